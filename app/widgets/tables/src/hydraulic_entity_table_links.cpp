@@ -148,8 +148,6 @@ namespace {
 // Constants rather than function statics: a getter runs for every row and a static's guard with it.
 const QString kLinkTableMetres = QStringLiteral(" m");
 const QString kLinkTableMillimetres = QStringLiteral(" mm");
-const QString kLinkTableFlow = QStringLiteral(" m³/h");
-const QString kLinkTableKilowatts = QStringLiteral(" kW");
 const QString kLinkTablePercent = QStringLiteral(" %");
 
 using PipeSource =
@@ -250,11 +248,7 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve"))}));
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm",
-                                     "link_diameter", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.diameter_mm, 3, kLinkTableMillimetres);
-                         }),
+          table_support::numberColumn<S, entity_fields::kPipeDiameter>(),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Material"), nullptr, {}, F::Text),
               [](Row& row, const S& s) {
@@ -265,12 +259,7 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
               [](Row& row, const S& s) {
                 row.cells.appendNumber(s.record.roughness_hazen_williams, 3, QString());
               }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW"), "mm",
-                                     "darcy_weisbach_roughness_height", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.roughness_darcy_weisbach_mm, 6,
-                                                  kLinkTableMillimetres);
-                         }),
+          table_support::numberColumn<S, entity_fields::kPipeRoughnessDw>(),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM"), nullptr, {}, F::Number),
               [](Row& row, const S& s) {
@@ -293,35 +282,12 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
                            row.cells.appendNumber(s.record.leak_area_expansion_per_pressure_head_mm2_per_m, 6,
                                                   QStringLiteral(" mm²/m head"));
                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->flow_m3_per_h, 3, kLinkTableFlow);
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->leakage_flow_m3_per_h, 3, kLinkTableFlow);
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s",
-                                      "velocity", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m",
-                                      "head_loss", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->head_loss_m, 3, kLinkTableMetres);
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss Unit"), "m/km",
-                                      "head_loss_gradient", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->unit_head_loss_m_per_km, 3, QStringLiteral(" m/km"));
-                          }),
-          resultColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Friction Factor"), nullptr, {},
-                          F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->friction_factor, 6, QString()); }),
+          table_support::resultNumberColumn<S, entity_fields::kLinkFlow<entity_fields::PipeResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kPipeLeakageFlow>(),
+          table_support::resultNumberColumn<S, entity_fields::kLinkVelocity<entity_fields::PipeResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kLinkHeadLoss<entity_fields::PipeResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kPipeUnitHeadLoss>(),
+          table_support::resultNumberColumn<S, entity_fields::kPipeFrictionFactor>(),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
               [](Cells& cells, const S& s) {
@@ -456,11 +422,7 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Library Curve")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve"))}));
               }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Constant"), "kW",
-                                     "power", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.constant_power_kw, 3, kLinkTableKilowatts);
-                         }),
+          table_support::numberColumn<S, entity_fields::kPumpConstantPower>(),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Curve"), nullptr, {}, F::Text),
               [](Row& row, const S& s) {
@@ -531,21 +493,9 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
                 row.cells.appendText(
                     referencedEntityId(s.network.patterns_time, s.record.price_pattern_uuid));
               }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->flow_m3_per_h, 3, QStringLiteral(" m³/h"));
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s",
-                                      "velocity", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Gain"), "m",
-                                      "head_gain", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->head_gain_m, 3, QStringLiteral(" m"));
-                          }),
+          table_support::resultNumberColumn<S, entity_fields::kLinkFlow<entity_fields::PumpResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kLinkVelocity<entity_fields::PumpResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kPumpHeadGain>(),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
               [](Cells& cells, const S& s) {
@@ -565,31 +515,11 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed"), nullptr, {}, F::Number),
               [](Cells& cells, const S& s) { cells.appendNumber(s.result->speed, 4, QString()); }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency"), "%",
-                                      "efficiency", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->efficiency_percent, 3, kLinkTablePercent);
-                          }),
-          resultColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power"), "kW", "power", F::Number),
-              [](Cells& cells, const S& s) {
-                cells.appendNumber(s.result->power_kw, 3, kLinkTableKilowatts);
-              }),
+          table_support::resultNumberColumn<S, entity_fields::kPumpEfficiency>(),
+          table_support::resultNumberColumn<S, entity_fields::kPumpPower>(),
           table_support::referencedByControlDescription<S>(),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Time Online"), "%",
-                                     "operating_time_percentage", F::Number, true),
-                         [](Row& row, const S& s) {
-                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.time_online_percent, 2, kLinkTablePercent);
-                           });
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Average"), "%",
-                                     "efficiency", F::Number, true),
-                         [](Row& row, const S& s) {
-                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.average_efficiency_percent, 2, kLinkTablePercent);
-                           });
-                         }),
+          table_support::energyNumberColumn<S, entity_fields::kPumpTimeOnline>(),
+          table_support::energyNumberColumn<S, entity_fields::kPumpAverageEfficiency>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Intensity Average"),
                                      "kWh/m³", "energy_intensity", F::Number, true),
                          [](Row& row, const S& s) {
@@ -597,20 +527,8 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
                              cells.appendNumber(usage.average_energy_intensity_kw_h_per_m3, 6, QString());
                            });
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Average"), "kW",
-                                     "power", F::Number, true),
-                         [](Row& row, const S& s) {
-                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.average_power_kw, 3, kLinkTableKilowatts);
-                           });
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Peak"), "kW", "power",
-                                     F::Number, true),
-                         [](Row& row, const S& s) {
-                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.peak_power_kw, 3, kLinkTableKilowatts);
-                           });
-                         }),
+          table_support::energyNumberColumn<S, entity_fields::kPumpAveragePower>(),
+          table_support::energyNumberColumn<S, entity_fields::kPumpPeakPower>(),
           inputColumn<S>(cost,
                          [](Row& row, const S& s) {
                            appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
@@ -716,31 +634,15 @@ table_support::ColumnDescriptions<ValveSource> valveDescriptions(WaterQualityAna
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))}));
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm",
-                                     "link_diameter", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.diameter_mm, 3, QStringLiteral(" mm"));
-                         }),
+          table_support::numberColumn<S, entity_fields::kValveDiameter>(),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Minor Loss"), nullptr, {}, F::Number),
               [](Row& row, const S& s) {
                 row.cells.appendNumber(s.record.minor_loss_coefficient, 6, QString());
               }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->flow_m3_per_h, 3, QStringLiteral(" m³/h"));
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s",
-                                      "velocity", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m",
-                                      "head_loss", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->head_loss_m, 3, QStringLiteral(" m"));
-                          }),
+          table_support::resultNumberColumn<S, entity_fields::kLinkFlow<entity_fields::ValveResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kLinkVelocity<entity_fields::ValveResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kLinkHeadLoss<entity_fields::ValveResult>>(),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
               [](Cells& cells, const S& s) {

@@ -139,7 +139,6 @@ using DemandPointSource = table_support::EntityRowSource<model::HydraulicDemandP
 // Constants rather than function statics: a getter runs for every row and a static's guard with it.
 const QString kNodeTableMetres = QStringLiteral(" m");
 const QString kNodeTableFlow = QStringLiteral(" m³/h");
-const QString kNodeTableCubic = QStringLiteral(" m³");
 
 // A node table's opening ten columns: the common ones and the position.
 template <class Source>
@@ -245,15 +244,10 @@ ColumnDescriptions<Source> nodeQualityResultDescriptions(WaterQualityAnalysisTyp
 // The step's head and pressure of a node.
 template <class Source>
 ColumnDescriptions<Source> nodeHeadPressureDescriptions() {
+  using Result = std::remove_cvref_t<decltype(*std::declval<Source>().result)>;
   return {
-      resultColumn<Source>(
-          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head", F::Number),
-          [](Cells& cells, const Source& s) { cells.appendNumber(s.result->head_m, 3, kNodeTableMetres); }),
-      resultColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m",
-                                       "pressure_head", F::Number),
-                           [](Cells& cells, const Source& s) {
-                             cells.appendNumber(s.result->pressure_m, 3, kNodeTableMetres);
-                           }),
+      table_support::resultNumberColumn<Source, entity_fields::kNodeHead<Result>>(),
+      table_support::resultNumberColumn<Source, entity_fields::kNodePressure<Result>>(),
   };
 }
 
@@ -265,14 +259,8 @@ double demandBaseSum(const QList<model::HydraulicDemand>& demands) {
   return base;
 }
 
-template <double simulation::HydraulicSimulationResultNodeJunction::*Field>
-void appendJunctionFlowCell(Cells& cells, const JunctionSource& s) {
-  cells.appendNumber(s.result->*Field, 3, kNodeTableFlow);
-}
-
 ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType analysis) {
   using S = JunctionSource;
-  using R = simulation::HydraulicSimulationResultNodeJunction;
   ColumnDescriptions<S> described = nodeOpeningDescriptions<S>();
   table_support::appendDescriptions<S>(
       described,
@@ -325,24 +313,12 @@ ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType
                          [](Row& row, const S& s) {
                            row.cells.appendNumber(s.record.emitter.pressure_exponent, 6, QString());
                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Requested"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::requested_demand_m3_per_h>),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Delivered"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::delivered_demand_m3_per_h>),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Deficit"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::demand_deficit_m3_per_h>),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Total"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::total_demand_m3_per_h>),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Emitter"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::emitter_flow_m3_per_h>),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::leakage_flow_m3_per_h>),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionRequestedDemand>(),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionDeliveredDemand>(),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionDemandDeficit>(),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionTotalDemand>(),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionEmitterFlow>(),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionLeakageFlow>(),
       });
   table_support::appendDescriptions<S>(described, nodeHeadPressureDescriptions<S>());
   described.push_back(table_support::referencedByControlDescription<S>());
@@ -395,11 +371,8 @@ ColumnDescriptions<ReservoirSource> reservoirDescriptions(WaterQualityAnalysisTy
               [](Row& row, const S& s) {
                 row.cells.appendText(referencedEntityId(s.network.patterns_time, s.record.head_pattern_uuid));
               }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->net_demand_m3_per_h, 3, kNodeTableFlow);
-                          }),
+          table_support::resultNumberColumn<S,
+                                            entity_fields::kNodeNetDemand<entity_fields::ReservoirResult>>(),
       });
   table_support::appendDescriptions<S>(described, nodeHeadPressureDescriptions<S>());
   described.push_back(table_support::referencedByControlDescription<S>());
@@ -446,21 +419,9 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
                          [](Row& row, const S& s) {
                            row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Initial"), "m",
-                                     "tank_initial_level", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.water_level_initial_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Minimum"), "m",
-                                     "tank_minimum_level", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.water_level_minimum_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Maximum"), "m",
-                                     "tank_maximum_level", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.water_level_maximum_m, 3, kNodeTableMetres);
-                         }),
+          table_support::numberColumn<S, entity_fields::kTankInitialLevel>(),
+          table_support::numberColumn<S, entity_fields::kTankMinimumLevel>(),
+          table_support::numberColumn<S, entity_fields::kTankMaximumLevel>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Geometry Input"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {
@@ -471,25 +432,10 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Maximum Volume")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Volume Curve"))});
                          }),
-          inputColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "m", "tank_diameter",
-                          F::Number),
-              [](Row& row, const S& s) { row.cells.appendNumber(s.record.diameter_m, 3, kNodeTableMetres); }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Area Cross-Section"), "m²",
-                                     "area", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.cross_section_area_m2, 3, QStringLiteral(" m²"));
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Maximum"), "m³",
-                                     "volume", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.volume_at_maximum_level_m3, 3, kNodeTableCubic);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Minimum"), "m³",
-                                     "tank_minimum_volume", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.minimum_volume_m3, 3, kNodeTableCubic);
-                         }),
+          table_support::numberColumn<S, entity_fields::kTankDiameter>(),
+          table_support::numberColumn<S, entity_fields::kTankArea>(),
+          table_support::numberColumn<S, entity_fields::kTankMaximumVolume>(),
+          table_support::numberColumn<S, entity_fields::kTankMinimumVolume>(),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Curve"), nullptr, {}, F::Text),
               [](Row& row, const S& s) {
@@ -501,31 +447,16 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
               [](Row& row, const S& s) {
                 row.cells.appendBool(s.record.can_overflow, table_support::kYesText, table_support::kNoText);
               }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->net_demand_m3_per_h, 3, kNodeTableFlow);
-                          }),
+          table_support::resultNumberColumn<S, entity_fields::kNodeNetDemand<entity_fields::TankResult>>(),
       });
   table_support::appendDescriptions<S>(described, nodeHeadPressureDescriptions<S>());
   table_support::appendDescriptions<S>(
-      described,
-      {
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Water"), "m",
-                                      "water_level", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->water_level_m, 3, kNodeTableMetres);
-                          }),
-          resultColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume"), "m³", "volume", F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->volume_m3, 3, kNodeTableCubic); }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Mixing-Zone"), "m³",
-                                      "volume", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->mixing_zone_volume_m3, 3, kNodeTableCubic);
-                          }),
-          table_support::referencedByControlDescription<S>(),
-      });
+      described, {
+                     table_support::resultNumberColumn<S, entity_fields::kTankWaterLevel>(),
+                     table_support::resultNumberColumn<S, entity_fields::kTankVolume>(),
+                     table_support::resultNumberColumn<S, entity_fields::kTankMixingZoneVolume>(),
+                     table_support::referencedByControlDescription<S>(),
+                 });
   table_support::appendDescriptions<S>(described, nodeQualityInputDescriptions<S>());
   table_support::appendDescriptions<S>(
       described,

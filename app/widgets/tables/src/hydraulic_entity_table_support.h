@@ -4,11 +4,15 @@
 // optional unit, the English source texts of the cells, and the column descriptions from which
 // both a table's header and each of its rows are made.
 
+#include <velto/app/widgets/entity_field_descriptions.h>
 #include <velto/app/widgets/hydraulic_entity_table_model.h>
+#include <velto/units/unit_display_text.h>
 
 #include <QCoreApplication>
 #include <QString>
 
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace velto::app::table_support {
@@ -76,6 +80,72 @@ template <class Source>
 ColumnDescription<Source> resultColumn(TableColumn column, void (*cell)(TableCellWriter&, const Source&)) {
   column.simulationResult = true;
   return {std::move(column), nullptr, cell};
+}
+
+// The column of a shared field description: its name and stored unit make the header, its
+// quantity converts the shown value.
+template <class Record>
+TableColumn describedColumn(const entity_fields::NumberField<Record>& field, bool result) {
+  TableColumn made;
+  made.title = QString::fromUtf8(field.name);
+  if (field.unit != nullptr) {
+    made.title += QStringLiteral(" [") +
+                  velto::units::UnitDisplayText::symbol(QString::fromLatin1(field.unit)) + QLatin1Char(']');
+  }
+  made.simulationResult = result;
+  if (field.quantity != nullptr) {
+    made.units.quantity = field.quantity;
+  }
+  made.filterKind = ColumnFilterKind::Number;
+  return made;
+}
+
+// A cell's unit suffix of a field: a space and the stored unit's symbol, none for a plain number.
+template <class Record>
+QString describedSuffix(const entity_fields::NumberField<Record>& field) {
+  return field.unit != nullptr
+             ? QLatin1Char(' ') + velto::units::UnitDisplayText::symbol(QString::fromLatin1(field.unit))
+             : QString();
+}
+
+// Made once per field, so that no row makes its suffix.
+template <const auto& Field>
+inline const QString kDescribedSuffix = describedSuffix(Field);
+
+template <class Source, const auto& Field>
+void describedRecordCell(TableRowDraft& row, const Source& source) {
+  row.cells.appendNumber(Field.value(source.record), Field.decimals, kDescribedSuffix<Field>);
+}
+
+template <class Source, const auto& Field>
+void describedResultCell(TableCellWriter& cells, const Source& source) {
+  cells.appendNumber(Field.value(*source.result), Field.decimals, kDescribedSuffix<Field>);
+}
+
+// The run's energy totals of a pump: an empty cell when the run has none.
+template <class Source, const auto& Field>
+void describedEnergyCell(TableRowDraft& row, const Source& source) {
+  if (source.usage != nullptr) {
+    row.cells.appendNumber(Field.value(*source.usage), Field.decimals, kDescribedSuffix<Field>);
+  } else {
+    row.cells.appendEmpty();
+  }
+}
+
+// A record's number, a step's result and a run's energy total, as their field descriptions say.
+template <class Source, const auto& Field>
+ColumnDescription<Source> numberColumn() {
+  return {describedColumn(Field, false), &describedRecordCell<Source, Field>, nullptr};
+}
+
+template <class Source, const auto& Field>
+ColumnDescription<Source> resultNumberColumn() {
+  return {describedColumn(Field, true), nullptr, &describedResultCell<Source, Field>};
+}
+
+template <class Source, const auto& Field>
+ColumnDescription<Source> energyNumberColumn() {
+  return {describedColumn(Field, true), &describedEnergyCell<Source, Field>, nullptr};
 }
 
 template <class Source>
