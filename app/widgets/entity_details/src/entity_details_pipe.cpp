@@ -1,3 +1,5 @@
+#include "entity_details_described_editor.h"
+
 #include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/entity_details_pipe.h>
 #include <velto/app/widgets/entity_details_text.h>
@@ -70,9 +72,9 @@ const std::array<PipeRoughnessRow, 3> kPipeRoughness = {{
      QT_TRANSLATE_NOOP("LiveUiText",
                        "Select <b>Hazen-Williams</b> in the simulation toolbar dropdown<br>to edit the pipe "
                        "roughness coefficient C.")},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Roughness<br>Darcy-Weisbach"), "entityInspectorPipeRoughnessDw",
-     "darcy_weisbach_roughness_height", "mm", 0.000001, 100.0, 0.001, 6, true,
-     QT_TRANSLATE_NOOP("LiveUiText", "Absolute pipe roughness ε in the selected display unit"),
+    {entity_fields::kPipeRoughnessDw.inspectorCaption, "entityInspectorPipeRoughnessDw",
+     entity_fields::kPipeRoughnessDw.quantity, entity_fields::kPipeRoughnessDw.unit, 0.000001, 100.0, 0.001,
+     6, true, QT_TRANSLATE_NOOP("LiveUiText", "Absolute pipe roughness ε in the selected display unit"),
      QT_TRANSLATE_NOOP("LiveUiText",
                        "Absolute pipe roughness ε in the selected unit<br>Used by the <b>Darcy-Weisbach</b> "
                        "formula."),
@@ -95,7 +97,7 @@ double storedRoughness(const HydraulicLinkPipe& pipe, int formula) {
     case 0:
       return pipe.roughness_hazen_williams;
     case 1:
-      return pipe.roughness_darcy_weisbach_mm;
+      return entity_fields::kPipeRoughnessDw.value(pipe);
     default:
       return pipe.roughness_chezy_manning;
   }
@@ -182,16 +184,13 @@ void EntityInspectorPipe::addGroupGeometry() {
           pipeUuid, model::HydraulicLinkPipeInitialStatus(initialStatusCombo->currentData().toInt()));
     }
   });
-  diameterSpinBox = new UnitNumericSpinBox(
-      [this]() -> std::optional<double> {
-        const auto pipe = currentPipe();
-        return pipe ? std::optional(pipe->diameter_mm) : std::nullopt;
-      },
+  diameterSpinBox = describedNumberEditor<HydraulicLinkPipe>(
+      entity_fields::kPipeDiameter, [this] { return currentPipe(); },
       // A diameter that is not a number would poison every later run.
       [this](double value) {
         return std::isfinite(value) && currentPipe() && hydraulicData()->setPipeDiameterMm(pipeUuid, value);
       },
-      "link_diameter", "mm", 1.0, 5000.0, 10.0, 1, box);
+      1.0, 5000.0, 10.0, 1, box);
   diameterSpinBox->setObjectName(QStringLiteral("entityInspectorPipeDiameter"));
   calculatedLengthSpinBox = new UnitNumericSpinBox(
       [this]() -> std::optional<double> {
@@ -239,7 +238,7 @@ void EntityInspectorPipe::addGroupGeometry() {
   });
   grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Initial Status"), box), 0, 0);
   grid->addWidget(initialStatusCombo, 0, 1);
-  grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Diameter"), box), 1, 0);
+  grid->addWidget(describedCaption(entity_fields::kPipeDiameter, box), 1, 0);
   grid->addWidget(diameterSpinBox, 1, 1);
   grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Calculated Length"), box), 2, 0);
   grid->addWidget(calculatedLengthSpinBox, 2, 1);

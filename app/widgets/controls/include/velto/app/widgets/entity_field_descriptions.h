@@ -78,21 +78,21 @@ inline constexpr NumberField<HydraulicNodeTank> kTankInitialLevel{
     "tank_initial_level",
     3,
     [](const HydraulicNodeTank& tank) { return tank.water_level_initial_m; },
-    QT_TRANSLATE_NOOP("LiveUiText", "Level Initial")};
+    QT_TRANSLATE_NOOP("LiveUiText", "Initial Level")};
 inline constexpr NumberField<HydraulicNodeTank> kTankMinimumLevel{
     QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Minimum"),
     "m",
     "tank_minimum_level",
     3,
     [](const HydraulicNodeTank& tank) { return tank.water_level_minimum_m; },
-    QT_TRANSLATE_NOOP("LiveUiText", "Level Minimum")};
+    QT_TRANSLATE_NOOP("LiveUiText", "Minimum Level")};
 inline constexpr NumberField<HydraulicNodeTank> kTankMaximumLevel{
     QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Maximum"),
     "m",
     "tank_maximum_level",
     3,
     [](const HydraulicNodeTank& tank) { return tank.water_level_maximum_m; },
-    QT_TRANSLATE_NOOP("LiveUiText", "Level Maximum")};
+    QT_TRANSLATE_NOOP("LiveUiText", "Maximum Level")};
 inline constexpr NumberField<HydraulicNodeTank> kTankDiameter{
     QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"),
     "m",

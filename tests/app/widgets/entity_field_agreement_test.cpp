@@ -1,0 +1,306 @@
+// The inspectors and the entity tables agree on every number both show: an inspector's result row
+// or editor against the table's column for the same entity, in value and unit, on shared networks
+// run through the engine, under metric and US units.
+
+#include <velto/app/widgets/entity_details_junction.h>
+#include <velto/app/widgets/entity_details_pipe.h>
+#include <velto/app/widgets/entity_details_pump.h>
+#include <velto/app/widgets/entity_details_reservoir.h>
+#include <velto/app/widgets/entity_details_tank.h>
+#include <velto/app/widgets/entity_details_valve.h>
+#include <velto/app/widgets/hydraulic_entity_table_model.h>
+#include <velto/app/widgets/unit_numeric_spin_box.h>
+
+#include <QLabel>
+#include <QLocale>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+#include "entity_details_test_support.h"
+#include "settings_test_support.h"
+
+VELTO_SETTINGS_TEST_ENVIRONMENT(true)
+
+namespace {
+
+using namespace velto::app;
+using velto::model::NetworkHydraulic;
+using Kind = InfrastructureEntity;
+using Row = EntityInspectorWidget;
+
+// An inspector result row and the table column that shows the same field.
+struct ResultPair {
+  Kind kind;
+  EntityInspectorWidget::SimulationField field;
+  const char* column;
+};
+
+const ResultPair kResultPairs[] = {
+    {Kind::Junction, Row::RequestedDemand, "Demand Requested"},
+    {Kind::Junction, Row::DeliveredDemand, "Demand Delivered"},
+    {Kind::Junction, Row::DemandDeficit, "Demand Deficit"},
+    {Kind::Junction, Row::TotalDemand, "Demand Total"},
+    {Kind::Junction, Row::EmitterFlow, "Flow Emitter"},
+    {Kind::Junction, Row::LeakageFlow, "Flow Leakage"},
+    {Kind::Junction, Row::Head, "Head"},
+    {Kind::Junction, Row::Pressure, "Pressure"},
+    {Kind::Reservoir, Row::NetDemand, "Demand Net"},
+    {Kind::Reservoir, Row::Head, "Head"},
+    {Kind::Reservoir, Row::Pressure, "Pressure"},
+    {Kind::Tank, Row::NetDemand, "Demand Net"},
+    {Kind::Tank, Row::Head, "Head"},
+    {Kind::Tank, Row::Pressure, "Pressure"},
+    {Kind::Tank, Row::WaterLevel, "Level Water"},
+    {Kind::Tank, Row::Volume, "Volume"},
+    {Kind::Tank, Row::MixingZoneVolume, "Volume Mixing-Zone"},
+    {Kind::Pipe, Row::Flow, "Flow"},
+    {Kind::Pipe, Row::LeakageFlow, "Flow Leakage"},
+    {Kind::Pipe, Row::Velocity, "Velocity"},
+    {Kind::Pipe, Row::HeadLoss, "Head Loss"},
+    {Kind::Pipe, Row::UnitHeadLoss, "Head Loss Unit"},
+    {Kind::Pipe, Row::FrictionFactor, "Friction Factor"},
+    {Kind::Pump, Row::Flow, "Flow"},
+    {Kind::Pump, Row::Velocity, "Velocity"},
+    {Kind::Pump, Row::Head, "Head Gain"},
+    {Kind::Pump, Row::Efficiency, "Efficiency"},
+    {Kind::Pump, Row::Power, "Power"},
+    {Kind::Pump, Row::TimeOnline, "Time Online"},
+    {Kind::Pump, Row::AverageEfficiency, "Efficiency Average"},
+    {Kind::Pump, Row::AveragePower, "Power Average"},
+    {Kind::Pump, Row::PeakPower, "Power Peak"},
+    {Kind::Valve, Row::Flow, "Flow"},
+    {Kind::Valve, Row::Velocity, "Velocity"},
+    {Kind::Valve, Row::HeadLoss, "Head Loss"},
+};
+
+// An inspector editor and the table column of the field it edits.
+struct EditorPair {
+  Kind kind;
+  const char* editor;
+  const char* column;
+};
+
+const EditorPair kEditorPairs[] = {
+    {Kind::Pipe, "entityInspectorPipeDiameter", "Diameter"},
+    {Kind::Pipe, "entityInspectorPipeRoughnessDw", "Roughness DW"},
+    {Kind::Valve, "entityInspectorValveDiameter", "Diameter"},
+    {Kind::Tank, "entityInspectorTankInitialLevel", "Level Initial"},
+    {Kind::Tank, "entityInspectorTankMinimumLevel", "Level Minimum"},
+    {Kind::Tank, "entityInspectorTankMaximumLevel", "Level Maximum"},
+    {Kind::Tank, "entityInspectorTankDiameter", "Diameter"},
+    {Kind::Tank, "entityInspectorTankMinimumVolume", "Volume Minimum"},
+};
+
+// A shown number: its value and the unit written after it; no value for a text that is none.
+struct ShownNumber {
+  std::optional<double> value;
+  QString unit;
+  int decimals = 0;
+};
+
+ShownNumber readShown(const QString& text) {
+  ShownNumber shown;
+  const QString trimmed = text.trimmed();
+  qsizetype space = -1;
+  for (qsizetype i = 0; i < trimmed.size() && space < 0; ++i) {
+    space = trimmed.at(i).isSpace() ? i : -1;
+  }
+  const QString number = space < 0 ? trimmed : trimmed.left(space);
+  shown.unit = space < 0 ? QString() : trimmed.mid(space + 1).trimmed();
+  bool ok = false;
+  const double value = QLocale::c().toDouble(number, &ok);
+  if (ok) {
+    shown.value = value;
+  }
+  const qsizetype point = number.indexOf(QLatin1Char('.'));
+  shown.decimals = point < 0 ? 0 : int(number.size() - point - 1);
+  return shown;
+}
+
+// Both texts show the same number in the same unit, up to the rounding of the coarser one.
+void expectSameNumber(const QString& inspector, const QString& table, const std::string& what) {
+  const ShownNumber a = readShown(inspector);
+  const ShownNumber b = readShown(table);
+  ASSERT_TRUE(a.value.has_value()) << what << ": the inspector shows '" << inspector.toStdString() << "'";
+  ASSERT_TRUE(b.value.has_value()) << what << ": the table shows '" << table.toStdString() << "'";
+  EXPECT_EQ(a.unit, b.unit) << what << ": '" << inspector.toStdString() << "' against '"
+                            << table.toStdString() << "'";
+  const double tolerance =
+      0.5 * std::pow(10.0, -std::min(a.decimals, b.decimals)) + 1e-9 * std::abs(*b.value);
+  EXPECT_NEAR(*a.value, *b.value, tolerance)
+      << what << ": '" << inspector.toStdString() << "' against '" << table.toStdString() << "'";
+}
+
+// The text of the column `name` (its title the name, alone or with a unit) in the entity's row.
+QString tableText(const HydraulicEntityTableModel& table, const char* name, const QUuid& uuid) {
+  const QString bare = QString::fromUtf8(name);
+  int column = -1;
+  for (int c = 0; c < table.tableColumns().size(); ++c) {
+    const QString& title = table.tableColumns().at(c).title;
+    if (title == bare || title.startsWith(bare + QStringLiteral(" ["))) {
+      EXPECT_LT(column, 0) << name << " names two columns";
+      column = c;
+    }
+  }
+  EXPECT_GE(column, 0) << "no column " << name;
+  for (int row = 0; row < table.rowCount() && column >= 0; ++row) {
+    if (table.index(row, 0).data(Qt::UserRole + 1).toUuid() == uuid) {
+      return table.index(row, column).data(Qt::DisplayRole).toString();
+    }
+  }
+  ADD_FAILURE() << "no row for " << uuid.toString().toStdString() << " in " << name;
+  return {};
+}
+
+// The unit profiles: every quantity the compared fields convert by has its display unit.
+QJsonObject agreementUnits(bool us) {
+  QJsonObject units = us ? velto::test::usUnits() : velto::test::metricUnits();
+  for (const char* level : {"tank_initial_level", "tank_minimum_level", "tank_maximum_level", "tank_diameter",
+                            "water_level", "head_loss", "head_gain"}) {
+    units.insert(QLatin1String(level), us ? "ft" : "m");
+  }
+  units.insert("link_diameter", us ? "in" : "mm");
+  units.insert("darcy_weisbach_roughness_height", us ? "millift" : "mm");
+  units.insert("tank_minimum_volume", us ? "ft3" : "m3");
+  units.insert("volume", us ? "ft3" : "m3");
+  units.insert("velocity", us ? "ft/s" : "m/s");
+  units.insert("power", us ? "hp" : "kW");
+  return units;
+}
+
+struct RunNetwork {
+  NetworkHydraulic network;
+  velto::simulation::HydraulicSimulationResultTimeline hydraulics;
+};
+
+RunNetwork runSharedNetwork(const char* name) {
+  RunNetwork ran;
+  ran.network = velto::test::sharedInpNetwork(name);
+  velto::simulation::EpanetRunRequest request;
+  request.network = ran.network;
+  const auto run = velto::simulation::EpanetRunner().run(request);
+  EXPECT_TRUE(run.status.success) << name << ": " << run.status.message.toStdString();
+  ran.hydraulics = run.hydraulics;
+  return ran;
+}
+
+// The inspector of the kind's first entity, in a shown window; null when the network has none.
+std::unique_ptr<EntityInspectorWidget> inspectorOfFirst(HydraulicData& data, Kind kind, QUuid& uuid,
+                                                        QWidget& window) {
+  const NetworkHydraulic& network = data.networkHydraulic();
+  std::unique_ptr<EntityInspectorWidget> inspector;
+  switch (kind) {
+    case Kind::Junction:
+      if (!network.nodes_junctions.isEmpty()) {
+        uuid = network.nodes_junctions.first().uuid;
+        inspector = std::make_unique<EntityInspectorJunction>(&data, uuid, &window);
+      }
+      break;
+    case Kind::Reservoir:
+      if (!network.nodes_reservoirs.isEmpty()) {
+        uuid = network.nodes_reservoirs.first().uuid;
+        inspector = std::make_unique<EntityInspectorReservoir>(&data, uuid, &window);
+      }
+      break;
+    case Kind::Tank:
+      if (!network.nodes_tanks.isEmpty()) {
+        uuid = network.nodes_tanks.first().uuid;
+        inspector = std::make_unique<EntityInspectorTank>(&data, uuid, &window);
+      }
+      break;
+    case Kind::Pipe:
+      if (!network.links_pipes.isEmpty()) {
+        uuid = network.links_pipes.first().uuid;
+        inspector = std::make_unique<EntityInspectorPipe>(&data, network.links_pipes.first(), &window);
+      }
+      break;
+    case Kind::Pump:
+      if (!network.links_pumps.isEmpty()) {
+        uuid = network.links_pumps.first().uuid;
+        inspector = std::make_unique<EntityInspectorPump>(&data, network.links_pumps.first(), &window);
+      }
+      break;
+    case Kind::Valve:
+      if (!network.links_valves.isEmpty()) {
+        uuid = network.links_valves.first().uuid;
+        inspector = std::make_unique<EntityInspectorValve>(&data, network.links_valves.first(), &window);
+      }
+      break;
+    default:
+      break;
+  }
+  return inspector;
+}
+
+class EntityFieldAgreement : public ::testing::TestWithParam<const char*> {
+protected:
+  void SetUp() override {
+    velto::test::useMemoryGuiStore();
+    QLocale::setDefault(QLocale::c());
+  }
+  void TearDown() override { velto::test::useUnits(velto::test::metricUnits()); }
+};
+
+TEST_P(EntityFieldAgreement, InspectorsShowWhatTheTablesShow) {
+  const RunNetwork ran = runSharedNetwork(GetParam());
+  const auto data = velto::test::modelOf(ran.network);
+  data->setSimulationResultTimeline(ran.hydraulics);
+  ASSERT_TRUE(data->setCurrentSimulationResultIndex(1));
+  int compared = 0;
+  for (const QJsonObject& units : {agreementUnits(false), agreementUnits(true)}) {
+    velto::test::useUnits(units);
+    for (const Kind kind :
+         {Kind::Junction, Kind::Reservoir, Kind::Tank, Kind::Pipe, Kind::Pump, Kind::Valve}) {
+      QWidget window;
+      QUuid uuid;
+      const std::unique_ptr<EntityInspectorWidget> inspector = inspectorOfFirst(*data, kind, uuid, window);
+      if (!inspector) {
+        continue;
+      }
+      window.resize(380, 900);
+      inspector->resize(380, 900);
+      window.show();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+      // The editors follow the units while their page shows.
+      inspector->setCurrentTabIndex(1);
+      QCoreApplication::processEvents();
+      inspector->refreshSimulation();
+      const HydraulicEntityTableModel table(data.get(), kind, nullptr);
+      for (const ResultPair& pair : kResultPairs) {
+        if (pair.kind != kind) {
+          continue;
+        }
+        QLabel* label = inspector->simulationValueLabel(pair.field);
+        ASSERT_NE(nullptr, label) << pair.column;
+        expectSameNumber(label->text(), tableText(table, pair.column, uuid), pair.column);
+        ++compared;
+      }
+      for (const EditorPair& pair : kEditorPairs) {
+        if (pair.kind != kind) {
+          continue;
+        }
+        auto* editor = velto::test::child<UnitNumericSpinBox>(*inspector, pair.editor);
+        ASSERT_NE(nullptr, editor);
+        const QString shown =
+            QLocale::c().toString(editor->value(), 'f', editor->decimals()) + editor->suffix();
+        expectSameNumber(shown, tableText(table, pair.column, uuid), pair.editor);
+        ++compared;
+      }
+    }
+  }
+  // Each network holds junctions, reservoirs or tanks, pipes and pumps or valves: a row of each.
+  EXPECT_GT(compared, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedNetworks, EntityFieldAgreement,
+                         ::testing::Values("Net1.inp", "Net3.inp", "control_comb.inp"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name = name.substr(0, name.find('.'));
+                           return name;
+                         });
+
+}  // namespace
