@@ -12,10 +12,12 @@
 #include <velto/app/widgets/unit_numeric_spin_box.h>
 
 #include <QLabel>
+#include <QList>
 #include <QLocale>
 #include <QTest>
 
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -76,22 +78,34 @@ const ResultPair kResultPairs[] = {
     {Kind::Valve, Row::HeadLoss, "Head Loss"},
 };
 
-// An inspector editor and the table column of the field it edits.
+// An inspector editor, the tab that shows it, and the table column of the field it edits.
 struct EditorPair {
   Kind kind;
+  int tab;
   const char* editor;
   const char* column;
 };
 
+constexpr int kConfigurationTab = 1;
+constexpr int kQualityTab = 3;
+
 const EditorPair kEditorPairs[] = {
-    {Kind::Pipe, "entityInspectorPipeDiameter", "Diameter"},
-    {Kind::Pipe, "entityInspectorPipeRoughnessDw", "Roughness DW"},
-    {Kind::Valve, "entityInspectorValveDiameter", "Diameter"},
-    {Kind::Tank, "entityInspectorTankInitialLevel", "Level Initial"},
-    {Kind::Tank, "entityInspectorTankMinimumLevel", "Level Minimum"},
-    {Kind::Tank, "entityInspectorTankMaximumLevel", "Level Maximum"},
-    {Kind::Tank, "entityInspectorTankDiameter", "Diameter"},
-    {Kind::Tank, "entityInspectorTankMinimumVolume", "Volume Minimum"},
+    {Kind::Pipe, kConfigurationTab, "entityInspectorPipeDiameter", "Diameter"},
+    {Kind::Pipe, kConfigurationTab, "entityInspectorPipeRoughnessDw", "Roughness DW"},
+    {Kind::Valve, kConfigurationTab, "entityInspectorValveDiameter", "Diameter"},
+    {Kind::Tank, kConfigurationTab, "entityInspectorTankInitialLevel", "Level Initial"},
+    {Kind::Tank, kConfigurationTab, "entityInspectorTankMinimumLevel", "Level Minimum"},
+    {Kind::Tank, kConfigurationTab, "entityInspectorTankMaximumLevel", "Level Maximum"},
+    {Kind::Tank, kConfigurationTab, "entityInspectorTankDiameter", "Diameter"},
+    {Kind::Tank, kConfigurationTab, "entityInspectorTankMinimumVolume", "Volume Minimum"},
+};
+
+// Every node kind edits its water-quality inputs in the same editors.
+const EditorPair kNodeQualityEditorPairs[] = {
+    {Kind::None, kQualityTab, "entityInspectorInitialConcentration", "Initial Chemical"},
+    {Kind::None, kQualityTab, "entityInspectorInitialWaterAge", "Initial Water Age"},
+    {Kind::None, kQualityTab, "entityInspectorSourceConcentration", "Quality Source Concentration"},
+    {Kind::None, kQualityTab, "entityInspectorSourceMassFlow", "Quality Source Mass Flow"},
 };
 
 // A shown number: its value and the unit written after it; no value for a text that is none.
@@ -155,19 +169,28 @@ QString tableText(const HydraulicEntityTableModel& table, const char* name, cons
   return {};
 }
 
-// The unit profiles: every quantity the compared fields convert by has its display unit.
+// The unit profiles, made here in full: every quantity the compared fields convert by has its
+// display unit.
 QJsonObject agreementUnits(bool us) {
-  QJsonObject units = us ? velto::test::usUnits() : velto::test::metricUnits();
-  for (const char* level : {"tank_initial_level", "tank_minimum_level", "tank_maximum_level", "tank_diameter",
-                            "water_level", "head_loss", "head_gain"}) {
-    units.insert(QLatin1String(level), us ? "ft" : "m");
+  QJsonObject units;
+  for (const char* length : {"length", "elevation", "vertical_offset", "hydraulic_head", "tank_initial_level",
+                             "tank_minimum_level", "tank_maximum_level", "tank_diameter", "water_level",
+                             "head_loss", "head_gain"}) {
+    units.insert(QLatin1String(length), us ? "ft" : "m");
   }
+  for (const char* flow : {"volumetric_flow_rate", "base_demand_flow_rate", "customer_demand_flow_rate"}) {
+    units.insert(QLatin1String(flow), us ? "US gal/min" : "m3/h");
+  }
+  units.insert("pressure_head", us ? "psi" : "m");
   units.insert("link_diameter", us ? "in" : "mm");
   units.insert("darcy_weisbach_roughness_height", us ? "millift" : "mm");
   units.insert("tank_minimum_volume", us ? "ft3" : "m3");
   units.insert("volume", us ? "ft3" : "m3");
   units.insert("velocity", us ? "ft/s" : "m/s");
   units.insert("power", us ? "hp" : "kW");
+  units.insert("water_age", "h");
+  units.insert("chemical_mass_concentration", "mg/L");
+  units.insert("chemical_mass_flow_rate", "mg/min");
   return units;
 }
 
@@ -241,7 +264,7 @@ protected:
     velto::test::useMemoryGuiStore();
     QLocale::setDefault(QLocale::c());
   }
-  void TearDown() override { velto::test::useUnits(velto::test::metricUnits()); }
+  void TearDown() override { velto::test::useUnits(agreementUnits(false)); }
 };
 
 TEST_P(EntityFieldAgreement, InspectorsShowWhatTheTablesShow) {
@@ -264,9 +287,6 @@ TEST_P(EntityFieldAgreement, InspectorsShowWhatTheTablesShow) {
       inspector->resize(380, 900);
       window.show();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-      // The editors follow the units while their page shows.
-      inspector->setCurrentTabIndex(1);
-      QCoreApplication::processEvents();
       inspector->refreshSimulation();
       const HydraulicEntityTableModel table(data.get(), kind, nullptr);
       for (const ResultPair& pair : kResultPairs) {
@@ -278,10 +298,19 @@ TEST_P(EntityFieldAgreement, InspectorsShowWhatTheTablesShow) {
         expectSameNumber(label->text(), tableText(table, pair.column, uuid), pair.column);
         ++compared;
       }
+      QList<EditorPair> editors;
       for (const EditorPair& pair : kEditorPairs) {
-        if (pair.kind != kind) {
-          continue;
+        if (pair.kind == kind) {
+          editors << pair;
         }
+      }
+      if (kind == Kind::Junction || kind == Kind::Reservoir || kind == Kind::Tank) {
+        editors << QList<EditorPair>(std::begin(kNodeQualityEditorPairs), std::end(kNodeQualityEditorPairs));
+      }
+      for (const EditorPair& pair : editors) {
+        // The editors follow the units while their page shows.
+        inspector->setCurrentTabIndex(pair.tab);
+        QCoreApplication::processEvents();
         auto* editor = velto::test::child<UnitNumericSpinBox>(*inspector, pair.editor);
         ASSERT_NE(nullptr, editor);
         const QString shown =

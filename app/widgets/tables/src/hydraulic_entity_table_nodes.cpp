@@ -160,37 +160,18 @@ ColumnDescriptions<Source> nodeOpeningDescriptions() {
 // The water-quality inputs of a node with a quality source.
 template <class Source>
 ColumnDescriptions<Source> nodeQualityInputDescriptions() {
+  using Record = std::remove_cvref_t<decltype(std::declval<Source>().record)>;
   return {
-      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Chemical"), "mg/L",
-                                      "chemical_mass_concentration", F::Number),
-                          [](Row& row, const Source& s) {
-                            row.cells.appendNumber(s.record.initial_chemical_concentration_mg_per_l, 6,
-                                                   QStringLiteral(" mg/L"));
-                          }),
-      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Water Age"), "h",
-                                      "water_age", F::Number),
-                          [](Row& row, const Source& s) {
-                            row.cells.appendNumber(s.record.initial_water_age_h, 6, QStringLiteral(" h"));
-                          }),
+      table_support::numberColumn<Source, entity_fields::kNodeInitialChemical<Record>>(),
+      table_support::numberColumn<Source, entity_fields::kNodeInitialWaterAge<Record>>(),
       inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Type"),
                                       nullptr, {}, F::Choice),
                           [](Row& row, const Source& s) {
                             row.cells.append(
                                 translatableCell(qualitySourceTypeText(s.record.quality_source.type)));
                           }),
-      inputColumn<Source>(
-          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Concentration"), "mg/L",
-                      "chemical_mass_concentration", F::Number),
-          [](Row& row, const Source& s) {
-            row.cells.appendNumber(s.record.quality_source.chemical_concentration_mg_per_l, 6,
-                                   QStringLiteral(" mg/L"));
-          }),
-      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"),
-                                      "mg/min", "chemical_mass_flow_rate", F::Number),
-                          [](Row& row, const Source& s) {
-                            row.cells.appendNumber(s.record.quality_source.chemical_mass_flow_mg_per_min, 6,
-                                                   QStringLiteral(" mg/min"));
-                          }),
+      table_support::numberColumn<Source, entity_fields::kNodeSourceConcentration<Record>>(),
+      table_support::numberColumn<Source, entity_fields::kNodeSourceMassFlow<Record>>(),
       inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Pattern"),
                                       nullptr, {}, F::Text),
                           [](Row& row, const Source& s) {

@@ -122,6 +122,40 @@ inline constexpr NumberField<HydraulicNodeTank> kTankMaximumVolume{
     [](const HydraulicNodeTank& tank) { return tank.volume_at_maximum_level_m3; },
     QT_TRANSLATE_NOOP("LiveUiText", "Maximum Volume")};
 
+// The water-quality inputs every node kind holds.
+template <class Node>
+inline constexpr NumberField<Node> kNodeInitialChemical{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Chemical"),
+    "mg/L",
+    "chemical_mass_concentration",
+    6,
+    [](const Node& node) { return node.initial_chemical_concentration_mg_per_l; },
+    QT_TRANSLATE_NOOP("LiveUiText", "Initial Chemical Concentration")};
+template <class Node>
+inline constexpr NumberField<Node> kNodeInitialWaterAge{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Water Age"),
+    "h",
+    "water_age",
+    6,
+    [](const Node& node) { return node.initial_water_age_h; },
+    QT_TRANSLATE_NOOP("LiveUiText", "Initial Water Age")};
+template <class Node>
+inline constexpr NumberField<Node> kNodeSourceConcentration{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Concentration"),
+    "mg/L",
+    "chemical_mass_concentration",
+    6,
+    [](const Node& node) { return node.quality_source.chemical_concentration_mg_per_l; },
+    QT_TRANSLATE_NOOP("LiveUiText", "Source<br>Concentration")};
+template <class Node>
+inline constexpr NumberField<Node> kNodeSourceMassFlow{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"),
+    "mg/min",
+    "chemical_mass_flow_rate",
+    6,
+    [](const Node& node) { return node.quality_source.chemical_mass_flow_mg_per_min; },
+    QT_TRANSLATE_NOOP("LiveUiText", "Source<br>Mass Flow")};
+
 // ---- results of a step ----
 
 // The head and pressure every node kind shows.
