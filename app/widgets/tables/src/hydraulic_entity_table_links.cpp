@@ -216,7 +216,6 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
   using table_support::resultColumn;
   using S = PipeSource;
   using Row = TableRowDraft;
-  using Cells = TableCellWriter;
   table_support::ColumnDescriptions<S> described = linkOpeningDescriptions<S>();
   table_support::appendDescriptions<S>(
       described,
@@ -290,25 +289,26 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
           table_support::resultNumberColumn<S, entity_fields::kPipeFrictionFactor>(),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
-              [](Cells& cells, const S& s) {
-                cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
               }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW Effective"),
                                       nullptr, {}, F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.append(
+                          [](Row& row, const S& s) {
+                            row.cells.append(
                                 optionalNumberCell(s.result->roughness_hazen_williams, 3, QString()));
                           }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW Effective"),
                                       "mm", "darcy_weisbach_roughness_height", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.append(optionalNumberCell(s.result->roughness_darcy_weisbach_mm, 6,
-                                                            kLinkTableMillimetres));
+                          [](Row& row, const S& s) {
+                            row.cells.append(optionalNumberCell(s.result->roughness_darcy_weisbach_mm, 6,
+                                                                kLinkTableMillimetres));
                           }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM Effective"),
                                       nullptr, {}, F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.append(optionalNumberCell(s.result->roughness_chezy_manning, 6, QString()));
+                          [](Row& row, const S& s) {
+                            row.cells.append(
+                                optionalNumberCell(s.result->roughness_chezy_manning, 6, QString()));
                           }),
           table_support::referencedByControlDescription<S>(),
           inputColumn<S>(
@@ -359,6 +359,7 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::pipes);
   const table_support::ColumnDescriptions<PipeSource> described = pipeDescriptions(quality.analysis);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   rows.reserve(network.links_pipes.size());
   for (const model::HydraulicLinkPipe& pipe : network.links_pipes) {
@@ -366,7 +367,7 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
     row.uuid = pipe.uuid;
     const PipeSource source{pipe, results.value(pipe.uuid, nullptr), quality.find(pipe.uuid), network,
                             &nodes};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -498,14 +499,14 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
           table_support::resultNumberColumn<S, entity_fields::kPumpHeadGain>(),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
-              [](Cells& cells, const S& s) {
-                cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
               }),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "State Operating"), nullptr, {},
                           F::Choice),
-              [](Cells& cells, const S& s) {
-                cells.append(enumCell(
+              [](Row& row, const S& s) {
+                row.cells.append(enumCell(
                     int(s.result->operating_state),
                     {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Head")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
@@ -514,7 +515,7 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
               }),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed"), nullptr, {}, F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->speed, 4, QString()); }),
+              [](Row& row, const S& s) { row.cells.appendNumber(s.result->speed, 4, QString()); }),
           table_support::resultNumberColumn<S, entity_fields::kPumpEfficiency>(),
           table_support::resultNumberColumn<S, entity_fields::kPumpPower>(),
           table_support::referencedByControlDescription<S>(),
@@ -562,13 +563,14 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
   const table_support::ColumnDescriptions<PumpSource> described =
       pumpDescriptions(quality.analysis, network.options_energy.currency_iso4217);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   for (const model::HydraulicLinkPump& pump : network.links_pumps) {
     TableRowDraft row = startRow();
     row.uuid = pump.uuid;
     const PumpSource source{pump,   results.value(pump.uuid, nullptr), quality.find(pump.uuid), network,
                             &nodes, energy.value(pump.uuid, nullptr)};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -596,7 +598,6 @@ table_support::ColumnDescriptions<ValveSource> valveDescriptions(WaterQualityAna
   using table_support::resultColumn;
   using S = ValveSource;
   using Row = TableRowDraft;
-  using Cells = TableCellWriter;
   table_support::ColumnDescriptions<S> described = linkOpeningDescriptions<S>();
   table_support::appendDescriptions<S>(
       described,
@@ -645,19 +646,19 @@ table_support::ColumnDescriptions<ValveSource> valveDescriptions(WaterQualityAna
           table_support::resultNumberColumn<S, entity_fields::kLinkHeadLoss<entity_fields::ValveResult>>(),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
-              [](Cells& cells, const S& s) {
-                cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
               }),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Regulating"), nullptr, {}, F::Choice),
-              [](Cells& cells, const S& s) {
-                cells.appendBool(s.result->active, table_support::kYesText, table_support::kNoText);
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.result->active, table_support::kYesText, table_support::kNoText);
               }),
           // The step's own type: a result of an older network state keeps its own setting kind.
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {},
                                       F::None, true, 5),
-                          [](Cells& cells, const S& s) {
-                            cells.append(valveSettingCell(
+                          [](Row& row, const S& s) {
+                            row.cells.append(valveSettingCell(
                                 s.result->valve_type, s.result->setting_pressure_head_m,
                                 s.result->setting_flow_m3_per_h, s.result->setting_loss_coefficient,
                                 s.result->setting_position_percent));
@@ -683,6 +684,7 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::valves);
   const table_support::ColumnDescriptions<ValveSource> described = valveDescriptions(quality.analysis);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   for (const model::HydraulicLinkValve& valve : network.links_valves) {
     TableRowDraft row = startRow();
@@ -690,7 +692,7 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
     row.valveType = valve.type;
     const ValveSource source{valve, results.value(valve.uuid, nullptr), quality.find(valve.uuid), network,
                              &nodes};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }

@@ -569,6 +569,7 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::junctions);
   const ColumnDescriptions<JunctionSource> described = junctionDescriptions(quality.analysis);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   rows.reserve(network.nodes_junctions.size());
   for (const model::HydraulicNodeJunction& junction : network.nodes_junctions) {
@@ -576,7 +577,7 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
     row.uuid = junction.uuid;
     const JunctionSource source{junction, results.value(junction.uuid, nullptr), quality.find(junction.uuid),
                                 network};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -593,13 +594,14 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::reservoirs);
   const ColumnDescriptions<ReservoirSource> described = reservoirDescriptions(quality.analysis);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   for (const model::HydraulicNodeReservoir& reservoir : network.nodes_reservoirs) {
     TableRowDraft row = startRow();
     row.uuid = reservoir.uuid;
     const ReservoirSource source{reservoir, results.value(reservoir.uuid, nullptr),
                                  quality.find(reservoir.uuid), network};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -616,12 +618,13 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::tanks);
   const ColumnDescriptions<TankSource> described = tankDescriptions(quality.analysis);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   for (const model::HydraulicNodeTank& tank : network.nodes_tanks) {
     TableRowDraft row = startRow();
     row.uuid = tank.uuid;
     const TankSource source{tank, results.value(tank.uuid, nullptr), quality.find(tank.uuid), network};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -631,12 +634,13 @@ void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic&
                                                   const EntityTextMap& errorToolTips) {
   const ColumnDescriptions<DemandPointSource> described = demandPointDescriptions();
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   for (const model::HydraulicDemandPoint& point : network.demand_points) {
     TableRowDraft row = startRow();
     row.uuid = point.uuid;
     const DemandPointSource source{point, nullptr, nullptr, network};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
