@@ -98,6 +98,15 @@ const EditorPair kEditorPairs[] = {
     {Kind::Tank, kConfigurationTab, "entityInspectorTankMaximumLevel", "Level Maximum"},
     {Kind::Tank, kConfigurationTab, "entityInspectorTankDiameter", "Diameter"},
     {Kind::Tank, kConfigurationTab, "entityInspectorTankMinimumVolume", "Volume Minimum"},
+    {Kind::Junction, kConfigurationTab, "entityInspectorTerrainElevation", "Elevation Terrain"},
+    {Kind::Junction, kConfigurationTab, "entityInspectorElevationOffset", "Elevation Offset"},
+    {Kind::Junction, kConfigurationTab, "entityInspectorElevationTotal", "Elevation Resolved"},
+    {Kind::Reservoir, kConfigurationTab, "entityInspectorTerrainElevation", "Elevation Terrain"},
+    {Kind::Reservoir, kConfigurationTab, "entityInspectorElevationOffset", "Head Offset"},
+    {Kind::Reservoir, kConfigurationTab, "entityInspectorElevationTotal", "Head Resolved"},
+    {Kind::Tank, kConfigurationTab, "entityInspectorTerrainElevation", "Elevation Terrain"},
+    {Kind::Tank, kConfigurationTab, "entityInspectorElevationOffset", "Bottom Offset"},
+    {Kind::Tank, kConfigurationTab, "entityInspectorElevationTotal", "Elevation Bottom Resolved"},
 };
 
 // Every node kind edits its water-quality inputs in the same editors.

@@ -255,21 +255,10 @@ ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType
                          [](Row& row, const S& s) {
                            row.cells.appendNumber(s.record.elevation_m, 3, kNodeTableMetres);
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
-                                     "elevation", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Offset"), "m",
-                                     "vertical_offset", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.elevation_offset_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Resolved"), "m",
-                                     "elevation", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
-                         }),
+          table_support::numberColumn<S,
+                                      entity_fields::kNodeTerrainElevation<model::HydraulicNodeJunction>>(),
+          table_support::numberColumn<S, entity_fields::kJunctionElevationOffset>(),
+          table_support::numberColumn<S, entity_fields::kJunctionElevationResolved>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {},
                                      F::Integer),
                          [](Row& row, const S& s) { row.cells.appendInteger(int(s.record.demands.size())); }),
@@ -322,21 +311,10 @@ ColumnDescriptions<ReservoirSource> reservoirDescriptions(WaterQualityAnalysisTy
                          [](Row& row, const S& s) {
                            row.cells.appendNumber(s.record.hydraulic_head_m, 3, kNodeTableMetres);
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
-                                     "elevation", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Offset"), "m",
-                                     "vertical_offset", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.hydraulic_head_offset_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Resolved"), "m",
-                                     "hydraulic_head", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
-                         }),
+          table_support::numberColumn<S,
+                                      entity_fields::kNodeTerrainElevation<model::HydraulicNodeReservoir>>(),
+          table_support::numberColumn<S, entity_fields::kReservoirHeadOffset>(),
+          table_support::numberColumn<S, entity_fields::kReservoirHeadResolved>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern Mode"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {
@@ -385,21 +363,9 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
                          [](Row& row, const S& s) {
                            row.cells.appendNumber(s.record.bottom_elevation_m, 3, kNodeTableMetres);
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
-                                     "elevation", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Bottom Offset"), "m",
-                                     "vertical_offset", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.bottom_offset_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom Resolved"),
-                                     "m", "elevation", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
-                         }),
+          table_support::numberColumn<S, entity_fields::kNodeTerrainElevation<model::HydraulicNodeTank>>(),
+          table_support::numberColumn<S, entity_fields::kTankBottomOffset>(),
+          table_support::numberColumn<S, entity_fields::kTankBottomResolved>(),
           table_support::numberColumn<S, entity_fields::kTankInitialLevel>(),
           table_support::numberColumn<S, entity_fields::kTankMinimumLevel>(),
           table_support::numberColumn<S, entity_fields::kTankMaximumLevel>(),

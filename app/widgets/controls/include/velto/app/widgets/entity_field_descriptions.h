@@ -122,6 +122,59 @@ inline constexpr NumberField<HydraulicNodeTank> kTankMaximumVolume{
     [](const HydraulicNodeTank& tank) { return tank.volume_at_maximum_level_m3; },
     QT_TRANSLATE_NOOP("LiveUiText", "Maximum Volume")};
 
+// The elevation inputs of the node kinds: the terrain, the offset above it and the elevation the
+// model's rule resolves (a reservoir's is its head).
+template <class Node>
+inline constexpr NumberField<Node> kNodeTerrainElevation{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"),
+    "m",
+    "elevation",
+    3,
+    [](const Node& node) { return node.terrain_elevation_m; },
+    QT_TRANSLATE_NOOP("LiveUiText", "Terrain Elevation")};
+inline constexpr NumberField<model::HydraulicNodeJunction> kJunctionElevationOffset{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Offset"),
+    "m",
+    "vertical_offset",
+    3,
+    [](const model::HydraulicNodeJunction& node) { return node.elevation_offset_m; },
+    QT_TRANSLATE_NOOP("LiveUiText", "Elevation Offset")};
+inline constexpr NumberField<model::HydraulicNodeJunction> kJunctionElevationResolved{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Resolved"),
+    "m",
+    "elevation",
+    3,
+    [](const model::HydraulicNodeJunction& node) { return model::effectiveElevationM(node); },
+    QT_TRANSLATE_NOOP("LiveUiText", "Total Elevation")};
+inline constexpr NumberField<model::HydraulicNodeReservoir> kReservoirHeadOffset{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Offset"),
+    "m",
+    "vertical_offset",
+    3,
+    [](const model::HydraulicNodeReservoir& node) { return node.hydraulic_head_offset_m; },
+    QT_TRANSLATE_NOOP("LiveUiText", "Head Offset")};
+inline constexpr NumberField<model::HydraulicNodeReservoir> kReservoirHeadResolved{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Resolved"),
+    "m",
+    "hydraulic_head",
+    3,
+    [](const model::HydraulicNodeReservoir& node) { return model::effectiveElevationM(node); },
+    QT_TRANSLATE_NOOP("LiveUiText", "Total Head")};
+inline constexpr NumberField<HydraulicNodeTank> kTankBottomOffset{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Bottom Offset"),
+    "m",
+    "vertical_offset",
+    3,
+    [](const HydraulicNodeTank& node) { return node.bottom_offset_m; },
+    QT_TRANSLATE_NOOP("LiveUiText", "Bottom Offset")};
+inline constexpr NumberField<HydraulicNodeTank> kTankBottomResolved{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom Resolved"),
+    "m",
+    "elevation",
+    3,
+    [](const HydraulicNodeTank& node) { return model::effectiveElevationM(node); },
+    QT_TRANSLATE_NOOP("LiveUiText", "Bottom Elevation")};
+
 // The water-quality inputs every node kind holds.
 template <class Node>
 inline constexpr NumberField<Node> kNodeInitialChemical{
