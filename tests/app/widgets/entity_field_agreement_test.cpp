@@ -92,6 +92,8 @@ constexpr int kQualityTab = 3;
 const EditorPair kEditorPairs[] = {
     {Kind::Pipe, kConfigurationTab, "entityInspectorPipeDiameter", "Diameter"},
     {Kind::Pipe, kConfigurationTab, "entityInspectorPipeRoughnessDw", "Roughness DW"},
+    {Kind::Pipe, kConfigurationTab, "entityInspectorPipeCalculatedLength", "Length Calculated"},
+    {Kind::Pipe, kConfigurationTab, "entityInspectorPipeMeasuredLength", "Length Effective"},
     {Kind::Valve, kConfigurationTab, "entityInspectorValveDiameter", "Diameter"},
     {Kind::Tank, kConfigurationTab, "entityInspectorTankInitialLevel", "Level Initial"},
     {Kind::Tank, kConfigurationTab, "entityInspectorTankMinimumLevel", "Level Minimum"},

@@ -192,12 +192,9 @@ void EntityInspectorPipe::addGroupGeometry() {
       },
       1.0, 5000.0, 10.0, 1, box);
   diameterSpinBox->setObjectName(QStringLiteral("entityInspectorPipeDiameter"));
-  calculatedLengthSpinBox = new UnitNumericSpinBox(
-      [this]() -> std::optional<double> {
-        const auto pipe = currentPipe();
-        return pipe ? std::optional(pipe->length_calculated_m) : std::nullopt;
-      },
-      [](double) { return false; }, "length", "m", 0.0, 1e9, 1.0, 2, box);
+  calculatedLengthSpinBox = describedNumberEditor<HydraulicLinkPipe>(
+      entity_fields::kPipeCalculatedLength, [this] { return currentPipe(); }, [](double) { return false; },
+      0.0, 1e9, 1.0, 2, box);
   calculatedLengthSpinBox->setObjectName(QStringLiteral("entityInspectorPipeCalculatedLength"));
   calculatedLengthSpinBox->setReadOnly(true);
   calculatedLengthSpinBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -207,19 +204,14 @@ void EntityInspectorPipe::addGroupGeometry() {
   measuredLengthCheckBox = velto::app::LiveUiText::caption<QCheckBox>(
       QT_TRANSLATE_NOOP("LiveUiText", "Override with measured length"), box);
   measuredLengthCheckBox->setObjectName(QStringLiteral("entityInspectorPipeMeasuredOverride"));
-  measuredLengthSpinBox = new UnitNumericSpinBox(
-      [this]() -> std::optional<double> {
-        const auto pipe = currentPipe();
-        if (!pipe) {
-          return std::nullopt;
-        }
-        return pipe->length_measured_m ? *pipe->length_measured_m : pipe->length_calculated_m;
-      },
+  // Without a measured length it shows the calculated one, the length a run uses.
+  measuredLengthSpinBox = describedNumberEditor<HydraulicLinkPipe>(
+      entity_fields::kPipeEffectiveLength, [this] { return currentPipe(); },
       [this](double value) {
         const auto pipe = currentPipe();
         return pipe && pipe->length_measured_m && hydraulicData()->setPipeMeasuredLengthM(pipeUuid, value);
       },
-      "length", "m", 0.0, 1e9, 1.0, 2, box);
+      0.0, 1e9, 1.0, 2, box);
   measuredLengthSpinBox->setObjectName(QStringLiteral("entityInspectorPipeMeasuredLength"));
   measuredLengthSpinBox->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   measuredLengthSpinBox->setEnabled(false);
@@ -240,10 +232,10 @@ void EntityInspectorPipe::addGroupGeometry() {
   grid->addWidget(initialStatusCombo, 0, 1);
   grid->addWidget(describedCaption(entity_fields::kPipeDiameter, box), 1, 0);
   grid->addWidget(diameterSpinBox, 1, 1);
-  grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Calculated Length"), box), 2, 0);
+  grid->addWidget(describedCaption(entity_fields::kPipeCalculatedLength, box), 2, 0);
   grid->addWidget(calculatedLengthSpinBox, 2, 1);
   grid->addWidget(measuredLengthCheckBox, 3, 0, 1, 2);
-  grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Measured Length"), box), 4, 0);
+  grid->addWidget(describedCaption(entity_fields::kPipeEffectiveLength, box), 4, 0);
   grid->addWidget(measuredLengthSpinBox, 4, 1);
   new velto::app::UnitAwareView(diameterSpinBox, pipeDisplayUnits(), [this] { refreshPipeGeometry(); });
   layoutConfiguration()->addWidget(box);
@@ -443,7 +435,7 @@ void EntityInspectorPipe::refreshPipeGeometry() {
   }
   const velto::units::UnitPresentationContext& context = pipeDisplayUnits();
   diameterSpinBox->refreshUnits(context);
-  calculatedLengthSpinBox->refreshDerived(context, pipe->length_calculated_m);
+  calculatedLengthSpinBox->refreshDerived(context, entity_fields::kPipeCalculatedLength.value(*pipe));
   {
     const QSignalBlocker blocker(measuredLengthCheckBox);
     measuredLengthCheckBox->setChecked(pipe->length_measured_m.has_value());
@@ -454,7 +446,7 @@ void EntityInspectorPipe::refreshPipeGeometry() {
     measuredLengthSpinBox->setSpecialValueText(QString());
     measuredLengthSpinBox->refreshUnits(context);
   } else {
-    measuredLengthSpinBox->refreshDerived(context, pipe->length_calculated_m);
+    measuredLengthSpinBox->refreshDerived(context, entity_fields::kPipeEffectiveLength.value(*pipe));
   }
   measuredLengthSpinBox->setEnabled(measured);
 }

@@ -220,24 +220,14 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
   table_support::appendDescriptions<S>(
       described,
       {
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Calculated"), "m",
-                                     "length", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.length_calculated_m, 3, kLinkTableMetres);
-                         }),
+          table_support::numberColumn<S, entity_fields::kPipeCalculatedLength>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Measured"), "m",
                                      "length", F::Number),
                          [](Row& row, const S& s) {
                            row.cells.append(
                                optionalNumberCell(s.record.length_measured_m, 3, kLinkTableMetres));
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Effective"), "m",
-                                     "length", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(
-                               s.record.length_measured_m.value_or(s.record.length_calculated_m), 3,
-                               kLinkTableMetres);
-                         }),
+          table_support::numberColumn<S, entity_fields::kPipeEffectiveLength>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {

@@ -48,6 +48,21 @@ inline constexpr NumberField<HydraulicLinkPipe> kPipeDiameter{
     3,
     [](const HydraulicLinkPipe& pipe) { return pipe.diameter_mm; },
     QT_TRANSLATE_NOOP("LiveUiText", "Diameter")};
+inline constexpr NumberField<HydraulicLinkPipe> kPipeCalculatedLength{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Calculated"),
+    "m",
+    "length",
+    3,
+    [](const HydraulicLinkPipe& pipe) { return pipe.length_calculated_m; },
+    QT_TRANSLATE_NOOP("LiveUiText", "Calculated Length")};
+// The length a run uses: the measured one where the pipe has it.
+inline constexpr NumberField<HydraulicLinkPipe> kPipeEffectiveLength{
+    QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Effective"),
+    "m",
+    "length",
+    3,
+    [](const HydraulicLinkPipe& pipe) { return pipe.length_measured_m.value_or(pipe.length_calculated_m); },
+    QT_TRANSLATE_NOOP("LiveUiText", "Measured Length")};
 inline constexpr NumberField<HydraulicLinkPipe> kPipeRoughnessDw{
     QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW"),
     "mm",
