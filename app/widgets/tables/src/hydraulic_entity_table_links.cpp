@@ -146,9 +146,9 @@ TableCell enumCell(int value, std::initializer_list<QString> texts) {
 namespace {
 
 // Constants rather than function statics: a getter runs for every row and a static's guard with it.
-const QString kLinkTableMetres = QStringLiteral(" m");
-const QString kLinkTableMillimetres = QStringLiteral(" mm");
-const QString kLinkTablePercent = QStringLiteral(" %");
+const QString kLinkTableMetres = table_support::sharedUnitSuffix("m");
+const QString kLinkTableMillimetres = table_support::sharedUnitSuffix("mm");
+const QString kLinkTablePercent = table_support::sharedUnitSuffix("%");
 
 using PipeSource =
     table_support::EntityRowSource<model::HydraulicLinkPipe, simulation::HydraulicSimulationResultLinkPipe,

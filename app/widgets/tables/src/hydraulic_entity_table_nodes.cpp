@@ -137,8 +137,8 @@ using DemandPointSource = table_support::EntityRowSource<model::HydraulicDemandP
                                                          WaterQualitySimulationResultNode>;
 
 // Constants rather than function statics: a getter runs for every row and a static's guard with it.
-const QString kNodeTableMetres = QStringLiteral(" m");
-const QString kNodeTableFlow = QStringLiteral(" m³/h");
+const QString kNodeTableMetres = table_support::sharedUnitSuffix("m");
+const QString kNodeTableFlow = table_support::sharedUnitSuffix("m3/h");
 
 // A node table's opening ten columns: the common ones and the position.
 template <class Source>

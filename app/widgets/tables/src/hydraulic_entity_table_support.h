@@ -8,7 +8,9 @@
 #include <velto/app/widgets/hydraulic_entity_table_model.h>
 #include <velto/units/unit_display_text.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
 
 #include <type_traits>
@@ -100,17 +102,22 @@ TableColumn describedColumn(const entity_fields::NumberField<Record>& field, boo
   return made;
 }
 
-// A cell's unit suffix of a field: a space and the stored unit's symbol, none for a plain number.
-template <class Record>
-QString describedSuffix(const entity_fields::NumberField<Record>& field) {
-  return field.unit != nullptr
-             ? QLatin1Char(' ') + velto::units::UnitDisplayText::symbol(QString::fromLatin1(field.unit))
-             : QString();
+// The unit suffix of cells: a space and the unit's symbol, one text per unit code. Every column
+// with that unit shares it, so that the cell store matches their cells by the text's shared data
+// without comparing the texts. Made while the program starts (the constants below), not per row.
+inline QString sharedUnitSuffix(const char* unit) {
+  static QHash<QByteArray, QString> suffixes;
+  const QByteArray code(unit);
+  auto found = suffixes.constFind(code);
+  if (found == suffixes.constEnd()) {
+    found = suffixes.insert(
+        code, QLatin1Char(' ') + velto::units::UnitDisplayText::symbol(QString::fromLatin1(unit)));
+  }
+  return *found;
 }
 
-// Made once per field, so that no row makes its suffix.
 template <const auto& Field>
-inline const QString kDescribedSuffix = describedSuffix(Field);
+inline const QString kDescribedSuffix = Field.unit != nullptr ? sharedUnitSuffix(Field.unit) : QString();
 
 template <class Source, const auto& Field>
 void describedRecordCell(TableRowDraft& row, const Source& source) {
