@@ -30,104 +30,112 @@ namespace {
 
 using namespace velto::app;
 using velto::model::NetworkHydraulic;
-using Kind = InfrastructureEntity;
-using Row = EntityInspectorWidget;
+using AgreementKind = InfrastructureEntity;
+using AgreementRow = EntityInspectorWidget;
 
 // An inspector result row and the table column that shows the same field.
-struct ResultPair {
-  Kind kind;
+struct AgreementResultPair {
+  AgreementKind kind;
   EntityInspectorWidget::SimulationField field;
   const char* column;
 };
 
-const ResultPair kResultPairs[] = {
-    {Kind::Junction, Row::RequestedDemand, "Demand Requested"},
-    {Kind::Junction, Row::DeliveredDemand, "Demand Delivered"},
-    {Kind::Junction, Row::DemandDeficit, "Demand Deficit"},
-    {Kind::Junction, Row::TotalDemand, "Demand Total"},
-    {Kind::Junction, Row::EmitterFlow, "Flow Emitter"},
-    {Kind::Junction, Row::LeakageFlow, "Flow Leakage"},
-    {Kind::Junction, Row::Head, "Head"},
-    {Kind::Junction, Row::Pressure, "Pressure"},
-    {Kind::Reservoir, Row::NetDemand, "Demand Net"},
-    {Kind::Reservoir, Row::Head, "Head"},
-    {Kind::Reservoir, Row::Pressure, "Pressure"},
-    {Kind::Tank, Row::NetDemand, "Demand Net"},
-    {Kind::Tank, Row::Head, "Head"},
-    {Kind::Tank, Row::Pressure, "Pressure"},
-    {Kind::Tank, Row::WaterLevel, "Level Water"},
-    {Kind::Tank, Row::Volume, "Volume"},
-    {Kind::Tank, Row::MixingZoneVolume, "Volume Mixing-Zone"},
-    {Kind::Pipe, Row::Flow, "Flow"},
-    {Kind::Pipe, Row::LeakageFlow, "Flow Leakage"},
-    {Kind::Pipe, Row::Velocity, "Velocity"},
-    {Kind::Pipe, Row::HeadLoss, "Head Loss"},
-    {Kind::Pipe, Row::UnitHeadLoss, "Head Loss Unit"},
-    {Kind::Pipe, Row::FrictionFactor, "Friction Factor"},
-    {Kind::Pump, Row::Flow, "Flow"},
-    {Kind::Pump, Row::Velocity, "Velocity"},
-    {Kind::Pump, Row::Head, "Head Gain"},
-    {Kind::Pump, Row::Efficiency, "Efficiency"},
-    {Kind::Pump, Row::Power, "Power"},
-    {Kind::Pump, Row::TimeOnline, "Time Online"},
-    {Kind::Pump, Row::AverageEfficiency, "Efficiency Average"},
-    {Kind::Pump, Row::AveragePower, "Power Average"},
-    {Kind::Pump, Row::PeakPower, "Power Peak"},
-    {Kind::Valve, Row::Flow, "Flow"},
-    {Kind::Valve, Row::Velocity, "Velocity"},
-    {Kind::Valve, Row::HeadLoss, "Head Loss"},
+const AgreementResultPair kAgreementResultPairs[] = {
+    {AgreementKind::Junction, AgreementRow::RequestedDemand, "Demand Requested"},
+    {AgreementKind::Junction, AgreementRow::DeliveredDemand, "Demand Delivered"},
+    {AgreementKind::Junction, AgreementRow::DemandDeficit, "Demand Deficit"},
+    {AgreementKind::Junction, AgreementRow::TotalDemand, "Demand Total"},
+    {AgreementKind::Junction, AgreementRow::EmitterFlow, "Flow Emitter"},
+    {AgreementKind::Junction, AgreementRow::LeakageFlow, "Flow Leakage"},
+    {AgreementKind::Junction, AgreementRow::Head, "Head"},
+    {AgreementKind::Junction, AgreementRow::Pressure, "Pressure"},
+    {AgreementKind::Reservoir, AgreementRow::NetDemand, "Demand Net"},
+    {AgreementKind::Reservoir, AgreementRow::Head, "Head"},
+    {AgreementKind::Reservoir, AgreementRow::Pressure, "Pressure"},
+    {AgreementKind::Tank, AgreementRow::NetDemand, "Demand Net"},
+    {AgreementKind::Tank, AgreementRow::Head, "Head"},
+    {AgreementKind::Tank, AgreementRow::Pressure, "Pressure"},
+    {AgreementKind::Tank, AgreementRow::WaterLevel, "Level Water"},
+    {AgreementKind::Tank, AgreementRow::Volume, "Volume"},
+    {AgreementKind::Tank, AgreementRow::MixingZoneVolume, "Volume Mixing-Zone"},
+    {AgreementKind::Pipe, AgreementRow::Flow, "Flow"},
+    {AgreementKind::Pipe, AgreementRow::LeakageFlow, "Flow Leakage"},
+    {AgreementKind::Pipe, AgreementRow::Velocity, "Velocity"},
+    {AgreementKind::Pipe, AgreementRow::HeadLoss, "Head Loss"},
+    {AgreementKind::Pipe, AgreementRow::UnitHeadLoss, "Head Loss Unit"},
+    {AgreementKind::Pipe, AgreementRow::FrictionFactor, "Friction Factor"},
+    {AgreementKind::Pump, AgreementRow::Flow, "Flow"},
+    {AgreementKind::Pump, AgreementRow::Velocity, "Velocity"},
+    {AgreementKind::Pump, AgreementRow::Head, "Head Gain"},
+    {AgreementKind::Pump, AgreementRow::Efficiency, "Efficiency"},
+    {AgreementKind::Pump, AgreementRow::Power, "Power"},
+    {AgreementKind::Pump, AgreementRow::TimeOnline, "Time Online"},
+    {AgreementKind::Pump, AgreementRow::AverageEfficiency, "Efficiency Average"},
+    {AgreementKind::Pump, AgreementRow::AveragePower, "Power Average"},
+    {AgreementKind::Pump, AgreementRow::PeakPower, "Power Peak"},
+    {AgreementKind::Valve, AgreementRow::Flow, "Flow"},
+    {AgreementKind::Valve, AgreementRow::Velocity, "Velocity"},
+    {AgreementKind::Valve, AgreementRow::HeadLoss, "Head Loss"},
 };
 
 // An inspector editor, the tab that shows it, and the table column of the field it edits.
-struct EditorPair {
-  Kind kind;
+struct AgreementEditorPair {
+  AgreementKind kind;
   int tab;
   const char* editor;
   const char* column;
 };
 
-constexpr int kConfigurationTab = 1;
-constexpr int kQualityTab = 3;
+constexpr int kAgreementConfigurationTab = 1;
+constexpr int kAgreementQualityTab = 3;
 
-const EditorPair kEditorPairs[] = {
-    {Kind::Pipe, kConfigurationTab, "entityInspectorPipeDiameter", "Diameter"},
-    {Kind::Pipe, kConfigurationTab, "entityInspectorPipeRoughnessDw", "Roughness DW"},
-    {Kind::Pipe, kConfigurationTab, "entityInspectorPipeCalculatedLength", "Length Calculated"},
-    {Kind::Pipe, kConfigurationTab, "entityInspectorPipeMeasuredLength", "Length Effective"},
-    {Kind::Valve, kConfigurationTab, "entityInspectorValveDiameter", "Diameter"},
-    {Kind::Tank, kConfigurationTab, "entityInspectorTankInitialLevel", "Level Initial"},
-    {Kind::Tank, kConfigurationTab, "entityInspectorTankMinimumLevel", "Level Minimum"},
-    {Kind::Tank, kConfigurationTab, "entityInspectorTankMaximumLevel", "Level Maximum"},
-    {Kind::Tank, kConfigurationTab, "entityInspectorTankDiameter", "Diameter"},
-    {Kind::Tank, kConfigurationTab, "entityInspectorTankMinimumVolume", "Volume Minimum"},
-    {Kind::Junction, kConfigurationTab, "entityInspectorTerrainElevation", "Elevation Terrain"},
-    {Kind::Junction, kConfigurationTab, "entityInspectorElevationOffset", "Elevation Offset"},
-    {Kind::Junction, kConfigurationTab, "entityInspectorElevationTotal", "Elevation Resolved"},
-    {Kind::Reservoir, kConfigurationTab, "entityInspectorTerrainElevation", "Elevation Terrain"},
-    {Kind::Reservoir, kConfigurationTab, "entityInspectorElevationOffset", "Head Offset"},
-    {Kind::Reservoir, kConfigurationTab, "entityInspectorElevationTotal", "Head Resolved"},
-    {Kind::Tank, kConfigurationTab, "entityInspectorTerrainElevation", "Elevation Terrain"},
-    {Kind::Tank, kConfigurationTab, "entityInspectorElevationOffset", "Bottom Offset"},
-    {Kind::Tank, kConfigurationTab, "entityInspectorElevationTotal", "Elevation Bottom Resolved"},
+const AgreementEditorPair kAgreementEditorPairs[] = {
+    {AgreementKind::Pipe, kAgreementConfigurationTab, "entityInspectorPipeDiameter", "Diameter"},
+    {AgreementKind::Pipe, kAgreementConfigurationTab, "entityInspectorPipeRoughnessDw", "Roughness DW"},
+    {AgreementKind::Pipe, kAgreementConfigurationTab, "entityInspectorPipeCalculatedLength",
+     "Length Calculated"},
+    {AgreementKind::Pipe, kAgreementConfigurationTab, "entityInspectorPipeMeasuredLength",
+     "Length Effective"},
+    {AgreementKind::Valve, kAgreementConfigurationTab, "entityInspectorValveDiameter", "Diameter"},
+    {AgreementKind::Tank, kAgreementConfigurationTab, "entityInspectorTankInitialLevel", "Level Initial"},
+    {AgreementKind::Tank, kAgreementConfigurationTab, "entityInspectorTankMinimumLevel", "Level Minimum"},
+    {AgreementKind::Tank, kAgreementConfigurationTab, "entityInspectorTankMaximumLevel", "Level Maximum"},
+    {AgreementKind::Tank, kAgreementConfigurationTab, "entityInspectorTankDiameter", "Diameter"},
+    {AgreementKind::Tank, kAgreementConfigurationTab, "entityInspectorTankMinimumVolume", "Volume Minimum"},
+    {AgreementKind::Junction, kAgreementConfigurationTab, "entityInspectorTerrainElevation",
+     "Elevation Terrain"},
+    {AgreementKind::Junction, kAgreementConfigurationTab, "entityInspectorElevationOffset",
+     "Elevation Offset"},
+    {AgreementKind::Junction, kAgreementConfigurationTab, "entityInspectorElevationTotal",
+     "Elevation Resolved"},
+    {AgreementKind::Reservoir, kAgreementConfigurationTab, "entityInspectorTerrainElevation",
+     "Elevation Terrain"},
+    {AgreementKind::Reservoir, kAgreementConfigurationTab, "entityInspectorElevationOffset", "Head Offset"},
+    {AgreementKind::Reservoir, kAgreementConfigurationTab, "entityInspectorElevationTotal", "Head Resolved"},
+    {AgreementKind::Tank, kAgreementConfigurationTab, "entityInspectorTerrainElevation", "Elevation Terrain"},
+    {AgreementKind::Tank, kAgreementConfigurationTab, "entityInspectorElevationOffset", "Bottom Offset"},
+    {AgreementKind::Tank, kAgreementConfigurationTab, "entityInspectorElevationTotal",
+     "Elevation Bottom Resolved"},
 };
 
 // Every node kind edits its water-quality inputs in the same editors.
-const EditorPair kNodeQualityEditorPairs[] = {
-    {Kind::None, kQualityTab, "entityInspectorInitialConcentration", "Initial Chemical"},
-    {Kind::None, kQualityTab, "entityInspectorInitialWaterAge", "Initial Water Age"},
-    {Kind::None, kQualityTab, "entityInspectorSourceConcentration", "Quality Source Concentration"},
-    {Kind::None, kQualityTab, "entityInspectorSourceMassFlow", "Quality Source Mass Flow"},
+const AgreementEditorPair kAgreementNodeQualityEditorPairs[] = {
+    {AgreementKind::None, kAgreementQualityTab, "entityInspectorInitialConcentration", "Initial Chemical"},
+    {AgreementKind::None, kAgreementQualityTab, "entityInspectorInitialWaterAge", "Initial Water Age"},
+    {AgreementKind::None, kAgreementQualityTab, "entityInspectorSourceConcentration",
+     "Quality Source Concentration"},
+    {AgreementKind::None, kAgreementQualityTab, "entityInspectorSourceMassFlow", "Quality Source Mass Flow"},
 };
 
 // A shown number: its value and the unit written after it; no value for a text that is none.
-struct ShownNumber {
+struct AgreementShownNumber {
   std::optional<double> value;
   QString unit;
   int decimals = 0;
 };
 
-ShownNumber readShown(const QString& text) {
-  ShownNumber shown;
+AgreementShownNumber agreementShownNumber(const QString& text) {
+  AgreementShownNumber shown;
   const QString trimmed = text.trimmed();
   qsizetype space = -1;
   for (qsizetype i = 0; i < trimmed.size() && space < 0; ++i) {
@@ -146,9 +154,9 @@ ShownNumber readShown(const QString& text) {
 }
 
 // Both texts show the same number in the same unit, up to the rounding of the coarser one.
-void expectSameNumber(const QString& inspector, const QString& table, const std::string& what) {
-  const ShownNumber a = readShown(inspector);
-  const ShownNumber b = readShown(table);
+void expectAgreeingNumbers(const QString& inspector, const QString& table, const std::string& what) {
+  const AgreementShownNumber a = agreementShownNumber(inspector);
+  const AgreementShownNumber b = agreementShownNumber(table);
   ASSERT_TRUE(a.value.has_value()) << what << ": the inspector shows '" << inspector.toStdString() << "'";
   ASSERT_TRUE(b.value.has_value()) << what << ": the table shows '" << table.toStdString() << "'";
   EXPECT_EQ(a.unit, b.unit) << what << ": '" << inspector.toStdString() << "' against '"
@@ -160,7 +168,7 @@ void expectSameNumber(const QString& inspector, const QString& table, const std:
 }
 
 // The text of the column `name` (its title the name, alone or with a unit) in the entity's row.
-QString tableText(const HydraulicEntityTableModel& table, const char* name, const QUuid& uuid) {
+QString agreementTableText(const HydraulicEntityTableModel& table, const char* name, const QUuid& uuid) {
   const QString bare = QString::fromUtf8(name);
   int column = -1;
   for (int c = 0; c < table.tableColumns().size(); ++c) {
@@ -205,13 +213,13 @@ QJsonObject agreementUnits(bool us) {
   return units;
 }
 
-struct RunNetwork {
+struct AgreementRun {
   NetworkHydraulic network;
   velto::simulation::HydraulicSimulationResultTimeline hydraulics;
 };
 
-RunNetwork runSharedNetwork(const char* name) {
-  RunNetwork ran;
+AgreementRun runForAgreement(const char* name) {
+  AgreementRun ran;
   ran.network = velto::test::sharedInpNetwork(name);
   velto::simulation::EpanetRunRequest request;
   request.network = ran.network;
@@ -222,42 +230,42 @@ RunNetwork runSharedNetwork(const char* name) {
 }
 
 // The inspector of the kind's first entity, in a shown window; null when the network has none.
-std::unique_ptr<EntityInspectorWidget> inspectorOfFirst(HydraulicData& data, Kind kind, QUuid& uuid,
-                                                        QWidget& window) {
+std::unique_ptr<EntityInspectorWidget> agreementInspectorOfFirst(HydraulicData& data, AgreementKind kind,
+                                                                 QUuid& uuid, QWidget& window) {
   const NetworkHydraulic& network = data.networkHydraulic();
   std::unique_ptr<EntityInspectorWidget> inspector;
   switch (kind) {
-    case Kind::Junction:
+    case AgreementKind::Junction:
       if (!network.nodes_junctions.isEmpty()) {
         uuid = network.nodes_junctions.first().uuid;
         inspector = std::make_unique<EntityInspectorJunction>(&data, uuid, &window);
       }
       break;
-    case Kind::Reservoir:
+    case AgreementKind::Reservoir:
       if (!network.nodes_reservoirs.isEmpty()) {
         uuid = network.nodes_reservoirs.first().uuid;
         inspector = std::make_unique<EntityInspectorReservoir>(&data, uuid, &window);
       }
       break;
-    case Kind::Tank:
+    case AgreementKind::Tank:
       if (!network.nodes_tanks.isEmpty()) {
         uuid = network.nodes_tanks.first().uuid;
         inspector = std::make_unique<EntityInspectorTank>(&data, uuid, &window);
       }
       break;
-    case Kind::Pipe:
+    case AgreementKind::Pipe:
       if (!network.links_pipes.isEmpty()) {
         uuid = network.links_pipes.first().uuid;
         inspector = std::make_unique<EntityInspectorPipe>(&data, network.links_pipes.first(), &window);
       }
       break;
-    case Kind::Pump:
+    case AgreementKind::Pump:
       if (!network.links_pumps.isEmpty()) {
         uuid = network.links_pumps.first().uuid;
         inspector = std::make_unique<EntityInspectorPump>(&data, network.links_pumps.first(), &window);
       }
       break;
-    case Kind::Valve:
+    case AgreementKind::Valve:
       if (!network.links_valves.isEmpty()) {
         uuid = network.links_valves.first().uuid;
         inspector = std::make_unique<EntityInspectorValve>(&data, network.links_valves.first(), &window);
@@ -279,18 +287,19 @@ protected:
 };
 
 TEST_P(EntityFieldAgreement, InspectorsShowWhatTheTablesShow) {
-  const RunNetwork ran = runSharedNetwork(GetParam());
+  const AgreementRun ran = runForAgreement(GetParam());
   const auto data = velto::test::modelOf(ran.network);
   data->setSimulationResultTimeline(ran.hydraulics);
   ASSERT_TRUE(data->setCurrentSimulationResultIndex(1));
   int compared = 0;
   for (const QJsonObject& units : {agreementUnits(false), agreementUnits(true)}) {
     velto::test::useUnits(units);
-    for (const Kind kind :
-         {Kind::Junction, Kind::Reservoir, Kind::Tank, Kind::Pipe, Kind::Pump, Kind::Valve}) {
+    for (const AgreementKind kind : {AgreementKind::Junction, AgreementKind::Reservoir, AgreementKind::Tank,
+                                     AgreementKind::Pipe, AgreementKind::Pump, AgreementKind::Valve}) {
       QWidget window;
       QUuid uuid;
-      const std::unique_ptr<EntityInspectorWidget> inspector = inspectorOfFirst(*data, kind, uuid, window);
+      const std::unique_ptr<EntityInspectorWidget> inspector =
+          agreementInspectorOfFirst(*data, kind, uuid, window);
       if (!inspector) {
         continue;
       }
@@ -300,25 +309,27 @@ TEST_P(EntityFieldAgreement, InspectorsShowWhatTheTablesShow) {
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
       inspector->refreshSimulation();
       const HydraulicEntityTableModel table(data.get(), kind, nullptr);
-      for (const ResultPair& pair : kResultPairs) {
+      for (const AgreementResultPair& pair : kAgreementResultPairs) {
         if (pair.kind != kind) {
           continue;
         }
         QLabel* label = inspector->simulationValueLabel(pair.field);
         ASSERT_NE(nullptr, label) << pair.column;
-        expectSameNumber(label->text(), tableText(table, pair.column, uuid), pair.column);
+        expectAgreeingNumbers(label->text(), agreementTableText(table, pair.column, uuid), pair.column);
         ++compared;
       }
-      QList<EditorPair> editors;
-      for (const EditorPair& pair : kEditorPairs) {
+      QList<AgreementEditorPair> editors;
+      for (const AgreementEditorPair& pair : kAgreementEditorPairs) {
         if (pair.kind == kind) {
           editors << pair;
         }
       }
-      if (kind == Kind::Junction || kind == Kind::Reservoir || kind == Kind::Tank) {
-        editors << QList<EditorPair>(std::begin(kNodeQualityEditorPairs), std::end(kNodeQualityEditorPairs));
+      if (kind == AgreementKind::Junction || kind == AgreementKind::Reservoir ||
+          kind == AgreementKind::Tank) {
+        editors << QList<AgreementEditorPair>(std::begin(kAgreementNodeQualityEditorPairs),
+                                              std::end(kAgreementNodeQualityEditorPairs));
       }
-      for (const EditorPair& pair : editors) {
+      for (const AgreementEditorPair& pair : editors) {
         // The editors follow the units while their page shows.
         inspector->setCurrentTabIndex(pair.tab);
         QCoreApplication::processEvents();
@@ -326,7 +337,7 @@ TEST_P(EntityFieldAgreement, InspectorsShowWhatTheTablesShow) {
         ASSERT_NE(nullptr, editor);
         const QString shown =
             QLocale::c().toString(editor->value(), 'f', editor->decimals()) + editor->suffix();
-        expectSameNumber(shown, tableText(table, pair.column, uuid), pair.editor);
+        expectAgreeingNumbers(shown, agreementTableText(table, pair.column, uuid), pair.editor);
         ++compared;
       }
     }

@@ -146,7 +146,7 @@ const DescribedResultRows<result_fields::PumpEnergy> kPumpEnergyRows = {
 
 // The caption of a field's row for the kind: its description's where a described number shows it.
 template <class Result>
-const char* describedCaption(DescribedResultRows<Result> rows, Field field) {
+const char* resultRowDescribedCaption(DescribedResultRows<Result> rows, Field field) {
   for (const DescribedResultRow<Result>& row : rows) {
     if (row.field == field) {
       return row.number.inspectorCaption;
@@ -159,25 +159,25 @@ const char* resultRowCaption(InfrastructureEntity kind, Field field) {
   const char* described = nullptr;
   switch (kind) {
     case InfrastructureEntity::Junction:
-      described = describedCaption(kJunctionResultRows, field);
+      described = resultRowDescribedCaption(kJunctionResultRows, field);
       break;
     case InfrastructureEntity::Reservoir:
-      described = describedCaption(kReservoirResultRows, field);
+      described = resultRowDescribedCaption(kReservoirResultRows, field);
       break;
     case InfrastructureEntity::Tank:
-      described = describedCaption(kTankResultRows, field);
+      described = resultRowDescribedCaption(kTankResultRows, field);
       break;
     case InfrastructureEntity::Pipe:
-      described = describedCaption(kPipeResultRows, field);
+      described = resultRowDescribedCaption(kPipeResultRows, field);
       break;
     case InfrastructureEntity::Pump:
-      described = describedCaption(kPumpResultRows, field);
+      described = resultRowDescribedCaption(kPumpResultRows, field);
       if (described == nullptr) {
-        described = describedCaption(kPumpEnergyRows, field);
+        described = resultRowDescribedCaption(kPumpEnergyRows, field);
       }
       break;
     case InfrastructureEntity::Valve:
-      described = describedCaption(kValveResultRows, field);
+      described = resultRowDescribedCaption(kValveResultRows, field);
       break;
     default:
       break;
