@@ -1,3 +1,5 @@
+#include "entity_details_described_editor.h"
+
 #include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/entity_details_pipe.h>
 #include <velto/app/widgets/entity_details_text.h>
@@ -70,9 +72,9 @@ const std::array<PipeRoughnessRow, 3> kPipeRoughness = {{
      QT_TRANSLATE_NOOP("LiveUiText",
                        "Select <b>Hazen-Williams</b> in the simulation toolbar dropdown<br>to edit the pipe "
                        "roughness coefficient C.")},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Roughness<br>Darcy-Weisbach"), "entityInspectorPipeRoughnessDw",
-     "darcy_weisbach_roughness_height", "mm", 0.000001, 100.0, 0.001, 6, true,
-     QT_TRANSLATE_NOOP("LiveUiText", "Absolute pipe roughness ε in the selected display unit"),
+    {entity_fields::kPipeRoughnessDw.inspectorCaption, "entityInspectorPipeRoughnessDw",
+     entity_fields::kPipeRoughnessDw.quantity, entity_fields::kPipeRoughnessDw.unit, 0.000001, 100.0, 0.001,
+     6, true, QT_TRANSLATE_NOOP("LiveUiText", "Absolute pipe roughness ε in the selected display unit"),
      QT_TRANSLATE_NOOP("LiveUiText",
                        "Absolute pipe roughness ε in the selected unit<br>Used by the <b>Darcy-Weisbach</b> "
                        "formula."),
@@ -95,7 +97,7 @@ double storedRoughness(const HydraulicLinkPipe& pipe, int formula) {
     case 0:
       return pipe.roughness_hazen_williams;
     case 1:
-      return pipe.roughness_darcy_weisbach_mm;
+      return entity_fields::kPipeRoughnessDw.value(pipe);
     default:
       return pipe.roughness_chezy_manning;
   }
@@ -182,23 +184,17 @@ void EntityInspectorPipe::addGroupGeometry() {
           pipeUuid, model::HydraulicLinkPipeInitialStatus(initialStatusCombo->currentData().toInt()));
     }
   });
-  diameterSpinBox = new UnitNumericSpinBox(
-      [this]() -> std::optional<double> {
-        const auto pipe = currentPipe();
-        return pipe ? std::optional(pipe->diameter_mm) : std::nullopt;
-      },
+  diameterSpinBox = describedNumberEditor<HydraulicLinkPipe>(
+      entity_fields::kPipeDiameter, [this] { return currentPipe(); },
       // A diameter that is not a number would poison every later run.
       [this](double value) {
         return std::isfinite(value) && currentPipe() && hydraulicData()->setPipeDiameterMm(pipeUuid, value);
       },
-      "link_diameter", "mm", 1.0, 5000.0, 10.0, 1, box);
+      1.0, 5000.0, 10.0, 1, box);
   diameterSpinBox->setObjectName(QStringLiteral("entityInspectorPipeDiameter"));
-  calculatedLengthSpinBox = new UnitNumericSpinBox(
-      [this]() -> std::optional<double> {
-        const auto pipe = currentPipe();
-        return pipe ? std::optional(pipe->length_calculated_m) : std::nullopt;
-      },
-      [](double) { return false; }, "length", "m", 0.0, 1e9, 1.0, 2, box);
+  calculatedLengthSpinBox = describedNumberEditor<HydraulicLinkPipe>(
+      entity_fields::kPipeCalculatedLength, [this] { return currentPipe(); }, [](double) { return false; },
+      0.0, 1e9, 1.0, 2, box);
   calculatedLengthSpinBox->setObjectName(QStringLiteral("entityInspectorPipeCalculatedLength"));
   calculatedLengthSpinBox->setReadOnly(true);
   calculatedLengthSpinBox->setButtonSymbols(QAbstractSpinBox::NoButtons);
@@ -208,19 +204,14 @@ void EntityInspectorPipe::addGroupGeometry() {
   measuredLengthCheckBox = velto::app::LiveUiText::caption<QCheckBox>(
       QT_TRANSLATE_NOOP("LiveUiText", "Override with measured length"), box);
   measuredLengthCheckBox->setObjectName(QStringLiteral("entityInspectorPipeMeasuredOverride"));
-  measuredLengthSpinBox = new UnitNumericSpinBox(
-      [this]() -> std::optional<double> {
-        const auto pipe = currentPipe();
-        if (!pipe) {
-          return std::nullopt;
-        }
-        return pipe->length_measured_m ? *pipe->length_measured_m : pipe->length_calculated_m;
-      },
+  // Without a measured length it shows the calculated one, the length a run uses.
+  measuredLengthSpinBox = describedNumberEditor<HydraulicLinkPipe>(
+      entity_fields::kPipeEffectiveLength, [this] { return currentPipe(); },
       [this](double value) {
         const auto pipe = currentPipe();
         return pipe && pipe->length_measured_m && hydraulicData()->setPipeMeasuredLengthM(pipeUuid, value);
       },
-      "length", "m", 0.0, 1e9, 1.0, 2, box);
+      0.0, 1e9, 1.0, 2, box);
   measuredLengthSpinBox->setObjectName(QStringLiteral("entityInspectorPipeMeasuredLength"));
   measuredLengthSpinBox->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   measuredLengthSpinBox->setEnabled(false);
@@ -239,12 +230,12 @@ void EntityInspectorPipe::addGroupGeometry() {
   });
   grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Initial Status"), box), 0, 0);
   grid->addWidget(initialStatusCombo, 0, 1);
-  grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Diameter"), box), 1, 0);
+  grid->addWidget(describedCaption(entity_fields::kPipeDiameter, box), 1, 0);
   grid->addWidget(diameterSpinBox, 1, 1);
-  grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Calculated Length"), box), 2, 0);
+  grid->addWidget(describedCaption(entity_fields::kPipeCalculatedLength, box), 2, 0);
   grid->addWidget(calculatedLengthSpinBox, 2, 1);
   grid->addWidget(measuredLengthCheckBox, 3, 0, 1, 2);
-  grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Measured Length"), box), 4, 0);
+  grid->addWidget(describedCaption(entity_fields::kPipeEffectiveLength, box), 4, 0);
   grid->addWidget(measuredLengthSpinBox, 4, 1);
   new velto::app::UnitAwareView(diameterSpinBox, pipeDisplayUnits(), [this] { refreshPipeGeometry(); });
   layoutConfiguration()->addWidget(box);
@@ -444,7 +435,7 @@ void EntityInspectorPipe::refreshPipeGeometry() {
   }
   const velto::units::UnitPresentationContext& context = pipeDisplayUnits();
   diameterSpinBox->refreshUnits(context);
-  calculatedLengthSpinBox->refreshDerived(context, pipe->length_calculated_m);
+  calculatedLengthSpinBox->refreshDerived(context, entity_fields::kPipeCalculatedLength.value(*pipe));
   {
     const QSignalBlocker blocker(measuredLengthCheckBox);
     measuredLengthCheckBox->setChecked(pipe->length_measured_m.has_value());
@@ -455,7 +446,7 @@ void EntityInspectorPipe::refreshPipeGeometry() {
     measuredLengthSpinBox->setSpecialValueText(QString());
     measuredLengthSpinBox->refreshUnits(context);
   } else {
-    measuredLengthSpinBox->refreshDerived(context, pipe->length_calculated_m);
+    measuredLengthSpinBox->refreshDerived(context, entity_fields::kPipeEffectiveLength.value(*pipe));
   }
   measuredLengthSpinBox->setEnabled(measured);
 }

@@ -1,3 +1,5 @@
+#include "entity_details_described_editor.h"
+
 #include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/entity_details_pump.h>
 #include <velto/app/widgets/entity_details_text.h>
@@ -123,12 +125,14 @@ void EntityInspectorPump::addGroupPumpInput() {
   EntityInspectorText::addChoice(definitionTypeCombo, QT_TRANSLATE_NOOP("LiveUiText", "1-point curve"), 1);
   EntityInspectorText::addChoice(definitionTypeCombo, QT_TRANSLATE_NOOP("LiveUiText", "3-point curve"), 2);
   EntityInspectorText::addChoice(definitionTypeCombo, QT_TRANSLATE_NOOP("LiveUiText", "From Library"), 3);
-  powerCaption = pumpCaption(QT_TRANSLATE_NOOP("LiveUiText", "Power"), box);
-  powerSpinBox = new UnitNumericSpinBox(
-      [this]() -> std::optional<double> {
-        const auto pump = currentPump();
+  powerCaption = pumpCaption(entity_fields::kPumpConstantPower.inspectorCaption, box);
+  // The power shows only while the pump is defined by it.
+  powerSpinBox = describedNumberEditor<model::HydraulicLinkPump>(
+      entity_fields::kPumpConstantPower,
+      [this]() -> std::optional<model::HydraulicLinkPump> {
+        auto pump = currentPump();
         return pump && pump->definition_type == model::HydraulicLinkPumpDefinitionType::ConstantPower
-                   ? std::optional(pump->constant_power_kw)
+                   ? pump
                    : std::nullopt;
       },
       [this](double value) {
@@ -136,7 +140,7 @@ void EntityInspectorPump::addGroupPumpInput() {
         return pump && pump->definition_type == model::HydraulicLinkPumpDefinitionType::ConstantPower &&
                hydraulicData()->setPumpConstantPowerKw(pumpUuid, value);
       },
-      "power", "kW", 0.0, 1000000.0, 1.0, 3, box);
+      0.0, 1000000.0, 1.0, 3, box);
   powerSpinBox->setObjectName(QStringLiteral("entityInspectorPumpPower"));
   bindSpecialValueText(powerSpinBox, QT_TRANSLATE_NOOP("LiveUiText", "Not configured"));
   initialSpeedSpinBox = new UnitNumericSpinBox(

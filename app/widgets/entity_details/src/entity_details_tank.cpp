@@ -1,3 +1,5 @@
+#include "entity_details_described_editor.h"
+
 #include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/entity_details_tank.h>
 #include <velto/app/widgets/entity_details_text.h>
@@ -300,49 +302,40 @@ void EntityInspectorTank::addGroupGeometry() {
   geometryGroup->setObjectName(QStringLiteral("entityInspectorTankGeometryGroup"));
   connect(geometryGroup, &GroupBoxCollapsible::signalExpanded, this, &EntityInspectorTank::onGroupExpand);
   auto* grid = new QGridLayout(geometryGroup);
-  const auto stored = [this](double HydraulicNodeTank::*field) {
-    return [this, field]() -> std::optional<double> {
-      const auto tank = currentTank();
-      return tank ? std::optional((*tank).*field) : std::nullopt;
-    };
-  };
+  const auto current = [this] { return currentTank(); };
   using LevelSetter = bool (HydraulicData::*)(const QUuid&, double);
-  const auto level = [&](double HydraulicNodeTank::*field, LevelSetter setter, const char* quantity,
-                         const char* name) {
-    auto* box = new UnitNumericSpinBox(
-        stored(field),
-        [this, setter](double value) { return currentTank() && (data_->*setter)(tankUuid, value); }, quantity,
-        "m", -kRange, kRange, 0.1, 3, geometryGroup);
+  using Described = entity_fields::NumberField<HydraulicNodeTank>;
+  const auto level = [&](const Described& field, LevelSetter setter, const char* name) {
+    auto* box = describedNumberEditor<HydraulicNodeTank>(
+        field, current,
+        [this, setter](double value) { return currentTank() && (data_->*setter)(tankUuid, value); }, -kRange,
+        kRange, 0.1, 3, geometryGroup);
     box->setObjectName(QString::fromLatin1(name));
     box->setAlignment(Qt::AlignRight);
     return box;
   };
   // A geometry input is written only while the tank's form stores it.
-  const auto geometry = [&](double HydraulicNodeTank::*field, LevelSetter setter,
-                            std::initializer_list<int> forms, const char* quantity, const char* unit,
+  const auto geometry = [&](const Described& field, LevelSetter setter, std::initializer_list<int> forms,
                             double step, const char* name) {
     const QList<int> storing(forms);
-    auto* box = new UnitNumericSpinBox(
-        stored(field),
+    auto* box = describedNumberEditor<HydraulicNodeTank>(
+        field, current,
         [this, setter, storing](double value) {
           const auto tank = currentTank();
           return tank && storing.contains(int(tank->geometry_input_type)) &&
                  (data_->*setter)(tankUuid, value);
         },
-        quantity, unit, -kRange, kRange, step, 3, geometryGroup);
+        -kRange, kRange, step, 3, geometryGroup);
     box->setObjectName(QString::fromLatin1(name));
     box->setAlignment(Qt::AlignRight);
     return box;
   };
-  initialLevelSpinBox =
-      level(&HydraulicNodeTank::water_level_initial_m, &HydraulicData::setTankWaterLevelInitialM,
-            "tank_initial_level", "entityInspectorTankInitialLevel");
-  minimumLevelSpinBox =
-      level(&HydraulicNodeTank::water_level_minimum_m, &HydraulicData::setTankWaterLevelMinimumM,
-            "tank_minimum_level", "entityInspectorTankMinimumLevel");
-  maximumLevelSpinBox =
-      level(&HydraulicNodeTank::water_level_maximum_m, &HydraulicData::setTankWaterLevelMaximumM,
-            "tank_maximum_level", "entityInspectorTankMaximumLevel");
+  initialLevelSpinBox = level(entity_fields::kTankInitialLevel, &HydraulicData::setTankWaterLevelInitialM,
+                              "entityInspectorTankInitialLevel");
+  minimumLevelSpinBox = level(entity_fields::kTankMinimumLevel, &HydraulicData::setTankWaterLevelMinimumM,
+                              "entityInspectorTankMinimumLevel");
+  maximumLevelSpinBox = level(entity_fields::kTankMaximumLevel, &HydraulicData::setTankWaterLevelMaximumM,
+                              "entityInspectorTankMaximumLevel");
   overflowCheckBox = velto::app::LiveUiText::caption<QCheckBox>(
       QT_TRANSLATE_NOOP("LiveUiText", "Overflow Allowed"), geometryGroup);
   overflowCheckBox->setObjectName(QStringLiteral("entityInspectorTankOverflow"));
@@ -353,26 +346,23 @@ void EntityInspectorTank::addGroupGeometry() {
   EntityInspectorText::addChoice(geometryTypeCombo, QT_TRANSLATE_NOOP("LiveUiText", "Maximum Volume"), 2);
   EntityInspectorText::addChoice(geometryTypeCombo, QT_TRANSLATE_NOOP("LiveUiText", "Volume Curve"), 3);
   diameterLabel = new QLabel(geometryGroup);
-  EntityInspectorText::setCaption(diameterLabel, QT_TRANSLATE_NOOP("LiveUiText", "Diameter"));
-  diameterSpinBox = geometry(&HydraulicNodeTank::diameter_m, &HydraulicData::setTankDiameterM, {0},
-                             "tank_diameter", "m", 0.1, "entityInspectorTankDiameter");
+  EntityInspectorText::setCaption(diameterLabel, entity_fields::kTankDiameter.inspectorCaption);
+  diameterSpinBox = geometry(entity_fields::kTankDiameter, &HydraulicData::setTankDiameterM, {0}, 0.1,
+                             "entityInspectorTankDiameter");
   areaLabel = new QLabel(geometryGroup);
   areaLabel->setWordWrap(true);
-  EntityInspectorText::setCaption(areaLabel, QT_TRANSLATE_NOOP("LiveUiText", "Cross-Section Area"));
-  areaSpinBox = geometry(&HydraulicNodeTank::cross_section_area_m2, &HydraulicData::setTankCrossSectionAreaM2,
-                         {1}, "area", "m2", 1.0, "entityInspectorTankArea");
-  minimumVolumeLabel = velto::app::LiveUiText::caption<QLabel>(
-      QT_TRANSLATE_NOOP("LiveUiText", "Minimum Volume"), geometryGroup);
+  EntityInspectorText::setCaption(areaLabel, entity_fields::kTankArea.inspectorCaption);
+  areaSpinBox = geometry(entity_fields::kTankArea, &HydraulicData::setTankCrossSectionAreaM2, {1}, 1.0,
+                         "entityInspectorTankArea");
+  minimumVolumeLabel = describedCaption(entity_fields::kTankMinimumVolume, geometryGroup);
   minimumVolumeLabel->setWordWrap(true);
-  minimumVolumeSpinBox =
-      geometry(&HydraulicNodeTank::minimum_volume_m3, &HydraulicData::setTankMinimumVolumeM3, {0, 1, 2},
-               "tank_minimum_volume", "m3", 1.0, "entityInspectorTankMinimumVolume");
-  maximumVolumeLabel = velto::app::LiveUiText::caption<QLabel>(
-      QT_TRANSLATE_NOOP("LiveUiText", "Maximum Volume"), geometryGroup);
+  minimumVolumeSpinBox = geometry(entity_fields::kTankMinimumVolume, &HydraulicData::setTankMinimumVolumeM3,
+                                  {0, 1, 2}, 1.0, "entityInspectorTankMinimumVolume");
+  maximumVolumeLabel = describedCaption(entity_fields::kTankMaximumVolume, geometryGroup);
   maximumVolumeLabel->setWordWrap(true);
   maximumVolumeSpinBox =
-      geometry(&HydraulicNodeTank::volume_at_maximum_level_m3, &HydraulicData::setTankVolumeAtMaximumLevelM3,
-               {2}, "volume", "m3", 1.0, "entityInspectorTankMaximumVolume");
+      geometry(entity_fields::kTankMaximumVolume, &HydraulicData::setTankVolumeAtMaximumLevelM3, {2}, 1.0,
+               "entityInspectorTankMaximumVolume");
   volumeCurveLabel =
       velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Volume Curve"), geometryGroup);
   volumeCurveCombo = new QComboBox(geometryGroup);
@@ -380,17 +370,11 @@ void EntityInspectorTank::addGroupGeometry() {
   constrainComboWidth(volumeCurveCombo, 14);
   TankInspectorPresentation::bindCurveChoices(volumeCurveCombo);
 
-  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Initial Level"),
-                                                          geometryGroup),
-                  0, 0);
+  grid->addWidget(describedCaption(entity_fields::kTankInitialLevel, geometryGroup), 0, 0);
   grid->addWidget(initialLevelSpinBox, 0, 1);
-  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Minimum Level"),
-                                                          geometryGroup),
-                  1, 0);
+  grid->addWidget(describedCaption(entity_fields::kTankMinimumLevel, geometryGroup), 1, 0);
   grid->addWidget(minimumLevelSpinBox, 1, 1);
-  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Maximum Level"),
-                                                          geometryGroup),
-                  2, 0);
+  grid->addWidget(describedCaption(entity_fields::kTankMaximumLevel, geometryGroup), 2, 0);
   grid->addWidget(maximumLevelSpinBox, 2, 1);
   grid->addWidget(overflowCheckBox, 3, 0, 1, 2);
   grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Geometry Input"),
@@ -500,7 +484,7 @@ void EntityInspectorTank::updateGeometryModeUi(HydraulicNodeTankGeometryInputTyp
   const char* const derivedArea = QT_TRANSLATE_NOOP("LiveUiText", "Derived Cross-Section Area");
   switch (type) {
     case HydraulicNodeTankGeometryInputType::Cylindrical:
-      EntityInspectorText::setCaption(diameterLabel, QT_TRANSLATE_NOOP("LiveUiText", "Diameter"));
+      EntityInspectorText::setCaption(diameterLabel, entity_fields::kTankDiameter.inspectorCaption);
       EntityInspectorText::setCaption(areaLabel, derivedArea);
       setSpinEditable(diameterSpinBox,
                       QT_TRANSLATE_NOOP("EntityInspectorTank", "Stored cylindrical tank diameter."));
@@ -510,7 +494,7 @@ void EntityInspectorTank::updateGeometryModeUi(HydraulicNodeTankGeometryInputTyp
       break;
     case HydraulicNodeTankGeometryInputType::UniformArea:
       EntityInspectorText::setCaption(diameterLabel, equivalentDiameter);
-      EntityInspectorText::setCaption(areaLabel, QT_TRANSLATE_NOOP("LiveUiText", "Cross-Section Area"));
+      EntityInspectorText::setCaption(areaLabel, entity_fields::kTankArea.inspectorCaption);
       setSpinDerived(diameterSpinBox, std::nullopt, nullptr);
       setSpinEditable(areaSpinBox,
                       QT_TRANSLATE_NOOP("EntityInspectorTank", "Stored uniform cross-sectional tank area."));

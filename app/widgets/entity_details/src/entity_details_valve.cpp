@@ -1,3 +1,5 @@
+#include "entity_details_described_editor.h"
+
 #include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/entity_details_text.h>
 #include <velto/app/widgets/entity_details_valve.h>
@@ -161,15 +163,12 @@ void EntityInspectorValve::addGroupValveConfiguration() {
   EntityInspectorText::addChoice(initialStatusCombo, QT_TRANSLATE_NOOP("LiveUiText", "Open"), 1);
   EntityInspectorText::addChoice(initialStatusCombo, QT_TRANSLATE_NOOP("LiveUiText", "Closed"), 2);
 
-  diameterSpinBox = new UnitNumericSpinBox(
-      [this]() -> std::optional<double> {
-        const auto valve = currentValve();
-        return valve ? std::optional(valve->diameter_mm) : std::nullopt;
-      },
+  diameterSpinBox = describedNumberEditor<HydraulicLinkValve>(
+      entity_fields::kValveDiameter, [this] { return currentValve(); },
       [this](double value) {
         return currentValve() && hydraulicData()->setValveDiameterMm(valveUuid, value);
       },
-      "link_diameter", "mm", 0.0, 1000000.0, 10.0, 2, box);
+      0.0, 1000000.0, 10.0, 2, box);
   diameterSpinBox->setObjectName(QStringLiteral("entityInspectorValveDiameter"));
   minorLossSpinBox = new UnitNumericSpinBox(
       [this]() -> std::optional<double> {
@@ -190,8 +189,7 @@ void EntityInspectorValve::addGroupValveConfiguration() {
   grid->addWidget(
       velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Initial Status"), box), 4, 0);
   grid->addWidget(initialStatusCombo, 4, 1);
-  grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Diameter"), box),
-                  5, 0);
+  grid->addWidget(describedCaption(entity_fields::kValveDiameter, box), 5, 0);
   grid->addWidget(diameterSpinBox, 5, 1);
   auto* lossCaption =
       velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Loss Coefficient"), box);

@@ -4,6 +4,7 @@
 #include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/entity_details_text.h>
 #include <velto/app/widgets/entity_details_widget.h>
+#include <velto/app/widgets/entity_field_descriptions.h>
 #include <velto/app/widgets/gui_map_server_transport.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/app/widgets/unit_numeric_spin_box.h>
@@ -26,6 +27,8 @@ namespace velto::app {
 
 namespace {
 
+// The kind's own texts; the offset's and the total's captions and quantities are those of the
+// kind's field descriptions.
 struct ElevationTexts {
   const char* title;
   const char* directChoice;
@@ -33,41 +36,46 @@ struct ElevationTexts {
   const char* offsetToolTip;
   const char* totalCaption;
   const char* totalKey;
+  const char* offsetKey;
 };
+
+template <class Node>
+ElevationTexts describedElevationTexts(const char* title, const char* directChoice,
+                                       const entity_fields::NumberField<Node>& offset,
+                                       const char* offsetToolTip,
+                                       const entity_fields::NumberField<Node>& total) {
+  return ElevationTexts{title,          directChoice,           offset.inspectorCaption,
+                        offsetToolTip,  total.inspectorCaption, total.quantity,
+                        offset.quantity};
+}
 
 std::optional<ElevationTexts> elevationTexts(InfrastructureEntity kind) {
   switch (kind) {
     case InfrastructureEntity::Junction:
-      return ElevationTexts{
-          QT_TRANSLATE_NOOP("LiveUiText", "Elevation"),
-          QT_TRANSLATE_NOOP("LiveUiText", "Total Elevation"),
-          QT_TRANSLATE_NOOP("LiveUiText", "Elevation Offset"),
+      return describedElevationTexts(
+          QT_TRANSLATE_NOOP("LiveUiText", "Elevation"), QT_TRANSLATE_NOOP("LiveUiText", "Total Elevation"),
+          entity_fields::kJunctionElevationOffset,
           QT_TRANSLATE_NOOP(
               "LiveUiText",
               "Distance from <i>Terrain Elevation</i>.<br>Positive: Above Ground.<br>Negative: Below "
               "Ground."),
-          QT_TRANSLATE_NOOP("LiveUiText", "Total Elevation"),
-          "elevation"};
+          entity_fields::kJunctionElevationResolved);
     case InfrastructureEntity::Reservoir:
-      return ElevationTexts{
-          QT_TRANSLATE_NOOP("LiveUiText", "Head"),
-          QT_TRANSLATE_NOOP("LiveUiText", "Total Head"),
-          QT_TRANSLATE_NOOP("LiveUiText", "Head Offset"),
+      return describedElevationTexts(
+          QT_TRANSLATE_NOOP("LiveUiText", "Head"), QT_TRANSLATE_NOOP("LiveUiText", "Total Head"),
+          entity_fields::kReservoirHeadOffset,
           QT_TRANSLATE_NOOP(
               "LiveUiText",
               "Hydraulic head relative to <i>Terrain Elevation</i>. Positive values are above terrain."),
-          QT_TRANSLATE_NOOP("LiveUiText", "Total Head"),
-          "hydraulic_head"};
+          entity_fields::kReservoirHeadResolved);
     case InfrastructureEntity::Tank:
-      return ElevationTexts{
+      return describedElevationTexts(
           QT_TRANSLATE_NOOP("LiveUiText", "Bottom Elevation"),
-          QT_TRANSLATE_NOOP("LiveUiText", "Bottom Elevation"),
-          QT_TRANSLATE_NOOP("LiveUiText", "Bottom Offset"),
+          QT_TRANSLATE_NOOP("LiveUiText", "Bottom Elevation"), entity_fields::kTankBottomOffset,
           QT_TRANSLATE_NOOP(
               "LiveUiText",
               "Tank bottom relative to terrain. Positive = above ground, negative = below ground."),
-          QT_TRANSLATE_NOOP("LiveUiText", "Bottom Elevation"),
-          "elevation"};
+          entity_fields::kTankBottomResolved);
     default:
       return std::nullopt;
   }
@@ -91,21 +99,28 @@ std::optional<ElevationRecord> readElevation(const HydraulicData* data, Infrastr
   switch (kind) {
     case InfrastructureEntity::Junction:
       if (const auto node = data->junction(uuid)) {
-        return ElevationRecord{node->elevation_input_type, node->elevation_m, node->terrain_elevation_m,
-                               node->elevation_offset_m, model::effectiveElevationM(*node)};
+        return ElevationRecord{
+            node->elevation_input_type, node->elevation_m,
+            entity_fields::kNodeTerrainElevation<model::HydraulicNodeJunction>.value(*node),
+            entity_fields::kJunctionElevationOffset.value(*node),
+            entity_fields::kJunctionElevationResolved.value(*node)};
       }
       break;
     case InfrastructureEntity::Reservoir:
       if (const auto node = data->reservoir(uuid)) {
-        return ElevationRecord{node->head_input_type, node->hydraulic_head_m, node->terrain_elevation_m,
-                               node->hydraulic_head_offset_m, model::effectiveElevationM(*node)};
+        return ElevationRecord{
+            node->head_input_type, node->hydraulic_head_m,
+            entity_fields::kNodeTerrainElevation<model::HydraulicNodeReservoir>.value(*node),
+            entity_fields::kReservoirHeadOffset.value(*node),
+            entity_fields::kReservoirHeadResolved.value(*node)};
       }
       break;
     case InfrastructureEntity::Tank:
       if (const auto node = data->tank(uuid)) {
         return ElevationRecord{node->elevation_input_type, node->bottom_elevation_m,
-                               node->terrain_elevation_m, node->bottom_offset_m,
-                               model::effectiveElevationM(*node)};
+                               entity_fields::kNodeTerrainElevation<model::HydraulicNodeTank>.value(*node),
+                               entity_fields::kTankBottomOffset.value(*node),
+                               entity_fields::kTankBottomResolved.value(*node)};
       }
       break;
     default:
@@ -257,8 +272,9 @@ void EntityInspectorWidget::addGroupElevation() {
               &EntityInspectorWidget::handleTerrainElevationError);
     }
   }
-  terrainCaption = velto::app::LiveUiText::caption<QLabel>(
-      QT_TRANSLATE_NOOP("LiveUiText", "Terrain Elevation"), elevationGroup);
+  // Every node kind's terrain elevation is described alike.
+  const auto& terrain = entity_fields::kNodeTerrainElevation<model::HydraulicNodeJunction>;
+  terrainCaption = velto::app::LiveUiText::caption<QLabel>(terrain.inspectorCaption, elevationGroup);
   offsetCaption = velto::app::LiveUiText::caption<QLabel>(texts->offsetCaption, elevationGroup);
   offsetCaption->setWordWrap(true);
   totalCaption = velto::app::LiveUiText::caption<QLabel>(texts->totalCaption, elevationGroup);
@@ -270,10 +286,10 @@ void EntityInspectorWidget::addGroupElevation() {
     return box;
   };
   terrainElevationSpin =
-      spin(kFieldTerrain, "elevation", [this](double value) { return setTerrainElevation(value); });
+      spin(kFieldTerrain, terrain.quantity, [this](double value) { return setTerrainElevation(value); });
   terrainElevationSpin->setObjectName(QStringLiteral("entityInspectorTerrainElevation"));
   offsetSpin =
-      spin(kFieldOffset, "vertical_offset", [this](double value) { return setElevationOffset(value); });
+      spin(kFieldOffset, texts->offsetKey, [this](double value) { return setElevationOffset(value); });
   offsetSpin->setObjectName(QStringLiteral("entityInspectorElevationOffset"));
   totalSpin = spin(kFieldTotal, texts->totalKey, [this](double value) {
     if (!elevationInputCombo || elevationInputCombo->currentData().toInt() != 0) {

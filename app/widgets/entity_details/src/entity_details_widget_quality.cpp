@@ -4,6 +4,7 @@
 #include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/entity_details_text.h>
 #include <velto/app/widgets/entity_details_widget.h>
+#include <velto/app/widgets/entity_field_descriptions.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/app/widgets/unit_numeric_spin_box.h>
 #include <velto/units/unit_profile_manager.h>
@@ -37,30 +38,38 @@ QString bulkReactionOrderSuffix(double order, const QString& unitCode) {
 
 namespace {
 
-enum class NodeQualityNumber {
-  InitialConcentration = 0,
-  InitialWaterAge = 1,
-  SourceConcentration = 2,
-  SourceMassFlow = 3
+// A water-quality input of a node, as the field description of each node kind gives it.
+struct NodeQualityField {
+  const entity_fields::NumberField<model::HydraulicNodeJunction>& junction;
+  const entity_fields::NumberField<model::HydraulicNodeReservoir>& reservoir;
+  const entity_fields::NumberField<model::HydraulicNodeTank>& tank;
 };
 
-struct NodeQuality {
-  double initialConcentration;
-  double initialWaterAge;
-  model::HydraulicNodeQualitySource source;
-};
+const NodeQualityField kNodeQualityInitialChemical{
+    entity_fields::kNodeInitialChemical<model::HydraulicNodeJunction>,
+    entity_fields::kNodeInitialChemical<model::HydraulicNodeReservoir>,
+    entity_fields::kNodeInitialChemical<model::HydraulicNodeTank>};
+const NodeQualityField kNodeQualityInitialWaterAge{
+    entity_fields::kNodeInitialWaterAge<model::HydraulicNodeJunction>,
+    entity_fields::kNodeInitialWaterAge<model::HydraulicNodeReservoir>,
+    entity_fields::kNodeInitialWaterAge<model::HydraulicNodeTank>};
+const NodeQualityField kNodeQualitySourceConcentration{
+    entity_fields::kNodeSourceConcentration<model::HydraulicNodeJunction>,
+    entity_fields::kNodeSourceConcentration<model::HydraulicNodeReservoir>,
+    entity_fields::kNodeSourceConcentration<model::HydraulicNodeTank>};
+const NodeQualityField kNodeQualitySourceMassFlow{
+    entity_fields::kNodeSourceMassFlow<model::HydraulicNodeJunction>,
+    entity_fields::kNodeSourceMassFlow<model::HydraulicNodeReservoir>,
+    entity_fields::kNodeSourceMassFlow<model::HydraulicNodeTank>};
 
-std::optional<NodeQuality> readNodeQuality(const HydraulicData* data, InfrastructureEntity kind,
-                                           const QUuid& uuid) {
+std::optional<model::HydraulicNodeQualitySource> readNodeQualitySource(const HydraulicData* data,
+                                                                       InfrastructureEntity kind,
+                                                                       const QUuid& uuid) {
   if (!data || uuid.isNull()) {
     return std::nullopt;
   }
-  const auto take = [](const auto& node) -> std::optional<NodeQuality> {
-    if (!node) {
-      return std::nullopt;
-    }
-    return NodeQuality{node->initial_chemical_concentration_mg_per_l, node->initial_water_age_h,
-                       node->quality_source};
+  const auto take = [](const auto& node) -> std::optional<model::HydraulicNodeQualitySource> {
+    return node ? std::optional(node->quality_source) : std::nullopt;
   };
   switch (kind) {
     case InfrastructureEntity::Junction:
@@ -75,71 +84,75 @@ std::optional<NodeQuality> readNodeQuality(const HydraulicData* data, Infrastruc
 }
 
 std::optional<double> readNodeQualityNumber(const HydraulicData* data, InfrastructureEntity kind,
-                                            const QUuid& uuid, NodeQualityNumber number) {
-  const std::optional<NodeQuality> quality = readNodeQuality(data, kind, uuid);
-  if (!quality) {
+                                            const QUuid& uuid, const NodeQualityField& field) {
+  if (!data || uuid.isNull()) {
     return std::nullopt;
   }
-  switch (number) {
-    case NodeQualityNumber::InitialConcentration:
-      return quality->initialConcentration;
-    case NodeQualityNumber::InitialWaterAge:
-      return quality->initialWaterAge;
-    case NodeQualityNumber::SourceConcentration:
-      return quality->source.chemical_concentration_mg_per_l;
-    case NodeQualityNumber::SourceMassFlow:
-      return quality->source.chemical_mass_flow_mg_per_min;
+  const auto take = [](const auto& node, const auto& described) -> std::optional<double> {
+    return node ? std::optional(described.value(*node)) : std::nullopt;
+  };
+  switch (kind) {
+    case InfrastructureEntity::Junction:
+      return take(data->junction(uuid), field.junction);
+    case InfrastructureEntity::Reservoir:
+      return take(data->reservoir(uuid), field.reservoir);
+    case InfrastructureEntity::Tank:
+      return take(data->tank(uuid), field.tank);
+    default:
+      return std::nullopt;
   }
-  return std::nullopt;
 }
 
 }  // namespace
 
 std::optional<model::HydraulicNodeQualitySource> EntityInspectorWidget::boundQualitySource() const {
-  const std::optional<NodeQuality> quality = readNodeQuality(hydraulicData_, entityKind, entityUuid);
-  return quality ? std::optional(quality->source) : std::nullopt;
+  return readNodeQualitySource(hydraulicData_, entityKind, entityUuid);
 }
 
 void EntityInspectorWidget::addGroupNodeQualityInputs() {
-  const auto numberEditor = [this](NodeQualityNumber number, const char* key, const char* unit,
+  using Type = model::HydraulicNodeQualitySourceType;
+  // The editor of a described input: it writes only while the bound node has the field.
+  const auto numberEditor = [this](const NodeQualityField& field, std::function<bool(double)> set,
                                    double maximum) {
+    const auto& described = field.junction;
     auto* box = new UnitNumericSpinBox(
-        [this, number] { return readNodeQualityNumber(hydraulicData_, entityKind, entityUuid, number); },
-        [this, number](double value) {
-          if (!readNodeQualityNumber(hydraulicData_, entityKind, entityUuid, number)) {
-            return false;
-          }
-          using Type = model::HydraulicNodeQualitySourceType;
-          const Type type = boundQualitySource()->type;
-          switch (number) {
-            case NodeQualityNumber::InitialConcentration:
-              return hydraulicData_->setNodeInitialChemicalConcentrationMgPerL(entityUuid, value);
-            case NodeQualityNumber::InitialWaterAge:
-              return hydraulicData_->setNodeInitialWaterAgeH(entityUuid, value);
-            case NodeQualityNumber::SourceConcentration:
-              return (type == Type::Concentration || type == Type::FlowPacedBooster ||
-                      type == Type::SetpointBooster) &&
-                     hydraulicData_->setNodeQualitySourceChemicalConcentrationMgPerL(entityUuid, value);
-            case NodeQualityNumber::SourceMassFlow:
-              return type == Type::MassBooster &&
-                     hydraulicData_->setNodeQualitySourceMassFlowMgPerMin(entityUuid, value);
-          }
-          return false;
+        [this, &field] { return readNodeQualityNumber(hydraulicData_, entityKind, entityUuid, field); },
+        [this, &field, set = std::move(set)](double value) {
+          return readNodeQualityNumber(hydraulicData_, entityKind, entityUuid, field) && set(value);
         },
-        QByteArray(key), QByteArray(unit), 0.0, maximum, 0.1, 6, this);
+        QByteArray(described.quantity), QByteArray(described.unit), 0.0, maximum, 0.1, 6, this);
     box->setMaximumWidth(180);
     return box;
   };
-  initialChemicalConcentrationSpinBox =
-      numberEditor(NodeQualityNumber::InitialConcentration, "chemical_mass_concentration", "mg/L", 1e9);
+  const auto sourceType = [this] { return boundQualitySource()->type; };
+  initialChemicalConcentrationSpinBox = numberEditor(
+      kNodeQualityInitialChemical,
+      [this](double value) {
+        return hydraulicData_->setNodeInitialChemicalConcentrationMgPerL(entityUuid, value);
+      },
+      1e9);
   initialChemicalConcentrationSpinBox->setObjectName(QStringLiteral("entityInspectorInitialConcentration"));
-  initialWaterAgeSpinBox = numberEditor(NodeQualityNumber::InitialWaterAge, "water_age", "h", 1e9);
+  initialWaterAgeSpinBox = numberEditor(
+      kNodeQualityInitialWaterAge,
+      [this](double value) { return hydraulicData_->setNodeInitialWaterAgeH(entityUuid, value); }, 1e9);
   initialWaterAgeSpinBox->setObjectName(QStringLiteral("entityInspectorInitialWaterAge"));
-  qualitySourceConcentrationSpinBox =
-      numberEditor(NodeQualityNumber::SourceConcentration, "chemical_mass_concentration", "mg/L", 1e9);
+  qualitySourceConcentrationSpinBox = numberEditor(
+      kNodeQualitySourceConcentration,
+      [this, sourceType](double value) {
+        const Type type = sourceType();
+        return (type == Type::Concentration || type == Type::FlowPacedBooster ||
+                type == Type::SetpointBooster) &&
+               hydraulicData_->setNodeQualitySourceChemicalConcentrationMgPerL(entityUuid, value);
+      },
+      1e9);
   qualitySourceConcentrationSpinBox->setObjectName(QStringLiteral("entityInspectorSourceConcentration"));
-  qualitySourceMassFlowSpinBox =
-      numberEditor(NodeQualityNumber::SourceMassFlow, "chemical_mass_flow_rate", "mg/min", 1e12);
+  qualitySourceMassFlowSpinBox = numberEditor(
+      kNodeQualitySourceMassFlow,
+      [this, sourceType](double value) {
+        return sourceType() == Type::MassBooster &&
+               hydraulicData_->setNodeQualitySourceMassFlowMgPerMin(entityUuid, value);
+      },
+      1e12);
   qualitySourceMassFlowSpinBox->setObjectName(QStringLiteral("entityInspectorSourceMassFlow"));
 
   GroupBoxCollapsible* chemical =
@@ -158,7 +171,7 @@ void EntityInspectorWidget::addGroupNodeQualityInputs() {
   qualitySourcePatternCombo->setObjectName(QStringLiteral("entityInspectorSourcePattern"));
   constrainComboWidth(qualitySourcePatternCombo, 14);
   auto* initialCaption = velto::app::LiveUiText::caption<QLabel>(
-      QT_TRANSLATE_NOOP("LiveUiText", "Initial Chemical Concentration"), chemical);
+      kNodeQualityInitialChemical.junction.inspectorCaption, chemical);
   initialCaption->setWordWrap(true);
   chemicalGrid->addWidget(initialCaption, 0, 0);
   chemicalGrid->addWidget(initialChemicalConcentrationSpinBox, 0, 1);
@@ -167,12 +180,12 @@ void EntityInspectorWidget::addGroupNodeQualityInputs() {
       0);
   chemicalGrid->addWidget(qualitySourceTypeCombo, 1, 1);
   chemicalGrid->addWidget(velto::app::LiveUiText::caption<QLabel>(
-                              QT_TRANSLATE_NOOP("LiveUiText", "Source<br>Concentration"), chemical),
+                              kNodeQualitySourceConcentration.junction.inspectorCaption, chemical),
                           2, 0);
   chemicalGrid->addWidget(qualitySourceConcentrationSpinBox, 2, 1);
-  chemicalGrid->addWidget(velto::app::LiveUiText::caption<QLabel>(
-                              QT_TRANSLATE_NOOP("LiveUiText", "Source<br>Mass Flow"), chemical),
-                          3, 0);
+  chemicalGrid->addWidget(
+      velto::app::LiveUiText::caption<QLabel>(kNodeQualitySourceMassFlow.junction.inspectorCaption, chemical),
+      3, 0);
   chemicalGrid->addWidget(qualitySourceMassFlowSpinBox, 3, 1);
   chemicalGrid->addWidget(
       velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Source Pattern"), chemical), 4,
@@ -183,7 +196,7 @@ void EntityInspectorWidget::addGroupNodeQualityInputs() {
       EntityInspectorText::group(QT_TRANSLATE_NOOP("LiveUiText", "Water Age — Node Inputs"));
   auto* ageGrid = new QGridLayout(age);
   ageGrid->addWidget(
-      velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Initial Water Age"), age), 0,
+      velto::app::LiveUiText::caption<QLabel>(kNodeQualityInitialWaterAge.junction.inspectorCaption, age), 0,
       0);
   ageGrid->addWidget(initialWaterAgeSpinBox, 0, 1);
 

@@ -4,6 +4,7 @@
 #include <velto/app/live_ui_text.h>
 #include <velto/app/widgets/entity_details_text.h>
 #include <velto/app/widgets/entity_details_widget.h>
+#include <velto/app/widgets/entity_field_descriptions.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/app/widgets/unit_table_presentation.h>
 #include <velto/units/unit_display_text.h>
@@ -32,85 +33,206 @@ const QString kNoResult = QStringLiteral("\u2014");
 struct FieldRow {
   const char* caption;
   const char* toolTip;
-  const char* key;
 };
 
-// Caption, tool tip and quantity key of each field, by field value.
+// Caption and tool tip of each field, by field value; the numbers' captions, units and values come
+// from their field descriptions (the rows below), these captions stand for the rows that show text.
 const FieldRow kFields[33] = {
-    {QT_TRANSLATE_NOOP("LiveUiText", "Time"), nullptr, nullptr},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Requested Demand"),
-     QT_TRANSLATE_NOOP("LiveUiText", "Demand requested before pressure-driven demand reduction."),
-     "volumetric_flow_rate"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Delivered Demand"),
-     QT_TRANSLATE_NOOP("LiveUiText", "Consumer demand actually delivered at the selected timestep."),
-     "volumetric_flow_rate"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Demand Deficit"), nullptr, "volumetric_flow_rate"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Total Demand"),
+    {QT_TRANSLATE_NOOP("LiveUiText", "Time"), nullptr},
+    {nullptr, QT_TRANSLATE_NOOP("LiveUiText", "Demand requested before pressure-driven demand reduction.")},
+    {nullptr,
+     QT_TRANSLATE_NOOP("LiveUiText", "Consumer demand actually delivered at the selected timestep.")},
+    {nullptr, nullptr},
+    {nullptr,
      QT_TRANSLATE_NOOP("LiveUiText",
-                       "Total junction outflow: delivered demand, emitter flow, and assigned pipe leakage."),
-     "volumetric_flow_rate"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Net Demand"), nullptr, "volumetric_flow_rate"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Emitter Flow"), nullptr, "volumetric_flow_rate"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Leakage Flow"), nullptr, "volumetric_flow_rate"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Head"), nullptr, "hydraulic_head"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Pressure"), nullptr, "pressure_head"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Water Level"), nullptr, "water_level"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Volume"), nullptr, "volume"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Mixing-Zone Volume"), nullptr, "volume"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Flow"), nullptr, "volumetric_flow_rate"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Velocity"), nullptr, "velocity"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Head Loss"), nullptr, "head_loss"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Unit Head Loss"), nullptr, "head_loss_gradient"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Friction Factor"), nullptr, nullptr},
+                       "Total junction outflow: delivered demand, emitter flow, and assigned pipe leakage.")},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
     {QT_TRANSLATE_NOOP("LiveUiText", "Roughness"),
      QT_TRANSLATE_NOOP(
          "LiveUiText",
-         "Effective roughness returned by the hydraulic engine for the configured headloss formula."),
-     nullptr},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Status"), nullptr, nullptr},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Operating State"), nullptr, nullptr},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Speed"), nullptr, nullptr},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Efficiency"), nullptr, "efficiency"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Power"), nullptr, "power"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Regulating"), nullptr, nullptr},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Setting"), nullptr, nullptr},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Referenced by Control"), nullptr, nullptr},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Time Online"), nullptr, "operating_time_percentage"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Average Efficiency"), nullptr, "efficiency"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Average Energy Intensity"), nullptr, "energy_intensity"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Average Power"), nullptr, "power"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Peak Power"), nullptr, "power"},
-    {QT_TRANSLATE_NOOP("LiveUiText", "Average Energy Cost"), nullptr, nullptr},
+         "Effective roughness returned by the hydraulic engine for the configured headloss formula.")},
+    {QT_TRANSLATE_NOOP("LiveUiText", "Status"), nullptr},
+    {QT_TRANSLATE_NOOP("LiveUiText", "Operating State"), nullptr},
+    {QT_TRANSLATE_NOOP("LiveUiText", "Speed"), nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {QT_TRANSLATE_NOOP("LiveUiText", "Regulating"), nullptr},
+    {QT_TRANSLATE_NOOP("LiveUiText", "Setting"), nullptr},
+    {QT_TRANSLATE_NOOP("LiveUiText", "Referenced by Control"), nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {QT_TRANSLATE_NOOP("LiveUiText", "Average Energy Intensity"), nullptr},
+    {nullptr, nullptr},
+    {nullptr, nullptr},
+    {QT_TRANSLATE_NOOP("LiveUiText", "Average Energy Cost"), nullptr},
 };
+
+using Field = EntityInspectorWidget::SimulationField;
+namespace result_fields = entity_fields;
+
+// A result row that shows a number of the kind's step record, as its field description says.
+template <class Result>
+struct DescribedResultRow {
+  Field field;
+  const result_fields::NumberField<Result>& number;
+};
+
+template <class Result>
+using DescribedResultRows = std::initializer_list<DescribedResultRow<Result>>;
+
+using ResultsInspector = EntityInspectorWidget;
+
+const DescribedResultRows<result_fields::JunctionResult> kJunctionResultRows = {
+    {ResultsInspector::RequestedDemand, result_fields::kJunctionRequestedDemand},
+    {ResultsInspector::DeliveredDemand, result_fields::kJunctionDeliveredDemand},
+    {ResultsInspector::DemandDeficit, result_fields::kJunctionDemandDeficit},
+    {ResultsInspector::TotalDemand, result_fields::kJunctionTotalDemand},
+    {ResultsInspector::EmitterFlow, result_fields::kJunctionEmitterFlow},
+    {ResultsInspector::LeakageFlow, result_fields::kJunctionLeakageFlow},
+    {ResultsInspector::Head, result_fields::kNodeHead<result_fields::JunctionResult>},
+    {ResultsInspector::Pressure, result_fields::kNodePressure<result_fields::JunctionResult>},
+};
+const DescribedResultRows<result_fields::ReservoirResult> kReservoirResultRows = {
+    {ResultsInspector::NetDemand, result_fields::kNodeNetDemand<result_fields::ReservoirResult>},
+    {ResultsInspector::Head, result_fields::kNodeHead<result_fields::ReservoirResult>},
+    {ResultsInspector::Pressure, result_fields::kNodePressure<result_fields::ReservoirResult>},
+};
+const DescribedResultRows<result_fields::TankResult> kTankResultRows = {
+    {ResultsInspector::NetDemand, result_fields::kNodeNetDemand<result_fields::TankResult>},
+    {ResultsInspector::Head, result_fields::kNodeHead<result_fields::TankResult>},
+    {ResultsInspector::Pressure, result_fields::kNodePressure<result_fields::TankResult>},
+    {ResultsInspector::WaterLevel, result_fields::kTankWaterLevel},
+    {ResultsInspector::Volume, result_fields::kTankVolume},
+    {ResultsInspector::MixingZoneVolume, result_fields::kTankMixingZoneVolume},
+};
+const DescribedResultRows<result_fields::PipeResult> kPipeResultRows = {
+    {ResultsInspector::Flow, result_fields::kLinkFlow<result_fields::PipeResult>},
+    {ResultsInspector::LeakageFlow, result_fields::kPipeLeakageFlow},
+    {ResultsInspector::Velocity, result_fields::kLinkVelocity<result_fields::PipeResult>},
+    {ResultsInspector::HeadLoss, result_fields::kLinkHeadLoss<result_fields::PipeResult>},
+    {ResultsInspector::UnitHeadLoss, result_fields::kPipeUnitHeadLoss},
+    {ResultsInspector::FrictionFactor, result_fields::kPipeFrictionFactor},
+};
+const DescribedResultRows<result_fields::PumpResult> kPumpResultRows = {
+    {ResultsInspector::Flow, result_fields::kLinkFlow<result_fields::PumpResult>},
+    {ResultsInspector::Velocity, result_fields::kLinkVelocity<result_fields::PumpResult>},
+    {ResultsInspector::Head, result_fields::kPumpHeadGain},
+    {ResultsInspector::Efficiency, result_fields::kPumpEfficiency},
+    {ResultsInspector::Power, result_fields::kPumpPower},
+};
+const DescribedResultRows<result_fields::ValveResult> kValveResultRows = {
+    {ResultsInspector::Flow, result_fields::kLinkFlow<result_fields::ValveResult>},
+    {ResultsInspector::Velocity, result_fields::kLinkVelocity<result_fields::ValveResult>},
+    {ResultsInspector::HeadLoss, result_fields::kLinkHeadLoss<result_fields::ValveResult>},
+};
+const DescribedResultRows<result_fields::PumpEnergy> kPumpEnergyRows = {
+    {ResultsInspector::TimeOnline, result_fields::kPumpTimeOnline},
+    {ResultsInspector::AverageEfficiency, result_fields::kPumpAverageEfficiency},
+    {ResultsInspector::AveragePower, result_fields::kPumpAveragePower},
+    {ResultsInspector::PeakPower, result_fields::kPumpPeakPower},
+};
+
+// The caption of a field's row for the kind: its description's where a described number shows it.
+template <class Result>
+const char* resultRowDescribedCaption(DescribedResultRows<Result> rows, Field field) {
+  for (const DescribedResultRow<Result>& row : rows) {
+    if (row.field == field) {
+      return row.number.inspectorCaption;
+    }
+  }
+  return nullptr;
+}
+
+const char* resultRowCaption(InfrastructureEntity kind, Field field) {
+  const char* described = nullptr;
+  switch (kind) {
+    case InfrastructureEntity::Junction:
+      described = resultRowDescribedCaption(kJunctionResultRows, field);
+      break;
+    case InfrastructureEntity::Reservoir:
+      described = resultRowDescribedCaption(kReservoirResultRows, field);
+      break;
+    case InfrastructureEntity::Tank:
+      described = resultRowDescribedCaption(kTankResultRows, field);
+      break;
+    case InfrastructureEntity::Pipe:
+      described = resultRowDescribedCaption(kPipeResultRows, field);
+      break;
+    case InfrastructureEntity::Pump:
+      described = resultRowDescribedCaption(kPumpResultRows, field);
+      if (described == nullptr) {
+        described = resultRowDescribedCaption(kPumpEnergyRows, field);
+      }
+      break;
+    case InfrastructureEntity::Valve:
+      described = resultRowDescribedCaption(kValveResultRows, field);
+      break;
+    default:
+      break;
+  }
+  return described != nullptr ? described : kFields[field].caption;
+}
 
 const char* const kNetDemandReservoirTip = QT_TRANSLATE_NOOP(
     "LiveUiText", "Negative means the reservoir supplies the network; positive means it receives water.");
 const char* const kNetDemandTankTip = QT_TRANSLATE_NOOP(
     "LiveUiText", "Positive means the tank is filling; negative means it supplies the network.");
 
-using Field = EntityInspectorWidget::SimulationField;
-
 QList<Field> rowsOfKind(InfrastructureEntity kind) {
-  using E = EntityInspectorWidget;
   switch (kind) {
     case InfrastructureEntity::Junction:
-      return {E::RequestedDemand,    E::DeliveredDemand, E::DemandDeficit, E::TotalDemand,
-              E::EmitterFlow,        E::LeakageFlow,     E::Head,          E::Pressure,
-              E::ReferencedByControl};
+      return {ResultsInspector::RequestedDemand,
+              ResultsInspector::DeliveredDemand,
+              ResultsInspector::DemandDeficit,
+              ResultsInspector::TotalDemand,
+              ResultsInspector::EmitterFlow,
+              ResultsInspector::LeakageFlow,
+              ResultsInspector::Head,
+              ResultsInspector::Pressure,
+              ResultsInspector::ReferencedByControl};
     case InfrastructureEntity::Reservoir:
-      return {E::NetDemand, E::Head, E::Pressure, E::ReferencedByControl};
+      return {ResultsInspector::NetDemand, ResultsInspector::Head, ResultsInspector::Pressure,
+              ResultsInspector::ReferencedByControl};
     case InfrastructureEntity::Tank:
-      return {E::NetDemand,          E::Head, E::Pressure, E::WaterLevel, E::Volume, E::MixingZoneVolume,
-              E::ReferencedByControl};
+      return {
+          ResultsInspector::NetDemand,          ResultsInspector::Head,   ResultsInspector::Pressure,
+          ResultsInspector::WaterLevel,         ResultsInspector::Volume, ResultsInspector::MixingZoneVolume,
+          ResultsInspector::ReferencedByControl};
     case InfrastructureEntity::Pipe:
-      return {E::Flow,           E::LeakageFlow, E::Velocity,  E::HeadLoss,           E::UnitHeadLoss,
-              E::FrictionFactor, E::Status,      E::Roughness, E::ReferencedByControl};
+      return {
+          ResultsInspector::Flow,     ResultsInspector::LeakageFlow,  ResultsInspector::Velocity,
+          ResultsInspector::HeadLoss, ResultsInspector::UnitHeadLoss, ResultsInspector::FrictionFactor,
+          ResultsInspector::Status,   ResultsInspector::Roughness,    ResultsInspector::ReferencedByControl};
     case InfrastructureEntity::Pump:
-      return {E::Flow,  E::Velocity,           E::Head, E::Status, E::OperatingState, E::Speed, E::Efficiency,
-              E::Power, E::ReferencedByControl};
+      return {ResultsInspector::Flow,
+              ResultsInspector::Velocity,
+              ResultsInspector::Head,
+              ResultsInspector::Status,
+              ResultsInspector::OperatingState,
+              ResultsInspector::Speed,
+              ResultsInspector::Efficiency,
+              ResultsInspector::Power,
+              ResultsInspector::ReferencedByControl};
     case InfrastructureEntity::Valve:
-      return {E::Flow,       E::Velocity, E::HeadLoss,           E::Status,
-              E::Regulating, E::Setting,  E::ReferencedByControl};
+      return {ResultsInspector::Flow,
+              ResultsInspector::Velocity,
+              ResultsInspector::HeadLoss,
+              ResultsInspector::Status,
+              ResultsInspector::Regulating,
+              ResultsInspector::Setting,
+              ResultsInspector::ReferencedByControl};
     default:
       return {};
   }
@@ -268,8 +390,7 @@ void EntityInspectorWidget::addGroupSimulation() {
   addSimulationRow(grid, row, Time, kFields[Time].caption, nullptr);
   const bool pump = entityKind == InfrastructureEntity::Pump;
   for (const Field field : rowsOfKind(entityKind)) {
-    const char* caption =
-        field == Head && pump ? QT_TRANSLATE_NOOP("LiveUiText", "Head Gain") : kFields[field].caption;
+    const char* caption = resultRowCaption(entityKind, field);
     const char* toolTip = kFields[field].toolTip;
     if (field == NetDemand) {
       toolTip = entityKind == InfrastructureEntity::Tank ? kNetDemandTankTip : kNetDemandReservoirTip;
@@ -288,7 +409,7 @@ void EntityInspectorWidget::addGroupSimulation() {
     int energyRow = 1;
     for (const Field field : {TimeOnline, AverageEfficiency, AverageEnergyIntensity, AveragePower, PeakPower,
                               AverageEnergyCost}) {
-      addSimulationRow(energyGrid, energyRow, field, kFields[field].caption, nullptr);
+      addSimulationRow(energyGrid, energyRow, field, resultRowCaption(entityKind, field), nullptr);
     }
     energyGrid->setColumnStretch(1, 1);
     layoutSimMeas()->addWidget(energy);
@@ -344,19 +465,31 @@ void EntityInspectorWidget::setSimulationText(SimulationField field, const QStri
 
 void EntityInspectorWidget::setSimulationValue(SimulationField field, double value, int decimals,
                                                const QString& unitText) {
-  const int index = int(field);
-  const char* key = index >= 0 && index <= 32 ? kFields[index].key : nullptr;
-  if (field == Head && entityKind == InfrastructureEntity::Pump) {
-    key = "head_gain";
-  }
-  if (key) {
-    setSimulationText(
-        field, SimulationInspectorUnitPresentation::format(unitContext(), QByteArray(key), value, decimals));
-    return;
-  }
   setSimulationText(field, velto::app::UnitTablePresentation::formatWithPolicy(value, unitText, QLocale::c(),
                                                                                fixedPolicy(decimals), true));
 }
+
+namespace {
+
+// Writes the described numbers of a step's record: each in its quantity's display unit, with
+// the decimals its description gives the inspector; as stored where it has no quantity.
+template <class Result>
+void showDescribedResults(EntityInspectorWidget& inspector,
+                          const velto::units::UnitPresentationContext& context,
+                          DescribedResultRows<Result> rows, const Result& record) {
+  for (const DescribedResultRow<Result>& row : rows) {
+    const double value = row.number.value(record);
+    const int decimals = row.number.shownDecimals();
+    if (row.number.quantity != nullptr) {
+      inspector.setSimulationText(row.field, SimulationInspectorUnitPresentation::format(
+                                                 context, row.number.quantity, value, decimals));
+    } else {
+      inspector.setSimulationValue(row.field, value, decimals, QString());
+    }
+  }
+}
+
+}  // namespace
 
 void EntityInspectorWidget::setSimulationEntityAvailable(bool available) {
   if (!simulationStatusLabel) {
@@ -400,47 +533,28 @@ void EntityInspectorWidget::refreshSimulation() {
     case InfrastructureEntity::Junction:
       if (const auto* record = findByUuid(step->junctions, entityUuid)) {
         found = true;
-        setSimulationValue(RequestedDemand, record->requested_demand_m3_per_h, 3, {});
-        setSimulationValue(DeliveredDemand, record->delivered_demand_m3_per_h, 3, {});
-        setSimulationValue(DemandDeficit, record->demand_deficit_m3_per_h, 3, {});
-        setSimulationValue(TotalDemand, record->total_demand_m3_per_h, 3, {});
-        setSimulationValue(EmitterFlow, record->emitter_flow_m3_per_h, 3, {});
-        setSimulationValue(LeakageFlow, record->leakage_flow_m3_per_h, 3, {});
-        setSimulationValue(Head, record->head_m, 3, {});
-        setSimulationValue(Pressure, record->pressure_m, 3, {});
+        showDescribedResults(*this, context, kJunctionResultRows, *record);
         setSimulationText(ReferencedByControl, yesNo(record->in_control));
       }
       break;
     case InfrastructureEntity::Reservoir:
       if (const auto* record = findByUuid(step->reservoirs, entityUuid)) {
         found = true;
-        setSimulationValue(NetDemand, record->net_demand_m3_per_h, 3, {});
-        setSimulationValue(Head, record->head_m, 3, {});
-        setSimulationValue(Pressure, record->pressure_m, 3, {});
+        showDescribedResults(*this, context, kReservoirResultRows, *record);
         setSimulationText(ReferencedByControl, yesNo(record->in_control));
       }
       break;
     case InfrastructureEntity::Tank:
       if (const auto* record = findByUuid(step->tanks, entityUuid)) {
         found = true;
-        setSimulationValue(NetDemand, record->net_demand_m3_per_h, 3, {});
-        setSimulationValue(Head, record->head_m, 3, {});
-        setSimulationValue(Pressure, record->pressure_m, 3, {});
-        setSimulationValue(WaterLevel, record->water_level_m, 3, {});
-        setSimulationValue(Volume, record->volume_m3, 3, {});
-        setSimulationValue(MixingZoneVolume, record->mixing_zone_volume_m3, 3, {});
+        showDescribedResults(*this, context, kTankResultRows, *record);
         setSimulationText(ReferencedByControl, yesNo(record->in_control));
       }
       break;
     case InfrastructureEntity::Pipe:
       if (const auto* record = findByUuid(step->pipes, entityUuid)) {
         found = true;
-        setSimulationValue(Flow, record->flow_m3_per_h, 3, {});
-        setSimulationValue(LeakageFlow, record->leakage_flow_m3_per_h, 3, {});
-        setSimulationValue(Velocity, record->velocity_m_per_s, 3, {});
-        setSimulationValue(HeadLoss, record->head_loss_m, 3, {});
-        setSimulationValue(UnitHeadLoss, record->unit_head_loss_m_per_km, 3, {});
-        setSimulationValue(FrictionFactor, record->friction_factor, 6, QString());
+        showDescribedResults(*this, context, kPipeResultRows, *record);
         setSimulationText(Status, openClosed(record->open));
         QString roughness = kNoResult;
         if (record->roughness_hazen_williams) {
@@ -463,9 +577,7 @@ void EntityInspectorWidget::refreshSimulation() {
     case InfrastructureEntity::Pump:
       if (const auto* record = findByUuid(step->pumps, entityUuid)) {
         found = true;
-        setSimulationValue(Flow, record->flow_m3_per_h, 3, {});
-        setSimulationValue(Velocity, record->velocity_m_per_s, 3, {});
-        setSimulationValue(Head, record->head_gain_m, 3, {});
+        showDescribedResults(*this, context, kPumpResultRows, *record);
         setSimulationText(Status, openClosed(record->open));
         static constexpr const char* kStates[4] = {
             QT_TRANSLATE_NOOP("EntityInspectorPresentation", "Cannot supply head"),
@@ -478,17 +590,13 @@ void EntityInspectorWidget::refreshSimulation() {
                               ? QCoreApplication::translate("EntityInspectorPresentation", kStates[state])
                               : QCoreApplication::translate("EntityInspectorPresentation", "Unknown"));
         setSimulationValue(Speed, record->speed, 3, QStringLiteral(" \u00D7"));
-        setSimulationValue(Efficiency, record->efficiency_percent, 2, {});
-        setSimulationValue(Power, record->power_kw, 3, {});
         setSimulationText(ReferencedByControl, yesNo(record->in_control));
       }
       break;
     case InfrastructureEntity::Valve:
       if (const auto* record = findByUuid(step->valves, entityUuid)) {
         found = true;
-        setSimulationValue(Flow, record->flow_m3_per_h, 3, {});
-        setSimulationValue(Velocity, record->velocity_m_per_s, 3, {});
-        setSimulationValue(HeadLoss, record->head_loss_m, 3, {});
+        showDescribedResults(*this, context, kValveResultRows, *record);
         setSimulationText(Status, openClosed(record->open));
         setSimulationText(Regulating, yesNo(record->active));
         using Type = model::HydraulicLinkValveType;
@@ -542,11 +650,10 @@ void EntityInspectorWidget::refreshPumpEnergySummary(
     return;
   }
   pumpEnergyStatusLabel->setVisible(false);
-  setSimulationValue(TimeOnline, record->time_online_percent, 2, {});
-  setSimulationValue(AverageEfficiency, record->average_efficiency_percent, 2, {});
-  setSimulationValue(AverageEnergyIntensity, record->average_energy_intensity_kw_h_per_m3, 6, {});
-  setSimulationValue(AveragePower, record->average_power_kw, 3, {});
-  setSimulationValue(PeakPower, record->peak_power_kw, 3, {});
+  showDescribedResults(*this, unitContext(), kPumpEnergyRows, *record);
+  setSimulationText(AverageEnergyIntensity,
+                    SimulationInspectorUnitPresentation::format(
+                        unitContext(), "energy_intensity", record->average_energy_intensity_kw_h_per_m3, 6));
   setSimulationValue(AverageEnergyCost, record->cost_per_day, 4,
                      record->currency_iso4217.isEmpty()
                          ? QStringLiteral(" /day")

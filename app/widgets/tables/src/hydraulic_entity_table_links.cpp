@@ -146,11 +146,9 @@ TableCell enumCell(int value, std::initializer_list<QString> texts) {
 namespace {
 
 // Constants rather than function statics: a getter runs for every row and a static's guard with it.
-const QString kLinkTableMetres = QStringLiteral(" m");
-const QString kLinkTableMillimetres = QStringLiteral(" mm");
-const QString kLinkTableFlow = QStringLiteral(" m³/h");
-const QString kLinkTableKilowatts = QStringLiteral(" kW");
-const QString kLinkTablePercent = QStringLiteral(" %");
+const QString kLinkTableMetres = table_support::sharedUnitSuffix("m");
+const QString kLinkTableMillimetres = table_support::sharedUnitSuffix("mm");
+const QString kLinkTablePercent = table_support::sharedUnitSuffix("%");
 
 using PipeSource =
     table_support::EntityRowSource<model::HydraulicLinkPipe, simulation::HydraulicSimulationResultLinkPipe,
@@ -218,29 +216,18 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
   using table_support::resultColumn;
   using S = PipeSource;
   using Row = TableRowDraft;
-  using Cells = TableCellWriter;
   table_support::ColumnDescriptions<S> described = linkOpeningDescriptions<S>();
   table_support::appendDescriptions<S>(
       described,
       {
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Calculated"), "m",
-                                     "length", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.length_calculated_m, 3, kLinkTableMetres);
-                         }),
+          table_support::numberColumn<S, entity_fields::kPipeCalculatedLength>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Measured"), "m",
                                      "length", F::Number),
                          [](Row& row, const S& s) {
                            row.cells.append(
                                optionalNumberCell(s.record.length_measured_m, 3, kLinkTableMetres));
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Effective"), "m",
-                                     "length", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(
-                               s.record.length_measured_m.value_or(s.record.length_calculated_m), 3,
-                               kLinkTableMetres);
-                         }),
+          table_support::numberColumn<S, entity_fields::kPipeEffectiveLength>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {
@@ -250,11 +237,7 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve"))}));
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm",
-                                     "link_diameter", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.diameter_mm, 3, kLinkTableMillimetres);
-                         }),
+          table_support::numberColumn<S, entity_fields::kPipeDiameter>(),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Material"), nullptr, {}, F::Text),
               [](Row& row, const S& s) {
@@ -265,12 +248,7 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
               [](Row& row, const S& s) {
                 row.cells.appendNumber(s.record.roughness_hazen_williams, 3, QString());
               }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW"), "mm",
-                                     "darcy_weisbach_roughness_height", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.roughness_darcy_weisbach_mm, 6,
-                                                  kLinkTableMillimetres);
-                         }),
+          table_support::numberColumn<S, entity_fields::kPipeRoughnessDw>(),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM"), nullptr, {}, F::Number),
               [](Row& row, const S& s) {
@@ -293,56 +271,34 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
                            row.cells.appendNumber(s.record.leak_area_expansion_per_pressure_head_mm2_per_m, 6,
                                                   QStringLiteral(" mm²/m head"));
                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->flow_m3_per_h, 3, kLinkTableFlow);
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->leakage_flow_m3_per_h, 3, kLinkTableFlow);
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s",
-                                      "velocity", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m",
-                                      "head_loss", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->head_loss_m, 3, kLinkTableMetres);
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss Unit"), "m/km",
-                                      "head_loss_gradient", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->unit_head_loss_m_per_km, 3, QStringLiteral(" m/km"));
-                          }),
-          resultColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Friction Factor"), nullptr, {},
-                          F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->friction_factor, 6, QString()); }),
+          table_support::resultNumberColumn<S, entity_fields::kLinkFlow<entity_fields::PipeResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kPipeLeakageFlow>(),
+          table_support::resultNumberColumn<S, entity_fields::kLinkVelocity<entity_fields::PipeResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kLinkHeadLoss<entity_fields::PipeResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kPipeUnitHeadLoss>(),
+          table_support::resultNumberColumn<S, entity_fields::kPipeFrictionFactor>(),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
-              [](Cells& cells, const S& s) {
-                cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
               }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW Effective"),
                                       nullptr, {}, F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.append(
+                          [](Row& row, const S& s) {
+                            row.cells.append(
                                 optionalNumberCell(s.result->roughness_hazen_williams, 3, QString()));
                           }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW Effective"),
                                       "mm", "darcy_weisbach_roughness_height", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.append(optionalNumberCell(s.result->roughness_darcy_weisbach_mm, 6,
-                                                            kLinkTableMillimetres));
+                          [](Row& row, const S& s) {
+                            row.cells.append(optionalNumberCell(s.result->roughness_darcy_weisbach_mm, 6,
+                                                                kLinkTableMillimetres));
                           }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM Effective"),
                                       nullptr, {}, F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.append(optionalNumberCell(s.result->roughness_chezy_manning, 6, QString()));
+                          [](Row& row, const S& s) {
+                            row.cells.append(
+                                optionalNumberCell(s.result->roughness_chezy_manning, 6, QString()));
                           }),
           table_support::referencedByControlDescription<S>(),
           inputColumn<S>(
@@ -393,6 +349,7 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::pipes);
   const table_support::ColumnDescriptions<PipeSource> described = pipeDescriptions(quality.analysis);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   rows.reserve(network.links_pipes.size());
   for (const model::HydraulicLinkPipe& pipe : network.links_pipes) {
@@ -400,7 +357,7 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
     row.uuid = pipe.uuid;
     const PipeSource source{pipe, results.value(pipe.uuid, nullptr), quality.find(pipe.uuid), network,
                             &nodes};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -456,11 +413,7 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Library Curve")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve"))}));
               }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Constant"), "kW",
-                                     "power", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.constant_power_kw, 3, kLinkTableKilowatts);
-                         }),
+          table_support::numberColumn<S, entity_fields::kPumpConstantPower>(),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Curve"), nullptr, {}, F::Text),
               [](Row& row, const S& s) {
@@ -531,31 +484,19 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
                 row.cells.appendText(
                     referencedEntityId(s.network.patterns_time, s.record.price_pattern_uuid));
               }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->flow_m3_per_h, 3, QStringLiteral(" m³/h"));
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s",
-                                      "velocity", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Gain"), "m",
-                                      "head_gain", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->head_gain_m, 3, QStringLiteral(" m"));
-                          }),
+          table_support::resultNumberColumn<S, entity_fields::kLinkFlow<entity_fields::PumpResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kLinkVelocity<entity_fields::PumpResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kPumpHeadGain>(),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
-              [](Cells& cells, const S& s) {
-                cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
               }),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "State Operating"), nullptr, {},
                           F::Choice),
-              [](Cells& cells, const S& s) {
-                cells.append(enumCell(
+              [](Row& row, const S& s) {
+                row.cells.append(enumCell(
                     int(s.result->operating_state),
                     {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Head")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
@@ -564,32 +505,12 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
               }),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed"), nullptr, {}, F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->speed, 4, QString()); }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency"), "%",
-                                      "efficiency", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->efficiency_percent, 3, kLinkTablePercent);
-                          }),
-          resultColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power"), "kW", "power", F::Number),
-              [](Cells& cells, const S& s) {
-                cells.appendNumber(s.result->power_kw, 3, kLinkTableKilowatts);
-              }),
+              [](Row& row, const S& s) { row.cells.appendNumber(s.result->speed, 4, QString()); }),
+          table_support::resultNumberColumn<S, entity_fields::kPumpEfficiency>(),
+          table_support::resultNumberColumn<S, entity_fields::kPumpPower>(),
           table_support::referencedByControlDescription<S>(),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Time Online"), "%",
-                                     "operating_time_percentage", F::Number, true),
-                         [](Row& row, const S& s) {
-                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.time_online_percent, 2, kLinkTablePercent);
-                           });
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Average"), "%",
-                                     "efficiency", F::Number, true),
-                         [](Row& row, const S& s) {
-                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.average_efficiency_percent, 2, kLinkTablePercent);
-                           });
-                         }),
+          table_support::energyNumberColumn<S, entity_fields::kPumpTimeOnline>(),
+          table_support::energyNumberColumn<S, entity_fields::kPumpAverageEfficiency>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Intensity Average"),
                                      "kWh/m³", "energy_intensity", F::Number, true),
                          [](Row& row, const S& s) {
@@ -597,20 +518,8 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
                              cells.appendNumber(usage.average_energy_intensity_kw_h_per_m3, 6, QString());
                            });
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Average"), "kW",
-                                     "power", F::Number, true),
-                         [](Row& row, const S& s) {
-                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.average_power_kw, 3, kLinkTableKilowatts);
-                           });
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Power Peak"), "kW", "power",
-                                     F::Number, true),
-                         [](Row& row, const S& s) {
-                           appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
-                             cells.appendNumber(usage.peak_power_kw, 3, kLinkTableKilowatts);
-                           });
-                         }),
+          table_support::energyNumberColumn<S, entity_fields::kPumpAveragePower>(),
+          table_support::energyNumberColumn<S, entity_fields::kPumpPeakPower>(),
           inputColumn<S>(cost,
                          [](Row& row, const S& s) {
                            appendPumpUsageCell(row, s, [](Cells& cells, const Usage& usage) {
@@ -644,13 +553,14 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
   const table_support::ColumnDescriptions<PumpSource> described =
       pumpDescriptions(quality.analysis, network.options_energy.currency_iso4217);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   for (const model::HydraulicLinkPump& pump : network.links_pumps) {
     TableRowDraft row = startRow();
     row.uuid = pump.uuid;
     const PumpSource source{pump,   results.value(pump.uuid, nullptr), quality.find(pump.uuid), network,
                             &nodes, energy.value(pump.uuid, nullptr)};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -678,7 +588,6 @@ table_support::ColumnDescriptions<ValveSource> valveDescriptions(WaterQualityAna
   using table_support::resultColumn;
   using S = ValveSource;
   using Row = TableRowDraft;
-  using Cells = TableCellWriter;
   table_support::ColumnDescriptions<S> described = linkOpeningDescriptions<S>();
   table_support::appendDescriptions<S>(
       described,
@@ -716,46 +625,30 @@ table_support::ColumnDescriptions<ValveSource> valveDescriptions(WaterQualityAna
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))}));
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "mm",
-                                     "link_diameter", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.diameter_mm, 3, QStringLiteral(" mm"));
-                         }),
+          table_support::numberColumn<S, entity_fields::kValveDiameter>(),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Minor Loss"), nullptr, {}, F::Number),
               [](Row& row, const S& s) {
                 row.cells.appendNumber(s.record.minor_loss_coefficient, 6, QString());
               }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->flow_m3_per_h, 3, QStringLiteral(" m³/h"));
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Velocity"), "m/s",
-                                      "velocity", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->velocity_m_per_s, 3, QStringLiteral(" m/s"));
-                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Loss"), "m",
-                                      "head_loss", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->head_loss_m, 3, QStringLiteral(" m"));
-                          }),
+          table_support::resultNumberColumn<S, entity_fields::kLinkFlow<entity_fields::ValveResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kLinkVelocity<entity_fields::ValveResult>>(),
+          table_support::resultNumberColumn<S, entity_fields::kLinkHeadLoss<entity_fields::ValveResult>>(),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status"), nullptr, {}, F::Choice),
-              [](Cells& cells, const S& s) {
-                cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.result->open, table_support::kOpenText, table_support::kClosedText);
               }),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Regulating"), nullptr, {}, F::Choice),
-              [](Cells& cells, const S& s) {
-                cells.appendBool(s.result->active, table_support::kYesText, table_support::kNoText);
+              [](Row& row, const S& s) {
+                row.cells.appendBool(s.result->active, table_support::kYesText, table_support::kNoText);
               }),
           // The step's own type: a result of an older network state keeps its own setting kind.
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {},
                                       F::None, true, 5),
-                          [](Cells& cells, const S& s) {
-                            cells.append(valveSettingCell(
+                          [](Row& row, const S& s) {
+                            row.cells.append(valveSettingCell(
                                 s.result->valve_type, s.result->setting_pressure_head_m,
                                 s.result->setting_flow_m3_per_h, s.result->setting_loss_coefficient,
                                 s.result->setting_position_percent));
@@ -781,6 +674,7 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::valves);
   const table_support::ColumnDescriptions<ValveSource> described = valveDescriptions(quality.analysis);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   for (const model::HydraulicLinkValve& valve : network.links_valves) {
     TableRowDraft row = startRow();
@@ -788,7 +682,7 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
     row.valveType = valve.type;
     const ValveSource source{valve, results.value(valve.uuid, nullptr), quality.find(valve.uuid), network,
                              &nodes};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }

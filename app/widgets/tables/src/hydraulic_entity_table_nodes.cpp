@@ -137,9 +137,8 @@ using DemandPointSource = table_support::EntityRowSource<model::HydraulicDemandP
                                                          WaterQualitySimulationResultNode>;
 
 // Constants rather than function statics: a getter runs for every row and a static's guard with it.
-const QString kNodeTableMetres = QStringLiteral(" m");
-const QString kNodeTableFlow = QStringLiteral(" m³/h");
-const QString kNodeTableCubic = QStringLiteral(" m³");
+const QString kNodeTableMetres = table_support::sharedUnitSuffix("m");
+const QString kNodeTableFlow = table_support::sharedUnitSuffix("m3/h");
 
 // A node table's opening ten columns: the common ones and the position.
 template <class Source>
@@ -161,37 +160,18 @@ ColumnDescriptions<Source> nodeOpeningDescriptions() {
 // The water-quality inputs of a node with a quality source.
 template <class Source>
 ColumnDescriptions<Source> nodeQualityInputDescriptions() {
+  using Record = std::remove_cvref_t<decltype(std::declval<Source>().record)>;
   return {
-      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Chemical"), "mg/L",
-                                      "chemical_mass_concentration", F::Number),
-                          [](Row& row, const Source& s) {
-                            row.cells.appendNumber(s.record.initial_chemical_concentration_mg_per_l, 6,
-                                                   QStringLiteral(" mg/L"));
-                          }),
-      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Initial Water Age"), "h",
-                                      "water_age", F::Number),
-                          [](Row& row, const Source& s) {
-                            row.cells.appendNumber(s.record.initial_water_age_h, 6, QStringLiteral(" h"));
-                          }),
+      table_support::numberColumn<Source, entity_fields::kNodeInitialChemical<Record>>(),
+      table_support::numberColumn<Source, entity_fields::kNodeInitialWaterAge<Record>>(),
       inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Type"),
                                       nullptr, {}, F::Choice),
                           [](Row& row, const Source& s) {
                             row.cells.append(
                                 translatableCell(qualitySourceTypeText(s.record.quality_source.type)));
                           }),
-      inputColumn<Source>(
-          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Concentration"), "mg/L",
-                      "chemical_mass_concentration", F::Number),
-          [](Row& row, const Source& s) {
-            row.cells.appendNumber(s.record.quality_source.chemical_concentration_mg_per_l, 6,
-                                   QStringLiteral(" mg/L"));
-          }),
-      inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Mass Flow"),
-                                      "mg/min", "chemical_mass_flow_rate", F::Number),
-                          [](Row& row, const Source& s) {
-                            row.cells.appendNumber(s.record.quality_source.chemical_mass_flow_mg_per_min, 6,
-                                                   QStringLiteral(" mg/min"));
-                          }),
+      table_support::numberColumn<Source, entity_fields::kNodeSourceConcentration<Record>>(),
+      table_support::numberColumn<Source, entity_fields::kNodeSourceMassFlow<Record>>(),
       inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Pattern"),
                                       nullptr, {}, F::Text),
                           [](Row& row, const Source& s) {
@@ -245,15 +225,10 @@ ColumnDescriptions<Source> nodeQualityResultDescriptions(WaterQualityAnalysisTyp
 // The step's head and pressure of a node.
 template <class Source>
 ColumnDescriptions<Source> nodeHeadPressureDescriptions() {
+  using Result = std::remove_cvref_t<decltype(*std::declval<Source>().result)>;
   return {
-      resultColumn<Source>(
-          tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head"), "m", "hydraulic_head", F::Number),
-          [](Cells& cells, const Source& s) { cells.appendNumber(s.result->head_m, 3, kNodeTableMetres); }),
-      resultColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Pressure"), "m",
-                                       "pressure_head", F::Number),
-                           [](Cells& cells, const Source& s) {
-                             cells.appendNumber(s.result->pressure_m, 3, kNodeTableMetres);
-                           }),
+      table_support::resultNumberColumn<Source, entity_fields::kNodeHead<Result>>(),
+      table_support::resultNumberColumn<Source, entity_fields::kNodePressure<Result>>(),
   };
 }
 
@@ -265,14 +240,8 @@ double demandBaseSum(const QList<model::HydraulicDemand>& demands) {
   return base;
 }
 
-template <double simulation::HydraulicSimulationResultNodeJunction::*Field>
-void appendJunctionFlowCell(Cells& cells, const JunctionSource& s) {
-  cells.appendNumber(s.result->*Field, 3, kNodeTableFlow);
-}
-
 ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType analysis) {
   using S = JunctionSource;
-  using R = simulation::HydraulicSimulationResultNodeJunction;
   ColumnDescriptions<S> described = nodeOpeningDescriptions<S>();
   table_support::appendDescriptions<S>(
       described,
@@ -286,21 +255,10 @@ ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType
                          [](Row& row, const S& s) {
                            row.cells.appendNumber(s.record.elevation_m, 3, kNodeTableMetres);
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
-                                     "elevation", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Offset"), "m",
-                                     "vertical_offset", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.elevation_offset_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Resolved"), "m",
-                                     "elevation", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
-                         }),
+          table_support::numberColumn<S,
+                                      entity_fields::kNodeTerrainElevation<model::HydraulicNodeJunction>>(),
+          table_support::numberColumn<S, entity_fields::kJunctionElevationOffset>(),
+          table_support::numberColumn<S, entity_fields::kJunctionElevationResolved>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Count"), nullptr, {},
                                      F::Integer),
                          [](Row& row, const S& s) { row.cells.appendInteger(int(s.record.demands.size())); }),
@@ -325,24 +283,12 @@ ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType
                          [](Row& row, const S& s) {
                            row.cells.appendNumber(s.record.emitter.pressure_exponent, 6, QString());
                          }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Requested"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::requested_demand_m3_per_h>),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Delivered"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::delivered_demand_m3_per_h>),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Deficit"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::demand_deficit_m3_per_h>),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Total"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::total_demand_m3_per_h>),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Emitter"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::emitter_flow_m3_per_h>),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Flow Leakage"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          appendJunctionFlowCell<&R::leakage_flow_m3_per_h>),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionRequestedDemand>(),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionDeliveredDemand>(),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionDemandDeficit>(),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionTotalDemand>(),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionEmitterFlow>(),
+          table_support::resultNumberColumn<S, entity_fields::kJunctionLeakageFlow>(),
       });
   table_support::appendDescriptions<S>(described, nodeHeadPressureDescriptions<S>());
   described.push_back(table_support::referencedByControlDescription<S>());
@@ -365,21 +311,10 @@ ColumnDescriptions<ReservoirSource> reservoirDescriptions(WaterQualityAnalysisTy
                          [](Row& row, const S& s) {
                            row.cells.appendNumber(s.record.hydraulic_head_m, 3, kNodeTableMetres);
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
-                                     "elevation", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Offset"), "m",
-                                     "vertical_offset", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.hydraulic_head_offset_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Resolved"), "m",
-                                     "hydraulic_head", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
-                         }),
+          table_support::numberColumn<S,
+                                      entity_fields::kNodeTerrainElevation<model::HydraulicNodeReservoir>>(),
+          table_support::numberColumn<S, entity_fields::kReservoirHeadOffset>(),
+          table_support::numberColumn<S, entity_fields::kReservoirHeadResolved>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Pattern Mode"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {
@@ -395,11 +330,8 @@ ColumnDescriptions<ReservoirSource> reservoirDescriptions(WaterQualityAnalysisTy
               [](Row& row, const S& s) {
                 row.cells.appendText(referencedEntityId(s.network.patterns_time, s.record.head_pattern_uuid));
               }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->net_demand_m3_per_h, 3, kNodeTableFlow);
-                          }),
+          table_support::resultNumberColumn<S,
+                                            entity_fields::kNodeNetDemand<entity_fields::ReservoirResult>>(),
       });
   table_support::appendDescriptions<S>(described, nodeHeadPressureDescriptions<S>());
   described.push_back(table_support::referencedByControlDescription<S>());
@@ -431,36 +363,12 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
                          [](Row& row, const S& s) {
                            row.cells.appendNumber(s.record.bottom_elevation_m, 3, kNodeTableMetres);
                          }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Terrain"), "m",
-                                     "elevation", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.terrain_elevation_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Bottom Offset"), "m",
-                                     "vertical_offset", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.bottom_offset_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom Resolved"),
-                                     "m", "elevation", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(model::effectiveElevationM(s.record), 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Initial"), "m",
-                                     "tank_initial_level", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.water_level_initial_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Minimum"), "m",
-                                     "tank_minimum_level", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.water_level_minimum_m, 3, kNodeTableMetres);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Maximum"), "m",
-                                     "tank_maximum_level", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.water_level_maximum_m, 3, kNodeTableMetres);
-                         }),
+          table_support::numberColumn<S, entity_fields::kNodeTerrainElevation<model::HydraulicNodeTank>>(),
+          table_support::numberColumn<S, entity_fields::kTankBottomOffset>(),
+          table_support::numberColumn<S, entity_fields::kTankBottomResolved>(),
+          table_support::numberColumn<S, entity_fields::kTankInitialLevel>(),
+          table_support::numberColumn<S, entity_fields::kTankMinimumLevel>(),
+          table_support::numberColumn<S, entity_fields::kTankMaximumLevel>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Geometry Input"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {
@@ -471,25 +379,10 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Maximum Volume")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Volume Curve"))});
                          }),
-          inputColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Diameter"), "m", "tank_diameter",
-                          F::Number),
-              [](Row& row, const S& s) { row.cells.appendNumber(s.record.diameter_m, 3, kNodeTableMetres); }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Area Cross-Section"), "m²",
-                                     "area", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.cross_section_area_m2, 3, QStringLiteral(" m²"));
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Maximum"), "m³",
-                                     "volume", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.volume_at_maximum_level_m3, 3, kNodeTableCubic);
-                         }),
-          inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Minimum"), "m³",
-                                     "tank_minimum_volume", F::Number),
-                         [](Row& row, const S& s) {
-                           row.cells.appendNumber(s.record.minimum_volume_m3, 3, kNodeTableCubic);
-                         }),
+          table_support::numberColumn<S, entity_fields::kTankDiameter>(),
+          table_support::numberColumn<S, entity_fields::kTankArea>(),
+          table_support::numberColumn<S, entity_fields::kTankMaximumVolume>(),
+          table_support::numberColumn<S, entity_fields::kTankMinimumVolume>(),
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Curve"), nullptr, {}, F::Text),
               [](Row& row, const S& s) {
@@ -501,31 +394,16 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
               [](Row& row, const S& s) {
                 row.cells.appendBool(s.record.can_overflow, table_support::kYesText, table_support::kNoText);
               }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Net"), "m³/h",
-                                      "volumetric_flow_rate", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->net_demand_m3_per_h, 3, kNodeTableFlow);
-                          }),
+          table_support::resultNumberColumn<S, entity_fields::kNodeNetDemand<entity_fields::TankResult>>(),
       });
   table_support::appendDescriptions<S>(described, nodeHeadPressureDescriptions<S>());
   table_support::appendDescriptions<S>(
-      described,
-      {
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Level Water"), "m",
-                                      "water_level", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->water_level_m, 3, kNodeTableMetres);
-                          }),
-          resultColumn<S>(
-              tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume"), "m³", "volume", F::Number),
-              [](Cells& cells, const S& s) { cells.appendNumber(s.result->volume_m3, 3, kNodeTableCubic); }),
-          resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Volume Mixing-Zone"), "m³",
-                                      "volume", F::Number),
-                          [](Cells& cells, const S& s) {
-                            cells.appendNumber(s.result->mixing_zone_volume_m3, 3, kNodeTableCubic);
-                          }),
-          table_support::referencedByControlDescription<S>(),
-      });
+      described, {
+                     table_support::resultNumberColumn<S, entity_fields::kTankWaterLevel>(),
+                     table_support::resultNumberColumn<S, entity_fields::kTankVolume>(),
+                     table_support::resultNumberColumn<S, entity_fields::kTankMixingZoneVolume>(),
+                     table_support::referencedByControlDescription<S>(),
+                 });
   table_support::appendDescriptions<S>(described, nodeQualityInputDescriptions<S>());
   table_support::appendDescriptions<S>(
       described,
@@ -657,6 +535,7 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::junctions);
   const ColumnDescriptions<JunctionSource> described = junctionDescriptions(quality.analysis);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   rows.reserve(network.nodes_junctions.size());
   for (const model::HydraulicNodeJunction& junction : network.nodes_junctions) {
@@ -664,7 +543,7 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
     row.uuid = junction.uuid;
     const JunctionSource source{junction, results.value(junction.uuid, nullptr), quality.find(junction.uuid),
                                 network};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -681,13 +560,14 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::reservoirs);
   const ColumnDescriptions<ReservoirSource> described = reservoirDescriptions(quality.analysis);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   for (const model::HydraulicNodeReservoir& reservoir : network.nodes_reservoirs) {
     TableRowDraft row = startRow();
     row.uuid = reservoir.uuid;
     const ReservoirSource source{reservoir, results.value(reservoir.uuid, nullptr),
                                  quality.find(reservoir.uuid), network};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -704,12 +584,13 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::tanks);
   const ColumnDescriptions<TankSource> described = tankDescriptions(quality.analysis);
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   for (const model::HydraulicNodeTank& tank : network.nodes_tanks) {
     TableRowDraft row = startRow();
     row.uuid = tank.uuid;
     const TankSource source{tank, results.value(tank.uuid, nullptr), quality.find(tank.uuid), network};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }
@@ -719,12 +600,13 @@ void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic&
                                                   const EntityTextMap& errorToolTips) {
   const ColumnDescriptions<DemandPointSource> described = demandPointDescriptions();
   table_support::appendDescribedColumns(columns, described);
+  const auto makers = table_support::cellMakers(described);
 
   for (const model::HydraulicDemandPoint& point : network.demand_points) {
     TableRowDraft row = startRow();
     row.uuid = point.uuid;
     const DemandPointSource source{point, nullptr, nullptr, network};
-    table_support::appendDescribedCells(row, described, source);
+    table_support::appendDescribedCells(row, makers, source);
     finishRow(row, errorKinds, errorToolTips);
   }
 }

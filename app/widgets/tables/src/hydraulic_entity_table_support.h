@@ -4,11 +4,17 @@
 // optional unit, the English source texts of the cells, and the column descriptions from which
 // both a table's header and each of its rows are made.
 
+#include <velto/app/widgets/entity_field_descriptions.h>
 #include <velto/app/widgets/hydraulic_entity_table_model.h>
+#include <velto/units/unit_display_text.h>
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QHash>
 #include <QString>
 
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace velto::app::table_support {
@@ -54,14 +60,14 @@ struct EntityRowSource {
   const simulation::HydraulicSimulationResultLinkPumpEnergyUsage* usage = nullptr;
 };
 
-// One column: its header and how a row's cell is made. `cell` reads the record; `resultCell` reads
-// the step's result and is called only when the entity has one, the cell being empty otherwise.
-// A column has exactly one of the two.
+// One column: its header and how a row's cell is made from the row's source. A result column's
+// cell reads the step's result and is made only when the entity has one, the cell being empty
+// otherwise.
 template <class Source>
 struct ColumnDescription {
   TableColumn column;
   void (*cell)(TableRowDraft& row, const Source& source) = nullptr;
-  void (*resultCell)(TableCellWriter& cells, const Source& source) = nullptr;
+  bool readsStepResult = false;
 };
 
 template <class Source>
@@ -69,13 +75,84 @@ using ColumnDescriptions = std::vector<ColumnDescription<Source>>;
 
 template <class Source>
 ColumnDescription<Source> inputColumn(TableColumn column, void (*cell)(TableRowDraft&, const Source&)) {
-  return {std::move(column), cell, nullptr};
+  return {std::move(column), cell};
 }
 
 template <class Source>
-ColumnDescription<Source> resultColumn(TableColumn column, void (*cell)(TableCellWriter&, const Source&)) {
+ColumnDescription<Source> resultColumn(TableColumn column, void (*cell)(TableRowDraft&, const Source&)) {
   column.simulationResult = true;
-  return {std::move(column), nullptr, cell};
+  return {std::move(column), cell, true};
+}
+
+// The column of a shared field description: its name and stored unit make the header, its
+// quantity converts the shown value.
+template <class Record>
+TableColumn describedColumn(const entity_fields::NumberField<Record>& field, bool result) {
+  TableColumn made;
+  made.title = QString::fromUtf8(field.name);
+  if (field.unit != nullptr) {
+    made.title += QStringLiteral(" [") +
+                  velto::units::UnitDisplayText::symbol(QString::fromLatin1(field.unit)) + QLatin1Char(']');
+  }
+  made.simulationResult = result;
+  if (field.quantity != nullptr) {
+    made.units.quantity = field.quantity;
+  }
+  made.filterKind = ColumnFilterKind::Number;
+  return made;
+}
+
+// The unit suffix of cells: a space and the unit's symbol, one text per unit code. Every column
+// with that unit shares it, so that the cell store matches their cells by the text's shared data
+// without comparing the texts. Made while the program starts (the constants below), not per row.
+inline QString sharedUnitSuffix(const char* unit) {
+  static QHash<QByteArray, QString> suffixes;
+  const QByteArray code(unit);
+  auto found = suffixes.constFind(code);
+  if (found == suffixes.constEnd()) {
+    found = suffixes.insert(
+        code, QLatin1Char(' ') + velto::units::UnitDisplayText::symbol(QString::fromLatin1(unit)));
+  }
+  return *found;
+}
+
+template <const auto& Field>
+inline const QString kDescribedSuffix = Field.unit != nullptr ? sharedUnitSuffix(Field.unit) : QString();
+
+template <class Source, const auto& Field>
+void describedRecordCell(TableRowDraft& row, const Source& source) {
+  row.cells.appendNumber(Field.value(source.record), Field.decimals, kDescribedSuffix<Field>);
+}
+
+template <class Source, const auto& Field>
+void describedResultCell(TableRowDraft& row, const Source& source) {
+  row.cells.appendNumber(Field.value(*source.result), Field.decimals, kDescribedSuffix<Field>);
+}
+
+// The run's energy totals of a pump: an empty cell when the run has none.
+template <class Source, const auto& Field>
+void describedEnergyCell(TableRowDraft& row, const Source& source) {
+  if (source.usage != nullptr) {
+    row.cells.appendNumber(Field.value(*source.usage), Field.decimals, kDescribedSuffix<Field>);
+  } else {
+    row.cells.appendEmpty();
+  }
+}
+
+// A record's number, a step's result and a run's energy total, as their field descriptions say.
+template <class Source, const auto& Field>
+ColumnDescription<Source> numberColumn() {
+  return {describedColumn(Field, false), &describedRecordCell<Source, Field>};
+}
+
+template <class Source, const auto& Field>
+ColumnDescription<Source> resultNumberColumn() {
+  return {describedColumn(Field, true), &describedResultCell<Source, Field>, true};
+}
+
+template <class Source, const auto& Field>
+ColumnDescription<Source> energyNumberColumn() {
+  return {describedColumn(Field, true), &describedEnergyCell<Source, Field>};
 }
 
 template <class Source>
@@ -86,19 +163,36 @@ void appendDescribedColumns(QList<TableColumn>& columns, const ColumnDescription
   }
 }
 
+// The cell makers of a table's columns in order, for a row with the step's result and for one
+// without, where a result column's cell is empty: a row calls each of one list.
 template <class Source>
-void appendDescribedCells(TableRowDraft& row, const ColumnDescriptions<Source>& described,
-                          const Source& source) {
+struct CellMakers {
+  std::vector<void (*)(TableRowDraft&, const Source&)> withResult;
+  std::vector<void (*)(TableRowDraft&, const Source&)> withoutResult;
+};
+
+template <class Source>
+void appendEmptyResultCell(TableRowDraft& row, const Source&) {
+  row.cells.appendEmpty();
+}
+
+template <class Source>
+CellMakers<Source> cellMakers(const ColumnDescriptions<Source>& described) {
+  CellMakers<Source> makers;
+  makers.withResult.reserve(described.size());
+  makers.withoutResult.reserve(described.size());
   for (const ColumnDescription<Source>& description : described) {
-    if (description.resultCell != nullptr) {
-      if (source.result != nullptr) {
-        description.resultCell(row.cells, source);
-      } else {
-        row.cells.appendEmpty();
-      }
-    } else if (description.cell != nullptr) {
-      description.cell(row, source);
-    }
+    makers.withResult.push_back(description.cell);
+    makers.withoutResult.push_back(description.readsStepResult ? &appendEmptyResultCell<Source>
+                                                               : description.cell);
+  }
+  return makers;
+}
+
+template <class Source>
+void appendDescribedCells(TableRowDraft& row, const CellMakers<Source>& makers, const Source& source) {
+  for (const auto cell : source.result != nullptr ? makers.withResult : makers.withoutResult) {
+    cell(row, source);
   }
 }
 
@@ -155,8 +249,8 @@ TableColumn referencedByControlColumn();
 // Whether a control acted on the entity during the step.
 template <class Source>
 ColumnDescription<Source> referencedByControlDescription() {
-  return resultColumn<Source>(referencedByControlColumn(), [](TableCellWriter& cells, const Source& s) {
-    cells.appendBool(s.result->in_control, kYesText, kNoText);
+  return resultColumn<Source>(referencedByControlColumn(), [](TableRowDraft& row, const Source& s) {
+    row.cells.appendBool(s.result->in_control, kYesText, kNoText);
   });
 }
 // The link quality cell: the analysis value of the record, else empty.
