@@ -27,7 +27,8 @@ inline QJsonObject siUnits() {
           {"power", "kW"},         {"first_order_bulk_reaction_coefficient", "/d"}};
 }
 
-inline QJsonObject usUnits() {
+// Named apart from the inspector tests' US set, which is linked into the same programs.
+inline QJsonObject tableUsUnits() {
   return {{"elevation", "ft"},      {"hydraulic_head", "ft"},
           {"pressure_head", "psi"}, {"length", "ft"},
           {"link_diameter", "in"},  {"volumetric_flow_rate", "US gal/min"},

@@ -303,7 +303,7 @@ TEST_F(EntityTableModelTest, DisplayRulesApplyInOrder) {
   EXPECT_EQ(shown(*junctions, 0, QStringLiteral("Enabled")), QStringLiteral("Yes"));
   // Rule 4 with a key: converted and labelled in the selected unit.
   EXPECT_EQ(shown(*junctions, 0, QStringLiteral("Elevation Direct [m]")), QStringLiteral("10 m"));
-  velto::test::useTableUnits(velto::test::usUnits());
+  velto::test::useTableUnits(velto::test::tableUsUnits());
   EXPECT_EQ(shown(*junctions, 0, QStringLiteral("Elevation Direct [m]")), QStringLiteral("32.808 ft"));
   // Rule 4 without a key: the cell's own suffix.
   EXPECT_EQ(shown(*junctions, 0, QStringLiteral("Emitter Exponent")), QStringLiteral("0.5"));

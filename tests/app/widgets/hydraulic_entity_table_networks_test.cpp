@@ -672,7 +672,7 @@ TEST_P(EntityTableCellsOnNetworks, EveryCellAnswersAsBefore) {
   for (int kind = 1; kind <= 7; ++kind) {
     HydraulicEntityTableModel model(&data, InfrastructureEntity(kind), nullptr);
     const QString prefix = QStringLiteral("%1/%2/").arg(name).arg(kind);
-    velto::test::useTableUnits(velto::test::usUnits());
+    velto::test::useTableUnits(velto::test::tableUsUnits());
     actual.append(prefix + QStringLiteral("us=") + roleDigest(model, Qt::DisplayRole));
     velto::test::useTableUnits(velto::test::siUnits());
     actual.append(prefix + QStringLiteral("si=") + roleDigest(model, Qt::DisplayRole));

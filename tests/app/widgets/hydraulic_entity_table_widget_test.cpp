@@ -211,7 +211,7 @@ TEST_F(EntityTablePageTest, UnitSwitchRepaintsWithoutReset) {
   const int lastRow = junctions->filterProxy()->mapFromSource(model->index(5, elevation)).row();
   EXPECT_EQ(junctions->filterProxy()->index(lastRow, elevation).data().toString(), QStringLiteral("100 m"));
 
-  velto::test::useTableUnits(velto::test::usUnits());
+  velto::test::useTableUnits(velto::test::tableUsUnits());
   deliverEvents();
   EXPECT_EQ(junctions->filterProxy()->index(lastRow, elevation).data().toString(),
             QStringLiteral("328.084 ft"));
