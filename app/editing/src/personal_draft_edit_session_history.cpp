@@ -319,9 +319,7 @@ void PersonalDraftEditSession::finishHistoryNavigation(const PersonalWorkingCopy
   if (!HydraulicHistoryDelta::apply(draft.historyDelta, stage_.persistedNetwork(), pendingSourceSha256_,
                                     navigated, &applyError) ||
       navigated.uuid.toString(QUuid::WithoutBraces) != networkId_) {
-    fail(
-        QCoreApplication::translate("PersonalDraftEditSession", "Cannot verify incremental History state: %1")
-            .arg(applyError));
+    readBackNavigatedNetwork(draft, applyError);
     return;
   }
   // apply proved the result encodes to the delta's destination fingerprint.
@@ -334,11 +332,41 @@ void PersonalDraftEditSession::finishHistoryNavigation(const PersonalWorkingCopy
   completeHistoryNavigation(navigated, draft.generation, true, destinationSha256);
 }
 
+// The delta did not take our network to the state it names: the database's network is read back
+// and taken only when it is that very state at the step's generation, validated whole since no
+// step of ours proved it.
+void PersonalDraftEditSession::readBackNavigatedNetwork(const PersonalWorkingCopyInfo& draft,
+                                                        const QString& applyError) {
+  const QString destination = draft.historyDelta.value(QLatin1String("toSha256")).toString();
+  const QString newGeneration = draft.generation;
+  requestInFlight_ = true;
+  client_->loadDraftNetwork(
+      target_, draftId_, networkId_,
+      [this, destination, newGeneration, applyError](const model::NetworkHydraulic& network,
+                                                     const QString& loaded, const QString& error) {
+        requestInFlight_ = false;
+        if (stopping_) {
+          releaseAndClose();
+          return;
+        }
+        const QString found = error.isEmpty() ? HydraulicHistoryDelta::digest(network) : QString();
+        if (loaded != newGeneration || network.uuid.toString(QUuid::WithoutBraces) != networkId_ ||
+            found.isEmpty() || found != destination ||
+            (!reconciledDestinationSha256_.isEmpty() && found != reconciledDestinationSha256_)) {
+          fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                           "Cannot verify incremental History state: %1")
+                   .arg(applyError));
+          return;
+        }
+        completeHistoryNavigation(network, newGeneration, true, found, false);
+      });
+}
+
 void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHydraulic& network,
                                                          const QString& newGeneration, bool publish,
-                                                         const QString& networkSha256) {
+                                                         const QString& networkSha256, bool validated) {
   QString stageError;
-  if (publish && !stage_.resetVerifiedNetwork(network, &stageError)) {
+  if (publish && !stage_.resetVerifiedNetwork(network, &stageError, validated)) {
     fail(QCoreApplication::translate("PersonalDraftEditSession", "Cannot publish navigated editor state: %1")
              .arg(stageError));
     return;
