@@ -1,6 +1,8 @@
 // The History half of the draft editing session: the cursor, undo, redo and jumps through the
 // database, the local proof of each navigation, and the reconciliation of an uncertain one.
 
+#include "personal_working_copy_support.h"
+
 #include <velto/app/editing/hydraulic_history_delta.h>
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_history_navigation_intent_store.h>
@@ -387,14 +389,30 @@ void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHyd
     savedEventCount_ = 0;
   }
   QString storeError;
-  if (!PersonalHistoryNavigationIntentStore(queueRoot_)
-           .clear(target_.profile.repositoryId, draftId_, pendingOperationId_, &storeError,
-                  pendingIntentBytes_)) {
+  const PersonalHistoryNavigationIntentStore intents(queueRoot_);
+  if (!intents.clear(target_.profile.repositoryId, draftId_, pendingOperationId_, &storeError,
+                     pendingIntentBytes_, false)) {
     fail(QCoreApplication::translate("PersonalDraftEditSession",
                                      "Cannot acknowledge durable History intent: %1")
              .arg(storeError));
     return;
   }
+  // The removal reaches the disk on the thread pool while the editor already shows the step. Lost
+  // in a power cut, it leaves the intent of a step that was taken: the next open finishes it, or
+  // drops it with a message when the draft has moved on since.
+  working_copy_detail::afterWork(
+      this,
+      [intents, repositoryId = target_.profile.repositoryId, draftId = draftId_] {
+        return intents.flushRemoval(repositoryId, draftId);
+      },
+      [this](bool flushed) {
+        if (!flushed && state_ != Idle && state_ != Closing) {
+          fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                           "Cannot acknowledge durable History intent: %1")
+                   .arg(QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                    "Cannot remove acknowledged History intent")));
+        }
+      });
   const bool resumed = resumingAfterRestart_;
   clearHistoryRecovery();
   if (stopping_) {
