@@ -406,7 +406,7 @@ void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHyd
         return intents.flushRemoval(repositoryId, draftId);
       },
       [this](bool flushed) {
-        if (!flushed && state_ != Idle && state_ != Closing) {
+        if (!flushed && state_ != Idle && state_ != Closing && state_ != Blocked) {
           fail(QCoreApplication::translate("PersonalDraftEditSession",
                                            "Cannot acknowledge durable History intent: %1")
                    .arg(QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
