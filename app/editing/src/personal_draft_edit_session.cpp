@@ -1,5 +1,8 @@
 #include <velto/app/editing/personal_draft_edit_session.h>
 
+#include "personal_working_copy_support.h"
+
+#include <velto/app/editing/hydraulic_history_delta.h>
 #include <velto/app/editing/personal_history_navigation_intent_store.h>
 #include <velto/app/projects/zofta_identity.h>
 
@@ -210,6 +213,7 @@ void PersonalDraftEditSession::onNetworkLoaded(const model::NetworkHydraulic& ne
              .arg(stageError));
     return;
   }
+  fingerprintPersistedInBackground();
   client_->acquireLease(target_, draftId_, sessionId_, kLeaseSeconds,
                         [this](const PersonalWorkingCopyLease& lease, const QString& leaseError) {
                           onStartLease(lease, leaseError);
@@ -387,6 +391,7 @@ void PersonalDraftEditSession::onSaved(const QByteArray& frame,
   }
   generation_ = result.generation;
   persistedSha256_.clear();
+  fingerprintPersistedInBackground();
   // A save after an undo discards the undone events.
   if (savedEventCount_ < savedHistoryEvents_.size()) {
     savedHistoryEvents_.resize(savedEventCount_);
@@ -414,6 +419,23 @@ void PersonalDraftEditSession::onSaved(const QByteArray& frame,
     scheduleFlush();
   }
   refreshHistoryCursor();
+}
+
+// The fingerprint a History step leaves from, taken off the GUI thread while the user is still
+// looking at the saved edit, so that the step itself need not encode and hash the whole network.
+// With frames still queued the next confirmation moves the persisted network on anyway.
+void PersonalDraftEditSession::fingerprintPersistedInBackground() {
+  const quint64 epoch = ++persistedDigestEpoch_;
+  if (stage_.pendingCount() != 0 || !stage_.isOpen()) {
+    return;
+  }
+  working_copy_detail::afterWork(
+      this, [network = stage_.persistedNetwork()] { return HydraulicHistoryDelta::digest(network); },
+      [this, epoch](const QString& sha256) {
+        if (epoch == persistedDigestEpoch_ && persistedSha256_.isEmpty()) {
+          persistedSha256_ = sha256;
+        }
+      });
 }
 
 void PersonalDraftEditSession::stop() {
@@ -475,6 +497,7 @@ void PersonalDraftEditSession::resetLocal() {
   leaseExpiresAtMs_.clear();
   lastSavedFrame_.clear();
   persistedSha256_.clear();
+  ++persistedDigestEpoch_;
   state_ = Idle;
   stopping_ = false;
   flushScheduled_ = false;

@@ -1,6 +1,8 @@
 // The History half of the draft editing session: the cursor, undo, redo and jumps through the
 // database, the local proof of each navigation, and the reconciliation of an uncertain one.
 
+#include "personal_working_copy_support.h"
+
 #include <velto/app/editing/hydraulic_history_delta.h>
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_history_navigation_intent_store.h>
@@ -319,9 +321,7 @@ void PersonalDraftEditSession::finishHistoryNavigation(const PersonalWorkingCopy
   if (!HydraulicHistoryDelta::apply(draft.historyDelta, stage_.persistedNetwork(), pendingSourceSha256_,
                                     navigated, &applyError) ||
       navigated.uuid.toString(QUuid::WithoutBraces) != networkId_) {
-    fail(
-        QCoreApplication::translate("PersonalDraftEditSession", "Cannot verify incremental History state: %1")
-            .arg(applyError));
+    readBackNavigatedNetwork(draft, applyError);
     return;
   }
   // apply proved the result encodes to the delta's destination fingerprint.
@@ -334,11 +334,41 @@ void PersonalDraftEditSession::finishHistoryNavigation(const PersonalWorkingCopy
   completeHistoryNavigation(navigated, draft.generation, true, destinationSha256);
 }
 
+// The delta did not take our network to the state it names: the database's network is read back
+// and taken only when it is that very state at the step's generation, validated whole since no
+// step of ours proved it.
+void PersonalDraftEditSession::readBackNavigatedNetwork(const PersonalWorkingCopyInfo& draft,
+                                                        const QString& applyError) {
+  const QString destination = draft.historyDelta.value(QLatin1String("toSha256")).toString();
+  const QString newGeneration = draft.generation;
+  requestInFlight_ = true;
+  client_->loadDraftNetwork(
+      target_, draftId_, networkId_,
+      [this, destination, newGeneration, applyError](const model::NetworkHydraulic& network,
+                                                     const QString& loaded, const QString& error) {
+        requestInFlight_ = false;
+        if (stopping_) {
+          releaseAndClose();
+          return;
+        }
+        const QString found = error.isEmpty() ? HydraulicHistoryDelta::digest(network) : QString();
+        if (loaded != newGeneration || network.uuid.toString(QUuid::WithoutBraces) != networkId_ ||
+            found.isEmpty() || found != destination ||
+            (!reconciledDestinationSha256_.isEmpty() && found != reconciledDestinationSha256_)) {
+          fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                           "Cannot verify incremental History state: %1")
+                   .arg(applyError));
+          return;
+        }
+        completeHistoryNavigation(network, newGeneration, true, found, false);
+      });
+}
+
 void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHydraulic& network,
                                                          const QString& newGeneration, bool publish,
-                                                         const QString& networkSha256) {
+                                                         const QString& networkSha256, bool validated) {
   QString stageError;
-  if (publish && !stage_.resetVerifiedNetwork(network, &stageError)) {
+  if (publish && !stage_.resetVerifiedNetwork(network, &stageError, validated)) {
     fail(QCoreApplication::translate("PersonalDraftEditSession", "Cannot publish navigated editor state: %1")
              .arg(stageError));
     return;
@@ -359,14 +389,30 @@ void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHyd
     savedEventCount_ = 0;
   }
   QString storeError;
-  if (!PersonalHistoryNavigationIntentStore(queueRoot_)
-           .clear(target_.profile.repositoryId, draftId_, pendingOperationId_, &storeError,
-                  pendingIntentBytes_)) {
+  const PersonalHistoryNavigationIntentStore intents(queueRoot_);
+  if (!intents.clear(target_.profile.repositoryId, draftId_, pendingOperationId_, &storeError,
+                     pendingIntentBytes_, false)) {
     fail(QCoreApplication::translate("PersonalDraftEditSession",
                                      "Cannot acknowledge durable History intent: %1")
              .arg(storeError));
     return;
   }
+  // The removal reaches the disk on the thread pool while the editor already shows the step. Lost
+  // in a power cut, it leaves the intent of a step that was taken: the next open finishes it, or
+  // drops it with a message when the draft has moved on since.
+  working_copy_detail::afterWork(
+      this,
+      [intents, repositoryId = target_.profile.repositoryId, draftId = draftId_] {
+        return intents.flushRemoval(repositoryId, draftId);
+      },
+      [this](bool flushed) {
+        if (!flushed && state_ != Idle && state_ != Closing && state_ != Blocked) {
+          fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                           "Cannot acknowledge durable History intent: %1")
+                   .arg(QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
+                                                    "Cannot remove acknowledged History intent")));
+        }
+      });
   const bool resumed = resumingAfterRestart_;
   clearHistoryRecovery();
   if (stopping_) {

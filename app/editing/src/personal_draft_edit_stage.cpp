@@ -270,7 +270,8 @@ bool PersonalDraftEditStage::acknowledgeOldest(const QByteArray& frame, QString*
   return true;
 }
 
-bool PersonalDraftEditStage::resetVerifiedNetwork(const model::NetworkHydraulic& network, QString* error) {
+bool PersonalDraftEditStage::resetVerifiedNetwork(const model::NetworkHydraulic& network, QString* error,
+                                                  bool validated) {
   setStageError(error, {});
   if (!queue_.isOpen() || blocked_ || !queue_.pending().isEmpty() || network.uuid.isNull() ||
       network.uuid != persisted_.uuid) {
@@ -283,8 +284,8 @@ bool PersonalDraftEditStage::resetVerifiedNetwork(const model::NetworkHydraulic&
   persisted_ = network;
   visible_ = network;
   // The database proved this state, and the caller proved the network is that state.
-  persistedValid_ = true;
-  visibleValid_ = true;
+  persistedValid_ = validated || model::validateHydraulicNetwork(network).issues.isEmpty();
+  visibleValid_ = persistedValid_;
   return true;
 }
 

@@ -357,7 +357,7 @@ Store::ReadResult PersonalHistoryNavigationIntentStore::read(const QString& repo
 
 bool PersonalHistoryNavigationIntentStore::clear(const QString& repositoryId, const QString& draftId,
                                                  const QString& operationId, QString* error,
-                                                 const QByteArray& written) const {
+                                                 const QByteArray& written, bool flushed) const {
   PersonalHistoryNavigationIntent intent;
   const bool known = !root_.isEmpty() && isCanonicalUuidV7Text(repositoryId) &&
                      isCanonicalUuidV7Text(draftId) &&
@@ -372,11 +372,17 @@ bool PersonalHistoryNavigationIntentStore::clear(const QString& repositoryId, co
     error->clear();
   }
   const QString target = path(repositoryId, draftId);
-  if (!editing_detail::removeFileDurably(target)) {
+  if (!(flushed ? editing_detail::removeFileDurably(target) : editing_detail::removeFile(target))) {
     return failIntent(error, QCoreApplication::translate("PersonalHistoryNavigationIntentStore",
                                                          "Cannot remove acknowledged History intent"));
   }
   return true;
+}
+
+bool PersonalHistoryNavigationIntentStore::flushRemoval(const QString& repositoryId,
+                                                        const QString& draftId) const {
+  return !root_.isEmpty() &&
+         editing_detail::syncDirectory(QFileInfo(path(repositoryId, draftId)).absolutePath());
 }
 
 }  // namespace velto::app

@@ -50,12 +50,13 @@ QString commitAuthorId() {
   return made;
 }
 
+// A draft read whole must show its changes; a listed one carries the database's dirty flag alone.
 bool validCommit(const PersonalWorkingCopyInfo& draft, const QString& sessionId,
-                 const PersonalWorkingCopyLease& lease, const QString& message) {
+                 const PersonalWorkingCopyLease& lease, const QString& message, bool changeSetRead) {
   return ZoftaIdentity::isUuidV7(draft.id) && ZoftaIdentity::isUuidV7(draft.projectId) &&
          ZoftaIdentity::isUuidV7(draft.branchId) && ZoftaIdentity::isUuidV7(sessionId) &&
          ZoftaIdentity::isUuidV7(lease.token) && working_copy_detail::counterText(lease.generation) &&
-         draft.dirty && !draft.changes.isEmpty() && !message.trimmed().isEmpty() &&
+         draft.dirty && (!changeSetRead || !draft.changes.isEmpty()) && !message.trimmed().isEmpty() &&
          message.toUtf8().size() <= kMaximumMessageBytes &&
          working_copy_detail::counterText(draft.generation) && draft.generation == lease.generation;
 }
@@ -85,7 +86,22 @@ void PersonalWorkingCopyClient::commitSavedDraft(const PersonalRepositoryTarget&
                                                  const QString& sessionId,
                                                  const PersonalWorkingCopyLease& lease,
                                                  const QString& message, RevisionCompletion completion) {
-  if (!validCommit(draft, sessionId, lease, message)) {
+  sendCommit(target, draft, sessionId, lease, message, true, std::move(completion));
+}
+
+void PersonalWorkingCopyClient::commitListedDraft(const PersonalRepositoryTarget& target,
+                                                  const PersonalWorkingCopyInfo& draft,
+                                                  const QString& sessionId,
+                                                  const PersonalWorkingCopyLease& lease,
+                                                  const QString& message, RevisionCompletion completion) {
+  sendCommit(target, draft, sessionId, lease, message, false, std::move(completion));
+}
+
+void PersonalWorkingCopyClient::sendCommit(const PersonalRepositoryTarget& target,
+                                           const PersonalWorkingCopyInfo& draft, const QString& sessionId,
+                                           const PersonalWorkingCopyLease& lease, const QString& message,
+                                           bool changeSetRead, RevisionCompletion completion) {
+  if (!validCommit(draft, sessionId, lease, message, changeSetRead)) {
     completion({}, QCoreApplication::translate(
                        "PersonalWorkingCopyClient",
                        "Commit requires an unchanged, dirty saved draft and a nonempty message."));

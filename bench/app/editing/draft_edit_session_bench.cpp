@@ -1,8 +1,9 @@
 // The road of one edit through the draft editing session on a 10,000-junction network (without
 // links) in the embedded database: from appendTransaction of a one-field edit (a junction's elevation) to the
 // confirmed save, the queue's and the database's fsyncs included; and the undo of that edit, from
-// navigateHistory to the verified network. Median and p99 over a fixed number of rounds. And the
-// window's client reading the whole draft network, as a session does when it opens.
+// navigateHistory to the verified network (and the part of it before the step is sent). Median and
+// p99 over a fixed number of rounds. And the window's client reading the whole draft network, as a
+// session does when it opens.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_working_copy_client.h>
@@ -75,6 +76,7 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   Bench bench;
   std::vector<double> saveMs;
   std::vector<double> undoMs;
+  std::vector<double> undoStartMs;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       const QByteArray frame = bench.elevationFrame(round * 97 % 10000);
@@ -88,6 +90,9 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
       const int navigations = bench.navigations;
       const auto undoStart = Clock::now();
       bench.session.navigateHistory(true);
+      // The GUI thread's part before the step is sent: its durable intent and, unless known, the
+      // fingerprint of the network it leaves from.
+      undoStartMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - undoStart).count());
       runUntil([&] { return bench.navigations > navigations; });
       undoMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - undoStart).count());
       runUntil([&] { return bench.session.canCaptureHistoryEdits() && bench.session.canNavigateHistory(); });
@@ -95,6 +100,7 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   }
   report(state, "save_", saveMs);
   report(state, "undo_", undoMs);
+  report(state, "undo_start_", undoStartMs);
 }
 BENCHMARK(BM_SessionEditAndUndo10000Junctions)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -195,6 +195,24 @@ TEST(EditingFilesPowerLoss, AHistoryIntentIsWholeOrAbsent) {
   };
   workload.states = {"absent", "written", "absent"};
   expectEveryPowerCutRecovers(workload);
+
+  // A removal left to a later flush may come back in a power cut until that flush returned, and
+  // never after it (another draft's intent written next gives the power a later call to go at).
+  PersonalHistoryNavigationIntent other = historyIntentForPowerCut();
+  other.repositoryId = intent.repositoryId;
+  workload.start = [&](const QString& root) {
+    auto store = std::make_shared<PersonalHistoryNavigationIntentStore>(root);
+    return PowerCutSteps{
+        [store, &intent] { return store->create(intent); },
+        [store, &intent] {
+          return store->clear(intent.repositoryId, intent.draftId, intent.operationId, nullptr, {}, false);
+        },
+        [store, &intent] { return store->flushRemoval(intent.repositoryId, intent.draftId); },
+        [store, &other] { return store->create(other); },
+    };
+  };
+  workload.states = {"absent", "written", "written", "absent", "absent"};
+  expectEveryPowerCutRecovers(workload);
 }
 
 TEST(EditingFilesPowerLoss, ACommitIntentShowsOneOfItsStatesWhole) {

@@ -1,7 +1,8 @@
 // Undo, redo and jumps of the draft editing session through the embedded database: after every
 // step the session's network is the database's, a navigation whose reply is lost is reconciled
 // under its operation id (also by the next session over the durable intent), and a History delta
-// that does not give its announced fingerprint blocks without touching the network.
+// that does not give its announced fingerprint is settled by one read of the database's network,
+// or blocks without touching the network when that read does not prove the step either.
 
 #include "draft_session_test_support.h"
 #include "editing_test_support.h"
@@ -14,6 +15,7 @@
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/model/uuid.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <random>
@@ -442,6 +444,66 @@ TEST(DraftEditSessionHistoryTest, ADeltaThatMissesItsFingerprintBlocks) {
   EXPECT_EQ(fixture.recorded->completedCount, 0);
   EXPECT_EQ(fixture.session().historyNavigationStatus(),
             QStringLiteral("Private editing is blocked; reopen the draft to recover History."));
+}
+
+// An undo whose delta proves itself reads no network. One whose delta does not take the local
+// network where it says, while the database did get there, is settled by one read of the network,
+// proven by the fingerprint, and History goes on.
+TEST(DraftEditSessionHistoryTest, ADeltaThatMissesItsFingerprintIsSettledByOneReadOfTheNetwork) {
+  DraftSessionFixture fixture;
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  fixture.startSession(through(embeddedDatabase().target, proxy.url()));
+  const std::string networkRoute = "/zofta/v1/working-copies/" + fixture.draft.id.toStdString() +
+                                   "/networks/" + fixture.networkId().toStdString();
+  fixture.addJunction();
+  fixture.settle();
+  fixture.addJunction();
+  fixture.settle();
+
+  const int reads = proxy.seenCount("GET", networkRoute);
+  fixture.session().navigateHistory(true);
+  finishNavigation(fixture);
+  ASSERT_FALSE(fixture.session().isBlocked()) << fixture.recorded->blockedMessages.join("; ").toStdString();
+  EXPECT_EQ(fixture.recorded->completedCount, 1);
+  EXPECT_EQ(proxy.seenCount("GET", networkRoute), reads);
+
+  // The next undo is taken by the database under the session's own id, and its reply reaches the
+  // session with the delta's edits gone.
+  const PersonalRepositoryTarget& target = embeddedDatabase().target;
+  const auto [lease, leaseError] = await<const PersonalWorkingCopyLease&, const QString&>([&](auto done) {
+    fixture.client.acquireLease(target, fixture.draft.id, fixture.draft.session, 90, done);
+  });
+  ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
+  const QJsonObject previous = fixture.session().historyCursor().value("previousAction").toObject();
+  const QJsonObject body{{"operationId", ZoftaIdentity::newUuidV7()},
+                         {"sessionId", fixture.draft.session},
+                         {"fencingToken", lease.token},
+                         {"expectedGeneration", fixture.session().currentGeneration()},
+                         {"expectedHead", QJsonValue(QJsonValue::Null)},
+                         {"actionPosition", previous.value("actionPosition")},
+                         {"networkId", fixture.networkId()}};
+  const auto [navigated, navigateError] = await<const QJsonObject&, const QString&>([&](auto done) {
+    fixture.client.request(target, "POST",
+                           QStringLiteral("/working-copies/") + fixture.draft.id + "/history/navigate", body,
+                           done);
+  });
+  ASSERT_TRUE(navigateError.isEmpty()) << navigateError.toStdString();
+  QJsonObject reply = navigated;
+  QJsonObject delta = reply.value("historyDelta").toObject();
+  ASSERT_FALSE(delta.value("edits").toArray().isEmpty());
+  delta.insert("edits", QJsonArray());
+  reply.insert("historyDelta", delta);
+  proxy.setRules({FaultRule::answer("POST", historyRoute(fixture.draft.id, "/navigate"), 200,
+                                    QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString())});
+  fixture.session().navigateHistory(true);
+  finishNavigation(fixture);
+  ASSERT_FALSE(fixture.session().isBlocked()) << fixture.recorded->blockedMessages.join("; ").toStdString();
+  EXPECT_EQ(fixture.recorded->completedCount, 2);
+  EXPECT_EQ(proxy.seenCount("GET", networkRoute), reads + 1);
+  EXPECT_EQ(fixture.session().currentGeneration(), reply.value("generation").toString());
+  EXPECT_EQ(HydraulicHistoryDelta::digest(fixture.session().visibleNetwork()), fixture.savedFingerprint());
+  EXPECT_EQ(velto::test::wholeImage(fixture.data.networkHydraulic()),
+            velto::test::wholeImage(fixture.session().visibleNetwork()));
 }
 
 }  // namespace

@@ -152,6 +152,37 @@ TEST_F(HeadCommandsTest, ACommitOfTheOneSavedDraftCreatesOneRevisionAndClearsIts
   EXPECT_EQ(revisions(head), 1);
 }
 
+// The listing's metadata says the draft holds saved changes: the commit never reads the draft
+// whole, and the lease's generation is what catches a draft that moved on after the listing.
+TEST_F(HeadCommandsTest, ACommitTakesTheListedDraftWithoutReadingItWhole) {
+  FaultProxy proxy(portOf(database.target));
+  QString draftId;
+  HeadCommandTarget head = headWithSavedDraft("commit listed", &draftId);
+  head.target = through(database.target, proxy.url());
+  const std::string draftPath = "/zofta/v1/working-copies/" + draftId.toStdString();
+  const PersonalWorkingCopyInfo listed = drafts(head).first();
+
+  const QJsonObject later{{"token", ZoftaIdentity::newUuidV7()},
+                          {"generation", QString::number(listed.generation.toULongLong() + 1)},
+                          {"expiresAtMs", "4102444800000"}};
+  proxy.setRules(
+      {FaultRule::answer("POST", draftPath + "/lease", 200, QJsonDocument(later).toJson().toStdString())});
+  const std::vector<HeadCommandMessage> moved = commit(head, "Moved");
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(moved[0].title, "Commit not confirmed");
+  EXPECT_EQ(moved[0].text, "Commit requires an unchanged, dirty saved draft and a nonempty message.");
+  EXPECT_EQ(proxy.seenCount("POST", "/zofta/v1/local-commits"), 0);
+  EXPECT_EQ(revisions(head), 0);
+
+  proxy.setRules({});
+  const std::vector<HeadCommandMessage> shown = commit(head, "Listed");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Committed") << shown[0].text.toStdString();
+  EXPECT_EQ(revisions(head), 1);
+  EXPECT_EQ(proxy.seenCount("GET", draftPath), 0);
+  EXPECT_EQ(proxy.forwardedCount("POST", "/zofta/v1/local-commits"), 1);
+}
+
 TEST_F(HeadCommandsTest, TwoDirtyDraftsOfTheBranchRefuseTheCommit) {
   const HeadCommandTarget head = headWithSavedDraft("commit competing");
   release(leasedDraft(client, head.branchId));

@@ -94,7 +94,7 @@ void reconcile(QObject* page, const HeadCommandTarget& head, HeadCommandHooks ho
 
 void commitLeased(const AttemptPtr& attempt, const PersonalWorkingCopyInfo& draft, const QString& session,
                   const PersonalWorkingCopyLease& lease, const QString& message) {
-  attempt->client->commitSavedDraft(
+  attempt->client->commitListedDraft(
       attempt->head.target, draft, session, lease, message,
       [attempt, draftId = draft.id, session, token = lease.token](const QString& revision,
                                                                   const QString& error) {
@@ -124,12 +124,11 @@ void commitLeased(const AttemptPtr& attempt, const PersonalWorkingCopyInfo& draf
       });
 }
 
-void commitReread(const AttemptPtr& attempt, const HeadCommitRequest& request,
-                  const PersonalWorkingCopyInfo& draft, const QString& error) {
-  if (!error.isEmpty())
-    return attempt->fail(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot commit draft"), error));
-  if (draft.projectId != attempt->head.projectId || draft.branchId != attempt->head.branchId ||
-      !draft.dirty || draft.changes.isEmpty())
+// The draft as listed: its metadata (dirty, generation) is all the commit needs, and the lease's
+// generation proves nothing changed since the listing.
+void commitListed(const AttemptPtr& attempt, const HeadCommitRequest& request,
+                  const PersonalWorkingCopyInfo& draft) {
+  if (draft.projectId != attempt->head.projectId || draft.branchId != attempt->head.branchId || !draft.dirty)
     return attempt->fail(
         warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot commit draft"),
                 headText(QT_TRANSLATE_NOOP("ProjectsWidget",
@@ -235,11 +234,7 @@ void commitHead(QObject* page, const HeadCommandTarget& head, const HeadCommitRe
                       headText(QT_TRANSLATE_NOOP("ProjectsWidget",
                                                  "Multiple modified drafts exist. Resolve the "
                                                  "competing drafts before committing."))));
-        attempt->client->reopen(
-            attempt->head.target, dirty.last().id,
-            [attempt, request](const PersonalWorkingCopyInfo& draft, const QString& reopenError) {
-              commitReread(attempt, request, draft, reopenError);
-            });
+        commitListed(attempt, request, dirty.last());
       });
 }
 

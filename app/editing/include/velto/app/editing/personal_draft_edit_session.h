@@ -134,7 +134,9 @@ private:
   void onNavigated(const PersonalWorkingCopyInfo& draft, bool uncertain, const QString& error);
   void finishHistoryNavigation(const PersonalWorkingCopyInfo& draft, const QString& error);
   void completeHistoryNavigation(const model::NetworkHydraulic& network, const QString& newGeneration,
-                                 bool publish, const QString& networkSha256);
+                                 bool publish, const QString& networkSha256, bool validated = true);
+  void readBackNavigatedNetwork(const PersonalWorkingCopyInfo& draft, const QString& applyError);
+  void fingerprintPersistedInBackground();
   void onRestartDraftRead(bool applied, const QString& newGeneration, const PersonalWorkingCopyInfo& draft,
                           const QString& error);
   void onRestartNetworkLoaded(bool applied, const QString& newGeneration,
@@ -190,6 +192,9 @@ private:
   // The fingerprint of the stage's persisted network once a History step proved it; empty after a
   // save or an open, until the next step computes it.
   QString persistedSha256_;
+  // Raised whenever the persisted network's fingerprint is cleared: a background fingerprint of an
+  // older persisted network is then dropped.
+  quint64 persistedDigestEpoch_ = 0;
   QJsonObject pendingTarget_;
   QJsonObject pendingSourceCursor_;
   int recoveryAttempts_ = 0;

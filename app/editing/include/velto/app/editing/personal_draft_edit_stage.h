@@ -43,8 +43,10 @@ public:
   // After the database confirmed `frame`: drops the oldest entry and moves the persisted network on.
   bool acknowledgeOldest(const QByteArray& frame, QString* error = nullptr);
   // Publishes a network verified elsewhere (History navigation: a state the database proved,
-  // matched by its fingerprint), taken as valid; only with an empty queue.
-  bool resetVerifiedNetwork(const model::NetworkHydraulic& network, QString* error = nullptr);
+  // matched by its fingerprint); only with an empty queue. It is taken as valid when `validated`,
+  // else validated whole here, as at open.
+  bool resetVerifiedNetwork(const model::NetworkHydraulic& network, QString* error = nullptr,
+                            bool validated = true);
 
   // How many queued frames carry their kept preparation (a test's view of the cache).
   int preparedCount() const { return int(prepared_.size()); }

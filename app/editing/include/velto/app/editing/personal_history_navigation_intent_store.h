@@ -57,8 +57,11 @@ public:
                   PersonalHistoryNavigationIntent& intent, QString* error = nullptr) const;
   // Removes the intent only when it belongs to that operation. A file still holding exactly
   // `written` (what `create` wrote for that operation) is known valid without a full decode.
+  // `flushed` false leaves the removal to `flushRemoval`, which a caller may run on another thread.
   bool clear(const QString& repositoryId, const QString& draftId, const QString& operationId,
-             QString* error = nullptr, const QByteArray& written = {}) const;
+             QString* error = nullptr, const QByteArray& written = {}, bool flushed = true) const;
+  // Makes an earlier unflushed removal durable; false when the directory cannot be flushed.
+  bool flushRemoval(const QString& repositoryId, const QString& draftId) const;
 
 private:
   QString root_;

@@ -250,6 +250,11 @@ public:
   void commitSavedDraft(const PersonalRepositoryTarget& target, const PersonalWorkingCopyInfo& draft,
                         const QString& sessionId, const PersonalWorkingCopyLease& lease,
                         const QString& message, RevisionCompletion completion);
+  // The same for a draft as the listing gives it, without its change set: the database's dirty
+  // flag is what says it holds saved changes, so the commit needs no read of the whole draft.
+  void commitListedDraft(const PersonalRepositoryTarget& target, const PersonalWorkingCopyInfo& draft,
+                         const QString& sessionId, const PersonalWorkingCopyLease& lease,
+                         const QString& message, RevisionCompletion completion);
   // Settles the branch's recorded Commit from the database, sending the stored request again
   // when the database never completed it.
   void reconcileRecordedCommit(const PersonalRepositoryTarget& target, const QString& projectId,
@@ -287,6 +292,9 @@ private:
                      ErrorCompletion completion);
   void decideCommit(const PersonalCommitIntent& intent, const QJsonObject& reply, const QString& error,
                     RevisionCompletion completion);
+  void sendCommit(const PersonalRepositoryTarget& target, const PersonalWorkingCopyInfo& draft,
+                  const QString& sessionId, const PersonalWorkingCopyLease& lease, const QString& message,
+                  bool changeSetRead, RevisionCompletion completion);
   void resendCommit(const PersonalRepositoryTarget& target, const PersonalCommitIntent& intent,
                     RevisionCompletion completion);
   void identityChecked(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
