@@ -17,6 +17,9 @@ constexpr int kSweepIterations = 18;
 constexpr int kPlacementPasses = 30;
 constexpr double kOwnWeight = 0.2;
 constexpr double kNeighbourWeight = 0.8;
+// In-degrees up to this many are counted by bit planes when a layer holds at most 64 nodes.
+constexpr int kCrossingPlanes = 4;
+constexpr std::size_t kBucketSortLayer = 16;
 
 // Nodes are the vertices and the dummies of long edges (a dummy per layer spanned); once the
 // graph is built they are numbered layer by layer. Adjacency is kept as compressed rows.
@@ -117,7 +120,7 @@ public:
     std::int64_t total = 0;
     for (std::size_t l = 0; l + 1 < graph.layers.size(); ++l) {
       if (changed_[l] || changed_[l + 1]) {
-        pairs_[l] = countPair(graph, graph.layers[l], int(graph.layers[l + 1].size()));
+        pairs_[l] = countPair(graph, graph.layers[l], graph.layers[l + 1]);
       }
       total += pairs_[l];
     }
@@ -127,8 +130,20 @@ public:
 
 private:
   // Upper ends are walked in layer order, so pairs arrive grouped by their first component.
-  std::int64_t countPair(const LayerGraph& graph, const std::vector<int>& upper, int lowerSize) {
-    tree_.assign(std::size_t(lowerSize) + 1, 0);
+  std::int64_t countPair(const LayerGraph& graph, const std::vector<int>& upper,
+                         const std::vector<int>& lower) {
+    if (lower.size() <= 64) {
+      // The number of pairs ending at a lower node is its in-degree: that many bit planes count
+      // the ends inserted so far without a tree walk.
+      int planes = 0;
+      for (const int v : lower) {
+        planes = std::max(planes, graph.predStart[std::size_t(v) + 1] - graph.predStart[std::size_t(v)]);
+      }
+      if (planes <= kCrossingPlanes) {
+        return countPairByPlanes(graph, upper, planes);
+      }
+    }
+    tree_.assign(lower.size() + 1, 0);
     std::int64_t crossings = 0;
     std::int64_t inserted = 0;
     for (const int u : upper) {
@@ -145,6 +160,41 @@ private:
       inserted += std::int64_t(group_.size());
     }
     return crossings;
+  }
+  // Plane k holds the lower positions reached by more than k of the pairs inserted so far, so the
+  // earlier pairs whose lower end lies beyond a position are the set bits above it in all planes.
+  static std::int64_t countPairByPlanes(const LayerGraph& graph, const std::vector<int>& upper, int planes) {
+    std::uint64_t plane[kCrossingPlanes] = {};
+    std::int64_t crossings = 0;
+    const int* succStart = graph.succStart.data();
+    const int* succs = graph.succs.data();
+    const double* index = graph.index.data();
+    for (const int u : upper) {
+      const int from = succStart[u];
+      const int to = succStart[u + 1];
+      for (int k = from; k < to; ++k) {
+        const int second = int(index[succs[k]]);
+        const std::uint64_t beyond = second >= 63 ? 0 : ~std::uint64_t{0} << (second + 1);
+        for (int p = 0; p < planes; ++p) {
+          crossings += bitCount(plane[p] & beyond);
+        }
+      }
+      for (int k = from; k < to; ++k) {
+        const std::uint64_t bit = std::uint64_t{1} << int(index[succs[k]]);
+        int p = 0;
+        while ((plane[p] & bit) != 0) {
+          ++p;
+        }
+        plane[p] |= bit;
+      }
+    }
+    return crossings;
+  }
+  static std::int64_t bitCount(std::uint64_t bits) {
+    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
+    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return std::int64_t((bits * 0x0101010101010101ULL) >> 56);
   }
   std::int64_t prefix(int position) const {
     std::int64_t sum = 0;
@@ -165,47 +215,102 @@ private:
   std::vector<int> group_;
 };
 
-double meanOf(const std::vector<double>& values, const std::vector<int>& items, int first, int last,
-              double fallback) {
-  if (first == last) {
-    return fallback;
-  }
-  double sum = 0.0;
-  for (int k = first; k < last; ++k) {
-    sum += values[std::size_t(items[std::size_t(k)])];
-  }
-  return sum / double(last - first);
-}
+// Sort keys of one layer and their buffers, kept across the sweeps.
+struct SweepBuffers {
+  std::vector<std::pair<double, int>> keyed;
+  std::vector<int> twiceKey;
+  std::vector<int> bucketStart;
+  std::vector<int> sorted;
+};
 
 // True when the layer's order changed.
-bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors,
-                std::vector<std::pair<double, int>>& keyed) {
+bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuffers& buffers) {
   std::vector<int>& nodes = graph.layers[l];
-  const std::vector<int>& start = usePredecessors ? graph.predStart : graph.succStart;
-  const std::vector<int>& items = usePredecessors ? graph.preds : graph.succs;
-  keyed.clear();
-  for (const int node : nodes) {
-    const std::size_t u = std::size_t(node);
-    keyed.emplace_back(meanOf(graph.index, items, start[u], start[u + 1], graph.index[u]), node);
+  const int* start = (usePredecessors ? graph.predStart : graph.succStart).data();
+  const int* items = (usePredecessors ? graph.preds : graph.succs).data();
+  const double* index = graph.index.data();
+  const std::size_t k = nodes.size();
+  // A key is the mean position of at most two neighbours, or the node's own position, in almost
+  // every layer of a history: twice the key is then a small integer, and a counting sort by it
+  // keeps equal keys in their current order exactly as the stable sort does.
+  std::vector<int>& twiceKey = buffers.twiceKey;
+  twiceKey.resize(k);
+  int largest = 0;
+  // Short layers are left to the insertion sort, which beats the buckets' set-up there.
+  bool halves = k >= kBucketSortLayer;
+  for (std::size_t i = 0; i < k && halves; ++i) {
+    const std::size_t u = std::size_t(nodes[i]);
+    const int from = start[u];
+    const int to = start[u + 1];
+    int twice = 0;
+    switch (to - from) {
+      case 0:
+        twice = 2 * int(index[u]);
+        break;
+      case 1:
+        twice = 2 * int(index[items[from]]);
+        break;
+      case 2:
+        twice = int(index[items[from]]) + int(index[items[from + 1]]);
+        break;
+      default:
+        halves = false;
+        break;
+    }
+    twiceKey[i] = twice;
+    largest = std::max(largest, twice);
   }
-  // Layers are short and nearly sorted after the first sweeps: insertion sort is stable too.
-  if (keyed.size() <= 256) {
-    for (std::size_t i = 1; i < keyed.size(); ++i) {
-      const std::pair<double, int> item = keyed[i];
-      std::size_t j = i;
-      for (; j > 0 && item.first < keyed[j - 1].first; --j) {
-        keyed[j] = keyed[j - 1];
-      }
-      keyed[j] = item;
+  std::vector<int>& sorted = buffers.sorted;
+  sorted.resize(k);
+  if (halves && std::size_t(largest) <= 8 * k + 64) {
+    std::vector<int>& bucketStart = buffers.bucketStart;
+    bucketStart.assign(std::size_t(largest) + 2, 0);
+    for (std::size_t i = 0; i < k; ++i) {
+      ++bucketStart[std::size_t(twiceKey[i]) + 1];
+    }
+    std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
+    for (std::size_t i = 0; i < k; ++i) {
+      sorted[std::size_t(bucketStart[std::size_t(twiceKey[i])]++)] = nodes[i];
     }
   } else {
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<double, int>>& keyed = buffers.keyed;
+    keyed.clear();
+    for (const int node : nodes) {
+      const std::size_t u = std::size_t(node);
+      const int from = start[u];
+      const int to = start[u + 1];
+      double key = index[u];
+      if (from != to) {
+        double sum = 0.0;
+        for (int e = from; e < to; ++e) {
+          sum += index[items[e]];
+        }
+        key = sum / double(to - from);
+      }
+      keyed.emplace_back(key, node);
+    }
+    // Short layers by insertion, stable too and without the merge sort's buffer.
+    if (k <= 256) {
+      for (std::size_t i = 1; i < k; ++i) {
+        const std::pair<double, int> item = keyed[i];
+        std::size_t j = i;
+        for (; j > 0 && item.first < keyed[j - 1].first; --j) {
+          keyed[j] = keyed[j - 1];
+        }
+        keyed[j] = item;
+      }
+    } else {
+      std::stable_sort(keyed.begin(), keyed.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    for (std::size_t i = 0; i < k; ++i) {
+      sorted[i] = keyed[i].second;
+    }
   }
   bool changed = false;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    changed = changed || nodes[i] != keyed[i].second;
-    nodes[i] = keyed[i].second;
+  for (std::size_t i = 0; i < k; ++i) {
+    changed |= nodes[i] != sorted[i];
+    nodes[i] = sorted[i];
   }
   renumber(graph, nodes);
   return changed;
@@ -223,7 +328,7 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
     return counts;
   }
   std::vector<std::vector<int>> bestLayers = graph.layers;
-  std::vector<std::pair<double, int>> keyed;
+  SweepBuffers buffers;
   const std::size_t maxLayer = graph.layers.size() - 1;
   const auto keepIfBetter = [&] {
     const std::int64_t c = counter.count(graph);
@@ -237,7 +342,7 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   for (int iteration = 0; iteration < kSweepIterations && best > 0 && moved; ++iteration) {
     moved = false;
     const auto sweep = [&](std::size_t l, bool down) {
-      if (sweepLayer(graph, l, down, keyed)) {
+      if (sweepLayer(graph, l, down, buffers)) {
         counter.layerChanged(l);
         moved = true;
       }
@@ -260,7 +365,6 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
 }
 
 struct Block {
-  std::size_t first;
   std::size_t last;
   double sum;
   double count;
@@ -269,7 +373,17 @@ struct Block {
 
 class LayerPlacer {
 public:
-  LayerPlacer(LayerGraph& graph, double nodeGap) : graph_(graph), nodeGap_(nodeGap) {}
+  // The tightest packing of every layer depends only on the widths in the final order, so its
+  // offsets are computed once for all passes.
+  LayerPlacer(LayerGraph& graph, double nodeGap) : graph_(graph) {
+    offsets_.resize(graph.layer.size());
+    for (const auto& nodes : graph.layers) {
+      for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const std::size_t u = std::size_t(nodes[i]);
+        offsets_[u] = i == 0 ? 0.0 : offsets_[u - 1] + (graph.width[u - 1] + graph.width[u]) / 2.0 + nodeGap;
+      }
+    }
+  }
 
   // Least-squares fit to the pull of the neighbours, keeping the order and the minimum
   // separation, by pool adjacent violators over the offsets of the tightest packing. True when
@@ -283,42 +397,42 @@ public:
     }
     const std::size_t first = std::size_t(nodes.front());
     assert(std::size_t(nodes.back()) == first + k - 1);
-    const int* start = (usePredecessors ? graph_.predStart : graph_.succStart).data();
+    const int* start = (usePredecessors ? graph_.predStart : graph_.succStart).data() + first;
     const int* items = (usePredecessors ? graph_.preds : graph_.succs).data();
-    const double* width = graph_.width.data() + first;
+    const double* offsets = offsets_.data() + first;
+    const double* allX = graph_.x.data();
     double* x = graph_.x.data() + first;
-    offsets_.resize(k);
-    blocks_.clear();
+    blocks_.resize(k);
+    Block* blocks = blocks_.data();
+    std::size_t top = 0;  // blocks in use
     for (std::size_t i = 0; i < k; ++i) {
-      offsets_[i] = i == 0 ? 0.0 : offsets_[i - 1] + (width[i - 1] + width[i]) / 2.0 + nodeGap_;
-      const std::size_t u = first + i;
       double desired = x[i];
-      const int from = start[u];
-      const int to = start[u + 1];
+      const int from = start[i];
+      const int to = start[i + 1];
       if (from != to) {
         double sum = 0.0;
         for (int e = from; e < to; ++e) {
-          sum += graph_.x[std::size_t(items[e])];
+          sum += allX[std::size_t(items[e])];
         }
         desired = kOwnWeight * x[i] + kNeighbourWeight * (sum / double(to - from));
       }
-      const double t = desired - offsets_[i];
-      blocks_.push_back({i, i, t, 1.0, t / 1.0});
-      while (blocks_.size() >= 2 && blocks_.back().mean < blocks_[blocks_.size() - 2].mean) {
-        const Block top = blocks_.back();
-        blocks_.pop_back();
-        Block& below = blocks_.back();
-        below.last = top.last;
-        below.sum += top.sum;
-        below.count += top.count;
-        below.mean = below.sum / below.count;
+      const double t = desired - offsets[i];
+      Block block{i, t, 1.0, t};
+      while (top > 0 && block.mean < blocks[top - 1].mean) {
+        const Block& below = blocks[--top];
+        block.sum = below.sum + block.sum;
+        block.count = below.count + block.count;
+        block.mean = block.sum / block.count;
       }
+      blocks[top++] = block;
     }
     bool changed = false;
-    for (const Block& block : blocks_) {
-      for (std::size_t j = block.first; j <= block.last; ++j) {
-        const double placed = offsets_[j] + block.mean;
-        changed = changed || placed != x[j];
+    std::size_t j = 0;
+    for (std::size_t b = 0; b < top; ++b) {
+      const double mean = blocks[b].mean;
+      for (; j <= blocks[b].last; ++j) {
+        const double placed = offsets[j] + mean;
+        changed |= placed != x[j];
         x[j] = placed;
       }
     }
@@ -327,7 +441,6 @@ public:
 
 private:
   LayerGraph& graph_;
-  double nodeGap_;
   std::vector<double> offsets_;
   std::vector<Block> blocks_;
 };
