@@ -1,6 +1,7 @@
 #include "velto/app/projects/velto_graph_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -110,6 +111,42 @@ std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNod
   return newId;
 }
 
+// Plane k holds the lower positions reached by more than k of the pairs inserted so far, so the
+// earlier pairs whose lower end lies beyond a position are the set bits above it in all planes.
+// On x86-64 a copy with the processor's bit count is picked at load time; counts are integers, so
+// every copy gives the same result.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+std::int64_t
+countLayerPairByPlanes(const LayerGraph& graph, const std::vector<int>& upper, int planes) {
+  std::uint64_t plane[kCrossingPlanes] = {};
+  std::int64_t crossings = 0;
+  const int* succStart = graph.succStart.data();
+  const int* succs = graph.succs.data();
+  const double* index = graph.index.data();
+  for (const int u : upper) {
+    const int from = succStart[u];
+    const int to = succStart[u + 1];
+    for (int k = from; k < to; ++k) {
+      const int second = int(index[succs[k]]);
+      const std::uint64_t beyond = second >= 63 ? 0 : ~std::uint64_t{0} << (second + 1);
+      for (int p = 0; p < planes; ++p) {
+        crossings += std::popcount(plane[p] & beyond);
+      }
+    }
+    for (int k = from; k < to; ++k) {
+      const std::uint64_t bit = std::uint64_t{1} << int(index[succs[k]]);
+      int p = 0;
+      while ((plane[p] & bit) != 0) {
+        ++p;
+      }
+      plane[p] |= bit;
+    }
+  }
+  return crossings;
+}
+
 // Counts per pair of layers are kept, so that a count after a sweep recounts only the pairs
 // next to a layer whose order changed.
 class CrossingCounter {
@@ -140,7 +177,7 @@ private:
         planes = std::max(planes, graph.predStart[std::size_t(v) + 1] - graph.predStart[std::size_t(v)]);
       }
       if (planes <= kCrossingPlanes) {
-        return countPairByPlanes(graph, upper, planes);
+        return countLayerPairByPlanes(graph, upper, planes);
       }
     }
     tree_.assign(lower.size() + 1, 0);
@@ -160,41 +197,6 @@ private:
       inserted += std::int64_t(group_.size());
     }
     return crossings;
-  }
-  // Plane k holds the lower positions reached by more than k of the pairs inserted so far, so the
-  // earlier pairs whose lower end lies beyond a position are the set bits above it in all planes.
-  static std::int64_t countPairByPlanes(const LayerGraph& graph, const std::vector<int>& upper, int planes) {
-    std::uint64_t plane[kCrossingPlanes] = {};
-    std::int64_t crossings = 0;
-    const int* succStart = graph.succStart.data();
-    const int* succs = graph.succs.data();
-    const double* index = graph.index.data();
-    for (const int u : upper) {
-      const int from = succStart[u];
-      const int to = succStart[u + 1];
-      for (int k = from; k < to; ++k) {
-        const int second = int(index[succs[k]]);
-        const std::uint64_t beyond = second >= 63 ? 0 : ~std::uint64_t{0} << (second + 1);
-        for (int p = 0; p < planes; ++p) {
-          crossings += bitCount(plane[p] & beyond);
-        }
-      }
-      for (int k = from; k < to; ++k) {
-        const std::uint64_t bit = std::uint64_t{1} << int(index[succs[k]]);
-        int p = 0;
-        while ((plane[p] & bit) != 0) {
-          ++p;
-        }
-        plane[p] |= bit;
-      }
-    }
-    return crossings;
-  }
-  static std::int64_t bitCount(std::uint64_t bits) {
-    bits = bits - ((bits >> 1) & 0x5555555555555555ULL);
-    bits = (bits & 0x3333333333333333ULL) + ((bits >> 2) & 0x3333333333333333ULL);
-    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
-    return std::int64_t((bits * 0x0101010101010101ULL) >> 56);
   }
   std::int64_t prefix(int position) const {
     std::int64_t sum = 0;
@@ -410,11 +412,20 @@ public:
       const int from = start[i];
       const int to = start[i + 1];
       if (from != to) {
-        double sum = 0.0;
-        for (int e = from; e < to; ++e) {
-          sum += allX[std::size_t(items[e])];
+        // One or two neighbours, as on nearly every node of a history, need no division: the
+        // sum over one and half the sum over two are the same numbers the division gives.
+        double sum = 0.0 + allX[std::size_t(items[from])];
+        double mean = sum;
+        if (to - from == 2) {
+          sum += allX[std::size_t(items[from + 1])];
+          mean = sum * 0.5;
+        } else if (to - from > 2) {
+          for (int e = from + 1; e < to; ++e) {
+            sum += allX[std::size_t(items[e])];
+          }
+          mean = sum / double(to - from);
         }
-        desired = kOwnWeight * x[i] + kNeighbourWeight * (sum / double(to - from));
+        desired = kOwnWeight * x[i] + kNeighbourWeight * mean;
       }
       const double t = desired - offsets[i];
       Block block{i, t, 1.0, t};
