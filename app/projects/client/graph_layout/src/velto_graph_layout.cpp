@@ -151,13 +151,14 @@ countLayerPairByPlanes(const LayerGraph& graph, const std::vector<int>& upper, i
 // next to a layer whose order changed.
 class CrossingCounter {
 public:
-  explicit CrossingCounter(std::size_t layerCount) : pairs_(layerCount, 0), changed_(layerCount, true) {}
+  explicit CrossingCounter(std::size_t layerCount)
+      : pairs_(layerCount, 0), changed_(layerCount, true), planes_(layerCount, -1) {}
   void layerChanged(std::size_t l) { changed_[l] = true; }
   std::int64_t count(const LayerGraph& graph) {
     std::int64_t total = 0;
     for (std::size_t l = 0; l + 1 < graph.layers.size(); ++l) {
       if (changed_[l] || changed_[l + 1]) {
-        pairs_[l] = countPair(graph, graph.layers[l], graph.layers[l + 1]);
+        pairs_[l] = countPair(graph, graph.layers[l], graph.layers[l + 1], l + 1);
       }
       total += pairs_[l];
     }
@@ -168,13 +169,17 @@ public:
 private:
   // Upper ends are walked in layer order, so pairs arrive grouped by their first component.
   std::int64_t countPair(const LayerGraph& graph, const std::vector<int>& upper,
-                         const std::vector<int>& lower) {
+                         const std::vector<int>& lower, std::size_t lowerLayer) {
     if (lower.size() <= 64) {
       // The number of pairs ending at a lower node is its in-degree: that many bit planes count
-      // the ends inserted so far without a tree walk.
-      int planes = 0;
-      for (const int v : lower) {
-        planes = std::max(planes, graph.predStart[std::size_t(v) + 1] - graph.predStart[std::size_t(v)]);
+      // the ends inserted so far without a tree walk. A layer's nodes never change, only their
+      // order, so its largest in-degree is found once.
+      int& planes = planes_[lowerLayer];
+      if (planes < 0) {
+        planes = 0;
+        for (const int v : lower) {
+          planes = std::max(planes, graph.predStart[std::size_t(v) + 1] - graph.predStart[std::size_t(v)]);
+        }
       }
       if (planes <= kCrossingPlanes) {
         return countLayerPairByPlanes(graph, upper, planes);
@@ -213,6 +218,7 @@ private:
 
   std::vector<std::int64_t> pairs_;
   std::vector<bool> changed_;
+  std::vector<int> planes_;  // largest in-degree per layer, -1 until needed
   std::vector<std::int64_t> tree_;
   std::vector<int> group_;
 };
@@ -235,8 +241,12 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
   // A key is the mean position of at most two neighbours, or the node's own position, in almost
   // every layer of a history: twice the key is then a small integer, and a counting sort by it
   // keeps equal keys in their current order exactly as the stable sort does.
+  // The buffers only grow: resizing them per layer cost as much as the sort.
+  if (buffers.sorted.size() < k) {
+    buffers.sorted.resize(k);
+    buffers.twiceKey.resize(k);
+  }
   std::vector<int>& twiceKey = buffers.twiceKey;
-  twiceKey.resize(k);
   int largest = 0;
   // Short layers are left to the insertion sort, which beats the buckets' set-up there.
   bool halves = k >= kBucketSortLayer;
@@ -263,7 +273,6 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
     largest = std::max(largest, twice);
   }
   std::vector<int>& sorted = buffers.sorted;
-  sorted.resize(k);
   if (halves && std::size_t(largest) <= 8 * k + 64) {
     std::vector<int>& bucketStart = buffers.bucketStart;
     bucketStart.assign(std::size_t(largest) + 2, 0);
@@ -404,9 +413,13 @@ public:
     const double* offsets = offsets_.data() + first;
     const double* allX = graph_.x.data();
     double* x = graph_.x.data() + first;
-    blocks_.resize(k);
-    Block* blocks = blocks_.data();
-    std::size_t top = 0;  // blocks in use
+    // The targets first, in a loop of independent iterations, then the pooling over them.
+    // Buffers only grow: shrinking and regrowing them per layer cost as much as the pooling.
+    if (targets_.size() < k) {
+      targets_.resize(k);
+      blocks_.resize(k);
+    }
+    double* targets = targets_.data();
     for (std::size_t i = 0; i < k; ++i) {
       double desired = x[i];
       const int from = start[i];
@@ -427,7 +440,12 @@ public:
         }
         desired = kOwnWeight * x[i] + kNeighbourWeight * mean;
       }
-      const double t = desired - offsets[i];
+      targets[i] = desired - offsets[i];
+    }
+    Block* blocks = blocks_.data();
+    std::size_t top = 0;  // blocks in use
+    for (std::size_t i = 0; i < k; ++i) {
+      const double t = targets[i];
       Block block{i, t, 1.0, t};
       while (top > 0 && block.mean < blocks[top - 1].mean) {
         const Block& below = blocks[--top];
@@ -453,6 +471,7 @@ public:
 private:
   LayerGraph& graph_;
   std::vector<double> offsets_;
+  std::vector<double> targets_;
   std::vector<Block> blocks_;
 };
 
