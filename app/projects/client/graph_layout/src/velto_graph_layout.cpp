@@ -31,7 +31,7 @@ struct LayerGraph {
   std::vector<double> height;
   std::vector<double> x;
   std::vector<double> y;
-  std::vector<double> index;  // position within the layer
+  std::vector<int> index;  // position within the layer
   std::vector<int> predStart;
   std::vector<int> preds;
   std::vector<int> succStart;
@@ -73,7 +73,7 @@ void buildRows(int nodeCount, const std::vector<std::pair<int, int>>& links, boo
 
 void renumber(LayerGraph& graph, const std::vector<int>& nodes) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    graph.index[std::size_t(nodes[i])] = double(i);
+    graph.index[std::size_t(nodes[i])] = int(i);
   }
 }
 
@@ -103,7 +103,7 @@ std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNod
   const int nodeCount = int(count);
   buildRows(nodeCount, links, true, relabelled.succStart, relabelled.succs);
   buildRows(nodeCount, links, false, relabelled.predStart, relabelled.preds);
-  relabelled.index.assign(count, 0.0);
+  relabelled.index.assign(count, 0);
   for (const auto& nodes : relabelled.layers) {
     renumber(relabelled, nodes);
   }
@@ -124,19 +124,19 @@ countLayerPairByPlanes(const LayerGraph& graph, const std::vector<int>& upper, i
   std::int64_t crossings = 0;
   const int* succStart = graph.succStart.data();
   const int* succs = graph.succs.data();
-  const double* index = graph.index.data();
+  const int* index = graph.index.data();
   for (const int u : upper) {
     const int from = succStart[u];
     const int to = succStart[u + 1];
     for (int k = from; k < to; ++k) {
-      const int second = int(index[succs[k]]);
+      const int second = index[succs[k]];
       const std::uint64_t beyond = second >= 63 ? 0 : ~std::uint64_t{0} << (second + 1);
       for (int p = 0; p < planes; ++p) {
         crossings += std::popcount(plane[p] & beyond);
       }
     }
     for (int k = from; k < to; ++k) {
-      const std::uint64_t bit = std::uint64_t{1} << int(index[succs[k]]);
+      const std::uint64_t bit = std::uint64_t{1} << index[succs[k]];
       int p = 0;
       while ((plane[p] & bit) != 0) {
         ++p;
@@ -191,7 +191,7 @@ private:
     for (const int u : upper) {
       group_.clear();
       for (int k = graph.succStart[std::size_t(u)]; k < graph.succStart[std::size_t(u) + 1]; ++k) {
-        group_.push_back(int(graph.index[std::size_t(graph.succs[std::size_t(k)])]));
+        group_.push_back(graph.index[std::size_t(graph.succs[std::size_t(k)])]);
       }
       for (const int second : group_) {
         crossings += inserted - prefix(second);
@@ -236,7 +236,7 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
   std::vector<int>& nodes = graph.layers[l];
   const int* start = (usePredecessors ? graph.predStart : graph.succStart).data();
   const int* items = (usePredecessors ? graph.preds : graph.succs).data();
-  const double* index = graph.index.data();
+  const int* index = graph.index.data();
   const std::size_t k = nodes.size();
   // A key is the mean position of at most two neighbours, or the node's own position, in almost
   // every layer of a history: twice the key is then a small integer, and a counting sort by it
@@ -257,13 +257,13 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
     int twice = 0;
     switch (to - from) {
       case 0:
-        twice = 2 * int(index[u]);
+        twice = 2 * index[u];
         break;
       case 1:
-        twice = 2 * int(index[items[from]]);
+        twice = 2 * index[items[from]];
         break;
       case 2:
-        twice = int(index[items[from]]) + int(index[items[from + 1]]);
+        twice = index[items[from]] + index[items[from + 1]];
         break;
       default:
         halves = false;
@@ -290,11 +290,11 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
       const std::size_t u = std::size_t(node);
       const int from = start[u];
       const int to = start[u + 1];
-      double key = index[u];
+      double key = double(index[u]);
       if (from != to) {
         double sum = 0.0;
         for (int e = from; e < to; ++e) {
-          sum += index[items[e]];
+          sum += double(index[items[e]]);
         }
         key = sum / double(to - from);
       }
@@ -375,10 +375,10 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   return counts;
 }
 
+// A pooled run of a layer's nodes; its count is the run's length, a whole number held exactly.
 struct Block {
-  std::size_t last;
+  std::size_t first;
   double sum;
-  double count;
   double mean;
 };
 
@@ -446,20 +446,20 @@ public:
     std::size_t top = 0;  // blocks in use
     for (std::size_t i = 0; i < k; ++i) {
       const double t = targets[i];
-      Block block{i, t, 1.0, t};
+      Block block{i, t, t};
       while (top > 0 && block.mean < blocks[top - 1].mean) {
         const Block& below = blocks[--top];
+        block.first = below.first;
         block.sum = below.sum + block.sum;
-        block.count = below.count + block.count;
-        block.mean = block.sum / block.count;
+        block.mean = block.sum / double(i + 1 - block.first);
       }
       blocks[top++] = block;
     }
     bool changed = false;
-    std::size_t j = 0;
     for (std::size_t b = 0; b < top; ++b) {
       const double mean = blocks[b].mean;
-      for (; j <= blocks[b].last; ++j) {
+      const std::size_t end = b + 1 < top ? blocks[b + 1].first : k;
+      for (std::size_t j = blocks[b].first; j < end; ++j) {
         const double placed = offsets[j] + mean;
         changed |= placed != x[j];
         x[j] = placed;
