@@ -550,9 +550,12 @@ void appendSegment(std::vector<LayeredPoint>& points, double x0, double y0, doub
   points.push_back({x1, y1});
 }
 
-std::vector<LayeredPoint> routeAlong(const LayerGraph& graph, const int* chain, int count) {
+// Built in `points`, reused from route to route, and copied out at its final length: growing
+// each route's own list step by step cost a tenth of the layout on long merges.
+std::vector<LayeredPoint> routeAlong(const LayerGraph& graph, const int* chain, int count,
+                                     std::vector<LayeredPoint>& points) {
   constexpr double kSlack = 1e-8;
-  std::vector<LayeredPoint> points;
+  points.clear();
   const std::size_t parent = std::size_t(chain[0]);
   LayeredPoint current{graph.x[parent], graph.y[parent] + graph.height[parent] / 2.0};
   for (int i = 0; i + 1 < count; ++i) {
@@ -571,7 +574,7 @@ std::vector<LayeredPoint> routeAlong(const LayerGraph& graph, const int* chain, 
     }
     current = {graph.x[bu], endY};
   }
-  return points;
+  return {points.begin(), points.end()};
 }
 
 }  // namespace
@@ -703,9 +706,10 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     const double hh = graph.height[u] / 2.0;
     bounds.add(graph.x[u] - hw, graph.y[u] - hh, graph.x[u] + hw, graph.y[u] + hh);
   }
+  std::vector<LayeredPoint> routePoints;
   for (const EdgeChain& edge : edges) {
     LayeredRoute route{vertices[order[std::size_t(edge.from)]].id,
-                       routeAlong(graph, chainNodes.data() + edge.first, edge.count)};
+                       routeAlong(graph, chainNodes.data() + edge.first, edge.count, routePoints)};
     for (const LayeredPoint& point : route.points) {
       bounds.add(point.x, point.y, point.x, point.y);
     }
