@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -612,9 +613,12 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     }
   }
 
-  std::vector<std::vector<int>> parents(n);
-  std::vector<std::vector<int>> children(n);
+  // Parent and child lists as compressed rows: one list each instead of one per vertex.
+  std::vector<int> parentStart(n + 1, 0);
+  std::vector<int> parentList;
+  parentList.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
+    const auto first = parentList.end() - parentList.begin();
     for (const std::string& parentId : vertices[order[i]].parentIds) {
       const auto found = numberOf.find(parentId);
       if (found == numberOf.end()) {
@@ -623,12 +627,28 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
       if (found->second == int(i)) {
         return result;
       }
-      parents[i].push_back(found->second);
+      parentList.push_back(found->second);
     }
-    std::sort(parents[i].begin(), parents[i].end());
-    parents[i].erase(std::unique(parents[i].begin(), parents[i].end()), parents[i].end());
-    for (const int p : parents[i]) {
-      children[std::size_t(p)].push_back(int(i));
+    std::sort(parentList.begin() + first, parentList.end());
+    parentList.erase(std::unique(parentList.begin() + first, parentList.end()), parentList.end());
+    parentStart[i + 1] = int(parentList.size());
+  }
+  const auto parentsOf = [&](std::size_t i) {
+    return std::span<const int>(parentList.data() + parentStart[i], parentList.data() + parentStart[i + 1]);
+  };
+  // Children in ascending order, as the vertices are visited in that order.
+  std::vector<int> childStart(n + 1, 0);
+  for (const int p : parentList) {
+    ++childStart[std::size_t(p) + 1];
+  }
+  std::partial_sum(childStart.begin(), childStart.end(), childStart.begin());
+  std::vector<int> childList(parentList.size());
+  {
+    std::vector<int> fill(childStart.begin(), childStart.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (const int p : parentsOf(i)) {
+        childList[std::size_t(fill[std::size_t(p)]++)] = int(i);
+      }
     }
   }
 
@@ -637,7 +657,7 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
   std::vector<std::size_t> inDegree(n);
   std::vector<int> stack;
   for (std::size_t i = 0; i < n; ++i) {
-    inDegree[i] = parents[i].size();
+    inDegree[i] = parentsOf(i).size();
     if (inDegree[i] == 0) {
       stack.push_back(int(i));
     }
@@ -647,7 +667,8 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     const std::size_t u = std::size_t(stack.back());
     stack.pop_back();
     ++visited;
-    for (const int c : children[u]) {
+    for (int k = childStart[u]; k < childStart[u + 1]; ++k) {
+      const int c = childList[std::size_t(k)];
       layerOf[std::size_t(c)] = std::max(layerOf[std::size_t(c)], layerOf[u] + 1);
       if (--inDegree[std::size_t(c)] == 0) {
         stack.push_back(c);
@@ -670,7 +691,7 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
   std::vector<int> chainNodes;
   std::vector<std::pair<int, int>> links;
   for (std::size_t u = 0; u < n; ++u) {
-    for (const int p : parents[u]) {
+    for (const int p : parentsOf(u)) {
       EdgeChain edge{p, int(u), int(chainNodes.size()), 0};
       chainNodes.push_back(p);
       for (int l = layerOf[std::size_t(p)] + 1; l < layerOf[u]; ++l) {
