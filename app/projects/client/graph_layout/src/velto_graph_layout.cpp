@@ -249,6 +249,7 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
   }
   std::vector<int>& twiceKey = buffers.twiceKey;
   int largest = 0;
+  int odd = 0;  // some key a half: without one the buckets are whole positions, half as many
   // Short layers are left to the insertion sort, which beats the buckets' set-up there.
   bool halves = k >= kBucketSortLayer;
   for (std::size_t i = 0; i < k && halves; ++i) {
@@ -272,17 +273,19 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
     }
     twiceKey[i] = twice;
     largest = std::max(largest, twice);
+    odd |= twice & 1;
   }
   std::vector<int>& sorted = buffers.sorted;
   if (halves && std::size_t(largest) <= 8 * k + 64) {
     std::vector<int>& bucketStart = buffers.bucketStart;
-    bucketStart.assign(std::size_t(largest) + 2, 0);
+    const int shift = odd == 0 ? 1 : 0;
+    bucketStart.assign(std::size_t(largest >> shift) + 2, 0);
     for (std::size_t i = 0; i < k; ++i) {
-      ++bucketStart[std::size_t(twiceKey[i]) + 1];
+      ++bucketStart[std::size_t(twiceKey[i] >> shift) + 1];
     }
     std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
     for (std::size_t i = 0; i < k; ++i) {
-      sorted[std::size_t(bucketStart[std::size_t(twiceKey[i])]++)] = nodes[i];
+      sorted[std::size_t(bucketStart[std::size_t(twiceKey[i] >> shift)]++)] = nodes[i];
     }
   } else {
     std::vector<std::pair<double, int>>& keyed = buffers.keyed;
