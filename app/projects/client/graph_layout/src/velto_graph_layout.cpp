@@ -322,12 +322,14 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
       sorted[i] = keyed[i].second;
     }
   }
+  // The new order is written back and numbered in one pass.
   bool changed = false;
+  int* position = graph.index.data();
   for (std::size_t i = 0; i < k; ++i) {
     changed |= nodes[i] != sorted[i];
     nodes[i] = sorted[i];
+    position[sorted[i]] = int(i);
   }
-  renumber(graph, nodes);
   return changed;
 }
 
