@@ -86,8 +86,13 @@ std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNod
   const std::size_t count = graph.layer.size();
   std::vector<int> newId(count);
   LayerGraph relabelled;
+  relabelled.layer.reserve(count);
+  relabelled.vertex.reserve(count);
+  relabelled.width.reserve(count);
+  relabelled.height.reserve(count);
   relabelled.layers.resize(graph.layers.size());
   for (std::size_t l = 0; l < graph.layers.size(); ++l) {
+    relabelled.layers[l].reserve(graph.layers[l].size());
     for (const int node : graph.layers[l]) {
       const std::size_t u = std::size_t(node);
       newId[u] = relabelled.addNode(graph.layer[u], graph.vertex[u], graph.width[u], graph.height[u]);
@@ -687,14 +692,28 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
   LayerGraph graph;
   const int maxLayer = *std::max_element(layerOf.begin(), layerOf.end());
   graph.layers.resize(std::size_t(maxLayer) + 1);
+  // Every edge has a dummy per layer it passes: the node and link counts are known up front.
+  std::size_t dummies = 0;
+  for (std::size_t u = 0; u < n; ++u) {
+    for (const int p : parentsOf(u)) {
+      dummies += std::size_t(layerOf[u] - layerOf[std::size_t(p)] - 1);
+    }
+  }
+  graph.layer.reserve(n + dummies);
+  graph.vertex.reserve(n + dummies);
+  graph.width.reserve(n + dummies);
+  graph.height.reserve(n + dummies);
   for (std::size_t i = 0; i < n; ++i) {
     const LayeredVertex& v = vertices[order[i]];
     graph.addNode(layerOf[i], int(i), v.width, v.height);
     graph.layers[std::size_t(layerOf[i])].push_back(int(i));
   }
   std::vector<EdgeChain> edges;
+  edges.reserve(parentList.size());
   std::vector<int> chainNodes;
+  chainNodes.reserve(2 * parentList.size() + dummies);
   std::vector<std::pair<int, int>> links;
+  links.reserve(parentList.size() + dummies);
   for (std::size_t u = 0; u < n; ++u) {
     for (const int p : parentsOf(u)) {
       EdgeChain edge{p, int(u), int(chainNodes.size()), 0};
