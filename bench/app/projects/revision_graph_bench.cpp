@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -155,6 +156,31 @@ void paintFrame(benchmark::State& state) {
   state.counters["zoom"] = graph.zoomFactor();
 }
 BENCHMARK(paintFrame)->Arg(100)->Arg(25)->ArgNames({"zoomPercent"})->Unit(benchmark::kMillisecond);
+
+// The floor under a painter frame at 1920 x 1080: one fill of the image with the frame's painter
+// settings (argument 0), and the widget with nothing to show, its fill, dot grid and empty-state
+// text through the same render call as the frames above (argument 1).
+void paintFloor(benchmark::State& state) {
+  QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  if (state.range(0) == 0) {
+    const QColor base = QApplication::palette().color(QPalette::Base);
+    for (auto _ : state) {
+      QPainter painter(&frame);
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.fillRect(frame.rect(), base);
+    }
+    benchmark::DoNotOptimize(frame.constBits());
+    return;
+  }
+  ProjectRevisionGraph graph;
+  graph.resize(1920, 1080);
+  graph.show();
+  for (auto _ : state) {
+    graph.render(&frame);
+  }
+  state.counters["paints"] = double(graph.paintCount());
+}
+BENCHMARK(paintFloor)->Arg(0)->Arg(1)->ArgNames({"widget"})->Unit(benchmark::kMillisecond);
 
 // Processes events until the shared device presented another frame; false after 5 s.
 bool waitForFrame(std::uint64_t after) {

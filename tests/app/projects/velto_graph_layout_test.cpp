@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -372,6 +373,85 @@ TEST(VeltoGraphLayoutTest, RandomDagsHoldTheLayoutRules) {
       std::shuffle(v.parentIds.begin(), v.parentIds.end(), random);
     }
     expectSameLayout(vertices, dag, shuffled, layoutLayeredDag(shuffled, nodeGap, layerGap));
+  }
+}
+
+// Two layers: `roots` roots over `children` children of up to `maxParents` random parents each.
+// Ids sort as the input order, so the initial ordering is known and its crossings are counted
+// here pair by pair; with one parent each, the first down sweep must give the final order, the
+// children sorted by their parent's position and in id order among one parent's children.
+struct WideLayer {
+  const char* name;
+  int roots;
+  int children;
+  int maxParents;
+};
+
+TEST(VeltoGraphLayoutTest, WideLayersCountAndSortLikeTheirOracles) {
+  const WideLayer cases[] = {
+      {"32 children of one parent each", 16, 32, 1},
+      {"100 children, more than 64 in a layer", 16, 100, 1},
+      {"300 children of one or two parents", 40, 300, 2},
+      {"40 children of up to 6 parents", 12, 40, 6},
+      {"300 children of up to 6 parents", 30, 300, 6},
+  };
+  for (const WideLayer& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(std::uint32_t(c.roots * 1000 + c.children + c.maxParents));
+    std::vector<LayeredVertex> vertices;
+    const auto name = [](char kind, int i) {
+      std::string digits = std::to_string(i);
+      return std::string(1, kind) + std::string(4 - digits.size(), '0') + digits;
+    };
+    for (int r = 0; r < c.roots; ++r) {
+      vertices.push_back(card(name('R', r)));
+    }
+    std::vector<std::vector<int>> parentsOf;
+    for (int k = 0; k < c.children; ++k) {
+      const int count = std::uniform_int_distribution<int>(1, c.maxParents)(random);
+      std::vector<int> parents;
+      while (int(parents.size()) < count) {
+        const int p = std::uniform_int_distribution<int>(0, c.roots - 1)(random);
+        if (std::find(parents.begin(), parents.end(), p) == parents.end()) {
+          parents.push_back(p);
+        }
+      }
+      LayeredVertex child = card(name('S', k));
+      for (const int p : parents) {
+        child.parentIds.push_back(name('R', p));
+      }
+      vertices.push_back(child);
+      parentsOf.push_back(parents);
+    }
+    std::int64_t initial = 0;
+    for (int a = 0; a < c.children; ++a) {
+      for (int b = a + 1; b < c.children; ++b) {
+        for (const int pa : parentsOf[std::size_t(a)]) {
+          for (const int pb : parentsOf[std::size_t(b)]) {
+            initial += pa > pb ? 1 : 0;
+          }
+        }
+      }
+    }
+    LayeredCrossings crossings;
+    const LayeredDag dag = layoutLayeredDag(vertices, 48, 80, &crossings);
+    ASSERT_TRUE(dag.ok);
+    EXPECT_EQ(crossings.initial, initial);
+    EXPECT_LE(crossings.final, crossings.initial);
+    EXPECT_EQ(crossings.final, bruteForceCrossings(vertices, dag));
+    if (c.maxParents == 1) {
+      std::vector<int> expected(std::size_t(c.children));
+      std::iota(expected.begin(), expected.end(), 0);
+      std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return parentsOf[std::size_t(a)][0] < parentsOf[std::size_t(b)][0];
+      });
+      std::vector<int> shown = expected;
+      std::sort(shown.begin(), shown.end(), [&](int a, int b) {
+        return dag.positions[std::size_t(c.roots + a)].x < dag.positions[std::size_t(c.roots + b)].x;
+      });
+      EXPECT_EQ(shown, expected);
+      EXPECT_EQ(crossings.final, 0);
+    }
   }
 }
 

@@ -1,10 +1,12 @@
 #include "velto/app/projects/velto_graph_layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -17,6 +19,9 @@ constexpr int kSweepIterations = 18;
 constexpr int kPlacementPasses = 30;
 constexpr double kOwnWeight = 0.2;
 constexpr double kNeighbourWeight = 0.8;
+// In-degrees up to this many are counted by bit planes when a layer holds at most 64 nodes.
+constexpr int kCrossingPlanes = 4;
+constexpr std::size_t kBucketSortLayer = 16;
 
 // Nodes are the vertices and the dummies of long edges (a dummy per layer spanned); once the
 // graph is built they are numbered layer by layer. Adjacency is kept as compressed rows.
@@ -27,7 +32,7 @@ struct LayerGraph {
   std::vector<double> height;
   std::vector<double> x;
   std::vector<double> y;
-  std::vector<double> index;  // position within the layer
+  std::vector<int> index;  // position within the layer
   std::vector<int> predStart;
   std::vector<int> preds;
   std::vector<int> succStart;
@@ -69,7 +74,7 @@ void buildRows(int nodeCount, const std::vector<std::pair<int, int>>& links, boo
 
 void renumber(LayerGraph& graph, const std::vector<int>& nodes) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
-    graph.index[std::size_t(nodes[i])] = double(i);
+    graph.index[std::size_t(nodes[i])] = int(i);
   }
 }
 
@@ -81,8 +86,13 @@ std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNod
   const std::size_t count = graph.layer.size();
   std::vector<int> newId(count);
   LayerGraph relabelled;
+  relabelled.layer.reserve(count);
+  relabelled.vertex.reserve(count);
+  relabelled.width.reserve(count);
+  relabelled.height.reserve(count);
   relabelled.layers.resize(graph.layers.size());
   for (std::size_t l = 0; l < graph.layers.size(); ++l) {
+    relabelled.layers[l].reserve(graph.layers[l].size());
     for (const int node : graph.layers[l]) {
       const std::size_t u = std::size_t(node);
       newId[u] = relabelled.addNode(graph.layer[u], graph.vertex[u], graph.width[u], graph.height[u]);
@@ -99,7 +109,7 @@ std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNod
   const int nodeCount = int(count);
   buildRows(nodeCount, links, true, relabelled.succStart, relabelled.succs);
   buildRows(nodeCount, links, false, relabelled.predStart, relabelled.preds);
-  relabelled.index.assign(count, 0.0);
+  relabelled.index.assign(count, 0);
   for (const auto& nodes : relabelled.layers) {
     renumber(relabelled, nodes);
   }
@@ -107,17 +117,54 @@ std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNod
   return newId;
 }
 
+// Plane k holds the lower positions reached by more than k of the pairs inserted so far, so the
+// earlier pairs whose lower end lies beyond a position are the set bits above it in all planes.
+// On x86-64 a copy with the processor's bit count is picked at load time; counts are integers, so
+// every copy gives the same result.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+std::int64_t
+countLayerPairByPlanes(const LayerGraph& graph, const std::vector<int>& upper, int planes) {
+  std::uint64_t plane[kCrossingPlanes] = {};
+  std::int64_t crossings = 0;
+  const int* succStart = graph.succStart.data();
+  const int* succs = graph.succs.data();
+  const int* index = graph.index.data();
+  for (const int u : upper) {
+    const int from = succStart[u];
+    const int to = succStart[u + 1];
+    for (int k = from; k < to; ++k) {
+      const int second = index[succs[k]];
+      const std::uint64_t beyond = second >= 63 ? 0 : ~std::uint64_t{0} << (second + 1);
+      for (int p = 0; p < planes; ++p) {
+        crossings += std::popcount(plane[p] & beyond);
+      }
+    }
+    for (int k = from; k < to; ++k) {
+      const std::uint64_t bit = std::uint64_t{1} << index[succs[k]];
+      int p = 0;
+      while ((plane[p] & bit) != 0) {
+        ++p;
+      }
+      plane[p] |= bit;
+    }
+  }
+  return crossings;
+}
+
 // Counts per pair of layers are kept, so that a count after a sweep recounts only the pairs
 // next to a layer whose order changed.
 class CrossingCounter {
 public:
-  explicit CrossingCounter(std::size_t layerCount) : pairs_(layerCount, 0), changed_(layerCount, true) {}
+  explicit CrossingCounter(std::size_t layerCount)
+      : pairs_(layerCount, 0), changed_(layerCount, true), planes_(layerCount, -1) {}
   void layerChanged(std::size_t l) { changed_[l] = true; }
   std::int64_t count(const LayerGraph& graph) {
     std::int64_t total = 0;
     for (std::size_t l = 0; l + 1 < graph.layers.size(); ++l) {
       if (changed_[l] || changed_[l + 1]) {
-        pairs_[l] = countPair(graph, graph.layers[l], int(graph.layers[l + 1].size()));
+        pairs_[l] = countPair(graph, graph.layers[l], graph.layers[l + 1], l + 1);
       }
       total += pairs_[l];
     }
@@ -127,14 +174,30 @@ public:
 
 private:
   // Upper ends are walked in layer order, so pairs arrive grouped by their first component.
-  std::int64_t countPair(const LayerGraph& graph, const std::vector<int>& upper, int lowerSize) {
-    tree_.assign(std::size_t(lowerSize) + 1, 0);
+  std::int64_t countPair(const LayerGraph& graph, const std::vector<int>& upper,
+                         const std::vector<int>& lower, std::size_t lowerLayer) {
+    if (lower.size() <= 64) {
+      // The number of pairs ending at a lower node is its in-degree: that many bit planes count
+      // the ends inserted so far without a tree walk. A layer's nodes never change, only their
+      // order, so its largest in-degree is found once.
+      int& planes = planes_[lowerLayer];
+      if (planes < 0) {
+        planes = 0;
+        for (const int v : lower) {
+          planes = std::max(planes, graph.predStart[std::size_t(v) + 1] - graph.predStart[std::size_t(v)]);
+        }
+      }
+      if (planes <= kCrossingPlanes) {
+        return countLayerPairByPlanes(graph, upper, planes);
+      }
+    }
+    tree_.assign(lower.size() + 1, 0);
     std::int64_t crossings = 0;
     std::int64_t inserted = 0;
     for (const int u : upper) {
       group_.clear();
       for (int k = graph.succStart[std::size_t(u)]; k < graph.succStart[std::size_t(u) + 1]; ++k) {
-        group_.push_back(int(graph.index[std::size_t(graph.succs[std::size_t(k)])]));
+        group_.push_back(graph.index[std::size_t(graph.succs[std::size_t(k)])]);
       }
       for (const int second : group_) {
         crossings += inserted - prefix(second);
@@ -161,53 +224,117 @@ private:
 
   std::vector<std::int64_t> pairs_;
   std::vector<bool> changed_;
+  std::vector<int> planes_;  // largest in-degree per layer, -1 until needed
   std::vector<std::int64_t> tree_;
   std::vector<int> group_;
 };
 
-double meanOf(const std::vector<double>& values, const std::vector<int>& items, int first, int last,
-              double fallback) {
-  if (first == last) {
-    return fallback;
-  }
-  double sum = 0.0;
-  for (int k = first; k < last; ++k) {
-    sum += values[std::size_t(items[std::size_t(k)])];
-  }
-  return sum / double(last - first);
-}
+// Sort keys of one layer and their buffers, kept across the sweeps.
+struct SweepBuffers {
+  std::vector<std::pair<double, int>> keyed;
+  std::vector<int> twiceKey;
+  std::vector<int> bucketStart;
+  std::vector<int> sorted;
+};
 
 // True when the layer's order changed.
-bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors,
-                std::vector<std::pair<double, int>>& keyed) {
+bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuffers& buffers) {
   std::vector<int>& nodes = graph.layers[l];
-  const std::vector<int>& start = usePredecessors ? graph.predStart : graph.succStart;
-  const std::vector<int>& items = usePredecessors ? graph.preds : graph.succs;
-  keyed.clear();
-  for (const int node : nodes) {
-    const std::size_t u = std::size_t(node);
-    keyed.emplace_back(meanOf(graph.index, items, start[u], start[u + 1], graph.index[u]), node);
+  const int* start = (usePredecessors ? graph.predStart : graph.succStart).data();
+  const int* items = (usePredecessors ? graph.preds : graph.succs).data();
+  const int* index = graph.index.data();
+  const std::size_t k = nodes.size();
+  // A key is the mean position of at most two neighbours, or the node's own position, in almost
+  // every layer of a history: twice the key is then a small integer, and a counting sort by it
+  // keeps equal keys in their current order exactly as the stable sort does.
+  // The buffers only grow: resizing them per layer cost as much as the sort.
+  if (buffers.sorted.size() < k) {
+    buffers.sorted.resize(k);
+    buffers.twiceKey.resize(k);
   }
-  // Layers are short and nearly sorted after the first sweeps: insertion sort is stable too.
-  if (keyed.size() <= 256) {
-    for (std::size_t i = 1; i < keyed.size(); ++i) {
-      const std::pair<double, int> item = keyed[i];
-      std::size_t j = i;
-      for (; j > 0 && item.first < keyed[j - 1].first; --j) {
-        keyed[j] = keyed[j - 1];
-      }
-      keyed[j] = item;
+  std::vector<int>& twiceKey = buffers.twiceKey;
+  int largest = 0;
+  int odd = 0;  // some key a half: without one the buckets are whole positions, half as many
+  // Short layers are left to the insertion sort, which beats the buckets' set-up there.
+  bool halves = k >= kBucketSortLayer;
+  for (std::size_t i = 0; i < k && halves; ++i) {
+    const std::size_t u = std::size_t(nodes[i]);
+    const int from = start[u];
+    const int to = start[u + 1];
+    int twice = 0;
+    switch (to - from) {
+      case 0:
+        twice = 2 * index[u];
+        break;
+      case 1:
+        twice = 2 * index[items[from]];
+        break;
+      case 2:
+        twice = index[items[from]] + index[items[from + 1]];
+        break;
+      default:
+        halves = false;
+        break;
+    }
+    twiceKey[i] = twice;
+    largest = std::max(largest, twice);
+    odd |= twice & 1;
+  }
+  std::vector<int>& sorted = buffers.sorted;
+  if (halves && std::size_t(largest) <= 8 * k + 64) {
+    std::vector<int>& bucketStart = buffers.bucketStart;
+    const int shift = odd == 0 ? 1 : 0;
+    bucketStart.assign(std::size_t(largest >> shift) + 2, 0);
+    for (std::size_t i = 0; i < k; ++i) {
+      ++bucketStart[std::size_t(twiceKey[i] >> shift) + 1];
+    }
+    std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
+    for (std::size_t i = 0; i < k; ++i) {
+      sorted[std::size_t(bucketStart[std::size_t(twiceKey[i] >> shift)]++)] = nodes[i];
     }
   } else {
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<double, int>>& keyed = buffers.keyed;
+    keyed.clear();
+    for (const int node : nodes) {
+      const std::size_t u = std::size_t(node);
+      const int from = start[u];
+      const int to = start[u + 1];
+      double key = double(index[u]);
+      if (from != to) {
+        double sum = 0.0;
+        for (int e = from; e < to; ++e) {
+          sum += double(index[items[e]]);
+        }
+        key = sum / double(to - from);
+      }
+      keyed.emplace_back(key, node);
+    }
+    // Short layers by insertion, stable too and without the merge sort's buffer.
+    if (k <= 256) {
+      for (std::size_t i = 1; i < k; ++i) {
+        const std::pair<double, int> item = keyed[i];
+        std::size_t j = i;
+        for (; j > 0 && item.first < keyed[j - 1].first; --j) {
+          keyed[j] = keyed[j - 1];
+        }
+        keyed[j] = item;
+      }
+    } else {
+      std::stable_sort(keyed.begin(), keyed.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    for (std::size_t i = 0; i < k; ++i) {
+      sorted[i] = keyed[i].second;
+    }
   }
+  // The new order is written back and numbered in one pass.
   bool changed = false;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    changed = changed || nodes[i] != keyed[i].second;
-    nodes[i] = keyed[i].second;
+  int* position = graph.index.data();
+  for (std::size_t i = 0; i < k; ++i) {
+    changed |= nodes[i] != sorted[i];
+    nodes[i] = sorted[i];
+    position[sorted[i]] = int(i);
   }
-  renumber(graph, nodes);
   return changed;
 }
 
@@ -223,7 +350,7 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
     return counts;
   }
   std::vector<std::vector<int>> bestLayers = graph.layers;
-  std::vector<std::pair<double, int>> keyed;
+  SweepBuffers buffers;
   const std::size_t maxLayer = graph.layers.size() - 1;
   const auto keepIfBetter = [&] {
     const std::int64_t c = counter.count(graph);
@@ -237,7 +364,7 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   for (int iteration = 0; iteration < kSweepIterations && best > 0 && moved; ++iteration) {
     moved = false;
     const auto sweep = [&](std::size_t l, bool down) {
-      if (sweepLayer(graph, l, down, keyed)) {
+      if (sweepLayer(graph, l, down, buffers)) {
         counter.layerChanged(l);
         moved = true;
       }
@@ -259,17 +386,26 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   return counts;
 }
 
+// A pooled run of a layer's nodes; its count is the run's length, a whole number held exactly.
 struct Block {
   std::size_t first;
-  std::size_t last;
   double sum;
-  double count;
   double mean;
 };
 
 class LayerPlacer {
 public:
-  LayerPlacer(LayerGraph& graph, double nodeGap) : graph_(graph), nodeGap_(nodeGap) {}
+  // The tightest packing of every layer depends only on the widths in the final order, so its
+  // offsets are computed once for all passes.
+  LayerPlacer(LayerGraph& graph, double nodeGap) : graph_(graph) {
+    offsets_.resize(graph.layer.size());
+    for (const auto& nodes : graph.layers) {
+      for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const std::size_t u = std::size_t(nodes[i]);
+        offsets_[u] = i == 0 ? 0.0 : offsets_[u - 1] + (graph.width[u - 1] + graph.width[u]) / 2.0 + nodeGap;
+      }
+    }
+  }
 
   // Least-squares fit to the pull of the neighbours, keeping the order and the minimum
   // separation, by pool adjacent violators over the offsets of the tightest packing. True when
@@ -283,42 +419,60 @@ public:
     }
     const std::size_t first = std::size_t(nodes.front());
     assert(std::size_t(nodes.back()) == first + k - 1);
-    const int* start = (usePredecessors ? graph_.predStart : graph_.succStart).data();
+    const int* start = (usePredecessors ? graph_.predStart : graph_.succStart).data() + first;
     const int* items = (usePredecessors ? graph_.preds : graph_.succs).data();
-    const double* width = graph_.width.data() + first;
+    const double* offsets = offsets_.data() + first;
+    const double* allX = graph_.x.data();
     double* x = graph_.x.data() + first;
-    offsets_.resize(k);
-    blocks_.clear();
+    // The targets first, in a loop of independent iterations, then the pooling over them.
+    // Buffers only grow: shrinking and regrowing them per layer cost as much as the pooling.
+    if (targets_.size() < k) {
+      targets_.resize(k);
+      blocks_.resize(k);
+    }
+    double* targets = targets_.data();
     for (std::size_t i = 0; i < k; ++i) {
-      offsets_[i] = i == 0 ? 0.0 : offsets_[i - 1] + (width[i - 1] + width[i]) / 2.0 + nodeGap_;
-      const std::size_t u = first + i;
       double desired = x[i];
-      const int from = start[u];
-      const int to = start[u + 1];
+      const int from = start[i];
+      const int to = start[i + 1];
       if (from != to) {
-        double sum = 0.0;
-        for (int e = from; e < to; ++e) {
-          sum += graph_.x[std::size_t(items[e])];
+        // One or two neighbours, as on nearly every node of a history, need no division: the
+        // sum over one and half the sum over two are the same numbers the division gives.
+        double sum = 0.0 + allX[std::size_t(items[from])];
+        double mean = sum;
+        if (to - from == 2) {
+          sum += allX[std::size_t(items[from + 1])];
+          mean = sum * 0.5;
+        } else if (to - from > 2) {
+          for (int e = from + 1; e < to; ++e) {
+            sum += allX[std::size_t(items[e])];
+          }
+          mean = sum / double(to - from);
         }
-        desired = kOwnWeight * x[i] + kNeighbourWeight * (sum / double(to - from));
+        desired = kOwnWeight * x[i] + kNeighbourWeight * mean;
       }
-      const double t = desired - offsets_[i];
-      blocks_.push_back({i, i, t, 1.0, t / 1.0});
-      while (blocks_.size() >= 2 && blocks_.back().mean < blocks_[blocks_.size() - 2].mean) {
-        const Block top = blocks_.back();
-        blocks_.pop_back();
-        Block& below = blocks_.back();
-        below.last = top.last;
-        below.sum += top.sum;
-        below.count += top.count;
-        below.mean = below.sum / below.count;
+      targets[i] = desired - offsets[i];
+    }
+    Block* blocks = blocks_.data();
+    std::size_t top = 0;  // blocks in use
+    for (std::size_t i = 0; i < k; ++i) {
+      const double t = targets[i];
+      Block block{i, t, t};
+      while (top > 0 && block.mean < blocks[top - 1].mean) {
+        const Block& below = blocks[--top];
+        block.first = below.first;
+        block.sum = below.sum + block.sum;
+        block.mean = block.sum / double(i + 1 - block.first);
       }
+      blocks[top++] = block;
     }
     bool changed = false;
-    for (const Block& block : blocks_) {
-      for (std::size_t j = block.first; j <= block.last; ++j) {
-        const double placed = offsets_[j] + block.mean;
-        changed = changed || placed != x[j];
+    for (std::size_t b = 0; b < top; ++b) {
+      const double mean = blocks[b].mean;
+      const std::size_t end = b + 1 < top ? blocks[b + 1].first : k;
+      for (std::size_t j = blocks[b].first; j < end; ++j) {
+        const double placed = offsets[j] + mean;
+        changed |= placed != x[j];
         x[j] = placed;
       }
     }
@@ -327,8 +481,8 @@ public:
 
 private:
   LayerGraph& graph_;
-  double nodeGap_;
   std::vector<double> offsets_;
+  std::vector<double> targets_;
   std::vector<Block> blocks_;
 };
 
@@ -407,9 +561,12 @@ void appendSegment(std::vector<LayeredPoint>& points, double x0, double y0, doub
   points.push_back({x1, y1});
 }
 
-std::vector<LayeredPoint> routeAlong(const LayerGraph& graph, const int* chain, int count) {
+// Built in `points`, reused from route to route, and copied out at its final length: growing
+// each route's own list step by step cost a tenth of the layout on long merges.
+std::vector<LayeredPoint> routeAlong(const LayerGraph& graph, const int* chain, int count,
+                                     std::vector<LayeredPoint>& points) {
   constexpr double kSlack = 1e-8;
-  std::vector<LayeredPoint> points;
+  points.clear();
   const std::size_t parent = std::size_t(chain[0]);
   LayeredPoint current{graph.x[parent], graph.y[parent] + graph.height[parent] / 2.0};
   for (int i = 0; i + 1 < count; ++i) {
@@ -428,7 +585,7 @@ std::vector<LayeredPoint> routeAlong(const LayerGraph& graph, const int* chain, 
     }
     current = {graph.x[bu], endY};
   }
-  return points;
+  return {points.begin(), points.end()};
 }
 
 }  // namespace
@@ -466,9 +623,12 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     }
   }
 
-  std::vector<std::vector<int>> parents(n);
-  std::vector<std::vector<int>> children(n);
+  // Parent and child lists as compressed rows: one list each instead of one per vertex.
+  std::vector<int> parentStart(n + 1, 0);
+  std::vector<int> parentList;
+  parentList.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
+    const auto first = parentList.end() - parentList.begin();
     for (const std::string& parentId : vertices[order[i]].parentIds) {
       const auto found = numberOf.find(parentId);
       if (found == numberOf.end()) {
@@ -477,12 +637,28 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
       if (found->second == int(i)) {
         return result;
       }
-      parents[i].push_back(found->second);
+      parentList.push_back(found->second);
     }
-    std::sort(parents[i].begin(), parents[i].end());
-    parents[i].erase(std::unique(parents[i].begin(), parents[i].end()), parents[i].end());
-    for (const int p : parents[i]) {
-      children[std::size_t(p)].push_back(int(i));
+    std::sort(parentList.begin() + first, parentList.end());
+    parentList.erase(std::unique(parentList.begin() + first, parentList.end()), parentList.end());
+    parentStart[i + 1] = int(parentList.size());
+  }
+  const auto parentsOf = [&](std::size_t i) {
+    return std::span<const int>(parentList.data() + parentStart[i], parentList.data() + parentStart[i + 1]);
+  };
+  // Children in ascending order, as the vertices are visited in that order.
+  std::vector<int> childStart(n + 1, 0);
+  for (const int p : parentList) {
+    ++childStart[std::size_t(p) + 1];
+  }
+  std::partial_sum(childStart.begin(), childStart.end(), childStart.begin());
+  std::vector<int> childList(parentList.size());
+  {
+    std::vector<int> fill(childStart.begin(), childStart.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (const int p : parentsOf(i)) {
+        childList[std::size_t(fill[std::size_t(p)]++)] = int(i);
+      }
     }
   }
 
@@ -491,7 +667,7 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
   std::vector<std::size_t> inDegree(n);
   std::vector<int> stack;
   for (std::size_t i = 0; i < n; ++i) {
-    inDegree[i] = parents[i].size();
+    inDegree[i] = parentsOf(i).size();
     if (inDegree[i] == 0) {
       stack.push_back(int(i));
     }
@@ -501,7 +677,8 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     const std::size_t u = std::size_t(stack.back());
     stack.pop_back();
     ++visited;
-    for (const int c : children[u]) {
+    for (int k = childStart[u]; k < childStart[u + 1]; ++k) {
+      const int c = childList[std::size_t(k)];
       layerOf[std::size_t(c)] = std::max(layerOf[std::size_t(c)], layerOf[u] + 1);
       if (--inDegree[std::size_t(c)] == 0) {
         stack.push_back(c);
@@ -515,16 +692,30 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
   LayerGraph graph;
   const int maxLayer = *std::max_element(layerOf.begin(), layerOf.end());
   graph.layers.resize(std::size_t(maxLayer) + 1);
+  // Every edge has a dummy per layer it passes: the node and link counts are known up front.
+  std::size_t dummies = 0;
+  for (std::size_t u = 0; u < n; ++u) {
+    for (const int p : parentsOf(u)) {
+      dummies += std::size_t(layerOf[u] - layerOf[std::size_t(p)] - 1);
+    }
+  }
+  graph.layer.reserve(n + dummies);
+  graph.vertex.reserve(n + dummies);
+  graph.width.reserve(n + dummies);
+  graph.height.reserve(n + dummies);
   for (std::size_t i = 0; i < n; ++i) {
     const LayeredVertex& v = vertices[order[i]];
     graph.addNode(layerOf[i], int(i), v.width, v.height);
     graph.layers[std::size_t(layerOf[i])].push_back(int(i));
   }
   std::vector<EdgeChain> edges;
+  edges.reserve(parentList.size());
   std::vector<int> chainNodes;
+  chainNodes.reserve(2 * parentList.size() + dummies);
   std::vector<std::pair<int, int>> links;
+  links.reserve(parentList.size() + dummies);
   for (std::size_t u = 0; u < n; ++u) {
-    for (const int p : parents[u]) {
+    for (const int p : parentsOf(u)) {
       EdgeChain edge{p, int(u), int(chainNodes.size()), 0};
       chainNodes.push_back(p);
       for (int l = layerOf[std::size_t(p)] + 1; l < layerOf[u]; ++l) {
@@ -560,9 +751,10 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     const double hh = graph.height[u] / 2.0;
     bounds.add(graph.x[u] - hw, graph.y[u] - hh, graph.x[u] + hw, graph.y[u] + hh);
   }
+  std::vector<LayeredPoint> routePoints;
   for (const EdgeChain& edge : edges) {
     LayeredRoute route{vertices[order[std::size_t(edge.from)]].id,
-                       routeAlong(graph, chainNodes.data() + edge.first, edge.count)};
+                       routeAlong(graph, chainNodes.data() + edge.first, edge.count, routePoints)};
     for (const LayeredPoint& point : route.points) {
       bounds.add(point.x, point.y, point.x, point.y);
     }
