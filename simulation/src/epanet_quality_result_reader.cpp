@@ -67,7 +67,7 @@ void storeQuality(WaterQualityAnalysisType analysis, double value, Record& recor
 template <typename Entity, typename Record>
 HydraulicSimulationStatus readNodes(const EpanetProject& project, const QList<Entity>& nodes,
                                     const QList<int>& indices, const KindTexts& texts,
-                                    WaterQualityAnalysisType analysis, QList<Record>& out) {
+                                    WaterQualityAnalysisType analysis, bool identity, QList<Record>& out) {
   out.reserve(out.size() + nodes.size());
   for (qsizetype i = 0; i < nodes.size(); ++i) {
     const Entity& node = nodes[i];
@@ -78,8 +78,10 @@ HydraulicSimulationStatus readNodes(const EpanetProject& project, const QList<En
     }
     // Built in place at the end of the list; a record whose read fails is taken off again.
     Record& record = out.emplaceBack();
-    record.id = node.id;
-    record.uuid = node.uuid;
+    if (identity) {
+      record.id = node.id;
+      record.uuid = node.uuid;
+    }
     double quality = 0.0;
     Failure failure = readValue(project, true, index, EN_QUALITY, texts.type, node.id, node.uuid,
                                 E::Property::Quality, texts.quality, quality);
@@ -101,7 +103,7 @@ HydraulicSimulationStatus readNodes(const EpanetProject& project, const QList<En
 template <typename Entity, typename Record>
 HydraulicSimulationStatus readLinks(const EpanetProject& project, const QList<Entity>& links,
                                     const QList<int>& indices, const KindTexts& texts,
-                                    WaterQualityAnalysisType analysis, QList<Record>& out) {
+                                    WaterQualityAnalysisType analysis, bool identity, QList<Record>& out) {
   out.reserve(out.size() + links.size());
   for (qsizetype i = 0; i < links.size(); ++i) {
     const Entity& link = links[i];
@@ -116,8 +118,10 @@ HydraulicSimulationStatus readLinks(const EpanetProject& project, const QList<En
       return *std::move(failure);
     }
     Record& record = out.emplaceBack();
-    record.id = link.id;
-    record.uuid = link.uuid;
+    if (identity) {
+      record.id = link.id;
+      record.uuid = link.uuid;
+    }
     storeQuality(analysis, quality, record);
   }
   return makeEpanetSuccess();
@@ -128,8 +132,9 @@ HydraulicSimulationStatus readLinks(const EpanetProject& project, const QList<En
 EpanetQualityResultReader::EpanetQualityResultReader(const EpanetProject& project,
                                                      const NetworkHydraulic& network,
                                                      const EpanetIndexRegistry& registry,
-                                                     WaterQualityAnalysisType analysis)
-    : project_(project), network_(network), registry_(registry), analysis_(analysis) {}
+                                                     WaterQualityAnalysisType analysis,
+                                                     EpanetRecordContent content)
+    : project_(project), network_(network), registry_(registry), analysis_(analysis), content_(content) {}
 
 HydraulicSimulationStatus EpanetQualityResultReader::read(WaterQualitySimulationResult& result) const {
   using Step = HydraulicSimulationStatus (EpanetQualityResultReader::*)(WaterQualitySimulationResult&) const;
@@ -156,7 +161,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readNodesJunctions(
       project_, network_.nodes_junctions, indices_.of(0, network_.nodes_junctions, registry_.junctionIndices),
       {E::EntityType::Junction, "Failed to get junction quality", "Failed to get junction source mass flow",
        "Junction index is missing from the EPANET registry"},
-      analysis_, result.junctions);
+      analysis_, content_ == EpanetRecordContent::Whole, result.junctions);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readNodesReservoirs(
@@ -166,7 +171,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readNodesReservoirs(
       indices_.of(1, network_.nodes_reservoirs, registry_.reservoirIndices),
       {E::EntityType::Reservoir, "Failed to get reservoir quality",
        "Failed to get reservoir source mass flow", "Reservoir index is missing from the EPANET registry"},
-      analysis_, result.reservoirs);
+      analysis_, content_ == EpanetRecordContent::Whole, result.reservoirs);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readNodesTanks(
@@ -175,7 +180,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readNodesTanks(
                    indices_.of(2, network_.nodes_tanks, registry_.tankIndices),
                    {E::EntityType::Tank, "Failed to get tank quality", "Failed to get tank source mass flow",
                     "Tank index is missing from the EPANET registry"},
-                   analysis_, result.tanks);
+                   analysis_, content_ == EpanetRecordContent::Whole, result.tanks);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readLinksPipes(
@@ -184,7 +189,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readLinksPipes(
                    indices_.of(3, network_.links_pipes, registry_.pipeIndices),
                    {E::EntityType::Pipe, "Failed to get pipe quality", nullptr,
                     "Pipe index is missing from the EPANET registry"},
-                   analysis_, result.pipes);
+                   analysis_, content_ == EpanetRecordContent::Whole, result.pipes);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readLinksPumps(
@@ -193,7 +198,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readLinksPumps(
                    indices_.of(4, network_.links_pumps, registry_.pumpIndices),
                    {E::EntityType::Pump, "Failed to get pump quality", nullptr,
                     "Pump index is missing from the EPANET registry"},
-                   analysis_, result.pumps);
+                   analysis_, content_ == EpanetRecordContent::Whole, result.pumps);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readLinksValves(
@@ -202,7 +207,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readLinksValves(
                    indices_.of(5, network_.links_valves, registry_.valveIndices),
                    {E::EntityType::Valve, "Failed to get valve quality", nullptr,
                     "Valve index is missing from the EPANET registry"},
-                   analysis_, result.valves);
+                   analysis_, content_ == EpanetRecordContent::Whole, result.valves);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readStatistics(

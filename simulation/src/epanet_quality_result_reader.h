@@ -5,6 +5,7 @@
 // every node quality source and the cumulative mass balance ratio.
 
 #include "epanet_index_registry.h"
+#include "epanet_result_reader.h"
 
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
@@ -19,7 +20,10 @@ class EpanetProject;
 class EpanetQualityResultReader {
 public:
   EpanetQualityResultReader(const EpanetProject& project, const velto::model::NetworkHydraulic& network,
-                            const EpanetIndexRegistry& registry, WaterQualityAnalysisType analysis);
+                            const EpanetIndexRegistry& registry, WaterQualityAnalysisType analysis,
+                            EpanetRecordContent content = EpanetRecordContent::Whole);
+
+  EpanetRecordContent content() const { return content_; }
 
   // Every kind, then the mass balance, each only while the previous succeeded; the status is also
   // stored in the record.
@@ -38,6 +42,7 @@ private:
   const velto::model::NetworkHydraulic& network_;
   const EpanetIndexRegistry& registry_;
   WaterQualityAnalysisType analysis_;
+  EpanetRecordContent content_;
   EpanetIndexCache indices_;
 };
 
