@@ -64,10 +64,21 @@ void storeQuality(WaterQualityAnalysisType analysis, double value, Record& recor
   }
 }
 
+template <typename Entity>
+QList<bool> qualitySourcesOf(const QList<Entity>& nodes) {
+  QList<bool> sources;
+  sources.reserve(nodes.size());
+  for (const Entity& node : nodes) {
+    sources.append(node.quality_source.type != HydraulicNodeQualitySourceType::None);
+  }
+  return sources;
+}
+
 template <typename Entity, typename Record>
 HydraulicSimulationStatus readNodes(const EpanetProject& project, const QList<Entity>& nodes,
-                                    const QList<int>& indices, const KindTexts& texts,
-                                    WaterQualityAnalysisType analysis, bool identity, QList<Record>& out) {
+                                    const QList<int>& indices, const QList<bool>& sources,
+                                    const KindTexts& texts, WaterQualityAnalysisType analysis, bool identity,
+                                    QList<Record>& out) {
   out.reserve(out.size() + nodes.size());
   for (qsizetype i = 0; i < nodes.size(); ++i) {
     const Entity& node = nodes[i];
@@ -87,7 +98,7 @@ HydraulicSimulationStatus readNodes(const EpanetProject& project, const QList<En
                                 E::Property::Quality, texts.quality, quality);
     if (!failure) {
       storeQuality(analysis, quality, record);
-      if (node.quality_source.type != HydraulicNodeQualitySourceType::None) {
+      if (sources[i]) {
         failure = readValue(project, true, index, EN_SOURCEMASS, texts.type, node.id, node.uuid,
                             E::Property::SourceMass, texts.sourceMass, record.source_mass_flow_mg_per_min);
       }
@@ -134,7 +145,13 @@ EpanetQualityResultReader::EpanetQualityResultReader(const EpanetProject& projec
                                                      const EpanetIndexRegistry& registry,
                                                      WaterQualityAnalysisType analysis,
                                                      EpanetRecordContent content)
-    : project_(project), network_(network), registry_(registry), analysis_(analysis), content_(content) {}
+    : project_(project),
+      network_(network),
+      registry_(registry),
+      analysis_(analysis),
+      content_(content),
+      sources_{qualitySourcesOf(network.nodes_junctions), qualitySourcesOf(network.nodes_reservoirs),
+               qualitySourcesOf(network.nodes_tanks)} {}
 
 HydraulicSimulationStatus EpanetQualityResultReader::read(WaterQualitySimulationResult& result) const {
   using Step = HydraulicSimulationStatus (EpanetQualityResultReader::*)(WaterQualitySimulationResult&) const;
@@ -159,6 +176,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readNodesJunctions(
     WaterQualitySimulationResult& result) const {
   return readNodes(
       project_, network_.nodes_junctions, indices_.of(0, network_.nodes_junctions, registry_.junctionIndices),
+      sources_[0],
       {E::EntityType::Junction, "Failed to get junction quality", "Failed to get junction source mass flow",
        "Junction index is missing from the EPANET registry"},
       analysis_, content_ == EpanetRecordContent::Whole, result.junctions);
@@ -168,7 +186,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readNodesReservoirs(
     WaterQualitySimulationResult& result) const {
   return readNodes(
       project_, network_.nodes_reservoirs,
-      indices_.of(1, network_.nodes_reservoirs, registry_.reservoirIndices),
+      indices_.of(1, network_.nodes_reservoirs, registry_.reservoirIndices), sources_[1],
       {E::EntityType::Reservoir, "Failed to get reservoir quality",
        "Failed to get reservoir source mass flow", "Reservoir index is missing from the EPANET registry"},
       analysis_, content_ == EpanetRecordContent::Whole, result.reservoirs);
@@ -177,7 +195,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readNodesReservoirs(
 HydraulicSimulationStatus EpanetQualityResultReader::readNodesTanks(
     WaterQualitySimulationResult& result) const {
   return readNodes(project_, network_.nodes_tanks,
-                   indices_.of(2, network_.nodes_tanks, registry_.tankIndices),
+                   indices_.of(2, network_.nodes_tanks, registry_.tankIndices), sources_[2],
                    {E::EntityType::Tank, "Failed to get tank quality", "Failed to get tank source mass flow",
                     "Tank index is missing from the EPANET registry"},
                    analysis_, content_ == EpanetRecordContent::Whole, result.tanks);

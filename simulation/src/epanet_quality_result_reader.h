@@ -12,6 +12,8 @@
 #include <velto/simulation/water_quality_simulation_result.h>
 #include <velto/simulation/water_quality_solver_options.h>
 
+#include <array>
+
 namespace velto::simulation {
 
 class EpanetProject;
@@ -44,6 +46,9 @@ private:
   WaterQualityAnalysisType analysis_;
   EpanetRecordContent content_;
   EpanetIndexCache indices_;
+  // Per node kind (junctions, reservoirs, tanks), whether each node has a quality source: looked
+  // up once, not in the network's records at every step.
+  std::array<QList<bool>, 3> sources_;
 };
 
 }  // namespace velto::simulation
