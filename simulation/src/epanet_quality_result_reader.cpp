@@ -24,16 +24,11 @@ struct KindTexts {
 
 using Failure = std::optional<HydraulicSimulationStatus>;
 
-// Nothing for a value read (warnings included), the failure otherwise: most reads succeed, so the
-// success path builds no status.
-Failure readValue(const EpanetProject& project, bool node, int index, int property, E::EntityType type,
-                  const QString& id, const QUuid& uuid, E::Property statusProperty, const char* message,
-                  double& out) {
-  const int code = node ? EN_getnodevalue(project.handle(), index, property, &out)
-                        : EN_getlinkvalue(project.handle(), index, property, &out);
-  if (code == 0) {
-    return std::nullopt;
-  }
+// The status of a read the toolkit answered with `code`: nothing for a warning, the failure
+// otherwise. Kept out of line, so that the read that succeeds stays small enough to inline.
+[[gnu::noinline]] Failure qualityValueFailure(const EpanetProject& project, bool node, int index, int code,
+                                              E::EntityType type, const QString& id, const QUuid& uuid,
+                                              E::Property statusProperty, const char* message) {
   HydraulicSimulationStatus status =
       processEpanetReturnCode(project, code, E::Stage::ReadResults,
                               node ? E::Operation::ReadNodeResult : E::Operation::ReadLinkResult,
@@ -45,6 +40,19 @@ Failure readValue(const EpanetProject& project, bool node, int index, int proper
   status.property = statusProperty;
   status.entity_index = index;
   return status;
+}
+
+// Nothing for a value read (warnings included), the failure otherwise: most reads succeed, so the
+// success path builds no status.
+inline Failure readValue(const EpanetProject& project, bool node, int index, int property, E::EntityType type,
+                         const QString& id, const QUuid& uuid, E::Property statusProperty,
+                         const char* message, double& out) {
+  const int code = node ? EN_getnodevalue(project.handle(), index, property, &out)
+                        : EN_getlinkvalue(project.handle(), index, property, &out);
+  if (code == 0) [[likely]] {
+    return std::nullopt;
+  }
+  return qualityValueFailure(project, node, index, code, type, id, uuid, statusProperty, message);
 }
 
 template <typename Record>

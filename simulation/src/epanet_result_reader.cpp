@@ -34,17 +34,12 @@ struct EntityContext {
   const QUuid& uuid;
 };
 
-// Nothing for a value read (warnings included), the failure otherwise: most reads succeed, so
-// the success path builds no status.
-std::optional<HydraulicSimulationStatus> readFailure(const EpanetProject& project, bool node,
-                                                     const EntityContext& entity, const ValueRead& read) {
-  double value = 0.0;
-  const int code = node ? EN_getnodevalue(project.handle(), entity.index, read.code, &value)
-                        : EN_getlinkvalue(project.handle(), entity.index, read.code, &value);
-  *read.target = value;
-  if (code == 0) {
-    return std::nullopt;
-  }
+using Failure = std::optional<HydraulicSimulationStatus>;
+
+// The status of a read the toolkit answered with `code`: nothing for a warning, the failure
+// otherwise. Kept out of line, so that the read that succeeds stays small enough to inline.
+[[gnu::noinline]] Failure valueReadFailure(const EpanetProject& project, bool node,
+                                           const EntityContext& entity, const ValueRead& read, int code) {
   HydraulicSimulationStatus status = processEpanetReturnCode(
       project, code, entity.stage, node ? E::Operation::ReadNodeResult : E::Operation::ReadLinkResult,
       node ? QStringLiteral("EN_getnodevalue") : QStringLiteral("EN_getlinkvalue"), entity.type, entity.id,
@@ -57,7 +52,19 @@ std::optional<HydraulicSimulationStatus> readFailure(const EpanetProject& projec
   return status;
 }
 
-using Failure = std::optional<HydraulicSimulationStatus>;
+// Nothing for a value read (warnings included), the failure otherwise: most reads succeed, so
+// the success path builds no status.
+inline Failure readFailure(const EpanetProject& project, bool node, const EntityContext& entity,
+                           const ValueRead& read) {
+  double value = 0.0;
+  const int code = node ? EN_getnodevalue(project.handle(), entity.index, read.code, &value)
+                        : EN_getlinkvalue(project.handle(), entity.index, read.code, &value);
+  *read.target = value;
+  if (code == 0) [[likely]] {
+    return std::nullopt;
+  }
+  return valueReadFailure(project, node, entity, read, code);
+}
 
 Failure readValues(const EpanetProject& project, bool node, const EntityContext& entity,
                    std::initializer_list<ValueRead> reads) {
