@@ -521,7 +521,7 @@ private:
     return derived;
   }
 
-  // Whether every entity of `kind` in `record` is one of `identity`'s, by count.
+  // Whether `record` lists as many entities of each kind as `identity` does.
   static bool fitsIdentity(const Record& record, const ResultIdentityTable& identity) {
     bool fits = true;
     Layout::forEachKind([&](int k, auto listOf, const auto&) {
