@@ -116,6 +116,16 @@ HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTi
     pipeConstants.push_back(pipe.diameter_mm);
   }
   timeline.results.setConstants(ResultEntityKind::Pipe, std::move(pipeConstants));
+  // Records of values only share the network's identity, made once for the run.
+  const std::shared_ptr<const ResultIdentityTable> identity =
+      reader_->content() == EpanetRecordContent::ValuesOnly ? epanetResultIdentity(network_) : nullptr;
+  const auto keep = [&](HydraulicSimulationResult&& record) {
+    if (identity) {
+      timeline.results.appendValues(std::move(record), identity);
+    } else {
+      timeline.results.append(std::move(record));
+    }
+  };
   bool stored = false;
   // The last stored step stays a whole record until the next one is stored: the toolkit's actual
   // step and the run summary are written into it first.
@@ -135,7 +145,7 @@ HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTi
     }
     record.currency_iso4217 = network_.options_energy.currency_iso4217;
     if (last) {
-      timeline.results.append(*std::move(last));
+      keep(*std::move(last));
     }
     last = std::move(record);
     stored = true;
@@ -158,7 +168,7 @@ HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTi
     if (!cancelled) {
       writeEpanetRunSummary(network_, flow, pumps, system, *last);
     }
-    timeline.results.append(*std::move(last));
+    keep(*std::move(last));
   }
   return firstFailure;
 }

@@ -235,7 +235,7 @@ QualityAnalysisEnd analyseQuality(EpanetPreparedProject& prepared, EpanetQuality
     return failQualityAnalysis(quality, prepared, configured);
   }
   const EpanetQualityResultReader reader(project, prepared.network(), prepared.indices(),
-                                         quality.options.analysis_type);
+                                         quality.options.analysis_type, EpanetRecordContent::ValuesOnly);
   EpanetQualitySolver solver(project, prepared.network(), reader);
   bool cancelled = false;
   const HydraulicSimulationStatus solved = solver.run(timeline, cancel, cancelled);
@@ -396,7 +396,8 @@ bool EpanetMultiQualityRunExecutor::runHydraulicPhase(EpanetResultRun& run,
     hydraulicFailureExit(run, prepared_, status);
     return false;
   }
-  const EpanetResultReader reader(project, prepared_.network(), prepared_.indices());
+  const EpanetResultReader reader(project, prepared_.network(), prepared_.indices(),
+                                  EpanetRecordContent::ValuesOnly);
   EpanetHydraulicSolver solver(project, prepared_.network(), reader);
   bool cancelled = false;
   status = solver.run(timeline, cancel, cancelled);

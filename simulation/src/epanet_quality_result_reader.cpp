@@ -24,16 +24,11 @@ struct KindTexts {
 
 using Failure = std::optional<HydraulicSimulationStatus>;
 
-// Nothing for a value read (warnings included), the failure otherwise: most reads succeed, so the
-// success path builds no status.
-Failure readValue(const EpanetProject& project, bool node, int index, int property, E::EntityType type,
-                  const QString& id, const QUuid& uuid, E::Property statusProperty, const char* message,
-                  double& out) {
-  const int code = node ? EN_getnodevalue(project.handle(), index, property, &out)
-                        : EN_getlinkvalue(project.handle(), index, property, &out);
-  if (code == 0) {
-    return std::nullopt;
-  }
+// The status of a read the toolkit answered with `code`: nothing for a warning, the failure
+// otherwise. Kept out of line, so that the read that succeeds stays small enough to inline.
+[[gnu::noinline]] Failure qualityValueFailure(const EpanetProject& project, bool node, int index, int code,
+                                              E::EntityType type, const QString& id, const QUuid& uuid,
+                                              E::Property statusProperty, const char* message) {
   HydraulicSimulationStatus status =
       processEpanetReturnCode(project, code, E::Stage::ReadResults,
                               node ? E::Operation::ReadNodeResult : E::Operation::ReadLinkResult,
@@ -45,6 +40,19 @@ Failure readValue(const EpanetProject& project, bool node, int index, int proper
   status.property = statusProperty;
   status.entity_index = index;
   return status;
+}
+
+// Nothing for a value read (warnings included), the failure otherwise: most reads succeed, so the
+// success path builds no status.
+inline Failure readValue(const EpanetProject& project, bool node, int index, int property, E::EntityType type,
+                         const QString& id, const QUuid& uuid, E::Property statusProperty,
+                         const char* message, double& out) {
+  const int code = node ? EN_getnodevalue(project.handle(), index, property, &out)
+                        : EN_getlinkvalue(project.handle(), index, property, &out);
+  if (code == 0) [[likely]] {
+    return std::nullopt;
+  }
+  return qualityValueFailure(project, node, index, code, type, id, uuid, statusProperty, message);
 }
 
 template <typename Record>
@@ -64,10 +72,21 @@ void storeQuality(WaterQualityAnalysisType analysis, double value, Record& recor
   }
 }
 
+template <typename Entity>
+QList<bool> qualitySourcesOf(const QList<Entity>& nodes) {
+  QList<bool> sources;
+  sources.reserve(nodes.size());
+  for (const Entity& node : nodes) {
+    sources.append(node.quality_source.type != HydraulicNodeQualitySourceType::None);
+  }
+  return sources;
+}
+
 template <typename Entity, typename Record>
 HydraulicSimulationStatus readNodes(const EpanetProject& project, const QList<Entity>& nodes,
-                                    const QList<int>& indices, const KindTexts& texts,
-                                    WaterQualityAnalysisType analysis, QList<Record>& out) {
+                                    const QList<int>& indices, const QList<bool>& sources,
+                                    const KindTexts& texts, WaterQualityAnalysisType analysis, bool identity,
+                                    QList<Record>& out) {
   out.reserve(out.size() + nodes.size());
   for (qsizetype i = 0; i < nodes.size(); ++i) {
     const Entity& node = nodes[i];
@@ -78,14 +97,16 @@ HydraulicSimulationStatus readNodes(const EpanetProject& project, const QList<En
     }
     // Built in place at the end of the list; a record whose read fails is taken off again.
     Record& record = out.emplaceBack();
-    record.id = node.id;
-    record.uuid = node.uuid;
+    if (identity) {
+      record.id = node.id;
+      record.uuid = node.uuid;
+    }
     double quality = 0.0;
     Failure failure = readValue(project, true, index, EN_QUALITY, texts.type, node.id, node.uuid,
                                 E::Property::Quality, texts.quality, quality);
     if (!failure) {
       storeQuality(analysis, quality, record);
-      if (node.quality_source.type != HydraulicNodeQualitySourceType::None) {
+      if (sources[i]) {
         failure = readValue(project, true, index, EN_SOURCEMASS, texts.type, node.id, node.uuid,
                             E::Property::SourceMass, texts.sourceMass, record.source_mass_flow_mg_per_min);
       }
@@ -101,7 +122,7 @@ HydraulicSimulationStatus readNodes(const EpanetProject& project, const QList<En
 template <typename Entity, typename Record>
 HydraulicSimulationStatus readLinks(const EpanetProject& project, const QList<Entity>& links,
                                     const QList<int>& indices, const KindTexts& texts,
-                                    WaterQualityAnalysisType analysis, QList<Record>& out) {
+                                    WaterQualityAnalysisType analysis, bool identity, QList<Record>& out) {
   out.reserve(out.size() + links.size());
   for (qsizetype i = 0; i < links.size(); ++i) {
     const Entity& link = links[i];
@@ -116,8 +137,10 @@ HydraulicSimulationStatus readLinks(const EpanetProject& project, const QList<En
       return *std::move(failure);
     }
     Record& record = out.emplaceBack();
-    record.id = link.id;
-    record.uuid = link.uuid;
+    if (identity) {
+      record.id = link.id;
+      record.uuid = link.uuid;
+    }
     storeQuality(analysis, quality, record);
   }
   return makeEpanetSuccess();
@@ -128,8 +151,15 @@ HydraulicSimulationStatus readLinks(const EpanetProject& project, const QList<En
 EpanetQualityResultReader::EpanetQualityResultReader(const EpanetProject& project,
                                                      const NetworkHydraulic& network,
                                                      const EpanetIndexRegistry& registry,
-                                                     WaterQualityAnalysisType analysis)
-    : project_(project), network_(network), registry_(registry), analysis_(analysis) {}
+                                                     WaterQualityAnalysisType analysis,
+                                                     EpanetRecordContent content)
+    : project_(project),
+      network_(network),
+      registry_(registry),
+      analysis_(analysis),
+      content_(content),
+      sources_{qualitySourcesOf(network.nodes_junctions), qualitySourcesOf(network.nodes_reservoirs),
+               qualitySourcesOf(network.nodes_tanks)} {}
 
 HydraulicSimulationStatus EpanetQualityResultReader::read(WaterQualitySimulationResult& result) const {
   using Step = HydraulicSimulationStatus (EpanetQualityResultReader::*)(WaterQualitySimulationResult&) const;
@@ -154,28 +184,29 @@ HydraulicSimulationStatus EpanetQualityResultReader::readNodesJunctions(
     WaterQualitySimulationResult& result) const {
   return readNodes(
       project_, network_.nodes_junctions, indices_.of(0, network_.nodes_junctions, registry_.junctionIndices),
+      sources_[0],
       {E::EntityType::Junction, "Failed to get junction quality", "Failed to get junction source mass flow",
        "Junction index is missing from the EPANET registry"},
-      analysis_, result.junctions);
+      analysis_, content_ == EpanetRecordContent::Whole, result.junctions);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readNodesReservoirs(
     WaterQualitySimulationResult& result) const {
   return readNodes(
       project_, network_.nodes_reservoirs,
-      indices_.of(1, network_.nodes_reservoirs, registry_.reservoirIndices),
+      indices_.of(1, network_.nodes_reservoirs, registry_.reservoirIndices), sources_[1],
       {E::EntityType::Reservoir, "Failed to get reservoir quality",
        "Failed to get reservoir source mass flow", "Reservoir index is missing from the EPANET registry"},
-      analysis_, result.reservoirs);
+      analysis_, content_ == EpanetRecordContent::Whole, result.reservoirs);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readNodesTanks(
     WaterQualitySimulationResult& result) const {
   return readNodes(project_, network_.nodes_tanks,
-                   indices_.of(2, network_.nodes_tanks, registry_.tankIndices),
+                   indices_.of(2, network_.nodes_tanks, registry_.tankIndices), sources_[2],
                    {E::EntityType::Tank, "Failed to get tank quality", "Failed to get tank source mass flow",
                     "Tank index is missing from the EPANET registry"},
-                   analysis_, result.tanks);
+                   analysis_, content_ == EpanetRecordContent::Whole, result.tanks);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readLinksPipes(
@@ -184,7 +215,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readLinksPipes(
                    indices_.of(3, network_.links_pipes, registry_.pipeIndices),
                    {E::EntityType::Pipe, "Failed to get pipe quality", nullptr,
                     "Pipe index is missing from the EPANET registry"},
-                   analysis_, result.pipes);
+                   analysis_, content_ == EpanetRecordContent::Whole, result.pipes);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readLinksPumps(
@@ -193,7 +224,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readLinksPumps(
                    indices_.of(4, network_.links_pumps, registry_.pumpIndices),
                    {E::EntityType::Pump, "Failed to get pump quality", nullptr,
                     "Pump index is missing from the EPANET registry"},
-                   analysis_, result.pumps);
+                   analysis_, content_ == EpanetRecordContent::Whole, result.pumps);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readLinksValves(
@@ -202,7 +233,7 @@ HydraulicSimulationStatus EpanetQualityResultReader::readLinksValves(
                    indices_.of(5, network_.links_valves, registry_.valveIndices),
                    {E::EntityType::Valve, "Failed to get valve quality", nullptr,
                     "Valve index is missing from the EPANET registry"},
-                   analysis_, result.valves);
+                   analysis_, content_ == EpanetRecordContent::Whole, result.valves);
 }
 
 HydraulicSimulationStatus EpanetQualityResultReader::readStatistics(

@@ -5,11 +5,14 @@
 // every node quality source and the cumulative mass balance ratio.
 
 #include "epanet_index_registry.h"
+#include "epanet_result_reader.h"
 
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
 #include <velto/simulation/water_quality_simulation_result.h>
 #include <velto/simulation/water_quality_solver_options.h>
+
+#include <array>
 
 namespace velto::simulation {
 
@@ -19,7 +22,10 @@ class EpanetProject;
 class EpanetQualityResultReader {
 public:
   EpanetQualityResultReader(const EpanetProject& project, const velto::model::NetworkHydraulic& network,
-                            const EpanetIndexRegistry& registry, WaterQualityAnalysisType analysis);
+                            const EpanetIndexRegistry& registry, WaterQualityAnalysisType analysis,
+                            EpanetRecordContent content = EpanetRecordContent::Whole);
+
+  EpanetRecordContent content() const { return content_; }
 
   // Every kind, then the mass balance, each only while the previous succeeded; the status is also
   // stored in the record.
@@ -38,7 +44,11 @@ private:
   const velto::model::NetworkHydraulic& network_;
   const EpanetIndexRegistry& registry_;
   WaterQualityAnalysisType analysis_;
+  EpanetRecordContent content_;
   EpanetIndexCache indices_;
+  // Per node kind (junctions, reservoirs, tanks), whether each node has a quality source: looked
+  // up once, not in the network's records at every step.
+  std::array<QList<bool>, 3> sources_;
 };
 
 }  // namespace velto::simulation

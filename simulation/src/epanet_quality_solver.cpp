@@ -58,6 +58,9 @@ HydraulicSimulationStatus EpanetQualitySolver::run(WaterQualitySimulationResultT
     timeline.diagnostics.append(d);
   });
   qint64 lastStored = -1;
+  // Records of values only share the network's identity, made once for the analysis.
+  const std::shared_ptr<const ResultIdentityTable> identity =
+      reader_.content() == EpanetRecordContent::ValuesOnly ? epanetResultIdentity(network_) : nullptr;
   auto recordState = [&](qint64 time) {
     WaterQualitySimulationResult record;
     record.time_s = time;
@@ -65,7 +68,11 @@ HydraulicSimulationStatus EpanetQualitySolver::run(WaterQualitySimulationResultT
     const HydraulicSimulationStatus read = reader_.read(record);
     if (read.success) {
       record.status = makeEpanetSuccess();
-      timeline.results.append(std::move(record));
+      if (identity) {
+        timeline.results.appendValues(std::move(record), identity);
+      } else {
+        timeline.results.append(std::move(record));
+      }
     } else {
       loop.fail(read, Severity::Error, time);
     }

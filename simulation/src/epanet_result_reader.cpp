@@ -34,17 +34,12 @@ struct EntityContext {
   const QUuid& uuid;
 };
 
-// Nothing for a value read (warnings included), the failure otherwise: most reads succeed, so
-// the success path builds no status.
-std::optional<HydraulicSimulationStatus> readFailure(const EpanetProject& project, bool node,
-                                                     const EntityContext& entity, const ValueRead& read) {
-  double value = 0.0;
-  const int code = node ? EN_getnodevalue(project.handle(), entity.index, read.code, &value)
-                        : EN_getlinkvalue(project.handle(), entity.index, read.code, &value);
-  *read.target = value;
-  if (code == 0) {
-    return std::nullopt;
-  }
+using Failure = std::optional<HydraulicSimulationStatus>;
+
+// The status of a read the toolkit answered with `code`: nothing for a warning, the failure
+// otherwise. Kept out of line, so that the read that succeeds stays small enough to inline.
+[[gnu::noinline]] Failure valueReadFailure(const EpanetProject& project, bool node,
+                                           const EntityContext& entity, const ValueRead& read, int code) {
   HydraulicSimulationStatus status = processEpanetReturnCode(
       project, code, entity.stage, node ? E::Operation::ReadNodeResult : E::Operation::ReadLinkResult,
       node ? QStringLiteral("EN_getnodevalue") : QStringLiteral("EN_getlinkvalue"), entity.type, entity.id,
@@ -57,7 +52,19 @@ std::optional<HydraulicSimulationStatus> readFailure(const EpanetProject& projec
   return status;
 }
 
-using Failure = std::optional<HydraulicSimulationStatus>;
+// Nothing for a value read (warnings included), the failure otherwise: most reads succeed, so
+// the success path builds no status.
+inline Failure readFailure(const EpanetProject& project, bool node, const EntityContext& entity,
+                           const ValueRead& read) {
+  double value = 0.0;
+  const int code = node ? EN_getnodevalue(project.handle(), entity.index, read.code, &value)
+                        : EN_getlinkvalue(project.handle(), entity.index, read.code, &value);
+  *read.target = value;
+  if (code == 0) [[likely]] {
+    return std::nullopt;
+  }
+  return valueReadFailure(project, node, entity, read, code);
+}
 
 Failure readValues(const EpanetProject& project, bool node, const EntityContext& entity,
                    std::initializer_list<ValueRead> reads) {
@@ -77,9 +84,10 @@ HydraulicSimulationStatus registryMiss(const EntityContext& entity, const char* 
 // Walks one kind's entities: resolves the index and lets `readOne` fill a record built in place at
 // the end of `out`; a record whose read fails is taken off again.
 template <typename Entity, typename Record, typename ReadOne>
-HydraulicSimulationStatus readKind(const QList<Entity>& entities, const QList<int>& indices, E::Stage stage,
-                                   E::EntityType type, const char* missMessage, QList<Record>& out,
-                                   ReadOne readOne) {
+HydraulicSimulationStatus readKind(const QList<Entity>& entities, const QList<int>& indices,
+                                   EpanetRecordContent content, E::Stage stage, E::EntityType type,
+                                   const char* missMessage, QList<Record>& out, ReadOne readOne) {
+  const bool identity = content == EpanetRecordContent::Whole;
   out.reserve(out.size() + entities.size());
   for (qsizetype i = 0; i < entities.size(); ++i) {
     const Entity& entity = entities[i];
@@ -88,8 +96,10 @@ HydraulicSimulationStatus readKind(const QList<Entity>& entities, const QList<in
       return registryMiss(context, missMessage);
     }
     Record& record = out.emplaceBack();
-    record.id = entity.id;
-    record.uuid = entity.uuid;
+    if (identity) {
+      record.id = entity.id;
+      record.uuid = entity.uuid;
+    }
     if (Failure failure = readOne(entity, context, record)) {
       out.removeLast();
       return *std::move(failure);
@@ -129,11 +139,33 @@ QUuid uuidAtIndex(const QHash<QUuid, int>& indices, int index) {
   return {};
 }
 
+template <typename Entity>
+void appendIdentities(const QList<Entity>& entities, QList<ResultEntityIdentity>& out) {
+  out.reserve(entities.size());
+  for (const Entity& entity : entities) {
+    out.append({entity.id, entity.uuid});
+  }
+}
+
 }  // namespace
 
+std::shared_ptr<const ResultIdentityTable> epanetResultIdentity(const NetworkHydraulic& network) {
+  auto table = std::make_shared<ResultIdentityTable>();
+  const auto at = [&table](ResultEntityKind kind) -> QList<ResultEntityIdentity>& {
+    return (*table)[static_cast<std::size_t>(kind)];
+  };
+  appendIdentities(network.nodes_junctions, at(ResultEntityKind::Junction));
+  appendIdentities(network.nodes_reservoirs, at(ResultEntityKind::Reservoir));
+  appendIdentities(network.nodes_tanks, at(ResultEntityKind::Tank));
+  appendIdentities(network.links_pipes, at(ResultEntityKind::Pipe));
+  appendIdentities(network.links_pumps, at(ResultEntityKind::Pump));
+  appendIdentities(network.links_valves, at(ResultEntityKind::Valve));
+  return table;
+}
+
 EpanetResultReader::EpanetResultReader(const EpanetProject& project, const NetworkHydraulic& network,
-                                       const EpanetIndexRegistry& registry)
-    : project_(project), network_(network), registry_(registry) {}
+                                       const EpanetIndexRegistry& registry, EpanetRecordContent content)
+    : project_(project), network_(network), registry_(registry), content_(content) {}
 
 HydraulicSimulationStatus EpanetResultReader::read(HydraulicSimulationResult& result) const {
   using Step = HydraulicSimulationStatus (EpanetResultReader::*)(HydraulicSimulationResult&) const;
@@ -156,7 +188,7 @@ HydraulicSimulationStatus EpanetResultReader::read(HydraulicSimulationResult& re
 
 HydraulicSimulationStatus EpanetResultReader::readNodesJunctions(HydraulicSimulationResult& result) const {
   return readKind(
-      network_.nodes_junctions, indices_.of(0, network_.nodes_junctions, registry_.junctionIndices),
+      network_.nodes_junctions, indices_.of(0, network_.nodes_junctions, registry_.junctionIndices), content_,
       E::Stage::ReadJunctionResults, E::EntityType::Junction,
       "Junction index is missing from the EPANET registry", result.junctions,
       [this](const HydraulicNodeJunction&, const EntityContext& c,
@@ -188,7 +220,7 @@ HydraulicSimulationStatus EpanetResultReader::readNodesJunctions(HydraulicSimula
 HydraulicSimulationStatus EpanetResultReader::readNodesReservoirs(HydraulicSimulationResult& result) const {
   return readKind(
       network_.nodes_reservoirs, indices_.of(1, network_.nodes_reservoirs, registry_.reservoirIndices),
-      E::Stage::ReadReservoirResults, E::EntityType::Reservoir,
+      content_, E::Stage::ReadReservoirResults, E::EntityType::Reservoir,
       "Reservoir index is missing from the EPANET registry", result.reservoirs,
       [this](const HydraulicNodeReservoir&, const EntityContext& c,
              HydraulicSimulationResultNodeReservoir& r) -> Failure {
@@ -207,7 +239,7 @@ HydraulicSimulationStatus EpanetResultReader::readNodesReservoirs(HydraulicSimul
 
 HydraulicSimulationStatus EpanetResultReader::readNodesTanks(HydraulicSimulationResult& result) const {
   return readKind(
-      network_.nodes_tanks, indices_.of(2, network_.nodes_tanks, registry_.tankIndices),
+      network_.nodes_tanks, indices_.of(2, network_.nodes_tanks, registry_.tankIndices), content_,
       E::Stage::ReadTankResults, E::EntityType::Tank, "Tank index is missing from the EPANET registry",
       result.tanks,
       [this](const HydraulicNodeTank&, const EntityContext& c,
@@ -230,7 +262,7 @@ HydraulicSimulationStatus EpanetResultReader::readNodesTanks(HydraulicSimulation
 
 HydraulicSimulationStatus EpanetResultReader::readLinksPipes(HydraulicSimulationResult& result) const {
   return readKind(
-      network_.links_pipes, indices_.of(3, network_.links_pipes, registry_.pipeIndices),
+      network_.links_pipes, indices_.of(3, network_.links_pipes, registry_.pipeIndices), content_,
       E::Stage::ReadPipeResults, E::EntityType::Pipe, "Pipe index is missing from the EPANET registry",
       result.pipes,
       [this](const HydraulicLinkPipe& pipe, const EntityContext& c,
@@ -245,8 +277,10 @@ HydraulicSimulationStatus EpanetResultReader::readLinksPipes(HydraulicSimulation
         if (failure) {
           return failure;
         }
-        deriveHydraulicPipeLosses(pipe.length_measured_m.value_or(pipe.length_calculated_m), pipe.diameter_mm,
-                                  r);
+        if (content_ == EpanetRecordContent::Whole) {
+          deriveHydraulicPipeLosses(pipe.length_measured_m.value_or(pipe.length_calculated_m),
+                                    pipe.diameter_mm, r);
+        }
         double open = 0.0;
         double roughness = 0.0;
         failure =
@@ -284,7 +318,7 @@ HydraulicSimulationStatus EpanetResultReader::readLinksPipes(HydraulicSimulation
 
 HydraulicSimulationStatus EpanetResultReader::readLinksPumps(HydraulicSimulationResult& result) const {
   return readKind(
-      network_.links_pumps, indices_.of(4, network_.links_pumps, registry_.pumpIndices),
+      network_.links_pumps, indices_.of(4, network_.links_pumps, registry_.pumpIndices), content_,
       E::Stage::ReadPumpResults, E::EntityType::Pump, "Pump index is missing from the EPANET registry",
       result.pumps,
       [this](const HydraulicLinkPump& pump, const EntityContext& c,
@@ -341,7 +375,7 @@ HydraulicSimulationStatus EpanetResultReader::readLinksPumps(HydraulicSimulation
 
 HydraulicSimulationStatus EpanetResultReader::readLinksValves(HydraulicSimulationResult& result) const {
   return readKind(
-      network_.links_valves, indices_.of(5, network_.links_valves, registry_.valveIndices),
+      network_.links_valves, indices_.of(5, network_.links_valves, registry_.valveIndices), content_,
       E::Stage::ReadValveResults, E::EntityType::Valve, "Valve index is missing from the EPANET registry",
       result.valves,
       [this](const HydraulicLinkValve& valve, const EntityContext& c,

@@ -9,16 +9,33 @@
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/hydraulic_simulation_result.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
+#include <velto/simulation/result_step_list.h>
+
+#include <memory>
 
 namespace velto::simulation {
 
 class EpanetProject;
 
+// What a reader writes into each entity's record besides the toolkit's values: `Whole` records
+// carry the entity's id and UUID and a pipe's unit head loss and friction factor; `ValuesOnly`
+// records leave them out, for a timeline that keeps the identity once for the run and derives the
+// pipes' losses when read (`ResultStepList::appendValues`).
+enum class EpanetRecordContent { Whole, ValuesOnly };
+
+// The identity of every junction, reservoir, tank, pipe, pump and valve of `network` in the order
+// the readers read them: what the `ValuesOnly` records of every step share.
+std::shared_ptr<const ResultIdentityTable> epanetResultIdentity(
+    const velto::model::NetworkHydraulic& network);
+
 // Holds references only; project, network and registry must outlive the reader.
 class EpanetResultReader {
 public:
   EpanetResultReader(const EpanetProject& project, const velto::model::NetworkHydraulic& network,
-                     const EpanetIndexRegistry& registry);
+                     const EpanetIndexRegistry& registry,
+                     EpanetRecordContent content = EpanetRecordContent::Whole);
+
+  EpanetRecordContent content() const { return content_; }
 
   // Reads every kind, the statistics and the next event, each only while the previous succeeded.
   // The last status is stored in the record and returned; records appended before a failure stay.
@@ -37,6 +54,7 @@ private:
   const EpanetProject& project_;
   const velto::model::NetworkHydraulic& network_;
   const EpanetIndexRegistry& registry_;
+  EpanetRecordContent content_;
   EpanetIndexCache indices_;
 };
 

@@ -424,6 +424,73 @@ TEST(ResultStepList, RecomputesDerivedPipeLossesOnlyWhereTheyComeBackBitForBit) 
   EXPECT_EQ(dump(misfit.at(0)), dump(derivable));
 }
 
+// `record` as a run's reader leaves it for a timeline that knows the identity: no ids, no UUIDs.
+template <typename Record>
+Record valuesOnly(Record record, ResultIdentityTable& identity) {
+  auto strip = [&identity](ResultEntityKind kind, auto& list) {
+    auto& ids = identity[static_cast<std::size_t>(kind)];
+    ids.clear();
+    for (auto& e : list) {
+      ids.append({e.id, e.uuid});
+      e.id.clear();
+      e.uuid = QUuid();
+    }
+  };
+  strip(ResultEntityKind::Junction, record.junctions);
+  strip(ResultEntityKind::Reservoir, record.reservoirs);
+  strip(ResultEntityKind::Tank, record.tanks);
+  strip(ResultEntityKind::Pipe, record.pipes);
+  strip(ResultEntityKind::Pump, record.pumps);
+  strip(ResultEntityKind::Valve, record.valves);
+  return record;
+}
+
+TEST(ResultStepList, ValuesOnlyStepsComeBackAsTheWholeStepsTheyWereReadFrom) {
+  // P1 has no length, so nothing to derive: its losses stay as the reader leaves them (zero).
+  const std::vector<double> constants{120.0, 150.0, 0.0, 200.0, 87.5, 300.0, 50.0, 100.0};
+  QList<HydraulicSimulationResult> whole{busyStep(0), quietStep(300), busyStep(600), busyStep(600)};
+  whole[3].pipes[2].flow_m3_per_h = -0.0;  // no flow: no friction factor
+  HydraulicSimulationResultSteps expected;
+  HydraulicSimulationResultSteps read;
+  expected.setConstants(ResultEntityKind::Pipe, constants);
+  read.setConstants(ResultEntityKind::Pipe, constants);
+  ResultIdentityTable table;
+  for (HydraulicSimulationResult& step : whole) {
+    HydraulicSimulationResult values = valuesOnly(step, table);
+    for (qsizetype i = 0; i < step.pipes.size(); ++i) {
+      values.pipes[i].unit_head_loss_m_per_km = 0.0;
+      values.pipes[i].friction_factor = 0.0;
+      step.pipes[i].unit_head_loss_m_per_km = 0.0;
+      step.pipes[i].friction_factor = 0.0;
+      deriveHydraulicPipeLosses(constants[2 * i], constants[2 * i + 1], step.pipes[i]);
+    }
+    expected.append(step);
+    read.appendValues(std::move(values), std::make_shared<const ResultIdentityTable>(table));
+  }
+  ASSERT_EQ(read.size(), whole.size());
+  for (qsizetype i = 0; i < whole.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(dump(read.at(i)), dump(whole[i]));
+    EXPECT_EQ(dump(read.at(i)), dump(expected.at(i)));
+  }
+  EXPECT_EQ(read.valuesOverSteps(ResultEntityKind::Pipe, whole[0].pipes[3].uuid,
+                                 &HydraulicSimulationResultLinkPipe::friction_factor),
+            expected.valuesOverSteps(ResultEntityKind::Pipe, whole[0].pipes[3].uuid,
+                                     &HydraulicSimulationResultLinkPipe::friction_factor));
+
+  WaterQualitySimulationResult quality;
+  quality.time_s = 60;
+  quality.junctions << named<WaterQualitySimulationResultNode>("J1");
+  quality.junctions[0].water_age_h = 2.5;
+  quality.pipes << named<WaterQualitySimulationResultLink>("P1");
+  quality.pipes[0].water_age_h = 1.25;
+  ResultIdentityTable qualityTable;
+  WaterQualitySimulationResultSteps qualities;
+  WaterQualitySimulationResult qualityValues = valuesOnly(quality, qualityTable);
+  qualities.appendValues(std::move(qualityValues), std::make_shared<const ResultIdentityTable>(qualityTable));
+  EXPECT_EQ(dump(qualities.at(0)), dump(quality));
+}
+
 // Every double field of one kind, for the accessor comparisons below.
 template <typename Entity>
 void expectAccessorsMatchRecords(const ResultStepList<HydraulicSimulationResult>& steps,

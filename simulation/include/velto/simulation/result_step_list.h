@@ -255,6 +255,14 @@ public:
 
   void append(const Record& record) { steps_.append(split(Record(record), lastStep())); }
   void append(Record&& record) { steps_.append(split(std::move(record), lastStep())); }
+  // Appends a record that holds values only, as a run reads them at every step: its entities are
+  // those of `identity`, kind by kind in its order (their own ids and UUIDs are not read), and a
+  // kind with constants set leaves its derived columns unset, as they are given when read. Copying
+  // each entity's identity into every step's records, and comparing it with the step before's,
+  // is what this saves. `identity` must list as many entities of each kind as the record does.
+  void appendValues(Record&& record, std::shared_ptr<const ResultIdentityTable> identity) {
+    steps_.append(split(std::move(record), lastStep(), std::move(identity)));
+  }
   void push_back(const Record& record) { append(record); }
   void push_back(Record&& record) { append(std::move(record)); }
   ResultStepList& operator<<(const Record& record) {
@@ -445,19 +453,6 @@ private:
 
   const Step* lastStep() const { return steps_.isEmpty() ? nullptr : steps_.constLast().get(); }
 
-  // The previous step's array when it holds the same bits, a new one otherwise.
-  template <typename T, typename Fill>
-  static std::shared_ptr<const T[]> shareOrMake(const std::shared_ptr<const T[]>* previous, qsizetype n,
-                                                Fill fill) {
-    auto made = std::make_shared_for_overwrite<T[]>(static_cast<std::size_t>(n));
-    fill(made.get());
-    if (previous != nullptr && *previous != nullptr &&
-        std::memcmp(previous->get(), made.get(), static_cast<std::size_t>(n) * sizeof(T)) == 0) {
-      return *previous;
-    }
-    return made;
-  }
-
   // The identity of `record`'s entities: the list's last one when nothing changed.
   std::shared_ptr<const ResultIdentityTable> identityOf(const Record& record) const {
     const ResultIdentityTable* last = steps_.isEmpty() ? nullptr : steps_.constLast()->identity.get();
@@ -526,9 +521,71 @@ private:
     return derived;
   }
 
-  std::shared_ptr<const Step> split(Record record, const Step* previous) const {
+  // Whether `record` lists as many entities of each kind as `identity` does.
+  static bool fitsIdentity(const Record& record, const ResultIdentityTable& identity) {
+    bool fits = true;
+    Layout::forEachKind([&](int k, auto listOf, const auto&) {
+      fits = fits && listOf(record).size() == identity[static_cast<std::size_t>(k)].size();
+    });
+    return fits;
+  }
+
+  // The columns `derive` gives for every entity of kind `k` of a values-only record: all of the
+  // kind's derived columns when the list has its constants for these entities, none otherwise.
+  template <typename Entity>
+  static quint32 derivedOfValues(const Step& s, int k, const ResultKindLayout<Entity>& layout, qsizetype n) {
+    if (layout.derive == nullptr || !s.constants ||
+        (*s.constants)[static_cast<std::size_t>(k)].size() !=
+            static_cast<std::size_t>(n) * static_cast<std::size_t>(layout.constantCount)) {
+      return 0;
+    }
+    quint32 derived = 0;
+    for (std::size_t c = 0; c < layout.columns.size(); ++c) {
+      if (layout.columns[c].derived) {
+        derived |= quint32{1} << c;
+      }
+    }
+    return derived;
+  }
+
+  // `values(i)` for i below n, kept as a new array unless they are all zero (null) or all the same
+  // bits as `previous`'s (shared).
+  template <typename T, typename Values>
+  static std::shared_ptr<const T[]> keepColumn(const std::shared_ptr<const T[]>* previous, qsizetype n,
+                                               bool zeroIsNull, Values values) {
+    const T* before = previous != nullptr ? previous->get() : nullptr;
+    bool zero = zeroIsNull;
+    bool same = before != nullptr;
+    for (qsizetype i = 0; i < n && (zero || same); ++i) {
+      const T v = values(i);
+      if constexpr (std::is_same_v<T, double>) {
+        zero = zero && isZero(v);
+        same = same && std::bit_cast<quint64>(v) == std::bit_cast<quint64>(before[i]);
+      } else {
+        zero = zero && v == T{};
+        same = same && v == before[i];
+      }
+    }
+    if (zero) {
+      return nullptr;
+    }
+    if (same) {
+      return *previous;
+    }
+    auto made = std::make_shared_for_overwrite<T[]>(static_cast<std::size_t>(n));
+    T* out = made.get();
+    for (qsizetype i = 0; i < n; ++i) {
+      out[i] = values(i);
+    }
+    return made;
+  }
+
+  std::shared_ptr<const Step> split(Record record, const Step* previous,
+                                    std::shared_ptr<const ResultIdentityTable> identity = nullptr) const {
     auto step = std::make_shared<Step>();
-    step->identity = identityOf(record);
+    const bool valuesOnly = identity != nullptr && fitsIdentity(record, *identity);
+    Q_ASSERT(identity == nullptr || valuesOnly);
+    step->identity = valuesOnly ? std::move(identity) : identityOf(record);
     step->constants = constants_;
     // Columns are shared only between steps of the one identity.
     if (previous != nullptr && previous->identity != step->identity) {
@@ -540,32 +597,20 @@ private:
       const qsizetype n = list.size();
       auto& columns = step->columns[kind];
       columns.resize(layout.columns.size());
-      const quint32 derivable = derivableColumns(*step, k, layout, list);
+      const quint32 derivable =
+          valuesOnly ? derivedOfValues(*step, k, layout, n) : derivableColumns(*step, k, layout, list);
       step->derived[kind] = derivable;
       for (std::size_t c = 0; c < layout.columns.size(); ++c) {
         const auto& column = layout.columns[c];
         if ((derivable & (quint32{1} << c)) != 0) {
           continue;
         }
-        const bool zero = std::all_of(list.cbegin(), list.cend(),
-                                      [&](const auto& e) { return isZero(columnValue(e, column)); });
-        if (zero) {
-          continue;
-        }
-        const Column* before = previous != nullptr ? &previous->columns[kind][c] : nullptr;
-        columns[c] = shareOrMake<double>(before, n, [&](double* out) {
-          for (qsizetype i = 0; i < n; ++i) {
-            out[i] = columnValue(list[i], column);
-          }
-        });
+        columns[c] = keepColumn<double>(previous != nullptr ? &previous->columns[kind][c] : nullptr, n, true,
+                                        [&](qsizetype i) { return columnValue(list[i], column); });
       }
       if (layout.packFlags != nullptr && n > 0) {
-        step->flags[kind] =
-            shareOrMake<quint8>(previous != nullptr ? &previous->flags[kind] : nullptr, n, [&](quint8* out) {
-              for (qsizetype i = 0; i < n; ++i) {
-                out[i] = layout.packFlags(list[i]);
-              }
-            });
+        step->flags[kind] = keepColumn<quint8>(previous != nullptr ? &previous->flags[kind] : nullptr, n,
+                                               false, [&](qsizetype i) { return layout.packFlags(list[i]); });
       }
       list = {};
     });
