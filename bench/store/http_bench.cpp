@@ -282,7 +282,8 @@ BENCHMARK(BM_DraftNetworkImage)->Iterations(1)->UseRealTime()->Unit(benchmark::k
 // edits (4,096 is the journal's limit): the cursor proves its undo and redo targets on the journal
 // (goal under 20 ms, not growing with the journal). Rounds of a save, an undo and a redo over HTTP,
 // each followed by the cursor as the client reads it: first_p99_ms is the cursor's first request on
-// each new generation, later_p99_ms the three requests after it.
+// each new generation, later_p99_ms the three requests after it, opening_ms the first request after
+// the database opened (it proves the journal from the files).
 void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
   constexpr int kRounds = 12;
   constexpr int kLaterReads = 3;
@@ -360,6 +361,15 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
       }
     };
     std::uint64_t journal = static_cast<std::uint64_t>(events);
+    // The first request after the database opened proves the journal from the files, apart.
+    {
+      const Clock::time_point sent = Clock::now();
+      const auto reply = client.Get(base + "/history/cursor");
+      state.counters["opening_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+      if (!reply || reply->status != 200) {
+        std::abort();
+      }
+    }
     for (auto _ : state) {
       for (int round = 0; round < kRounds; ++round) {
         velto::model::HydraulicNodeJunction& junction = network.nodes_junctions[(round * 53 + 11) % 10000];
