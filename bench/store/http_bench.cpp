@@ -283,7 +283,7 @@ BENCHMARK(BM_DraftNetworkImage)->Iterations(1)->UseRealTime()->Unit(benchmark::k
 // (goal under 20 ms, not growing with the journal). Rounds of a save, an undo and a redo over HTTP,
 // each followed by the cursor as the client reads it: first_p99_ms is the cursor's first request on
 // each new generation, later_p99_ms the three requests after it, opening_ms the first request after
-// the database opened (it proves the journal from the files).
+// the database opened (it proves the journal from the files), save_p99_ms the rounds' saves.
 void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
   constexpr int kRounds = 12;
   constexpr int kLaterReads = 3;
@@ -348,6 +348,7 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
     };
     std::vector<double> first;
     std::vector<double> later;
+    std::vector<double> saves;
     const auto readCursor = [&] {
       for (int read = 0; read <= kLaterReads; ++read) {
         const Clock::time_point sent = Clock::now();
@@ -373,7 +374,10 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
     for (auto _ : state) {
       for (int round = 0; round < kRounds; ++round) {
         velto::model::HydraulicNodeJunction& junction = network.nodes_junctions[(round * 53 + 11) % 10000];
-        post("/save-events", elevationEdit(junction, session, lease.token, generation));
+        const std::string body = elevationEdit(junction, session, lease.token, generation);
+        const Clock::time_point sent = Clock::now();
+        post("/save-events", body);
+        saves.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
         ++journal;
         readCursor();
         navigate(journal - 1);
@@ -387,6 +391,9 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
     state.counters["first_p99_ms"] = first[first.size() * 99 / 100];
     state.counters["first_median_ms"] = first[first.size() / 2];
     state.counters["later_p99_ms"] = later[later.size() * 99 / 100];
+    std::sort(saves.begin(), saves.end());
+    state.counters["save_p99_ms"] = saves[saves.size() * 99 / 100];
+    state.counters["save_median_ms"] = saves[saves.size() / 2];
   }
   std::filesystem::remove_all(root);
 }
