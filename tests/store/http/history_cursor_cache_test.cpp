@@ -144,7 +144,7 @@ EventBatch batchOver(const model::NetworkHydraulic& network, EditBatchGenerator&
   return batch;
 }
 
-std::uint64_t referencePosition(const QJsonValue& reference) {
+std::uint64_t cursorReferencePosition(const QJsonValue& reference) {
   return reference.toObject()["actionPosition"].toString().toULongLong();
 }
 
@@ -176,9 +176,9 @@ void runCursorEquivalence(std::uint64_t seed, int steps) {
     const QJsonValue next = cursor.body["nextAction"];
     std::optional<std::uint64_t> target;
     if (roll < 20 && previous.isObject()) {
-      target = referencePosition(previous);
+      target = cursorReferencePosition(previous);
     } else if (roll < 32 && next.isObject()) {
-      target = referencePosition(next);
+      target = cursorReferencePosition(next);
     } else if (roll < 38 && states.size() > 1) {
       target = random() % states.size();
     }
