@@ -280,8 +280,13 @@ BENCHMARK(BM_DraftNetworkImage)->Iterations(1)->UseRealTime()->Unit(benchmark::k
 // GET of the History cursor, which the client reads after every save and navigation, on an
 // unborn draft of 10,000 junctions (imported as its first save) after 20, 200 and 4,000 one-field
 // edits (4,096 is the journal's limit): the cursor proves its undo and redo targets on the journal
-// (goal under 20 ms, not growing with the journal).
+// (goal under 20 ms, not growing with the journal). Rounds of a save, an undo and a redo over HTTP,
+// each followed by the cursor as the client reads it: first_p99_ms is the cursor's first request on
+// each new generation, later_p99_ms the three requests after it, opening_ms the first request after
+// the database opened (it proves the journal from the files), save_p99_ms the rounds' saves.
 void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
+  constexpr int kRounds = 12;
+  constexpr int kLaterReads = 3;
   const int events = static_cast<int>(state.range(0));
   const std::filesystem::path root = bench::scratchDirectory("http-bench-cursor");
   {
@@ -319,7 +324,76 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
     http::Server server;
     http::registerRoutes(server, service, BundleLimits{33554432, 100000, 8388608}, nullptr);
     Running running(server);
-    measure(state, running.port(), "/zofta/v1/working-copies/" + draft + "/history/cursor", 1, 10);
+    httplib::Client client("127.0.0.1", running.port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    client.set_read_timeout(120, 0);
+    const std::string base = "/zofta/v1/working-copies/" + draft;
+    const auto post = [&](const std::string& path, const std::string& body) {
+      const auto reply = client.Post(base + path, body, "application/json");
+      if (!reply || reply->status != 200) {
+        std::fprintf(stderr, "POST %s failed: %s\n", path.c_str(), reply ? reply->body.c_str() : "no reply");
+        std::abort();
+      }
+      ++generation;
+    };
+    const auto navigate = [&](std::uint64_t position) {
+      post("/history/navigate",
+           compact({{"operationId", QString::fromStdString(UuidV7::generate().toString())},
+                    {"sessionId", QString::fromStdString(session)},
+                    {"fencingToken", QString::fromStdString(lease.token)},
+                    {"expectedGeneration", QString::number(qulonglong(generation))},
+                    {"expectedHead", QJsonValue(QJsonValue::Null)},
+                    {"actionPosition", QString::number(qulonglong(position))}}));
+    };
+    std::vector<double> first;
+    std::vector<double> later;
+    std::vector<double> saves;
+    const auto readCursor = [&] {
+      for (int read = 0; read <= kLaterReads; ++read) {
+        const Clock::time_point sent = Clock::now();
+        const auto reply = client.Get(base + "/history/cursor");
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        if (!reply || reply->status != 200) {
+          std::fprintf(stderr, "cursor failed: %s\n", reply ? reply->body.c_str() : "no reply");
+          std::abort();
+        }
+        (read == 0 ? first : later).push_back(ms);
+      }
+    };
+    std::uint64_t journal = static_cast<std::uint64_t>(events);
+    // The first request after the database opened proves the journal from the files, apart.
+    {
+      const Clock::time_point sent = Clock::now();
+      const auto reply = client.Get(base + "/history/cursor");
+      state.counters["opening_ms"] = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+      if (!reply || reply->status != 200) {
+        std::abort();
+      }
+    }
+    for (auto _ : state) {
+      for (int round = 0; round < kRounds; ++round) {
+        velto::model::HydraulicNodeJunction& junction = network.nodes_junctions[(round * 53 + 11) % 10000];
+        const std::string body = elevationEdit(junction, session, lease.token, generation);
+        const Clock::time_point sent = Clock::now();
+        post("/save-events", body);
+        saves.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        ++journal;
+        readCursor();
+        navigate(journal - 1);
+        readCursor();
+        navigate(journal);
+        readCursor();
+      }
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(later.begin(), later.end());
+    state.counters["first_p99_ms"] = first[first.size() * 99 / 100];
+    state.counters["first_median_ms"] = first[first.size() / 2];
+    state.counters["later_p99_ms"] = later[later.size() * 99 / 100];
+    std::sort(saves.begin(), saves.end());
+    state.counters["save_p99_ms"] = saves[saves.size() * 99 / 100];
+    state.counters["save_median_ms"] = saves[saves.size() / 2];
   }
   std::filesystem::remove_all(root);
 }

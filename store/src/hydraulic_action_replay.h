@@ -6,13 +6,16 @@
 
 #include <velto/model/network_hydraulic.h>
 #include <velto/store/model_record.h>
+#include <velto/store/project_service.h>
 
 #include <QString>
 #include <QUuid>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace velto::zofta::hydraulic {
@@ -50,6 +53,23 @@ std::optional<model::NetworkHydraulic> provenHydraulicActionBoundary(
 // collection). Nothing on failure, the message in `error`.
 std::optional<std::vector<Bytes>> invertedHydraulicActions(const std::vector<Bytes>& frames,
                                                            unsigned long long count, QString* error);
+
+// The journal kept in memory for `draft` (an unborn draft at the end of its journal, read for a
+// save under its lock, `journalIds` its events), when it was proven on exactly that draft; nothing
+// otherwise.
+std::shared_ptr<const void> keptJournalBeforeSave(const ProjectService& service, const WorkingCopyInfo& draft,
+                                                  const std::vector<std::string>& journalIds);
+
+// After a save published `saved` (its events the batch, `stored` the records it wrote) over the
+// draft `proven` was kept for: when the batch only changes fields in place, the kept journal is
+// extended by it, proven on the delta, so that the next request does not prove the journal whole.
+// Anything else keeps nothing and the next request proves the draft from its files.
+void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const void>& proven,
+                          const std::vector<ModelChange>& stored, const WorkingCopyInfo& saved);
+
+// How many draft journals this process has proven whole from a draft's files (a diagnostic: a
+// request answered from a kept or extended journal adds none).
+std::uint64_t journalProofsFromFiles();
 
 // Drops the journals that navigation keeps in memory for the drafts of the database at `root`, so
 // that the next request proves its journal from the draft's files.

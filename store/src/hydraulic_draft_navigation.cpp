@@ -4,15 +4,18 @@
 // position becomes the draft's complete set of native changes, read back before publication.
 
 #include "hydraulic_action_replay.h"
+#include "hydraulic_indexed_edits.h"
 #include "hydraulic_navigation_overlay.h"
 
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace velto::zofta::hydraulic {
 namespace {
@@ -319,6 +322,126 @@ std::optional<JournalNavigationPlan> planOnJournal(const PreparedJournal& prepar
                                position,      std::move(changes), std::move(*readBack)};
 }
 
+// One entity's edit of a journal frame, in the direction a step takes it.
+struct JournalFieldStep {
+  QUuid uuid;
+  ModelKey key;
+  Bytes from;
+  Bytes to;
+};
+
+// The edits of `frame` when each changes an entity in place (both images present), read forward
+// or backward; nothing when the frame creates or deletes an entity (its membership changes).
+std::optional<std::vector<JournalFieldStep>> journalFieldSteps(const Bytes& frame, bool backward) {
+  QString reason;
+  const std::optional<model::ModelEditTransaction> action =
+      model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(frame), &reason);
+  if (!action) {
+    return std::nullopt;
+  }
+  std::vector<JournalFieldStep> steps;
+  for (const model::ModelEntityEdit& edit : action->edits) {
+    if (!edit.before || !edit.after) {
+      return std::nullopt;
+    }
+    Bytes before = bytesFromQByteArray(*edit.before);
+    Bytes after = bytesFromQByteArray(*edit.after);
+    steps.push_back({edit.entityUuid, keyFromUuid(edit.entityUuid), backward ? std::move(after) : before,
+                     backward ? std::move(before) : std::move(after)});
+  }
+  return steps;
+}
+
+// The record `prior` holds once its entity takes the image `image`: the same kind and references
+// with the new payload, when the image changes only fields no reference depends on and decodes to
+// an entity whose canonical encoding it is (what a rebuild of the whole network writes for it).
+std::optional<ModelRecord> fieldStepRecord(const ModelRecord& prior, const QUuid& uuid, const Bytes& image) {
+  const std::optional<std::size_t> collection = collectionOfStorageKind(prior.kind);
+  if (!collection) {
+    return std::nullopt;
+  }
+  ModelRecord next{prior.kind, prior.references, image};
+  const std::optional<HydraulicEntity> entity = decodeEntity(next, *collection, uuid);
+  if (!entity || !scalarOnlyChange(*entity, prior, uuid) ||
+      bytesFromQByteArray(encodeEntity(*entity)) != image) {
+    return std::nullopt;
+  }
+  return next;
+}
+
+// A plan's whole replacement stays within the draft's change limit: for an unborn draft its
+// changes are the target's records, and the persisted draft's keys the target lacks are deleted.
+bool unbornPlanWithinLimit(const PreparedJournal& prepared, const std::vector<ModelChange>& changes) {
+  std::size_t size = changes.size();
+  for (const KeySet* keys : std::initializer_list<const KeySet*>{&prepared.baseKeys, &prepared.currentKeys}) {
+    for (const ModelKey& key : *keys) {
+      const auto at =
+          std::lower_bound(changes.begin(), changes.end(), key,
+                           [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
+      if (at == changes.end() || at->key != key) {
+        ++size;
+      }
+    }
+  }
+  return size <= maxDraftChanges;
+}
+
+// The plan of a step to `position` from the plan of a neighbouring position on the same journal
+// of an unborn draft: the frame between them is applied to the neighbour's network (its states
+// were validated by the journal's proof) and, when it only changes fields in place, the records
+// of the entities it edits take their new images. Nothing when the frame is of another kind; the
+// caller then rebuilds the plan whole.
+std::optional<JournalNavigationPlan> steppedJournalPlan(const PreparedJournal& prepared,
+                                                        const JournalNavigationPlan& from,
+                                                        std::uint64_t position) {
+  const WorkingCopyInfo& draft = prepared.draft;
+  if (draft.baseRevision || position > draft.eventCount || from.actionPosition > draft.eventCount ||
+      from.workingCopyId != draft.draftId || from.expectedHead) {
+    return std::nullopt;
+  }
+  const bool backward = position + 1 == from.actionPosition;
+  if (!backward && from.actionPosition + 1 != position) {
+    return std::nullopt;
+  }
+  const Bytes& frame = prepared.journal[std::size_t(backward ? position : from.actionPosition)];
+  const std::optional<std::vector<JournalFieldStep>> steps = journalFieldSteps(frame, backward);
+  if (!steps) {
+    return std::nullopt;
+  }
+  std::vector<ModelChange> changes = from.changes;
+  for (const JournalFieldStep& step : *steps) {
+    const auto at =
+        std::lower_bound(changes.begin(), changes.end(), step.key,
+                         [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
+    if (at == changes.end() || at->key != step.key || !at->record || at->record->payload != step.from) {
+      return std::nullopt;
+    }
+    std::optional<ModelRecord> next = fieldStepRecord(*at->record, step.uuid, step.to);
+    if (!next) {
+      return std::nullopt;
+    }
+    at->record = std::move(next);
+  }
+  if (!unbornPlanWithinLimit(prepared, changes)) {
+    return std::nullopt;
+  }
+  QString reason;
+  std::vector<Bytes> applied{frame};
+  if (backward) {
+    std::optional<std::vector<Bytes>> inverted = invertedHydraulicActions(applied, 1, &reason);
+    if (!inverted) {
+      return std::nullopt;
+    }
+    applied = std::move(*inverted);
+  }
+  std::optional<NetworkHydraulic> target = provenHydraulicActionBoundary(from.target, applied, 1, &reason);
+  if (!target) {
+    return std::nullopt;
+  }
+  return JournalNavigationPlan{draft.draftId, draft.baseRevision, draft.generation,
+                               position,      std::move(changes), std::move(*target)};
+}
+
 // Journals proven for recent requests, with the steps planned on them. A journal is a function of
 // the draft as read whole (its files), the base revision's records and the archives it forks from,
 // which never change: a later request whose fresh read of the draft equals the kept one (lease
@@ -329,8 +452,10 @@ struct KeptJournal {
   std::string key;
   WorkingCopyInfo inputs;
   PreparedJournal prepared;
-  std::mutex plansMutex;
+  mutable std::mutex plansMutex;
   std::map<std::uint64_t, std::shared_ptr<const JournalNavigationPlan>> plans;
+  // Positions of plans carried over from an earlier generation already measured on this draft.
+  std::set<std::uint64_t> measuredPlans;
 };
 
 WorkingCopyInfo journalInputs(WorkingCopyInfo draft) {
@@ -399,14 +524,19 @@ KeptJournals& keptJournals() {
   return journals;
 }
 
+std::atomic<std::uint64_t>& journalProofCount() {
+  static std::atomic<std::uint64_t> count{0};
+  return count;
+}
+
 // The journal of the draft as it is now, kept or proven afresh; nothing with the reason set.
 std::shared_ptr<KeptJournal> journalOf(ProjectService& service, std::string_view workingCopyId,
                                        std::uint64_t generation, std::uint64_t position,
                                        const std::vector<unsigned long long>& wanted,
                                        const HistoryFailure& fail) {
-  WorkingCopyInfo draft = service.workingCopy(workingCopyId, true);
+  // The proof does not look at the lease: the draft without it is both the key and the input.
+  WorkingCopyInfo inputs = journalInputs(service.workingCopy(workingCopyId, true));
   const std::string key = keptJournalKey(service, workingCopyId);
-  WorkingCopyInfo inputs = journalInputs(draft);
   if (std::shared_ptr<KeptJournal> kept = keptJournals().find(key, inputs)) {
     std::uint64_t current = 0;
     if (!journalEligible(kept->prepared.draft, generation, position, current, fail) ||
@@ -415,14 +545,31 @@ std::shared_ptr<KeptJournal> journalOf(ProjectService& service, std::string_view
     }
     return kept;
   }
+  journalProofCount().fetch_add(1, std::memory_order_relaxed);
   auto entry = std::make_shared<KeptJournal>();
   entry->key = key;
-  entry->inputs = std::move(inputs);
-  if (!prepareJournal(service, std::move(draft), generation, position, wanted, entry->prepared, fail)) {
+  entry->inputs = inputs;
+  if (!prepareJournal(service, std::move(inputs), generation, position, wanted, entry->prepared, fail)) {
     return nullptr;
   }
   keptJournals().keep(entry);
   return entry;
+}
+
+// Carries the plans of `before` near `current` into `into`, a journal of the same unborn draft with
+// the same start and the same first `validUpTo` frames: such a plan is a function of those alone
+// (its generation is answered afresh). Only the neighbourhood is kept: each plan holds a network.
+void carryNearbyPlans(const KeptJournal& before, KeptJournal& into, std::uint64_t current,
+                      std::uint64_t validUpTo) {
+  if (into.prepared.draft.baseRevision || before.prepared.draft.baseRevision) {
+    return;
+  }
+  const std::lock_guard lock(before.plansMutex);
+  for (const auto& [position, plan] : before.plans) {
+    if (position <= validUpTo && position + 2 >= current && position <= current + 2) {
+      into.plans.emplace(position, plan);
+    }
+  }
 }
 
 // After a step to `position` was published with `plan`, the journal proven before it explains
@@ -470,12 +617,15 @@ void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, Wo
     }
   }
   (void)service;
+  carryNearbyPlans(before, *entry, plan.actionPosition, entry->prepared.draft.eventCount);
   keptJournals().keep(std::move(entry));
 }
 
-std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectService& service, KeptJournal& kept,
-                                                                   std::uint64_t position,
-                                                                   const HistoryFailure& fail) {
+// The plan of a step to `position` on a kept journal, as kept (a plan carried over from an earlier
+// generation still names that generation); nothing with the reason set.
+std::shared_ptr<const JournalNavigationPlan> keptJournalPlan(ProjectService& service, KeptJournal& kept,
+                                                             std::uint64_t position,
+                                                             const HistoryFailure& fail) {
   const PreparedJournal& prepared = kept.prepared;
   const WorkingCopyInfo& draft = prepared.draft;
   std::shared_ptr<const JournalNavigationPlan> plan;
@@ -486,21 +636,66 @@ std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectServic
     }
   }
   if (!plan) {
-    std::optional<JournalNavigationPlan> planned = planOnJournal(prepared, position, fail);
+    // A plan of a neighbouring position gives this one by the one frame between them.
+    std::optional<JournalNavigationPlan> planned;
+    for (const std::uint64_t neighbour : {position - 1, position + 1}) {
+      std::shared_ptr<const JournalNavigationPlan> from;
+      if (neighbour != UINT64_MAX && neighbour <= draft.eventCount) {
+        const std::lock_guard lock(kept.plansMutex);
+        if (const auto found = kept.plans.find(neighbour); found != kept.plans.end()) {
+          from = found->second;
+        }
+      }
+      if (from && (planned = steppedJournalPlan(prepared, *from, position))) {
+        break;
+      }
+    }
     if (!planned) {
-      return std::nullopt;
+      planned = planOnJournal(prepared, position, fail);
+    }
+    if (!planned) {
+      return nullptr;
     }
     plan = std::make_shared<const JournalNavigationPlan>(std::move(*planned));
     const std::lock_guard lock(kept.plansMutex);
     kept.plans.emplace(position, plan);
+  } else if (plan->expectedGeneration != draft.generation && !draft.baseRevision) {
+    // A plan carried over from an earlier generation is measured against the draft as it is now.
+    bool measured = false;
+    {
+      const std::lock_guard lock(kept.plansMutex);
+      measured = kept.measuredPlans.count(position) != 0;
+    }
+    if (!measured) {
+      if (!unbornPlanWithinLimit(prepared, plan->changes)) {
+        fail(QStringLiteral("Active draft replacement exceeds native change limit"));
+        return nullptr;
+      }
+      const std::lock_guard lock(kept.plansMutex);
+      kept.measuredPlans.insert(position);
+    }
   }
-  const WorkingCopyInfo again = service.workingCopy(draft.draftId, false);
+  const WorkingCopyInfo again = service.workingCopyMeta(draft.draftId);
   const std::optional<RevisionGraphHead> branchAgain = service.branchById(draft.projectId, draft.branchId);
   if (again.generation != prepared.draft.generation || again.baseRevision != draft.baseRevision ||
       !branchAgain || branchAgain->revision != draft.baseRevision) {
-    return fail(QStringLiteral("Active draft changed while verifying navigation"));
+    fail(QStringLiteral("Active draft changed while verifying navigation"));
+    return nullptr;
   }
-  return *plan;
+  return plan;
+}
+
+std::optional<JournalNavigationPlan> planPreparedJournalNavigation(ProjectService& service, KeptJournal& kept,
+                                                                   std::uint64_t position,
+                                                                   const HistoryFailure& fail) {
+  const std::shared_ptr<const JournalNavigationPlan> plan = keptJournalPlan(service, kept, position, fail);
+  if (!plan) {
+    return std::nullopt;
+  }
+  // Plans carried over from the journal of an earlier generation are answered for this one.
+  JournalNavigationPlan answer = *plan;
+  answer.expectedGeneration = kept.prepared.draft.generation;
+  return answer;
 }
 
 std::optional<JournalNavigationPlan> planJournalNavigation(ProjectService& service,
@@ -581,6 +776,155 @@ void keepDraftHydraulicNetwork(const ProjectService& service, const WorkingCopyI
       KeptDraftNetwork{keptJournalKey(service, draft.draftId), draft.baseRevision, draft.changes, network}));
 }
 
+std::shared_ptr<const void> keptJournalBeforeSave(const ProjectService& service, const WorkingCopyInfo& draft,
+                                                  const std::vector<std::string>& journalIds) {
+  if (draft.baseRevision || draft.historyRevisionId || draft.forkRevisionId) {
+    return nullptr;
+  }
+  const std::shared_ptr<KeptJournal> kept = keptJournals().peek(keptJournalKey(service, draft.draftId));
+  if (!kept) {
+    return nullptr;
+  }
+  const WorkingCopyInfo& was = kept->prepared.draft;
+  std::uint64_t current = 0;
+  if (!journalEligible(was, was.generation, was.eventCount, current, HistoryFailure{nullptr}) ||
+      current != was.eventCount || journalIds.size() != was.events.size()) {
+    return nullptr;
+  }
+  for (std::size_t i = 0; i < journalIds.size(); ++i) {
+    if (journalIds[i] != was.events[i].eventId) {
+      return nullptr;
+    }
+  }
+  // The draft as this save read it must be the one the journal was proven on, events aside
+  // (the save reads their ids only).
+  WorkingCopyInfo inputs = journalInputs(draft);
+  inputs.events = kept->inputs.events;
+  if (inputs != kept->inputs) {
+    return nullptr;
+  }
+  return kept;
+}
+
+void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const void>& proven,
+                          const std::vector<ModelChange>& stored, const WorkingCopyInfo& saved) {
+  if (!proven || saved.events.empty()) {
+    return;
+  }
+  const auto& before = *std::static_pointer_cast<const KeptJournal>(proven);
+  const PreparedJournal& was = before.prepared;
+  const std::uint64_t current = was.draft.eventCount;
+  if (saved.draftId != was.draft.draftId || saved.generation != was.draft.generation + 1 ||
+      saved.baseRevision || saved.historyRevisionId || saved.forkRevisionId || saved.draftActionPosition ||
+      saved.eventCount != current + saved.events.size()) {
+    return;
+  }
+  // The batch's edits, entity by entity: the image each starts from and the one it ends at.
+  std::vector<Bytes> frames;
+  std::map<ModelKey, std::pair<QUuid, std::pair<Bytes, Bytes>>> edited;
+  for (const WorkingCopyEvent& event : saved.events) {
+    const std::optional<std::vector<JournalFieldStep>> steps = journalFieldSteps(event.frame, false);
+    if (!steps) {
+      return;
+    }
+    for (const JournalFieldStep& step : *steps) {
+      const auto [at, added] = edited.try_emplace(step.key, step.uuid, std::make_pair(step.from, step.to));
+      if (!added) {
+        if (at->second.second.second != step.from) {
+          return;
+        }
+        at->second.second.second = step.to;
+      }
+    }
+    frames.push_back(event.frame);
+  }
+  // The full proof inverts the whole journal to find the unborn seed; the new frames must invert
+  // too, and they replay from the proven tip with every state validated.
+  QString reason;
+  if (!invertedHydraulicActions(frames, frames.size(), &reason)) {
+    return;
+  }
+  NetworkHydraulic tip;
+  if (!replayHydraulicActionBoundary(was.tip, nullptr, frames, frames.size(), &tip, &reason)) {
+    return;
+  }
+  // The saved records are the replayed network's: the persisted draft held the tip before the save,
+  // and each record the save wrote takes its entity's final image with the fields only.
+  if (stored.size() != edited.size()) {
+    return;
+  }
+  const auto findChange = [](const std::vector<ModelChange>& changes, const ModelKey& key) {
+    const auto at =
+        std::lower_bound(changes.begin(), changes.end(), key,
+                         [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
+    return at != changes.end() && at->key == key ? &*at : nullptr;
+  };
+  std::map<ModelKey, ModelRecord> expected;
+  for (const ModelChange& change : stored) {
+    const auto found = edited.find(change.key);
+    const ModelChange* prior = findChange(was.draft.changes, change.key);
+    if (found == edited.end() || !change.record || !prior || !prior->record ||
+        prior->record->payload != found->second.second.first || was.currentKeys.count(change.key) == 0) {
+      return;
+    }
+    std::optional<ModelRecord> next =
+        fieldStepRecord(*prior->record, found->second.first, found->second.second.second);
+    ModelRecord asStored = *change.record;
+    std::sort(asStored.references.begin(), asStored.references.end());
+    asStored.references.erase(std::unique(asStored.references.begin(), asStored.references.end()),
+                              asStored.references.end());
+    if (!next || *next != asStored || !expected.emplace(change.key, std::move(*next)).second) {
+      return;
+    }
+  }
+  // The draft as the next request reads it: the records before the save with those replaced.
+  WorkingCopyInfo now = service.workingCopy(saved.draftId, true);
+  if (now.generation != saved.generation || now.eventCount != saved.eventCount ||
+      now.events.size() != saved.eventCount || now.changes.size() != was.draft.changes.size() ||
+      now.baseRevision || now.historyRevisionId || now.forkRevisionId || now.draftActionPosition) {
+    return;
+  }
+  for (std::size_t i = 0; i < now.events.size(); ++i) {
+    const std::string& id = i < current ? was.draft.events[i].eventId : saved.events[i - current].eventId;
+    const std::optional<UuidV7> canonical = UuidV7::parse(id);
+    if (!canonical || now.events[i].eventId != canonical->toString()) {
+      return;
+    }
+  }
+  for (std::size_t i = 0; i < now.changes.size(); ++i) {
+    const ModelChange& change = now.changes[i];
+    const ModelChange& prior = was.draft.changes[i];
+    if (change.key != prior.key) {
+      return;
+    }
+    const auto replaced = expected.find(change.key);
+    if (replaced != expected.end() ? change.record != replaced->second : change.record != prior.record) {
+      return;
+    }
+  }
+  auto entry = std::make_shared<KeptJournal>();
+  entry->key = before.key;
+  entry->inputs = journalInputs(now);
+  PreparedJournal& prepared = entry->prepared;
+  prepared.draft = std::move(now);
+  prepared.baseRecords = was.baseRecords;
+  prepared.network = was.network;
+  prepared.baseKeys = was.baseKeys;
+  prepared.currentKeys = was.currentKeys;
+  prepared.start = was.start;
+  prepared.journal = was.journal;
+  prepared.journal.insert(prepared.journal.end(), frames.begin(), frames.end());
+  prepared.atWanted.emplace(current, was.tip);
+  prepared.tip = std::move(tip);
+  carryNearbyPlans(before, *entry, prepared.draft.eventCount, current);
+  keepDraftHydraulicNetwork(service, prepared.draft, prepared.tip);
+  keptJournals().keep(std::move(entry));
+}
+
+std::uint64_t journalProofsFromFiles() {
+  return journalProofCount().load(std::memory_order_relaxed);
+}
+
 void forgetKeptHydraulicJournals(const std::filesystem::path& root) {
   keptJournals().forgetUnder(root.string() + '\n');
   keptDraftNetworks().forgetUnder(root.string() + '\n');
@@ -612,7 +956,7 @@ std::vector<bool> verifiedHydraulicDraftActionTargets(ProjectService& service, s
     }
     for (std::size_t i = 0; i < actionPositions.size(); ++i) {
       try {
-        reached[i] = planPreparedJournalNavigation(service, *kept, actionPositions[i], fail).has_value();
+        reached[i] = keptJournalPlan(service, *kept, actionPositions[i], fail) != nullptr;
       } catch (const std::exception&) {
         reached[i] = false;
       }

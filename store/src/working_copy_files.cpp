@@ -150,7 +150,8 @@ struct CachedDraftState {
   DraftFiles files;
   std::optional<DraftFileIdentity> candidate;  // none for "-"
   std::vector<ModelChange> changes;
-  std::optional<CachedDraftJournal> journal;
+  // Shared between the states of successive reads: a read that finds it unchanged copies no event.
+  std::shared_ptr<const CachedDraftJournal> journal;
   std::size_t bytes = 0;
 };
 
@@ -323,11 +324,10 @@ std::optional<std::optional<StoredDraft>> readAttempt(const fs::path& directory,
     fresh->candidate = before;
     readFromDisk = true;
   }
-  if (cacheable) {
-    fresh->changes = draft->info.changes;
-  }
+  // Copied only when this read is kept: a read answered from the kept state leaves it as it is.
   const auto keep = [&] {
     if (cacheable && readFromDisk) {
+      fresh->changes = draft->info.changes;
       draftStateCache().put(key, std::move(fresh));
     }
   };
@@ -342,7 +342,8 @@ std::optional<std::optional<StoredDraft>> readAttempt(const fs::path& directory,
     eventIds->clear();
   }
   if (files.journal == "-") {
-    fresh->journal = CachedDraftJournal{std::nullopt, {}, std::vector<WorkingCopyEvent>{}};
+    fresh->journal = std::make_shared<const CachedDraftJournal>(
+        CachedDraftJournal{std::nullopt, {}, std::vector<WorkingCopyEvent>{}});
     readFromDisk = readFromDisk || !(cached && cached->journal && sameJournalReference(cached->files, files));
     keep();
     return draft;
@@ -393,7 +394,7 @@ std::optional<std::optional<StoredDraft>> readAttempt(const fs::path& directory,
     }
   }
   cacheable = cacheable && before && before == draftFileIdentity(journalPath);
-  fresh->journal = std::move(journal);
+  fresh->journal = std::make_shared<const CachedDraftJournal>(std::move(journal));
   readFromDisk = true;
   keep();
   return draft;
@@ -694,7 +695,7 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
   if (candidateKnown) {
     next->files = files;
     if (journalKnown) {
-      next->journal = std::move(journal);
+      next->journal = std::make_shared<const CachedDraftJournal>(std::move(journal));
     }
     draftStateCache().put(key, std::move(next));
   }

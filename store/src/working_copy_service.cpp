@@ -3,6 +3,7 @@
 
 #include <velto/store/project_service.h>
 
+#include "hydraulic_action_replay.h"
 #include "project_files.h"
 #include "service_checks.h"
 #include "store_io.h"
@@ -182,6 +183,12 @@ WorkingCopyInfo ProjectService::workingCopy(std::string_view draftId, bool inclu
   requireArguments(validUuidV7(draftId), "invalid working-copy UUIDv7");
   checkHealthy();
   return loadDraft(root_, draftId, includeEvents ? DraftLoad::Events : DraftLoad::Changes).info;
+}
+
+WorkingCopyInfo ProjectService::workingCopyMeta(std::string_view draftId) const {
+  requireArguments(validUuidV7(draftId), "invalid working-copy UUIDv7");
+  checkHealthy();
+  return loadDraft(root_, draftId, DraftLoad::Meta).info;
 }
 
 void ProjectService::discardWorkingCopy(std::string_view draftId, std::string_view sessionId,
@@ -387,6 +394,16 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
   if (!stored.empty()) {
     update.changes = next.changes;
   }
+  // The journal the last History request proved on this very draft, which the save extends
+  // instead of leaving the next request to prove the whole journal again.
+  std::shared_ptr<const void> provenJournal;
+  if (!rewrite) {
+    try {
+      provenJournal = hydraulic::keptJournalBeforeSave(*this, current, journalIds);
+    } catch (const std::exception&) {
+      provenJournal.reset();  // the next request proves the journal from the files
+    }
+  }
   prepareDraftUpdate(draft, update);
   if (eventSaveSeam_) {
     eventSaveSeam_(true);
@@ -396,6 +413,11 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
   } catch (...) {
     markUncertain();
     throw;
+  }
+  try {
+    hydraulic::keepJournalAfterSave(*this, provenJournal, stored, next);
+  } catch (const std::exception&) {
+    // The save is published; the next request proves the journal from the files.
   }
   return next;
 }

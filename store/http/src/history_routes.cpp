@@ -293,7 +293,8 @@ void historyCursor(ProjectService& service, Call& call) {
     keepVerifiedDraftTargets(service, draft, adjacent);
   }
   keepNavigableArchiveTargets(service, draft, adjacent);
-  const WorkingCopyInfo again = service.workingCopy(draft.draftId, false);
+  // Only the position is compared: the meta record alone gives it.
+  const WorkingCopyInfo again = service.workingCopyMeta(draft.draftId);
   const std::optional<RevisionGraphHead> head = service.branchById(draft.projectId, draft.branchId);
   if (!head || head->revision != draft.baseRevision || !samePosition(draft, again)) {
     throw ProjectError(ProjectErrorKind::Conflict, "history cursor changed while resolving adjacent actions");

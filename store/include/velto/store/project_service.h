@@ -305,6 +305,8 @@ public:
                                     const std::optional<RevisionId>& baseRevision,
                                     std::string_view sessionId);
   WorkingCopyInfo workingCopy(std::string_view draftId, bool includeEvents) const;
+  // The draft's state as its meta record gives it, its changes and events left unread (empty).
+  WorkingCopyInfo workingCopyMeta(std::string_view draftId) const;
   void discardWorkingCopy(std::string_view draftId, std::string_view sessionId, std::string_view fencingToken,
                           std::uint64_t expectedGeneration);
   std::vector<WorkingCopyInfo> listWorkingCopies() const;

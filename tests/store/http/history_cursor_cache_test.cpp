@@ -1,0 +1,315 @@
+// The History cursor of an unborn draft, which the client reads after every save and step, served
+// from the journal the database keeps in memory (extended by each save, carried over each step)
+// against a database that forgets everything before each request and proves the journal from
+// the files. Both take the same seeded saves of every edit kind as the client sends them, undos,
+// redos, jumps and files written by another program; after each step the replies, the cursor and the
+// draft's files agree. The kept journal serves a field edit's save without a new proof and is
+// proven again when another process changes the draft.
+
+#include "hydraulic_action_replay.h"
+#include "network_draft_support.h"
+#include "working_copy_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+namespace velto::zofta::http::test {
+namespace {
+
+using zofta::test::BatchKind;
+using zofta::test::EditBatchGenerator;
+
+const std::string cursorCacheSession = "0190f5a7-3b2c-7d4e-8f01-00000000c0c5";
+
+// One of the two databases: an unborn draft that imported `network` as its first save.
+struct CursorTwin {
+  CursorTwin(bool keepState, const model::NetworkHydraulic& network, const std::string& draftId)
+      : keep(keepState), db(clock.leaseClock(), false) {
+    writer.session = cursorCacheSession;
+    db.createDraft(writer.session, draftId);
+    writer.draft = draftId;
+    writer.token = db.lease(draftId, writer.session, 120);
+    writer.generation = service().workingCopyMeta(draftId).generation;
+    writer.generation = service()
+                            .saveWorkingCopyChanges(draftId, writer.session, writer.token, writer.generation,
+                                                    hydraulic::fullDraftHydraulicNetworkChanges(network))
+                            .generation;
+  }
+  ProjectService& service() { return db.server.service(); }
+  std::string path(const std::string& rest) const {
+    return "/zofta/v1/working-copies/" + writer.draft + rest;
+  }
+  void beforeRequest() {
+    if (!keep) {
+      working_copy::forgetCachedDrafts(service().root());
+    }
+  }
+  Answer cursor() {
+    beforeRequest();
+    return getJson(db.server, path("/history/cursor"));
+  }
+  Answer save(const EventBatch& batch) {
+    beforeRequest();
+    Answer answer = postJson(db.server, path("/save-events"), eventBody(writer, batch));
+    writer.generation = service().workingCopyMeta(writer.draft).generation;
+    return answer;
+  }
+  Answer navigate(std::uint64_t position, const std::string& operation, const QUuid& network) {
+    beforeRequest();
+    QJsonObject body = writer.fenced();
+    body.insert("operationId", QString::fromStdString(operation));
+    body.insert("expectedHead", QJsonValue::Null);
+    body.insert("actionPosition", QString::number(position));
+    body.insert("networkId", QString::fromStdString(uuidText(network)));
+    Answer answer = postJson(db.server, path("/history/navigate"), body);
+    writer.generation = service().workingCopyMeta(writer.draft).generation;
+    return answer;
+  }
+  // The draft's files as they are now.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(db.draftDirectory(writer.draft))) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  }
+  // Puts `files` back the way another program restoring a copy would: each file written anew
+  // and renamed into place, the meta record last.
+  void restore(const std::map<std::string, std::string>& files) {
+    const std::filesystem::path directory = db.draftDirectory(writer.draft);
+    const auto put = [&](const std::string& name, const std::string& bytes) {
+      std::ofstream(directory / ".restored", std::ios::binary | std::ios::trunc) << bytes;
+      std::filesystem::rename(directory / ".restored", directory / name);
+    };
+    for (const auto& [name, bytes] : files) {
+      if (name != "meta") {
+        put(name, bytes);
+      }
+    }
+    put("meta", files.at("meta"));
+    writer.generation = service().workingCopyMeta(writer.draft).generation;
+  }
+  // Saves `batch`, then, over the files as they were before it, reads the cursor and saves `other`
+  // (which this database keeps its journal for); then the files of `batch`'s save come back, as
+  // another program writing the draft would leave them: `batch`'s save at the generation the kept
+  // journal names, in files this database did not write last.
+  Answer saveOverAnotherWriter(const EventBatch& batch, const EventBatch& other) {
+    const auto before = snapshot();
+    const Answer saved = save(batch);
+    const auto after = snapshot();
+    restore(before);
+    EXPECT_EQ(cursor().status, 200);
+    EXPECT_EQ(save(other).status, 200);
+    restore(after);
+    return saved;
+  }
+  // The draft as its files hold it.
+  WorkingCopyInfo onDisk() {
+    std::optional<working_copy::StoredDraft> stored = working_copy::readDraftFromDisk(
+        db.draftDirectory(writer.draft), working_copy::DraftLoad::Events, nullptr);
+    EXPECT_TRUE(stored.has_value());
+    return stored ? stored->info : WorkingCopyInfo{};
+  }
+
+  bool keep;
+  HandClock clock;  // stopped: the lease outlives the sequence
+  DraftServer db;
+  Writer writer;
+};
+
+// What two databases answer alike: the status and the reply's body without the lease and the
+// project's identity (the twins' fencing tokens and project ids differ).
+QJsonObject comparableAnswer(const Answer& answer) {
+  QJsonObject body = answer.body;
+  for (const char* own : {"fencingToken", "projectId", "branchId"}) {
+    body.remove(QLatin1String(own));
+  }
+  body.insert("status", answer.status);
+  return body;
+}
+
+// The edit batch of `kind` over `network`, as the client derives it; empty when it changed nothing.
+EventBatch batchOver(const model::NetworkHydraulic& network, EditBatchGenerator& generator, BatchKind kind) {
+  EventBatch batch;
+  const QByteArray frame = zofta::test::frameOf(network, generator.make(kind));
+  if (!frame.isEmpty()) {
+    batch.frames.push_back(frame);
+    zofta::test::deriveFromFrame(frame, network.uuid, batch.changes, batch.intents, batch.applied);
+  }
+  return batch;
+}
+
+std::uint64_t cursorReferencePosition(const QJsonValue& reference) {
+  return reference.toObject()["actionPosition"].toString().toULongLong();
+}
+
+void runCursorEquivalence(std::uint64_t seed, int steps) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const model::NetworkHydraulic imported = zofta::test::seededNetwork(seed, 1, 300);
+  const std::string draftId = newId();
+  CursorTwin kept(true, imported, draftId);
+  CursorTwin proved(false, imported, draftId);
+  std::mt19937_64 random(seed);
+  // states[p]: the network at journal position p; `at` the draft's position.
+  std::vector<model::NetworkHydraulic> states{imported};
+  std::size_t at = 0;
+  int navigated = 0;
+  const auto agree = [&](const Answer& a, const Answer& b) {
+    EXPECT_EQ(comparableAnswer(a), comparableAnswer(b)) << a.text << "\n" << b.text;
+  };
+  const Answer opening = kept.cursor();
+  agree(opening, proved.cursor());
+  for (int i = 0; i < steps; ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    const Answer cursor = kept.cursor();
+    ASSERT_EQ(cursor.status, 200) << cursor.text;
+    agree(cursor, proved.cursor());
+    // A second read on the same generation is answered from what the first one kept.
+    agree(kept.cursor(), cursor);
+    const unsigned roll = unsigned(random() % 100);
+    const QJsonValue previous = cursor.body["previousAction"];
+    const QJsonValue next = cursor.body["nextAction"];
+    std::optional<std::uint64_t> target;
+    if (roll < 20 && previous.isObject()) {
+      target = cursorReferencePosition(previous);
+    } else if (roll < 32 && next.isObject()) {
+      target = cursorReferencePosition(next);
+    } else if (roll < 38 && states.size() > 1) {
+      target = random() % states.size();
+    }
+    if (target) {
+      const std::string operation = newId();
+      const Answer moved = kept.navigate(*target, operation, imported.uuid);
+      agree(moved, proved.navigate(*target, operation, imported.uuid));
+      if (moved.status == 200) {
+        at = std::size_t(*target);
+        ++navigated;
+      }
+    } else {
+      // Mostly field edits, the client's commonest save; the other kinds now and then. (A deletion
+      // of an imported entity leaves an unborn journal without steps: the sequence would end there.)
+      static constexpr BatchKind kinds[] = {BatchKind::Scalar, BatchKind::Scalar,    BatchKind::Scalar,
+                                            BatchKind::Scalar, BatchKind::Physical,  BatchKind::Catalogue,
+                                            BatchKind::Rewire, BatchKind::Dependent, BatchKind::Creations};
+      const BatchKind kind = kinds[random() % std::size(kinds)];
+      EditBatchGenerator generator(random(), states[at]);
+      const EventBatch batch = batchOver(states[at], generator, kind);
+      if (batch.frames.empty()) {
+        continue;
+      }
+      bool accepted = false;
+      if (roll >= 95) {
+        // Files another program wrote: the kept journal of the other save must not answer.
+        EditBatchGenerator otherGenerator(random(), states[at]);
+        EventBatch other;
+        while (other.frames.empty()) {
+          other = batchOver(states[at], otherGenerator, BatchKind::Scalar);
+        }
+        const Answer saved = kept.saveOverAnotherWriter(batch, other);
+        agree(saved, proved.saveOverAnotherWriter(batch, other));
+        accepted = saved.status == 200;
+      } else {
+        const Answer saved = kept.save(batch);
+        agree(saved, proved.save(batch));
+        accepted = saved.status == 200;
+      }
+      if (accepted) {
+        states.resize(at + 1);
+        states.push_back(states[at]);
+        zofta::test::applyBatch(states.back(), batch.applied);
+        at = states.size() - 1;
+      }
+    }
+    const WorkingCopyInfo keptDisk = kept.onDisk();
+    const WorkingCopyInfo provedDisk = proved.onDisk();
+    ASSERT_EQ(keptDisk.generation, provedDisk.generation);
+    ASSERT_EQ(keptDisk.draftActionPosition, provedDisk.draftActionPosition);
+    ASSERT_EQ(keptDisk.changes, provedDisk.changes);
+    ASSERT_EQ(keptDisk.events, provedDisk.events);
+    if (::testing::Test::HasFailure()) {
+      return;
+    }
+  }
+  // The sequence walked the journal, not only saved.
+  EXPECT_GT(navigated, steps / 10);
+}
+
+TEST(HistoryCursorCache, KeptJournalAnswersWhatTheFullProofDoes) {
+  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+    runCursorEquivalence(seed, 90);
+    if (HasFailure()) {
+      return;
+    }
+  }
+}
+
+TEST(HistoryCursorCache, FieldEditSavesKeepTheJournalProvenAndOtherWritersDoNot) {
+  const model::NetworkHydraulic imported = zofta::test::seededNetwork(7, 1, 50);
+  CursorTwin twin(true, imported, newId());
+  model::NetworkHydraulic network = imported;
+  std::uint64_t batchSeed = 8;
+  const auto saveOf = [&](BatchKind kind) {
+    EventBatch batch;
+    while (batch.frames.empty()) {
+      EditBatchGenerator generator(batchSeed++, network);
+      batch = batchOver(network, generator, kind);
+    }
+    return batch;
+  };
+  const auto accept = [&](const EventBatch& batch) {
+    const Answer saved = twin.save(batch);
+    EXPECT_EQ(saved.status, 200) << saved.text;
+    zofta::test::applyBatch(network, batch.applied);
+  };
+  // The proofs from the files that the cursor's next read makes.
+  const auto cursorProofs = [&] {
+    const std::uint64_t before = hydraulic::journalProofsFromFiles();
+    const Answer cursor = twin.cursor();
+    EXPECT_EQ(cursor.status, 200) << cursor.text;
+    EXPECT_TRUE(cursor.body["previousAction"].isObject()) << cursor.text;
+    return hydraulic::journalProofsFromFiles() - before;
+  };
+  accept(saveOf(BatchKind::Scalar));
+  EXPECT_EQ(cursorProofs(), 1u);  // the journal's first proof
+  for (int i = 0; i < 3; ++i) {
+    accept(saveOf(BatchKind::Scalar));
+    EXPECT_EQ(cursorProofs(), 0u) << "field edit " << i;
+  }
+  // A creation changes the network's membership: its save leaves the proof to the next read.
+  accept(saveOf(BatchKind::Creations));
+  EXPECT_EQ(cursorProofs(), 1u);
+  accept(saveOf(BatchKind::Scalar));
+  EXPECT_EQ(cursorProofs(), 0u);
+  // Files another program wrote are not the ones the journal was kept for, even at the
+  // generation it was kept for.
+  const EventBatch foreign = saveOf(BatchKind::Scalar);
+  const EventBatch mine = saveOf(BatchKind::Scalar);
+  ASSERT_EQ(twin.saveOverAnotherWriter(foreign, mine).status, 200);
+  zofta::test::applyBatch(network, foreign.applied);
+  EXPECT_EQ(cursorProofs(), 1u);
+  accept(saveOf(BatchKind::Scalar));
+  EXPECT_EQ(cursorProofs(), 0u);
+  // A save whose records its frames do not explain (the route refuses one, the database takes it
+  // from a caller that checked nothing): no step is offered, kept journal or not.
+  const EventBatch framed = saveOf(BatchKind::Scalar);
+  std::vector<Bytes> frames;
+  for (const QByteArray& frame : framed.frames) {
+    frames.push_back(hydraulic::bytesFromQByteArray(frame));
+  }
+  std::vector<ModelChange> unexplained = framed.changes;
+  ModelRecord& record = *unexplained.front().record;
+  record.payload.back() ^= 1;
+  twin.service().saveWorkingCopyTransactions(twin.writer.draft, twin.writer.session, twin.writer.token,
+                                             twin.writer.generation, unexplained, frames, std::nullopt);
+  const Answer refused = twin.cursor();
+  ASSERT_EQ(refused.status, 200) << refused.text;
+  EXPECT_TRUE(refused.body["previousAction"].isNull()) << refused.text;
+}
+
+}  // namespace
+}  // namespace velto::zofta::http::test
