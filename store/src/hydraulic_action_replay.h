@@ -71,6 +71,10 @@ void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const v
 // request answered from a kept or extended journal adds none).
 std::uint64_t journalProofsFromFiles();
 
+// How many whole networks the kept journals hold for positions away from their tips (a
+// diagnostic: it stays bounded however far a draft is navigated).
+std::size_t keptJournalStates();
+
 // Drops the journals that navigation keeps in memory for the drafts of the database at `root`, so
 // that the next request proves its journal from the draft's files.
 void forgetKeptHydraulicJournals(const std::filesystem::path& root);

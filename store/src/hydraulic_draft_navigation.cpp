@@ -507,6 +507,15 @@ public:
     }
   }
 
+  std::size_t states() {
+    const std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const std::shared_ptr<KeptJournal>& kept : entries_) {
+      count += kept->prepared.atWanted.size();
+    }
+    return count;
+  }
+
   void forgetUnder(const std::string& prefix) {
     const std::lock_guard lock(mutex_);
     entries_.remove_if(
@@ -600,7 +609,13 @@ void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, Wo
   prepared.start = before.prepared.start;
   prepared.tip = before.prepared.tip;
   prepared.journal = before.prepared.journal;
-  prepared.atWanted = before.prepared.atWanted;
+  // Only the step's neighbourhood is kept, as for the plans: each state is a whole network, and
+  // a walk down the journal would otherwise keep one for every position it passed.
+  for (const auto& [position, network] : before.prepared.atWanted) {
+    if (position + 2 >= plan.actionPosition && position <= plan.actionPosition + 2) {
+      prepared.atWanted.emplace(position, network);
+    }
+  }
   prepared.atWanted.insert_or_assign(plan.actionPosition, plan.target);
   NativeOverlay saved;
   for (const ModelChange& change : prepared.draft.changes) {
@@ -919,6 +934,10 @@ void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const v
   carryNearbyPlans(before, *entry, prepared.draft.eventCount, current);
   keepDraftHydraulicNetwork(service, prepared.draft, prepared.tip);
   keptJournals().keep(std::move(entry));
+}
+
+std::size_t keptJournalStates() {
+  return keptJournals().states();
 }
 
 std::uint64_t journalProofsFromFiles() {

@@ -311,5 +311,35 @@ TEST(HistoryCursorCache, FieldEditSavesKeepTheJournalProvenAndOtherWritersDoNot)
   EXPECT_TRUE(refused.body["previousAction"].isNull()) << refused.text;
 }
 
+// A walk down the journal, undo after undo, keeps the states of the steps around the cursor, not
+// a whole network for every position it passed.
+TEST(HistoryCursorCache, AWalkDownTheJournalKeepsOnlyTheStatesAroundTheCursor) {
+  const model::NetworkHydraulic imported = zofta::test::seededNetwork(11, 1, 50);
+  CursorTwin twin(true, imported, newId());
+  model::NetworkHydraulic network = imported;
+  for (std::uint64_t seed = 40; seed < 56; ++seed) {
+    EditBatchGenerator generator(seed, network);
+    const EventBatch batch = batchOver(network, generator, BatchKind::Scalar);
+    if (batch.frames.empty()) {
+      continue;
+    }
+    ASSERT_EQ(twin.save(batch).status, 200);
+    zofta::test::applyBatch(network, batch.applied);
+  }
+  int undone = 0;
+  for (; undone < 12; ++undone) {
+    const Answer cursor = twin.cursor();
+    ASSERT_EQ(cursor.status, 200) << cursor.text;
+    const QJsonValue previous = cursor.body["previousAction"];
+    if (!previous.isObject()) {
+      break;
+    }
+    const Answer moved = twin.navigate(cursorReferencePosition(previous), newId(), imported.uuid);
+    ASSERT_EQ(moved.status, 200) << moved.text;
+    EXPECT_LE(hydraulic::keptJournalStates(), 6u) << "after undo " << undone;
+  }
+  EXPECT_GE(undone, 10);
+}
+
 }  // namespace
 }  // namespace velto::zofta::http::test
