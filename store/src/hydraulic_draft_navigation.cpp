@@ -581,6 +581,21 @@ void carryNearbyPlans(const KeptJournal& before, KeptJournal& into, std::uint64_
   }
 }
 
+// A journal kept for `now`, the draft that `before`'s journal was kept for moved on to: the same
+// base, network and start; the caller sets what the move changed.
+std::shared_ptr<KeptJournal> successorJournal(const KeptJournal& before, WorkingCopyInfo now) {
+  auto entry = std::make_shared<KeptJournal>();
+  entry->key = before.key;
+  entry->inputs = journalInputs(now);
+  PreparedJournal& prepared = entry->prepared;
+  prepared.draft = std::move(now);
+  prepared.baseRecords = before.prepared.baseRecords;
+  prepared.network = before.prepared.network;
+  prepared.baseKeys = before.prepared.baseKeys;
+  prepared.start = before.prepared.start;
+  return entry;
+}
+
 // After a step to `position` was published with `plan`, the journal proven before it explains
 // the draft as it is now: same journal, base and fork, the cursor at `position` and the records the
 // plan read back, whose network is the plan's. `now` is the draft read whole after the step; the
@@ -598,15 +613,8 @@ void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, Wo
       current != plan.actionPosition) {
     return;
   }
-  auto entry = std::make_shared<KeptJournal>();
-  entry->key = before.key;
-  entry->inputs = journalInputs(now);
+  std::shared_ptr<KeptJournal> entry = successorJournal(before, std::move(now));
   PreparedJournal& prepared = entry->prepared;
-  prepared.draft = std::move(now);
-  prepared.baseRecords = before.prepared.baseRecords;
-  prepared.network = before.prepared.network;
-  prepared.baseKeys = before.prepared.baseKeys;
-  prepared.start = before.prepared.start;
   prepared.tip = before.prepared.tip;
   prepared.journal = before.prepared.journal;
   // Only the step's neighbourhood is kept, as for the plans: each state is a whole network, and
@@ -917,16 +925,9 @@ void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const v
       return;
     }
   }
-  auto entry = std::make_shared<KeptJournal>();
-  entry->key = before.key;
-  entry->inputs = journalInputs(now);
+  std::shared_ptr<KeptJournal> entry = successorJournal(before, std::move(now));
   PreparedJournal& prepared = entry->prepared;
-  prepared.draft = std::move(now);
-  prepared.baseRecords = was.baseRecords;
-  prepared.network = was.network;
-  prepared.baseKeys = was.baseKeys;
   prepared.currentKeys = was.currentKeys;
-  prepared.start = was.start;
   prepared.journal = was.journal;
   prepared.journal.insert(prepared.journal.end(), frames.begin(), frames.end());
   prepared.atWanted.emplace(current, was.tip);
