@@ -5,6 +5,7 @@
 
 #include <velto/app/main_window.h>
 
+#include <velto/app/editing/hydraulic_history_delta.h>
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/footer_status_bar.h>
@@ -12,7 +13,6 @@
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/main_navigation_widget.h>
-#include <velto/model/model_codec.h>
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -169,10 +169,9 @@ void MainWindow::checkPersonalDraftModel() {
   if (revision == verifiedVisualRevision) {
     return;  // nothing changed since the last proof
   }
-  using Codec = velto::model::ModelCodec<velto::model::NetworkHydraulic>;
-  const QByteArray live = Codec::encode(hydraulicData->networkHydraulic());
-  const QByteArray staged = Codec::encode(personalDraftSession->visibleNetwork());
-  if (!live.isEmpty() && live == staged) {
+  // Collections the model took from the session unchanged share their storage and need no encode.
+  if (velto::app::HydraulicHistoryDelta::sameImage(hydraulicData->networkHydraulic(),
+                                                   personalDraftSession->visibleNetwork())) {
     verifiedVisualRevision = revision;
     return;
   }

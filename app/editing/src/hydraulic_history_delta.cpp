@@ -146,6 +146,31 @@ QString HydraulicHistoryDelta::digest(const model::NetworkHydraulic& network) {
   return image.isEmpty() ? QString() : editing_detail::sha256Hex(image);
 }
 
+bool HydraulicHistoryDelta::sameImage(const model::NetworkHydraulic& a, const model::NetworkHydraulic& b) {
+  bool same = true;
+  editing_detail::forEachHydraulicCollection([&](const auto& entry) {
+    using Record = typename std::decay_t<decltype(entry)>::Record;
+    const auto& left = a.*entry.member;
+    const auto& right = b.*entry.member;
+    if (!same || left.isSharedWith(right)) {
+      return;
+    }
+    if (left.size() != right.size()) {
+      same = false;
+      return;
+    }
+    for (qsizetype i = 0; i < left.size() && same; ++i) {
+      const QByteArray image = model::ModelCodec<Record>::encode(left.at(i));
+      same = !image.isEmpty() && image == model::ModelCodec<Record>::encode(right.at(i));
+    }
+  });
+  if (!same) {
+    return false;
+  }
+  const QByteArray root = model::hydraulicRootImage(a);
+  return !root.isEmpty() && root == model::hydraulicRootImage(b);
+}
+
 bool HydraulicHistoryDelta::decodeImage(const QJsonValue& value, std::optional<QByteArray>& image,
                                         QString* error) {
   image.reset();

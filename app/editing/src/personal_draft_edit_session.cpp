@@ -10,7 +10,22 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <utility>
+
 namespace velto::app {
+
+namespace {
+
+std::optional<PersonalDraftEditSession::OpenedDraft>& waitingOpenedDraft() {
+  static std::optional<PersonalDraftEditSession::OpenedDraft> waiting;
+  return waiting;
+}
+
+}  // namespace
+
+void PersonalDraftEditSession::handOverOpenedDraft(OpenedDraft opened) {
+  waitingOpenedDraft() = std::move(opened);
+}
 
 PersonalDraftEditSession::PersonalDraftEditSession(QObject* parent)
     : QObject(parent), client_(new PersonalWorkingCopyClient(this)) {
@@ -91,9 +106,13 @@ void PersonalDraftEditSession::start(const PersonalRepositoryTarget& target, con
         "A verified private repository, draft, network and queue root are required."));
     return;
   }
+  // A hand-over is for the very next open only, whichever draft that is.
+  std::optional<OpenedDraft> opened = std::exchange(waitingOpenedDraft(), std::nullopt);
   savedHistoryEvents_.clear();
   editCaptureVerified_ = false;
   hydrationRereads_ = 0;
+  openedFromHandOver_ = false;
+  handOverOnlyNetwork_ = false;
   target_ = target;
   draftId_ = draftId;
   networkId_ = networkId;
@@ -147,9 +166,35 @@ void PersonalDraftEditSession::start(const PersonalRepositoryTarget& target, con
     scheduleHistoryRecovery();
     return;
   }
+  if (opened && opened->repositoryId == target_.profile.repositoryId && opened->draft.id == draftId_ &&
+      ZoftaIdentity::isUuidV7(opened->draft.sessionId) &&
+      opened->network.uuid.toString(QUuid::WithoutBraces) == networkId_ &&
+      opened->draft.eventCount == QString::number(opened->draft.events.size())) {
+    // The dialog read this draft and its network moments ago; reading both again would double the
+    // open. The lease taken next reports the generation they must still have.
+    openedFromHandOver_ = true;
+    handOverOnlyNetwork_ = opened->onlyNetwork;
+    adoptDraft(opened->draft);
+    const QString generation = opened->draft.generation;
+    onNetworkLoaded(std::move(opened->network), generation, QString());
+    return;
+  }
   client_->reopen(target_, draftId_, [this](const PersonalWorkingCopyInfo& draft, const QString& error) {
     onReopened(draft, error);
   });
+}
+
+void PersonalDraftEditSession::adoptDraft(const PersonalWorkingCopyInfo& draft) {
+  savedHistoryEvents_.clear();
+  for (const PersonalWorkingCopyEvent& event : draft.events) {
+    savedHistoryEvents_.append(event.payload);
+  }
+  lastSavedFrame_ = savedHistoryEvents_.isEmpty() ? QByteArray() : savedHistoryEvents_.constLast();
+  projectId_ = draft.projectId;
+  sessionId_ = draft.sessionId;
+  generation_ = draft.generation;
+  baseRevision_ = draft.baseRevision;
+  savedEventCount_ = savedHistoryEvents_.size();
 }
 
 void PersonalDraftEditSession::onReopened(const PersonalWorkingCopyInfo& draft, const QString& error) {
@@ -162,16 +207,7 @@ void PersonalDraftEditSession::onReopened(const PersonalWorkingCopyInfo& draft, 
              .arg(error));
     return;
   }
-  savedHistoryEvents_.clear();
-  for (const PersonalWorkingCopyEvent& event : draft.events) {
-    savedHistoryEvents_.append(event.payload);
-  }
-  lastSavedFrame_ = savedHistoryEvents_.isEmpty() ? QByteArray() : savedHistoryEvents_.constLast();
-  projectId_ = draft.projectId;
-  sessionId_ = draft.sessionId;
-  generation_ = draft.generation;
-  baseRevision_ = draft.baseRevision;
-  savedEventCount_ = savedHistoryEvents_.size();
+  adoptDraft(draft);
   client_->loadDraftNetwork(
       target_, draftId_, networkId_,
       [this](const model::NetworkHydraulic& network, const QString& loaded, const QString& loadError) {
@@ -235,6 +271,20 @@ void PersonalDraftEditSession::onStartLease(const PersonalWorkingCopyLease& leas
   if (stopping_) {
     releaseAndClose();
     return;
+  }
+  if (openedFromHandOver_) {
+    openedFromHandOver_ = false;
+    if (lease.generation != generation_) {
+      // The draft moved on since the dialog read it: read it afresh, as an open without one does.
+      stage_.close();
+      client_->reopen(target_, draftId_,
+                      [this](const PersonalWorkingCopyInfo& draft, const QString& reopenError) {
+                        onReopened(draft, reopenError);
+                      });
+      return;
+    }
+    // The summary the dialog read at this generation answers what the session would ask.
+    historyAvailable_ = handOverOnlyNetwork_;
   }
   if (lease.generation != generation_ || leaseIsExpiring()) {
     fail(QCoreApplication::translate("PersonalDraftEditSession",

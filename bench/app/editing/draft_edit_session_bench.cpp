@@ -3,7 +3,7 @@
 // confirmed save, the queue's and the database's fsyncs included; and the undo of that edit, from
 // navigateHistory to the verified network (and the part of it before the step is sent). Median and
 // p99 over a fixed number of rounds. And the window's client reading the whole draft network, as a
-// session does when it opens.
+// session does when it opens, and the session's whole open of a 10,000-junction, 9,000-pipe draft.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_working_copy_client.h>
@@ -103,6 +103,52 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   report(state, "undo_start_", undoStartMs);
 }
 BENCHMARK(BM_SessionEditAndUndo10000Junctions)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The session's open of a draft of 10,000 junctions and 9,000 pipes: from start() to ready (the
+// lease held, the network staged) and on to the verified History position that lets edits in.
+// Each round closes the session again.
+void BM_SessionOpens10000JunctionDraft(benchmark::State& state) {
+  model::NetworkHydraulic network = bench::largeNetworkWithoutLinks();
+  for (int i = 0; i < 9000; ++i) {
+    model::HydraulicLinkPipe pipe;
+    pipe.id = QStringLiteral("OpenBenchP%1").arg(i);
+    pipe.uuid = QUuid::fromString(app::ZoftaIdentity::newUuidV7());
+    pipe.node_uuid_from = network.nodes_junctions.at(i).uuid;
+    pipe.node_uuid_to = network.nodes_junctions.at(i + 1).uuid;
+    pipe.length_calculated_m = 10.0 + i % 500;
+    pipe.diameter_mm = 100.0 + i % 7 * 50;
+    network.links_pipes.append(pipe);
+  }
+  bench::LargeDraftDatabase database(network);
+  QTemporaryDir queues;
+  app::PersonalDraftEditSession session;
+  bool ready = false;
+  bool stopped = false;
+  QObject::connect(&session, &app::PersonalDraftEditSession::ready, &session, [&] { ready = true; });
+  QObject::connect(&session, &app::PersonalDraftEditSession::stopped, &session, [&] { stopped = true; });
+  QObject::connect(&session, &app::PersonalDraftEditSession::blocked, &session,
+                   [](const QString& message) { require(false, message); });
+  std::vector<double> readyMs;
+  std::vector<double> editableMs;
+  for (auto _ : state) {
+    for (int round = 0; round < 10; ++round) {
+      ready = false;
+      stopped = false;
+      const auto start = Clock::now();
+      session.start(database.target, database.draftId, database.networkId, queues.path());
+      runUntil([&] { return ready; });
+      readyMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      runUntil([&] { return session.canCaptureHistoryEdits(); });
+      editableMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      require(session.visibleNetwork().nodes_junctions.size() == 10000, QStringLiteral("network not staged"));
+      session.stop();
+      runUntil([&] { return stopped; });
+    }
+  }
+  report(state, "ready_", readyMs);
+  report(state, "editable_", editableMs);
+}
+BENCHMARK(BM_SessionOpens10000JunctionDraft)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // The personal draft editing library's speed: a durable 2 KiB append (median and p99 with its
 // flushes, on the disk of the system's temporary folder), opening a queue of 10,000 entries,
-// staging a one-field edit on a 10,000-junction network, and applying a 1,000-entity History delta
-// to that network.
+// staging a one-field edit on a 10,000-junction network, applying a 1,000-entity History delta
+// to that network, and the window's proof that its model is the staged network.
 
 #include <velto/app/editing/hydraulic_draft_event_adapter.h>
 #include <velto/app/editing/hydraulic_history_delta.h>
@@ -147,6 +147,30 @@ void StageOneFieldEdit10000Junctions(benchmark::State& state) {
   }
 }
 BENCHMARK(StageOneFieldEdit10000Junctions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The window's proof that its model is the staged network, on the large network: both encoded
+// whole and compared (argument 0, as the window did), the model just taken from the session (1)
+// and the model after a one-field edit the stage made too (2), compared without whole encodes.
+void ProveModelIsStaged10000Junctions(benchmark::State& state) {
+  const NetworkHydraulic base = velto::bench::largeNetwork();
+  NetworkHydraulic staged = base;
+  NetworkHydraulic live = base;
+  if (state.range(0) == 2) {
+    // The model and the stage each apply the edit to junctions of their own.
+    staged.nodes_junctions[5000].elevation_m += 1.0;
+    live.nodes_junctions[5000].elevation_m += 1.0;
+  }
+  for (auto _ : state) {
+    const bool same = state.range(0) == 0 ? ModelCodec<NetworkHydraulic>::encode(live) ==
+                                                ModelCodec<NetworkHydraulic>::encode(staged)
+                                          : HydraulicHistoryDelta::sameImage(live, staged);
+    if (!same) {
+      state.SkipWithError("the networks differ");
+      return;
+    }
+  }
+}
+BENCHMARK(ProveModelIsStaged10000Junctions)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The whole staged append with its durable write.
 void StageAppendWithDiskWrite10000Junctions(benchmark::State& state) {

@@ -2,10 +2,14 @@
 // database: opening a branch whose draft holds a 10,000-junction network, from `start` to
 // Accepted, with the longest stretch the GUI thread spent without returning to its event loop; a
 // refresh that fills the chooser with 1,000 drafts of one branch; and the checkout of a branch of
-// 100 revisions of that network from another database, with its draft.
+// 100 revisions of that network from another database, with its draft. And the whole open for
+// editing, as the Projects page runs it: the dialog, then the draft session it hands the draft to,
+// to the session ready and on to edits let in.
 
 #include <velto/app/editing/hydraulic_draft_event_adapter.h>
+#include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_working_copy_client.h>
+#include <velto/app/projects/personal_network_open.h>
 #include <velto/app/projects/personal_working_copy_dialog.h>
 #include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/zofta_identity.h>
@@ -29,9 +33,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -203,6 +210,58 @@ void BM_OpenTenThousandJunctionDraft(benchmark::State& state) {
   state.counters["max_gui_stretch_ms"] = stretchMs;
 }
 BENCHMARK(BM_OpenTenThousandJunctionDraft)->Iterations(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Each round: the dialog from its start, its hand-on for editing, and the session's start on that
+// draft until it is ready and until edits are let in; the session is closed again between rounds.
+void BM_OpenTenThousandJunctionDraftForEditing(benchmark::State& state) {
+  PersonalDatabase& personal = database();
+  const QString branch = personal.database.unbornBranch(personal.projectId);
+  personal.database.importedDraft(personal.projectId, branch, benchNetwork());
+  QTemporaryDir queues;
+  app::PersonalDraftEditSession session;
+  bool stopped = false;
+  QObject::connect(&session, &app::PersonalDraftEditSession::stopped, [&] { stopped = true; });
+  QObject::connect(&session, &app::PersonalDraftEditSession::blocked,
+                   [](const QString& message) { require(false, message); });
+  std::vector<double> readyMs;
+  std::vector<double> editableMs;
+  for (auto _ : state) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    app::NetworkOpenHandlers handlers;
+    handlers.progress = [](const QString& text, bool failed) { require(!failed, text); };
+    handlers.editRequested = [&](const QString& draftId, const QString& networkId) {
+      session.start(personal.database.target, draftId, networkId, queues.path());
+    };
+    app::runPersonalWorkingCopyDialog(
+        nullptr,
+        {personal.projectId, branch, QStringLiteral("work"), QString(),
+         personal.database.target.profile.repositoryId, QString(), QStringLiteral("bench")},
+        {}, std::move(handlers));
+    const auto runUntil = [](const std::function<bool()>& done) {
+      while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+      }
+    };
+    runUntil([&] { return session.isReady(); });
+    readyMs.push_back(elapsed.nsecsElapsed() / 1e6);
+    runUntil([&] { return session.canCaptureHistoryEdits(); });
+    editableMs.push_back(elapsed.nsecsElapsed() / 1e6);
+    require(session.visibleNetwork().nodes_junctions.size() == 10000, QStringLiteral("network not staged"));
+    stopped = false;
+    session.stop();
+    runUntil([&] { return stopped; });
+  }
+  std::sort(readyMs.begin(), readyMs.end());
+  std::sort(editableMs.begin(), editableMs.end());
+  state.counters["ready_median_ms"] = readyMs.at(readyMs.size() / 2);
+  state.counters["editable_median_ms"] = editableMs.at(editableMs.size() / 2);
+  state.counters["editable_max_ms"] = editableMs.back();
+}
+BENCHMARK(BM_OpenTenThousandJunctionDraftForEditing)
+    ->Iterations(10)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ChooserOfThousandDrafts(benchmark::State& state) {
   PersonalDatabase& personal = database();

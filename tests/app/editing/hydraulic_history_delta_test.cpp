@@ -7,6 +7,7 @@
 
 #include "editing_test_support.h"
 #include "history_delta_writer.h"
+#include "hydraulic_collection_table.h"
 #include "test_paths.h"
 
 #include <QJsonArray>
@@ -50,6 +51,42 @@ TEST(HydraulicHistoryDeltaTest, DeltasBetweenSessionNetworksApplyExactlyBothWays
       ASSERT_EQ(wholeImage(output), wholeImage(to));
     }
   }
+}
+
+// The comparison without whole encodes says what comparing the whole images says: for pairs of
+// states of a seeded session as they stand (sharing what one took from the other), and with every
+// collection of one side copied into storage of its own, so that each record is compared.
+TEST(HydraulicHistoryDeltaTest, SameImageAgreesWithTheWholeImages) {
+  const auto session = capturedSession(11u, 80);
+  QList<NetworkHydraulic> states{session.start};
+  states.append(session.after);
+  const auto ownStorage = [](NetworkHydraulic network) {
+    velto::app::editing_detail::forEachHydraulicCollection(
+        [&](const auto& entry) { (network.*entry.member).detach(); });
+    return network;
+  };
+  int equalPairs = 0;
+  for (qsizetype i = 0; i < states.size(); i += 7) {
+    for (qsizetype j = i; j < states.size(); j += 5) {
+      SCOPED_TRACE(testing::Message() << i << " against " << j);
+      const bool same = wholeImage(states.at(i)) == wholeImage(states.at(j));
+      equalPairs += same ? 1 : 0;
+      EXPECT_EQ(HydraulicHistoryDelta::sameImage(states.at(i), states.at(j)), same);
+      EXPECT_EQ(HydraulicHistoryDelta::sameImage(states.at(i), ownStorage(states.at(j))), same);
+    }
+  }
+  EXPECT_GT(equalPairs, 0);
+  // One record or the root changed on a copy that shares everything else.
+  NetworkHydraulic moved = states.constLast();
+  ASSERT_FALSE(moved.nodes_junctions.isEmpty());
+  moved.nodes_junctions[0].elevation_m += 0.5;
+  EXPECT_FALSE(HydraulicHistoryDelta::sameImage(moved, states.constLast()));
+  NetworkHydraulic renamed = states.constLast();
+  renamed.title_line_1 += QStringLiteral("x");
+  EXPECT_FALSE(HydraulicHistoryDelta::sameImage(renamed, states.constLast()));
+  NetworkHydraulic shorter = states.constLast();
+  shorter.nodes_junctions.removeLast();
+  EXPECT_FALSE(HydraulicHistoryDelta::sameImage(shorter, states.constLast()));
 }
 
 TEST(HydraulicHistoryDeltaTest, AnyTamperingRefusesTheWholeDelta) {

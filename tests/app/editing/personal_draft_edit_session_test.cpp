@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <random>
 
 namespace velto::app::test {
@@ -223,6 +224,59 @@ TEST(DraftEditSessionTest, ANetworkReadAtAnotherGenerationReadsTheDraftAgain) {
   EXPECT_FALSE(fixture.session().isBlocked()) << fixture.recorded->blockedMessages.join("; ").toStdString();
   EXPECT_EQ(fixture.recorded->readyCount, 1);
   expectDraftMatchesModel(fixture);
+}
+
+// The opening dialog hands over the draft and network it has just read. A session started on that
+// draft reads neither again when its lease finds the same generation; a draft that moved on since,
+// or a hand-over for another draft, makes it read everything as an open without one does.
+TEST(DraftEditSessionTest, AnOpenTakesTheDialogsReadsOnlyWhileTheDraftIsUnchanged) {
+  struct Case {
+    const char* name;
+    bool draftMovesOn;
+    bool otherDraft;
+    int reads;  // of the draft, of its network and of its network summary, each
+  };
+  for (const Case& c : {Case{"current", false, false, 0}, Case{"moved on", true, false, 1},
+                        Case{"another draft", false, true, 1}}) {
+    SCOPED_TRACE(c.name);
+    DraftSessionFixture fixture;
+    const PersonalRepositoryTarget& target = embeddedDatabase().target;
+    const auto [read, readError] = await<const PersonalWorkingCopyInfo&, const QString&>(
+        [&](auto done) { fixture.client.reopen(target, fixture.draft.id, done); });
+    ASSERT_TRUE(readError.isEmpty()) << readError.toStdString();
+    PersonalDraftEditSession::OpenedDraft opened{target.profile.repositoryId, read, fixture.draft.network,
+                                                 true};
+    if (c.draftMovesOn) {
+      fixture.startSession();
+      fixture.addJunction();
+      fixture.settle();
+      fixture.stopSession();
+    }
+    if (c.otherDraft) {
+      opened.draft.id = ZoftaIdentity::newUuidV7();
+    }
+    PersonalDraftEditSession::handOverOpenedDraft(opened);
+    FaultProxy proxy(portOf(target));
+    fixture.startSession(through(target, proxy.url()));
+    fixture.settle();
+    ASSERT_FALSE(fixture.session().isBlocked()) << fixture.recorded->blockedMessages.join("; ").toStdString();
+    const auto reads = [&](const char* tail) {
+      const std::string path = draftRoute(fixture.draft.id, tail);
+      const std::vector<velto::test::ProxiedRequest> seen = proxy.seen();
+      return int(std::count_if(seen.begin(), seen.end(), [&](const velto::test::ProxiedRequest& request) {
+        return request.method == "GET" && request.path() == path;
+      }));
+    };
+    EXPECT_EQ(reads(""), c.reads);
+    EXPECT_EQ(reads(("/networks/" + fixture.networkId().toStdString()).c_str()), c.reads);
+    EXPECT_EQ(reads("/networks/summary"), c.reads);
+    EXPECT_EQ(fixture.recorded->readyCount, 1);
+    // Editing goes on from what the database holds, the junction of the earlier session included.
+    fixture.addJunction();
+    fixture.settle();
+    expectDraftMatchesModel(fixture);
+    fixture.stopSession();
+  }
 }
 
 TEST(DraftEditSessionTest, AnotherWriterSessionBlocksTheStart) {

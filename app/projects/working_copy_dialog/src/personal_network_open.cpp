@@ -1,6 +1,8 @@
 #include "velto/app/projects/personal_network_open.h"
 #include "velto/app/projects/personal_working_copy_dialog.h"
 
+#include <velto/app/editing/personal_draft_edit_session.h>
+
 #include <QCoreApplication>
 
 #include <memory>
@@ -34,6 +36,13 @@ void finishNetworkOpen(PersonalWorkingCopyDialog* dialog, int result, bool faile
       return;
     }
     if (handlers.editRequested) {
+      // The dialog found this network alone in the draft's summary and read it at the draft's
+      // generation: the session that opens next starts from those reads instead of repeating them.
+      const auto& draft = dialog->selectedDraft();
+      if (draft && draft->id == dialog->selectedPreviewDraftId() &&
+          draft->generation == dialog->selectedPreviewGeneration()) {
+        PersonalDraftEditSession::handOverOpenedDraft({dialog->targetRepositoryId(), *draft, *network, true});
+      }
       handlers.editRequested(dialog->selectedPreviewDraftId(), dialog->selectedEditNetworkId());
     }
     return;

@@ -41,6 +41,12 @@ public:
   // The network fingerprint; empty when the network cannot be encoded.
   static QString digest(const model::NetworkHydraulic& network);
 
+  // Whether both networks encode to the same image, without encoding either whole: the root is
+  // compared by its image, a collection that shares its storage with the other's is equal as it
+  // stands (a copy, or a network taken from the other), any other one record by record by their
+  // images. False when the root or a compared record cannot be encoded.
+  static bool sameImage(const model::NetworkHydraulic& a, const model::NetworkHydraulic& b);
+
   // One image member: JSON null is an absent image, otherwise canonical padded Base64 of a
   // non-empty image.
   static bool decodeImage(const QJsonValue& value, std::optional<QByteArray>& image,

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 namespace velto::app {
 
@@ -52,6 +53,19 @@ public:
     int leaseRenewalIntervalMs = kLeaseRenewalIntervalMs;
     int recoveryDelayUnitMs = kRecoveryDelayUnitMs;  // the back-off is this times 1, 2, 4, then 8
   };
+
+  // What the opening dialog has just read and verified of a draft at one generation: the draft
+  // with its journal, its one network (canonical image checked) and whether the network summary
+  // named that network alone. The next start() of that draft takes it in place of its own reads
+  // and keeps it only if the writer lease reports the same generation; otherwise it reads again.
+  struct OpenedDraft {
+    QString repositoryId;
+    PersonalWorkingCopyInfo draft;
+    model::NetworkHydraulic network;
+    bool onlyNetwork = false;
+  };
+  // One waiting hand-over per process, replaced by the next and taken by the next start().
+  static void handOverOpenedDraft(OpenedDraft opened);
 
   explicit PersonalDraftEditSession(QObject* parent = nullptr);
   ~PersonalDraftEditSession() override;
@@ -110,6 +124,7 @@ private:
   void storeLease(const PersonalWorkingCopyLease& lease);
 
   void onReopened(const PersonalWorkingCopyInfo& draft, const QString& error);
+  void adoptDraft(const PersonalWorkingCopyInfo& draft);
   void abandonRestartIntent(const QString& reason);
   void onNetworkLoaded(const model::NetworkHydraulic& network, const QString& loadedGeneration,
                        const QString& error);
@@ -202,6 +217,9 @@ private:
   // Opening reads the draft, then its network: a save that another process had in flight can land
   // between the two, so the draft is read again, a few times, before the session gives up.
   int hydrationRereads_ = 0;
+  // Whether the running open took the dialog's reads; the lease then proves them still current.
+  bool openedFromHandOver_ = false;
+  bool handOverOnlyNetwork_ = false;
 };
 
 }  // namespace velto::app

@@ -52,6 +52,8 @@ public:
   // Results, valid once the dialog finished Accepted.
   const std::optional<model::NetworkHydraulic>& selectedPreviewNetwork() const { return loadedNetwork; }
   QString selectedPreviewDraftId() const { return previewDraftId; }
+  // The draft record the network was read with, at the same generation.
+  const std::optional<PersonalWorkingCopyInfo>& selectedDraft() const { return loadedDraft; }
   QString selectedPreviewGeneration() const { return previewGeneration; }
   QString selectedEditNetworkId() const { return editNetworkId; }
   bool selectedEditRequested() const { return editRequested; }
