@@ -169,6 +169,9 @@ void MainWindow::startDraftNetworkEditing(const QString& draftId, const QString&
   stopEditingButton->setEnabled(false);
   stopEditingButton->setText(QCoreApplication::translate("velto::app::MainWindow", "Opening private draft…"));
   stopEditingButton->show();
+  if (const std::shared_ptr<const PersonalOpenedDraft> opened = projectsWidget->takeOpenedDraft()) {
+    personalDraftSession->handOverOpenedDraft(*opened);
+  }
   // The pending open stays until the session reports ready or blocks.
   personalDraftSession->start(target, draftId, networkId, queueRoot);
 }

@@ -14,17 +14,8 @@
 
 namespace velto::app {
 
-namespace {
-
-std::optional<PersonalDraftEditSession::OpenedDraft>& waitingOpenedDraft() {
-  static std::optional<PersonalDraftEditSession::OpenedDraft> waiting;
-  return waiting;
-}
-
-}  // namespace
-
 void PersonalDraftEditSession::handOverOpenedDraft(OpenedDraft opened) {
-  waitingOpenedDraft() = std::move(opened);
+  handedOver_ = std::move(opened);
 }
 
 PersonalDraftEditSession::PersonalDraftEditSession(QObject* parent)
@@ -91,6 +82,8 @@ void PersonalDraftEditSession::storeLease(const PersonalWorkingCopyLease& lease)
 
 void PersonalDraftEditSession::start(const PersonalRepositoryTarget& target, const QString& draftId,
                                      const QString& networkId, const QString& queueRoot) {
+  // A hand-over is for the very next start only, whichever draft that is.
+  std::optional<OpenedDraft> opened = std::exchange(handedOver_, std::nullopt);
   if (state_ != Idle) {
     emit blocked(QCoreApplication::translate(
         "PersonalDraftEditSession", "Close the previous private draft session before opening another."));
@@ -106,8 +99,6 @@ void PersonalDraftEditSession::start(const PersonalRepositoryTarget& target, con
         "A verified private repository, draft, network and queue root are required."));
     return;
   }
-  // A hand-over is for the very next open only, whichever draft that is.
-  std::optional<OpenedDraft> opened = std::exchange(waitingOpenedDraft(), std::nullopt);
   savedHistoryEvents_.clear();
   editCaptureVerified_ = false;
   hydrationRereads_ = 0;

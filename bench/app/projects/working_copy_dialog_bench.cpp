@@ -230,7 +230,11 @@ void BM_OpenTenThousandJunctionDraftForEditing(benchmark::State& state) {
     elapsed.start();
     app::NetworkOpenHandlers handlers;
     handlers.progress = [](const QString& text, bool failed) { require(!failed, text); };
-    handlers.editRequested = [&](const QString& draftId, const QString& networkId) {
+    handlers.editRequested = [&](const QString& draftId, const QString& networkId,
+                                 std::shared_ptr<const app::PersonalOpenedDraft> opened) {
+      if (opened) {
+        session.handOverOpenedDraft(*opened);
+      }
       session.start(personal.database.target, draftId, networkId, queues.path());
     };
     app::runPersonalWorkingCopyDialog(

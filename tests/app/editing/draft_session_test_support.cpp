@@ -59,6 +59,9 @@ void DraftSessionFixture::startSession(const PersonalRepositoryTarget& target, b
   QObject::connect(s, &PersonalDraftEditSession::historyNavigationCompleted, s, loadVisible);
   QObject::connect(s, &PersonalDraftEditSession::historyCursorChanged, s,
                    [this, s] { data.setLogicalEditCaptureEnabled(s->canCaptureHistoryEdits()); });
+  if (handOver) {
+    s->handOverOpenedDraft(*std::exchange(handOver, std::nullopt));
+  }
   s->start(target, draft.id, networkId(), queueRoot.path());
   if (wait) {
     waitUntil([&] { return s->canCaptureHistoryEdits() || s->isBlocked(); });

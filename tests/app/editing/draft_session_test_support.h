@@ -70,6 +70,8 @@ public:
   QTemporaryDir queueRoot;
   HydraulicData data;
   std::unique_ptr<RecordedSession> recorded;
+  // Handed to the next session startSession makes, as the window hands on the dialog's reads.
+  std::optional<PersonalDraftEditSession::OpenedDraft> handOver;
   QList<QByteArray> captured;  // every frame the model recorded, in order
   QList<QByteArray> accepted;  // the frames appendTransaction took
   QStringList appendRefusals;  // texts of refused appends

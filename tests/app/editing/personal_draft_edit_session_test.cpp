@@ -255,7 +255,7 @@ TEST(DraftEditSessionTest, AnOpenTakesTheDialogsReadsOnlyWhileTheDraftIsUnchange
     if (c.otherDraft) {
       opened.draft.id = ZoftaIdentity::newUuidV7();
     }
-    PersonalDraftEditSession::handOverOpenedDraft(opened);
+    fixture.handOver = opened;
     FaultProxy proxy(portOf(target));
     fixture.startSession(through(target, proxy.url()));
     fixture.settle();

@@ -867,7 +867,8 @@ TEST_F(WorkingCopyDialogTest, TheOpeningHandsTheDraftOnAndDeletesTheDialog) {
         onProgress(text);
       }
     };
-    handlers.editRequested = [&handed](const QString& draft, const QString& network) {
+    handlers.editRequested = [&handed](const QString& draft, const QString& network,
+                                       std::shared_ptr<const PersonalOpenedDraft>) {
       handed.editDraft = draft;
       handed.editNetwork = network;
     };

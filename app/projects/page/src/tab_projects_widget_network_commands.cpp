@@ -115,7 +115,9 @@ void ProjectsWidget::prepareNetworkOpen(const QString& project_id, const QString
   handlers.progress = [this](const QString& status, bool failed) {
     emit networkOpenProgress(status, failed);
   };
-  handlers.editRequested = [this](const QString& draftId, const QString& networkId) {
+  handlers.editRequested = [this](const QString& draftId, const QString& networkId,
+                                  std::shared_ptr<const PersonalOpenedDraft> opened) {
+    openedDraft = std::move(opened);
     emit draftNetworkEditRequested(draftId, networkId);
   };
   handlers.previewRequested = [this](const model::NetworkHydraulic& network, const QString& draftId,

@@ -39,11 +39,14 @@ void finishNetworkOpen(PersonalWorkingCopyDialog* dialog, int result, bool faile
       // The dialog found this network alone in the draft's summary and read it at the draft's
       // generation: the session that opens next starts from those reads instead of repeating them.
       const auto& draft = dialog->selectedDraft();
+      std::shared_ptr<const PersonalOpenedDraft> opened;
       if (draft && draft->id == dialog->selectedPreviewDraftId() &&
           draft->generation == dialog->selectedPreviewGeneration()) {
-        PersonalDraftEditSession::handOverOpenedDraft({dialog->targetRepositoryId(), *draft, *network, true});
+        opened = std::make_shared<const PersonalOpenedDraft>(
+            PersonalOpenedDraft{dialog->targetRepositoryId(), *draft, *network, true});
       }
-      handlers.editRequested(dialog->selectedPreviewDraftId(), dialog->selectedEditNetworkId());
+      handlers.editRequested(dialog->selectedPreviewDraftId(), dialog->selectedEditNetworkId(),
+                             std::move(opened));
     }
     return;
   }

@@ -54,18 +54,10 @@ public:
     int recoveryDelayUnitMs = kRecoveryDelayUnitMs;  // the back-off is this times 1, 2, 4, then 8
   };
 
-  // What the opening dialog has just read and verified of a draft at one generation: the draft
-  // with its journal, its one network (canonical image checked) and whether the network summary
-  // named that network alone. The next start() of that draft takes it in place of its own reads
-  // and keeps it only if the writer lease reports the same generation; otherwise it reads again.
-  struct OpenedDraft {
-    QString repositoryId;
-    PersonalWorkingCopyInfo draft;
-    model::NetworkHydraulic network;
-    bool onlyNetwork = false;
-  };
-  // One waiting hand-over per process, replaced by the next and taken by the next start().
-  static void handOverOpenedDraft(OpenedDraft opened);
+  using OpenedDraft = PersonalOpenedDraft;
+  // For the very next start() only, whichever draft it opens (which checks that it is the same
+  // draft at the same generation).
+  void handOverOpenedDraft(OpenedDraft opened);
 
   explicit PersonalDraftEditSession(QObject* parent = nullptr);
   ~PersonalDraftEditSession() override;
@@ -219,6 +211,7 @@ private:
   int hydrationRereads_ = 0;
   // Whether the running open took the dialog's reads; the lease then proves them still current.
   bool openedFromHandOver_ = false;
+  std::optional<OpenedDraft> handedOver_;
   bool handOverOnlyNetwork_ = false;
 };
 

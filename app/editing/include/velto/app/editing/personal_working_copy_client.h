@@ -60,6 +60,17 @@ struct PersonalWorkingCopyInfo {
   QList<PersonalWorkingCopyEvent> events;    // the saved journal, oldest first
 };
 
+// What the opening dialog has just read and verified of a draft at one generation: the draft
+// with its journal, its one network (canonical image checked) and whether the network summary
+// named that network alone. The session that opens that draft next takes it in place of its own
+// reads and keeps it only if the writer lease reports the same generation; otherwise it reads again.
+struct PersonalOpenedDraft {
+  QString repositoryId;
+  PersonalWorkingCopyInfo draft;
+  model::NetworkHydraulic network;
+  bool onlyNetwork = false;
+};
+
 // A writer lease; an empty token means none. The session id is the caller's own.
 struct PersonalWorkingCopyLease {
   QString token;

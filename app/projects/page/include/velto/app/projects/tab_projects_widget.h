@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace velto::app {
 struct BuiltinExampleRevision;
@@ -33,7 +34,8 @@ class HttpHealthMonitor;
 }
 namespace velto::app {
 struct HistoryDockContext;
-}
+struct PersonalOpenedDraft;
+}  // namespace velto::app
 class QButtonGroup;
 class QCheckBox;
 class QDockWidget;
@@ -127,6 +129,10 @@ public:
   // network: the sources start from a zero-delay call once the page is in place.
   explicit ProjectsWidget(QWidget* parent = nullptr, ProjectsTimings timings = {});
   ~ProjectsWidget() override;
+
+  // What the opening dialog read of the draft the last edit request names, once, for the session
+  // that opens it; none when there is nothing the session may take.
+  std::shared_ptr<const PersonalOpenedDraft> takeOpenedDraft() { return std::exchange(openedDraft, nullptr); }
   ProjectsWidget(const ProjectsWidget&) = delete;
   ProjectsWidget& operator=(const ProjectsWidget&) = delete;
 
@@ -300,6 +306,7 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
+  std::shared_ptr<const PersonalOpenedDraft> openedDraft;
   friend class ProjectsPageProbe;  // benchmarks time the steps of a catalogue load
   void buildFrame();
   void buildCreationForms();

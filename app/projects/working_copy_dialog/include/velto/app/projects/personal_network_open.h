@@ -32,7 +32,11 @@ struct NetworkOpenInputs {
 
 struct NetworkOpenHandlers {
   std::function<void(const QString& status, bool failed)> progress;
-  std::function<void(const QString& draftId, const QString& networkId)> editRequested;
+  // `opened`: what the dialog read of the draft, for the session that opens it (none when the
+  // dialog's reads were not of the draft it hands on at one generation).
+  std::function<void(const QString& draftId, const QString& networkId,
+                     std::shared_ptr<const PersonalOpenedDraft> opened)>
+      editRequested;
   std::function<void(const model::NetworkHydraulic& network, const QString& draftId,
                      const QString& generation)>
       previewRequested;
