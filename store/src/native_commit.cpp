@@ -93,6 +93,7 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
   };
   // The changed keys' paths and old values, and the paths of the references' targets, are read
   // in batches by pack offset first; the checks below then read them from memory.
+  std::vector<std::optional<Digest>> oldValues;
   {
     std::vector<TreeKey> keys;
     std::set<TreeKey> targets;
@@ -104,7 +105,8 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
       }
     }
     std::vector<Digest> values;
-    for (const std::optional<Digest>& value : store_->lookupMany(root, keys)) {
+    oldValues = store_->lookupMany(root, keys);
+    for (const std::optional<Digest>& value : oldValues) {
       if (value) {
         values.push_back(*value);
       }
@@ -113,9 +115,10 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     store_->lookupMany(root, std::vector<TreeKey>(targets.begin(), targets.end()));
   }
   std::map<ModelKey, std::pair<std::set<ModelKey>, std::set<ModelKey>>> affected;  // removed, added
-  for (const ModelChange& change : changes) {
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const ModelChange& change = changes[i];
     std::vector<ModelKey> oldReferences;
-    if (const std::optional<Digest> digest = store_->lookup(root, change.key)) {
+    if (const std::optional<Digest>& digest = oldValues[i]) {
       oldReferences = detail::modelValue(store_->load(*digest), "invalid model value object").references;
     }
     static const std::vector<ModelKey> none;
