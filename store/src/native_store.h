@@ -215,7 +215,7 @@ public:
   struct DigestEqual {
     bool operator()(const Digest& a, const Digest& b) const noexcept { return sameDigest(a, b); }
   };
-  std::unordered_map<Digest, Bytes, DigestHash, DigestEqual> nodeCache;
+  KeptObjects nodeCache;
   std::uint64_t nodeCacheBytes = 0;
   // What fstat said of the pack and the index when the last operation ended.
   std::optional<std::pair<PackFileStamp, PackFileStamp>> cacheStamp;
