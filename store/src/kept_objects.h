@@ -6,6 +6,7 @@
 
 #include <velto/store/storage_error.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -34,6 +35,44 @@ public:
   }
   // Keeps `length` bytes at `data` under `digest`; false when it is kept already.
   bool emplace(const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+    if (!makeSlot(digest)) {
+      return false;
+    }
+    entries_.emplace_back(digest, Bytes(data, data + length));
+    slots_[slotOf(digest)] = static_cast<std::uint32_t>(entries_.size());
+    return true;
+  }
+  bool emplace(const Digest& digest, const Bytes& bytes) {
+    return emplace(digest, bytes.data(), bytes.size());
+  }
+  bool emplace(const Digest& digest, Bytes&& bytes) {
+    if (!makeSlot(digest)) {
+      return false;
+    }
+    entries_.emplace_back(digest, std::move(bytes));
+    slots_[slotOf(digest)] = static_cast<std::uint32_t>(entries_.size());
+    return true;
+  }
+  bool contains(const Digest& digest) const { return find(digest) != nullptr; }
+  bool empty() const { return entries_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  // The entries in the order they were kept.
+  const Entry& at(std::size_t position) const { return entries_[position]; }
+  void clear() {
+    entries_.clear();
+    entries_.shrink_to_fit();
+    slots_.clear();
+    slots_.shrink_to_fit();
+  }
+  // Empties the table but keeps its slots for as many entries as it held.
+  void reset() {
+    entries_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0);
+  }
+
+private:
+  // Whether `digest` is new; if so, room is made for it.
+  bool makeSlot(const Digest& digest) {
     if (slots_.empty()) {
       slots_.assign(initialSlots, 0);
     }
@@ -47,24 +86,9 @@ public:
         slots_[slotOf(entries_[i].first)] = static_cast<std::uint32_t>(i + 1);
       }
     }
-    entries_.emplace_back(digest, Bytes(data, data + length));
-    slots_[slotOf(digest)] = static_cast<std::uint32_t>(entries_.size());
     return true;
   }
-  bool emplace(const Digest& digest, const Bytes& bytes) {
-    return emplace(digest, bytes.data(), bytes.size());
-  }
-  std::size_t size() const { return entries_.size(); }
-  // The entries in the order they were kept.
-  const Entry& at(std::size_t position) const { return entries_[position]; }
-  void clear() {
-    entries_.clear();
-    entries_.shrink_to_fit();
-    slots_.clear();
-    slots_.shrink_to_fit();
-  }
 
-private:
   static constexpr std::size_t initialSlots = 1 << 12;
   // The slot holding `digest`, or the empty slot where it belongs (digests are uniform: their
   // first word places them).

@@ -39,6 +39,14 @@ Bytes encodeReferrers(const std::set<ModelKey>& referrers) {
   return object;
 }
 
+// Key order (bytewise) from two big-endian words: `<` on the arrays is a library call per
+// comparison, and a commit sorts its 10,000 keys twice.
+bool commitKeyBefore(const ModelKey& a, const ModelKey& b) {
+  const std::uint64_t a0 = getBigEndian64(a.data());
+  const std::uint64_t b0 = getBigEndian64(b.data());
+  return a0 != b0 ? a0 < b0 : getBigEndian64(a.data() + 8) < getBigEndian64(b.data() + 8);
+}
+
 // The branch, its verified HEAD (when born), read under the locks.
 struct BranchState {
   StoredBranch branch;
@@ -54,7 +62,7 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
     ordered.push_back(&change);
   }
   std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const Change* a, const Change* b) { return a->key < b->key; });
+                   [](const Change* a, const Change* b) { return commitKeyBefore(a->key, b->key); });
   std::vector<TreeUpdate> updates;
   updates.reserve(ordered.size());
   for (std::size_t i = 0; i < ordered.size(); ++i) {
@@ -73,7 +81,7 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
 PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, const Digest& referencesRoot,
                                                          std::vector<ModelChange> changes) {
   std::sort(changes.begin(), changes.end(),
-            [](const ModelChange& a, const ModelChange& b) { return a.key < b.key; });
+            [](const ModelChange& a, const ModelChange& b) { return commitKeyBefore(a.key, b.key); });
   for (std::size_t i = 0; i < changes.size(); ++i) {
     require(StorageErrorKind::InvalidInput, !zeroKey(changes[i].key), "null model UUID is not allowed");
     require(StorageErrorKind::InvalidInput, i == 0 || changes[i - 1].key != changes[i].key,
@@ -93,6 +101,7 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
   };
   // The changed keys' paths and old values, and the paths of the references' targets, are read
   // in batches by pack offset first; the checks below then read them from memory.
+  std::vector<std::optional<Digest>> oldValues;
   {
     std::vector<TreeKey> keys;
     std::set<TreeKey> targets;
@@ -104,7 +113,8 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
       }
     }
     std::vector<Digest> values;
-    for (const std::optional<Digest>& value : store_->lookupMany(root, keys)) {
+    oldValues = store_->lookupMany(root, keys);
+    for (const std::optional<Digest>& value : oldValues) {
       if (value) {
         values.push_back(*value);
       }
@@ -113,9 +123,10 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     store_->lookupMany(root, std::vector<TreeKey>(targets.begin(), targets.end()));
   }
   std::map<ModelKey, std::pair<std::set<ModelKey>, std::set<ModelKey>>> affected;  // removed, added
-  for (const ModelChange& change : changes) {
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const ModelChange& change = changes[i];
     std::vector<ModelKey> oldReferences;
-    if (const std::optional<Digest> digest = store_->lookup(root, change.key)) {
+    if (const std::optional<Digest>& digest = oldValues[i]) {
       oldReferences = detail::modelValue(store_->load(*digest), "invalid model value object").references;
     }
     static const std::vector<ModelKey> none;

@@ -212,7 +212,10 @@ public:
       return value;
     }
   };
-  std::unordered_map<Digest, Bytes, DigestHash> nodeCache;
+  struct DigestEqual {
+    bool operator()(const Digest& a, const Digest& b) const noexcept { return sameDigest(a, b); }
+  };
+  KeptObjects nodeCache;
   std::uint64_t nodeCacheBytes = 0;
   // What fstat said of the pack and the index when the last operation ended.
   std::optional<std::pair<PackFileStamp, PackFileStamp>> cacheStamp;
@@ -220,7 +223,7 @@ public:
   // Small payloads (records, revision records) read by operations, kept between them as the
   // tree nodes are and dropped with them; consulted only inside an operation, whose start has
   // checked the files.
-  std::unordered_map<Digest, Bytes, DigestHash> objectCache;
+  std::unordered_map<Digest, Bytes, DigestHash, DigestEqual> objectCache;
   std::uint64_t objectCacheBytes = 0;
   int operationDepth = 0;
   // Empties the read caches and forgets the verified closures: the files may have changed.

@@ -62,7 +62,7 @@ bool agreesBelow(const TreeKey& key, const TreeKey& prefix, unsigned from, unsig
 }  // namespace
 
 NativeStore::TreeNode NativeStore::readNode(const Digest& digest) {
-  if (const auto cached = nodeCache.find(digest); cached != nodeCache.end()) {
+  if (const KeptObjects::Entry* cached = nodeCache.find(digest)) {
     return decodeNode(cached->second);
   }
   Bytes bytes = load(digest, false);
@@ -78,12 +78,12 @@ void NativeStore::rememberNode(const Digest& digest, Bytes encoded) {
   constexpr std::uint64_t entryOverhead = 80;
   const std::uint64_t cost = encoded.size() + entryOverhead;
   if (nodeCacheBytes + cost > cacheBudget) {
-    nodeCache.clear();
+    nodeCache.reset();
   }
   if (nodeCache.empty()) {
     nodeCacheBytes = 0;
   }
-  if (nodeCache.try_emplace(digest, std::move(encoded)).second) {
+  if (nodeCache.emplace(digest, std::move(encoded))) {
     nodeCacheBytes += cost;
   }
 }
@@ -312,7 +312,7 @@ Digest NativeStore::applyTree(const Digest& root, const std::vector<TreeUpdate>&
 }
 
 const Bytes& NativeStore::cachedNodeBytes(const Digest& digest) {
-  if (const auto cached = nodeCache.find(digest); cached != nodeCache.end()) {
+  if (const KeptObjects::Entry* cached = nodeCache.find(digest)) {
     return cached->second;
   }
   Bytes bytes = load(digest, false);

@@ -182,7 +182,11 @@ std::optional<std::pair<PackFileStamp, PackFileStamp>> NativeStore::currentStamp
 }
 
 void NativeStore::dropReadCaches() {
-  releaseReadCaches();
+  // The node table keeps its slots: the next operation reads about as many nodes again.
+  nodeCache.reset();
+  nodeCacheBytes = 0;
+  objectCache.clear();
+  objectCacheBytes = 0;
   verifiedClosures.clear();
 }
 
