@@ -222,29 +222,82 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
                                  graphPen(withAlpha(style.highlight, 145), 2.5, Qt::RoundCap, Qt::DashLine),
                                  graphPen(withAlpha(style.highlight, 115), 3, Qt::RoundCap),
                                  graphPen(withAlpha(kHeadGreen, 190), 2.5, Qt::SquareCap)};
+  // A translucent stroke hands its spans to the raster engine's thread pool in small batches,
+  // which cost more than the drawing itself (most of a frame on a busy machine). An opaque stroke
+  // is filled in place; drawn opaque into a transparent layer and blended from it at the pen's
+  // alpha, each link comes out as it would stroked translucent, crossings of links included.
+  // The layer needs whole device pixels, so a scaled device strokes the links directly.
+  const bool useLayer =
+      painter.device() != nullptr && painter.device()->devicePixelRatioF() == 1.0 && !pieces.empty();
+  const QTransform graphTransform = painter.worldTransform();
+  QPainter layerPainter;
+  QImage* layerImage = nullptr;
+  std::array<QPen, 5> opaquePens = pens;
+  if (useLayer) {
+    layerImage = &paintIndex_->linkLayer(size());
+    layerPainter.begin(layerImage);
+    layerPainter.setRenderHint(QPainter::Antialiasing, true);
+    // Source: the layer is transparent where a link is drawn, so this is the same as drawing
+    // over it, and clearing needs no change of mode.
+    layerPainter.setCompositionMode(QPainter::CompositionMode_Source);
+    layerPainter.setBrush(Qt::NoBrush);
+    for (QPen& opaque : opaquePens) {
+      QColor colour = opaque.color();
+      colour.setAlpha(255);
+      opaque.setColor(colour);
+    }
+    painter.setWorldTransform(QTransform());
+  }
+  const QRect layerRect(QPoint(0, 0), size());
   int pen = -1;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const ProjectGraphPaintIndex::Piece& piece = paintIndex_->piece(pieces[i]);
     if (int(piece.pen) != pen) {
       pen = int(piece.pen);
-      painter.setPen(pens[std::size_t(pen)]);
+      if (useLayer) {
+        layerPainter.setPen(opaquePens[std::size_t(pen)]);
+        painter.setOpacity(pens[std::size_t(pen)].color().alphaF());
+      } else {
+        painter.setPen(pens[std::size_t(pen)]);
+      }
     }
     // Neighbouring pieces of one route in view are stroked as one path, so that no cap or dash
     // restarts between them.
-    const auto continues = [&] {
-      return i + 1 < pieces.size() && pieces[i + 1] == pieces[i] + 1 &&
-             paintIndex_->piece(pieces[i + 1]).link == piece.link;
-    };
-    if (!continues()) {
-      painter.drawPath(piece.path);
+    QPainterPath joined;
+    const QPainterPath* path = &piece.path;
+    if (i + 1 < pieces.size() && pieces[i + 1] == pieces[i] + 1 &&
+        paintIndex_->piece(pieces[i + 1]).link == piece.link) {
+      joined = piece.path;
+      while (i + 1 < pieces.size() && pieces[i + 1] == pieces[i] + 1 &&
+             paintIndex_->piece(pieces[i + 1]).link == piece.link) {
+        ++i;
+        joined.connectPath(paintIndex_->piece(pieces[i]).path);
+      }
+      path = &joined;
+    }
+    if (!useLayer) {
+      painter.drawPath(*path);
       continue;
     }
-    QPainterPath joined = piece.path;
-    while (continues()) {
-      ++i;
-      joined.connectPath(paintIndex_->piece(pieces[i]).path);
+    // Caps and joins reach at most the pen's width past the path's control points.
+    const double reach = pens[std::size_t(pen)].widthF() * zoom_ + 2.0;
+    const QRect box = graphTransform.mapRect(path->controlPointRect())
+                          .adjusted(-reach, -reach, reach, reach)
+                          .toAlignedRect()
+                          .intersected(layerRect);
+    if (box.isEmpty()) {
+      continue;
     }
-    painter.drawPath(joined);
+    layerPainter.setWorldTransform(graphTransform);
+    layerPainter.drawPath(*path);
+    painter.drawImage(box.topLeft(), *layerImage, box);
+    layerPainter.setWorldTransform(QTransform());
+    layerPainter.fillRect(box, Qt::transparent);
+  }
+  if (useLayer) {
+    layerPainter.end();
+    painter.setOpacity(1.0);
+    painter.setWorldTransform(graphTransform);
   }
 
   for (const int card : cards) {
