@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRegion>
 #include <QStaticText>
 
 #include <algorithm>
@@ -316,6 +317,7 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
   int pen = -1;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const ProjectGraphPaintIndex::Piece& piece = paintIndex_->piece(pieces[i]);
+    const std::size_t first = i;
     if (int(piece.pen) != pen) {
       pen = int(piece.pen);
       if (useLayer) {
@@ -345,16 +347,21 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
       painter.drawPath(*path);
       continue;
     }
-    // Caps and joins reach at most the pen's width past the path's control points.
+    // What the link covers, piece by piece (the box of a long route would be mostly empty), as
+    // rectangles without overlaps so that no pixel is blended twice. Caps and joins reach at most
+    // the pen's width past the path's control points.
     const double reach = pens[std::size_t(pen)].widthF() * zoom_ + 2.0;
-    const QRect box = graphTransform.mapRect(path->controlPointRect())
-                          .adjusted(-reach, -reach, reach, reach)
-                          .toAlignedRect()
-                          .intersected(layerRect);
-    if (box.isEmpty()) {
+    QRegion covered;
+    for (std::size_t k = first; k <= i; ++k) {
+      covered += graphTransform.mapRect(paintIndex_->piece(pieces[k]).path.controlPointRect())
+                     .adjusted(-reach, -reach, reach, reach)
+                     .toAlignedRect()
+                     .intersected(layerRect);
+    }
+    if (covered.isEmpty()) {
       continue;
     }
-    if (box.height() < kLayerMinimumRows) {
+    if (covered.boundingRect().height() < kLayerMinimumRows) {
       painter.setWorldTransform(graphTransform);
       painter.drawPath(*path);
       painter.setWorldTransform(QTransform());
@@ -362,9 +369,11 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
     }
     layerPainter.setWorldTransform(graphTransform);
     layerPainter.drawPath(*path);
-    painter.drawImage(box.topLeft(), *layerImage, box);
     layerPainter.setWorldTransform(QTransform());
-    layerPainter.fillRect(box, Qt::transparent);
+    for (const QRect& box : covered) {
+      painter.drawImage(box.topLeft(), *layerImage, box);
+      layerPainter.fillRect(box, Qt::transparent);
+    }
   }
   if (useLayer) {
     painter.setOpacity(1.0);
