@@ -261,6 +261,37 @@ TEST_F(ProjectRevisionGraphPainterTest, RoutesOfCubicSegmentsAreDrawnOthersFallB
   EXPECT_FALSE(linkAt({50, -100}));
 }
 
+// Every link is blended on its own: where two cross, the pixel is darker than along one, and a
+// link drawn in one frame leaves nothing behind in the next.
+TEST_F(ProjectRevisionGraphPainterTest, CrossingLinksBlendEachOnItsOwn) {
+  ProjectGraphNode straightParent = paintedCard(ProjectGraphNodeKind::Revision, "P1", {0, 0});
+  ProjectGraphNode straightChild = paintedCard(ProjectGraphNodeKind::Revision, "C1", {0, -400});
+  straightChild.parentIds = {"P1"};
+  // The connector's middle lies halfway between the cards, on the straight link.
+  ProjectGraphNode curveParent = paintedCard(ProjectGraphNodeKind::Revision, "P2", {-200, 0});
+  ProjectGraphNode curveChild = paintedCard(ProjectGraphNodeKind::Revision, "C2", {200, -400});
+  curveChild.parentIds = {"P2"};
+  showFitted({straightParent, straightChild, curveParent, curveChild});
+  const QPointF p1 = graph->nodeViewportPosition("P1");
+  const QPointF c1 = graph->nodeViewportPosition("C1");
+  const QPoint crossing = ((p1 + c1) / 2).toPoint();
+  const QPoint alone = (p1 + (c1 - p1) * 0.25).toPoint();
+  const QColor once = over(kHighlight, 115);
+  const auto mix = [](int c, int below) { return (c * 115 + below * (255 - 115) + 127) / 255; };
+  const QColor twice(mix(kHighlight.red(), once.red()), mix(kHighlight.green(), once.green()),
+                     mix(kHighlight.blue(), once.blue()));
+  EXPECT_TRUE(near(image.pixelColor(alone), once)) << describe(image.pixelColor(alone));
+  EXPECT_TRUE(near(image.pixelColor(crossing), twice)) << describe(image.pixelColor(crossing));
+  save("crossing_links");
+
+  // The curve alone: where the straight link ran, inside the curve's reach, is background again.
+  straightChild.parentIds.clear();
+  graph->setNodes({straightParent, straightChild, curveParent, curveChild});
+  image = graph->grab().toImage();
+  EXPECT_FALSE(linkAt(graph->mapToGraph(QPointF(alone)))) << describe(image.pixelColor(alone));
+  EXPECT_TRUE(near(image.pixelColor(crossing), once)) << describe(image.pixelColor(crossing));
+}
+
 // A database with a project whose main line has two branches forked from it, placed as the
 // graph builder would hand it over; shown in both modes and orientations.
 QList<ProjectGraphNode> placedHistory() {

@@ -169,6 +169,14 @@ void ProjectGraphPaintIndex::build(const QList<ProjectGraphNode>& nodes,
   cardGrid_.build(bounds);
 }
 
+QImage& ProjectGraphPaintIndex::linkLayer(const QSize& size) {
+  if (linkLayer_.size() != size) {
+    linkLayer_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    linkLayer_.fill(Qt::transparent);
+  }
+  return linkLayer_;
+}
+
 void ProjectGraphPaintIndex::query(const QRectF& visible, std::vector<int>& pieces, std::vector<int>& cards) {
   ++stamp_;
   if (stamp_ == 0) {  // wrapped: no item may look listed already

@@ -9,6 +9,7 @@
 #include <velto/app/projects/project_graph_node.h>
 
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPainterPath>
 #include <QRectF>
@@ -36,6 +37,9 @@ public:
   // order.
   void query(const QRectF& visible, std::vector<int>& pieces, std::vector<int>& cards);
   const Piece& piece(int i) const { return pieces_[std::size_t(i)]; }
+  // A transparent image of the window's size that a link is drawn into opaque and then blended
+  // from; transparent again after every link.
+  QImage& linkLayer(const QSize& size);
   std::size_t pieceCount() const { return pieces_.size(); }
 
 private:
@@ -57,6 +61,7 @@ private:
   Grid pieceGrid_;
   Grid cardGrid_;
   std::uint32_t stamp_ = 0;
+  QImage linkLayer_;
 };
 
 }  // namespace velto::app

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRegion>
 #include <QStaticText>
 
 #include <algorithm>
@@ -36,7 +37,75 @@ QPen graphPen(const QColor& colour, double width, Qt::PenCapStyle cap, Qt::PenSt
   return QPen(QBrush(colour), width, style, cap, Qt::BevelJoin);
 }
 
+// Below this height in device rows a translucent shape fills too few spans for the thread pool
+// and is drawn directly: the layer's round trip would cost more.
+constexpr int kLayerMinimumRows = 24;
+
+// Translucent shapes through the layer the links use (see paintEvent): drawn opaque into it and
+// blended from it at their alpha. Without a layer they are drawn directly.
+struct TranslucentLayer {
+  QPainter* target = nullptr;
+  QPainter* layer = nullptr;
+  const QImage* image = nullptr;
+  QTransform graph;
+  QRect bounds;
+
+  template <typename Draw>
+  void blend(int alpha, const QRectF& area, Draw&& draw) const {
+    const QRect box = graph.mapRect(area).toAlignedRect().adjusted(-2, -2, 2, 2).intersected(bounds);
+    if (box.isEmpty()) {
+      return;
+    }
+    layer->setWorldTransform(graph);
+    draw(*layer);
+    target->setWorldTransform(QTransform());
+    target->setOpacity(alpha / 255.0);
+    target->drawImage(box.topLeft(), *image, box);
+    target->setOpacity(1.0);
+    target->setWorldTransform(graph);
+    layer->setWorldTransform(QTransform());
+    layer->fillRect(box, Qt::transparent);
+  }
+
+  // A rounded rectangle filled with `fill` and outlined with `pen`, as one drawRoundedRect.
+  void roundedRect(const QRectF& r, double radius, const QColor& fill, const QPen& pen) const {
+    if (layer == nullptr || graph.mapRect(r).height() < kLayerMinimumRows) {
+      target->setPen(pen);
+      target->setBrush(fill);
+      target->drawRoundedRect(r, radius, radius);
+      return;
+    }
+    if (fill.alpha() == 255) {
+      target->setPen(Qt::NoPen);
+      target->setBrush(fill);
+      target->drawRoundedRect(r, radius, radius);
+    } else if (fill.alpha() > 0) {
+      blend(fill.alpha(), r, [&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(fill, 255));
+        p.drawRoundedRect(r, radius, radius);
+      });
+    }
+    const int alpha = pen.color().alpha();
+    if (alpha == 255) {
+      target->setPen(pen);
+      target->setBrush(Qt::NoBrush);
+      target->drawRoundedRect(r, radius, radius);
+    } else if (alpha > 0) {
+      const double reach = pen.widthF();
+      blend(alpha, r.adjusted(-reach, -reach, reach, reach), [&](QPainter& p) {
+        QPen opaque = pen;
+        opaque.setColor(withAlpha(pen.color(), 255));
+        p.setPen(opaque);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r, radius, radius);
+      });
+    }
+  }
+};
+
 struct CardStyle {
+  TranslucentLayer layer;
   QFont bold;
   QFont small;
   QColor text;
@@ -78,10 +147,9 @@ void drawText(QPainter& painter, const CardStyle& style, const QFont& font, cons
 
 void drawRevisionCard(QPainter& painter, const CardStyle& style, const ProjectGraphNode& node,
                       const QRectF& r, bool selected) {
-  painter.setBrush(style.window);
-  painter.setPen(selected ? graphPen(style.highlight, 3, Qt::SquareCap)
-                          : graphPen(withAlpha(style.placeholder, 125), 1.4, Qt::SquareCap));
-  painter.drawRoundedRect(r, 12, 12);
+  style.layer.roundedRect(r, 12, style.window,
+                          selected ? graphPen(style.highlight, 3, Qt::SquareCap)
+                                   : graphPen(withAlpha(style.placeholder, 125), 1.4, Qt::SquareCap));
   if (selected) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(style.highlight);
@@ -96,10 +164,9 @@ void drawRevisionCard(QPainter& painter, const CardStyle& style, const ProjectGr
 
 void drawHeadCard(QPainter& painter, const CardStyle& style, const ProjectGraphNode& node, const QRectF& r,
                   bool selected) {
-  painter.setPen(selected ? graphPen(withAlpha(kHeadGreen, 255), 3.2, Qt::SquareCap)
-                          : graphPen(withAlpha(kHeadGreen, 175), 1.8, Qt::SquareCap));
-  painter.setBrush(withAlpha(kHeadGreen, selected ? 100 : 35));
-  painter.drawRoundedRect(r, 11, 11);
+  style.layer.roundedRect(r, 11, withAlpha(kHeadGreen, selected ? 100 : 35),
+                          selected ? graphPen(withAlpha(kHeadGreen, 255), 3.2, Qt::SquareCap)
+                                   : graphPen(withAlpha(kHeadGreen, 175), 1.8, Qt::SquareCap));
   const double w = r.width();
   const double h = r.height();
   drawText(painter, style, style.bold, style.text, QRectF(r.x() + 13, r.y() + 6, w - 24, h - 35), node.title,
@@ -111,11 +178,10 @@ void drawHeadCard(QPainter& painter, const CardStyle& style, const ProjectGraphN
 void drawServerCard(QPainter& painter, const CardStyle& style, const ProjectGraphNode& node, const QRectF& r,
                     bool selected) {
   const QColor base = node.personal ? kPersonalAmber : (node.pending ? kPendingGrey : kDatabaseTeal);
-  painter.setPen(selected ? graphPen(withAlpha(base, 255), 3.4, Qt::SquareCap)
-                          : graphPen(withAlpha(base, 230), 2.2, Qt::SquareCap));
   const int fill = node.personal ? (selected ? 185 : 145) : (selected ? 100 : 64);
-  painter.setBrush(withAlpha(base, fill));
-  painter.drawRoundedRect(r, 15, 15);
+  style.layer.roundedRect(r, 15, withAlpha(base, fill),
+                          selected ? graphPen(withAlpha(base, 255), 3.4, Qt::SquareCap)
+                                   : graphPen(withAlpha(base, 230), 2.2, Qt::SquareCap));
   const double x = r.x();
   const double y = r.y();
   const double w = r.width();
@@ -138,10 +204,9 @@ void drawServerCard(QPainter& painter, const CardStyle& style, const ProjectGrap
 
 void drawProjectCard(QPainter& painter, const CardStyle& style, const ProjectGraphNode& node, const QRectF& r,
                      bool selected) {
-  painter.setPen(selected ? graphPen(withAlpha(style.highlight, 255), 3.4, Qt::SquareCap)
-                          : graphPen(withAlpha(style.highlight, 140), 1.6, Qt::SquareCap));
-  painter.setBrush(withAlpha(style.highlight, selected ? 100 : 24));
-  painter.drawRoundedRect(r, 11, 11);
+  style.layer.roundedRect(r, 11, withAlpha(style.highlight, selected ? 100 : 24),
+                          selected ? graphPen(withAlpha(style.highlight, 255), 3.4, Qt::SquareCap)
+                                   : graphPen(withAlpha(style.highlight, 140), 1.6, Qt::SquareCap));
   const double w = r.width();
   const double h = r.height();
   drawText(painter, style, style.bold, style.text, QRectF(r.x() + 15, r.y() + 8, w - 27, h - 39), node.title,
@@ -222,30 +287,103 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
                                  graphPen(withAlpha(style.highlight, 145), 2.5, Qt::RoundCap, Qt::DashLine),
                                  graphPen(withAlpha(style.highlight, 115), 3, Qt::RoundCap),
                                  graphPen(withAlpha(kHeadGreen, 190), 2.5, Qt::SquareCap)};
+  // A translucent stroke hands its spans to the raster engine's thread pool in small batches,
+  // which cost more than the drawing itself (most of a frame on a busy machine). An opaque stroke
+  // is filled in place; drawn opaque into a transparent layer and blended from it at the pen's
+  // alpha, each link comes out as it would stroked translucent, crossings of links included.
+  // The layer needs whole device pixels, so a scaled device strokes the links directly.
+  const bool useLayer =
+      painter.device() != nullptr && painter.device()->devicePixelRatioF() == 1.0 && !pieces.empty();
+  const QTransform graphTransform = painter.worldTransform();
+  QPainter layerPainter;
+  QImage* layerImage = nullptr;
+  std::array<QPen, 5> opaquePens = pens;
+  if (useLayer) {
+    layerImage = &paintIndex_->linkLayer(size());
+    layerPainter.begin(layerImage);
+    layerPainter.setRenderHint(QPainter::Antialiasing, true);
+    // Source: the layer is transparent where a link is drawn, so this is the same as drawing
+    // over it, and clearing needs no change of mode.
+    layerPainter.setCompositionMode(QPainter::CompositionMode_Source);
+    layerPainter.setBrush(Qt::NoBrush);
+    for (QPen& opaque : opaquePens) {
+      QColor colour = opaque.color();
+      colour.setAlpha(255);
+      opaque.setColor(colour);
+    }
+    painter.setWorldTransform(QTransform());
+  }
+  const QRect layerRect(QPoint(0, 0), size());
   int pen = -1;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const ProjectGraphPaintIndex::Piece& piece = paintIndex_->piece(pieces[i]);
+    const std::size_t first = i;
     if (int(piece.pen) != pen) {
       pen = int(piece.pen);
-      painter.setPen(pens[std::size_t(pen)]);
+      if (useLayer) {
+        layerPainter.setPen(opaquePens[std::size_t(pen)]);
+        // Short links are stroked directly, at the pen's alpha as the painter's opacity.
+        painter.setPen(opaquePens[std::size_t(pen)]);
+        painter.setOpacity(pens[std::size_t(pen)].color().alphaF());
+      } else {
+        painter.setPen(pens[std::size_t(pen)]);
+      }
     }
     // Neighbouring pieces of one route in view are stroked as one path, so that no cap or dash
     // restarts between them.
-    const auto continues = [&] {
-      return i + 1 < pieces.size() && pieces[i + 1] == pieces[i] + 1 &&
-             paintIndex_->piece(pieces[i + 1]).link == piece.link;
-    };
-    if (!continues()) {
-      painter.drawPath(piece.path);
+    QPainterPath joined;
+    const QPainterPath* path = &piece.path;
+    if (i + 1 < pieces.size() && pieces[i + 1] == pieces[i] + 1 &&
+        paintIndex_->piece(pieces[i + 1]).link == piece.link) {
+      joined = piece.path;
+      while (i + 1 < pieces.size() && pieces[i + 1] == pieces[i] + 1 &&
+             paintIndex_->piece(pieces[i + 1]).link == piece.link) {
+        ++i;
+        joined.connectPath(paintIndex_->piece(pieces[i]).path);
+      }
+      path = &joined;
+    }
+    if (!useLayer) {
+      painter.drawPath(*path);
       continue;
     }
-    QPainterPath joined = piece.path;
-    while (continues()) {
-      ++i;
-      joined.connectPath(paintIndex_->piece(pieces[i]).path);
+    // What the link covers, piece by piece (the box of a long route would be mostly empty), as
+    // rectangles without overlaps so that no pixel is blended twice. Caps and joins reach at most
+    // the pen's width past the path's control points.
+    const double reach = pens[std::size_t(pen)].widthF() * zoom_ + 2.0;
+    QRegion covered;
+    for (std::size_t k = first; k <= i; ++k) {
+      covered += graphTransform.mapRect(paintIndex_->piece(pieces[k]).path.controlPointRect())
+                     .adjusted(-reach, -reach, reach, reach)
+                     .toAlignedRect()
+                     .intersected(layerRect);
     }
-    painter.drawPath(joined);
+    if (covered.isEmpty()) {
+      continue;
+    }
+    if (covered.boundingRect().height() < kLayerMinimumRows) {
+      painter.setWorldTransform(graphTransform);
+      painter.drawPath(*path);
+      painter.setWorldTransform(QTransform());
+      continue;
+    }
+    layerPainter.setWorldTransform(graphTransform);
+    layerPainter.drawPath(*path);
+    layerPainter.setWorldTransform(QTransform());
+    for (const QRect& box : covered) {
+      painter.drawImage(box.topLeft(), *layerImage, box);
+      layerPainter.fillRect(box, Qt::transparent);
+    }
   }
+  if (useLayer) {
+    painter.setOpacity(1.0);
+    painter.setWorldTransform(graphTransform);
+    style.layer.layer = &layerPainter;
+    style.layer.image = layerImage;
+    style.layer.graph = graphTransform;
+    style.layer.bounds = layerRect;
+  }
+  style.layer.target = &painter;
 
   for (const int card : cards) {
     const ProjectGraphNode& node = displayNodes_[card];
@@ -268,6 +406,9 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
         drawProjectCard(painter, style, node, r, selected);
         break;
     }
+  }
+  if (useLayer) {
+    layerPainter.end();
   }
   painter.setFont(style.small);
   for (const Omission& omission : omissions_) {
