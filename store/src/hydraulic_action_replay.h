@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +72,9 @@ void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const v
 // Whatever reads the kept journals or networks of the draft waits for it first.
 void keepJournalAfterSaveLater(ProjectService& service, std::shared_ptr<const void> proven,
                                std::vector<ModelChange> stored, WorkingCopyInfo saved);
+
+// Tests: `seam` runs on the hand-off's thread before the hand-off; an empty one runs nothing.
+void setJournalHandOffSeam(std::function<void()> seam);
 
 // Waits for the hand-offs still running for drafts of the database at `root`.
 void awaitJournalHandOffs(const std::filesystem::path& root);

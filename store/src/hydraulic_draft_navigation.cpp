@@ -505,6 +505,9 @@ PendingJournalHandOffs& pendingJournalHandOffs() {
   return pending;
 }
 
+std::mutex journalHandOffSeamMutex;
+std::function<void()> journalHandOffSeam;
+
 // Journals proven for recent requests, with the steps planned on them. A journal is a function of
 // the draft as read whole (its files), the base revision's records and the archives it forks from,
 // which never change: a later request whose fresh read of the draft equals the kept one (lease
@@ -1009,19 +1012,32 @@ void keepJournalAfterSaveLater(ProjectService& service, std::shared_ptr<const vo
     return;
   }
   const std::string key = keptJournalKey(service, saved.draftId);
+  std::function<void()> seam;
+  {
+    const std::lock_guard lock(journalHandOffSeamMutex);
+    seam = journalHandOffSeam;
+  }
   try {
-    pendingJournalHandOffs().start(
-        key, [&service, proven = std::move(proven), stored = std::move(stored), saved = std::move(saved)] {
-          try {
-            keepJournalAfterSave(service, proven, stored, saved);
-          } catch (const std::exception&) {
-            // The save is published; the next request proves the journal from the files.
-          }
-        });
+    pendingJournalHandOffs().start(key, [&service, proven = std::move(proven), stored = std::move(stored),
+                                         saved = std::move(saved), seam = std::move(seam)] {
+      if (seam) {
+        seam();
+      }
+      try {
+        keepJournalAfterSave(service, proven, stored, saved);
+      } catch (const std::exception&) {
+        // The save is published; the next request proves the journal from the files.
+      }
+    });
   } catch (const std::exception&) {
     // No thread for it: the save is published all the same and nothing is kept, so the next
     // request proves the journal from the files.
   }
+}
+
+void setJournalHandOffSeam(std::function<void()> seam) {
+  const std::lock_guard lock(journalHandOffSeamMutex);
+  journalHandOffSeam = std::move(seam);
 }
 
 void awaitJournalHandOffs(const std::filesystem::path& root) {
