@@ -2,6 +2,8 @@
 // keep-alive clients over loopback, of edit-event saves of a one-field edit on a draft of a
 // 10,000-junction network by its one writer (each save synced to disk), and of a trivial
 // cpp-httplib echo route in the same run (the ceiling the database frame is measured against).
+// The saves give their median and p99, the time their flushes took (the floor), the time beside
+// the flushes and the ratio of the saves' time to their flushes'.
 // Each iteration sends a bounded count.
 // GET of the network image of a draft whose base revision holds a network of 10,000 junctions
 // and which has saved one changed junction (goal p99 under 50 ms).
@@ -16,6 +18,7 @@
 #include <velto/store/http/zofta_http_server.h>
 #include <velto/store/hydraulic_network_persistence.h>
 #include <velto/store/project_service.h>
+#include <velto/store/zofta_sys.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,6 +28,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -163,11 +167,77 @@ std::string elevationEdit(velto::model::HydraulicNodeJunction& junction, const s
        {"changes", QJsonArray{change}}});
 }
 
+// The real file system, with the time its flushes take added up: the floor of a save.
+class FlushTimingBackend : public velto::zofta::sys::Backend {
+public:
+  std::atomic<std::int64_t> flushNanoseconds{0};
+
+  int open(const char* path, int flags, int mode) override { return real().open(path, flags, mode); }
+  int openat(int directory, const char* path, int flags, int mode) override {
+    return real().openat(directory, path, flags, mode);
+  }
+  int close(int fd) override { return real().close(fd); }
+  std::int64_t read(int fd, void* buffer, std::uint64_t count) override {
+    return real().read(fd, buffer, count);
+  }
+  std::int64_t write(int fd, const void* buffer, std::uint64_t count) override {
+    return real().write(fd, buffer, count);
+  }
+  std::int64_t pread(int fd, void* buffer, std::uint64_t count, std::int64_t offset) override {
+    return real().pread(fd, buffer, count, offset);
+  }
+  std::int64_t pwrite(int fd, const void* buffer, std::uint64_t count, std::int64_t offset) override {
+    return real().pwrite(fd, buffer, count, offset);
+  }
+  int fstat(int fd, velto::zofta::sys::Stat* out) override { return real().fstat(fd, out); }
+  int lstat(const char* path, velto::zofta::sys::Stat* out) override { return real().lstat(path, out); }
+  int fstatat(int directory, const char* path, velto::zofta::sys::Stat* out, int flags) override {
+    return real().fstatat(directory, path, out, flags);
+  }
+  int ftruncate(int fd, std::int64_t length) override { return real().ftruncate(fd, length); }
+  int posix_fallocate(int fd, std::int64_t offset, std::int64_t length) override {
+    return real().posix_fallocate(fd, offset, length);
+  }
+  int link(const char* existing, const char* created) override { return real().link(existing, created); }
+  int linkat(int fromDirectory, const char* existing, int toDirectory, const char* created,
+             int flags) override {
+    return real().linkat(fromDirectory, existing, toDirectory, created, flags);
+  }
+  int unlink(const char* path) override { return real().unlink(path); }
+  int unlinkat(int directory, const char* path, int flags) override {
+    return real().unlinkat(directory, path, flags);
+  }
+  int rename(const char* from, const char* to) override { return real().rename(from, to); }
+  int mkdir(const char* path, int mode) override { return real().mkdir(path, mode); }
+  int mkdirat(int directory, const char* path, int mode) override {
+    return real().mkdirat(directory, path, mode);
+  }
+  void* mmap(void* address, std::uint64_t length, int protection, int flags, int fd,
+             std::int64_t offset) override {
+    return real().mmap(address, length, protection, flags, fd, offset);
+  }
+  int munmap(void* address, std::uint64_t length) override { return real().munmap(address, length); }
+  int fsync(int fd) override {
+    const Clock::time_point start = Clock::now();
+    const int result = real().fsync(fd);
+    flushNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    return result;
+  }
+  int flock(int fd, int operation) override { return real().flock(fd, operation); }
+  int fchmod(int fd, int mode) override { return real().fchmod(fd, mode); }
+  std::int64_t getpid() override { return real().getpid(); }
+
+private:
+  static velto::zofta::sys::Backend& real() { return velto::zofta::sys::posixBackend(); }
+};
+
 // Arg 0: the network is the draft's base revision; arg 1: it was imported into an unborn draft
 // as its first save, so that the draft's candidate holds all of it.
 void BM_SaveEvents10kJunctions(benchmark::State& state) {
   constexpr int kSaves = 250;
   const bool imported = state.range(0) == 1;
+  FlushTimingBackend timing;
+  velto::zofta::sys::Backend* const previous = velto::zofta::sys::installBackend(&timing);
   const std::filesystem::path root = bench::scratchDirectory("http-bench-save-events");
   {
     ProjectService service(root, 4, bench::stoppedClock());
@@ -203,15 +273,18 @@ void BM_SaveEvents10kJunctions(benchmark::State& state) {
     client.set_tcp_nodelay(true);
     const std::string path = "/zofta/v1/working-copies/" + draft + "/save-events";
     std::vector<double> latencies;
+    std::vector<double> flushes;
     double seconds = 0;
     for (auto _ : state) {
       const Clock::time_point start = Clock::now();
       for (int i = 0; i < kSaves; ++i) {
         velto::model::HydraulicNodeJunction& junction = network.nodes_junctions[(i * 37) % 10000];
         const std::string body = elevationEdit(junction, session, token, generation);
+        const std::int64_t flushedBefore = timing.flushNanoseconds.load();
         const Clock::time_point sent = Clock::now();
         const auto reply = client.Post(path, body, "application/json");
         latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+        flushes.push_back(static_cast<double>(timing.flushNanoseconds.load() - flushedBefore) / 1e6);
         if (!reply || reply->status != 200) {
           std::fprintf(stderr, "save failed: %s\n", reply ? reply->body.c_str() : "no reply");
           std::abort();
@@ -220,11 +293,31 @@ void BM_SaveEvents10kJunctions(benchmark::State& state) {
       }
       seconds += std::chrono::duration<double>(Clock::now() - start).count();
     }
+    // The time beside the flushes, save by save: what the save spends that the disk does not ask.
+    std::vector<double> beside(latencies.size());
+    for (std::size_t i = 0; i < latencies.size(); ++i) {
+      beside[i] = latencies[i] - flushes[i];
+    }
+    double flushTotal = 0;
+    double saveTotal = 0;
+    for (std::size_t i = 0; i < latencies.size(); ++i) {
+      flushTotal += flushes[i];
+      saveTotal += latencies[i];
+    }
     std::sort(latencies.begin(), latencies.end());
+    std::sort(flushes.begin(), flushes.end());
+    std::sort(beside.begin(), beside.end());
     state.counters["requests_per_s"] = static_cast<double>(latencies.size()) / seconds;
+    state.counters["median_ms"] = latencies[latencies.size() / 2];
     state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
+    state.counters["fsync_median_ms"] = flushes[flushes.size() / 2];
+    state.counters["fsync_p99_ms"] = flushes[flushes.size() * 99 / 100];
+    state.counters["beside_fsync_median_ms"] = beside[beside.size() / 2];
+    state.counters["beside_fsync_p99_ms"] = beside[beside.size() * 99 / 100];
+    state.counters["save_to_fsync_ratio"] = flushTotal > 0 ? saveTotal / flushTotal : 0;
   }
   std::filesystem::remove_all(root);
+  velto::zofta::sys::installBackend(previous);
 }
 // At most 4096 events fit a draft's journal: two iterations of 250 saves stay well inside it.
 BENCHMARK(BM_SaveEvents10kJunctions)

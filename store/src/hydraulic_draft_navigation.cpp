@@ -12,7 +12,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -442,6 +446,68 @@ std::optional<JournalNavigationPlan> steppedJournalPlan(const PreparedJournal& p
                                position,      std::move(changes), std::move(*target)};
 }
 
+// Journal hand-offs of saves still running, by draft key. A save replies before its hand-off ends;
+// whatever reads the kept journals or networks of that draft waits for it first, so a request
+// never sees the journal before the save it follows.
+class PendingJournalHandOffs {
+public:
+  void start(const std::string& key, std::function<void()> work) {
+    await(key);
+    const std::lock_guard lock(mutex_);
+    pending_[key] = std::async(std::launch::async, std::move(work)).share();
+  }
+
+  void await(const std::string& key) {
+    std::shared_future<void> running;
+    {
+      const std::lock_guard lock(mutex_);
+      const auto at = pending_.find(key);
+      if (at == pending_.end()) {
+        return;
+      }
+      running = at->second;
+    }
+    running.wait();
+    dropFinished();
+  }
+
+  void awaitUnder(const std::string& prefix) {
+    std::vector<std::shared_future<void>> running;
+    {
+      const std::lock_guard lock(mutex_);
+      for (const auto& [key, future] : pending_) {
+        if (key.starts_with(prefix)) {
+          running.push_back(future);
+        }
+      }
+    }
+    for (const std::shared_future<void>& future : running) {
+      future.wait();
+    }
+    dropFinished();
+  }
+
+private:
+  // Only finished ones: the last reference to a running one would wait for it under the lock.
+  void dropFinished() {
+    const std::lock_guard lock(mutex_);
+    std::erase_if(pending_, [](const auto& entry) {
+      return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, std::shared_future<void>> pending_;
+};
+
+PendingJournalHandOffs& pendingJournalHandOffs() {
+  static PendingJournalHandOffs pending;
+  return pending;
+}
+
+std::mutex journalHandOffSeamMutex;
+std::function<void()> journalHandOffSeam;
+
 // Journals proven for recent requests, with the steps planned on them. A journal is a function of
 // the draft as read whole (its files), the base revision's records and the archives it forks from,
 // which never change: a later request whose fresh read of the draft equals the kept one (lease
@@ -472,6 +538,7 @@ std::string keptJournalKey(const ProjectService& service, std::string_view draft
 class KeptJournals {
 public:
   std::shared_ptr<KeptJournal> find(const std::string& key, const WorkingCopyInfo& inputs) {
+    pendingJournalHandOffs().await(key);
     const std::lock_guard lock(mutex_);
     for (auto at = entries_.begin(); at != entries_.end(); ++at) {
       if ((*at)->key == key) {
@@ -489,6 +556,7 @@ public:
 
   // The journal kept for `key`, whatever the draft holds now.
   std::shared_ptr<KeptJournal> peek(const std::string& key) {
+    pendingJournalHandOffs().await(key);
     const std::lock_guard lock(mutex_);
     for (const std::shared_ptr<KeptJournal>& kept : entries_) {
       if (kept->key == key) {
@@ -508,6 +576,7 @@ public:
   }
 
   std::size_t states() {
+    pendingJournalHandOffs().awaitUnder(std::string());
     const std::lock_guard lock(mutex_);
     std::size_t count = 0;
     for (const std::shared_ptr<KeptJournal>& kept : entries_) {
@@ -751,6 +820,7 @@ class KeptDraftNetworks {
 public:
   std::optional<model::NetworkHydraulic> find(const std::string& key, const WorkingCopyInfo& draft,
                                               const QUuid& networkId) {
+    pendingJournalHandOffs().await(key);
     const std::lock_guard lock(mutex_);
     for (const std::shared_ptr<const KeptDraftNetwork>& kept : entries_) {
       if (kept->key == key && kept->network.uuid == networkId && kept->base == draft.baseRevision &&
@@ -937,6 +1007,44 @@ void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const v
   keptJournals().keep(std::move(entry));
 }
 
+void keepJournalAfterSaveLater(ProjectService& service, std::shared_ptr<const void> proven,
+                               std::vector<ModelChange> stored, WorkingCopyInfo saved) {
+  if (!proven || saved.events.empty()) {
+    return;
+  }
+  const std::string key = keptJournalKey(service, saved.draftId);
+  std::function<void()> seam;
+  {
+    const std::lock_guard lock(journalHandOffSeamMutex);
+    seam = journalHandOffSeam;
+  }
+  try {
+    pendingJournalHandOffs().start(key, [&service, proven = std::move(proven), stored = std::move(stored),
+                                         saved = std::move(saved), seam = std::move(seam)] {
+      if (seam) {
+        seam();
+      }
+      try {
+        keepJournalAfterSave(service, proven, stored, saved);
+      } catch (const std::exception&) {
+        // The save is published; the next request proves the journal from the files.
+      }
+    });
+  } catch (const std::exception&) {
+    // No thread for it: the save is published all the same and nothing is kept, so the next
+    // request proves the journal from the files.
+  }
+}
+
+void setJournalHandOffSeam(std::function<void()> seam) {
+  const std::lock_guard lock(journalHandOffSeamMutex);
+  journalHandOffSeam = std::move(seam);
+}
+
+void awaitJournalHandOffs(const std::filesystem::path& root) {
+  pendingJournalHandOffs().awaitUnder(root.string() + '\n');
+}
+
 std::size_t keptJournalStates() {
   return keptJournals().states();
 }
@@ -946,6 +1054,7 @@ std::uint64_t journalProofsFromFiles() {
 }
 
 void forgetKeptHydraulicJournals(const std::filesystem::path& root) {
+  pendingJournalHandOffs().awaitUnder(root.string() + '\n');
   keptJournals().forgetUnder(root.string() + '\n');
   keptDraftNetworks().forgetUnder(root.string() + '\n');
 }

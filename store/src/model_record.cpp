@@ -21,31 +21,46 @@ std::uint32_t read32(const Bytes& bytes, std::size_t& cursor) {
 
 }  // namespace
 
-Bytes encodeModelRecord(const ModelRecord& record) {
+void appendModelRecord(Bytes& out, const ModelRecord& record) {
   require(StorageErrorKind::InvalidInput, record.kind != 0, "model record kind must be nonzero");
   require(StorageErrorKind::LimitExceeded,
           record.references.size() <= maxCount && record.payload.size() <= maxCount,
           "model record exceeds encoding limit");
-  std::vector<ModelKey> references = record.references;
-  std::sort(references.begin(), references.end());
-  references.erase(std::unique(references.begin(), references.end()), references.end());
+  // A record read back from storage already holds its references sorted and unique.
+  const bool canonical = std::adjacent_find(record.references.begin(), record.references.end(),
+                                            [](const ModelKey& a, const ModelKey& b) { return !(a < b); }) ==
+                         record.references.end();
+  std::vector<ModelKey> sorted;
+  if (!canonical) {
+    sorted = record.references;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  }
+  const std::vector<ModelKey>& references = canonical ? record.references : sorted;
 
-  Bytes out(kModelRecordHeaderBytes + 16 * references.size() + record.payload.size());
-  std::memcpy(out.data(), magic, 4);
-  out[4] = 1;
-  out[5] = static_cast<std::uint8_t>(record.kind >> 8);
-  out[6] = static_cast<std::uint8_t>(record.kind & 0xFF);
-  putBigEndian32(out.data() + 7, static_cast<std::uint32_t>(references.size()));
+  const std::size_t start = out.size();
+  out.resize(start + kModelRecordHeaderBytes + 16 * references.size() + record.payload.size());
+  std::uint8_t* const at = out.data() + start;
+  std::memcpy(at, magic, 4);
+  at[4] = 1;
+  at[5] = static_cast<std::uint8_t>(record.kind >> 8);
+  at[6] = static_cast<std::uint8_t>(record.kind & 0xFF);
+  putBigEndian32(at + 7, static_cast<std::uint32_t>(references.size()));
   std::size_t cursor = 11;
   for (const ModelKey& key : references) {
-    std::memcpy(out.data() + cursor, key.data(), 16);
+    std::memcpy(at + cursor, key.data(), 16);
     cursor += 16;
   }
-  putBigEndian32(out.data() + cursor, static_cast<std::uint32_t>(record.payload.size()));
+  putBigEndian32(at + cursor, static_cast<std::uint32_t>(record.payload.size()));
   cursor += 4;
   if (!record.payload.empty()) {
-    std::memcpy(out.data() + cursor, record.payload.data(), record.payload.size());
+    std::memcpy(at + cursor, record.payload.data(), record.payload.size());
   }
+}
+
+Bytes encodeModelRecord(const ModelRecord& record) {
+  Bytes out;
+  appendModelRecord(out, record);
   return out;
 }
 

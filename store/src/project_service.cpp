@@ -4,6 +4,7 @@
 #include <velto/store/project_service.h>
 
 #include "history_deletion_intents.h"
+#include "hydraulic_action_replay.h"
 #include "project_files.h"
 #include "store_io.h"
 #include "working_copy_files.h"
@@ -203,6 +204,8 @@ ProjectService::ProjectService(const fs::path& root, std::uint64_t maxPendingOpe
 }
 
 ProjectService::~ProjectService() {
+  // A save's journal hand-off may still be running on this database.
+  hydraulic::awaitJournalHandOffs(root_);
   projects_.clear();
   if (catalogueLock_ != -1) {
     sys::flock(catalogueLock_, LOCK_UN);

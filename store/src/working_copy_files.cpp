@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <future>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,8 @@ using project_files::syscallChecked;
 namespace {
 
 constexpr int maxReadAttempts = 32;
+// Below this a candidate's digest costs less than starting a thread to work it out beside the write.
+constexpr std::size_t draftDigestAsideBytes = 256 * 1024;
 
 // Closes a descriptor on every way out.
 class Descriptor {
@@ -609,6 +612,17 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
   } else {
     clearSource();
   }
+  // A large candidate's digest is worked out while its bytes are written and flushed: the meta
+  // that records it is written only after both.
+  std::future<Digest> candidateDigest;
+  if (update.changes && !update.changes->empty() && update.candidateBytes.size() >= draftDigestAsideBytes) {
+    try {
+      candidateDigest =
+          std::async(std::launch::async, [&bytes = update.candidateBytes] { return sha256(bytes); });
+    } catch (const std::system_error&) {
+      // No thread: the digest is worked out here after the write.
+    }
+  }
   if (update.changes) {
     if (files.candidate != "-") {
       obsolete.push_back(files.candidate);
@@ -624,7 +638,8 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
       files.candidate = name;
       files.candidateCount = update.changes->size();
       files.candidateBytes = update.candidateBytes.size();
-      files.candidateDigest = hexOf(sha256(update.candidateBytes));
+      files.candidateDigest =
+          hexOf(candidateDigest.valid() ? candidateDigest.get() : sha256(update.candidateBytes));
     }
   }
   if (update.changes) {

@@ -383,17 +383,28 @@ Digest chainJournal(const Digest& seed, const std::vector<WorkingCopyEvent>& eve
 }
 
 Bytes encodeCandidate(const std::vector<ModelChange>& changes) {
-  Bytes bytes{'V', 'E', 'L', 'C', 1};
+  // Sized once for all the records: a whole candidate is rewritten on each save that changes it.
+  std::size_t bound = 5;
+  for (const ModelChange& change : changes) {
+    bound += change.key.size() + 4;
+    if (change.record) {
+      bound += 15 + 16 * change.record->references.size() + change.record->payload.size();
+    }
+  }
+  Bytes bytes;
+  bytes.reserve(std::min<std::size_t>(bound, maxDraftFileBytes + 64));
+  bytes.assign({'V', 'E', 'L', 'C', 1});
   for (const ModelChange& change : changes) {
     bytes.insert(bytes.end(), change.key.begin(), change.key.end());
     std::array<std::uint8_t, 4> length{};
     if (change.record) {
-      const Bytes image = encodeModelRecord(*change.record);
-      require(StorageErrorKind::LimitExceeded, image.size() < removalLength,
-              "draft candidate exceeds the 8 MiB storage limit");
-      putBigEndian32(length.data(), static_cast<std::uint32_t>(image.size()));
+      const std::size_t lengthAt = bytes.size();
       bytes.insert(bytes.end(), length.begin(), length.end());
-      bytes.insert(bytes.end(), image.begin(), image.end());
+      appendModelRecord(bytes, *change.record);
+      const std::size_t image = bytes.size() - lengthAt - length.size();
+      require(StorageErrorKind::LimitExceeded, image < removalLength,
+              "draft candidate exceeds the 8 MiB storage limit");
+      putBigEndian32(bytes.data() + lengthAt, static_cast<std::uint32_t>(image));
     } else {
       putBigEndian32(length.data(), removalLength);
       bytes.insert(bytes.end(), length.begin(), length.end());

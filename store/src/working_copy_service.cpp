@@ -378,8 +378,13 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
     update.resetJournal = true;
   }
   update.events.insert(update.events.end(), events.begin(), events.end());
+  // The draft's fields without its records, which the merge replaces: the candidate is not
+  // copied whole only to be overwritten.
+  std::vector<ModelChange> merged = mergedCandidate(current.changes, stored);
+  std::vector<ModelChange> held = std::move(draft.info.changes);
   WorkingCopyInfo next = current;
-  next.changes = mergedCandidate(current.changes, stored);
+  draft.info.changes = std::move(held);
+  next.changes = std::move(merged);
   next.events = events;
   next.eventCount = kept + events.size();
   next.dirty = !next.changes.empty();
@@ -414,10 +419,13 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
     markUncertain();
     throw;
   }
-  try {
-    hydraulic::keepJournalAfterSave(*this, provenJournal, stored, next);
-  } catch (const std::exception&) {
-    // The save is published; the next request proves the journal from the files.
+  if (provenJournal) {
+    // The hand-off needs the draft's fields, not its records: it gets a copy without them and
+    // runs after the reply; the draft's next request waits for it.
+    std::vector<ModelChange> candidate = std::move(next.changes);
+    WorkingCopyInfo saved = next;
+    next.changes = std::move(candidate);
+    hydraulic::keepJournalAfterSaveLater(*this, std::move(provenJournal), stored, std::move(saved));
   }
   return next;
 }

@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <random>
 
@@ -309,6 +312,53 @@ TEST(HistoryCursorCache, FieldEditSavesKeepTheJournalProvenAndOtherWritersDoNot)
   const Answer refused = twin.cursor();
   ASSERT_EQ(refused.status, 200) << refused.text;
   EXPECT_TRUE(refused.body["previousAction"].isNull()) << refused.text;
+}
+
+// A field edit's save replies while its journal hand-off is still running, and the cursor read
+// that follows at once waits for that hand-off instead of proving the journal from the files.
+TEST(HistoryCursorCache, TheSaveRepliesBeforeItsHandOffAndTheCursorWaitsForIt) {
+  const model::NetworkHydraulic imported = zofta::test::seededNetwork(13, 1, 50);
+  CursorTwin twin(true, imported, newId());
+  model::NetworkHydraulic network = imported;
+  std::uint64_t batchSeed = 20;
+  const auto fieldEdit = [&] {
+    EventBatch batch;
+    while (batch.frames.empty()) {
+      EditBatchGenerator generator(batchSeed++, network);
+      batch = batchOver(network, generator, BatchKind::Scalar);
+    }
+    return batch;
+  };
+  EventBatch first = fieldEdit();
+  ASSERT_EQ(twin.save(first).status, 200);
+  zofta::test::applyBatch(network, first.applied);
+  ASSERT_EQ(twin.cursor().status, 200);  // the journal's first proof, kept
+  for (int round = 0; round < 3; ++round) {
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> handedOff{false};
+    hydraulic::setJournalHandOffSeam([released, &handedOff] {
+      // Held until the test lets it go; a save that waited for it would stall here, then fail below.
+      released.wait_for(std::chrono::seconds(20));
+      handedOff = true;
+    });
+    const EventBatch batch = fieldEdit();
+    const Answer saved = twin.save(batch);
+    hydraulic::setJournalHandOffSeam({});
+    ASSERT_EQ(saved.status, 200) << saved.text;
+    zofta::test::applyBatch(network, batch.applied);
+    EXPECT_FALSE(handedOff) << "the save waited for its hand-off, round " << round;
+    const std::uint64_t proofs = hydraulic::journalProofsFromFiles();
+    std::future<Answer> cursor = std::async(std::launch::async, [&] { return twin.cursor(); });
+    // A cursor that did not wait would prove the journal from the files while the hand-off is held.
+    EXPECT_EQ(cursor.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << round;
+    release.set_value();
+    const Answer answer = cursor.get();
+    ASSERT_EQ(answer.status, 200) << answer.text;
+    EXPECT_TRUE(answer.body["previousAction"].isObject()) << answer.text;
+    EXPECT_TRUE(handedOff);
+    EXPECT_EQ(hydraulic::journalProofsFromFiles() - proofs, 0u) << "round " << round;
+  }
 }
 
 // A walk down the journal, undo after undo, keeps the states of the steps around the cursor, not

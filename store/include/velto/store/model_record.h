@@ -24,6 +24,8 @@ struct ModelRecord {
 // Canonical: references sorted and without repeats (in a copy). `InvalidInput` for kind 0,
 // `LimitExceeded` for more than 2^32 - 1 references or payload bytes.
 Bytes encodeModelRecord(const ModelRecord& record);
+// The same bytes appended to `out`.
+void appendModelRecord(Bytes& out, const ModelRecord& record);
 
 // References come back as stored. Every failure is `Corruption`.
 ModelRecord decodeModelRecord(const Bytes& bytes);
