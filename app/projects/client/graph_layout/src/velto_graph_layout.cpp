@@ -229,8 +229,50 @@ private:
   std::vector<int> group_;
 };
 
+// Twice a node's sort key is the sum of the positions of two nodes when the node has at most
+// two neighbours on the side swept from: itself twice, its neighbour twice, or its two. The
+// pairs are found once per side, as the nodes never change, only their order.
+struct KeyPair {
+  int a;
+  int b;
+};
+
+struct SweepKeys {
+  std::vector<KeyPair> pairs;   // per node
+  std::vector<bool> twoAtMost;  // per layer: every node has a pair
+};
+
+SweepKeys sweepKeys(const LayerGraph& graph, bool usePredecessors) {
+  const std::vector<int>& start = usePredecessors ? graph.predStart : graph.succStart;
+  const std::vector<int>& items = usePredecessors ? graph.preds : graph.succs;
+  SweepKeys keys;
+  keys.pairs.resize(graph.layer.size());
+  keys.twoAtMost.assign(graph.layers.size(), true);
+  for (std::size_t u = 0; u < graph.layer.size(); ++u) {
+    const int from = start[u];
+    switch (start[u + 1] - from) {
+      case 0:
+        keys.pairs[u] = {int(u), int(u)};
+        break;
+      case 1:
+        keys.pairs[u] = {items[std::size_t(from)], items[std::size_t(from)]};
+        break;
+      case 2:
+        keys.pairs[u] = {items[std::size_t(from)], items[std::size_t(from) + 1]};
+        break;
+      default:
+        keys.pairs[u] = {int(u), int(u)};
+        keys.twoAtMost[std::size_t(graph.layer[u])] = false;
+        break;
+    }
+  }
+  return keys;
+}
+
 // Sort keys of one layer and their buffers, kept across the sweeps.
 struct SweepBuffers {
+  SweepKeys fromPredecessors;
+  SweepKeys fromSuccessors;
   std::vector<std::pair<double, int>> keyed;
   std::vector<int> twiceKey;
   std::vector<int> bucketStart;
@@ -242,6 +284,7 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
   std::vector<int>& nodes = graph.layers[l];
   const int* start = (usePredecessors ? graph.predStart : graph.succStart).data();
   const int* items = (usePredecessors ? graph.preds : graph.succs).data();
+  const SweepKeys& keys = usePredecessors ? buffers.fromPredecessors : buffers.fromSuccessors;
   const int* index = graph.index.data();
   const std::size_t k = nodes.size();
   // A key is the mean position of at most two neighbours, or the node's own position, in almost
@@ -252,33 +295,21 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
     buffers.sorted.resize(k);
     buffers.twiceKey.resize(k);
   }
-  std::vector<int>& twiceKey = buffers.twiceKey;
+  int* twiceKey = buffers.twiceKey.data();
   int largest = 0;
   int odd = 0;  // some key a half: without one the buckets are whole positions, half as many
   // Short layers are left to the insertion sort, which beats the buckets' set-up there.
-  bool halves = k >= kBucketSortLayer;
-  for (std::size_t i = 0; i < k && halves; ++i) {
-    const std::size_t u = std::size_t(nodes[i]);
-    const int from = start[u];
-    const int to = start[u + 1];
-    int twice = 0;
-    switch (to - from) {
-      case 0:
-        twice = 2 * index[u];
-        break;
-      case 1:
-        twice = 2 * index[items[from]];
-        break;
-      case 2:
-        twice = index[items[from]] + index[items[from + 1]];
-        break;
-      default:
-        halves = false;
-        break;
+  const bool halves = k >= kBucketSortLayer && keys.twoAtMost[l];
+  if (halves) {
+    const KeyPair* pairs = keys.pairs.data();
+    for (std::size_t i = 0; i < k; ++i) {
+      const KeyPair pair = pairs[nodes[i]];
+      const int twice = index[pair.a] + index[pair.b];
+      twiceKey[i] = twice;
+      largest = std::max(largest, twice);
+      odd |= twice;
     }
-    twiceKey[i] = twice;
-    largest = std::max(largest, twice);
-    odd |= twice & 1;
+    odd &= 1;
   }
   std::vector<int>& sorted = buffers.sorted;
   if (halves && std::size_t(largest) <= 8 * k + 64) {
@@ -351,6 +382,8 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   }
   std::vector<std::vector<int>> bestLayers = graph.layers;
   SweepBuffers buffers;
+  buffers.fromPredecessors = sweepKeys(graph, true);
+  buffers.fromSuccessors = sweepKeys(graph, false);
   const std::size_t maxLayer = graph.layers.size() - 1;
   const auto keepIfBetter = [&] {
     const std::int64_t c = counter.count(graph);
@@ -386,25 +419,29 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   return counts;
 }
 
-// A pooled run of a layer's nodes; its count is the run's length, a whole number held exactly.
-struct Block {
-  std::size_t first;
-  double sum;
-  double mean;
-};
-
 class LayerPlacer {
 public:
   // The tightest packing of every layer depends only on the widths in the final order, so its
-  // offsets are computed once for all passes.
+  // offsets are computed once for all passes, as is every node's only neighbour above and below
+  // where it has exactly one, as nearly every node of a history has.
   LayerPlacer(LayerGraph& graph, double nodeGap) : graph_(graph) {
-    offsets_.resize(graph.layer.size());
+    const std::size_t count = graph.layer.size();
+    offsets_.resize(count);
     for (const auto& nodes : graph.layers) {
       for (std::size_t i = 0; i < nodes.size(); ++i) {
         const std::size_t u = std::size_t(nodes[i]);
         offsets_[u] = i == 0 ? 0.0 : offsets_[u - 1] + (graph.width[u - 1] + graph.width[u]) / 2.0 + nodeGap;
       }
     }
+    const auto onlyNeighbours = [count](const std::vector<int>& start, const std::vector<int>& items) {
+      std::vector<int> only(count);
+      for (std::size_t u = 0; u < count; ++u) {
+        only[u] = start[u + 1] - start[u] == 1 ? items[std::size_t(start[u])] : -1;
+      }
+      return only;
+    };
+    onlyPred_ = onlyNeighbours(graph.predStart, graph.preds);
+    onlySucc_ = onlyNeighbours(graph.succStart, graph.succs);
   }
 
   // Least-squares fit to the pull of the neighbours, keeping the order and the minimum
@@ -419,8 +456,7 @@ public:
     }
     const std::size_t first = std::size_t(nodes.front());
     assert(std::size_t(nodes.back()) == first + k - 1);
-    const int* start = (usePredecessors ? graph_.predStart : graph_.succStart).data() + first;
-    const int* items = (usePredecessors ? graph_.preds : graph_.succs).data();
+    const int* only = (usePredecessors ? onlyPred_ : onlySucc_).data() + first;
     const double* offsets = offsets_.data() + first;
     const double* allX = graph_.x.data();
     double* x = graph_.x.data() + first;
@@ -428,49 +464,48 @@ public:
     // Buffers only grow: shrinking and regrowing them per layer cost as much as the pooling.
     if (targets_.size() < k) {
       targets_.resize(k);
-      blocks_.resize(k);
+      blockFirst_.resize(k + 1);
+      blockSum_.resize(k);
+      blockMean_.resize(k);
     }
     double* targets = targets_.data();
     for (std::size_t i = 0; i < k; ++i) {
-      double desired = x[i];
-      const int from = start[i];
-      const int to = start[i + 1];
-      if (from != to) {
-        // One or two neighbours, as on nearly every node of a history, need no division: the
-        // sum over one and half the sum over two are the same numbers the division gives.
-        double sum = 0.0 + allX[std::size_t(items[from])];
-        double mean = sum;
-        if (to - from == 2) {
-          sum += allX[std::size_t(items[from + 1])];
-          mean = sum * 0.5;
-        } else if (to - from > 2) {
-          for (int e = from + 1; e < to; ++e) {
-            sum += allX[std::size_t(items[e])];
-          }
-          mean = sum / double(to - from);
-        }
-        desired = kOwnWeight * x[i] + kNeighbourWeight * mean;
+      const int neighbour = only[i];
+      double desired = 0.0;
+      if (neighbour >= 0) {
+        // The sum over one neighbour is the mean the division would give.
+        desired = kOwnWeight * x[i] + kNeighbourWeight * (0.0 + allX[std::size_t(neighbour)]);
+      } else {
+        desired = pull(first + i, usePredecessors);
       }
       targets[i] = desired - offsets[i];
     }
-    Block* blocks = blocks_.data();
+    // A pooled run of the layer's nodes from its first; its count is the run's length, a whole
+    // number held exactly.
+    std::size_t* blockFirst = blockFirst_.data();
+    double* blockSum = blockSum_.data();
+    double* blockMean = blockMean_.data();
     std::size_t top = 0;  // blocks in use
     for (std::size_t i = 0; i < k; ++i) {
-      const double t = targets[i];
-      Block block{i, t, t};
-      while (top > 0 && block.mean < blocks[top - 1].mean) {
-        const Block& below = blocks[--top];
-        block.first = below.first;
-        block.sum = below.sum + block.sum;
-        block.mean = block.sum / double(i + 1 - block.first);
+      std::size_t from = i;
+      double sum = targets[i];
+      double mean = sum;
+      while (top > 0 && mean < blockMean[top - 1]) {
+        --top;
+        from = blockFirst[top];
+        sum = blockSum[top] + sum;
+        mean = sum / double(i + 1 - from);
       }
-      blocks[top++] = block;
+      blockFirst[top] = from;
+      blockSum[top] = sum;
+      blockMean[top] = mean;
+      ++top;
     }
+    blockFirst[top] = k;
     bool changed = false;
     for (std::size_t b = 0; b < top; ++b) {
-      const double mean = blocks[b].mean;
-      const std::size_t end = b + 1 < top ? blocks[b + 1].first : k;
-      for (std::size_t j = blocks[b].first; j < end; ++j) {
+      const double mean = blockMean[b];
+      for (std::size_t j = blockFirst[b]; j < blockFirst[b + 1]; ++j) {
         const double placed = offsets[j] + mean;
         changed |= placed != x[j];
         x[j] = placed;
@@ -480,10 +515,39 @@ public:
   }
 
 private:
+  // The desired x of a node without exactly one neighbour on the side given.
+  double pull(std::size_t u, bool usePredecessors) const {
+    const int* start = (usePredecessors ? graph_.predStart : graph_.succStart).data();
+    const int* items = (usePredecessors ? graph_.preds : graph_.succs).data();
+    const double* allX = graph_.x.data();
+    const int from = start[u];
+    const int to = start[u + 1];
+    if (from == to) {
+      return allX[u];
+    }
+    // Half the sum over two is the same number the division gives.
+    double sum = 0.0 + allX[std::size_t(items[from])];
+    double mean = sum;
+    if (to - from == 2) {
+      sum += allX[std::size_t(items[from + 1])];
+      mean = sum * 0.5;
+    } else if (to - from > 2) {
+      for (int e = from + 1; e < to; ++e) {
+        sum += allX[std::size_t(items[e])];
+      }
+      mean = sum / double(to - from);
+    }
+    return kOwnWeight * allX[u] + kNeighbourWeight * mean;
+  }
+
   LayerGraph& graph_;
   std::vector<double> offsets_;
+  std::vector<int> onlyPred_;  // the only predecessor, -1 for none or several
+  std::vector<int> onlySucc_;
   std::vector<double> targets_;
-  std::vector<Block> blocks_;
+  std::vector<std::size_t> blockFirst_;
+  std::vector<double> blockSum_;
+  std::vector<double> blockMean_;
 };
 
 void assignCoordinates(LayerGraph& graph, double nodeGap, double layerGap) {
