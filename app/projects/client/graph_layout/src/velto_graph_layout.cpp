@@ -119,6 +119,48 @@ std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNod
 
 // Plane k holds the lower positions reached by more than k of the pairs inserted so far, so the
 // earlier pairs whose lower end lies beyond a position are the set bits above it in all planes.
+// The number of planes is a constant of each copy, so that its loops unroll; an upper node with
+// one pair, nearly every node, counts and inserts it at once.
+template <int Planes>
+inline __attribute__((always_inline)) std::int64_t countLayerPairInPlanes(const int* succStart,
+                                                                          const int* succs, const int* index,
+                                                                          const std::vector<int>& upper) {
+  std::uint64_t plane[Planes] = {};
+  std::int64_t crossings = 0;
+  const auto beyond = [](int second) { return second >= 63 ? 0 : ~std::uint64_t{0} << (second + 1); };
+  const auto insert = [&plane](int second) {
+    const std::uint64_t bit = std::uint64_t{1} << second;
+    int p = 0;
+    while (p + 1 < Planes && (plane[p] & bit) != 0) {
+      ++p;
+    }
+    plane[p] |= bit;
+  };
+  for (const int u : upper) {
+    const int from = succStart[u];
+    const int to = succStart[u + 1];
+    if (to - from == 1) {
+      const int second = index[succs[from]];
+      const std::uint64_t above = beyond(second);
+      for (int p = 0; p < Planes; ++p) {
+        crossings += std::popcount(plane[p] & above);
+      }
+      insert(second);
+      continue;
+    }
+    for (int k = from; k < to; ++k) {
+      const std::uint64_t above = beyond(index[succs[k]]);
+      for (int p = 0; p < Planes; ++p) {
+        crossings += std::popcount(plane[p] & above);
+      }
+    }
+    for (int k = from; k < to; ++k) {
+      insert(index[succs[k]]);
+    }
+  }
+  return crossings;
+}
+
 // On x86-64 a copy with the processor's bit count is picked at load time; counts are integers, so
 // every copy gives the same result.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -126,31 +168,21 @@ __attribute__((target_clones("popcnt", "default")))
 #endif
 std::int64_t
 countLayerPairByPlanes(const LayerGraph& graph, const std::vector<int>& upper, int planes) {
-  std::uint64_t plane[kCrossingPlanes] = {};
-  std::int64_t crossings = 0;
   const int* succStart = graph.succStart.data();
   const int* succs = graph.succs.data();
   const int* index = graph.index.data();
-  for (const int u : upper) {
-    const int from = succStart[u];
-    const int to = succStart[u + 1];
-    for (int k = from; k < to; ++k) {
-      const int second = index[succs[k]];
-      const std::uint64_t beyond = second >= 63 ? 0 : ~std::uint64_t{0} << (second + 1);
-      for (int p = 0; p < planes; ++p) {
-        crossings += std::popcount(plane[p] & beyond);
-      }
-    }
-    for (int k = from; k < to; ++k) {
-      const std::uint64_t bit = std::uint64_t{1} << index[succs[k]];
-      int p = 0;
-      while ((plane[p] & bit) != 0) {
-        ++p;
-      }
-      plane[p] |= bit;
-    }
+  switch (planes) {
+    case 0:
+      return 0;
+    case 1:
+      return countLayerPairInPlanes<1>(succStart, succs, index, upper);
+    case 2:
+      return countLayerPairInPlanes<2>(succStart, succs, index, upper);
+    case 3:
+      return countLayerPairInPlanes<3>(succStart, succs, index, upper);
+    default:
+      return countLayerPairInPlanes<kCrossingPlanes>(succStart, succs, index, upper);
   }
-  return crossings;
 }
 
 // Counts per pair of layers are kept, so that a count after a sweep recounts only the pairs
