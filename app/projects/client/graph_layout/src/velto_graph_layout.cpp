@@ -657,10 +657,9 @@ void appendSegment(std::vector<LayeredPoint>& points, double x0, double y0, doub
   points.push_back({x1, y1});
 }
 
-// Built in `points`, reused from route to route, and copied out at its final length: growing
-// each route's own list step by step cost a tenth of the layout on long merges.
-std::vector<LayeredPoint> routeAlong(const LayerGraph& graph, const int* chain, int count,
-                                     std::vector<LayeredPoint>& points) {
+// Built in `points`, reused from route to route: growing each route's own list step by step
+// cost a tenth of the layout on long merges.
+void routeAlong(const LayerGraph& graph, const int* chain, int count, std::vector<LayeredPoint>& points) {
   constexpr double kSlack = 1e-8;
   points.clear();
   const std::size_t parent = std::size_t(chain[0]);
@@ -681,7 +680,6 @@ std::vector<LayeredPoint> routeAlong(const LayerGraph& graph, const int* chain, 
     }
     current = {graph.x[bu], endY};
   }
-  return {points.begin(), points.end()};
 }
 
 }  // namespace
@@ -847,30 +845,35 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     const double hh = graph.height[u] / 2.0;
     bounds.add(graph.x[u] - hw, graph.y[u] - hh, graph.x[u] + hw, graph.y[u] + hh);
   }
+  // The bounds need every route, and every point is shifted by them: a first walk takes the
+  // bounds from each route built in a list that stays in cache, and a second builds the routes
+  // again and writes them out shifted, so that the points are written once.
   std::vector<LayeredPoint> routePoints;
   for (const EdgeChain& edge : edges) {
-    LayeredRoute route{vertices[order[std::size_t(edge.from)]].id,
-                       routeAlong(graph, chainNodes.data() + edge.first, edge.count, routePoints)};
-    for (const LayeredPoint& point : route.points) {
+    routeAlong(graph, chainNodes.data() + edge.first, edge.count, routePoints);
+    for (const LayeredPoint& point : routePoints) {
       bounds.add(point.x, point.y, point.x, point.y);
     }
-    result.routes[order[std::size_t(edge.to)]].push_back(std::move(route));
   }
   if (!bounds.usable()) {
     return result;
+  }
+  for (std::size_t u = 0; u < n; ++u) {
+    result.routes[order[u]].reserve(parentsOf(u).size());
+  }
+  for (const EdgeChain& edge : edges) {
+    routeAlong(graph, chainNodes.data() + edge.first, edge.count, routePoints);
+    LayeredRoute& route = result.routes[order[std::size_t(edge.to)]].emplace_back();
+    route.fromId = vertices[order[std::size_t(edge.from)]].id;
+    route.points.resize(routePoints.size());
+    for (std::size_t i = 0; i < routePoints.size(); ++i) {
+      route.points[i] = {routePoints[i].x - bounds.minX, routePoints[i].y - bounds.minY};
+    }
   }
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t u = std::size_t(nodeOf[i]);
     result.positions[order[i]] = {graph.x[u] - bounds.minX, graph.y[u] - bounds.minY};
     result.layers[order[i]] = layerOf[i];
-  }
-  for (auto& routes : result.routes) {
-    for (LayeredRoute& route : routes) {
-      for (LayeredPoint& point : route.points) {
-        point.x -= bounds.minX;
-        point.y -= bounds.minY;
-      }
-    }
   }
   result.width = bounds.maxX - bounds.minX;
   result.height = bounds.maxY - bounds.minY;
