@@ -517,22 +517,37 @@ public:
     std::size_t* blockFirst = blockFirst_.data();
     double* blockSum = blockSum_.data();
     double* blockMean = blockMean_.data();
-    std::size_t top = 0;  // blocks in use
-    for (std::size_t i = 0; i < k; ++i) {
-      std::size_t from = i;
-      double sum = targets[i];
-      double mean = sum;
-      while (top > 0 && mean < blockMean[top - 1]) {
-        --top;
-        from = blockFirst[top];
-        sum = blockSum[top] + sum;
-        mean = sum / double(i + 1 - from);
+    // The last block is held in registers; a node that breaks no order pushes it and starts
+    // the next, as for nearly every node.
+    std::size_t top = 0;  // blocks below the last
+    std::size_t lastFirst = 0;
+    double lastSum = targets[0];
+    double lastMean = lastSum;
+    for (std::size_t i = 1; i < k; ++i) {
+      const double t = targets[i];
+      if (!(t < lastMean)) {
+        blockFirst[top] = lastFirst;
+        blockSum[top] = lastSum;
+        blockMean[top] = lastMean;
+        ++top;
+        lastFirst = i;
+        lastSum = t;
+        lastMean = t;
+        continue;
       }
-      blockFirst[top] = from;
-      blockSum[top] = sum;
-      blockMean[top] = mean;
-      ++top;
+      lastSum = lastSum + t;
+      lastMean = lastSum / double(i + 1 - lastFirst);
+      while (top > 0 && lastMean < blockMean[top - 1]) {
+        --top;
+        lastFirst = blockFirst[top];
+        lastSum = blockSum[top] + lastSum;
+        lastMean = lastSum / double(i + 1 - lastFirst);
+      }
     }
+    blockFirst[top] = lastFirst;
+    blockSum[top] = lastSum;
+    blockMean[top] = lastMean;
+    ++top;
     blockFirst[top] = k;
     bool changed = false;
     for (std::size_t b = 0; b < top; ++b) {
