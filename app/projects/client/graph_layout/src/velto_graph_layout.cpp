@@ -800,22 +800,48 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
 
   LayerGraph graph;
   const int maxLayer = *std::max_element(layerOf.begin(), layerOf.end());
-  graph.layers.resize(std::size_t(maxLayer) + 1);
-  // Every edge has a dummy per layer it passes: the node and link counts are known up front.
-  std::size_t dummies = 0;
-  for (std::size_t u = 0; u < n; ++u) {
-    for (const int p : parentsOf(u)) {
-      dummies += std::size_t(layerOf[u] - layerOf[std::size_t(p)] - 1);
+  const std::size_t layerCount = std::size_t(maxLayer) + 1;
+  // Every edge has a dummy per layer it passes: each layer's size is known up front, so the
+  // nodes are numbered layer by layer as they are made, each layer's vertices first by number,
+  // then its dummies edge by edge.
+  std::vector<int> layerStart(layerCount + 1, 0);
+  {
+    std::vector<int> spanning(layerCount + 1, 0);  // dummies starting minus ending, per layer
+    for (std::size_t u = 0; u < n; ++u) {
+      ++layerStart[std::size_t(layerOf[u]) + 1];
+      for (const int p : parentsOf(u)) {
+        ++spanning[std::size_t(layerOf[std::size_t(p)]) + 1];
+        --spanning[std::size_t(layerOf[u])];
+      }
+    }
+    int open = 0;
+    for (std::size_t l = 0; l < layerCount; ++l) {
+      open += spanning[l];
+      layerStart[l + 1] += layerStart[l] + open;
     }
   }
-  graph.layer.reserve(n + dummies);
-  graph.vertex.reserve(n + dummies);
-  graph.width.reserve(n + dummies);
-  graph.height.reserve(n + dummies);
+  const std::size_t nodeCount = std::size_t(layerStart[layerCount]);
+  const std::size_t dummies = nodeCount - n;
+  graph.layer.resize(nodeCount);
+  graph.vertex.assign(nodeCount, -1);
+  graph.width.assign(nodeCount, kDummyWidth);
+  graph.height.assign(nodeCount, 0.0);
+  graph.index.assign(nodeCount, 0);
+  graph.layers.resize(layerCount);
+  std::vector<int> nextInLayer(layerStart.begin(), layerStart.end() - 1);
+  const auto addNode = [&](int l) {
+    const int node = nextInLayer[std::size_t(l)]++;
+    graph.layer[std::size_t(node)] = l;
+    return node;
+  };
+  std::vector<int> nodeOf(n);
   for (std::size_t i = 0; i < n; ++i) {
     const LayeredVertex& v = vertices[order[i]];
-    graph.addNode(layerOf[i], int(i), v.width, v.height);
-    graph.layers[std::size_t(layerOf[i])].push_back(int(i));
+    const int node = addNode(layerOf[i]);
+    graph.vertex[std::size_t(node)] = int(i);
+    graph.width[std::size_t(node)] = v.width;
+    graph.height[std::size_t(node)] = v.height;
+    nodeOf[i] = node;
   }
   std::vector<EdgeChain> edges;
   edges.reserve(parentList.size());
@@ -826,13 +852,11 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
   for (std::size_t u = 0; u < n; ++u) {
     for (const int p : parentsOf(u)) {
       EdgeChain edge{p, int(u), int(chainNodes.size()), 0};
-      chainNodes.push_back(p);
+      chainNodes.push_back(nodeOf[std::size_t(p)]);
       for (int l = layerOf[std::size_t(p)] + 1; l < layerOf[u]; ++l) {
-        const int dummy = graph.addNode(l, -1, kDummyWidth, 0.0);
-        graph.layers[std::size_t(l)].push_back(dummy);
-        chainNodes.push_back(dummy);
+        chainNodes.push_back(addNode(l));
       }
-      chainNodes.push_back(int(u));
+      chainNodes.push_back(nodeOf[u]);
       edge.count = int(chainNodes.size()) - edge.first;
       for (int k = edge.first; k + 1 < edge.first + edge.count; ++k) {
         links.emplace_back(chainNodes[std::size_t(k)], chainNodes[std::size_t(k) + 1]);
@@ -840,8 +864,12 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
       edges.push_back(edge);
     }
   }
-  std::vector<int> nodeOf = relabelLayerMajor(graph, chainNodes, links);
-  nodeOf.resize(n);
+  for (std::size_t l = 0; l < layerCount; ++l) {
+    graph.layers[l].resize(std::size_t(layerStart[l + 1] - layerStart[l]));
+    std::iota(graph.layers[l].begin(), graph.layers[l].end(), layerStart[l]);
+  }
+  buildRows(int(nodeCount), links, true, graph.succStart, graph.succs);
+  buildRows(int(nodeCount), links, false, graph.predStart, graph.preds);
   const LayeredCrossings counts = reduceCrossings(graph);
   // Again in the final order, so that the placement passes run over consecutive numbers.
   const std::vector<int> finalId = relabelLayerMajor(graph, chainNodes, links);
