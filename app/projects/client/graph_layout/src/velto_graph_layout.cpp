@@ -8,6 +8,7 @@
 #include <numeric>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -40,13 +41,6 @@ struct LayerGraph {
   std::vector<std::vector<int>> layers;
   std::vector<double> band;
 
-  int addNode(int nodeLayer, int vertexNumber, double w, double h) {
-    layer.push_back(nodeLayer);
-    vertex.push_back(vertexNumber);
-    width.push_back(w);
-    height.push_back(h);
-    return int(layer.size()) - 1;
-  }
   double bandTop(int node) const { return y[node] - band[layer[node]] / 2.0; }
   double bandBottom(int node) const { return y[node] + band[layer[node]] / 2.0; }
 };
@@ -78,42 +72,55 @@ void renumber(LayerGraph& graph, const std::vector<int>& nodes) {
   }
 }
 
-// Numbers the nodes layer by layer in their current order, so that the sweeps and the placement
-// walk memory in order. Only node numbers change: every order and tie stays as it was.
-// Returns the new number of every old node.
-std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNodes,
-                                   std::vector<std::pair<int, int>>& links) {
+// Numbers the nodes layer by layer in their current order, so that the placement walks memory
+// in order. Only node numbers change: every order and tie stays as it was, each adjacency row
+// keeping its order. Returns the new number of every old node.
+std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNodes) {
   const std::size_t count = graph.layer.size();
   std::vector<int> newId(count);
-  LayerGraph relabelled;
-  relabelled.layer.reserve(count);
-  relabelled.vertex.reserve(count);
-  relabelled.width.reserve(count);
-  relabelled.height.reserve(count);
-  relabelled.layers.resize(graph.layers.size());
-  for (std::size_t l = 0; l < graph.layers.size(); ++l) {
-    relabelled.layers[l].reserve(graph.layers[l].size());
-    for (const int node : graph.layers[l]) {
-      const std::size_t u = std::size_t(node);
-      newId[u] = relabelled.addNode(graph.layer[u], graph.vertex[u], graph.width[u], graph.height[u]);
-      relabelled.layers[l].push_back(newId[u]);
+  std::vector<int> oldId;
+  oldId.reserve(count);
+  for (auto& nodes : graph.layers) {
+    for (int& node : nodes) {
+      newId[std::size_t(node)] = int(oldId.size());
+      oldId.push_back(node);
+      node = newId[std::size_t(node)];
     }
   }
   for (int& node : chainNodes) {
     node = newId[std::size_t(node)];
   }
-  for (auto& [a, b] : links) {
-    a = newId[std::size_t(a)];
-    b = newId[std::size_t(b)];
+  const auto permuted = [&](auto& values) {
+    std::remove_reference_t<decltype(values)> moved(count);
+    for (std::size_t v = 0; v < count; ++v) {
+      moved[v] = values[std::size_t(oldId[v])];
+    }
+    values = std::move(moved);
+  };
+  permuted(graph.layer);
+  permuted(graph.vertex);
+  permuted(graph.width);
+  permuted(graph.height);
+  const auto permutedRows = [&](std::vector<int>& start, std::vector<int>& items) {
+    std::vector<int> movedStart(count + 1);
+    std::vector<int> movedItems(items.size());
+    movedStart[0] = 0;
+    for (std::size_t v = 0; v < count; ++v) {
+      const std::size_t u = std::size_t(oldId[v]);
+      int at = movedStart[v];
+      for (int e = start[u]; e < start[u + 1]; ++e) {
+        movedItems[std::size_t(at++)] = newId[std::size_t(items[std::size_t(e)])];
+      }
+      movedStart[v + 1] = at;
+    }
+    start = std::move(movedStart);
+    items = std::move(movedItems);
+  };
+  permutedRows(graph.succStart, graph.succs);
+  permutedRows(graph.predStart, graph.preds);
+  for (const auto& nodes : graph.layers) {
+    renumber(graph, nodes);
   }
-  const int nodeCount = int(count);
-  buildRows(nodeCount, links, true, relabelled.succStart, relabelled.succs);
-  buildRows(nodeCount, links, false, relabelled.predStart, relabelled.preds);
-  relabelled.index.assign(count, 0);
-  for (const auto& nodes : relabelled.layers) {
-    renumber(relabelled, nodes);
-  }
-  graph = std::move(relabelled);
   return newId;
 }
 
@@ -872,7 +879,7 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
   buildRows(int(nodeCount), links, false, graph.predStart, graph.preds);
   const LayeredCrossings counts = reduceCrossings(graph);
   // Again in the final order, so that the placement passes run over consecutive numbers.
-  const std::vector<int> finalId = relabelLayerMajor(graph, chainNodes, links);
+  const std::vector<int> finalId = relabelLayerMajor(graph, chainNodes);
   for (int& node : nodeOf) {
     node = finalId[std::size_t(node)];
   }
