@@ -359,8 +359,12 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
       ++bucketStart[std::size_t(twiceKey[i] >> shift) + 1];
     }
     std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
+    // Every key is read: the new positions are written as the nodes are placed.
+    int* position = graph.index.data();
     for (std::size_t i = 0; i < k; ++i) {
-      sorted[std::size_t(bucketStart[std::size_t(twiceKey[i] >> shift)]++)] = nodes[i];
+      const int at = bucketStart[std::size_t(twiceKey[i] >> shift)]++;
+      sorted[std::size_t(at)] = nodes[i];
+      position[nodes[i]] = at;
     }
   } else {
     std::vector<std::pair<double, int>>& keyed = buffers.keyed;
@@ -393,18 +397,14 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
       std::stable_sort(keyed.begin(), keyed.end(),
                        [](const auto& a, const auto& b) { return a.first < b.first; });
     }
+    int* position = graph.index.data();
     for (std::size_t i = 0; i < k; ++i) {
       sorted[i] = keyed[i].second;
+      position[sorted[i]] = int(i);
     }
   }
-  // The new order is written back and numbered in one pass.
-  bool changed = false;
-  int* position = graph.index.data();
-  for (std::size_t i = 0; i < k; ++i) {
-    changed |= nodes[i] != sorted[i];
-    nodes[i] = sorted[i];
-    position[sorted[i]] = int(i);
-  }
+  const bool changed = !std::equal(nodes.begin(), nodes.end(), sorted.begin());
+  std::copy(sorted.begin(), sorted.begin() + std::ptrdiff_t(k), nodes.begin());
   return changed;
 }
 
