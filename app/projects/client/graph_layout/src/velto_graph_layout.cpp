@@ -130,7 +130,9 @@ std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNod
 // one pair, nearly every node, counts and inserts it at once.
 template <int Planes>
 inline __attribute__((always_inline)) std::int64_t countLayerPairInPlanes(const int* succStart,
-                                                                          const int* succs, const int* index,
+                                                                          const int* succs,
+                                                                          const int* onlySucc,
+                                                                          const int* index,
                                                                           const std::vector<int>& upper) {
   std::uint64_t plane[Planes] = {};
   std::int64_t crossings = 0;
@@ -144,10 +146,8 @@ inline __attribute__((always_inline)) std::int64_t countLayerPairInPlanes(const 
     plane[p] |= bit;
   };
   for (const int u : upper) {
-    const int from = succStart[u];
-    const int to = succStart[u + 1];
-    if (to - from == 1) {
-      const int second = index[succs[from]];
+    if (onlySucc[u] >= 0) {
+      const int second = index[onlySucc[u]];
       const std::uint64_t above = beyond(second);
       for (int p = 0; p < Planes; ++p) {
         crossings += std::popcount(plane[p] & above);
@@ -155,6 +155,8 @@ inline __attribute__((always_inline)) std::int64_t countLayerPairInPlanes(const 
       insert(second);
       continue;
     }
+    const int from = succStart[u];
+    const int to = succStart[u + 1];
     for (int k = from; k < to; ++k) {
       const std::uint64_t above = beyond(index[succs[k]]);
       for (int p = 0; p < Planes; ++p) {
@@ -174,7 +176,8 @@ inline __attribute__((always_inline)) std::int64_t countLayerPairInPlanes(const 
 __attribute__((target_clones("popcnt", "default")))
 #endif
 std::int64_t
-countLayerPairByPlanes(const LayerGraph& graph, const std::vector<int>& upper, int planes) {
+countLayerPairByPlanes(const LayerGraph& graph, const int* onlySucc, const std::vector<int>& upper,
+                       int planes) {
   const int* succStart = graph.succStart.data();
   const int* succs = graph.succs.data();
   const int* index = graph.index.data();
@@ -182,13 +185,13 @@ countLayerPairByPlanes(const LayerGraph& graph, const std::vector<int>& upper, i
     case 0:
       return 0;
     case 1:
-      return countLayerPairInPlanes<1>(succStart, succs, index, upper);
+      return countLayerPairInPlanes<1>(succStart, succs, onlySucc, index, upper);
     case 2:
-      return countLayerPairInPlanes<2>(succStart, succs, index, upper);
+      return countLayerPairInPlanes<2>(succStart, succs, onlySucc, index, upper);
     case 3:
-      return countLayerPairInPlanes<3>(succStart, succs, index, upper);
+      return countLayerPairInPlanes<3>(succStart, succs, onlySucc, index, upper);
     default:
-      return countLayerPairInPlanes<kCrossingPlanes>(succStart, succs, index, upper);
+      return countLayerPairInPlanes<kCrossingPlanes>(succStart, succs, onlySucc, index, upper);
   }
 }
 
@@ -196,8 +199,17 @@ countLayerPairByPlanes(const LayerGraph& graph, const std::vector<int>& upper, i
 // next to a layer whose order changed.
 class CrossingCounter {
 public:
-  explicit CrossingCounter(std::size_t layerCount)
-      : pairs_(layerCount, 0), changed_(layerCount, true), planes_(layerCount, -1) {}
+  // Nearly every node has one successor: it is found once, as the nodes never change.
+  explicit CrossingCounter(const LayerGraph& graph)
+      : pairs_(graph.layers.size(), 0),
+        changed_(graph.layers.size(), true),
+        planes_(graph.layers.size(), -1),
+        onlySucc_(graph.layer.size()) {
+    for (std::size_t u = 0; u < onlySucc_.size(); ++u) {
+      const int from = graph.succStart[u];
+      onlySucc_[u] = graph.succStart[u + 1] - from == 1 ? graph.succs[std::size_t(from)] : -1;
+    }
+  }
   void layerChanged(std::size_t l) { changed_[l] = true; }
   std::int64_t count(const LayerGraph& graph) {
     std::int64_t total = 0;
@@ -227,7 +239,7 @@ private:
         }
       }
       if (planes <= kCrossingPlanes) {
-        return countLayerPairByPlanes(graph, upper, planes);
+        return countLayerPairByPlanes(graph, onlySucc_.data(), upper, planes);
       }
     }
     tree_.assign(lower.size() + 1, 0);
@@ -263,7 +275,8 @@ private:
 
   std::vector<std::int64_t> pairs_;
   std::vector<bool> changed_;
-  std::vector<int> planes_;  // largest in-degree per layer, -1 until needed
+  std::vector<int> planes_;    // largest in-degree per layer, -1 until needed
+  std::vector<int> onlySucc_;  // the only successor, -1 for none or several
   std::vector<std::int64_t> tree_;
   std::vector<int> group_;
 };
@@ -413,7 +426,7 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   for (const auto& nodes : graph.layers) {
     renumber(graph, nodes);
   }
-  CrossingCounter counter(graph.layers.size());
+  CrossingCounter counter(graph);
   std::int64_t best = counter.count(graph);
   LayeredCrossings counts{best, best};
   if (best == 0) {
