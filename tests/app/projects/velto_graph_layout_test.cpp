@@ -67,6 +67,11 @@ TEST(VeltoGraphLayoutTest, RefusedGraphsGiveZeroEntries) {
       {"zero width", {card("A", {}, 0, 84)}, 48, 80},
       {"infinite height", {card("A", {}, 224, kInf)}, 48, 80},
       {"NaN width", {card("A", {}, kNan, 84)}, 48, 80},
+      // Three cards this wide side by side overflow the drawing's extent, after routes exist.
+      {"no finite extent",
+       {card("A"), card("B", {"A"}, 1e308, 84), card("C", {"A"}, 1e308, 84), card("D", {"A"}, 1e308, 84)},
+       48,
+       80},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -40,13 +41,6 @@ struct LayerGraph {
   std::vector<std::vector<int>> layers;
   std::vector<double> band;
 
-  int addNode(int nodeLayer, int vertexNumber, double w, double h) {
-    layer.push_back(nodeLayer);
-    vertex.push_back(vertexNumber);
-    width.push_back(w);
-    height.push_back(h);
-    return int(layer.size()) - 1;
-  }
   double bandTop(int node) const { return y[node] - band[layer[node]] / 2.0; }
   double bandBottom(int node) const { return y[node] + band[layer[node]] / 2.0; }
 };
@@ -78,87 +72,144 @@ void renumber(LayerGraph& graph, const std::vector<int>& nodes) {
   }
 }
 
-// Numbers the nodes layer by layer in their current order, so that the sweeps and the placement
-// walk memory in order. Only node numbers change: every order and tie stays as it was.
-// Returns the new number of every old node.
-std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNodes,
-                                   std::vector<std::pair<int, int>>& links) {
+// Numbers the nodes layer by layer in their current order, so that the placement walks memory
+// in order. Only node numbers change: every order and tie stays as it was, each adjacency row
+// keeping its order. Returns the new number of every old node.
+std::vector<int> relabelLayerMajor(LayerGraph& graph, std::vector<int>& chainNodes) {
   const std::size_t count = graph.layer.size();
   std::vector<int> newId(count);
-  LayerGraph relabelled;
-  relabelled.layer.reserve(count);
-  relabelled.vertex.reserve(count);
-  relabelled.width.reserve(count);
-  relabelled.height.reserve(count);
-  relabelled.layers.resize(graph.layers.size());
-  for (std::size_t l = 0; l < graph.layers.size(); ++l) {
-    relabelled.layers[l].reserve(graph.layers[l].size());
-    for (const int node : graph.layers[l]) {
-      const std::size_t u = std::size_t(node);
-      newId[u] = relabelled.addNode(graph.layer[u], graph.vertex[u], graph.width[u], graph.height[u]);
-      relabelled.layers[l].push_back(newId[u]);
+  std::vector<int> oldId;
+  oldId.reserve(count);
+  for (auto& nodes : graph.layers) {
+    for (int& node : nodes) {
+      newId[std::size_t(node)] = int(oldId.size());
+      oldId.push_back(node);
+      node = newId[std::size_t(node)];
     }
   }
   for (int& node : chainNodes) {
     node = newId[std::size_t(node)];
   }
-  for (auto& [a, b] : links) {
-    a = newId[std::size_t(a)];
-    b = newId[std::size_t(b)];
+  const auto permuted = [&](auto& values) {
+    std::remove_reference_t<decltype(values)> moved(count);
+    for (std::size_t v = 0; v < count; ++v) {
+      moved[v] = values[std::size_t(oldId[v])];
+    }
+    values = std::move(moved);
+  };
+  permuted(graph.layer);
+  permuted(graph.vertex);
+  permuted(graph.width);
+  permuted(graph.height);
+  const auto permutedRows = [&](std::vector<int>& start, std::vector<int>& items) {
+    std::vector<int> movedStart(count + 1);
+    std::vector<int> movedItems(items.size());
+    movedStart[0] = 0;
+    for (std::size_t v = 0; v < count; ++v) {
+      const std::size_t u = std::size_t(oldId[v]);
+      int at = movedStart[v];
+      for (int e = start[u]; e < start[u + 1]; ++e) {
+        movedItems[std::size_t(at++)] = newId[std::size_t(items[std::size_t(e)])];
+      }
+      movedStart[v + 1] = at;
+    }
+    start = std::move(movedStart);
+    items = std::move(movedItems);
+  };
+  permutedRows(graph.succStart, graph.succs);
+  permutedRows(graph.predStart, graph.preds);
+  for (const auto& nodes : graph.layers) {
+    renumber(graph, nodes);
   }
-  const int nodeCount = int(count);
-  buildRows(nodeCount, links, true, relabelled.succStart, relabelled.succs);
-  buildRows(nodeCount, links, false, relabelled.predStart, relabelled.preds);
-  relabelled.index.assign(count, 0);
-  for (const auto& nodes : relabelled.layers) {
-    renumber(relabelled, nodes);
-  }
-  graph = std::move(relabelled);
   return newId;
 }
 
 // Plane k holds the lower positions reached by more than k of the pairs inserted so far, so the
 // earlier pairs whose lower end lies beyond a position are the set bits above it in all planes.
+// The number of planes is a constant of each copy, so that its loops unroll; an upper node with
+// one pair, nearly every node, counts and inserts it at once.
+template <int Planes>
+inline __attribute__((always_inline)) std::int64_t countLayerPairInPlanes(const int* succStart,
+                                                                          const int* succs,
+                                                                          const int* onlySucc,
+                                                                          const int* index,
+                                                                          const std::vector<int>& upper) {
+  std::uint64_t plane[Planes] = {};
+  std::int64_t crossings = 0;
+  const auto beyond = [](int second) { return second >= 63 ? 0 : ~std::uint64_t{0} << (second + 1); };
+  const auto insert = [&plane](int second) {
+    const std::uint64_t bit = std::uint64_t{1} << second;
+    int p = 0;
+    while (p + 1 < Planes && (plane[p] & bit) != 0) {
+      ++p;
+    }
+    plane[p] |= bit;
+  };
+  for (const int u : upper) {
+    if (onlySucc[u] >= 0) {
+      const int second = index[onlySucc[u]];
+      const std::uint64_t above = beyond(second);
+      for (int p = 0; p < Planes; ++p) {
+        crossings += std::popcount(plane[p] & above);
+      }
+      insert(second);
+      continue;
+    }
+    const int from = succStart[u];
+    const int to = succStart[u + 1];
+    for (int k = from; k < to; ++k) {
+      const std::uint64_t above = beyond(index[succs[k]]);
+      for (int p = 0; p < Planes; ++p) {
+        crossings += std::popcount(plane[p] & above);
+      }
+    }
+    for (int k = from; k < to; ++k) {
+      insert(index[succs[k]]);
+    }
+  }
+  return crossings;
+}
+
 // On x86-64 a copy with the processor's bit count is picked at load time; counts are integers, so
 // every copy gives the same result.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("popcnt", "default")))
 #endif
 std::int64_t
-countLayerPairByPlanes(const LayerGraph& graph, const std::vector<int>& upper, int planes) {
-  std::uint64_t plane[kCrossingPlanes] = {};
-  std::int64_t crossings = 0;
+countLayerPairByPlanes(const LayerGraph& graph, const int* onlySucc, const std::vector<int>& upper,
+                       int planes) {
   const int* succStart = graph.succStart.data();
   const int* succs = graph.succs.data();
   const int* index = graph.index.data();
-  for (const int u : upper) {
-    const int from = succStart[u];
-    const int to = succStart[u + 1];
-    for (int k = from; k < to; ++k) {
-      const int second = index[succs[k]];
-      const std::uint64_t beyond = second >= 63 ? 0 : ~std::uint64_t{0} << (second + 1);
-      for (int p = 0; p < planes; ++p) {
-        crossings += std::popcount(plane[p] & beyond);
-      }
-    }
-    for (int k = from; k < to; ++k) {
-      const std::uint64_t bit = std::uint64_t{1} << index[succs[k]];
-      int p = 0;
-      while ((plane[p] & bit) != 0) {
-        ++p;
-      }
-      plane[p] |= bit;
-    }
+  switch (planes) {
+    case 0:
+      return 0;
+    case 1:
+      return countLayerPairInPlanes<1>(succStart, succs, onlySucc, index, upper);
+    case 2:
+      return countLayerPairInPlanes<2>(succStart, succs, onlySucc, index, upper);
+    case 3:
+      return countLayerPairInPlanes<3>(succStart, succs, onlySucc, index, upper);
+    default:
+      return countLayerPairInPlanes<kCrossingPlanes>(succStart, succs, onlySucc, index, upper);
   }
-  return crossings;
 }
 
 // Counts per pair of layers are kept, so that a count after a sweep recounts only the pairs
 // next to a layer whose order changed.
 class CrossingCounter {
 public:
-  explicit CrossingCounter(std::size_t layerCount)
-      : pairs_(layerCount, 0), changed_(layerCount, true), planes_(layerCount, -1) {}
+  // Nearly every node has one successor: it is found once, as the nodes never change.
+  explicit CrossingCounter(const LayerGraph& graph)
+      : pairs_(graph.layers.size(), 0),
+        changed_(graph.layers.size(), true),
+        planes_(graph.layers.size(), -1),
+        onlySucc_(graph.layer.size()) {
+    for (std::size_t u = 0; u < onlySucc_.size(); ++u) {
+      const int from = graph.succStart[u];
+      onlySucc_[u] = graph.succStart[u + 1] - from == 1 ? graph.succs[std::size_t(from)] : -1;
+    }
+  }
   void layerChanged(std::size_t l) { changed_[l] = true; }
   std::int64_t count(const LayerGraph& graph) {
     std::int64_t total = 0;
@@ -188,7 +239,7 @@ private:
         }
       }
       if (planes <= kCrossingPlanes) {
-        return countLayerPairByPlanes(graph, upper, planes);
+        return countLayerPairByPlanes(graph, onlySucc_.data(), upper, planes);
       }
     }
     tree_.assign(lower.size() + 1, 0);
@@ -224,13 +275,56 @@ private:
 
   std::vector<std::int64_t> pairs_;
   std::vector<bool> changed_;
-  std::vector<int> planes_;  // largest in-degree per layer, -1 until needed
+  std::vector<int> planes_;    // largest in-degree per layer, -1 until needed
+  std::vector<int> onlySucc_;  // the only successor, -1 for none or several
   std::vector<std::int64_t> tree_;
   std::vector<int> group_;
 };
 
+// Twice a node's sort key is the sum of the positions of two nodes when the node has at most
+// two neighbours on the side swept from: itself twice, its neighbour twice, or its two. The
+// pairs are found once per side, as the nodes never change, only their order.
+struct KeyPair {
+  int a;
+  int b;
+};
+
+struct SweepKeys {
+  std::vector<KeyPair> pairs;   // per node
+  std::vector<bool> twoAtMost;  // per layer: every node has a pair
+};
+
+SweepKeys sweepKeys(const LayerGraph& graph, bool usePredecessors) {
+  const std::vector<int>& start = usePredecessors ? graph.predStart : graph.succStart;
+  const std::vector<int>& items = usePredecessors ? graph.preds : graph.succs;
+  SweepKeys keys;
+  keys.pairs.resize(graph.layer.size());
+  keys.twoAtMost.assign(graph.layers.size(), true);
+  for (std::size_t u = 0; u < graph.layer.size(); ++u) {
+    const int from = start[u];
+    switch (start[u + 1] - from) {
+      case 0:
+        keys.pairs[u] = {int(u), int(u)};
+        break;
+      case 1:
+        keys.pairs[u] = {items[std::size_t(from)], items[std::size_t(from)]};
+        break;
+      case 2:
+        keys.pairs[u] = {items[std::size_t(from)], items[std::size_t(from) + 1]};
+        break;
+      default:
+        keys.pairs[u] = {int(u), int(u)};
+        keys.twoAtMost[std::size_t(graph.layer[u])] = false;
+        break;
+    }
+  }
+  return keys;
+}
+
 // Sort keys of one layer and their buffers, kept across the sweeps.
 struct SweepBuffers {
+  SweepKeys fromPredecessors;
+  SweepKeys fromSuccessors;
   std::vector<std::pair<double, int>> keyed;
   std::vector<int> twiceKey;
   std::vector<int> bucketStart;
@@ -242,6 +336,7 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
   std::vector<int>& nodes = graph.layers[l];
   const int* start = (usePredecessors ? graph.predStart : graph.succStart).data();
   const int* items = (usePredecessors ? graph.preds : graph.succs).data();
+  const SweepKeys& keys = usePredecessors ? buffers.fromPredecessors : buffers.fromSuccessors;
   const int* index = graph.index.data();
   const std::size_t k = nodes.size();
   // A key is the mean position of at most two neighbours, or the node's own position, in almost
@@ -252,33 +347,21 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
     buffers.sorted.resize(k);
     buffers.twiceKey.resize(k);
   }
-  std::vector<int>& twiceKey = buffers.twiceKey;
+  int* twiceKey = buffers.twiceKey.data();
   int largest = 0;
   int odd = 0;  // some key a half: without one the buckets are whole positions, half as many
   // Short layers are left to the insertion sort, which beats the buckets' set-up there.
-  bool halves = k >= kBucketSortLayer;
-  for (std::size_t i = 0; i < k && halves; ++i) {
-    const std::size_t u = std::size_t(nodes[i]);
-    const int from = start[u];
-    const int to = start[u + 1];
-    int twice = 0;
-    switch (to - from) {
-      case 0:
-        twice = 2 * index[u];
-        break;
-      case 1:
-        twice = 2 * index[items[from]];
-        break;
-      case 2:
-        twice = index[items[from]] + index[items[from + 1]];
-        break;
-      default:
-        halves = false;
-        break;
+  const bool halves = k >= kBucketSortLayer && keys.twoAtMost[l];
+  if (halves) {
+    const KeyPair* pairs = keys.pairs.data();
+    for (std::size_t i = 0; i < k; ++i) {
+      const KeyPair pair = pairs[nodes[i]];
+      const int twice = index[pair.a] + index[pair.b];
+      twiceKey[i] = twice;
+      largest = std::max(largest, twice);
+      odd |= twice;
     }
-    twiceKey[i] = twice;
-    largest = std::max(largest, twice);
-    odd |= twice & 1;
+    odd &= 1;
   }
   std::vector<int>& sorted = buffers.sorted;
   if (halves && std::size_t(largest) <= 8 * k + 64) {
@@ -289,8 +372,12 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
       ++bucketStart[std::size_t(twiceKey[i] >> shift) + 1];
     }
     std::partial_sum(bucketStart.begin(), bucketStart.end(), bucketStart.begin());
+    // Every key is read: the new positions are written as the nodes are placed.
+    int* position = graph.index.data();
     for (std::size_t i = 0; i < k; ++i) {
-      sorted[std::size_t(bucketStart[std::size_t(twiceKey[i] >> shift)]++)] = nodes[i];
+      const int at = bucketStart[std::size_t(twiceKey[i] >> shift)]++;
+      sorted[std::size_t(at)] = nodes[i];
+      position[nodes[i]] = at;
     }
   } else {
     std::vector<std::pair<double, int>>& keyed = buffers.keyed;
@@ -323,18 +410,14 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
       std::stable_sort(keyed.begin(), keyed.end(),
                        [](const auto& a, const auto& b) { return a.first < b.first; });
     }
+    int* position = graph.index.data();
     for (std::size_t i = 0; i < k; ++i) {
       sorted[i] = keyed[i].second;
+      position[sorted[i]] = int(i);
     }
   }
-  // The new order is written back and numbered in one pass.
-  bool changed = false;
-  int* position = graph.index.data();
-  for (std::size_t i = 0; i < k; ++i) {
-    changed |= nodes[i] != sorted[i];
-    nodes[i] = sorted[i];
-    position[sorted[i]] = int(i);
-  }
+  const bool changed = !std::equal(nodes.begin(), nodes.end(), sorted.begin());
+  std::copy(sorted.begin(), sorted.begin() + std::ptrdiff_t(k), nodes.begin());
   return changed;
 }
 
@@ -343,7 +426,7 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   for (const auto& nodes : graph.layers) {
     renumber(graph, nodes);
   }
-  CrossingCounter counter(graph.layers.size());
+  CrossingCounter counter(graph);
   std::int64_t best = counter.count(graph);
   LayeredCrossings counts{best, best};
   if (best == 0) {
@@ -351,6 +434,8 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   }
   std::vector<std::vector<int>> bestLayers = graph.layers;
   SweepBuffers buffers;
+  buffers.fromPredecessors = sweepKeys(graph, true);
+  buffers.fromSuccessors = sweepKeys(graph, false);
   const std::size_t maxLayer = graph.layers.size() - 1;
   const auto keepIfBetter = [&] {
     const std::int64_t c = counter.count(graph);
@@ -386,25 +471,29 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   return counts;
 }
 
-// A pooled run of a layer's nodes; its count is the run's length, a whole number held exactly.
-struct Block {
-  std::size_t first;
-  double sum;
-  double mean;
-};
-
 class LayerPlacer {
 public:
   // The tightest packing of every layer depends only on the widths in the final order, so its
-  // offsets are computed once for all passes.
+  // offsets are computed once for all passes, as is every node's only neighbour above and below
+  // where it has exactly one, as nearly every node of a history has.
   LayerPlacer(LayerGraph& graph, double nodeGap) : graph_(graph) {
-    offsets_.resize(graph.layer.size());
+    const std::size_t count = graph.layer.size();
+    offsets_.resize(count);
     for (const auto& nodes : graph.layers) {
       for (std::size_t i = 0; i < nodes.size(); ++i) {
         const std::size_t u = std::size_t(nodes[i]);
         offsets_[u] = i == 0 ? 0.0 : offsets_[u - 1] + (graph.width[u - 1] + graph.width[u]) / 2.0 + nodeGap;
       }
     }
+    const auto onlyNeighbours = [count](const std::vector<int>& start, const std::vector<int>& items) {
+      std::vector<int> only(count);
+      for (std::size_t u = 0; u < count; ++u) {
+        only[u] = start[u + 1] - start[u] == 1 ? items[std::size_t(start[u])] : -1;
+      }
+      return only;
+    };
+    onlyPred_ = onlyNeighbours(graph.predStart, graph.preds);
+    onlySucc_ = onlyNeighbours(graph.succStart, graph.succs);
   }
 
   // Least-squares fit to the pull of the neighbours, keeping the order and the minimum
@@ -419,8 +508,7 @@ public:
     }
     const std::size_t first = std::size_t(nodes.front());
     assert(std::size_t(nodes.back()) == first + k - 1);
-    const int* start = (usePredecessors ? graph_.predStart : graph_.succStart).data() + first;
-    const int* items = (usePredecessors ? graph_.preds : graph_.succs).data();
+    const int* only = (usePredecessors ? onlyPred_ : onlySucc_).data() + first;
     const double* offsets = offsets_.data() + first;
     const double* allX = graph_.x.data();
     double* x = graph_.x.data() + first;
@@ -428,49 +516,63 @@ public:
     // Buffers only grow: shrinking and regrowing them per layer cost as much as the pooling.
     if (targets_.size() < k) {
       targets_.resize(k);
-      blocks_.resize(k);
+      blockFirst_.resize(k + 1);
+      blockSum_.resize(k);
+      blockMean_.resize(k);
     }
     double* targets = targets_.data();
     for (std::size_t i = 0; i < k; ++i) {
-      double desired = x[i];
-      const int from = start[i];
-      const int to = start[i + 1];
-      if (from != to) {
-        // One or two neighbours, as on nearly every node of a history, need no division: the
-        // sum over one and half the sum over two are the same numbers the division gives.
-        double sum = 0.0 + allX[std::size_t(items[from])];
-        double mean = sum;
-        if (to - from == 2) {
-          sum += allX[std::size_t(items[from + 1])];
-          mean = sum * 0.5;
-        } else if (to - from > 2) {
-          for (int e = from + 1; e < to; ++e) {
-            sum += allX[std::size_t(items[e])];
-          }
-          mean = sum / double(to - from);
-        }
-        desired = kOwnWeight * x[i] + kNeighbourWeight * mean;
+      const int neighbour = only[i];
+      double desired = 0.0;
+      if (neighbour >= 0) {
+        // The sum over one neighbour is the mean the division would give.
+        desired = kOwnWeight * x[i] + kNeighbourWeight * (0.0 + allX[std::size_t(neighbour)]);
+      } else {
+        desired = pull(first + i, usePredecessors);
       }
       targets[i] = desired - offsets[i];
     }
-    Block* blocks = blocks_.data();
-    std::size_t top = 0;  // blocks in use
-    for (std::size_t i = 0; i < k; ++i) {
+    // A pooled run of the layer's nodes from its first; its count is the run's length, a whole
+    // number held exactly.
+    std::size_t* blockFirst = blockFirst_.data();
+    double* blockSum = blockSum_.data();
+    double* blockMean = blockMean_.data();
+    // The last block is held in registers; a node that breaks no order pushes it and starts
+    // the next, as for nearly every node.
+    std::size_t top = 0;  // blocks below the last
+    std::size_t lastFirst = 0;
+    double lastSum = targets[0];
+    double lastMean = lastSum;
+    for (std::size_t i = 1; i < k; ++i) {
       const double t = targets[i];
-      Block block{i, t, t};
-      while (top > 0 && block.mean < blocks[top - 1].mean) {
-        const Block& below = blocks[--top];
-        block.first = below.first;
-        block.sum = below.sum + block.sum;
-        block.mean = block.sum / double(i + 1 - block.first);
+      if (!(t < lastMean)) {
+        blockFirst[top] = lastFirst;
+        blockSum[top] = lastSum;
+        blockMean[top] = lastMean;
+        ++top;
+        lastFirst = i;
+        lastSum = t;
+        lastMean = t;
+        continue;
       }
-      blocks[top++] = block;
+      lastSum = lastSum + t;
+      lastMean = lastSum / double(i + 1 - lastFirst);
+      while (top > 0 && lastMean < blockMean[top - 1]) {
+        --top;
+        lastFirst = blockFirst[top];
+        lastSum = blockSum[top] + lastSum;
+        lastMean = lastSum / double(i + 1 - lastFirst);
+      }
     }
+    blockFirst[top] = lastFirst;
+    blockSum[top] = lastSum;
+    blockMean[top] = lastMean;
+    ++top;
+    blockFirst[top] = k;
     bool changed = false;
     for (std::size_t b = 0; b < top; ++b) {
-      const double mean = blocks[b].mean;
-      const std::size_t end = b + 1 < top ? blocks[b + 1].first : k;
-      for (std::size_t j = blocks[b].first; j < end; ++j) {
+      const double mean = blockMean[b];
+      for (std::size_t j = blockFirst[b]; j < blockFirst[b + 1]; ++j) {
         const double placed = offsets[j] + mean;
         changed |= placed != x[j];
         x[j] = placed;
@@ -480,10 +582,39 @@ public:
   }
 
 private:
+  // The desired x of a node without exactly one neighbour on the side given.
+  double pull(std::size_t u, bool usePredecessors) const {
+    const int* start = (usePredecessors ? graph_.predStart : graph_.succStart).data();
+    const int* items = (usePredecessors ? graph_.preds : graph_.succs).data();
+    const double* allX = graph_.x.data();
+    const int from = start[u];
+    const int to = start[u + 1];
+    if (from == to) {
+      return allX[u];
+    }
+    // Half the sum over two is the same number the division gives.
+    double sum = 0.0 + allX[std::size_t(items[from])];
+    double mean = sum;
+    if (to - from == 2) {
+      sum += allX[std::size_t(items[from + 1])];
+      mean = sum * 0.5;
+    } else if (to - from > 2) {
+      for (int e = from + 1; e < to; ++e) {
+        sum += allX[std::size_t(items[e])];
+      }
+      mean = sum / double(to - from);
+    }
+    return kOwnWeight * allX[u] + kNeighbourWeight * mean;
+  }
+
   LayerGraph& graph_;
   std::vector<double> offsets_;
+  std::vector<int> onlyPred_;  // the only predecessor, -1 for none or several
+  std::vector<int> onlySucc_;
   std::vector<double> targets_;
-  std::vector<Block> blocks_;
+  std::vector<std::size_t> blockFirst_;
+  std::vector<double> blockSum_;
+  std::vector<double> blockMean_;
 };
 
 void assignCoordinates(LayerGraph& graph, double nodeGap, double layerGap) {
@@ -561,10 +692,9 @@ void appendSegment(std::vector<LayeredPoint>& points, double x0, double y0, doub
   points.push_back({x1, y1});
 }
 
-// Built in `points`, reused from route to route, and copied out at its final length: growing
-// each route's own list step by step cost a tenth of the layout on long merges.
-std::vector<LayeredPoint> routeAlong(const LayerGraph& graph, const int* chain, int count,
-                                     std::vector<LayeredPoint>& points) {
+// Built in `points`, reused from route to route: growing each route's own list step by step
+// cost a tenth of the layout on long merges.
+void routeAlong(const LayerGraph& graph, const int* chain, int count, std::vector<LayeredPoint>& points) {
   constexpr double kSlack = 1e-8;
   points.clear();
   const std::size_t parent = std::size_t(chain[0]);
@@ -585,7 +715,6 @@ std::vector<LayeredPoint> routeAlong(const LayerGraph& graph, const int* chain, 
     }
     current = {graph.x[bu], endY};
   }
-  return {points.begin(), points.end()};
 }
 
 }  // namespace
@@ -691,22 +820,48 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
 
   LayerGraph graph;
   const int maxLayer = *std::max_element(layerOf.begin(), layerOf.end());
-  graph.layers.resize(std::size_t(maxLayer) + 1);
-  // Every edge has a dummy per layer it passes: the node and link counts are known up front.
-  std::size_t dummies = 0;
-  for (std::size_t u = 0; u < n; ++u) {
-    for (const int p : parentsOf(u)) {
-      dummies += std::size_t(layerOf[u] - layerOf[std::size_t(p)] - 1);
+  const std::size_t layerCount = std::size_t(maxLayer) + 1;
+  // Every edge has a dummy per layer it passes: each layer's size is known up front, so the
+  // nodes are numbered layer by layer as they are made, each layer's vertices first by number,
+  // then its dummies edge by edge.
+  std::vector<int> layerStart(layerCount + 1, 0);
+  {
+    std::vector<int> spanning(layerCount + 1, 0);  // dummies starting minus ending, per layer
+    for (std::size_t u = 0; u < n; ++u) {
+      ++layerStart[std::size_t(layerOf[u]) + 1];
+      for (const int p : parentsOf(u)) {
+        ++spanning[std::size_t(layerOf[std::size_t(p)]) + 1];
+        --spanning[std::size_t(layerOf[u])];
+      }
+    }
+    int open = 0;
+    for (std::size_t l = 0; l < layerCount; ++l) {
+      open += spanning[l];
+      layerStart[l + 1] += layerStart[l] + open;
     }
   }
-  graph.layer.reserve(n + dummies);
-  graph.vertex.reserve(n + dummies);
-  graph.width.reserve(n + dummies);
-  graph.height.reserve(n + dummies);
+  const std::size_t nodeCount = std::size_t(layerStart[layerCount]);
+  const std::size_t dummies = nodeCount - n;
+  graph.layer.resize(nodeCount);
+  graph.vertex.assign(nodeCount, -1);
+  graph.width.assign(nodeCount, kDummyWidth);
+  graph.height.assign(nodeCount, 0.0);
+  graph.index.assign(nodeCount, 0);
+  graph.layers.resize(layerCount);
+  std::vector<int> nextInLayer(layerStart.begin(), layerStart.end() - 1);
+  const auto addNode = [&](int l) {
+    const int node = nextInLayer[std::size_t(l)]++;
+    graph.layer[std::size_t(node)] = l;
+    return node;
+  };
+  std::vector<int> nodeOf(n);
   for (std::size_t i = 0; i < n; ++i) {
     const LayeredVertex& v = vertices[order[i]];
-    graph.addNode(layerOf[i], int(i), v.width, v.height);
-    graph.layers[std::size_t(layerOf[i])].push_back(int(i));
+    const int node = addNode(layerOf[i]);
+    graph.vertex[std::size_t(node)] = int(i);
+    graph.width[std::size_t(node)] = v.width;
+    graph.height[std::size_t(node)] = v.height;
+    nodeOf[i] = node;
   }
   std::vector<EdgeChain> edges;
   edges.reserve(parentList.size());
@@ -717,13 +872,11 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
   for (std::size_t u = 0; u < n; ++u) {
     for (const int p : parentsOf(u)) {
       EdgeChain edge{p, int(u), int(chainNodes.size()), 0};
-      chainNodes.push_back(p);
+      chainNodes.push_back(nodeOf[std::size_t(p)]);
       for (int l = layerOf[std::size_t(p)] + 1; l < layerOf[u]; ++l) {
-        const int dummy = graph.addNode(l, -1, kDummyWidth, 0.0);
-        graph.layers[std::size_t(l)].push_back(dummy);
-        chainNodes.push_back(dummy);
+        chainNodes.push_back(addNode(l));
       }
-      chainNodes.push_back(int(u));
+      chainNodes.push_back(nodeOf[u]);
       edge.count = int(chainNodes.size()) - edge.first;
       for (int k = edge.first; k + 1 < edge.first + edge.count; ++k) {
         links.emplace_back(chainNodes[std::size_t(k)], chainNodes[std::size_t(k) + 1]);
@@ -731,11 +884,15 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
       edges.push_back(edge);
     }
   }
-  std::vector<int> nodeOf = relabelLayerMajor(graph, chainNodes, links);
-  nodeOf.resize(n);
+  for (std::size_t l = 0; l < layerCount; ++l) {
+    graph.layers[l].resize(std::size_t(layerStart[l + 1] - layerStart[l]));
+    std::iota(graph.layers[l].begin(), graph.layers[l].end(), layerStart[l]);
+  }
+  buildRows(int(nodeCount), links, true, graph.succStart, graph.succs);
+  buildRows(int(nodeCount), links, false, graph.predStart, graph.preds);
   const LayeredCrossings counts = reduceCrossings(graph);
   // Again in the final order, so that the placement passes run over consecutive numbers.
-  const std::vector<int> finalId = relabelLayerMajor(graph, chainNodes, links);
+  const std::vector<int> finalId = relabelLayerMajor(graph, chainNodes);
   for (int& node : nodeOf) {
     node = finalId[std::size_t(node)];
   }
@@ -751,30 +908,35 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     const double hh = graph.height[u] / 2.0;
     bounds.add(graph.x[u] - hw, graph.y[u] - hh, graph.x[u] + hw, graph.y[u] + hh);
   }
+  // The bounds need every route, and every point is shifted by them: a first walk takes the
+  // bounds from each route built in a list that stays in cache, and a second builds the routes
+  // again and writes them out shifted, so that the points are written once.
   std::vector<LayeredPoint> routePoints;
   for (const EdgeChain& edge : edges) {
-    LayeredRoute route{vertices[order[std::size_t(edge.from)]].id,
-                       routeAlong(graph, chainNodes.data() + edge.first, edge.count, routePoints)};
-    for (const LayeredPoint& point : route.points) {
+    routeAlong(graph, chainNodes.data() + edge.first, edge.count, routePoints);
+    for (const LayeredPoint& point : routePoints) {
       bounds.add(point.x, point.y, point.x, point.y);
     }
-    result.routes[order[std::size_t(edge.to)]].push_back(std::move(route));
   }
   if (!bounds.usable()) {
     return result;
+  }
+  for (std::size_t u = 0; u < n; ++u) {
+    result.routes[order[u]].reserve(parentsOf(u).size());
+  }
+  for (const EdgeChain& edge : edges) {
+    routeAlong(graph, chainNodes.data() + edge.first, edge.count, routePoints);
+    LayeredRoute& route = result.routes[order[std::size_t(edge.to)]].emplace_back();
+    route.fromId = vertices[order[std::size_t(edge.from)]].id;
+    route.points.resize(routePoints.size());
+    for (std::size_t i = 0; i < routePoints.size(); ++i) {
+      route.points[i] = {routePoints[i].x - bounds.minX, routePoints[i].y - bounds.minY};
+    }
   }
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t u = std::size_t(nodeOf[i]);
     result.positions[order[i]] = {graph.x[u] - bounds.minX, graph.y[u] - bounds.minY};
     result.layers[order[i]] = layerOf[i];
-  }
-  for (auto& routes : result.routes) {
-    for (LayeredRoute& route : routes) {
-      for (LayeredPoint& point : route.points) {
-        point.x -= bounds.minX;
-        point.y -= bounds.minY;
-      }
-    }
   }
   result.width = bounds.maxX - bounds.minX;
   result.height = bounds.maxY - bounds.minY;
