@@ -85,6 +85,64 @@ public:
 // The real file system.
 Backend& posixBackend();
 
+// Hands every call to the real file system: a base for a backend that changes or watches only a
+// few calls.
+class ForwardingBackend : public Backend {
+public:
+  int open(const char* path, int flags, int mode) override { return real().open(path, flags, mode); }
+  int openat(int directory, const char* path, int flags, int mode) override {
+    return real().openat(directory, path, flags, mode);
+  }
+  int close(int fd) override { return real().close(fd); }
+  std::int64_t read(int fd, void* buffer, std::uint64_t count) override {
+    return real().read(fd, buffer, count);
+  }
+  std::int64_t write(int fd, const void* buffer, std::uint64_t count) override {
+    return real().write(fd, buffer, count);
+  }
+  std::int64_t pread(int fd, void* buffer, std::uint64_t count, std::int64_t offset) override {
+    return real().pread(fd, buffer, count, offset);
+  }
+  std::int64_t pwrite(int fd, const void* buffer, std::uint64_t count, std::int64_t offset) override {
+    return real().pwrite(fd, buffer, count, offset);
+  }
+  int fstat(int fd, Stat* out) override { return real().fstat(fd, out); }
+  int lstat(const char* path, Stat* out) override { return real().lstat(path, out); }
+  int fstatat(int directory, const char* path, Stat* out, int flags) override {
+    return real().fstatat(directory, path, out, flags);
+  }
+  int ftruncate(int fd, std::int64_t length) override { return real().ftruncate(fd, length); }
+  int posix_fallocate(int fd, std::int64_t offset, std::int64_t length) override {
+    return real().posix_fallocate(fd, offset, length);
+  }
+  int link(const char* existing, const char* created) override { return real().link(existing, created); }
+  int linkat(int fromDirectory, const char* existing, int toDirectory, const char* created,
+             int flags) override {
+    return real().linkat(fromDirectory, existing, toDirectory, created, flags);
+  }
+  int unlink(const char* path) override { return real().unlink(path); }
+  int unlinkat(int directory, const char* path, int flags) override {
+    return real().unlinkat(directory, path, flags);
+  }
+  int rename(const char* from, const char* to) override { return real().rename(from, to); }
+  int mkdir(const char* path, int mode) override { return real().mkdir(path, mode); }
+  int mkdirat(int directory, const char* path, int mode) override {
+    return real().mkdirat(directory, path, mode);
+  }
+  void* mmap(void* address, std::uint64_t length, int protection, int flags, int fd,
+             std::int64_t offset) override {
+    return real().mmap(address, length, protection, flags, fd, offset);
+  }
+  int munmap(void* address, std::uint64_t length) override { return real().munmap(address, length); }
+  int fsync(int fd) override { return real().fsync(fd); }
+  int flock(int fd, int operation) override { return real().flock(fd, operation); }
+  int fchmod(int fd, int mode) override { return real().fchmod(fd, mode); }
+  std::int64_t getpid() override { return real().getpid(); }
+
+protected:
+  static Backend& real() { return posixBackend(); }
+};
+
 // Makes `backend` serve every later call of this process (nullptr: the POSIX backend again) and
 // returns the one it replaces. For tests: install before any descriptor is opened and restore
 // after the last is closed.
