@@ -8,11 +8,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "project_revision_graph_paint_index.h"
@@ -290,6 +293,108 @@ TEST_F(ProjectRevisionGraphPainterTest, CrossingLinksBlendEachOnItsOwn) {
   image = graph->grab().toImage();
   EXPECT_FALSE(linkAt(graph->mapToGraph(QPointF(alone)))) << describe(image.pixelColor(alone));
   EXPECT_TRUE(near(image.pixelColor(crossing), once)) << describe(image.pixelColor(crossing));
+}
+
+// Card shapes come from images kept per zoom and sub-pixel phase: each lands where the same shape
+// drawn in place would, at fractional positions too; a second frame repeats the first, and a new
+// palette colour shows at once.
+TEST_F(ProjectRevisionGraphPainterTest, KeptCardShapesMatchShapesDrawnInPlace) {
+  const QColor green(57, 184, 145);
+  struct Shape {
+    ProjectGraphNode node;
+    double radius;
+    QColor fill;
+    QPen pen;
+  };
+  const auto pen = [](const QColor& colour, double width) {
+    return QPen(QBrush(colour), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+  };
+  const auto alpha = [](QColor colour, int a) {
+    colour.setAlpha(a);
+    return colour;
+  };
+  // No titles or captions: only the shapes are drawn.
+  const QList<Shape> shapes{
+      {paintedCard(ProjectGraphNodeKind::Revision, "r", {0, 0}), 12, kWindow,
+       pen(alpha(kPlaceholder, 125), 1.4)},
+      {paintedCard(ProjectGraphNodeKind::Revision, "s", {260.3, 0.45}), 12, kWindow, pen(kHighlight, 3)},
+      {paintedCard(ProjectGraphNodeKind::Head, "h", {520.71, 1.2}), 11, alpha(green, 35),
+       pen(alpha(green, 175), 1.8)},
+      {paintedCard(ProjectGraphNodeKind::Project, "p", {130.15, 160.6}), 11, alpha(kHighlight, 24),
+       pen(alpha(kHighlight, 140), 1.6)},
+  };
+  QList<ProjectGraphNode> nodes;
+  for (const Shape& shape : shapes) {
+    nodes.append(shape.node);
+  }
+  graph->setSelection("s");
+  showFitted(nodes);
+  const QImage again = graph->grab().toImage();
+  EXPECT_EQ(again, image);
+
+  // The display holds the cards as shown (mirrored when drawn top-down), in display order.
+  const QList<ProjectGraphNode>& shown = graph->displayNodes();
+  ASSERT_EQ(shown.size(), shapes.size());
+  const auto shapeOf = [&](const ProjectGraphNode& node) {
+    return *std::find_if(shapes.cbegin(), shapes.cend(),
+                         [&](const Shape& s) { return s.node.id == node.id; });
+  };
+  QImage expected(image.size(), QImage::Format_ARGB32_Premultiplied);
+  expected.fill(kBase);
+  {
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // The dot grid under the cards.
+    painter.setPen(QPen(QBrush(alpha(kPlaceholder, 27)), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const double spacing = 36 * graph->zoomFactor();
+    for (double y = std::fmod(graph->cameraOffset().y(), spacing); y < expected.height(); y += spacing) {
+      for (double x = std::fmod(graph->cameraOffset().x(), spacing); x < expected.width(); x += spacing) {
+        painter.drawPoint(QPointF(x, y));
+      }
+    }
+    painter.translate(graph->cameraOffset());
+    painter.scale(graph->zoomFactor(), graph->zoomFactor());
+    for (const ProjectGraphNode& node : shown) {
+      const Shape shape = shapeOf(node);
+      const QRectF r = graph->nodeRect(node);
+      painter.setPen(shape.pen);
+      painter.setBrush(shape.fill);
+      painter.drawRoundedRect(r, shape.radius, shape.radius);
+      if (node.id == "s") {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kHighlight);
+        painter.drawRoundedRect(QRectF(r.x(), r.y() + 10, 5, r.height() - 20), 2, 2);
+      }
+    }
+  }
+  for (const ProjectGraphNode& node : shown) {
+    SCOPED_TRACE(node.id.toStdString());
+    const QRect area = QTransform()
+                           .translate(graph->cameraOffset().x(), graph->cameraOffset().y())
+                           .scale(graph->zoomFactor(), graph->zoomFactor())
+                           .mapRect(graph->nodeRect(node))
+                           .toAlignedRect()
+                           .adjusted(-3, -3, 3, 3);
+    int worst = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor a = image.pixelColor(x, y);
+        const QColor b = expected.pixelColor(x, y);
+        worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue())});
+      }
+    }
+    // A shape half a pixel off differs by tens of levels along its edges.
+    EXPECT_LE(worst, 8);
+  }
+
+  QPalette palette = graph->palette();
+  palette.setColor(QPalette::Window, QColor(200, 240, 210));
+  graph->setPalette(palette);
+  image = graph->grab().toImage();
+  const QPointF inside = graph->nodeViewportPosition("r") + QPointF(60, 20);
+  EXPECT_TRUE(near(image.pixelColor(inside.toPoint()), QColor(200, 240, 210)))
+      << describe(image.pixelColor(inside.toPoint()));
 }
 
 // A database with a project whose main line has two branches forked from it, placed as the

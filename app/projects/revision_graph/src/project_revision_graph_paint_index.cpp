@@ -12,6 +12,10 @@ constexpr qsizetype kRouteSegmentsPerPiece = 8;
 // The grid's cells: at least this many graph units wide, and no more than this many of them.
 constexpr double kPaintGridMinimumCell = 256.0;
 constexpr double kPaintGridMaximumCells = 65536.0;
+// Card images: new ones a frame may make (a zoom where every card has its own phase draws the
+// rest directly), and the memory all of them may take.
+constexpr int kCardSpritesPerFrame = 16;
+constexpr qsizetype kCardSpriteBytes = qsizetype(24) << 20;
 
 // Inclusive, so that a straight vertical segment (a box without width) still meets the window.
 bool boxesMeet(const QRectF& a, const QRectF& b) {
@@ -175,6 +179,34 @@ QImage& ProjectGraphPaintIndex::linkLayer(const QSize& size) {
     linkLayer_.fill(Qt::transparent);
   }
   return linkLayer_;
+}
+
+void ProjectGraphPaintIndex::beginCardSprites(double zoom) {
+  if (zoom != cardSpriteZoom_) {
+    cardSprites_.clear();
+    cardSpriteBytes_ = 0;
+    cardSpriteZoom_ = zoom;
+  }
+  cardSpritesThisFrame_ = 0;
+}
+
+const QImage* ProjectGraphPaintIndex::cardSprite(const CardSpriteKey& key) const {
+  const auto found = cardSprites_.constFind(key);
+  return found == cardSprites_.cend() ? nullptr : &found.value();
+}
+
+bool ProjectGraphPaintIndex::mayKeepCardSprite(qsizetype bytes) const {
+  return cardSpritesThisFrame_ < kCardSpritesPerFrame && bytes <= kCardSpriteBytes / 8;
+}
+
+const QImage& ProjectGraphPaintIndex::keepCardSprite(const CardSpriteKey& key, QImage image) {
+  if (cardSpriteBytes_ + image.sizeInBytes() > kCardSpriteBytes) {
+    cardSprites_.clear();
+    cardSpriteBytes_ = 0;
+  }
+  ++cardSpritesThisFrame_;
+  cardSpriteBytes_ += image.sizeInBytes();
+  return cardSprites_.insert(key, std::move(image)).value();
 }
 
 void ProjectGraphPaintIndex::query(const QRectF& visible, std::vector<int>& pieces, std::vector<int>& cards) {

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRgb>
 #include <QString>
 
 #include <cstdint>
@@ -42,6 +43,37 @@ public:
   QImage& linkLayer(const QSize& size);
   std::size_t pieceCount() const { return pieces_.size(); }
 
+  // What a card's shape (fill, outline and the fixed marks of its kind, no texts) depends on,
+  // with the zoom and the sub-pixel phase (in steps of a device pixel) it was drawn at.
+  struct CardSpriteKey {
+    double zoom = 1.0;
+    double width = 0.0;
+    double height = 0.0;
+    double radius = 0.0;
+    double penWidth = 0.0;
+    QRgb fill = 0;
+    QRgb pen = 0;
+    QRgb mark = 0;
+    int markKind = 0;
+    int phaseX = 0;
+    int phaseY = 0;
+    bool operator==(const CardSpriteKey&) const = default;
+    friend std::size_t qHash(const CardSpriteKey& k, std::size_t seed = 0) {
+      return qHashMulti(seed, k.zoom, k.width, k.height, k.radius, k.penWidth, k.fill, k.pen, k.mark,
+                        k.markKind, k.phaseX, k.phaseY);
+    }
+  };
+  // Starts a frame's use of the card images: those of another zoom are dropped, so a zoom
+  // animation keeps no more than one zoom's images.
+  void beginCardSprites(double zoom);
+  // The kept image of a card shape, or null.
+  const QImage* cardSprite(const CardSpriteKey& key) const;
+  // Keeps a new image unless this frame made its share of them already or the images would take
+  // too much memory; false when not kept (the caller then draws the card directly).
+  bool mayKeepCardSprite(qsizetype bytes) const;
+  const QImage& keepCardSprite(const CardSpriteKey& key, QImage image);
+  qsizetype cardSpriteCount() const { return cardSprites_.size(); }
+
 private:
   // Items of one kind in a uniform grid of compressed rows.
   struct Grid {
@@ -62,6 +94,10 @@ private:
   Grid cardGrid_;
   std::uint32_t stamp_ = 0;
   QImage linkLayer_;
+  QHash<CardSpriteKey, QImage> cardSprites_;
+  double cardSpriteZoom_ = 0.0;
+  qsizetype cardSpriteBytes_ = 0;
+  int cardSpritesThisFrame_ = 0;
 };
 
 }  // namespace velto::app

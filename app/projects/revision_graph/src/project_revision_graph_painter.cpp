@@ -104,6 +104,18 @@ struct TranslucentLayer {
   }
 };
 
+// The fixed marks of a card kind, drawn with its shape.
+enum class CardMark : int { None = 0, SelectionBar = 1, DatabaseSymbol = 2 };
+
+// A card's rounded rectangle and marks: everything of it but its texts and availability dot.
+struct CardShape {
+  double radius = 0.0;
+  QColor fill;
+  QPen pen;
+  CardMark mark = CardMark::None;
+  QColor markColour;
+};
+
 struct CardStyle {
   TranslucentLayer layer;
   QFont bold;
@@ -113,6 +125,9 @@ struct CardStyle {
   QColor highlight;
   QColor window;
   QHash<QString, QStaticText>* texts = nullptr;  // laid-out card texts by font, width and text
+  ProjectGraphPaintIndex* sprites = nullptr;     // card shape images; null to draw them directly
+  QTransform graph;                              // graph units to device pixels
+  double zoom = 1.0;
 };
 
 // Card texts laid out once and kept: shaping and eliding them was a quarter of a frame.
@@ -145,16 +160,97 @@ void drawText(QPainter& painter, const CardStyle& style, const QFont& font, cons
   painter.drawStaticText(QPointF(box.left(), box.center().y() - height / 2.0), *found);
 }
 
+void drawCardShape(const TranslucentLayer& layer, const CardShape& shape, const QRectF& r) {
+  layer.roundedRect(r, shape.radius, shape.fill, shape.pen);
+  QPainter& painter = *layer.target;
+  if (shape.mark == CardMark::SelectionBar) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(shape.markColour);
+    painter.drawRoundedRect(QRectF(r.x(), r.y() + 10, 5, r.height() - 20), 2, 2);
+  } else if (shape.mark == CardMark::DatabaseSymbol) {
+    const QColor& base = shape.markColour;
+    painter.setPen(graphPen(base, 1.7, Qt::SquareCap));
+    painter.setBrush(withAlpha(base, 45));
+    painter.drawRoundedRect(QRectF(r.x() + 16, r.y() + 20, 27, 26), 5, 5);
+    painter.drawEllipse(QRectF(r.x() + 16, r.y() + 20, 27, 8));
+    painter.drawArc(QRectF(r.x() + 16, r.y() + 29, 27, 8), 180 * 16, 180 * 16);
+  }
+}
+
+// Steps of the sub-pixel phase that card images are kept for: an image lands within 1/128 of a
+// pixel of where the shape drawn in place would be, a few levels on its edges.
+constexpr int kCardPhaseSteps = 64;
+
+// Cards of a kind look alike: a card's shape is drawn once per zoom and sub-pixel phase into an
+// image and blitted from it, which costs less than filling and outlining a rounded rectangle in
+// translucent colours card by card.
+void paintCardShape(const CardStyle& style, const CardShape& shape, const QRectF& r) {
+  if (style.sprites == nullptr) {
+    drawCardShape(style.layer, shape, r);
+    return;
+  }
+  const double zoom = style.zoom;
+  const QPointF corner = style.graph.map(r.topLeft());
+  const double pad = std::ceil(shape.pen.widthF() * zoom / 2.0) + 2.0;
+  const double floorX = std::floor(corner.x());
+  const double floorY = std::floor(corner.y());
+  int phaseX = int(std::lround((corner.x() - floorX) * double(kCardPhaseSteps)));
+  int phaseY = int(std::lround((corner.y() - floorY) * double(kCardPhaseSteps)));
+  const QPoint origin(int(floorX) + phaseX / kCardPhaseSteps - int(pad),
+                      int(floorY) + phaseY / kCardPhaseSteps - int(pad));
+  phaseX %= kCardPhaseSteps;
+  phaseY %= kCardPhaseSteps;
+  ProjectGraphPaintIndex::CardSpriteKey key;
+  key.zoom = zoom;
+  key.width = r.width();
+  key.height = r.height();
+  key.radius = shape.radius;
+  key.penWidth = shape.pen.widthF();
+  key.fill = shape.fill.rgba();
+  key.pen = shape.pen.color().rgba();
+  key.mark = shape.mark == CardMark::None ? 0 : shape.markColour.rgba();
+  key.markKind = int(shape.mark);
+  key.phaseX = phaseX;
+  key.phaseY = phaseY;
+  const QImage* sprite = style.sprites->cardSprite(key);
+  if (sprite == nullptr) {
+    const QSize size(int(std::ceil(r.width() * zoom + 2.0 * pad)) + 1,
+                     int(std::ceil(r.height() * zoom + 2.0 * pad)) + 1);
+    if (!style.sprites->mayKeepCardSprite(qsizetype(size.width()) * size.height() * 4)) {
+      drawCardShape(style.layer, shape, r);
+      return;
+    }
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter draw(&image);
+      draw.setRenderHint(QPainter::Antialiasing, true);
+      draw.translate(pad + phaseX / double(kCardPhaseSteps), pad + phaseY / double(kCardPhaseSteps));
+      draw.scale(zoom, zoom);
+      TranslucentLayer direct;
+      direct.target = &draw;
+      drawCardShape(direct, shape, QRectF(QPointF(0, 0), r.size()));
+    }
+    sprite = &style.sprites->keepCardSprite(key, std::move(image));
+  }
+  QPainter& painter = *style.layer.target;
+  painter.setWorldTransform(QTransform());
+  painter.drawImage(origin, *sprite);
+  painter.setWorldTransform(style.graph);
+}
+
 void drawRevisionCard(QPainter& painter, const CardStyle& style, const ProjectGraphNode& node,
                       const QRectF& r, bool selected) {
-  style.layer.roundedRect(r, 12, style.window,
-                          selected ? graphPen(style.highlight, 3, Qt::SquareCap)
-                                   : graphPen(withAlpha(style.placeholder, 125), 1.4, Qt::SquareCap));
+  CardShape shape;
+  shape.radius = 12;
+  shape.fill = style.window;
+  shape.pen = selected ? graphPen(style.highlight, 3, Qt::SquareCap)
+                       : graphPen(withAlpha(style.placeholder, 125), 1.4, Qt::SquareCap);
   if (selected) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(style.highlight);
-    painter.drawRoundedRect(QRectF(r.x(), r.y() + 10, 5, r.height() - 20), 2, 2);
+    shape.mark = CardMark::SelectionBar;
+    shape.markColour = style.highlight;
   }
+  paintCardShape(style, shape, r);
   const double w = r.width();
   drawText(painter, style, style.bold, style.text, QRectF(r.x() + 16, r.y() + 10, w - 28, 24),
            ProjectRevisionGraph::revisionDisplayTitle(node), true);
@@ -164,9 +260,12 @@ void drawRevisionCard(QPainter& painter, const CardStyle& style, const ProjectGr
 
 void drawHeadCard(QPainter& painter, const CardStyle& style, const ProjectGraphNode& node, const QRectF& r,
                   bool selected) {
-  style.layer.roundedRect(r, 11, withAlpha(kHeadGreen, selected ? 100 : 35),
-                          selected ? graphPen(withAlpha(kHeadGreen, 255), 3.2, Qt::SquareCap)
-                                   : graphPen(withAlpha(kHeadGreen, 175), 1.8, Qt::SquareCap));
+  CardShape shape;
+  shape.radius = 11;
+  shape.fill = withAlpha(kHeadGreen, selected ? 100 : 35);
+  shape.pen = selected ? graphPen(withAlpha(kHeadGreen, 255), 3.2, Qt::SquareCap)
+                       : graphPen(withAlpha(kHeadGreen, 175), 1.8, Qt::SquareCap);
+  paintCardShape(style, shape, r);
   const double w = r.width();
   const double h = r.height();
   drawText(painter, style, style.bold, style.text, QRectF(r.x() + 13, r.y() + 6, w - 24, h - 35), node.title,
@@ -179,18 +278,18 @@ void drawServerCard(QPainter& painter, const CardStyle& style, const ProjectGrap
                     bool selected) {
   const QColor base = node.personal ? kPersonalAmber : (node.pending ? kPendingGrey : kDatabaseTeal);
   const int fill = node.personal ? (selected ? 185 : 145) : (selected ? 100 : 64);
-  style.layer.roundedRect(r, 15, withAlpha(base, fill),
-                          selected ? graphPen(withAlpha(base, 255), 3.4, Qt::SquareCap)
-                                   : graphPen(withAlpha(base, 230), 2.2, Qt::SquareCap));
+  CardShape shape;
+  shape.radius = 15;
+  shape.fill = withAlpha(base, fill);
+  shape.pen = selected ? graphPen(withAlpha(base, 255), 3.4, Qt::SquareCap)
+                       : graphPen(withAlpha(base, 230), 2.2, Qt::SquareCap);
+  shape.mark = CardMark::DatabaseSymbol;
+  shape.markColour = base;
+  paintCardShape(style, shape, r);
   const double x = r.x();
   const double y = r.y();
   const double w = r.width();
   const double h = r.height();
-  painter.setPen(graphPen(base, 1.7, Qt::SquareCap));
-  painter.setBrush(withAlpha(base, 45));
-  painter.drawRoundedRect(QRectF(x + 16, y + 20, 27, 26), 5, 5);
-  painter.drawEllipse(QRectF(x + 16, y + 20, 27, 8));
-  painter.drawArc(QRectF(x + 16, y + 29, 27, 8), 180 * 16, 180 * 16);
   const QString title = node.personal ? QStringLiteral("\u265B ") + node.title : node.title;
   drawText(painter, style, style.bold, style.text, QRectF(x + 53, y + 10, w - 86, h - 39), title, true);
   drawText(painter, style, style.small, style.placeholder, QRectF(x + 53, y + 40, w - 65, h - 49),
@@ -204,9 +303,12 @@ void drawServerCard(QPainter& painter, const CardStyle& style, const ProjectGrap
 
 void drawProjectCard(QPainter& painter, const CardStyle& style, const ProjectGraphNode& node, const QRectF& r,
                      bool selected) {
-  style.layer.roundedRect(r, 11, withAlpha(style.highlight, selected ? 100 : 24),
-                          selected ? graphPen(withAlpha(style.highlight, 255), 3.4, Qt::SquareCap)
-                                   : graphPen(withAlpha(style.highlight, 140), 1.6, Qt::SquareCap));
+  CardShape shape;
+  shape.radius = 11;
+  shape.fill = withAlpha(style.highlight, selected ? 100 : 24);
+  shape.pen = selected ? graphPen(withAlpha(style.highlight, 255), 3.4, Qt::SquareCap)
+                       : graphPen(withAlpha(style.highlight, 140), 1.6, Qt::SquareCap);
+  paintCardShape(style, shape, r);
   const double w = r.width();
   const double h = r.height();
   drawText(painter, style, style.bold, style.text, QRectF(r.x() + 15, r.y() + 8, w - 27, h - 39), node.title,
@@ -292,8 +394,8 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
   // is filled in place; drawn opaque into a transparent layer and blended from it at the pen's
   // alpha, each link comes out as it would stroked translucent, crossings of links included.
   // The layer needs whole device pixels, so a scaled device strokes the links directly.
-  const bool useLayer =
-      painter.device() != nullptr && painter.device()->devicePixelRatioF() == 1.0 && !pieces.empty();
+  const bool wholePixels = painter.device() != nullptr && painter.device()->devicePixelRatioF() == 1.0;
+  const bool useLayer = wholePixels && !pieces.empty();
   const QTransform graphTransform = painter.worldTransform();
   QPainter layerPainter;
   QImage* layerImage = nullptr;
@@ -384,6 +486,13 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
     style.layer.bounds = layerRect;
   }
   style.layer.target = &painter;
+  // Card images need whole device pixels too.
+  if (wholePixels) {
+    paintIndex_->beginCardSprites(zoom_);
+    style.sprites = paintIndex_.get();
+    style.graph = graphTransform;
+    style.zoom = zoom_;
+  }
 
   for (const int card : cards) {
     const ProjectGraphNode& node = displayNodes_[card];
