@@ -344,11 +344,19 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
   style.small = font();
   style.small.setPointSizeF(std::max(font().pointSizeF() - 1.0, 7.0));
   style.texts = &cardTexts_;
-  painter.fillRect(rect(), pal.color(QPalette::Current, QPalette::Base));
+  const QColor base = pal.color(QPalette::Current, QPalette::Base);
+  painter.fillRect(rect(), base);
 
   const double spacing = kGridSpacing * zoom_;
   if (spacing >= kGridMinimumPixels) {
-    painter.setPen(graphPen(withAlpha(style.placeholder, 27), 1, Qt::SquareCap));
+    // Over an opaque background a translucent dot looks the same as an opaque one of the mixed
+    // colour, which the raster engine draws in place instead of handing it to its thread pool.
+    QColor dot = withAlpha(style.placeholder, 27);
+    if (base.alpha() == 255) {
+      const auto mix = [](int under, int over) { return (under * (255 - 27) + over * 27 + 127) / 255; };
+      dot = QColor(mix(base.red(), dot.red()), mix(base.green(), dot.green()), mix(base.blue(), dot.blue()));
+    }
+    painter.setPen(graphPen(dot, 1, Qt::SquareCap));
     const double x0 = std::fmod(cameraOffset_.x(), spacing);
     const double y0 = std::fmod(cameraOffset_.y(), spacing);
     // One call for the whole grid: a call per dot cost more than the rest of a frame's drawing.
