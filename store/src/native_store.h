@@ -272,7 +272,9 @@ public:
   KeptObjects reusedObjects;
   std::uint64_t reusedBytes = 0;
   int reuseScopes = 0;
-  void keepForReuse(const Digest& digest, const std::uint8_t* data, std::uint64_t length);
+  // Returns the kept entry (kept before or now), or null when it does not fit.
+  const KeptObjects::Entry* keepForReuse(const Digest& digest, const std::uint8_t* data,
+                                         std::uint64_t length);
   // The payload kept by the open `ObjectReuse` scope, or null.
   const Bytes* reusedObject(const Digest& digest) const {
     const auto* kept = reusedEntry(digest);

@@ -88,8 +88,7 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
     const std::vector<Digest> left = store.readVerified(
         digests, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
           const std::uint8_t kind = kinds[static_cast<std::size_t>(&digest - digests.data())];
-          store.keepForReuse(digest, data, length);
-          if (const KeptObject* object = store.reusedEntry(digest)) {
+          if (const KeptObject* object = store.keepForReuse(digest, data, length)) {
             kept.push_back(object);
             expand(kind, object->second);
           } else {
