@@ -88,6 +88,10 @@ public:
     }
     return *entry;
   }
+  // Asks the processor for the digest's home slot ahead of a `find` or `insert`.
+  void prefetch(const Digest& digest) const {
+    __builtin_prefetch(&slots_[VerifierDigestHash{}(digest) & (slots_.size() - 1)]);
+  }
   // Changes whenever the slots move (an `Entry&` taken before is then stale).
   std::uint64_t generation() const { return generation_; }
 
@@ -447,6 +451,12 @@ TreeSummary LogicalGraphVerifier::checkTreeNode(const Digest& node, unsigned kin
     const std::uint8_t* prefix = bytes.data() + 2;
     for (unsigned i = depth; i < 32; ++i) {
       require(StorageErrorKind::Corruption, prefixNibble(prefix, i) == 0, "noncanonical bundled trie prefix");
+    }
+    if (localOnly_) {
+      // The children's entries are asked for together, so that their reads overlap.
+      for (unsigned slot = 0; slot < 16; ++slot) {
+        objects_.prefetch(readHash(bytes, 18 + 32 * std::uint64_t{slot}));
+      }
     }
     unsigned children = 0;
     for (unsigned slot = 0; slot < 16; ++slot) {

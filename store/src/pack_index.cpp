@@ -172,7 +172,17 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
   wanted.reserve(digests.size());
   std::vector<Digest> left;
   const std::uint64_t written = packEnd - pendingPack.size();
-  for (const Digest& digest : digests) {
+  // The table's slots are asked for a few digests ahead: their reads overlap instead of waiting
+  // on memory one after another.
+  constexpr std::size_t lookAhead = 16;
+  for (std::size_t i = 0; i < std::min(lookAhead, digests.size()); ++i) {
+    prefetchSlot(indexFingerprint(digests[i]));
+  }
+  for (std::size_t i = 0; i < digests.size(); ++i) {
+    if (i + lookAhead < digests.size()) {
+      prefetchSlot(indexFingerprint(digests[i + lookAhead]));
+    }
+    const Digest& digest = digests[i];
     if (isZero(digest)) {
       continue;
     }

@@ -52,11 +52,29 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
   visited.insert(head);
   std::vector<Digest> nextDigests;
   std::vector<std::uint8_t> nextKinds;
+  // The children met while a level is read, in the order met; they enter the visited set after
+  // the level, a few ahead asked of the processor, so that the probes overlap.
+  std::vector<std::pair<Digest, std::uint8_t>> reached;
+  const auto enterReached = [&] {
+    constexpr std::size_t lookAhead = 16;
+    for (std::size_t i = 0; i < std::min(lookAhead, reached.size()); ++i) {
+      visited.prefetch(reached[i].first);
+    }
+    for (std::size_t i = 0; i < reached.size(); ++i) {
+      if (i + lookAhead < reached.size()) {
+        visited.prefetch(reached[i + lookAhead].first);
+      }
+      if (visited.insert(reached[i].first)) {
+        nextDigests.push_back(reached[i].first);
+        nextKinds.push_back(reached[i].second);
+      }
+    }
+    reached.clear();
+  };
   const auto expand = [&](std::uint8_t kind, const Bytes& bytes) {
     const auto reach = [&](const Digest& child, std::uint8_t childKind) {
-      if (!isZero(child) && visited.insert(child)) {
-        nextDigests.push_back(child);
-        nextKinds.push_back(childKind);
+      if (!isZero(child)) {
+        reached.emplace_back(child, childKind);
       }
     };
     if (kind == revision) {
@@ -100,6 +118,7 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
       const auto at = std::find(digests.begin(), digests.end(), digest);
       use(kinds[static_cast<std::size_t>(at - digests.begin())], digest, store.load(digest));
     }
+    enterReached();
     digests.swap(nextDigests);
     kinds.swap(nextKinds);
     nextDigests.clear();
