@@ -69,11 +69,14 @@ private:
   // The first position of each value of a hash's first two bytes (and the count at the end):
   // the entries are in ascending hash order, so a search looks at a few dozen entries at most.
   std::vector<std::uint32_t> buckets_;
-  // The last hash found: the verification asks for one object's mark, summary and bytes in a
-  // row.
-  mutable Digest lastFound_{};
-  mutable std::uint64_t lastPosition_ = 0;
-  mutable bool haveLast_ = false;
+  // Hashes found lately, direct-mapped: the verification asks for one object's mark, summary and
+  // bytes in a row, and for a trie node's again once its children are checked.
+  struct RecentPosition {
+    Digest hash{};
+    std::uint64_t position = 0;
+  };
+  static constexpr std::size_t recentPositions = 512;
+  mutable std::vector<RecentPosition> recent_;
 };
 
 // Marks and summaries of the objects of one bundle, answering the verifier's callbacks.

@@ -76,6 +76,14 @@ public:
     return &entries_.back();
   }
   bool contains(const Digest& digest) const { return find(digest) != nullptr; }
+  // Asks the processor for the digest's first slot ahead of a `find`.
+  void prefetch(const Digest& digest) const {
+    if (!slots_.empty()) {
+      std::size_t start;
+      std::memcpy(&start, digest.data(), sizeof start);
+      __builtin_prefetch(&slots_[start & (slots_.size() - 1)]);
+    }
+  }
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
   // The entries in the order they were kept.

@@ -159,12 +159,13 @@ private:
 class LogicalGraphVerifier {
 public:
   LogicalGraphVerifier(const LogicalObjectLoader& loader, const std::filesystem::path& scratch,
-                       const ExternalVerificationMarks& marks, const LogicalObjectView& view)
+                       const ExternalVerificationMarks& marks, const LogicalObjectView& view,
+                       const LogicalObjectPrefetch& prefetch)
       : cache_(view ? nullptr : std::make_shared<CachingLoader>(loader)),
         loader_(view ? loader : LogicalObjectLoader([cache = cache_](const Digest& digest) {
                   return (*cache)(digest);
                 }),
-                view),
+                view, prefetch),
         scratch_(scratch),
         marks_(marks),
         localOnly_(!marks.lookupMark && !marks.storeMark && !marks.lookupSummary && !marks.storeSummary) {}
@@ -452,11 +453,13 @@ TreeSummary LogicalGraphVerifier::checkTreeNode(const Digest& node, unsigned kin
     for (unsigned i = depth; i < 32; ++i) {
       require(StorageErrorKind::Corruption, prefixNibble(prefix, i) == 0, "noncanonical bundled trie prefix");
     }
-    if (localOnly_) {
-      // The children's entries are asked for together, so that their reads overlap.
-      for (unsigned slot = 0; slot < 16; ++slot) {
-        objects_.prefetch(readHash(bytes, 18 + 32 * std::uint64_t{slot}));
+    // The children's entries and places are asked for together, so that their reads overlap.
+    for (unsigned slot = 0; slot < 16; ++slot) {
+      const Digest child = readHash(bytes, 18 + 32 * std::uint64_t{slot});
+      if (localOnly_) {
+        objects_.prefetch(child);
       }
+      loader_.prefetch(child);
     }
     unsigned children = 0;
     for (unsigned slot = 0; slot < 16; ++slot) {
@@ -577,8 +580,9 @@ LogicalGraphSummary LogicalGraphVerifier::summary() const {
 LogicalGraphSummary verifyLogicalGraph(const std::vector<Digest>& roots, const LogicalObjectLoader& loader,
                                        const std::filesystem::path& scratchDirectory,
                                        const ExternalVerificationMarks& marks,
-                                       LogicalVerificationProfile* profile, const LogicalObjectView& view) {
-  LogicalGraphVerifier verifier(loader, scratchDirectory, marks, view);
+                                       LogicalVerificationProfile* profile, const LogicalObjectView& view,
+                                       const LogicalObjectPrefetch& prefetch) {
+  LogicalGraphVerifier verifier(loader, scratchDirectory, marks, view, prefetch);
   const auto start = std::chrono::steady_clock::now();
   verifier.walk(roots);
   const auto walked = std::chrono::steady_clock::now();

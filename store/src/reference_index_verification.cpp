@@ -83,6 +83,7 @@ void forEachLeaf(const Digest& root, const LogicalObjectSource& loader, const Le
     for (int slot = 15; slot >= 0; --slot) {
       const Digest child = readHash(node, 18 + 32 * static_cast<std::uint64_t>(slot));
       if (!isZero(child)) {
+        loader.prefetch(child);
         stack.push_back(child);
       }
     }
@@ -133,6 +134,14 @@ void trieDifference(const Digest& a, const Digest& b, const LogicalObjectSource&
     const LoadedObject nodeB = loader(b);
     if (nodeA.size() == 530 && nodeB.size() == 530 && nodeA[0] == 'B' && nodeB[0] == 'B' &&
         std::memcmp(nodeA.data() + 1, nodeB.data() + 1, 17) == 0) {
+      for (std::uint64_t slot = 0; slot < 16; ++slot) {
+        const Digest childA = readHash(nodeA, 18 + 32 * slot);
+        const Digest childB = readHash(nodeB, 18 + 32 * slot);
+        if (!sameDigest(childA, childB)) {
+          loader.prefetch(childA);
+          loader.prefetch(childB);
+        }
+      }
       for (std::uint64_t slot = 0; slot < 16; ++slot) {
         trieDifference(readHash(nodeA, 18 + 32 * slot), readHash(nodeB, 18 + 32 * slot), loader, visit);
       }

@@ -327,7 +327,11 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
         return kept != nullptr && !isRevisionObject(*kept) ? kept : nullptr;
       };
     }
-    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, view);
+    LogicalObjectPrefetch prefetch;
+    if (allKept) {
+      prefetch = [&](const Digest& digest) { store.reusedObjects.prefetch(digest); };
+    }
+    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, view, prefetch);
     store.markVerifiedClosures({headDigest}, stampBefore);
   }
 
