@@ -139,6 +139,27 @@ std::optional<std::uint64_t> BundleLocationIndex::find(const Digest& hash) const
   return std::nullopt;
 }
 
+std::uint64_t BundleLocationIndex::prefetch(const Digest& hash) const {
+  if (mapping_.data() == nullptr) {
+    return count_;
+  }
+  const std::uint32_t prefix = std::uint32_t{hash[0]} << 8 | hash[1];
+  const std::uint64_t first = buckets_[prefix];
+  if (first == buckets_[prefix + 1]) {
+    return count_;
+  }
+  __builtin_prefetch(mapping_.data() + first * indexEntryBytes);
+  return first;
+}
+
+void BundleVerificationTables::prefetchSummaries(std::uint64_t position) const {
+  if (summaries_.data() != nullptr && position < index_.count()) {
+    const std::uint8_t* entry = summaries_.data() + position * summaryEntryBytes;
+    __builtin_prefetch(entry);
+    __builtin_prefetch(entry + summaryEntryBytes - 1);
+  }
+}
+
 BundleVerificationTables::BundleVerificationTables(const std::filesystem::path& scratchDirectory,
                                                    const BundleLocationIndex& index)
     : index_(index) {

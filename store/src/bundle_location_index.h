@@ -55,6 +55,10 @@ public:
   void at(std::uint64_t position, Digest& hash, BundleLocation& location) const;
   // The position of the hash, or nothing.
   std::optional<std::uint64_t> find(const Digest& hash) const;
+  // Asks the processor for the entry where a `find` of the hash will most likely end, and
+  // returns that entry's position (`count()` when the hash's bucket is empty): the first of its
+  // bucket, which holds one or two entries on average.
+  std::uint64_t prefetch(const Digest& hash) const;
 
 private:
   void writePending();
@@ -91,6 +95,8 @@ public:
   std::optional<std::uint8_t> lookupMark(const Digest& hash) const;
   void storeMark(const Digest& hash, std::uint8_t mark);
   std::optional<TreeSummary> lookupSummary(const Digest& hash, unsigned trieKind) const;
+  // Asks the processor for the summaries of the object at `position` ahead of their use.
+  void prefetchSummaries(std::uint64_t position) const;
   void storeSummary(const Digest& hash, unsigned trieKind, const TreeSummary& summary);
   void forEachMarkedRevision(const std::function<void(const Digest&)>& fn) const;
 
