@@ -97,7 +97,10 @@ public:
   // hand over (not written yet, not where the table points, or damaged), which `load` reads or
   // reports.
   using VerifiedObjectSink = std::function<void(const Digest&, const std::uint8_t*, std::uint64_t)>;
-  std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink);
+  // `ahead`, when given, is told each digest a few objects before `sink` gets it (to ask the
+  // processor for what the sink will touch).
+  std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink,
+                                   const std::function<void(const Digest&)>& ahead = {});
   // `lookup` of many keys (sorted, no repeats) at once, reading each level's nodes in one
   // `prefetch`.
   std::vector<std::optional<Digest>> lookupMany(const Digest& root, const std::vector<TreeKey>& keys);

@@ -162,7 +162,8 @@ void NativeStore::prefetch(const std::vector<Digest>& digests, bool nodes) {
 }
 
 std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests,
-                                              const VerifiedObjectSink& sink) {
+                                              const VerifiedObjectSink& sink,
+                                              const std::function<void(const Digest&)>& ahead) {
   struct Wanted {
     std::uint64_t offset;
     std::uint64_t length;
@@ -195,6 +196,11 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
   }
   std::sort(wanted.begin(), wanted.end(),
             [](const Wanted& a, const Wanted& b) { return a.offset < b.offset; });
+  if (ahead) {
+    for (std::size_t i = 0; i < std::min(lookAhead, wanted.size()); ++i) {
+      ahead(*wanted[i].digest);
+    }
+  }
   // Neighbours closer than a page or two are read together; a read stops growing at 1 MiB.
   constexpr std::uint64_t joinGap = 8192;
   constexpr std::uint64_t largestRead = 1 << 20;
@@ -211,6 +217,9 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
     buffer.resize(static_cast<std::size_t>(end - start));
     readExact(packFd, buffer.data(), buffer.size(), start);
     for (std::size_t i = first; i < last; ++i) {
+      if (ahead && i + lookAhead < wanted.size()) {
+        ahead(*wanted[i + lookAhead].digest);
+      }
       const std::uint8_t* data = buffer.data() + (wanted[i].offset - start);
       if (crypto::sha256(data, wanted[i].length) != *wanted[i].digest) {
         left.push_back(*wanted[i].digest);  // `load` reads it again and reports it

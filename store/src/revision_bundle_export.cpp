@@ -104,7 +104,8 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
   };
   while (!digests.empty()) {
     const std::vector<Digest> left = store.readVerified(
-        digests, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+        digests,
+        [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
           const std::uint8_t kind = kinds[static_cast<std::size_t>(&digest - digests.data())];
           if (const KeptObject* object = store.keepForReuse(digest, data, length)) {
             kept.push_back(object);
@@ -112,7 +113,8 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
           } else {
             expand(kind, Bytes(data, data + length));
           }
-        });
+        },
+        [&](const Digest& digest) { store.reusedObjects.prefetch(digest); });
     // Not where the table points, not written yet or damaged: `load` finds or reports them.
     for (const Digest& digest : left) {
       const auto at = std::find(digests.begin(), digests.end(), digest);
