@@ -84,6 +84,7 @@ void BundleLocationIndex::finalize() {
   if (count_ != 0) {
     mapping_.map(file_.fd(), count_ * indexEntryBytes, false, "map temporary replication index");
     require(StorageErrorKind::LimitExceeded, count_ <= UINT32_MAX, "replication index exceeds its capacity");
+    recent_.assign(recentPositions, RecentPosition{});
     buckets_.assign(65537, 0);
     std::uint32_t bucket = 0;
     for (std::uint64_t i = 0; i < count_; ++i) {
@@ -113,8 +114,10 @@ std::optional<std::uint64_t> BundleLocationIndex::find(const Digest& hash) const
   if (mapping_.data() == nullptr) {
     return std::nullopt;
   }
-  if (haveLast_ && sameDigest(lastFound_, hash)) {
-    return lastPosition_;
+  // Slot by bytes the bucket does not use; an all-zero hash (never indexed) marks an empty slot.
+  RecentPosition& recent = recent_[(std::size_t{hash[8]} << 8 | hash[9]) % recentPositions];
+  if (sameDigest(recent.hash, hash) && !isZero(hash)) {
+    return recent.position;
   }
   const std::uint32_t prefix = std::uint32_t{hash[0]} << 8 | hash[1];
   std::uint64_t low = buckets_[prefix];
@@ -129,12 +132,32 @@ std::optional<std::uint64_t> BundleLocationIndex::find(const Digest& hash) const
   }
   if (low < buckets_[prefix + 1] &&
       compareIndexedHash(mapping_.data() + low * indexEntryBytes, hash.data()) == 0) {
-    lastFound_ = hash;
-    lastPosition_ = low;
-    haveLast_ = true;
+    recent.hash = hash;
+    recent.position = low;
     return low;
   }
   return std::nullopt;
+}
+
+std::uint64_t BundleLocationIndex::prefetch(const Digest& hash) const {
+  if (mapping_.data() == nullptr) {
+    return count_;
+  }
+  const std::uint32_t prefix = std::uint32_t{hash[0]} << 8 | hash[1];
+  const std::uint64_t first = buckets_[prefix];
+  if (first == buckets_[prefix + 1]) {
+    return count_;
+  }
+  __builtin_prefetch(mapping_.data() + first * indexEntryBytes);
+  return first;
+}
+
+void BundleVerificationTables::prefetchSummaries(std::uint64_t position) const {
+  if (summaries_.data() != nullptr && position < index_.count()) {
+    const std::uint8_t* entry = summaries_.data() + position * summaryEntryBytes;
+    __builtin_prefetch(entry);
+    __builtin_prefetch(entry + summaryEntryBytes - 1);
+  }
 }
 
 BundleVerificationTables::BundleVerificationTables(const std::filesystem::path& scratchDirectory,

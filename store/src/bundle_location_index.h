@@ -55,6 +55,10 @@ public:
   void at(std::uint64_t position, Digest& hash, BundleLocation& location) const;
   // The position of the hash, or nothing.
   std::optional<std::uint64_t> find(const Digest& hash) const;
+  // Asks the processor for the entry where a `find` of the hash will most likely end, and
+  // returns that entry's position (`count()` when the hash's bucket is empty): the first of its
+  // bucket, which holds one or two entries on average.
+  std::uint64_t prefetch(const Digest& hash) const;
 
 private:
   void writePending();
@@ -69,11 +73,14 @@ private:
   // The first position of each value of a hash's first two bytes (and the count at the end):
   // the entries are in ascending hash order, so a search looks at a few dozen entries at most.
   std::vector<std::uint32_t> buckets_;
-  // The last hash found: the verification asks for one object's mark, summary and bytes in a
-  // row.
-  mutable Digest lastFound_{};
-  mutable std::uint64_t lastPosition_ = 0;
-  mutable bool haveLast_ = false;
+  // Hashes found lately, direct-mapped: the verification asks for one object's mark, summary and
+  // bytes in a row, and for a trie node's again once its children are checked.
+  struct RecentPosition {
+    Digest hash{};
+    std::uint64_t position = 0;
+  };
+  static constexpr std::size_t recentPositions = 512;
+  mutable std::vector<RecentPosition> recent_;
 };
 
 // Marks and summaries of the objects of one bundle, answering the verifier's callbacks.
@@ -88,6 +95,8 @@ public:
   std::optional<std::uint8_t> lookupMark(const Digest& hash) const;
   void storeMark(const Digest& hash, std::uint8_t mark);
   std::optional<TreeSummary> lookupSummary(const Digest& hash, unsigned trieKind) const;
+  // Asks the processor for the summaries of the object at `position` ahead of their use.
+  void prefetchSummaries(std::uint64_t position) const;
   void storeSummary(const Digest& hash, unsigned trieKind, const TreeSummary& summary);
   void forEachMarkedRevision(const std::function<void(const Digest&)>& fn) const;
 

@@ -52,6 +52,12 @@ std::pair<std::uint64_t, bool> DiskBundleHashes::slot(const Digest& hash, const 
   throw StorageError(StorageErrorKind::Internal, "full export hash table exhausted");
 }
 
+void DiskBundleHashes::prefetch(const Digest& hash) const {
+  if (capacity_ != 0) {
+    __builtin_prefetch(mapping_.data() + homeSlot(hash, capacity_) * 32);
+  }
+}
+
 bool DiskBundleHashes::contains(const Digest& hash) {
   return slot(hash, mapping_.data(), capacity_).second;
 }

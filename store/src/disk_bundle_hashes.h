@@ -27,6 +27,8 @@ public:
   // count exceeded" when 1,000,000 hashes are held already.
   bool insert(const Digest& hash);
   bool contains(const Digest& hash);
+  // Asks the processor for the hash's home slot ahead of an `insert` or `contains` of it.
+  void prefetch(const Digest& hash) const;
   void forEach(const std::function<void(const Digest&)>& fn);
 
   std::uint64_t count() const { return count_; }

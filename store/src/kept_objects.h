@@ -53,7 +53,37 @@ public:
     slots_[slotOf(digest)] = static_cast<std::uint32_t>(entries_.size());
     return true;
   }
+  // The entry kept under `digest`; when there is none and `room`, a copy of `length` bytes at
+  // `data` is kept now (one probe for both), else null.
+  const Entry* findOrEmplace(const Digest& digest, const std::uint8_t* data, std::uint64_t length,
+                             bool room) {
+    if (slots_.empty()) {
+      slots_.assign(initialSlots, 0);
+    }
+    std::size_t slot = slotOf(digest);
+    if (slots_[slot] != 0) {
+      return &entries_[slots_[slot] - 1];
+    }
+    if (!room) {
+      return nullptr;
+    }
+    if (2 * (entries_.size() + 1) > slots_.size()) {
+      grow();
+      slot = slotOf(digest);
+    }
+    entries_.emplace_back(digest, Bytes(data, data + length));
+    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+    return &entries_.back();
+  }
   bool contains(const Digest& digest) const { return find(digest) != nullptr; }
+  // Asks the processor for the digest's first slot ahead of a `find`.
+  void prefetch(const Digest& digest) const {
+    if (!slots_.empty()) {
+      std::size_t start;
+      std::memcpy(&start, digest.data(), sizeof start);
+      __builtin_prefetch(&slots_[start & (slots_.size() - 1)]);
+    }
+  }
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
   // The entries in the order they were kept.
@@ -80,13 +110,16 @@ private:
       return false;
     }
     if (2 * (entries_.size() + 1) > slots_.size()) {
-      std::vector<std::uint32_t> grown(slots_.size() * 2, 0);
-      slots_.swap(grown);
-      for (std::size_t i = 0; i < entries_.size(); ++i) {
-        slots_[slotOf(entries_[i].first)] = static_cast<std::uint32_t>(i + 1);
-      }
+      grow();
     }
     return true;
+  }
+  void grow() {
+    std::vector<std::uint32_t> grown(slots_.size() * 2, 0);
+    slots_.swap(grown);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      slots_[slotOf(entries_[i].first)] = static_cast<std::uint32_t>(i + 1);
+    }
   }
 
   static constexpr std::size_t initialSlots = 1 << 12;

@@ -88,6 +88,12 @@ public:
     }
     return *entry;
   }
+  // Asks the processor for the digest's home slot ahead of a `find` or `insert`.
+  void prefetch(const Digest& digest) const {
+    __builtin_prefetch(&slots_[VerifierDigestHash{}(digest) & (slots_.size() - 1)]);
+  }
+  // Changes whenever the slots move (an `Entry&` taken before is then stale).
+  std::uint64_t generation() const { return generation_; }
 
 private:
   static constexpr std::size_t initialSlots = 1 << 14;
@@ -101,6 +107,7 @@ private:
     }
   }
   void grow() {
+    ++generation_;
     std::vector<Entry> old(slots_.size() * 2);
     old.swap(slots_);
     for (const Entry& entry : old) {
@@ -111,6 +118,7 @@ private:
   }
   std::vector<Entry> slots_;
   std::size_t used_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
 // Remembers recently loaded small objects: the walk and the per-revision checks read the same
@@ -151,14 +159,16 @@ private:
 class LogicalGraphVerifier {
 public:
   LogicalGraphVerifier(const LogicalObjectLoader& loader, const std::filesystem::path& scratch,
-                       const ExternalVerificationMarks& marks, const LogicalObjectView& view)
+                       const ExternalVerificationMarks& marks, const LogicalObjectView& view,
+                       const LogicalObjectPrefetch& prefetch)
       : cache_(view ? nullptr : std::make_shared<CachingLoader>(loader)),
         loader_(view ? loader : LogicalObjectLoader([cache = cache_](const Digest& digest) {
                   return (*cache)(digest);
                 }),
-                view),
+                view, prefetch),
         scratch_(scratch),
-        marks_(marks) {}
+        marks_(marks),
+        localOnly_(!marks.lookupMark && !marks.storeMark && !marks.lookupSummary && !marks.storeSummary) {}
 
   void walk(const std::vector<Digest>& roots);
   void checkAncestry();
@@ -207,6 +217,8 @@ private:
   void checkValue(const Digest& hash, unsigned kind);
   TreeSummary summarize(const Digest& node, unsigned kind, unsigned minimumDepth);
   TreeSummary summarizeUnchecked(const Digest& node, unsigned kind, unsigned minimumDepth);
+  TreeSummary summarizeLocal(const Digest& node, unsigned kind, unsigned minimumDepth);
+  TreeSummary checkTreeNode(const Digest& node, unsigned kind, unsigned minimumDepth);
   TreeSummary trustedSummary(const Digest& node, unsigned kind, unsigned minimumDepth);
   void ancestryWalk(const Digest& start);
 
@@ -214,6 +226,9 @@ private:
   LogicalObjectSource loader_;
   const std::filesystem::path& scratch_;
   const ExternalVerificationMarks& marks_;
+  // No caller storage: every mark and summary is in `objects_`, so a node's entry is found once
+  // per visit instead of once per question asked of it.
+  const bool localOnly_;
   std::vector<std::pair<Digest, unsigned>> pending_;
   // Looked up once or more per object of the graph: hashed, not ordered.
   const TreeSummary* localSummary(const Digest& node, unsigned kind) const {
@@ -229,7 +244,14 @@ private:
     return nullptr;
   }
   void keepSummary(const Digest& node, unsigned kind, const TreeSummary& summary) {
-    VerifierObjectTable::Entry& entry = objects_.insert(node);
+    keepSummary(objects_.insert(node), kind, summary);
+  }
+  void markLocal(VerifierObjectTable::Entry& entry, unsigned kind) {
+    markedObjects_ += entry.marks == 0 ? 1 : 0;
+    entry.marks = static_cast<std::uint8_t>(entry.marks | (1u << kind));
+  }
+  void keepSummary(VerifierObjectTable::Entry& entry, unsigned kind, const TreeSummary& summary) {
+    const Digest& node = entry.digest;
     if (entry.summaryKind == 0 || entry.summaryKind == kind) {
       summaryCount_ += entry.summaryKind == 0 ? 1 : 0;
       entry.summaryKind = static_cast<std::uint8_t>(kind);
@@ -260,14 +282,26 @@ void LogicalGraphVerifier::walk(const std::vector<Digest>& roots) {
   while (!pending_.empty()) {
     const auto [hash, kind] = pending_.back();
     pending_.pop_back();
-    if (isZero(hash) || (currentMarks(hash) & (1u << kind)) != 0) {
+    if (isZero(hash)) {
       continue;
     }
-    if (kind == RawTree || kind == ModelTree || kind == ReferenceIndexTree) {
-      summarize(hash, kind, 0);
-      continue;
+    const bool tree = kind == RawTree || kind == ModelTree || kind == ReferenceIndexTree;
+    if (localOnly_ && !tree) {
+      VerifierObjectTable::Entry& entry = objects_.insert(hash);
+      if ((entry.marks & (1u << kind)) != 0) {
+        continue;
+      }
+      markLocal(entry, kind);
+    } else {
+      if ((currentMarks(hash) & (1u << kind)) != 0) {
+        continue;
+      }
+      if (tree) {
+        summarize(hash, kind, 0);
+        continue;
+      }
+      markVerified(hash, kind);
     }
-    markVerified(hash, kind);
     if (kind == Revision) {
       checkRevision(hash);
     } else {
@@ -333,6 +367,9 @@ TreeSummary LogicalGraphVerifier::summarizeUnchecked(const Digest& node, unsigne
                                                      unsigned minimumDepth) {
   constexpr const char* ordering = "invalid bundled compressed trie depth ordering";
   require(StorageErrorKind::Corruption, !isZero(node), "zero bundled tree node");
+  if (localOnly_) {
+    return summarizeLocal(node, kind, minimumDepth);
+  }
   if (marks_.lookupSummary) {
     if (const auto stored = marks_.lookupSummary(node, kind - 1)) {
       require(StorageErrorKind::Corruption, stored->leaf || stored->depth >= minimumDepth, ordering);
@@ -349,6 +386,50 @@ TreeSummary LogicalGraphVerifier::summarizeUnchecked(const Digest& node, unsigne
     markVerified(node, kind);
     return s;
   }
+  const TreeSummary s = checkTreeNode(node, kind, minimumDepth);
+  if (marks_.storeSummary && externalMark(node)) {
+    marks_.storeSummary(node, kind - 1, s);
+  } else {
+    keepSummary(node, kind, s);
+  }
+  markVerified(node, kind);
+  return s;
+}
+
+TreeSummary LogicalGraphVerifier::summarizeLocal(const Digest& node, unsigned kind, unsigned minimumDepth) {
+  constexpr const char* ordering = "invalid bundled compressed trie depth ordering";
+  VerifierObjectTable::Entry* entry = &objects_.insert(node);
+  const TreeSummary* kept = nullptr;
+  if (entry->summaryKind == kind) {
+    kept = &entry->summary;
+  } else if (entry->summaryKind != 0) {
+    const auto it = otherSummaries_.find({node, kind});
+    kept = it == otherSummaries_.end() ? nullptr : &it->second;
+  }
+  if (kept != nullptr) {
+    require(StorageErrorKind::Corruption, kept->leaf || kept->depth >= minimumDepth, ordering);
+    return *kept;
+  }
+  if (trusted(node)) {
+    const TreeSummary s = trustedSummary(node, kind, minimumDepth);
+    keepSummary(node, kind, s);
+    markVerified(node, kind);
+    return s;
+  }
+  const std::uint64_t generation = objects_.generation();
+  const TreeSummary s = checkTreeNode(node, kind, minimumDepth);
+  // The children's entries may have moved the slots.
+  if (objects_.generation() != generation) {
+    entry = &objects_.insert(node);
+  }
+  keepSummary(*entry, kind, s);
+  markLocal(*entry, kind);
+  return s;
+}
+
+// Checks the node's own bytes and, through `summarize`, its children; returns its summary.
+TreeSummary LogicalGraphVerifier::checkTreeNode(const Digest& node, unsigned kind, unsigned minimumDepth) {
+  constexpr const char* ordering = "invalid bundled compressed trie depth ordering";
   require(StorageErrorKind::Corruption,
           std::find(inProgress_.begin(), inProgress_.end(), std::pair{node, kind}) == inProgress_.end(),
           "cyclic bundled trie");
@@ -371,6 +452,14 @@ TreeSummary LogicalGraphVerifier::summarizeUnchecked(const Digest& node, unsigne
     const std::uint8_t* prefix = bytes.data() + 2;
     for (unsigned i = depth; i < 32; ++i) {
       require(StorageErrorKind::Corruption, prefixNibble(prefix, i) == 0, "noncanonical bundled trie prefix");
+    }
+    // The children's entries and places are asked for together, so that their reads overlap.
+    for (unsigned slot = 0; slot < 16; ++slot) {
+      const Digest child = readHash(bytes, 18 + 32 * std::uint64_t{slot});
+      if (localOnly_) {
+        objects_.prefetch(child);
+      }
+      loader_.prefetch(child);
     }
     unsigned children = 0;
     for (unsigned slot = 0; slot < 16; ++slot) {
@@ -396,12 +485,6 @@ TreeSummary LogicalGraphVerifier::summarizeUnchecked(const Digest& node, unsigne
     throw StorageError(StorageErrorKind::Corruption, "invalid bundled tree tag");
   }
   inProgress_.pop_back();
-  if (marks_.storeSummary && externalMark(node)) {
-    marks_.storeSummary(node, kind - 1, s);
-  } else {
-    keepSummary(node, kind, s);
-  }
-  markVerified(node, kind);
   return s;
 }
 
@@ -497,8 +580,9 @@ LogicalGraphSummary LogicalGraphVerifier::summary() const {
 LogicalGraphSummary verifyLogicalGraph(const std::vector<Digest>& roots, const LogicalObjectLoader& loader,
                                        const std::filesystem::path& scratchDirectory,
                                        const ExternalVerificationMarks& marks,
-                                       LogicalVerificationProfile* profile, const LogicalObjectView& view) {
-  LogicalGraphVerifier verifier(loader, scratchDirectory, marks, view);
+                                       LogicalVerificationProfile* profile, const LogicalObjectView& view,
+                                       const LogicalObjectPrefetch& prefetch) {
+  LogicalGraphVerifier verifier(loader, scratchDirectory, marks, view, prefetch);
   const auto start = std::chrono::steady_clock::now();
   verifier.walk(roots);
   const auto walked = std::chrono::steady_clock::now();

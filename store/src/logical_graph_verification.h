@@ -85,11 +85,21 @@ private:
   Bytes owned_;
 };
 
+// Asks the processor for where the view will look an object up, ahead of the look-up; it changes
+// nothing that is read.
+using LogicalObjectPrefetch = std::function<void(const Digest&)>;
+
 // The verification's access to objects: the view first, then the loader.
 class LogicalObjectSource {
 public:
-  LogicalObjectSource(LogicalObjectLoader loader, const LogicalObjectView& view)
-      : loader_(std::move(loader)), view_(view) {}
+  LogicalObjectSource(LogicalObjectLoader loader, const LogicalObjectView& view,
+                      LogicalObjectPrefetch prefetch = {})
+      : loader_(std::move(loader)), view_(view), prefetch_(std::move(prefetch)) {}
+  void prefetch(const Digest& digest) const {
+    if (prefetch_) {
+      prefetch_(digest);
+    }
+  }
   LoadedObject operator()(const Digest& digest) const {
     if (view_) {
       if (const Bytes* bytes = view_(digest)) {
@@ -102,6 +112,7 @@ public:
 private:
   LogicalObjectLoader loader_;
   const LogicalObjectView& view_;
+  LogicalObjectPrefetch prefetch_;
 };
 
 // `view`: objects the caller holds in memory (the payloads its operation kept); with it the
@@ -110,7 +121,8 @@ LogicalGraphSummary verifyLogicalGraph(const std::vector<Digest>& roots, const L
                                        const std::filesystem::path& scratchDirectory,
                                        const ExternalVerificationMarks& marks,
                                        LogicalVerificationProfile* profile,
-                                       const LogicalObjectView& view = {});
+                                       const LogicalObjectView& view = {},
+                                       const LogicalObjectPrefetch& prefetch = {});
 
 // "S", tree root, reference index root, model flag, parent count, parent record hashes.
 Bytes logicalRevisionRecord(const RevisionRecord& record);

@@ -97,7 +97,10 @@ public:
   // hand over (not written yet, not where the table points, or damaged), which `load` reads or
   // reports.
   using VerifiedObjectSink = std::function<void(const Digest&, const std::uint8_t*, std::uint64_t)>;
-  std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink);
+  // `ahead`, when given, is told each digest a few objects before `sink` gets it (to ask the
+  // processor for what the sink will touch).
+  std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink,
+                                   const std::function<void(const Digest&)>& ahead = {});
   // `lookup` of many keys (sorted, no repeats) at once, reading each level's nodes in one
   // `prefetch`.
   std::vector<std::optional<Digest>> lookupMany(const Digest& root, const std::vector<TreeKey>& keys);
@@ -272,7 +275,9 @@ public:
   KeptObjects reusedObjects;
   std::uint64_t reusedBytes = 0;
   int reuseScopes = 0;
-  void keepForReuse(const Digest& digest, const std::uint8_t* data, std::uint64_t length);
+  // Returns the kept entry (kept before or now), or null when it does not fit.
+  const KeptObjects::Entry* keepForReuse(const Digest& digest, const std::uint8_t* data,
+                                         std::uint64_t length);
   // The payload kept by the open `ObjectReuse` scope, or null.
   const Bytes* reusedObject(const Digest& digest) const {
     const auto* kept = reusedEntry(digest);

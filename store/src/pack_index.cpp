@@ -162,7 +162,8 @@ void NativeStore::prefetch(const std::vector<Digest>& digests, bool nodes) {
 }
 
 std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests,
-                                              const VerifiedObjectSink& sink) {
+                                              const VerifiedObjectSink& sink,
+                                              const std::function<void(const Digest&)>& ahead) {
   struct Wanted {
     std::uint64_t offset;
     std::uint64_t length;
@@ -172,7 +173,17 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
   wanted.reserve(digests.size());
   std::vector<Digest> left;
   const std::uint64_t written = packEnd - pendingPack.size();
-  for (const Digest& digest : digests) {
+  // The table's slots are asked for a few digests ahead: their reads overlap instead of waiting
+  // on memory one after another.
+  constexpr std::size_t lookAhead = 16;
+  for (std::size_t i = 0; i < std::min(lookAhead, digests.size()); ++i) {
+    prefetchSlot(indexFingerprint(digests[i]));
+  }
+  for (std::size_t i = 0; i < digests.size(); ++i) {
+    if (i + lookAhead < digests.size()) {
+      prefetchSlot(indexFingerprint(digests[i + lookAhead]));
+    }
+    const Digest& digest = digests[i];
     if (isZero(digest)) {
       continue;
     }
@@ -185,6 +196,11 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
   }
   std::sort(wanted.begin(), wanted.end(),
             [](const Wanted& a, const Wanted& b) { return a.offset < b.offset; });
+  if (ahead) {
+    for (std::size_t i = 0; i < std::min(lookAhead, wanted.size()); ++i) {
+      ahead(*wanted[i].digest);
+    }
+  }
   // Neighbours closer than a page or two are read together; a read stops growing at 1 MiB.
   constexpr std::uint64_t joinGap = 8192;
   constexpr std::uint64_t largestRead = 1 << 20;
@@ -201,6 +217,9 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
     buffer.resize(static_cast<std::size_t>(end - start));
     readExact(packFd, buffer.data(), buffer.size(), start);
     for (std::size_t i = first; i < last; ++i) {
+      if (ahead && i + lookAhead < wanted.size()) {
+        ahead(*wanted[i + lookAhead].digest);
+      }
       const std::uint8_t* data = buffer.data() + (wanted[i].offset - start);
       if (crypto::sha256(data, wanted[i].length) != *wanted[i].digest) {
         left.push_back(*wanted[i].digest);  // `load` reads it again and reports it
@@ -213,16 +232,18 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
   return left;
 }
 
-void NativeStore::keepForReuse(const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+const KeptObjects::Entry* NativeStore::keepForReuse(const Digest& digest, const std::uint8_t* data,
+                                                    std::uint64_t length) {
   // Enough for the objects of a bundle of some tens of MiB with the table's own overhead.
   constexpr std::uint64_t reuseBudget = 96ull << 20;
   constexpr std::uint64_t entryOverhead = 96;
-  if (reusedBytes + length + entryOverhead > reuseBudget) {
-    return;
-  }
-  if (reusedObjects.emplace(digest, data, length)) {
+  const bool room = reusedBytes + length + entryOverhead <= reuseBudget;
+  const std::size_t before = reusedObjects.size();
+  const KeptObjects::Entry* entry = reusedObjects.findOrEmplace(digest, data, length, room);
+  if (reusedObjects.size() != before) {
     reusedBytes += length + entryOverhead;
   }
+  return entry;
 }
 
 ObjectReader NativeStore::objectReader() {

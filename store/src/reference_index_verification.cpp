@@ -1,5 +1,6 @@
 #include "reference_index_verification.h"
 
+#include "kept_objects.h"
 #include "sorted_reference_edges.h"
 #include "store_io.h"
 
@@ -82,24 +83,43 @@ void forEachLeaf(const Digest& root, const LogicalObjectSource& loader, const Le
     for (int slot = 15; slot >= 0; --slot) {
       const Digest child = readHash(node, 18 + 32 * static_cast<std::uint64_t>(slot));
       if (!isZero(child)) {
+        loader.prefetch(child);
         stack.push_back(child);
       }
     }
   }
 }
 
-bool trieContains(const Digest& root, const UuidKey& key, const LogicalObjectSource& loader) {
-  Digest node = root;
-  while (!isZero(node)) {
-    const LoadedObject bytes = loader(node);
-    if (!bytes.empty() && bytes[0] == 'L' && bytes.size() >= 49) {
-      return std::memcmp(bytes.data() + 1, key.data(), 16) == 0;
+// Membership of keys in one trie. Keys asked in ascending order share the upper part of their
+// paths, so the nodes of the last descent are kept and only the part below the first node that
+// differs is loaded again (the same nodes a descent from the root would load).
+class ReferenceTrieMembership {
+public:
+  ReferenceTrieMembership(const Digest& root, const LogicalObjectSource& loader)
+      : root_(root), loader_(loader) {}
+
+  bool contains(const UuidKey& key) {
+    Digest node = root_;
+    for (std::size_t level = 0; !isZero(node); ++level) {
+      if (level == path_.size() || !sameDigest(path_[level].first, node)) {
+        path_.erase(path_.begin() + static_cast<std::ptrdiff_t>(level), path_.end());
+        path_.emplace_back(node, loader_(node));
+      }
+      const LoadedObject& bytes = path_[level].second;
+      if (!bytes.empty() && bytes[0] == 'L' && bytes.size() >= 49) {
+        return std::memcmp(bytes.data() + 1, key.data(), 16) == 0;
+      }
+      require(StorageErrorKind::Corruption, bytes.size() >= 2, "truncated hash");
+      node = readHash(bytes, 18 + 32 * static_cast<std::uint64_t>(keyNibble(key, bytes[1] & 31)));
     }
-    require(StorageErrorKind::Corruption, bytes.size() >= 2, "truncated hash");
-    node = readHash(bytes, 18 + 32 * static_cast<std::uint64_t>(keyNibble(key, bytes[1] & 31)));
+    return false;
   }
-  return false;
-}
+
+private:
+  Digest root_;
+  const LogicalObjectSource& loader_;
+  std::vector<std::pair<Digest, LoadedObject>> path_;
+};
 
 using DiffVisitor =
     std::function<void(const UuidKey&, const std::optional<Digest>&, const std::optional<Digest>&)>;
@@ -114,6 +134,14 @@ void trieDifference(const Digest& a, const Digest& b, const LogicalObjectSource&
     const LoadedObject nodeB = loader(b);
     if (nodeA.size() == 530 && nodeB.size() == 530 && nodeA[0] == 'B' && nodeB[0] == 'B' &&
         std::memcmp(nodeA.data() + 1, nodeB.data() + 1, 17) == 0) {
+      for (std::uint64_t slot = 0; slot < 16; ++slot) {
+        const Digest childA = readHash(nodeA, 18 + 32 * slot);
+        const Digest childB = readHash(nodeB, 18 + 32 * slot);
+        if (!sameDigest(childA, childB)) {
+          loader.prefetch(childA);
+          loader.prefetch(childB);
+        }
+      }
       for (std::uint64_t slot = 0; slot < 16; ++slot) {
         trieDifference(readHash(nodeA, 18 + 32 * slot), readHash(nodeB, 18 + 32 * slot), loader, visit);
       }
@@ -209,18 +237,20 @@ void incrementalCheck(const ModelState& base, const ModelState& next, const Logi
     throw StorageError(StorageErrorKind::Corruption, onlyDropped ? edgesMissing : edgeMismatch);
   }
   std::optional<UuidKey> lastTarget;
+  ReferenceTrieMembership records(next.first, loader);
   for (const auto& [edge, count] : fromRecords) {
     if (count <= 0) {
       continue;
     }
     const UuidKey target = edgeTarget(edge);
     if (lastTarget != target) {
-      require(StorageErrorKind::Corruption, trieContains(next.first, target, loader), missingTarget);
+      require(StorageErrorKind::Corruption, records.contains(target), missingTarget);
       lastTarget = target;
     }
   }
+  ReferenceTrieMembership referrers(next.second, loader);
   for (const UuidKey& key : removed) {
-    require(StorageErrorKind::Corruption, !trieContains(next.second, key, loader), missingTarget);
+    require(StorageErrorKind::Corruption, !referrers.contains(key), missingTarget);
   }
 }
 
@@ -237,11 +267,12 @@ void fullCheck(const ModelState& state, const LogicalObjectSource& loader,
   sorter.finalize();
   std::optional<Edge> current = sorter.next();
   std::optional<UuidKey> lastChecked;
+  ReferenceTrieMembership records(state.first, loader);
   const auto targetCheck = [&] {
     if (current) {
       const UuidKey target = edgeTarget(*current);
       if (lastChecked != target) {
-        require(StorageErrorKind::Corruption, trieContains(state.first, target, loader), missingTarget);
+        require(StorageErrorKind::Corruption, records.contains(target), missingTarget);
         lastChecked = target;
       }
     }

@@ -52,11 +52,29 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
   visited.insert(head);
   std::vector<Digest> nextDigests;
   std::vector<std::uint8_t> nextKinds;
+  // The children met while a level is read, in the order met; they enter the visited set after
+  // the level, a few ahead asked of the processor, so that the probes overlap.
+  std::vector<std::pair<Digest, std::uint8_t>> reached;
+  const auto enterReached = [&] {
+    constexpr std::size_t lookAhead = 16;
+    for (std::size_t i = 0; i < std::min(lookAhead, reached.size()); ++i) {
+      visited.prefetch(reached[i].first);
+    }
+    for (std::size_t i = 0; i < reached.size(); ++i) {
+      if (i + lookAhead < reached.size()) {
+        visited.prefetch(reached[i + lookAhead].first);
+      }
+      if (visited.insert(reached[i].first)) {
+        nextDigests.push_back(reached[i].first);
+        nextKinds.push_back(reached[i].second);
+      }
+    }
+    reached.clear();
+  };
   const auto expand = [&](std::uint8_t kind, const Bytes& bytes) {
     const auto reach = [&](const Digest& child, std::uint8_t childKind) {
-      if (!isZero(child) && visited.insert(child)) {
-        nextDigests.push_back(child);
-        nextKinds.push_back(childKind);
+      if (!isZero(child)) {
+        reached.emplace_back(child, childKind);
       }
     };
     if (kind == revision) {
@@ -86,21 +104,23 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
   };
   while (!digests.empty()) {
     const std::vector<Digest> left = store.readVerified(
-        digests, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+        digests,
+        [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
           const std::uint8_t kind = kinds[static_cast<std::size_t>(&digest - digests.data())];
-          store.keepForReuse(digest, data, length);
-          if (const KeptObject* object = store.reusedEntry(digest)) {
+          if (const KeptObject* object = store.keepForReuse(digest, data, length)) {
             kept.push_back(object);
             expand(kind, object->second);
           } else {
             expand(kind, Bytes(data, data + length));
           }
-        });
+        },
+        [&](const Digest& digest) { store.reusedObjects.prefetch(digest); });
     // Not where the table points, not written yet or damaged: `load` finds or reports them.
     for (const Digest& digest : left) {
       const auto at = std::find(digests.begin(), digests.end(), digest);
       use(kinds[static_cast<std::size_t>(at - digests.begin())], digest, store.load(digest));
     }
+    enterReached();
     digests.swap(nextDigests);
     kinds.swap(nextKinds);
     nextDigests.clear();
@@ -309,7 +329,11 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
         return kept != nullptr && !isRevisionObject(*kept) ? kept : nullptr;
       };
     }
-    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, view);
+    LogicalObjectPrefetch prefetch;
+    if (allKept) {
+      prefetch = [&](const Digest& digest) { store.reusedObjects.prefetch(digest); };
+    }
+    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, view, prefetch);
     store.markVerifiedClosures({headDigest}, stampBefore);
   }
 

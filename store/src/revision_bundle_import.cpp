@@ -461,6 +461,17 @@ void BundleImport::verifyGraph() {
     // A full bundle's objects are all in the bundle: kept ones other than revision records
     // (which the verifier reads in their logical form) are read in place.
     LogicalObjectView view;
+    // The index entry, summaries and kept payload entry a look-up of the object will most likely
+    // read are asked for ahead.
+    const LogicalObjectPrefetch prefetch = [this](const Digest& hash) {
+      const std::uint64_t position = index_->prefetch(hash);
+      if (position < index_->count()) {
+        tables_->prefetchSummaries(position);
+        if (keptAll_) {
+          __builtin_prefetch(&kept_.at(static_cast<std::size_t>(position)));
+        }
+      }
+    };
     if (!header_.incremental && keptAll_) {
       view = [this](const Digest& hash) -> const Bytes* {
         const KeptObjects::Entry* kept = keptObject(hash);
@@ -476,7 +487,7 @@ void BundleImport::verifyGraph() {
     }
     verifyLogicalGraph(
         {header_.tip}, [this](const Digest& hash) { return graphObject(hash); }, store_.scratchPath, marks,
-        &logical, view);
+        &logical, view, prefetch);
   } catch (...) {
     rethrowBundleFailure();
   }

@@ -156,6 +156,54 @@ TEST(RepositoryVerificationTest, DamageIsReportedAsCorruptionWithItsContext) {
   }
 }
 
+// Reference targets are looked up in ascending order, neighbours sharing most of their trie path:
+// a key left out beside present ones is still found missing.
+TEST(RepositoryVerificationTest, AReferenceTargetMissingAmongNeighboursSharingItsPathIsFound) {
+  // Records 1..40 where record n refers to n + 1 (record 40 only when 41 is the missing key),
+  // without the record `missing` (0: none); the index is the exact inverse of the references.
+  for (const std::uint32_t missing : {0u, 17u, 33u, 41u}) {
+    SCOPED_TRACE(missing);
+    test::ScratchDir dir("velto-verify-targets");
+    Repository repository(dir.path());
+    test::seedHistory(repository, 4, 2);
+    detail::NativeStore& store = test::native(repository);
+    std::vector<TreeUpdate> records;
+    std::vector<TreeUpdate> index;
+    for (std::uint32_t n = 1; n <= 40; ++n) {
+      if (n == missing) {
+        continue;
+      }
+      std::vector<std::uint32_t> references;
+      if (n < 40 || missing == 41) {
+        references.push_back(n + 1);
+      }
+      const Bytes record = encodeModelRecord(test::modelRecord(1, references, "r"));
+      Bytes value{'V'};
+      value.insert(value.end(), record.begin(), record.end());
+      records.push_back({test::modelKey(n), store.store(value)});
+      if (!references.empty()) {
+        Bytes inr = test::bytesOf("INR1");
+        inr.insert(inr.end(), {0, 0, 0, 1});
+        const ModelKey referrer = test::modelKey(n);
+        inr.insert(inr.end(), referrer.begin(), referrer.end());
+        index.push_back({test::modelKey(n + 1), store.store(inr)});
+      }
+    }
+    const Digest root = store.buildTree(records, 0, records.size(), 0);
+    const Digest references = store.buildTree(index, 0, index.size(), 0);
+    store.syncPack();
+    repository.writeRevision(bundleProject, root, references, true, test::commitBy(), {});
+    if (missing == 0) {
+      EXPECT_NO_THROW(repository.verifyRepository());
+      continue;
+    }
+    const StorageError error = test::captureStorageError([&] { repository.verifyRepository(); });
+    EXPECT_EQ(error.kind(), StorageErrorKind::Corruption);
+    EXPECT_TRUE(std::string(error.what()).ends_with("bundled model reference target does not exist"))
+        << error.what();
+  }
+}
+
 TEST(RepositoryVerificationTest, ManyReferenceEdgesSpillToAnUnlinkedFileWithinTheScratchBudget) {
   test::ScratchDir dir("velto-verify-spill");
   Repository repository(dir.path());
