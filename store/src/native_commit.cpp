@@ -6,6 +6,7 @@
 #include "store_io.h"
 
 #include <velto/store/repository.h>
+#include <velto/store/zofta_crypto.h>
 
 #include <algorithm>
 #include <cstring>
@@ -64,16 +65,38 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const Change* a, const Change* b) { return commitKeyBefore(a->key, b->key); });
   std::vector<TreeUpdate> updates;
+  std::vector<const Bytes*> values;
   updates.reserve(ordered.size());
+  values.reserve(ordered.size());
   for (std::size_t i = 0; i < ordered.size(); ++i) {
     if (i + 1 < ordered.size() && ordered[i + 1]->key == ordered[i]->key) {
       continue;  // a later change of the same key wins
     }
-    TreeUpdate update{ordered[i]->key, std::nullopt};
+    updates.push_back(TreeUpdate{ordered[i]->key, std::nullopt});
     if (ordered[i]->value) {
-      update.hash = store_->store(detail::valueObject(*ordered[i]->value));
+      values.push_back(&*ordered[i]->value);
     }
-    updates.push_back(std::move(update));
+  }
+  // The value objects are made and hashed together (on several threads when there are many),
+  // then stored in key order as one at a time would.
+  std::vector<Bytes> objects(values.size());
+  std::vector<Digest> digests(values.size());
+  store_->forEachObject(values.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      objects[i] = detail::valueObject(*values[i]);
+      digests[i] = crypto::sha256(objects[i].data(), objects[i].size());
+    }
+  });
+  store_->storeHashedBatch(objects, digests);
+  std::size_t next = 0;
+  for (std::size_t i = 0, u = 0; i < ordered.size(); ++i) {
+    if (i + 1 < ordered.size() && ordered[i + 1]->key == ordered[i]->key) {
+      continue;
+    }
+    if (ordered[i]->value) {
+      updates[u].hash = digests[next++];
+    }
+    ++u;
   }
   return store_->applyTree(root, updates, 0, updates.size(), 0);
 }

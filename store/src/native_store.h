@@ -5,6 +5,7 @@
 // that holds `mutex` and the repo.lock lock (`OperationLock`).
 
 #include "kept_objects.h"
+#include "store_workers.h"
 
 #include <velto/store/repository.h>
 #include <velto/store/revision_resolver.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -155,6 +157,35 @@ public:
                    unsigned depth);
   Digest applyTree(const Digest& root, const std::vector<TreeUpdate>& updates, std::size_t begin,
                    std::size_t end, unsigned depth);
+
+  // The nodes a tree update makes, planned before any is hashed: each new node in the order it is
+  // to be stored (children before parents, as the update walks), its children that are new nodes
+  // too by position in the plan. They are hashed a level at a time, on several threads when there
+  // are many, and then stored in that order.
+  struct TreeRef {
+    Digest digest{};
+    std::uint32_t planned = 0;  // 1-based position in the plan; 0: `digest` is the node
+    bool empty() const { return planned == 0 && isZero(digest); }
+  };
+  struct PlannedNode {
+    Bytes encoded;  // child digests of planned children are filled in when hashed
+    std::array<std::uint32_t, 16> plannedChildren{};
+    std::uint32_t height = 0;
+    Digest digest{};
+  };
+  using TreePlan = std::vector<PlannedNode>;
+  TreeRef planLeaf(TreePlan& plan, const TreeKey& key, const Digest& hash);
+  TreeRef planBranch(TreePlan& plan, std::uint8_t depth, const TreeKey& prefix,
+                     const std::array<TreeRef, 16>& children);
+  TreeRef planBuild(TreePlan& plan, const std::vector<TreeUpdate>& updates, std::size_t begin,
+                    std::size_t end, unsigned depth);
+  TreeRef planApply(TreePlan& plan, const Digest& root, const std::vector<TreeUpdate>& updates,
+                    std::size_t begin, std::size_t end, unsigned depth);
+  // Hashes and stores the planned nodes; returns the digest `top` stands for.
+  Digest storePlan(TreePlan& plan, const TreeRef& top);
+  // Stores objects whose digests the caller has computed, in order, looking each one's index
+  // slot up ahead of its check for a stored copy.
+  void storeHashedBatch(const std::vector<Bytes>& objects, const std::vector<Digest>& digests);
   std::optional<Digest> lookup(const Digest& root, const TreeKey& key);
   void listHashes(const Digest& root, std::vector<std::pair<TreeKey, Digest>>& out);
   void diffHashes(const Digest& older, const Digest& newer, std::vector<Difference>& out,
@@ -281,6 +312,14 @@ public:
   const KeptObjects::Entry* reusedEntry(const Digest& digest) const {
     return reuseScopes == 0 ? nullptr : reusedObjects.find(digest);
   }
+
+  // Helper threads for independent work on many objects, made on first use: `hashThreads` of them
+  // counting the caller, 0 for as many as the process may run on (at most 8).
+  unsigned hashThreads = 0;
+  std::unique_ptr<StoreWorkers> workers;
+  // Runs `work` over [0, count), on the helper threads once `count` is large enough to pay for
+  // waking them.
+  void forEachObject(std::size_t count, const StoreWorkers::Work& work);
 
 private:
   void open();
