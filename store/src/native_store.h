@@ -232,6 +232,8 @@ public:
   Bytes pendingIndexEntries;
   // Appends not yet written to the pack; they begin at `packEnd - pendingPack.size()`.
   Bytes pendingPack;
+  // Set while a tree update stores its nodes: they go out in one write afterwards.
+  bool batchedPackAppend = false;
   // Tree nodes as stored, kept between operations: objects are immutable under their digest, and
   // commits and loads read the upper levels of a tree once per key. They are dropped when the
   // pack or index on disk is no longer as the last operation left it (`validateReadCaches`), so

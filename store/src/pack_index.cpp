@@ -53,8 +53,9 @@ void NativeStore::storeHashed(const Bytes& bytes, const Digest& digest) {
   indexEntry(digest, position, indexFingerprint(digest), location);
   pendingIndexEntries.insert(pendingIndexEntries.end(), entry.begin(), entry.end());
   packEnd += bytes.size() + format::recordHeaderBytes;
-  // Small objects go out together: one write per few MiB rather than one per object.
-  constexpr std::size_t bufferLimit = 4 << 20;
+  // Small objects go out together: one write per few MiB rather than one per object, or per batch
+  // (up to 64 MiB) while a tree update stores its nodes.
+  const std::size_t bufferLimit = batchedPackAppend ? std::size_t{64} << 20 : std::size_t{4} << 20;
   if (pendingPack.size() >= bufferLimit) {
     flushPackBuffer();
   }

@@ -202,12 +202,39 @@ Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
   }
   const Digest result = top.planned != 0 ? plan[top.planned - 1].digest : top.digest;
   constexpr std::size_t slotLookahead = 8;
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    if (i + slotLookahead < plan.size()) {
-      prefetchSlot(indexFingerprint(plan[i + slotLookahead].digest));
+  {
+    batchedPackAppend = true;
+    struct Restore {
+      bool& flag;
+      ~Restore() { flag = false; }
+    } restore{batchedPackAppend};
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      if (i + slotLookahead < plan.size()) {
+        prefetchSlot(indexFingerprint(plan[i + slotLookahead].digest));
+      }
+      storeHashed(plan[i].encoded, plan[i].digest);
     }
-    storeHashed(plan[i].encoded, plan[i].digest);
-    rememberNode(plan[i].digest, std::move(plan[i].encoded));
+  }
+  const auto keepNodes = [&] {
+    for (PlannedNode& node : plan) {
+      rememberNode(node.digest, std::move(node.encoded));
+    }
+  };
+  // With helpers at hand the pack write goes beside keeping the nodes; a failed write is
+  // reported once both have ended, its appends still buffered as a failed write leaves them.
+  constexpr std::size_t worthAHelper = 1 << 20;
+  if (workers && workers->threads() > 1 && pendingPack.size() >= worthAHelper) {
+    workers->run(2, 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t part = begin; part < end; ++part) {
+        if (part == 0) {
+          flushPackBuffer();
+        } else {
+          keepNodes();
+        }
+      }
+    });
+  } else {
+    keepNodes();
   }
   return result;
 }
