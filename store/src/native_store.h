@@ -98,8 +98,11 @@ public:
   // read; the digest it is given is the element of `digests`). Returns the digests it did not
   // hand over (not written yet, not where the table points, or damaged), which `load` reads or
   // reports.
+  // `checked`, when given, sees each object that checks first, on the helper threads beside the
+  // hash checks: it may touch only what belongs to that object.
   using VerifiedObjectSink = std::function<void(const Digest&, const std::uint8_t*, std::uint64_t)>;
-  std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink);
+  std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink,
+                                   const VerifiedObjectSink* checked = nullptr);
   // `lookup` of many keys (sorted, no repeats) at once, reading each level's nodes in one
   // `prefetch`.
   std::vector<std::optional<Digest>> lookupMany(const Digest& root, const std::vector<TreeKey>& keys);

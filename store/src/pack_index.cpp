@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 namespace velto::zofta::detail {
 namespace {
@@ -178,19 +179,41 @@ void NativeStore::prefetch(const std::vector<Digest>& digests, bool nodes) {
       wanted.push_back(digest);
     }
   }
-  readVerified(wanted, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
-    Bytes bytes(data, data + length);
-    if (nodes) {
-      decodeNode(bytes);
-      rememberNode(digest, std::move(bytes));
-    } else {
-      rememberObject(digest, bytes);
+  if (!nodes) {
+    readVerified(wanted, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+      rememberObject(digest, Bytes(data, data + length));
+    });
+    return;
+  }
+  // Nodes are copied and decoded beside the hash checks; a node that does not decode fails in
+  // offset order, where keeping it would have.
+  std::vector<Bytes> copies(wanted.size());
+  std::vector<std::exception_ptr> errors(wanted.size());
+  const VerifiedObjectSink decode = [&](const Digest& digest, const std::uint8_t* data,
+                                        std::uint64_t length) {
+    const std::size_t i = static_cast<std::size_t>(&digest - wanted.data());
+    try {
+      copies[i].assign(data, data + length);
+      decodeNode(copies[i]);
+    } catch (...) {
+      errors[i] = std::current_exception();
     }
-  });
+  };
+  readVerified(
+      wanted,
+      [&](const Digest& digest, const std::uint8_t*, std::uint64_t) {
+        const std::size_t i = static_cast<std::size_t>(&digest - wanted.data());
+        if (errors[i]) {
+          std::rethrow_exception(errors[i]);
+        }
+        rememberNode(digest, std::move(copies[i]));
+      },
+      &decode);
 }
 
 std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests,
-                                              const VerifiedObjectSink& sink) {
+                                              const VerifiedObjectSink& sink,
+                                              const VerifiedObjectSink* checked) {
   struct Wanted {
     std::uint64_t offset;
     std::uint64_t length;
@@ -251,6 +274,9 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
     forEachObject(batchEnd - batchFirst, [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = batchFirst + begin; i < batchFirst + end; ++i) {
         intact[i] = crypto::sha256(data[i], wanted[i].length) == *wanted[i].digest ? 1 : 0;
+        if (intact[i] != 0 && checked != nullptr) {
+          (*checked)(*wanted[i].digest, data[i], wanted[i].length);
+        }
       }
     });
     for (std::size_t i = batchFirst; i < batchEnd; ++i) {

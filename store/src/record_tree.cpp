@@ -7,6 +7,7 @@
 // above the depth, the rest zero), 16 child digests (zero for an empty child).
 
 #include "native_store.h"
+#include "pack_format.h"
 #include "store_io.h"
 
 #include <velto/store/bundle_limits.h>
@@ -208,6 +209,11 @@ Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
       bool& flag;
       ~Restore() { flag = false; }
     } restore{batchedPackAppend};
+    std::size_t appended = 0;
+    for (const PlannedNode& node : plan) {
+      appended += node.encoded.size() + format::recordHeaderBytes;
+    }
+    pendingPack.reserve(pendingPack.size() + std::min<std::size_t>(appended, std::size_t{64} << 20));
     for (std::size_t i = 0; i < plan.size(); ++i) {
       if (i + slotLookahead < plan.size()) {
         prefetchSlot(indexFingerprint(plan[i + slotLookahead].digest));
