@@ -338,5 +338,50 @@ TEST(RecordTreeThreadsTest, CommitsHashedOnSeveralThreadsWriteThePackOfOne) {
   EXPECT_TRUE(one.second == four.second) << "index bytes differ";
 }
 
+// A value the batched read of a model commit checks on the helper threads and finds damaged on
+// disk is reported as the one-thread check reports it, not taken.
+TEST(RecordTreeThreadsTest, DamageMetByTheThreadedCheckIsReported) {
+  const ProjectId project = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e4");
+  const CommitMetadata metadata{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e5"), "threads", "damage"};
+  const auto keyOf = [](std::uint32_t n) {
+    ModelKey key{};
+    key[0] = static_cast<std::uint8_t>(n * 37);
+    key[13] = 1;  // never the null key
+    key[14] = static_cast<std::uint8_t>(n >> 8);
+    key[15] = static_cast<std::uint8_t>(n);
+    return key;
+  };
+  const auto recordOf = [](std::uint32_t n, std::uint8_t version) {
+    return ModelRecord{1, {}, Bytes(100 + n % 50, static_cast<std::uint8_t>(n + version))};
+  };
+  const auto commitAll = [&](Repository& repository, std::uint8_t version) {
+    std::vector<ModelChange> changes;
+    for (std::uint32_t n = 0; n < 3000; ++n) {
+      changes.push_back({keyOf(n), recordOf(n, version)});
+    }
+    repository.commitModel(project, "main", std::move(changes), metadata, std::nullopt, false, std::nullopt);
+  };
+  test::ScratchDir dir("velto-tree-threads-damage");
+  const std::filesystem::path root = dir.path() / "repo";
+  {
+    Repository repository(root);
+    native(repository).hashThreads = 4;
+    repository.createUnbornBranch(project, "main", std::nullopt, {});
+    commitAll(repository, 0);
+    Bytes object = {0x56};  // the value tag, then the encoded record
+    const Bytes encoded = encodeModelRecord(recordOf(1234, 0));
+    object.insert(object.end(), encoded.begin(), encoded.end());
+    const std::optional<PackLocation> location = native(repository).indexLocation(sha256(object));
+    ASSERT_TRUE(location.has_value());
+    std::string pack = test::readFile(root / "objects.pack");
+    pack[static_cast<std::size_t>(location->offset + 20)] ^= 0x01;
+    test::writeFile(root / "objects.pack", pack);
+  }
+  Repository reopened(root);
+  native(reopened).hashThreads = 4;
+  EXPECT_STORAGE_ERROR(commitAll(reopened, 1), StorageErrorKind::Corruption,
+                       "content checksum mismatch during read");
+}
+
 }  // namespace
 }  // namespace velto::zofta
