@@ -44,13 +44,28 @@ QByteArray sha256(QByteArrayView data) {
   if (!detail::sha256BlocksAvailable()) {
     return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
   }
+  QByteArray digest(32, Qt::Uninitialized);
+  sha256Into(data, reinterpret_cast<std::uint8_t*>(digest.data()));
+  return digest;
+}
+
+void sha256Into(QByteArrayView data, std::uint8_t* out) {
+  if (!detail::sha256BlocksAvailable()) {
+    const QByteArray digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+    std::memcpy(out, digest.constData(), 32);
+    return;
+  }
   std::array<std::uint32_t, 8> state = initialState;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
   const auto length = static_cast<std::uint64_t>(data.size());
   const std::uint64_t whole = length / 64;
   detail::sha256Blocks(state.data(), bytes, static_cast<std::size_t>(whole));
   finishBlocks(state, bytes + whole * 64, static_cast<std::size_t>(length % 64), length);
-  return digestOf(state);
+  for (std::size_t i = 0; i < state.size(); ++i) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      out[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * j));
+    }
+  }
 }
 
 Sha256Stream::Sha256Stream() : state_(initialState) {

@@ -22,6 +22,9 @@ Bytes valueObject(const Bytes& value);
 Bytes valueBytes(Bytes object, const char* message);
 // The model record of a value object, checked as `valueBytes` does.
 ModelRecord modelValue(Bytes object, const char* message);
+// The references of the model record in the value object of `size` bytes at `data`, with the
+// checks of `modelValue` and no copy of the object.
+std::vector<ModelKey> modelValueReferences(const std::uint8_t* data, std::size_t size, const char* message);
 
 // The verified HEAD of a born branch ("branch UUIDv7 HEAD does not match immutable revision
 // SHA-256" when it does not resolve to the record hash the branch stores).

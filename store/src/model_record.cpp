@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace velto::zofta {
 namespace {
@@ -12,11 +13,31 @@ constexpr std::uint8_t magic[4] = {'V', 'E', 'M', 'D'};
 constexpr std::uint64_t kModelRecordHeaderBytes = 15;  // magic, version, kind, count, payload length
 constexpr std::uint64_t maxCount = 4294967295u;
 
-std::uint32_t read32(const Bytes& bytes, std::size_t& cursor) {
-  require(StorageErrorKind::Corruption, bytes.size() - cursor >= 4, "truncated native model record");
-  const std::uint32_t value = getBigEndian32(bytes.data() + cursor);
+std::uint32_t read32(const std::uint8_t* data, std::size_t size, std::size_t& cursor) {
+  require(StorageErrorKind::Corruption, size - cursor >= 4, "truncated native model record");
+  const std::uint32_t value = getBigEndian32(data + cursor);
   cursor += 4;
   return value;
+}
+
+// Checks the whole envelope; fills the kind and references and returns where the payload starts.
+std::size_t decodeEnvelope(const std::uint8_t* data, std::size_t size, ModelRecord& record) {
+  require(StorageErrorKind::Corruption,
+          size >= kModelRecordHeaderBytes && std::memcmp(data, magic, 4) == 0 && data[4] == 1,
+          "invalid native model record envelope");
+  record.kind = static_cast<std::uint16_t>(data[5] << 8 | data[6]);
+  require(StorageErrorKind::Corruption, record.kind != 0, "model record kind must be nonzero");
+  std::size_t cursor = 7;
+  const std::uint64_t count = read32(data, size, cursor);
+  require(StorageErrorKind::Corruption, (size - cursor) / 16 >= count, "truncated native model references");
+  record.references.resize(static_cast<std::size_t>(count));
+  for (ModelKey& key : record.references) {
+    std::memcpy(key.data(), data + cursor, 16);
+    cursor += 16;
+  }
+  const std::uint32_t length = read32(data, size, cursor);
+  require(StorageErrorKind::Corruption, length == size - cursor, "invalid native model payload length");
+  return cursor;
 }
 
 }  // namespace
@@ -65,27 +86,16 @@ Bytes encodeModelRecord(const ModelRecord& record) {
 }
 
 ModelRecord decodeModelRecord(const Bytes& bytes) {
-  require(
-      StorageErrorKind::Corruption,
-      bytes.size() >= kModelRecordHeaderBytes && std::memcmp(bytes.data(), magic, 4) == 0 && bytes[4] == 1,
-      "invalid native model record envelope");
   ModelRecord record;
-  record.kind = static_cast<std::uint16_t>(bytes[5] << 8 | bytes[6]);
-  require(StorageErrorKind::Corruption, record.kind != 0, "model record kind must be nonzero");
-  std::size_t cursor = 7;
-  const std::uint64_t count = read32(bytes, cursor);
-  require(StorageErrorKind::Corruption, (bytes.size() - cursor) / 16 >= count,
-          "truncated native model references");
-  record.references.resize(static_cast<std::size_t>(count));
-  for (ModelKey& key : record.references) {
-    std::memcpy(key.data(), bytes.data() + cursor, 16);
-    cursor += 16;
-  }
-  const std::uint32_t length = read32(bytes, cursor);
-  require(StorageErrorKind::Corruption, length == bytes.size() - cursor,
-          "invalid native model payload length");
-  record.payload.assign(bytes.begin() + static_cast<std::ptrdiff_t>(cursor), bytes.end());
+  const std::size_t payload = decodeEnvelope(bytes.data(), bytes.size(), record);
+  record.payload.assign(bytes.begin() + static_cast<std::ptrdiff_t>(payload), bytes.end());
   return record;
+}
+
+std::vector<ModelKey> decodeModelRecordReferences(const std::uint8_t* data, std::size_t size) {
+  ModelRecord record;
+  decodeEnvelope(data, size, record);
+  return std::move(record.references);
 }
 
 }  // namespace velto::zofta

@@ -6,9 +6,11 @@
 #include "store_io.h"
 
 #include <velto/store/repository.h>
+#include <velto/store/zofta_crypto.h>
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <set>
 
@@ -64,16 +66,38 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const Change* a, const Change* b) { return commitKeyBefore(a->key, b->key); });
   std::vector<TreeUpdate> updates;
+  std::vector<const Bytes*> values;
   updates.reserve(ordered.size());
+  values.reserve(ordered.size());
   for (std::size_t i = 0; i < ordered.size(); ++i) {
     if (i + 1 < ordered.size() && ordered[i + 1]->key == ordered[i]->key) {
       continue;  // a later change of the same key wins
     }
-    TreeUpdate update{ordered[i]->key, std::nullopt};
+    updates.push_back(TreeUpdate{ordered[i]->key, std::nullopt});
     if (ordered[i]->value) {
-      update.hash = store_->store(detail::valueObject(*ordered[i]->value));
+      values.push_back(&*ordered[i]->value);
     }
-    updates.push_back(std::move(update));
+  }
+  // The value objects are made and hashed together (on several threads when there are many),
+  // then stored in key order as one at a time would.
+  std::vector<Bytes> objects(values.size());
+  std::vector<Digest> digests(values.size());
+  store_->forEachObject(values.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      objects[i] = detail::valueObject(*values[i]);
+      digests[i] = crypto::sha256(objects[i].data(), objects[i].size());
+    }
+  });
+  store_->storeHashedBatch(objects, digests);
+  std::size_t next = 0;
+  for (std::size_t i = 0, u = 0; i < ordered.size(); ++i) {
+    if (i + 1 < ordered.size() && ordered[i + 1]->key == ordered[i]->key) {
+      continue;
+    }
+    if (ordered[i]->value) {
+      updates[u].hash = digests[next++];
+    }
+    ++u;
   }
   return store_->applyTree(root, updates, 0, updates.size(), 0);
 }
@@ -101,7 +125,11 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
   };
   // The changed keys' paths and old values, and the paths of the references' targets, are read
   // in batches by pack offset first; the checks below then read them from memory.
+  // The old values' references are taken from the bytes as read; a value the batched read could
+  // not hand over is loaded (and reported) below.
   std::vector<std::optional<Digest>> oldValues;
+  std::vector<std::vector<ModelKey>> oldReferenceLists(changes.size());
+  std::vector<std::uint8_t> oldValueRead(changes.size());
   {
     std::vector<TreeKey> keys;
     std::set<TreeKey> targets;
@@ -113,20 +141,27 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
       }
     }
     std::vector<Digest> values;
+    std::vector<std::size_t> valueChanges;
     oldValues = store_->lookupMany(root, keys);
-    for (const std::optional<Digest>& value : oldValues) {
-      if (value) {
-        values.push_back(*value);
+    for (std::size_t i = 0; i < oldValues.size(); ++i) {
+      if (oldValues[i]) {
+        values.push_back(*oldValues[i]);
+        valueChanges.push_back(i);
       }
     }
-    store_->prefetch(values, false);
+    store_->readVerified(values, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+      const std::size_t change = valueChanges[static_cast<std::size_t>(&digest - values.data())];
+      oldReferenceLists[change] =
+          detail::modelValueReferences(data, static_cast<std::size_t>(length), "invalid model value object");
+      oldValueRead[change] = 1;
+    });
     store_->lookupMany(root, std::vector<TreeKey>(targets.begin(), targets.end()));
   }
   std::map<ModelKey, std::pair<std::set<ModelKey>, std::set<ModelKey>>> affected;  // removed, added
   for (std::size_t i = 0; i < changes.size(); ++i) {
     const ModelChange& change = changes[i];
-    std::vector<ModelKey> oldReferences;
-    if (const std::optional<Digest>& digest = oldValues[i]) {
+    std::vector<ModelKey> oldReferences = std::move(oldReferenceLists[i]);
+    if (const std::optional<Digest>& digest = oldValues[i]; digest && oldValueRead[i] == 0) {
       oldReferences = detail::modelValue(store_->load(*digest), "invalid model value object").references;
     }
     static const std::vector<ModelKey> none;
@@ -186,15 +221,31 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     require(StorageErrorKind::InvalidInput, !referenced, "cannot delete referenced model UUID");
   }
   PreparedModelCommit prepared;
-  prepared.treeChanges.reserve(changes.size());
-  for (const ModelChange& change : changes) {
-    Change encoded{change.key, std::nullopt};
-    if (change.record) {
-      encoded.value = encodeModelRecord(*change.record);
-      require(StorageErrorKind::LimitExceeded, encoded.value->size() < packLimit,
-              "encoded model value exceeds pack limit");
+  prepared.treeChanges.resize(changes.size());
+  // Encoded together (on several threads when there are many); the first failure in key order
+  // is the one reported, as one at a time would.
+  std::vector<std::exception_ptr> encodeErrors(changes.size());
+  store_->forEachObject(changes.size(), [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const ModelChange& change = changes[i];
+      Change& encoded = prepared.treeChanges[i];
+      encoded.key = change.key;
+      if (!change.record) {
+        continue;
+      }
+      try {
+        encoded.value = encodeModelRecord(*change.record);
+        require(StorageErrorKind::LimitExceeded, encoded.value->size() < packLimit,
+                "encoded model value exceeds pack limit");
+      } catch (...) {
+        encodeErrors[i] = std::current_exception();
+      }
     }
-    prepared.treeChanges.push_back(std::move(encoded));
+  });
+  for (const std::exception_ptr& error : encodeErrors) {
+    if (error) {
+      std::rethrow_exception(error);
+    }
   }
   std::vector<std::pair<ModelKey, std::optional<Bytes>>> objects;
   objects.reserve(finalReferrers.size());

@@ -39,6 +39,11 @@ ModelRecord modelValue(Bytes object, const char* message) {
   return decodeModelRecord(valueBytes(std::move(object), message));
 }
 
+std::vector<ModelKey> modelValueReferences(const std::uint8_t* data, std::size_t size, const char* message) {
+  require(StorageErrorKind::Corruption, size != 0 && data[0] == valueTag, message);
+  return decodeModelRecordReferences(data + 1, size - 1);
+}
+
 ResolvedRevision verifiedHead(RevisionResolver& resolver, const ObjectReader& reader,
                               const StoredBranch& branch) {
   std::optional<ResolvedRevision> resolved;

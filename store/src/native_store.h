@@ -5,6 +5,7 @@
 // that holds `mutex` and the repo.lock lock (`OperationLock`).
 
 #include "kept_objects.h"
+#include "store_workers.h"
 
 #include <velto/store/repository.h>
 #include <velto/store/revision_resolver.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -96,11 +98,14 @@ public:
   // read; the digest it is given is the element of `digests`). Returns the digests it did not
   // hand over (not written yet, not where the table points, or damaged), which `load` reads or
   // reports.
+  // `checked`, when given, sees each object that checks first, on the helper threads beside the
+  // hash checks: it may touch only what belongs to that object.
   using VerifiedObjectSink = std::function<void(const Digest&, const std::uint8_t*, std::uint64_t)>;
   // `ahead`, when given, is told each digest a few objects before `sink` gets it (to ask the
   // processor for what the sink will touch).
   std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink,
-                                   const std::function<void(const Digest&)>& ahead = {});
+                                   const std::function<void(const Digest&)>& ahead = {},
+                                   const VerifiedObjectSink* checked = nullptr);
   // `lookup` of many keys (sorted, no repeats) at once, reading each level's nodes in one
   // `prefetch`.
   std::vector<std::optional<Digest>> lookupMany(const Digest& root, const std::vector<TreeKey>& keys);
@@ -158,6 +163,35 @@ public:
                    unsigned depth);
   Digest applyTree(const Digest& root, const std::vector<TreeUpdate>& updates, std::size_t begin,
                    std::size_t end, unsigned depth);
+
+  // The nodes a tree update makes, planned before any is hashed: each new node in the order it is
+  // to be stored (children before parents, as the update walks), its children that are new nodes
+  // too by position in the plan. They are hashed a level at a time, on several threads when there
+  // are many, and then stored in that order.
+  struct TreeRef {
+    Digest digest{};
+    std::uint32_t planned = 0;  // 1-based position in the plan; 0: `digest` is the node
+    bool empty() const { return planned == 0 && isZero(digest); }
+  };
+  struct PlannedNode {
+    Bytes encoded;  // child digests of planned children are filled in when hashed
+    std::array<std::uint32_t, 16> plannedChildren{};
+    std::uint32_t height = 0;
+    Digest digest{};
+  };
+  using TreePlan = std::vector<PlannedNode>;
+  TreeRef planLeaf(TreePlan& plan, const TreeKey& key, const Digest& hash);
+  TreeRef planBranch(TreePlan& plan, std::uint8_t depth, const TreeKey& prefix,
+                     const std::array<TreeRef, 16>& children);
+  TreeRef planBuild(TreePlan& plan, const std::vector<TreeUpdate>& updates, std::size_t begin,
+                    std::size_t end, unsigned depth);
+  TreeRef planApply(TreePlan& plan, const Digest& root, const std::vector<TreeUpdate>& updates,
+                    std::size_t begin, std::size_t end, unsigned depth);
+  // Hashes and stores the planned nodes; returns the digest `top` stands for.
+  Digest storePlan(TreePlan& plan, const TreeRef& top);
+  // Stores objects whose digests the caller has computed, in order, looking each one's index
+  // slot up ahead of its check for a stored copy.
+  void storeHashedBatch(const std::vector<Bytes>& objects, const std::vector<Digest>& digests);
   std::optional<Digest> lookup(const Digest& root, const TreeKey& key);
   void listHashes(const Digest& root, std::vector<std::pair<TreeKey, Digest>>& out);
   void diffHashes(const Digest& older, const Digest& newer, std::vector<Difference>& out,
@@ -204,6 +238,8 @@ public:
   Bytes pendingIndexEntries;
   // Appends not yet written to the pack; they begin at `packEnd - pendingPack.size()`.
   Bytes pendingPack;
+  // Set while a tree update stores its nodes: they go out in one write afterwards.
+  bool batchedPackAppend = false;
   // Tree nodes as stored, kept between operations: objects are immutable under their digest, and
   // commits and loads read the upper levels of a tree once per key. They are dropped when the
   // pack or index on disk is no longer as the last operation left it (`validateReadCaches`), so
@@ -286,6 +322,14 @@ public:
   const KeptObjects::Entry* reusedEntry(const Digest& digest) const {
     return reuseScopes == 0 ? nullptr : reusedObjects.find(digest);
   }
+
+  // Helper threads for independent work on many objects, made on first use: `hashThreads` of them
+  // counting the caller, 0 for as many as the process may run on (at most 8).
+  unsigned hashThreads = 0;
+  std::unique_ptr<StoreWorkers> workers;
+  // Runs `work` over [0, count), on the helper threads once `count` is large enough to pay for
+  // waking them.
+  void forEachObject(std::size_t count, const StoreWorkers::Work& work);
 
 private:
   void open();

@@ -7,10 +7,13 @@
 // above the depth, the rest zero), 16 child digests (zero for an empty child).
 
 #include "native_store.h"
+#include "pack_format.h"
 #include "store_io.h"
 
 #include <velto/store/bundle_limits.h>
+#include <velto/store/zofta_crypto.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace velto::zofta::detail {
@@ -142,18 +145,128 @@ Bytes NativeStore::encodeNode(const TreeNode& node) {
   return bytes;
 }
 
+NativeStore::TreeRef NativeStore::planLeaf(TreePlan& plan, const TreeKey& key, const Digest& hash) {
+  require(StorageErrorKind::LimitExceeded, plan.size() < 0xFFFFFFFFu, "too many tree nodes in one update");
+  PlannedNode node;
+  node.encoded.resize(leafBytes);
+  node.encoded[0] = leafTag;
+  std::memcpy(node.encoded.data() + 1, key.data(), 16);
+  std::memcpy(node.encoded.data() + 17, hash.data(), 32);
+  plan.push_back(std::move(node));
+  return TreeRef{{}, static_cast<std::uint32_t>(plan.size())};
+}
+
+NativeStore::TreeRef NativeStore::planBranch(TreePlan& plan, std::uint8_t depth, const TreeKey& prefix,
+                                             const std::array<TreeRef, 16>& children) {
+  require(StorageErrorKind::LimitExceeded, plan.size() < 0xFFFFFFFFu, "too many tree nodes in one update");
+  PlannedNode node;
+  node.encoded.resize(branchBytes);
+  node.encoded[0] = branchTag;
+  node.encoded[1] = depth;
+  const TreeKey truncated = truncatedPrefix(prefix, depth);
+  std::memcpy(node.encoded.data() + 2, truncated.data(), 16);
+  for (std::size_t j = 0; j < 16; ++j) {
+    if (children[j].planned != 0) {
+      node.plannedChildren[j] = children[j].planned;
+      node.height = std::max(node.height, plan[children[j].planned - 1].height + 1);
+    } else {
+      std::memcpy(node.encoded.data() + 18 + 32 * j, children[j].digest.data(), 32);
+    }
+  }
+  plan.push_back(std::move(node));
+  return TreeRef{{}, static_cast<std::uint32_t>(plan.size())};
+}
+
+Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
+  std::uint32_t tallest = 0;
+  for (const PlannedNode& node : plan) {
+    tallest = std::max(tallest, node.height);
+  }
+  std::vector<std::vector<std::uint32_t>> levels(plan.empty() ? 0 : tallest + 1);
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    levels[plan[i].height].push_back(static_cast<std::uint32_t>(i));
+  }
+  // A level's nodes need only the digests of the levels below: each level is hashed at once.
+  for (const std::vector<std::uint32_t>& level : levels) {
+    forEachObject(level.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t k = begin; k < end; ++k) {
+        PlannedNode& node = plan[level[k]];
+        for (std::size_t j = 0; j < 16; ++j) {
+          if (node.plannedChildren[j] != 0) {
+            std::memcpy(node.encoded.data() + 18 + 32 * j, plan[node.plannedChildren[j] - 1].digest.data(),
+                        32);
+          }
+        }
+        node.digest = crypto::sha256(node.encoded.data(), node.encoded.size());
+      }
+    });
+  }
+  const Digest result = top.planned != 0 ? plan[top.planned - 1].digest : top.digest;
+  constexpr std::size_t slotLookahead = 8;
+  {
+    batchedPackAppend = true;
+    struct Restore {
+      bool& flag;
+      ~Restore() { flag = false; }
+    } restore{batchedPackAppend};
+    std::size_t appended = 0;
+    for (const PlannedNode& node : plan) {
+      appended += node.encoded.size() + format::recordHeaderBytes;
+    }
+    pendingPack.reserve(pendingPack.size() + std::min<std::size_t>(appended, std::size_t{64} << 20));
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      if (i + slotLookahead < plan.size()) {
+        prefetchSlot(indexFingerprint(plan[i + slotLookahead].digest));
+      }
+      storeHashed(plan[i].encoded, plan[i].digest);
+    }
+  }
+  const auto keepNodes = [&] {
+    for (PlannedNode& node : plan) {
+      rememberNode(node.digest, std::move(node.encoded));
+    }
+  };
+  // With helpers at hand the pack write goes beside keeping the nodes; a failed write is
+  // reported once both have ended, its appends still buffered as a failed write leaves them.
+  constexpr std::size_t worthAHelper = 1 << 20;
+  if (workers && workers->threads() > 1 && pendingPack.size() >= worthAHelper) {
+    workers->run(2, 1, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t part = begin; part < end; ++part) {
+        if (part == 0) {
+          flushPackBuffer();
+        } else {
+          keepNodes();
+        }
+      }
+    });
+  } else {
+    keepNodes();
+  }
+  return result;
+}
+
 Digest NativeStore::buildTree(const std::vector<TreeUpdate>& updates, std::size_t begin, std::size_t end,
                               unsigned depth) {
+  TreePlan plan;
+  const TreeRef top = planBuild(plan, updates, begin, end, depth);
+  return storePlan(plan, top);
+}
+
+Digest NativeStore::applyTree(const Digest& root, const std::vector<TreeUpdate>& updates, std::size_t begin,
+                              std::size_t end, unsigned depth) {
+  TreePlan plan;
+  const TreeRef top = planApply(plan, root, updates, begin, end, depth);
+  return storePlan(plan, top);
+}
+
+NativeStore::TreeRef NativeStore::planBuild(TreePlan& plan, const std::vector<TreeUpdate>& updates,
+                                            std::size_t begin, std::size_t end, unsigned depth) {
   if (begin == end) {
-    return emptyTree;
+    return TreeRef{};
   }
   if (end - begin == 1) {
     require(StorageErrorKind::Internal, updates[begin].hash.has_value(), "buildTree expects present values");
-    TreeNode leaf;
-    leaf.leaf = true;
-    leaf.key = updates[begin].key;
-    leaf.hash = *updates[begin].hash;
-    return storeNode(leaf);
+    return planLeaf(plan, updates[begin].key, *updates[begin].hash);
   }
   const TreeKey& first = updates[begin].key;
   const TreeKey& last = updates[end - 1].key;
@@ -162,25 +275,24 @@ Digest NativeStore::buildTree(const std::vector<TreeUpdate>& updates, std::size_
     ++d;
   }
   require(StorageErrorKind::Internal, d < keyNibbles, "duplicate UUID in sorted batch");
-  TreeNode branch;
-  branch.depth = static_cast<std::uint8_t>(d);
-  branch.prefix = first;
+  std::array<TreeRef, 16> children{};
   for (std::size_t runBegin = begin; runBegin < end;) {
     const unsigned n = nibble(updates[runBegin].key, d);
     std::size_t runEnd = runBegin + 1;
     while (runEnd < end && nibble(updates[runEnd].key, d) == n) {
       ++runEnd;
     }
-    branch.children[n] = buildTree(updates, runBegin, runEnd, d + 1);
+    children[n] = planBuild(plan, updates, runBegin, runEnd, d + 1);
     runBegin = runEnd;
   }
-  return storeNode(branch);
+  return planBranch(plan, static_cast<std::uint8_t>(d), first, children);
 }
 
-Digest NativeStore::applyTree(const Digest& root, const std::vector<TreeUpdate>& updates, std::size_t begin,
-                              std::size_t end, unsigned depth) {
+NativeStore::TreeRef NativeStore::planApply(TreePlan& plan, const Digest& root,
+                                            const std::vector<TreeUpdate>& updates, std::size_t begin,
+                                            std::size_t end, unsigned depth) {
   if (begin == end) {
-    return root;
+    return TreeRef{root};
   }
   if (isZero(root)) {
     std::vector<TreeUpdate> puts;
@@ -189,12 +301,12 @@ Digest NativeStore::applyTree(const Digest& root, const std::vector<TreeUpdate>&
         puts.push_back(updates[i]);
       }
     }
-    return buildTree(puts, 0, puts.size(), depth);
+    return planBuild(plan, puts, 0, puts.size(), depth);
   }
   const TreeNode node = readNode(root);
   if (node.leaf) {
     if (end - begin == 1 && updates[begin].key == node.key && updates[begin].hash == node.hash) {
-      return root;
+      return TreeRef{root};
     }
     std::vector<TreeUpdate> merged;
     bool handled = false;
@@ -217,9 +329,9 @@ Digest NativeStore::applyTree(const Digest& root, const std::vector<TreeUpdate>&
       merged.push_back(TreeUpdate{node.key, node.hash});
     }
     if (merged.size() == 1 && merged[0].key == node.key && merged[0].hash == node.hash) {
-      return root;
+      return TreeRef{root};
     }
-    return buildTree(merged, 0, merged.size(), depth);
+    return planBuild(plan, merged, 0, merged.size(), depth);
   }
 
   const unsigned branchDepth = node.depth;
@@ -253,14 +365,14 @@ Digest NativeStore::applyTree(const Digest& root, const std::vector<TreeUpdate>&
     }
   }
   if (filtered) {
-    return kept.empty() ? root : applyTree(root, kept, 0, kept.size(), depth);
+    return kept.empty() ? TreeRef{root} : planApply(plan, root, kept, 0, kept.size(), depth);
   }
 
-  TreeNode result;
+  std::array<TreeRef, 16> children{};
+  unsigned resultDepth = branchDepth;
   if (g < branchDepth) {
     // A new key leaves the compressed path above this branch.
-    result.depth = static_cast<std::uint8_t>(g);
-    result.prefix = node.prefix;
+    resultDepth = g;
     const unsigned own = nibble(node.prefix, g);
     bool ownTouched = false;
     for (std::size_t runBegin = begin; runBegin < end;) {
@@ -269,15 +381,19 @@ Digest NativeStore::applyTree(const Digest& root, const std::vector<TreeUpdate>&
       while (runEnd < end && nibble(updates[runEnd].key, g) == n) {
         ++runEnd;
       }
-      result.children[n] = applyTree(n == own ? root : emptyTree, updates, runBegin, runEnd, g + 1);
+      children[n] = planApply(plan, n == own ? root : emptyTree, updates, runBegin, runEnd, g + 1);
       ownTouched = ownTouched || n == own;
       runBegin = runEnd;
     }
-    if (isZero(result.children[own]) && !ownTouched) {
-      result.children[own] = root;
+    if (children[own].empty() && !ownTouched) {
+      children[own] = TreeRef{root};
     }
   } else {
-    result = node;
+    for (std::size_t j = 0; j < 16; ++j) {
+      children[j].digest = node.children[j];
+    }
+    // A planned child counts as changed: were it equal to the old child after all, the branch
+    // planned from it is this node again, whose store finds it stored and whose digest is `root`.
     bool changed = false;
     for (std::size_t runBegin = begin; runBegin < end;) {
       const unsigned n = nibble(updates[runBegin].key, branchDepth);
@@ -285,30 +401,30 @@ Digest NativeStore::applyTree(const Digest& root, const std::vector<TreeUpdate>&
       while (runEnd < end && nibble(updates[runEnd].key, branchDepth) == n) {
         ++runEnd;
       }
-      result.children[n] = applyTree(node.children[n], updates, runBegin, runEnd, branchDepth + 1);
-      changed = changed || result.children[n] != node.children[n];
+      children[n] = planApply(plan, node.children[n], updates, runBegin, runEnd, branchDepth + 1);
+      changed = changed || children[n].planned != 0 || children[n].digest != node.children[n];
       runBegin = runEnd;
     }
     if (!changed) {
-      return root;
+      return TreeRef{root};
     }
   }
 
   int present = 0;
-  Digest only{};
-  for (const Digest& child : result.children) {
-    if (!isZero(child)) {
+  TreeRef only{};
+  for (const TreeRef& child : children) {
+    if (!child.empty()) {
       ++present;
       only = child;
     }
   }
   if (present == 0) {
-    return emptyTree;
+    return TreeRef{};
   }
   if (present == 1) {
     return only;
   }
-  return storeNode(result);
+  return planBranch(plan, static_cast<std::uint8_t>(resultDepth), node.prefix, children);
 }
 
 const Bytes& NativeStore::cachedNodeBytes(const Digest& digest) {

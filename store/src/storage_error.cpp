@@ -71,13 +71,4 @@ Digest sha256(const Bytes& bytes) {
   return crypto::sha256(bytes.data(), bytes.size());
 }
 
-bool isZero(const Digest& digest) {
-  for (std::uint8_t byte : digest) {
-    if (byte != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace velto::zofta

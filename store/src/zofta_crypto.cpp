@@ -35,8 +35,10 @@ void feed(model::Sha256Stream& stream, const void* data, std::uint64_t length) {
 
 Digest sha256(const void* data, std::uint64_t length) {
   if (length <= hashPieceBytes) {
-    return toDigest(
-        model::sha256(QByteArrayView(static_cast<const char*>(data), static_cast<qsizetype>(length))));
+    Digest digest{};
+    model::sha256Into(QByteArrayView(static_cast<const char*>(data), static_cast<qsizetype>(length)),
+                      digest.data());
+    return digest;
   }
   model::Sha256Stream stream;
   feed(stream, data, length);

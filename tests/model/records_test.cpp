@@ -232,6 +232,9 @@ TEST(Sha256, AgreesWithTheLibraryHashAtEveryLength) {
   };
   for (qsizetype length = 0; length <= 300; ++length) {
     EXPECT_EQ(sha256(QByteArrayView(data).first(length)).toHex(), library(length)) << length;
+    std::uint8_t written[32];
+    sha256Into(QByteArrayView(data).first(length), written);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(written), 32).toHex(), library(length)) << length;
   }
   for (const qsizetype first : {qsizetype(0), qsizetype(7), qsizetype(64), qsizetype(65), qsizetype(121)}) {
     Sha256Stream pieces;

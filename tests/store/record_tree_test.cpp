@@ -275,5 +275,113 @@ TEST_F(RecordTreeTest, CorruptOrderingAndBadBatchesAreRefused) {
                        "buildTree expects present values");
 }
 
+// A model commit's values and tree nodes hashed on several threads are stored in the order and
+// with the bytes one thread gives: two repositories fed the same commits (fixed identities and
+// times; changed, new, deleted and referencing records, and values repeated within a commit)
+// end with the same pack and index, one hashing on one thread and one on four, and that pack and
+// index are the ones written before.
+TEST(RecordTreeThreadsTest, CommitsHashedOnSeveralThreadsWriteThePackOfOne) {
+  const ProjectId project = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e1");
+  const CommitMetadata metadata{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e2"), "threads", "change"};
+  const auto keyOf = [](std::uint32_t n) {
+    ModelKey key{};
+    key[0] = 0x42;
+    key[5] = static_cast<std::uint8_t>(n * 37);  // spread over the first nibbles as well
+    key[14] = static_cast<std::uint8_t>(n >> 8);
+    key[15] = static_cast<std::uint8_t>(n);
+    return key;
+  };
+  const auto record = [&](std::uint32_t n, std::uint32_t version) {
+    ModelRecord made{1, {}, {}};
+    if (n % 3 == 0 && n + 1 < 3000) {
+      made.references = {keyOf(n + 1)};  // targets are never among the deleted (n % 3 == 2)
+    }
+    // Every fifth record of a commit repeats another's value.
+    const std::uint32_t seed = n % 5 == 0 ? 7 : n;
+    made.payload.assign(40 + seed % 200, static_cast<std::uint8_t>(seed * 13 + version));
+    return made;
+  };
+  const auto history = [&](unsigned threads, const std::filesystem::path& root) {
+    Repository repository(root);
+    native(repository).hashThreads = threads;
+    repository.createUnbornBranch(project, "main", *BranchId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e3"),
+                                  {});
+    std::vector<ModelChange> first;
+    for (std::uint32_t n = 0; n < 3000; ++n) {
+      first.push_back({keyOf(n), record(n, 0)});
+    }
+    repository.commitModel(
+        project, "main", std::move(first), metadata, std::nullopt, false,
+        ReservedRevision{*RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000f1"), 1700000000000});
+    std::vector<ModelChange> second;
+    for (std::uint32_t n = 0; n < 3300; n += 2) {
+      if (n < 3000 && n % 3 == 2 && n % 4 == 0) {
+        second.push_back({keyOf(n), std::nullopt});
+      } else {
+        second.push_back({keyOf(n), record(n, 1)});
+      }
+    }
+    repository.commitModel(
+        project, "main", std::move(second), metadata, std::nullopt, false,
+        ReservedRevision{*RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000f2"), 1700000001000});
+    return std::pair{test::readFile(root / "objects.pack"), test::readFile(root / "objects.idx")};
+  };
+  test::ScratchDir dir("velto-tree-threads");
+  const auto one = history(1, dir.path() / "one");
+  const auto four = history(4, dir.path() / "four");
+  // The digests of what one object at a time wrote before values and nodes were hashed in batches.
+  EXPECT_EQ(toHex(sha256(bytesOf(one.first))),
+            "92f2a113636d4fb75717f4cb0d9fc3ec2650cba6b0dcdadfc55fe7642d745cbc");
+  EXPECT_EQ(toHex(sha256(bytesOf(one.second))),
+            "fe8ab167c0d93f2daf61df9e2d562f43b3b84ec57e62eacfc0f97ecbb1bb52f3");
+  EXPECT_TRUE(one.first == four.first) << "pack bytes differ";
+  EXPECT_TRUE(one.second == four.second) << "index bytes differ";
+}
+
+// A value the batched read of a model commit checks on the helper threads and finds damaged on
+// disk is reported as the one-thread check reports it, not taken.
+TEST(RecordTreeThreadsTest, DamageMetByTheThreadedCheckIsReported) {
+  const ProjectId project = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e4");
+  const CommitMetadata metadata{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e5"), "threads", "damage"};
+  const auto keyOf = [](std::uint32_t n) {
+    ModelKey key{};
+    key[0] = static_cast<std::uint8_t>(n * 37);
+    key[13] = 1;  // never the null key
+    key[14] = static_cast<std::uint8_t>(n >> 8);
+    key[15] = static_cast<std::uint8_t>(n);
+    return key;
+  };
+  const auto recordOf = [](std::uint32_t n, std::uint8_t version) {
+    return ModelRecord{1, {}, Bytes(100 + n % 50, static_cast<std::uint8_t>(n + version))};
+  };
+  const auto commitAll = [&](Repository& repository, std::uint8_t version) {
+    std::vector<ModelChange> changes;
+    for (std::uint32_t n = 0; n < 3000; ++n) {
+      changes.push_back({keyOf(n), recordOf(n, version)});
+    }
+    repository.commitModel(project, "main", std::move(changes), metadata, std::nullopt, false, std::nullopt);
+  };
+  test::ScratchDir dir("velto-tree-threads-damage");
+  const std::filesystem::path root = dir.path() / "repo";
+  {
+    Repository repository(root);
+    native(repository).hashThreads = 4;
+    repository.createUnbornBranch(project, "main", std::nullopt, {});
+    commitAll(repository, 0);
+    Bytes object = {0x56};  // the value tag, then the encoded record
+    const Bytes encoded = encodeModelRecord(recordOf(1234, 0));
+    object.insert(object.end(), encoded.begin(), encoded.end());
+    const std::optional<PackLocation> location = native(repository).indexLocation(sha256(object));
+    ASSERT_TRUE(location.has_value());
+    std::string pack = test::readFile(root / "objects.pack");
+    pack[static_cast<std::size_t>(location->offset + 20)] ^= 0x01;
+    test::writeFile(root / "objects.pack", pack);
+  }
+  Repository reopened(root);
+  native(reopened).hashThreads = 4;
+  EXPECT_STORAGE_ERROR(commitAll(reopened, 1), StorageErrorKind::Corruption,
+                       "content checksum mismatch during read");
+}
+
 }  // namespace
 }  // namespace velto::zofta

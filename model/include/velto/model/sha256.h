@@ -15,6 +15,9 @@ namespace velto::model {
 // whole on every read, so this runs on the processor's SHA instructions where it has them and on
 // the library hash otherwise.
 QByteArray sha256(QByteArrayView data);
+// The same digest written to `out` (32 bytes) without making an array: for callers that hash
+// many small objects, such as the store's tree nodes.
+void sha256Into(QByteArrayView data, std::uint8_t* out);
 
 // The same hash fed piece by piece, for data that does not sit in one buffer (a region of a
 // file read in chunks). `result` may be called once, after the last `addData`.

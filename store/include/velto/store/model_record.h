@@ -29,5 +29,8 @@ void appendModelRecord(Bytes& out, const ModelRecord& record);
 
 // References come back as stored. Every failure is `Corruption`.
 ModelRecord decodeModelRecord(const Bytes& bytes);
+// The references of the record in `size` bytes at `data`, after every check `decodeModelRecord`
+// makes, without copying its payload.
+std::vector<ModelKey> decodeModelRecordReferences(const std::uint8_t* data, std::size_t size);
 
 }  // namespace velto::zofta

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -57,7 +58,12 @@ Digest fromHex(std::string_view text);
 // The SHA-256 of the bytes.
 Digest sha256(const Bytes& bytes);
 
-// True when every byte is zero (the empty tree).
-bool isZero(const Digest& digest);
+// True when every byte is zero (the empty tree). Inline and a word at a time: tree walks ask it
+// of every child slot.
+inline bool isZero(const Digest& digest) {
+  std::uint64_t words[4];
+  std::memcpy(words, digest.data(), sizeof words);
+  return (words[0] | words[1] | words[2] | words[3]) == 0;
+}
 
 }  // namespace velto::zofta
