@@ -219,6 +219,20 @@ public:
     }
   }
 
+  // Returns a state `take` handed out, counted as it was.
+  void putBack(const std::string& key, std::shared_ptr<const CachedDraftState> state) {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = entries_.find(key); found != entries_.end()) {
+      dropLocked(found);
+    }
+    order_.push_front(key);
+    bytes_ += state->bytes;
+    entries_.emplace(key, std::make_pair(std::move(state), order_.begin()));
+    while (!order_.empty() && (entries_.size() > maxCachedDrafts || bytes_ > maxCachedDraftBytes)) {
+      dropLocked(entries_.find(order_.back()));
+    }
+  }
+
   void erase(const std::string& key) {
     const std::lock_guard lock(mutex_);
     if (const auto found = entries_.find(key); found != entries_.end()) {
@@ -261,6 +275,48 @@ private:
 DraftStateCache& draftStateCache() {
   static DraftStateCache cache;
   return cache;
+}
+
+// Per draft directory, one candidate file that no meta record names any more, kept for the
+// draft's next candidate to be written over. Creating a fresh file and removing the old one on
+// every save makes some file systems search past every recently freed inode for a new one, at a
+// cost that grows with the rate of saves. A spare forgotten here (bound, crash) is removed at
+// the next start like any unreferenced file.
+class SpareDraftCandidates {
+public:
+  std::optional<std::string> take(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto found = spares_.find(key);
+    if (found == spares_.end()) {
+      return std::nullopt;
+    }
+    std::string name = std::move(found->second);
+    spares_.erase(found);
+    return name;
+  }
+
+  void put(const std::string& key, std::string name) {
+    const std::lock_guard lock(mutex_);
+    if (spares_.size() >= maxSpares && spares_.count(key) == 0) {
+      spares_.erase(spares_.begin());
+    }
+    spares_[key] = std::move(name);
+  }
+
+  void eraseUnder(const std::string& directory) {
+    const std::lock_guard lock(mutex_);
+    std::erase_if(spares_, [&](const auto& entry) { return entry.first.starts_with(directory); });
+  }
+
+private:
+  static constexpr std::size_t maxSpares = 4 * maxCachedDrafts;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::string> spares_;
+};
+
+SpareDraftCandidates& spareDraftCandidates() {
+  static SpareDraftCandidates spares;
+  return spares;
 }
 
 std::string draftCacheKey(const fs::path& draftDirectory) {
@@ -316,12 +372,23 @@ std::optional<std::optional<StoredDraft>> readAttempt(const fs::path& directory,
   if (!candidateKnown && files.candidate != "-") {
     const fs::path path = directory / files.candidate;
     const std::optional<DraftFileIdentity> before = draftFileIdentity(path);
-    const std::optional<Bytes> bytes = readPrefix(path, files.candidateBytes);
+    std::optional<Bytes> bytes;
+    try {
+      bytes = readPrefix(path, files.candidateBytes);
+      require(StorageErrorKind::Corruption, !bytes || hexOf(sha256(*bytes)) == files.candidateDigest,
+              "draft candidate file digest mismatch");
+    } catch (const StorageError& error) {
+      // A writer that published since this read began may be writing over the file as its next
+      // candidate: the read starts again. Under the same meta record it is corruption.
+      const std::optional<StoredDraft> now = readDraftMeta(directory);
+      if (error.kind() == StorageErrorKind::Corruption && (!now || now->files != files)) {
+        return std::nullopt;
+      }
+      throw;
+    }
     if (!bytes) {
       return std::nullopt;
     }
-    require(StorageErrorKind::Corruption, hexOf(sha256(*bytes)) == files.candidateDigest,
-            "draft candidate file digest mismatch");
     draft->info.changes = decodeCandidate(*bytes, files.candidateCount);
     cacheable = cacheable && before && before == draftFileIdentity(path);
     fresh->candidate = before;
@@ -403,26 +470,55 @@ std::optional<std::optional<StoredDraft>> readAttempt(const fs::path& directory,
   return draft;
 }
 
-void appendToJournal(const fs::path& path, std::uint64_t validBytes, const Bytes& append) {
-  Descriptor file(sys::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-  syscallChecked(file.get() >= 0, "open draft journal");
-  syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(validBytes)) == 0,
-                 "truncate draft journal tail");
+// Writes all of `bytes` at `offset`, repeating interrupted and short writes.
+void writeDraftBytesAt(int fd, const Bytes& bytes, std::uint64_t offset, std::string_view step) {
   std::uint64_t done = 0;
-  while (done < append.size()) {
-    const std::int64_t put = sys::pwrite(file.get(), append.data() + done, append.size() - done,
-                                         static_cast<std::int64_t>(validBytes + done));
+  while (done < bytes.size()) {
+    const std::int64_t put =
+        sys::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<std::int64_t>(offset + done));
     if (put < 0 && errno == EINTR) {
       continue;
     }
     if (put == 0) {
       errno = EIO;
     }
-    syscallChecked(put > 0, "append draft journal");
+    syscallChecked(put > 0, step);
     done += static_cast<std::uint64_t>(put);
   }
+}
+
+void appendToJournal(const fs::path& path, std::uint64_t validBytes, const Bytes& append) {
+  Descriptor file(sys::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  syscallChecked(file.get() >= 0, "open draft journal");
+  syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(validBytes)) == 0,
+                 "truncate draft journal tail");
+  writeDraftBytesAt(file.get(), append, validBytes, "append draft journal");
   syscallChecked(sys::fsync(file.get()) == 0, "sync draft journal");
   syscallChecked(file.close(), "close draft journal");
+}
+
+// Renames the unreferenced candidate file `spare` to `path` and writes `bytes` over it, as
+// durable as a new file before any meta record names it. False, with nothing changed, when the
+// spare is no longer there to be taken.
+bool writeOverSpareCandidate(const fs::path& spare, const fs::path& path, const Bytes& bytes) {
+  if (!project_files::plainFile(spare) || sys::rename(spare, path) != 0) {
+    return false;
+  }
+  Descriptor file(sys::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  syscallChecked(file.get() >= 0, "open draft file");
+  sys::Stat status;
+  syscallChecked(sys::fstat(file.get(), &status) == 0, "stat draft file");
+  require(StorageErrorKind::Corruption, S_ISREG(status.st_mode), "unsafe spare draft file");
+  writeDraftBytesAt(file.get(), bytes, 0, "write draft file");
+  syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(bytes.size())) == 0,
+                 "truncate draft file");
+  syscallChecked(sys::fsync(file.get()) == 0, "sync draft file");
+  syscallChecked(file.close(), "close draft file");
+  return true;
+}
+
+bool spareCandidateName(std::string_view name) {
+  return name != "-" && fileReference(name, "candidate-");
 }
 
 std::string freshName(std::string_view prefix) {
@@ -559,6 +655,55 @@ StoredDraft loadDraft(const fs::path& root, std::string_view draftId, DraftLoad 
   return std::move(*draft);
 }
 
+StoredDraft loadDraftForSave(const fs::path& root, std::string_view draftId,
+                             std::vector<std::string>& eventIds) {
+  const fs::path directory = workingCopyDirectory(root) / std::string(draftId);
+  const std::string key = draftCacheKey(directory);
+  if (std::shared_ptr<const CachedDraftState> kept = draftStateCache().take(key)) {
+    // Held by nobody else (a reader that found it earlier would still copy from it), naming the
+    // files the meta record names, each still the file it was.
+    std::optional<StoredDraft> draft;
+    if (kept.use_count() == 1 && kept->journal) {
+      draft = readDraftMeta(directory);
+    }
+    const auto sameFile = [&](const std::string& name, const std::optional<DraftFileIdentity>& identity) {
+      return name == "-" || draftFileIdentity(directory / name) == identity;
+    };
+    if (draft && sameCandidateReference(kept->files, draft->files) &&
+        sameJournalReference(kept->files, draft->files) &&
+        sameFile(draft->files.candidate, kept->candidate) &&
+        sameFile(draft->files.journal, kept->journal->file)) {
+      auto state = std::const_pointer_cast<CachedDraftState>(std::move(kept));
+      draft->info.changes = std::move(state->changes);
+      state->changes.clear();
+      eventIds = state->journal->ids;
+      draft->taken = std::move(state);
+      return std::move(*draft);
+    }
+    draftStateCache().putBack(key, std::move(kept));
+  }
+  return loadDraft(root, draftId, DraftLoad::Changes, &eventIds);
+}
+
+void returnTakenDraft(const fs::path& root, StoredDraft& draft, bool copyRecords) noexcept {
+  if (!draft.taken) {
+    return;
+  }
+  try {
+    const std::shared_ptr<CachedDraftState> state = std::static_pointer_cast<CachedDraftState>(draft.taken);
+    draft.taken.reset();
+    if (copyRecords) {
+      state->changes = draft.info.changes;
+    } else {
+      state->changes = std::move(draft.info.changes);
+      draft.info.changes.clear();
+    }
+    draftStateCache().putBack(draftCacheKey(workingCopyDirectory(root) / draft.info.draftId), state);
+  } catch (...) {
+    // Read from disk next time.
+  }
+}
+
 WorkingCopyInfo readWorkingCopy(const fs::path& draftDirectory, DraftLoad load) {
   std::optional<StoredDraft> draft = readDraft(draftDirectory, load);
   if (!draft) {
@@ -567,7 +712,7 @@ WorkingCopyInfo readWorkingCopy(const fs::path& draftDirectory, DraftLoad load) 
   return std::move(draft->info);
 }
 
-void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const WorkingCopyInfo& info,
+void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCopyInfo& info,
                  DraftUpdate& update) {
   DraftFiles files = stored.files;
   std::vector<std::string> obsolete;
@@ -575,7 +720,13 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
   // The cached state leaves the cache for the write: a failed or torn write leaves nothing that
   // could outlive it, and the next read proves the files again.
   const std::string key = draftCacheKey(draftDirectory);
-  const std::shared_ptr<const CachedDraftState> prior = draftStateCache().take(key);
+  std::shared_ptr<const CachedDraftState> prior = draftStateCache().take(key);
+  // A state the save's read took holds its records no more: they come back in `update`.
+  const bool recordsTaken = stored.taken != nullptr;
+  if (recordsTaken) {
+    prior = std::static_pointer_cast<const CachedDraftState>(std::move(stored.taken));
+    stored.taken.reset();
+  }
   const bool priorCandidate =
       prior && sameCandidateReference(prior->files, stored.files) &&
       (stored.files.candidate == "-" ||
@@ -584,6 +735,12 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
       prior && prior->journal && sameJournalReference(prior->files, stored.files) &&
       (stored.files.journal == "-" ||
        draftFileIdentity(draftDirectory / stored.files.journal) == prior->journal->file);
+  // Taken for this write: one the meta record names again (another writer's) is never written over.
+  std::optional<std::string> spare = spareDraftCandidates().take(key);
+  if (spare && (*spare == stored.files.candidate || *spare == stored.files.historySourceCandidate ||
+                !spareCandidateName(*spare))) {
+    spare.reset();
+  }
   auto next = std::make_shared<CachedDraftState>();
   bool candidateKnown = false;
   bool journalKnown = false;
@@ -633,7 +790,11 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
     files.candidateDigest = "-";
     if (!update.changes->empty()) {
       const std::string name = freshName("candidate-");
-      writeNewFile(draftDirectory / name, update.candidateBytes);
+      if (!spare ||
+          !writeOverSpareCandidate(draftDirectory / *spare, draftDirectory / name, update.candidateBytes)) {
+        writeNewFile(draftDirectory / name, update.candidateBytes);
+      }
+      spare.reset();
       next->candidate = draftFileIdentity(draftDirectory / name);
       files.candidate = name;
       files.candidateCount = update.changes->size();
@@ -645,8 +806,8 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
   if (update.changes) {
     candidateKnown = update.changes->empty() || next->candidate.has_value();
     next->changes = changesAsStored(std::move(*update.changes));
-  } else if (priorCandidate) {
-    next->changes = prior->changes;
+  } else if (priorCandidate && (!recordsTaken || update.unchangedCandidate)) {
+    next->changes = recordsTaken ? changesAsStored(std::move(*update.unchangedCandidate)) : prior->changes;
     next->candidate = prior->candidate;
     candidateKnown = true;
   }
@@ -705,7 +866,22 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
     throw;
   }
   project_files::syncProjectDirectory(draftDirectory);
-  stored.info = info;
+  {
+    // The records stay with the caller's `info`: `stored` takes the fields, not a copy of them.
+    std::vector<ModelChange> changes = std::move(info.changes);
+    std::vector<WorkingCopyEvent> events = std::move(info.events);
+    stored.info.changes.clear();
+    stored.info.events.clear();
+    try {
+      stored.info = info;
+    } catch (...) {
+      info.changes = std::move(changes);
+      info.events = std::move(events);
+      throw;
+    }
+    info.changes = std::move(changes);
+    info.events = std::move(events);
+  }
   stored.files = files;
   if (candidateKnown) {
     next->files = files;
@@ -716,14 +892,27 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
   }
   for (const std::string& name : obsolete) {
     if (name != files.candidate && name != files.historySourceCandidate && name != files.journal) {
-      sys::unlink(draftDirectory / name);
+      // Kept only for a draft that goes on with a candidate: one committed or emptied leaves none.
+      if (!spare && files.candidate != "-" && spareCandidateName(name)) {
+        spare = name;
+      } else {
+        sys::unlink(draftDirectory / name);
+      }
     }
+  }
+  if (spare && files.candidate == "-") {
+    sys::unlink(draftDirectory / *spare);
+    spare.reset();
+  }
+  if (spare) {
+    spareDraftCandidates().put(key, std::move(*spare));
   }
 }
 
 void deleteDraft(const fs::path& root, std::string_view draftId) {
   const fs::path directory = workingCopyDirectory(root);
   draftStateCache().erase(draftCacheKey(directory / std::string(draftId)));
+  spareDraftCandidates().take(draftCacheKey(directory / std::string(draftId)));
   const fs::path removed = directory / freshName(".deleting-");
   syscallChecked(sys::rename(directory / std::string(draftId), removed) == 0, "discard working-copy record");
   project_files::syncProjectDirectory(directory);
@@ -752,8 +941,9 @@ std::vector<std::string> publishedDraftIds(const fs::path& workingCopies) {
 }
 
 void removeDraftRemnants(const fs::path& root) {
-  // A database opened again proves every draft from disk once.
+  // A database opened again proves every draft from disk once; the tidy below removes the spares.
   forgetCachedDrafts(root);
+  spareDraftCandidates().eraseUnder(draftCacheKey(workingCopyDirectory(root)) + "/");
   const fs::path directory = workingCopyDirectory(root);
   if (!project_files::entryExists(directory)) {
     return;

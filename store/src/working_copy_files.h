@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct DraftFiles {
 struct StoredDraft {
   WorkingCopyInfo info;
   DraftFiles files;
+  // The kept state a writer's read took out of memory (`loadDraftForSave`), its records moved to
+  // `info.changes`: `updateDraft` builds the next kept state from it.
+  std::shared_ptr<void> taken;
 };
 
 // How much of a draft a read takes.
@@ -47,7 +51,9 @@ enum class DraftLoad : std::uint8_t { Meta = 0, Changes = 1, Events = 2 };
 // One prepared change of a draft.
 struct DraftUpdate {
   std::optional<std::vector<ModelChange>> changes;  // the new candidate, sorted, unique
-  std::vector<WorkingCopyEvent> events;             // appended to the journal
+  // Without `changes`, the candidate's records when the read took them from the kept state.
+  std::optional<std::vector<ModelChange>> unchangedCandidate;
+  std::vector<WorkingCopyEvent> events;  // appended to the journal
   bool resetJournal = false;
   Bytes candidateBytes;  // filled by `prepareDraftUpdate`
   Bytes journalAppend;   // filled by `prepareDraftUpdate`
@@ -114,10 +120,21 @@ StoredDraft loadDraft(const std::filesystem::path& root, std::string_view draftI
                       std::vector<std::string>* eventIds = nullptr);
 WorkingCopyInfo readWorkingCopy(const std::filesystem::path& draftDirectory, DraftLoad load);
 
+// The read of a save: `loadDraft` at `DraftLoad::Changes` with the event ids, except that a kept
+// state that still matches the files is taken out of memory and its records moved, not copied.
+// `returnTakenDraft` puts it back when the save ends without publishing.
+StoredDraft loadDraftForSave(const std::filesystem::path& root, std::string_view draftId,
+                             std::vector<std::string>& eventIds);
+// Puts back the state `loadDraftForSave` took, with the records of `draft.info.changes`, which
+// must be those it moved out: moved back, or copied when the caller still needs them. Never
+// throws: a state that cannot go back is read from disk again.
+void returnTakenDraft(const std::filesystem::path& root, StoredDraft& draft, bool copyRecords) noexcept;
+
 // Publishes `info` with the file work of `update` (prepared; its changes are taken to be kept in
-// memory); `stored` follows on success.
-void updateDraft(const std::filesystem::path& draftDirectory, StoredDraft& stored,
-                 const WorkingCopyInfo& info, DraftUpdate& update);
+// memory); `stored` follows on success with the fields and files of `info`, without its records
+// and events (`info` keeps them).
+void updateDraft(const std::filesystem::path& draftDirectory, StoredDraft& stored, WorkingCopyInfo& info,
+                 DraftUpdate& update);
 
 // Removes a draft directory: renamed away first, so it is gone for readers at once.
 void deleteDraft(const std::filesystem::path& root, std::string_view draftId);

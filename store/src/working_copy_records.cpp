@@ -508,6 +508,11 @@ std::string saveBatchFingerprint(const std::vector<ModelChange>& changes,
 
 std::vector<ModelChange> mergedCandidate(const std::vector<ModelChange>& candidate,
                                          const std::vector<ModelChange>& changes) {
+  return mergedCandidate(std::vector<ModelChange>(candidate), changes);
+}
+
+std::vector<ModelChange> mergedCandidate(std::vector<ModelChange>&& candidate,
+                                         const std::vector<ModelChange>& changes) {
   // The batch's last change of a key wins; the candidate keeps its first.
   std::map<ModelKey, std::optional<ModelRecord>> batch;
   for (const ModelChange& change : changes) {
@@ -523,7 +528,7 @@ std::vector<ModelChange> mergedCandidate(const std::vector<ModelChange>& candida
     // cost of copying the candidate rather than of sorting it again.
     result.reserve(candidate.size() + batch.size());
     auto next = batch.begin();
-    for (const ModelChange& change : candidate) {
+    for (ModelChange& change : candidate) {
       for (; next != batch.end() && next->first < change.key; ++next) {
         result.push_back(ModelChange{next->first, std::move(next->second)});
       }
@@ -531,7 +536,7 @@ std::vector<ModelChange> mergedCandidate(const std::vector<ModelChange>& candida
         result.push_back(ModelChange{next->first, std::move(next->second)});
         ++next;
       } else {
-        result.push_back(change);
+        result.push_back(std::move(change));
       }
     }
     for (; next != batch.end(); ++next) {
@@ -539,8 +544,8 @@ std::vector<ModelChange> mergedCandidate(const std::vector<ModelChange>& candida
     }
   } else {
     std::map<ModelKey, std::optional<ModelRecord>> merged;
-    for (const ModelChange& change : candidate) {
-      merged.emplace(change.key, change.record);
+    for (ModelChange& change : candidate) {
+      merged.emplace(change.key, std::move(change.record));
     }
     for (auto& [key, record] : batch) {
       merged[key] = std::move(record);
