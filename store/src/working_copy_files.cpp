@@ -7,12 +7,14 @@
 #include "project_files.h"
 #include "store_io.h"
 
+#include <velto/model/sha256.h>
 #include <velto/store/project_service.h>
 #include <velto/store/zofta_crypto.h>
 #include <velto/store/zofta_sys.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <future>
 #include <list>
 #include <memory>
@@ -149,17 +151,69 @@ struct CachedDraftJournal {
 // The decoded data files of one draft, valid while the meta record names the same references
 // and the files still show the identities recorded here. The meta record itself is always read
 // from disk: it is small and it alone decides the draft's state.
+// The SHA-256 stream of a candidate's first `offset` bytes.
+struct CandidateDigestMark {
+  std::uint64_t offset = 0;
+  std::shared_ptr<const model::Sha256Stream> stream;
+};
+
+// Marks are kept every this many bytes of a candidate: a save that leaves the bytes before its
+// first change as they were hashes from the last mark before it.
+constexpr std::uint64_t candidateDigestMarkBytes = 128 * 1024;
+
+// The digest of `bytes`, continuing from the last of `from` (marks of a candidate whose first
+// `unchanged` bytes are these bytes' too) at or before `unchanged`; `marks` gets the marks of
+// `bytes`. Without marks (the processor's hash cannot be continued) the bytes are hashed whole.
+Digest markedCandidateDigest(const Bytes& bytes, const std::vector<CandidateDigestMark>& from,
+                             std::uint64_t unchanged, std::vector<CandidateDigestMark>& marks) {
+  marks.clear();
+  for (const CandidateDigestMark& mark : from) {
+    if (mark.offset > unchanged || mark.offset > bytes.size()) {
+      break;
+    }
+    marks.push_back(mark);
+  }
+  std::unique_ptr<model::Sha256Stream> stream = marks.empty() ? nullptr : marks.back().stream->clone();
+  std::uint64_t at = stream ? marks.back().offset : 0;
+  if (!stream) {
+    marks.clear();
+    stream = std::make_unique<model::Sha256Stream>();
+  }
+  while (at < bytes.size()) {
+    const std::uint64_t next =
+        std::min<std::uint64_t>((at / candidateDigestMarkBytes + 1) * candidateDigestMarkBytes, bytes.size());
+    stream->addData(
+        QByteArrayView(reinterpret_cast<const char*>(bytes.data() + at), static_cast<qsizetype>(next - at)));
+    at = next;
+    if (at < bytes.size()) {
+      if (std::unique_ptr<model::Sha256Stream> copy = stream->clone()) {
+        marks.push_back({at, std::move(copy)});
+      }
+    }
+  }
+  const QByteArray result = stream->result();
+  Digest digest{};
+  std::memcpy(digest.data(), result.constData(), digest.size());
+  return digest;
+}
+
 struct CachedDraftState {
   DraftFiles files;
   std::optional<DraftFileIdentity> candidate;  // none for "-"
   std::vector<ModelChange> changes;
+  // The candidate file's bytes and digest marks, when this process wrote them: the next save
+  // copies what it leaves as it was. Never taken from a read: another writer's bytes need not be
+  // the ones this process would encode.
+  std::shared_ptr<const Bytes> encoded;
+  std::vector<CandidateDigestMark> marks;
   // Shared between the states of successive reads: a read that finds it unchanged copies no event.
   std::shared_ptr<const CachedDraftJournal> journal;
   std::size_t bytes = 0;
 };
 
 std::size_t cachedDraftBytes(const CachedDraftState& state) {
-  std::size_t bytes = sizeof(CachedDraftState);
+  std::size_t bytes = sizeof(CachedDraftState) + (state.encoded ? state.encoded->size() : 0) +
+                      state.marks.size() * (sizeof(CandidateDigestMark) + sizeof(model::Sha256Stream));
   for (const ModelChange& change : state.changes) {
     bytes += sizeof(ModelChange);
     if (change.record) {
@@ -327,7 +381,11 @@ std::string draftCacheKey(const fs::path& draftDirectory) {
 std::vector<ModelChange> changesAsStored(std::vector<ModelChange> changes) {
   std::vector<ModelChange> stored = std::move(changes);
   for (ModelChange& change : stored) {
-    if (change.record) {
+    // Most records come as stored already: only those that do not are sorted.
+    if (change.record &&
+        std::adjacent_find(change.record->references.begin(), change.record->references.end(),
+                           [](const ModelKey& a, const ModelKey& b) { return !(a < b); }) !=
+            change.record->references.end()) {
       std::vector<ModelKey>& references = change.record->references;
       std::sort(references.begin(), references.end());
       references.erase(std::unique(references.begin(), references.end()), references.end());
@@ -366,6 +424,8 @@ std::optional<std::optional<StoredDraft>> readAttempt(const fs::path& directory,
                now && now == cached->candidate) {
       draft->info.changes = cached->changes;
       fresh->candidate = cached->candidate;
+      fresh->encoded = cached->encoded;
+      fresh->marks = cached->marks;
       candidateKnown = true;
     }
   }
@@ -685,6 +745,68 @@ StoredDraft loadDraftForSave(const fs::path& root, std::string_view draftId,
   return loadDraft(root, draftId, DraftLoad::Changes, &eventIds);
 }
 
+bool patchKeptCandidate(const StoredDraft& stored, DraftUpdate& update) {
+  if (!stored.taken || !update.changes || !update.changedKeys) {
+    return false;
+  }
+  const auto& state = *std::static_pointer_cast<const CachedDraftState>(stored.taken);
+  if (!state.encoded || !sameCandidateReference(state.files, stored.files) || stored.files.candidate == "-") {
+    return false;
+  }
+  const Bytes& base = *state.encoded;
+  const std::vector<ModelKey>& changed = *update.changedKeys;
+  if (base.size() < candidateHeader.size() ||
+      !std::equal(candidateHeader.begin(), candidateHeader.end(), base.begin())) {
+    return false;
+  }
+  // Both run in key order: every entry of the kept candidate stays in the merged one, either as
+  // it was (its bytes copied, in runs) or changed (encoded again).
+  Bytes bytes;
+  bytes.reserve(base.size() + 4096);
+  std::size_t position = candidateHeader.size();
+  std::size_t runStart = 0;
+  std::optional<std::uint64_t> firstChange;
+  const auto flushRun = [&](std::size_t end) {
+    bytes.insert(bytes.end(), base.begin() + static_cast<std::ptrdiff_t>(runStart),
+                 base.begin() + static_cast<std::ptrdiff_t>(end));
+    runStart = end;
+  };
+  const auto baseKeyIs = [&](const ModelKey& key) {
+    return position + key.size() <= base.size() &&
+           std::equal(key.begin(), key.end(), base.begin() + static_cast<std::ptrdiff_t>(position));
+  };
+  for (const ModelChange& change : *update.changes) {
+    const bool again = std::binary_search(changed.begin(), changed.end(), change.key);
+    const bool kept = position < base.size() && baseKeyIs(change.key);
+    if (!again && !kept) {
+      return false;  // the kept candidate is not this one's base
+    }
+    const std::optional<std::size_t> end =
+        kept ? candidateEntryEnd(base, position) : std::optional<std::size_t>(position);
+    if (!end) {
+      return false;
+    }
+    if (again) {
+      flushRun(position);
+      if (!firstChange) {
+        firstChange = bytes.size();
+      }
+      appendCandidateEntry(bytes, change);
+      runStart = *end;
+    }
+    position = *end;
+  }
+  if (position != base.size()) {
+    return false;  // an entry of the kept candidate went missing
+  }
+  flushRun(position);
+  require(StorageErrorKind::LimitExceeded, bytes.size() <= maxDraftFileBytes,
+          "draft candidate exceeds the 8 MiB storage limit");
+  update.unchangedCandidateBytes = firstChange.value_or(bytes.size());
+  update.candidateBytes = std::move(bytes);
+  return true;
+}
+
 void returnTakenDraft(const fs::path& root, StoredDraft& draft, bool copyRecords) noexcept {
   if (!draft.taken) {
     return;
@@ -771,11 +893,26 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCop
   }
   // A large candidate's digest is worked out while its bytes are written and flushed: the meta
   // that records it is written only after both.
+  // Bytes patched from the kept candidate hash on from its last mark before their first change.
+  const std::vector<CandidateDigestMark> noMarks;
+  const std::vector<CandidateDigestMark>& fromMarks =
+      recordsTaken && prior && update.unchangedCandidateBytes > 0 ? prior->marks : noMarks;
+  std::uint64_t hashedAlready = 0;
+  for (const CandidateDigestMark& mark : fromMarks) {
+    if (mark.offset <= update.unchangedCandidateBytes) {
+      hashedAlready = mark.offset;
+    }
+  }
+  std::vector<CandidateDigestMark> marks;
+  const auto digestCandidate = [&] {
+    return markedCandidateDigest(update.candidateBytes, fromMarks, update.unchangedCandidateBytes, marks);
+  };
   std::future<Digest> candidateDigest;
-  if (update.changes && !update.changes->empty() && update.candidateBytes.size() >= draftDigestAsideBytes) {
+  if (update.changes && !update.changes->empty() &&
+      update.candidateBytes.size() - std::min<std::uint64_t>(hashedAlready, update.candidateBytes.size()) >=
+          draftDigestAsideBytes) {
     try {
-      candidateDigest =
-          std::async(std::launch::async, [&bytes = update.candidateBytes] { return sha256(bytes); });
+      candidateDigest = std::async(std::launch::async, digestCandidate);
     } catch (const std::system_error&) {
       // No thread: the digest is worked out here after the write.
     }
@@ -799,8 +936,9 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCop
       files.candidate = name;
       files.candidateCount = update.changes->size();
       files.candidateBytes = update.candidateBytes.size();
-      files.candidateDigest =
-          hexOf(candidateDigest.valid() ? candidateDigest.get() : sha256(update.candidateBytes));
+      files.candidateDigest = hexOf(candidateDigest.valid() ? candidateDigest.get() : digestCandidate());
+      next->encoded = std::make_shared<const Bytes>(std::move(update.candidateBytes));
+      next->marks = std::move(marks);
     }
   }
   if (update.changes) {
@@ -809,6 +947,8 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCop
   } else if (priorCandidate && (!recordsTaken || update.unchangedCandidate)) {
     next->changes = recordsTaken ? changesAsStored(std::move(*update.unchangedCandidate)) : prior->changes;
     next->candidate = prior->candidate;
+    next->encoded = prior->encoded;
+    next->marks = prior->marks;
     candidateKnown = true;
   }
   CachedDraftJournal journal;

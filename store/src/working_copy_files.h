@@ -8,6 +8,7 @@
 
 #include <velto/store/working_copy.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -53,6 +54,13 @@ struct DraftUpdate {
   std::optional<std::vector<ModelChange>> changes;  // the new candidate, sorted, unique
   // Without `changes`, the candidate's records when the read took them from the kept state.
   std::optional<std::vector<ModelChange>> unchangedCandidate;
+  // Sorted: the keys whose records may differ from the kept candidate's. With a kept state taken
+  // by the read, every other record's bytes are copied from the kept candidate's instead of
+  // being encoded again.
+  std::optional<std::vector<ModelKey>> changedKeys;
+  // Filled by `prepareDraftUpdate`: how many leading bytes `candidateBytes` shares with the kept
+  // candidate's (0 when encoded whole).
+  std::uint64_t unchangedCandidateBytes = 0;
   std::vector<WorkingCopyEvent> events;  // appended to the journal
   bool resetJournal = false;
   Bytes candidateBytes;  // filled by `prepareDraftUpdate`
@@ -84,11 +92,20 @@ WorkingCopyEvent verifiedEditEvent(const Bytes& frame);
 Digest chainJournal(const Digest& seed, const std::vector<WorkingCopyEvent>& events);
 
 // Candidate files.
+inline constexpr std::array<std::uint8_t, 5> candidateHeader{'V', 'E', 'L', 'C', 1};
 Bytes encodeCandidate(const std::vector<ModelChange>& changes);
+// Appends one entry (key, length, record image or the removal length), refusing a candidate
+// over 8 MiB as `encodeCandidate` does.
+void appendCandidateEntry(Bytes& bytes, const ModelChange& change);
+// The end of the entry at `position` of candidate bytes; nothing when it runs past them.
+std::optional<std::size_t> candidateEntryEnd(const Bytes& bytes, std::size_t position);
 std::vector<ModelChange> decodeCandidate(const Bytes& bytes, std::uint64_t count);
 
 // Fills the update's encoded bytes and enforces the 8 MiB limits before anything is written.
 void prepareDraftUpdate(const StoredDraft& stored, DraftUpdate& update);
+// The candidate bytes of `update.changes` from the kept candidate of the state `stored` took,
+// copying what `update.changedKeys` leaves as it was; false (nothing filled) without one.
+bool patchKeptCandidate(const StoredDraft& stored, DraftUpdate& update);
 
 // File helpers of the draft directory.
 void writeNewFile(const std::filesystem::path& path, const Bytes& bytes);

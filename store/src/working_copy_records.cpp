@@ -393,26 +393,44 @@ Bytes encodeCandidate(const std::vector<ModelChange>& changes) {
   }
   Bytes bytes;
   bytes.reserve(std::min<std::size_t>(bound, maxDraftFileBytes + 64));
-  bytes.assign({'V', 'E', 'L', 'C', 1});
+  bytes.assign(candidateHeader.begin(), candidateHeader.end());
   for (const ModelChange& change : changes) {
-    bytes.insert(bytes.end(), change.key.begin(), change.key.end());
-    std::array<std::uint8_t, 4> length{};
-    if (change.record) {
-      const std::size_t lengthAt = bytes.size();
-      bytes.insert(bytes.end(), length.begin(), length.end());
-      appendModelRecord(bytes, *change.record);
-      const std::size_t image = bytes.size() - lengthAt - length.size();
-      require(StorageErrorKind::LimitExceeded, image < removalLength,
-              "draft candidate exceeds the 8 MiB storage limit");
-      putBigEndian32(bytes.data() + lengthAt, static_cast<std::uint32_t>(image));
-    } else {
-      putBigEndian32(length.data(), removalLength);
-      bytes.insert(bytes.end(), length.begin(), length.end());
-    }
-    require(StorageErrorKind::LimitExceeded, bytes.size() <= maxDraftFileBytes,
-            "draft candidate exceeds the 8 MiB storage limit");
+    appendCandidateEntry(bytes, change);
   }
   return bytes;
+}
+
+void appendCandidateEntry(Bytes& bytes, const ModelChange& change) {
+  bytes.insert(bytes.end(), change.key.begin(), change.key.end());
+  std::array<std::uint8_t, 4> length{};
+  if (change.record) {
+    const std::size_t lengthAt = bytes.size();
+    bytes.insert(bytes.end(), length.begin(), length.end());
+    appendModelRecord(bytes, *change.record);
+    const std::size_t image = bytes.size() - lengthAt - length.size();
+    require(StorageErrorKind::LimitExceeded, image < removalLength,
+            "draft candidate exceeds the 8 MiB storage limit");
+    putBigEndian32(bytes.data() + lengthAt, static_cast<std::uint32_t>(image));
+  } else {
+    putBigEndian32(length.data(), removalLength);
+    bytes.insert(bytes.end(), length.begin(), length.end());
+  }
+  require(StorageErrorKind::LimitExceeded, bytes.size() <= maxDraftFileBytes,
+          "draft candidate exceeds the 8 MiB storage limit");
+}
+
+std::optional<std::size_t> candidateEntryEnd(const Bytes& bytes, std::size_t position) {
+  if (position > bytes.size() || bytes.size() - position < 20) {
+    return std::nullopt;
+  }
+  const std::uint32_t length = getBigEndian32(bytes.data() + position + 16);
+  if (length == removalLength) {
+    return position + 20;
+  }
+  if (bytes.size() - position - 20 < length) {
+    return std::nullopt;
+  }
+  return position + 20 + length;
 }
 
 std::vector<ModelChange> decodeCandidate(const Bytes& bytes, std::uint64_t count) {
@@ -452,7 +470,8 @@ std::vector<ModelChange> decodeCandidate(const Bytes& bytes, std::uint64_t count
 void prepareDraftUpdate(const StoredDraft& stored, DraftUpdate& update) {
   update.candidateBytes.clear();
   update.journalAppend.clear();
-  if (update.changes && !update.changes->empty()) {
+  update.unchangedCandidateBytes = 0;
+  if (update.changes && !update.changes->empty() && !patchKeptCandidate(stored, update)) {
     update.candidateBytes = encodeCandidate(*update.changes);
   }
   for (const WorkingCopyEvent& event : update.events) {

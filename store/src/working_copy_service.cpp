@@ -432,6 +432,17 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
     // Without records in the reply, the candidate moves to the kept state instead of being copied.
     update.changes = reply == SaveReply::WithRecords ? next.changes : std::move(next.changes);
   }
+  if (!stored.empty() && draft.taken) {
+    // Only the batch's records are encoded again; the rest of the kept candidate's bytes stay.
+    std::vector<ModelKey> keys;
+    keys.reserve(stored.size());
+    for (const ModelChange& change : stored) {
+      keys.push_back(change.key);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    update.changedKeys = std::move(keys);
+  }
   if (stored.empty() && draft.taken) {
     // The file stays as it is; its records go back to the kept state with the publication.
     update.unchangedCandidate = reply == SaveReply::WithRecords ? next.changes : std::move(next.changes);
