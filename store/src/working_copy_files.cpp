@@ -336,25 +336,41 @@ DraftStateCache& draftStateCache() {
 // every save makes some file systems search past every recently freed inode for a new one, at a
 // cost that grows with the rate of saves. A spare forgotten here (bound, crash) is removed at
 // the next start like any unreferenced file.
+struct SpareDraftCandidate {
+  std::string name;
+  // Its bytes and identity when it was this process's last candidate but one: a candidate
+  // written over it then writes only where the two differ.
+  std::shared_ptr<const Bytes> bytes;
+  std::optional<DraftFileIdentity> identity;
+};
+
 class SpareDraftCandidates {
 public:
-  std::optional<std::string> take(const std::string& key) {
+  std::optional<SpareDraftCandidate> take(const std::string& key) {
     const std::lock_guard lock(mutex_);
     const auto found = spares_.find(key);
     if (found == spares_.end()) {
       return std::nullopt;
     }
-    std::string name = std::move(found->second);
+    SpareDraftCandidate spare = std::move(found->second);
     spares_.erase(found);
-    return name;
+    return spare;
   }
 
-  void put(const std::string& key, std::string name) {
+  void put(const std::string& key, SpareDraftCandidate spare) {
     const std::lock_guard lock(mutex_);
-    if (spares_.size() >= maxSpares && spares_.count(key) == 0) {
+    spares_.erase(key);
+    if (spares_.size() >= maxSpares) {
       spares_.erase(spares_.begin());
     }
-    spares_[key] = std::move(name);
+    std::size_t held = spare.bytes ? spare.bytes->size() : 0;
+    for (const auto& [other, kept] : spares_) {
+      held += kept.bytes ? kept.bytes->size() : 0;
+    }
+    if (held > maxSpareBytes) {
+      spare.bytes.reset();  // written over whole
+    }
+    spares_.emplace(key, std::move(spare));
   }
 
   void eraseUnder(const std::string& directory) {
@@ -363,9 +379,11 @@ public:
   }
 
 private:
-  static constexpr std::size_t maxSpares = 4 * maxCachedDrafts;
+  // Their bytes count: a spare's are the kept bytes of a draft's earlier candidate.
+  static constexpr std::size_t maxSpares = maxCachedDrafts;
+  static constexpr std::size_t maxSpareBytes = maxCachedDraftBytes / 4;
   std::mutex mutex_;
-  std::unordered_map<std::string, std::string> spares_;
+  std::unordered_map<std::string, SpareDraftCandidate> spares_;
 };
 
 SpareDraftCandidates& spareDraftCandidates() {
@@ -558,10 +576,14 @@ void appendToJournal(const fs::path& path, std::uint64_t validBytes, const Bytes
 }
 
 // Renames the unreferenced candidate file `spare` to `path` and writes `bytes` over it, as
-// durable as a new file before any meta record names it. False, with nothing changed, when the
-// spare is no longer there to be taken.
-bool writeOverSpareCandidate(const fs::path& spare, const fs::path& path, const Bytes& bytes) {
-  if (!project_files::plainFile(spare) || sys::rename(spare, path) != 0) {
+// durable as a new file before any meta record names it: only where they differ from the
+// spare's, when it still is the file of those. False, with nothing changed, when the spare is no
+// longer there to be taken.
+bool writeOverSpareCandidate(const fs::path& directory, const SpareDraftCandidate& spare,
+                             const fs::path& path, const Bytes& bytes) {
+  const fs::path from = directory / spare.name;
+  const std::optional<DraftFileIdentity> identity = draftFileIdentity(from);
+  if (!identity || sys::rename(from, path) != 0) {
     return false;
   }
   Descriptor file(sys::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
@@ -569,7 +591,26 @@ bool writeOverSpareCandidate(const fs::path& spare, const fs::path& path, const 
   sys::Stat status;
   syscallChecked(sys::fstat(file.get(), &status) == 0, "stat draft file");
   require(StorageErrorKind::Corruption, S_ISREG(status.st_mode), "unsafe spare draft file");
-  writeDraftBytesAt(file.get(), bytes, 0, "write draft file");
+  std::size_t begin = 0;
+  std::size_t end = bytes.size();
+  if (spare.bytes && spare.identity == identity &&
+      spare.bytes->size() == static_cast<std::uint64_t>(identity->size)) {
+    const Bytes& was = *spare.bytes;
+    const std::size_t common = std::min(was.size(), bytes.size());
+    begin = static_cast<std::size_t>(
+        std::mismatch(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(common), was.begin()).first -
+        bytes.begin());
+    if (was.size() == bytes.size()) {
+      while (end > begin && bytes[end - 1] == was[end - 1]) {
+        --end;
+      }
+    }
+  }
+  if (end > begin) {
+    const Bytes changed(bytes.begin() + static_cast<std::ptrdiff_t>(begin),
+                        bytes.begin() + static_cast<std::ptrdiff_t>(end));
+    writeDraftBytesAt(file.get(), changed, begin, "write draft file");
+  }
   syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(bytes.size())) == 0,
                  "truncate draft file");
   syscallChecked(sys::fsync(file.get()) == 0, "sync draft file");
@@ -771,13 +812,27 @@ bool patchKeptCandidate(const StoredDraft& stored, DraftUpdate& update) {
                  base.begin() + static_cast<std::ptrdiff_t>(end));
     runStart = end;
   };
-  const auto baseKeyIs = [&](const ModelKey& key) {
-    return position + key.size() <= base.size() &&
-           std::equal(key.begin(), key.end(), base.begin() + static_cast<std::ptrdiff_t>(position));
+  // Keys as two big-endian words: compared once per entry, the words are cheaper than the bytes.
+  const auto keyWords = [](const std::uint8_t* key) {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    for (int i = 0; i < 8; ++i) {
+      high = (high << 8) | key[i];
+      low = (low << 8) | key[8 + i];
+    }
+    return std::pair(high, low);
   };
+  const auto baseKeyIs = [&](const std::pair<std::uint64_t, std::uint64_t>& key) {
+    return position + 16 <= base.size() && keyWords(base.data() + position) == key;
+  };
+  auto nextChanged = changed.begin();
   for (const ModelChange& change : *update.changes) {
-    const bool again = std::binary_search(changed.begin(), changed.end(), change.key);
-    const bool kept = position < base.size() && baseKeyIs(change.key);
+    const std::pair<std::uint64_t, std::uint64_t> key = keyWords(change.key.data());
+    while (nextChanged != changed.end() && keyWords(nextChanged->data()) < key) {
+      ++nextChanged;
+    }
+    const bool again = nextChanged != changed.end() && keyWords(nextChanged->data()) == key;
+    const bool kept = position < base.size() && baseKeyIs(key);
     if (!again && !kept) {
       return false;  // the kept candidate is not this one's base
     }
@@ -858,9 +913,10 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCop
       (stored.files.journal == "-" ||
        draftFileIdentity(draftDirectory / stored.files.journal) == prior->journal->file);
   // Taken for this write: one the meta record names again (another writer's) is never written over.
-  std::optional<std::string> spare = spareDraftCandidates().take(key);
-  if (spare && (*spare == stored.files.candidate || *spare == stored.files.historySourceCandidate ||
-                !spareCandidateName(*spare))) {
+  const std::string previousCandidate = stored.files.candidate;
+  std::optional<SpareDraftCandidate> spare = spareDraftCandidates().take(key);
+  if (spare && (spare->name == stored.files.candidate || spare->name == stored.files.historySourceCandidate ||
+                !spareCandidateName(spare->name))) {
     spare.reset();
   }
   auto next = std::make_shared<CachedDraftState>();
@@ -928,7 +984,7 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCop
     if (!update.changes->empty()) {
       const std::string name = freshName("candidate-");
       if (!spare ||
-          !writeOverSpareCandidate(draftDirectory / *spare, draftDirectory / name, update.candidateBytes)) {
+          !writeOverSpareCandidate(draftDirectory, *spare, draftDirectory / name, update.candidateBytes)) {
         writeNewFile(draftDirectory / name, update.candidateBytes);
       }
       spare.reset();
@@ -1034,14 +1090,18 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCop
     if (name != files.candidate && name != files.historySourceCandidate && name != files.journal) {
       // Kept only for a draft that goes on with a candidate: one committed or emptied leaves none.
       if (!spare && files.candidate != "-" && spareCandidateName(name)) {
-        spare = name;
+        spare = SpareDraftCandidate{name, nullptr, std::nullopt};
+        if (name == previousCandidate && priorCandidate && prior->encoded) {
+          spare->bytes = prior->encoded;
+          spare->identity = prior->candidate;
+        }
       } else {
         sys::unlink(draftDirectory / name);
       }
     }
   }
   if (spare && files.candidate == "-") {
-    sys::unlink(draftDirectory / *spare);
+    sys::unlink(draftDirectory / spare->name);
     spare.reset();
   }
   if (spare) {

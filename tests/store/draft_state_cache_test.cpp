@@ -518,6 +518,49 @@ TEST(DraftStateCacheTest, LargeCandidatesPatchedWhereTheyChangeMatchTheWholeEnco
   }
 }
 
+// A save writes its candidate over the draft's last unreferenced one, only where the two differ
+// while that file is still what this process wrote; one changed behind its back is written whole.
+TEST(DraftStateCacheTest, ASpareCandidateChangedBehindTheDatabaseIsWrittenWhole) {
+  test::ScratchDir dir("velto-draft-cache-spare");
+  DraftRoot root(dir.path() / "db");
+  const std::string session = freshId();
+  const std::string draftId = root.createDraft(session).draftId;
+  const WorkingCopyLease lease = root.service->acquireWorkingCopyLease(draftId, session, 120);
+  std::uint64_t generation = lease.generation;
+  const auto save = [&](std::uint8_t key, const std::string& payload) {
+    generation = root.service
+                     ->saveWorkingCopyTransactions(draftId, session, lease.token, generation,
+                                                   {test::putChange(test::byteKey(key), payload)},
+                                                   {test::freshFrame()}, std::nullopt)
+                     .generation;
+  };
+  save(1, std::string(3000, 'a'));
+  save(2, "second");
+  save(3, "third");
+  const fs::path directory = working_copy::workingCopyDirectory(root.root) / draftId;
+  const std::string current = working_copy::readDraftMeta(directory)->files.candidate;
+  std::vector<fs::path> spares;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("candidate-") && name != current) {
+      spares.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(spares.size(), 1u) << "the last candidate but one is kept to be written over";
+  // Inside the first record, which the next save leaves as it is; its time set apart from the save's.
+  flipDraftFileByte(spares.front(), 1000);
+  fs::last_write_time(spares.front(), fs::last_write_time(spares.front()) - std::chrono::hours(1));
+
+  save(4, "fourth");
+  const std::optional<working_copy::StoredDraft> fresh =
+      working_copy::readDraftFromDisk(directory, working_copy::DraftLoad::Changes);
+  ASSERT_TRUE(fresh.has_value());
+  EXPECT_EQ(working_copy::readPrefix(directory / fresh->files.candidate, fresh->files.candidateBytes)
+                .value_or(Bytes{}),
+            working_copy::encodeCandidate(fresh->info.changes));
+  EXPECT_EQ(fresh->info.changes.size(), 4u);
+}
+
 // Every save takes the draft's state out of the cache and puts the new one in; what the cache counts
 // must stay what it holds, or after enough saves it counts itself full and keeps nothing.
 TEST(DraftStateCacheTest, SavesKeepTheCountedBytesToWhatIsHeld) {
