@@ -548,12 +548,13 @@ std::optional<std::optional<StoredDraft>> readAttempt(const fs::path& directory,
   return draft;
 }
 
-// Writes all of `bytes` at `offset`, repeating interrupted and short writes.
-void writeDraftBytesAt(int fd, const Bytes& bytes, std::uint64_t offset, std::string_view step) {
+// Writes the `size` bytes at `data` at `offset`, repeating interrupted and short writes.
+void writeDraftBytesAt(int fd, const std::uint8_t* data, std::uint64_t size, std::uint64_t offset,
+                       std::string_view step) {
   std::uint64_t done = 0;
-  while (done < bytes.size()) {
+  while (done < size) {
     const std::int64_t put =
-        sys::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<std::int64_t>(offset + done));
+        sys::pwrite(fd, data + done, size - done, static_cast<std::int64_t>(offset + done));
     if (put < 0 && errno == EINTR) {
       continue;
     }
@@ -570,7 +571,7 @@ void appendToJournal(const fs::path& path, std::uint64_t validBytes, const Bytes
   syscallChecked(file.get() >= 0, "open draft journal");
   syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(validBytes)) == 0,
                  "truncate draft journal tail");
-  writeDraftBytesAt(file.get(), append, validBytes, "append draft journal");
+  writeDraftBytesAt(file.get(), append.data(), append.size(), validBytes, "append draft journal");
   syscallChecked(sys::fsync(file.get()) == 0, "sync draft journal");
   syscallChecked(file.close(), "close draft journal");
 }
@@ -591,25 +592,27 @@ bool writeOverSpareCandidate(const fs::path& directory, const SpareDraftCandidat
   sys::Stat status;
   syscallChecked(sys::fstat(file.get(), &status) == 0, "stat draft file");
   require(StorageErrorKind::Corruption, S_ISREG(status.st_mode), "unsafe spare draft file");
-  std::size_t begin = 0;
-  std::size_t end = bytes.size();
   if (spare.bytes && spare.identity == identity &&
       spare.bytes->size() == static_cast<std::uint64_t>(identity->size)) {
+    // Page by page: runs of pages that differ are written, the rest is already there.
+    constexpr std::size_t page = 4096;
     const Bytes& was = *spare.bytes;
     const std::size_t common = std::min(was.size(), bytes.size());
-    begin = static_cast<std::size_t>(
-        std::mismatch(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(common), was.begin()).first -
-        bytes.begin());
-    if (was.size() == bytes.size()) {
-      while (end > begin && bytes[end - 1] == was[end - 1]) {
-        --end;
+    std::optional<std::size_t> runStart;
+    for (std::size_t at = 0; at < common; at += page) {
+      const std::size_t length = std::min(page, common - at);
+      if (std::memcmp(bytes.data() + at, was.data() + at, length) != 0) {
+        runStart = runStart.value_or(at);
+      } else if (runStart) {
+        writeDraftBytesAt(file.get(), bytes.data() + *runStart, at - *runStart, *runStart,
+                          "write draft file");
+        runStart.reset();
       }
     }
-  }
-  if (end > begin) {
-    const Bytes changed(bytes.begin() + static_cast<std::ptrdiff_t>(begin),
-                        bytes.begin() + static_cast<std::ptrdiff_t>(end));
-    writeDraftBytesAt(file.get(), changed, begin, "write draft file");
+    const std::size_t from = runStart.value_or(common);
+    writeDraftBytesAt(file.get(), bytes.data() + from, bytes.size() - from, from, "write draft file");
+  } else {
+    writeDraftBytesAt(file.get(), bytes.data(), bytes.size(), 0, "write draft file");
   }
   syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(bytes.size())) == 0,
                  "truncate draft file");
