@@ -103,6 +103,17 @@ void Sha256Stream::addData(QByteArrayView data) {
   }
 }
 
+std::unique_ptr<Sha256Stream> Sha256Stream::clone() const {
+  if (library_) {
+    return nullptr;
+  }
+  auto copy = std::make_unique<Sha256Stream>();
+  copy->state_ = state_;
+  copy->pending_ = pending_;
+  copy->total_ = total_;
+  return copy;
+}
+
 QByteArray Sha256Stream::result() const {
   if (library_) {
     return library_->result();

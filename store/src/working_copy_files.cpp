@@ -7,12 +7,14 @@
 #include "project_files.h"
 #include "store_io.h"
 
+#include <velto/model/sha256.h>
 #include <velto/store/project_service.h>
 #include <velto/store/zofta_crypto.h>
 #include <velto/store/zofta_sys.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <future>
 #include <list>
 #include <memory>
@@ -149,17 +151,69 @@ struct CachedDraftJournal {
 // The decoded data files of one draft, valid while the meta record names the same references
 // and the files still show the identities recorded here. The meta record itself is always read
 // from disk: it is small and it alone decides the draft's state.
+// The SHA-256 stream of a candidate's first `offset` bytes.
+struct CandidateDigestMark {
+  std::uint64_t offset = 0;
+  std::shared_ptr<const model::Sha256Stream> stream;
+};
+
+// Marks are kept every this many bytes of a candidate: a save that leaves the bytes before its
+// first change as they were hashes from the last mark before it.
+constexpr std::uint64_t candidateDigestMarkBytes = 128 * 1024;
+
+// The digest of `bytes`, continuing from the last of `from` (marks of a candidate whose first
+// `unchanged` bytes are these bytes' too) at or before `unchanged`; `marks` gets the marks of
+// `bytes`. Without marks (the processor's hash cannot be continued) the bytes are hashed whole.
+Digest markedCandidateDigest(const Bytes& bytes, const std::vector<CandidateDigestMark>& from,
+                             std::uint64_t unchanged, std::vector<CandidateDigestMark>& marks) {
+  marks.clear();
+  for (const CandidateDigestMark& mark : from) {
+    if (mark.offset > unchanged || mark.offset > bytes.size()) {
+      break;
+    }
+    marks.push_back(mark);
+  }
+  std::unique_ptr<model::Sha256Stream> stream = marks.empty() ? nullptr : marks.back().stream->clone();
+  std::uint64_t at = stream ? marks.back().offset : 0;
+  if (!stream) {
+    marks.clear();
+    stream = std::make_unique<model::Sha256Stream>();
+  }
+  while (at < bytes.size()) {
+    const std::uint64_t next =
+        std::min<std::uint64_t>((at / candidateDigestMarkBytes + 1) * candidateDigestMarkBytes, bytes.size());
+    stream->addData(
+        QByteArrayView(reinterpret_cast<const char*>(bytes.data() + at), static_cast<qsizetype>(next - at)));
+    at = next;
+    if (at < bytes.size()) {
+      if (std::unique_ptr<model::Sha256Stream> copy = stream->clone()) {
+        marks.push_back({at, std::move(copy)});
+      }
+    }
+  }
+  const QByteArray result = stream->result();
+  Digest digest{};
+  std::memcpy(digest.data(), result.constData(), digest.size());
+  return digest;
+}
+
 struct CachedDraftState {
   DraftFiles files;
   std::optional<DraftFileIdentity> candidate;  // none for "-"
   std::vector<ModelChange> changes;
+  // The candidate file's bytes and digest marks, when this process wrote them: the next save
+  // copies what it leaves as it was. Never taken from a read: another writer's bytes need not be
+  // the ones this process would encode.
+  std::shared_ptr<const Bytes> encoded;
+  std::vector<CandidateDigestMark> marks;
   // Shared between the states of successive reads: a read that finds it unchanged copies no event.
   std::shared_ptr<const CachedDraftJournal> journal;
   std::size_t bytes = 0;
 };
 
 std::size_t cachedDraftBytes(const CachedDraftState& state) {
-  std::size_t bytes = sizeof(CachedDraftState);
+  std::size_t bytes = sizeof(CachedDraftState) + (state.encoded ? state.encoded->size() : 0) +
+                      state.marks.size() * (sizeof(CandidateDigestMark) + sizeof(model::Sha256Stream));
   for (const ModelChange& change : state.changes) {
     bytes += sizeof(ModelChange);
     if (change.record) {
@@ -219,6 +273,20 @@ public:
     }
   }
 
+  // Returns a state `take` handed out, counted as it was.
+  void putBack(const std::string& key, std::shared_ptr<const CachedDraftState> state) {
+    const std::lock_guard lock(mutex_);
+    if (const auto found = entries_.find(key); found != entries_.end()) {
+      dropLocked(found);
+    }
+    order_.push_front(key);
+    bytes_ += state->bytes;
+    entries_.emplace(key, std::make_pair(std::move(state), order_.begin()));
+    while (!order_.empty() && (entries_.size() > maxCachedDrafts || bytes_ > maxCachedDraftBytes)) {
+      dropLocked(entries_.find(order_.back()));
+    }
+  }
+
   void erase(const std::string& key) {
     const std::lock_guard lock(mutex_);
     if (const auto found = entries_.find(key); found != entries_.end()) {
@@ -263,6 +331,66 @@ DraftStateCache& draftStateCache() {
   return cache;
 }
 
+// Per draft directory, one candidate file that no meta record names any more, kept for the
+// draft's next candidate to be written over. Creating a fresh file and removing the old one on
+// every save makes some file systems search past every recently freed inode for a new one, at a
+// cost that grows with the rate of saves. A spare forgotten here (bound, crash) is removed at
+// the next start like any unreferenced file.
+struct SpareDraftCandidate {
+  std::string name;
+  // Its bytes and identity when it was this process's last candidate but one: a candidate
+  // written over it then writes only where the two differ.
+  std::shared_ptr<const Bytes> bytes;
+  std::optional<DraftFileIdentity> identity;
+};
+
+class SpareDraftCandidates {
+public:
+  std::optional<SpareDraftCandidate> take(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto found = spares_.find(key);
+    if (found == spares_.end()) {
+      return std::nullopt;
+    }
+    SpareDraftCandidate spare = std::move(found->second);
+    spares_.erase(found);
+    return spare;
+  }
+
+  void put(const std::string& key, SpareDraftCandidate spare) {
+    const std::lock_guard lock(mutex_);
+    spares_.erase(key);
+    if (spares_.size() >= maxSpares) {
+      spares_.erase(spares_.begin());
+    }
+    std::size_t held = spare.bytes ? spare.bytes->size() : 0;
+    for (const auto& [other, kept] : spares_) {
+      held += kept.bytes ? kept.bytes->size() : 0;
+    }
+    if (held > maxSpareBytes) {
+      spare.bytes.reset();  // written over whole
+    }
+    spares_.emplace(key, std::move(spare));
+  }
+
+  void eraseUnder(const std::string& directory) {
+    const std::lock_guard lock(mutex_);
+    std::erase_if(spares_, [&](const auto& entry) { return entry.first.starts_with(directory); });
+  }
+
+private:
+  // Their bytes count: a spare's are the kept bytes of a draft's earlier candidate.
+  static constexpr std::size_t maxSpares = maxCachedDrafts;
+  static constexpr std::size_t maxSpareBytes = maxCachedDraftBytes / 4;
+  std::mutex mutex_;
+  std::unordered_map<std::string, SpareDraftCandidate> spares_;
+};
+
+SpareDraftCandidates& spareDraftCandidates() {
+  static SpareDraftCandidates spares;
+  return spares;
+}
+
 std::string draftCacheKey(const fs::path& draftDirectory) {
   return draftDirectory.lexically_normal().string();
 }
@@ -271,7 +399,11 @@ std::string draftCacheKey(const fs::path& draftDirectory) {
 std::vector<ModelChange> changesAsStored(std::vector<ModelChange> changes) {
   std::vector<ModelChange> stored = std::move(changes);
   for (ModelChange& change : stored) {
-    if (change.record) {
+    // Most records come as stored already: only those that do not are sorted.
+    if (change.record &&
+        std::adjacent_find(change.record->references.begin(), change.record->references.end(),
+                           [](const ModelKey& a, const ModelKey& b) { return !(a < b); }) !=
+            change.record->references.end()) {
       std::vector<ModelKey>& references = change.record->references;
       std::sort(references.begin(), references.end());
       references.erase(std::unique(references.begin(), references.end()), references.end());
@@ -310,18 +442,31 @@ std::optional<std::optional<StoredDraft>> readAttempt(const fs::path& directory,
                now && now == cached->candidate) {
       draft->info.changes = cached->changes;
       fresh->candidate = cached->candidate;
+      fresh->encoded = cached->encoded;
+      fresh->marks = cached->marks;
       candidateKnown = true;
     }
   }
   if (!candidateKnown && files.candidate != "-") {
     const fs::path path = directory / files.candidate;
     const std::optional<DraftFileIdentity> before = draftFileIdentity(path);
-    const std::optional<Bytes> bytes = readPrefix(path, files.candidateBytes);
+    std::optional<Bytes> bytes;
+    try {
+      bytes = readPrefix(path, files.candidateBytes);
+      require(StorageErrorKind::Corruption, !bytes || hexOf(sha256(*bytes)) == files.candidateDigest,
+              "draft candidate file digest mismatch");
+    } catch (const StorageError& error) {
+      // A writer that published since this read began may be writing over the file as its next
+      // candidate: the read starts again. Under the same meta record it is corruption.
+      const std::optional<StoredDraft> now = readDraftMeta(directory);
+      if (error.kind() == StorageErrorKind::Corruption && (!now || now->files != files)) {
+        return std::nullopt;
+      }
+      throw;
+    }
     if (!bytes) {
       return std::nullopt;
     }
-    require(StorageErrorKind::Corruption, hexOf(sha256(*bytes)) == files.candidateDigest,
-            "draft candidate file digest mismatch");
     draft->info.changes = decodeCandidate(*bytes, files.candidateCount);
     cacheable = cacheable && before && before == draftFileIdentity(path);
     fresh->candidate = before;
@@ -403,26 +548,81 @@ std::optional<std::optional<StoredDraft>> readAttempt(const fs::path& directory,
   return draft;
 }
 
-void appendToJournal(const fs::path& path, std::uint64_t validBytes, const Bytes& append) {
-  Descriptor file(sys::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
-  syscallChecked(file.get() >= 0, "open draft journal");
-  syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(validBytes)) == 0,
-                 "truncate draft journal tail");
+// Writes the `size` bytes at `data` at `offset`, repeating interrupted and short writes.
+void writeDraftBytesAt(int fd, const std::uint8_t* data, std::uint64_t size, std::uint64_t offset,
+                       std::string_view step) {
   std::uint64_t done = 0;
-  while (done < append.size()) {
-    const std::int64_t put = sys::pwrite(file.get(), append.data() + done, append.size() - done,
-                                         static_cast<std::int64_t>(validBytes + done));
+  while (done < size) {
+    const std::int64_t put =
+        sys::pwrite(fd, data + done, size - done, static_cast<std::int64_t>(offset + done));
     if (put < 0 && errno == EINTR) {
       continue;
     }
     if (put == 0) {
       errno = EIO;
     }
-    syscallChecked(put > 0, "append draft journal");
+    syscallChecked(put > 0, step);
     done += static_cast<std::uint64_t>(put);
   }
+}
+
+void appendToJournal(const fs::path& path, std::uint64_t validBytes, const Bytes& append) {
+  Descriptor file(sys::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  syscallChecked(file.get() >= 0, "open draft journal");
+  syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(validBytes)) == 0,
+                 "truncate draft journal tail");
+  writeDraftBytesAt(file.get(), append.data(), append.size(), validBytes, "append draft journal");
   syscallChecked(sys::fsync(file.get()) == 0, "sync draft journal");
   syscallChecked(file.close(), "close draft journal");
+}
+
+// Renames the unreferenced candidate file `spare` to `path` and writes `bytes` over it, as
+// durable as a new file before any meta record names it: only where they differ from the
+// spare's, when it still is the file of those. False, with nothing changed, when the spare is no
+// longer there to be taken.
+bool writeOverSpareCandidate(const fs::path& directory, const SpareDraftCandidate& spare,
+                             const fs::path& path, const Bytes& bytes) {
+  const fs::path from = directory / spare.name;
+  const std::optional<DraftFileIdentity> identity = draftFileIdentity(from);
+  if (!identity || sys::rename(from, path) != 0) {
+    return false;
+  }
+  Descriptor file(sys::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  syscallChecked(file.get() >= 0, "open draft file");
+  sys::Stat status;
+  syscallChecked(sys::fstat(file.get(), &status) == 0, "stat draft file");
+  require(StorageErrorKind::Corruption, S_ISREG(status.st_mode), "unsafe spare draft file");
+  if (spare.bytes && spare.identity == identity &&
+      spare.bytes->size() == static_cast<std::uint64_t>(identity->size)) {
+    // Page by page: runs of pages that differ are written, the rest is already there.
+    constexpr std::size_t page = 4096;
+    const Bytes& was = *spare.bytes;
+    const std::size_t common = std::min(was.size(), bytes.size());
+    std::optional<std::size_t> runStart;
+    for (std::size_t at = 0; at < common; at += page) {
+      const std::size_t length = std::min(page, common - at);
+      if (std::memcmp(bytes.data() + at, was.data() + at, length) != 0) {
+        runStart = runStart.value_or(at);
+      } else if (runStart) {
+        writeDraftBytesAt(file.get(), bytes.data() + *runStart, at - *runStart, *runStart,
+                          "write draft file");
+        runStart.reset();
+      }
+    }
+    const std::size_t from = runStart.value_or(common);
+    writeDraftBytesAt(file.get(), bytes.data() + from, bytes.size() - from, from, "write draft file");
+  } else {
+    writeDraftBytesAt(file.get(), bytes.data(), bytes.size(), 0, "write draft file");
+  }
+  syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(bytes.size())) == 0,
+                 "truncate draft file");
+  syscallChecked(sys::fsync(file.get()) == 0, "sync draft file");
+  syscallChecked(file.close(), "close draft file");
+  return true;
+}
+
+bool spareCandidateName(std::string_view name) {
+  return name != "-" && fileReference(name, "candidate-");
 }
 
 std::string freshName(std::string_view prefix) {
@@ -559,6 +759,131 @@ StoredDraft loadDraft(const fs::path& root, std::string_view draftId, DraftLoad 
   return std::move(*draft);
 }
 
+StoredDraft loadDraftForSave(const fs::path& root, std::string_view draftId,
+                             std::vector<std::string>& eventIds) {
+  const fs::path directory = workingCopyDirectory(root) / std::string(draftId);
+  const std::string key = draftCacheKey(directory);
+  if (std::shared_ptr<const CachedDraftState> kept = draftStateCache().take(key)) {
+    // Held by nobody else (a reader that found it earlier would still copy from it), naming the
+    // files the meta record names, each still the file it was.
+    std::optional<StoredDraft> draft;
+    if (kept.use_count() == 1 && kept->journal) {
+      draft = readDraftMeta(directory);
+    }
+    const auto sameFile = [&](const std::string& name, const std::optional<DraftFileIdentity>& identity) {
+      return name == "-" || draftFileIdentity(directory / name) == identity;
+    };
+    if (draft && sameCandidateReference(kept->files, draft->files) &&
+        sameJournalReference(kept->files, draft->files) &&
+        sameFile(draft->files.candidate, kept->candidate) &&
+        sameFile(draft->files.journal, kept->journal->file)) {
+      auto state = std::const_pointer_cast<CachedDraftState>(std::move(kept));
+      draft->info.changes = std::move(state->changes);
+      state->changes.clear();
+      eventIds = state->journal->ids;
+      draft->taken = std::move(state);
+      return std::move(*draft);
+    }
+    draftStateCache().putBack(key, std::move(kept));
+  }
+  return loadDraft(root, draftId, DraftLoad::Changes, &eventIds);
+}
+
+bool patchKeptCandidate(const StoredDraft& stored, DraftUpdate& update) {
+  if (!stored.taken || !update.changes || !update.changedKeys) {
+    return false;
+  }
+  const auto& state = *std::static_pointer_cast<const CachedDraftState>(stored.taken);
+  if (!state.encoded || !sameCandidateReference(state.files, stored.files) || stored.files.candidate == "-") {
+    return false;
+  }
+  const Bytes& base = *state.encoded;
+  const std::vector<ModelKey>& changed = *update.changedKeys;
+  if (base.size() < candidateHeader.size() ||
+      !std::equal(candidateHeader.begin(), candidateHeader.end(), base.begin())) {
+    return false;
+  }
+  // Both run in key order: every entry of the kept candidate stays in the merged one, either as
+  // it was (its bytes copied, in runs) or changed (encoded again).
+  Bytes bytes;
+  bytes.reserve(base.size() + 4096);
+  std::size_t position = candidateHeader.size();
+  std::size_t runStart = 0;
+  std::optional<std::uint64_t> firstChange;
+  const auto flushRun = [&](std::size_t end) {
+    bytes.insert(bytes.end(), base.begin() + static_cast<std::ptrdiff_t>(runStart),
+                 base.begin() + static_cast<std::ptrdiff_t>(end));
+    runStart = end;
+  };
+  // Keys as two big-endian words: compared once per entry, the words are cheaper than the bytes.
+  const auto keyWords = [](const std::uint8_t* key) {
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    for (int i = 0; i < 8; ++i) {
+      high = (high << 8) | key[i];
+      low = (low << 8) | key[8 + i];
+    }
+    return std::pair(high, low);
+  };
+  const auto baseKeyIs = [&](const std::pair<std::uint64_t, std::uint64_t>& key) {
+    return position + 16 <= base.size() && keyWords(base.data() + position) == key;
+  };
+  auto nextChanged = changed.begin();
+  for (const ModelChange& change : *update.changes) {
+    const std::pair<std::uint64_t, std::uint64_t> key = keyWords(change.key.data());
+    while (nextChanged != changed.end() && keyWords(nextChanged->data()) < key) {
+      ++nextChanged;
+    }
+    const bool again = nextChanged != changed.end() && keyWords(nextChanged->data()) == key;
+    const bool kept = position < base.size() && baseKeyIs(key);
+    if (!again && !kept) {
+      return false;  // the kept candidate is not this one's base
+    }
+    const std::optional<std::size_t> end =
+        kept ? candidateEntryEnd(base, position) : std::optional<std::size_t>(position);
+    if (!end) {
+      return false;
+    }
+    if (again) {
+      flushRun(position);
+      if (!firstChange) {
+        firstChange = bytes.size();
+      }
+      appendCandidateEntry(bytes, change);
+      runStart = *end;
+    }
+    position = *end;
+  }
+  if (position != base.size()) {
+    return false;  // an entry of the kept candidate went missing
+  }
+  flushRun(position);
+  require(StorageErrorKind::LimitExceeded, bytes.size() <= maxDraftFileBytes,
+          "draft candidate exceeds the 8 MiB storage limit");
+  update.unchangedCandidateBytes = firstChange.value_or(bytes.size());
+  update.candidateBytes = std::move(bytes);
+  return true;
+}
+
+void returnTakenDraft(const fs::path& root, StoredDraft& draft, bool copyRecords) noexcept {
+  if (!draft.taken) {
+    return;
+  }
+  try {
+    const std::shared_ptr<CachedDraftState> state = std::static_pointer_cast<CachedDraftState>(draft.taken);
+    draft.taken.reset();
+    if (copyRecords) {
+      state->changes = draft.info.changes;
+    } else {
+      state->changes = std::move(draft.info.changes);
+      draft.info.changes.clear();
+    }
+    draftStateCache().putBack(draftCacheKey(workingCopyDirectory(root) / draft.info.draftId), state);
+  } catch (...) {
+    // Read from disk next time.
+  }
+}
+
 WorkingCopyInfo readWorkingCopy(const fs::path& draftDirectory, DraftLoad load) {
   std::optional<StoredDraft> draft = readDraft(draftDirectory, load);
   if (!draft) {
@@ -567,7 +892,7 @@ WorkingCopyInfo readWorkingCopy(const fs::path& draftDirectory, DraftLoad load) 
   return std::move(draft->info);
 }
 
-void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const WorkingCopyInfo& info,
+void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCopyInfo& info,
                  DraftUpdate& update) {
   DraftFiles files = stored.files;
   std::vector<std::string> obsolete;
@@ -575,7 +900,13 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
   // The cached state leaves the cache for the write: a failed or torn write leaves nothing that
   // could outlive it, and the next read proves the files again.
   const std::string key = draftCacheKey(draftDirectory);
-  const std::shared_ptr<const CachedDraftState> prior = draftStateCache().take(key);
+  std::shared_ptr<const CachedDraftState> prior = draftStateCache().take(key);
+  // A state the save's read took holds its records no more: they come back in `update`.
+  const bool recordsTaken = stored.taken != nullptr;
+  if (recordsTaken) {
+    prior = std::static_pointer_cast<const CachedDraftState>(std::move(stored.taken));
+    stored.taken.reset();
+  }
   const bool priorCandidate =
       prior && sameCandidateReference(prior->files, stored.files) &&
       (stored.files.candidate == "-" ||
@@ -584,6 +915,13 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
       prior && prior->journal && sameJournalReference(prior->files, stored.files) &&
       (stored.files.journal == "-" ||
        draftFileIdentity(draftDirectory / stored.files.journal) == prior->journal->file);
+  // Taken for this write: one the meta record names again (another writer's) is never written over.
+  const std::string previousCandidate = stored.files.candidate;
+  std::optional<SpareDraftCandidate> spare = spareDraftCandidates().take(key);
+  if (spare && (spare->name == stored.files.candidate || spare->name == stored.files.historySourceCandidate ||
+                !spareCandidateName(spare->name))) {
+    spare.reset();
+  }
   auto next = std::make_shared<CachedDraftState>();
   bool candidateKnown = false;
   bool journalKnown = false;
@@ -614,11 +952,26 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
   }
   // A large candidate's digest is worked out while its bytes are written and flushed: the meta
   // that records it is written only after both.
+  // Bytes patched from the kept candidate hash on from its last mark before their first change.
+  const std::vector<CandidateDigestMark> noMarks;
+  const std::vector<CandidateDigestMark>& fromMarks =
+      recordsTaken && prior && update.unchangedCandidateBytes > 0 ? prior->marks : noMarks;
+  std::uint64_t hashedAlready = 0;
+  for (const CandidateDigestMark& mark : fromMarks) {
+    if (mark.offset <= update.unchangedCandidateBytes) {
+      hashedAlready = mark.offset;
+    }
+  }
+  std::vector<CandidateDigestMark> marks;
+  const auto digestCandidate = [&] {
+    return markedCandidateDigest(update.candidateBytes, fromMarks, update.unchangedCandidateBytes, marks);
+  };
   std::future<Digest> candidateDigest;
-  if (update.changes && !update.changes->empty() && update.candidateBytes.size() >= draftDigestAsideBytes) {
+  if (update.changes && !update.changes->empty() &&
+      update.candidateBytes.size() - std::min<std::uint64_t>(hashedAlready, update.candidateBytes.size()) >=
+          draftDigestAsideBytes) {
     try {
-      candidateDigest =
-          std::async(std::launch::async, [&bytes = update.candidateBytes] { return sha256(bytes); });
+      candidateDigest = std::async(std::launch::async, digestCandidate);
     } catch (const std::system_error&) {
       // No thread: the digest is worked out here after the write.
     }
@@ -633,21 +986,28 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
     files.candidateDigest = "-";
     if (!update.changes->empty()) {
       const std::string name = freshName("candidate-");
-      writeNewFile(draftDirectory / name, update.candidateBytes);
+      if (!spare ||
+          !writeOverSpareCandidate(draftDirectory, *spare, draftDirectory / name, update.candidateBytes)) {
+        writeNewFile(draftDirectory / name, update.candidateBytes);
+      }
+      spare.reset();
       next->candidate = draftFileIdentity(draftDirectory / name);
       files.candidate = name;
       files.candidateCount = update.changes->size();
       files.candidateBytes = update.candidateBytes.size();
-      files.candidateDigest =
-          hexOf(candidateDigest.valid() ? candidateDigest.get() : sha256(update.candidateBytes));
+      files.candidateDigest = hexOf(candidateDigest.valid() ? candidateDigest.get() : digestCandidate());
+      next->encoded = std::make_shared<const Bytes>(std::move(update.candidateBytes));
+      next->marks = std::move(marks);
     }
   }
   if (update.changes) {
     candidateKnown = update.changes->empty() || next->candidate.has_value();
     next->changes = changesAsStored(std::move(*update.changes));
-  } else if (priorCandidate) {
-    next->changes = prior->changes;
+  } else if (priorCandidate && (!recordsTaken || update.unchangedCandidate)) {
+    next->changes = recordsTaken ? changesAsStored(std::move(*update.unchangedCandidate)) : prior->changes;
     next->candidate = prior->candidate;
+    next->encoded = prior->encoded;
+    next->marks = prior->marks;
     candidateKnown = true;
   }
   CachedDraftJournal journal;
@@ -705,7 +1065,22 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
     throw;
   }
   project_files::syncProjectDirectory(draftDirectory);
-  stored.info = info;
+  {
+    // The records stay with the caller's `info`: `stored` takes the fields, not a copy of them.
+    std::vector<ModelChange> changes = std::move(info.changes);
+    std::vector<WorkingCopyEvent> events = std::move(info.events);
+    stored.info.changes.clear();
+    stored.info.events.clear();
+    try {
+      stored.info = info;
+    } catch (...) {
+      info.changes = std::move(changes);
+      info.events = std::move(events);
+      throw;
+    }
+    info.changes = std::move(changes);
+    info.events = std::move(events);
+  }
   stored.files = files;
   if (candidateKnown) {
     next->files = files;
@@ -716,14 +1091,31 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, const Work
   }
   for (const std::string& name : obsolete) {
     if (name != files.candidate && name != files.historySourceCandidate && name != files.journal) {
-      sys::unlink(draftDirectory / name);
+      // Kept only for a draft that goes on with a candidate: one committed or emptied leaves none.
+      if (!spare && files.candidate != "-" && spareCandidateName(name)) {
+        spare = SpareDraftCandidate{name, nullptr, std::nullopt};
+        if (name == previousCandidate && priorCandidate && prior->encoded) {
+          spare->bytes = prior->encoded;
+          spare->identity = prior->candidate;
+        }
+      } else {
+        sys::unlink(draftDirectory / name);
+      }
     }
+  }
+  if (spare && files.candidate == "-") {
+    sys::unlink(draftDirectory / spare->name);
+    spare.reset();
+  }
+  if (spare) {
+    spareDraftCandidates().put(key, std::move(*spare));
   }
 }
 
 void deleteDraft(const fs::path& root, std::string_view draftId) {
   const fs::path directory = workingCopyDirectory(root);
   draftStateCache().erase(draftCacheKey(directory / std::string(draftId)));
+  spareDraftCandidates().take(draftCacheKey(directory / std::string(draftId)));
   const fs::path removed = directory / freshName(".deleting-");
   syscallChecked(sys::rename(directory / std::string(draftId), removed) == 0, "discard working-copy record");
   project_files::syncProjectDirectory(directory);
@@ -752,8 +1144,9 @@ std::vector<std::string> publishedDraftIds(const fs::path& workingCopies) {
 }
 
 void removeDraftRemnants(const fs::path& root) {
-  // A database opened again proves every draft from disk once.
+  // A database opened again proves every draft from disk once; the tidy below removes the spares.
   forgetCachedDrafts(root);
+  spareDraftCandidates().eraseUnder(draftCacheKey(workingCopyDirectory(root)) + "/");
   const fs::path directory = workingCopyDirectory(root);
   if (!project_files::entryExists(directory)) {
     return;

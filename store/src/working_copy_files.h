@@ -8,8 +8,10 @@
 
 #include <velto/store/working_copy.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,9 @@ struct DraftFiles {
 struct StoredDraft {
   WorkingCopyInfo info;
   DraftFiles files;
+  // The kept state a writer's read took out of memory (`loadDraftForSave`), its records moved to
+  // `info.changes`: `updateDraft` builds the next kept state from it.
+  std::shared_ptr<void> taken;
 };
 
 // How much of a draft a read takes.
@@ -47,7 +52,16 @@ enum class DraftLoad : std::uint8_t { Meta = 0, Changes = 1, Events = 2 };
 // One prepared change of a draft.
 struct DraftUpdate {
   std::optional<std::vector<ModelChange>> changes;  // the new candidate, sorted, unique
-  std::vector<WorkingCopyEvent> events;             // appended to the journal
+  // Without `changes`, the candidate's records when the read took them from the kept state.
+  std::optional<std::vector<ModelChange>> unchangedCandidate;
+  // Sorted: the keys whose records may differ from the kept candidate's. With a kept state taken
+  // by the read, every other record's bytes are copied from the kept candidate's instead of
+  // being encoded again.
+  std::optional<std::vector<ModelKey>> changedKeys;
+  // Filled by `prepareDraftUpdate`: how many leading bytes `candidateBytes` shares with the kept
+  // candidate's (0 when encoded whole).
+  std::uint64_t unchangedCandidateBytes = 0;
+  std::vector<WorkingCopyEvent> events;  // appended to the journal
   bool resetJournal = false;
   Bytes candidateBytes;  // filled by `prepareDraftUpdate`
   Bytes journalAppend;   // filled by `prepareDraftUpdate`
@@ -78,11 +92,20 @@ WorkingCopyEvent verifiedEditEvent(const Bytes& frame);
 Digest chainJournal(const Digest& seed, const std::vector<WorkingCopyEvent>& events);
 
 // Candidate files.
+inline constexpr std::array<std::uint8_t, 5> candidateHeader{'V', 'E', 'L', 'C', 1};
 Bytes encodeCandidate(const std::vector<ModelChange>& changes);
+// Appends one entry (key, length, record image or the removal length), refusing a candidate
+// over 8 MiB as `encodeCandidate` does.
+void appendCandidateEntry(Bytes& bytes, const ModelChange& change);
+// The end of the entry at `position` of candidate bytes; nothing when it runs past them.
+std::optional<std::size_t> candidateEntryEnd(const Bytes& bytes, std::size_t position);
 std::vector<ModelChange> decodeCandidate(const Bytes& bytes, std::uint64_t count);
 
 // Fills the update's encoded bytes and enforces the 8 MiB limits before anything is written.
 void prepareDraftUpdate(const StoredDraft& stored, DraftUpdate& update);
+// The candidate bytes of `update.changes` from the kept candidate of the state `stored` took,
+// copying what `update.changedKeys` leaves as it was; false (nothing filled) without one.
+bool patchKeptCandidate(const StoredDraft& stored, DraftUpdate& update);
 
 // File helpers of the draft directory.
 void writeNewFile(const std::filesystem::path& path, const Bytes& bytes);
@@ -114,10 +137,21 @@ StoredDraft loadDraft(const std::filesystem::path& root, std::string_view draftI
                       std::vector<std::string>* eventIds = nullptr);
 WorkingCopyInfo readWorkingCopy(const std::filesystem::path& draftDirectory, DraftLoad load);
 
+// The read of a save: `loadDraft` at `DraftLoad::Changes` with the event ids, except that a kept
+// state that still matches the files is taken out of memory and its records moved, not copied.
+// `returnTakenDraft` puts it back when the save ends without publishing.
+StoredDraft loadDraftForSave(const std::filesystem::path& root, std::string_view draftId,
+                             std::vector<std::string>& eventIds);
+// Puts back the state `loadDraftForSave` took, with the records of `draft.info.changes`, which
+// must be those it moved out: moved back, or copied when the caller still needs them. Never
+// throws: a state that cannot go back is read from disk again.
+void returnTakenDraft(const std::filesystem::path& root, StoredDraft& draft, bool copyRecords) noexcept;
+
 // Publishes `info` with the file work of `update` (prepared; its changes are taken to be kept in
-// memory); `stored` follows on success.
-void updateDraft(const std::filesystem::path& draftDirectory, StoredDraft& stored,
-                 const WorkingCopyInfo& info, DraftUpdate& update);
+// memory); `stored` follows on success with the fields and files of `info`, without its records
+// and events (`info` keeps them).
+void updateDraft(const std::filesystem::path& draftDirectory, StoredDraft& stored, WorkingCopyInfo& info,
+                 DraftUpdate& update);
 
 // Removes a draft directory: renamed away first, so it is gone for readers at once.
 void deleteDraft(const std::filesystem::path& root, std::string_view draftId);

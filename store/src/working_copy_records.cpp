@@ -393,26 +393,44 @@ Bytes encodeCandidate(const std::vector<ModelChange>& changes) {
   }
   Bytes bytes;
   bytes.reserve(std::min<std::size_t>(bound, maxDraftFileBytes + 64));
-  bytes.assign({'V', 'E', 'L', 'C', 1});
+  bytes.assign(candidateHeader.begin(), candidateHeader.end());
   for (const ModelChange& change : changes) {
-    bytes.insert(bytes.end(), change.key.begin(), change.key.end());
-    std::array<std::uint8_t, 4> length{};
-    if (change.record) {
-      const std::size_t lengthAt = bytes.size();
-      bytes.insert(bytes.end(), length.begin(), length.end());
-      appendModelRecord(bytes, *change.record);
-      const std::size_t image = bytes.size() - lengthAt - length.size();
-      require(StorageErrorKind::LimitExceeded, image < removalLength,
-              "draft candidate exceeds the 8 MiB storage limit");
-      putBigEndian32(bytes.data() + lengthAt, static_cast<std::uint32_t>(image));
-    } else {
-      putBigEndian32(length.data(), removalLength);
-      bytes.insert(bytes.end(), length.begin(), length.end());
-    }
-    require(StorageErrorKind::LimitExceeded, bytes.size() <= maxDraftFileBytes,
-            "draft candidate exceeds the 8 MiB storage limit");
+    appendCandidateEntry(bytes, change);
   }
   return bytes;
+}
+
+void appendCandidateEntry(Bytes& bytes, const ModelChange& change) {
+  bytes.insert(bytes.end(), change.key.begin(), change.key.end());
+  std::array<std::uint8_t, 4> length{};
+  if (change.record) {
+    const std::size_t lengthAt = bytes.size();
+    bytes.insert(bytes.end(), length.begin(), length.end());
+    appendModelRecord(bytes, *change.record);
+    const std::size_t image = bytes.size() - lengthAt - length.size();
+    require(StorageErrorKind::LimitExceeded, image < removalLength,
+            "draft candidate exceeds the 8 MiB storage limit");
+    putBigEndian32(bytes.data() + lengthAt, static_cast<std::uint32_t>(image));
+  } else {
+    putBigEndian32(length.data(), removalLength);
+    bytes.insert(bytes.end(), length.begin(), length.end());
+  }
+  require(StorageErrorKind::LimitExceeded, bytes.size() <= maxDraftFileBytes,
+          "draft candidate exceeds the 8 MiB storage limit");
+}
+
+std::optional<std::size_t> candidateEntryEnd(const Bytes& bytes, std::size_t position) {
+  if (position > bytes.size() || bytes.size() - position < 20) {
+    return std::nullopt;
+  }
+  const std::uint32_t length = getBigEndian32(bytes.data() + position + 16);
+  if (length == removalLength) {
+    return position + 20;
+  }
+  if (bytes.size() - position - 20 < length) {
+    return std::nullopt;
+  }
+  return position + 20 + length;
 }
 
 std::vector<ModelChange> decodeCandidate(const Bytes& bytes, std::uint64_t count) {
@@ -452,7 +470,8 @@ std::vector<ModelChange> decodeCandidate(const Bytes& bytes, std::uint64_t count
 void prepareDraftUpdate(const StoredDraft& stored, DraftUpdate& update) {
   update.candidateBytes.clear();
   update.journalAppend.clear();
-  if (update.changes && !update.changes->empty()) {
+  update.unchangedCandidateBytes = 0;
+  if (update.changes && !update.changes->empty() && !patchKeptCandidate(stored, update)) {
     update.candidateBytes = encodeCandidate(*update.changes);
   }
   for (const WorkingCopyEvent& event : update.events) {
@@ -508,6 +527,11 @@ std::string saveBatchFingerprint(const std::vector<ModelChange>& changes,
 
 std::vector<ModelChange> mergedCandidate(const std::vector<ModelChange>& candidate,
                                          const std::vector<ModelChange>& changes) {
+  return mergedCandidate(std::vector<ModelChange>(candidate), changes);
+}
+
+std::vector<ModelChange> mergedCandidate(std::vector<ModelChange>&& candidate,
+                                         const std::vector<ModelChange>& changes) {
   // The batch's last change of a key wins; the candidate keeps its first.
   std::map<ModelKey, std::optional<ModelRecord>> batch;
   for (const ModelChange& change : changes) {
@@ -523,7 +547,7 @@ std::vector<ModelChange> mergedCandidate(const std::vector<ModelChange>& candida
     // cost of copying the candidate rather than of sorting it again.
     result.reserve(candidate.size() + batch.size());
     auto next = batch.begin();
-    for (const ModelChange& change : candidate) {
+    for (ModelChange& change : candidate) {
       for (; next != batch.end() && next->first < change.key; ++next) {
         result.push_back(ModelChange{next->first, std::move(next->second)});
       }
@@ -531,7 +555,7 @@ std::vector<ModelChange> mergedCandidate(const std::vector<ModelChange>& candida
         result.push_back(ModelChange{next->first, std::move(next->second)});
         ++next;
       } else {
-        result.push_back(change);
+        result.push_back(std::move(change));
       }
     }
     for (; next != batch.end(); ++next) {
@@ -539,8 +563,8 @@ std::vector<ModelChange> mergedCandidate(const std::vector<ModelChange>& candida
     }
   } else {
     std::map<ModelKey, std::optional<ModelRecord>> merged;
-    for (const ModelChange& change : candidate) {
-      merged.emplace(change.key, change.record);
+    for (ModelChange& change : candidate) {
+      merged.emplace(change.key, std::move(change.record));
     }
     for (auto& [key, record] : batch) {
       merged[key] = std::move(record);

@@ -50,6 +50,21 @@ void refuseInvalidDraftReferences(const std::vector<ModelChange>& changes) {
   }
 }
 
+// Gives the kept state a save's read took back to memory when the save ends before its merge.
+struct TakenDraftReturn {
+  const fs::path& root;
+  StoredDraft& draft;
+  bool active = true;
+  TakenDraftReturn(const fs::path& databaseRoot, StoredDraft& taken) : root(databaseRoot), draft(taken) {}
+  TakenDraftReturn(const TakenDraftReturn&) = delete;
+  TakenDraftReturn& operator=(const TakenDraftReturn&) = delete;
+  ~TakenDraftReturn() {
+    if (active) {
+      returnTakenDraft(root, draft, false);
+    }
+  }
+};
+
 void clearHistoryCursors(WorkingCopyInfo& info) {
   info.historyRevisionId.reset();
   info.historyActionPosition.reset();
@@ -304,7 +319,8 @@ void ProjectService::releaseWorkingCopyLease(std::string_view draftId, std::stri
 WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
     std::string_view draftId, std::string_view sessionId, std::string_view fencingToken,
     std::uint64_t expectedGeneration, const std::vector<ModelChange>& changes,
-    const std::vector<Bytes>& frames, std::optional<std::string_view> fingerprint, const SaveCheck& checked) {
+    const std::vector<Bytes>& frames, std::optional<std::string_view> fingerprint, const SaveCheck& checked,
+    SaveReply reply) {
   requireArguments(validUuidV7(draftId), "invalid working-copy UUIDv7");
   requireArguments(validUuidV7(sessionId) && validUuidV7(fencingToken) && changes.size() <= maxDraftChanges &&
                        !frames.empty() && frames.size() <= maxSaveBatchEvents,
@@ -327,7 +343,9 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
   const std::lock_guard draftGuard(*mutex);
   requirePrivateRepository("draft requires a private repository");
   std::vector<std::string> journalIds;
-  StoredDraft draft = loadDraft(root_, draftId, DraftLoad::Changes, &journalIds);
+  StoredDraft draft = loadDraftForSave(root_, draftId, journalIds);
+  // Until the merge takes the records, a save that ends early gives the kept state back.
+  TakenDraftReturn giveBack{root_, draft};
   const WorkingCopyInfo& current = draft.info;
   conflictUnless(current.leaseSessionId == sessionId && current.fencingToken == fencingToken &&
                      workingCopyLeaseLive(current),
@@ -335,6 +353,7 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
   if (expectedGeneration != UINT64_MAX && expectedGeneration + 1 == current.generation) {
     // The reply of the last accepted save may have been lost: answer it from the record.
     conflictUnless(current.lastSaveFingerprint == batchFingerprint, "draft generation changed");
+    returnTakenDraft(root_, draft, false);
     StoredDraft again = loadDraft(root_, draftId, DraftLoad::Events);
     conflictUnless(again.info.generation == current.generation && again.info.events.size() >= events.size(),
                    "draft generation changed");
@@ -370,6 +389,8 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
           "draft event journal is full; commit or discard the draft");
   DraftUpdate update;
   if (rewrite) {
+    // The journal's events are read through the kept state, which gets a copy of the records.
+    returnTakenDraft(root_, draft, true);
     const StoredDraft again = loadDraft(root_, draftId, DraftLoad::Events);
     conflictUnless(again.info.generation == current.generation && again.info.eventCount == current.eventCount,
                    "draft journal changed during Save");
@@ -378,12 +399,23 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
     update.resetJournal = true;
   }
   update.events.insert(update.events.end(), events.begin(), events.end());
-  // The draft's fields without its records, which the merge replaces: the candidate is not
-  // copied whole only to be overwritten.
-  std::vector<ModelChange> merged = mergedCandidate(current.changes, stored);
-  std::vector<ModelChange> held = std::move(draft.info.changes);
+  // The journal the last History request proved on this very draft, which the save extends
+  // instead of leaving the next request to prove the whole journal again. Looked up before the
+  // merge takes the draft's records.
+  std::shared_ptr<const void> provenJournal;
+  if (!rewrite) {
+    try {
+      provenJournal = hydraulic::keptJournalBeforeSave(*this, current, journalIds);
+    } catch (const std::exception&) {
+      provenJournal.reset();  // the next request proves the journal from the files
+    }
+  }
+  // The merge moves the records this read copied instead of copying them again; the draft keeps
+  // its fields, which are all the publication needs of it.
+  giveBack.active = false;
+  std::vector<ModelChange> merged = mergedCandidate(std::move(draft.info.changes), stored);
+  draft.info.changes.clear();
   WorkingCopyInfo next = current;
-  draft.info.changes = std::move(held);
   next.changes = std::move(merged);
   next.events = events;
   next.eventCount = kept + events.size();
@@ -397,17 +429,26 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
   clearHistoryCursors(next);
   next.generation = current.generation + 1;
   if (!stored.empty()) {
-    update.changes = next.changes;
+    // Without records in the reply, the candidate moves to the kept state instead of being copied.
+    update.changes = reply == SaveReply::WithRecords ? next.changes : std::move(next.changes);
   }
-  // The journal the last History request proved on this very draft, which the save extends
-  // instead of leaving the next request to prove the whole journal again.
-  std::shared_ptr<const void> provenJournal;
-  if (!rewrite) {
-    try {
-      provenJournal = hydraulic::keptJournalBeforeSave(*this, current, journalIds);
-    } catch (const std::exception&) {
-      provenJournal.reset();  // the next request proves the journal from the files
+  if (!stored.empty() && draft.taken) {
+    // Only the batch's records are encoded again; the rest of the kept candidate's bytes stay.
+    std::vector<ModelKey> keys;
+    keys.reserve(stored.size());
+    for (const ModelChange& change : stored) {
+      keys.push_back(change.key);
     }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    update.changedKeys = std::move(keys);
+  }
+  if (stored.empty() && draft.taken) {
+    // The file stays as it is; its records go back to the kept state with the publication.
+    update.unchangedCandidate = reply == SaveReply::WithRecords ? next.changes : std::move(next.changes);
+  }
+  if (reply == SaveReply::WithoutRecords) {
+    next.changes.clear();
   }
   prepareDraftUpdate(draft, update);
   if (eventSaveSeam_) {
@@ -450,8 +491,11 @@ WorkingCopyInfo ProjectService::saveWorkingCopyChanges(std::string_view draftId,
   conflictUnless(expectedGeneration != UINT64_MAX, "draft generation exhausted");
   requireArguments(!holdsKeyTwice(changes), "duplicate key in draft save batch");
   refuseInvalidDraftReferences(changes);
+  // The merge moves the records this read copied; the fields follow without them.
+  std::vector<ModelChange> merged = mergedCandidate(std::move(draft.info.changes), changes);
+  draft.info.changes.clear();
   WorkingCopyInfo next = current;
-  next.changes = mergedCandidate(current.changes, changes);
+  next.changes = std::move(merged);
   next.dirty = !next.changes.empty();
   clearHistoryCursors(next);
   next.forkRevisionId.reset();

@@ -464,6 +464,103 @@ TEST(DraftStateCacheTest, AnotherWritersStateIsReadFromDisk) {
   EXPECT_EQ(root.service->workingCopy(draftId, false).changes, theirs);
 }
 
+// A save re-encodes only the records it changes, copying the rest of the kept candidate's bytes,
+// and hashes on from the last digest mark before its first change: on a candidate of several
+// marks, changes at its start, past its marks, at its end and new entries anywhere must leave
+// the file and digest that encoding and hashing it whole give.
+TEST(DraftStateCacheTest, LargeCandidatesPatchedWhereTheyChangeMatchTheWholeEncoding) {
+  test::ScratchDir dir("velto-draft-cache-patch");
+  DraftRoot root(dir.path() / "db");
+  const std::string session = freshId();
+  const std::string draftId = root.createDraft(session).draftId;
+  const WorkingCopyLease lease = root.service->acquireWorkingCopyLease(draftId, session, 120);
+  std::vector<ModelChange> records;
+  for (int i = 0; i < 600; ++i) {
+    records.push_back(test::putChange(
+        test::byteKey(static_cast<std::uint8_t>(1 + i / 200), static_cast<std::uint8_t>(i % 200)),
+        std::string(1000, static_cast<char>('a' + i % 26))));
+  }
+  std::uint64_t generation =
+      root.service->saveWorkingCopyChanges(draftId, session, lease.token, lease.generation, records)
+          .generation;
+  struct Case {
+    const char* what;
+    std::vector<ModelChange> changes;
+  };
+  const Case cases[] = {
+      {"the first record", {test::putChange(test::byteKey(1, 0), "first")}},
+      {"a record past several marks, grown",
+       {test::putChange(test::byteKey(3, 100), std::string(3000, 'z'))}},
+      {"the last record", {test::putChange(test::byteKey(3, 199), "last")}},
+      {"a new record between two and a removal before it",
+       {test::removeChange(test::byteKey(1, 50)), test::putChange(test::byteKey(2, 250), "between")}},
+      {"a new first record", {test::putChange(test::byteKey(0, 1), "before")}},
+      {"a new last record and a change of the first",
+       {test::putChange(test::byteKey(0, 1), "again"), test::putChange(test::byteKey(9, 0), "after")}},
+  };
+  const fs::path directory = working_copy::workingCopyDirectory(root.root) / draftId;
+  for (const Case& step : cases) {
+    SCOPED_TRACE(step.what);
+    generation = root.service
+                     ->saveWorkingCopyTransactions(draftId, session, lease.token, generation, step.changes,
+                                                   {test::freshFrame()}, std::nullopt)
+                     .generation;
+    // The full read proves the digest of the file against its meta record.
+    const std::optional<working_copy::StoredDraft> fresh =
+        working_copy::readDraftFromDisk(directory, working_copy::DraftLoad::Changes);
+    ASSERT_TRUE(fresh.has_value());
+    const Bytes onDisk =
+        working_copy::readPrefix(directory / fresh->files.candidate, fresh->files.candidateBytes)
+            .value_or(Bytes{});
+    EXPECT_EQ(onDisk, working_copy::encodeCandidate(fresh->info.changes));
+    EXPECT_EQ(toHex(crypto::sha256(onDisk.data(), onDisk.size())), fresh->files.candidateDigest);
+    EXPECT_EQ(root.service->workingCopy(draftId, false).changes, fresh->info.changes);
+  }
+}
+
+// A save writes its candidate over the draft's last unreferenced one, only where the two differ
+// while that file is still what this process wrote; one changed behind its back is written whole.
+TEST(DraftStateCacheTest, ASpareCandidateChangedBehindTheDatabaseIsWrittenWhole) {
+  test::ScratchDir dir("velto-draft-cache-spare");
+  DraftRoot root(dir.path() / "db");
+  const std::string session = freshId();
+  const std::string draftId = root.createDraft(session).draftId;
+  const WorkingCopyLease lease = root.service->acquireWorkingCopyLease(draftId, session, 120);
+  std::uint64_t generation = lease.generation;
+  const auto save = [&](std::uint8_t key, const std::string& payload) {
+    generation = root.service
+                     ->saveWorkingCopyTransactions(draftId, session, lease.token, generation,
+                                                   {test::putChange(test::byteKey(key), payload)},
+                                                   {test::freshFrame()}, std::nullopt)
+                     .generation;
+  };
+  save(1, std::string(3000, 'a'));
+  save(2, "second");
+  save(3, "third");
+  const fs::path directory = working_copy::workingCopyDirectory(root.root) / draftId;
+  const std::string current = working_copy::readDraftMeta(directory)->files.candidate;
+  std::vector<fs::path> spares;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("candidate-") && name != current) {
+      spares.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(spares.size(), 1u) << "the last candidate but one is kept to be written over";
+  // Inside the first record, which the next save leaves as it is; its time set apart from the save's.
+  flipDraftFileByte(spares.front(), 1000);
+  fs::last_write_time(spares.front(), fs::last_write_time(spares.front()) - std::chrono::hours(1));
+
+  save(4, "fourth");
+  const std::optional<working_copy::StoredDraft> fresh =
+      working_copy::readDraftFromDisk(directory, working_copy::DraftLoad::Changes);
+  ASSERT_TRUE(fresh.has_value());
+  EXPECT_EQ(working_copy::readPrefix(directory / fresh->files.candidate, fresh->files.candidateBytes)
+                .value_or(Bytes{}),
+            working_copy::encodeCandidate(fresh->info.changes));
+  EXPECT_EQ(fresh->info.changes.size(), 4u);
+}
+
 // Every save takes the draft's state out of the cache and puts the new one in; what the cache counts
 // must stay what it holds, or after enough saves it counts itself full and keeps nothing.
 TEST(DraftStateCacheTest, SavesKeepTheCountedBytesToWhatIsHeld) {

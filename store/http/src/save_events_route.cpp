@@ -327,7 +327,8 @@ void saveEvents(ProjectService& service, Call& call) {
   const std::string sessionId = requiredString(body, "sessionId");
   const WorkingCopyInfo saved = service.saveWorkingCopyTransactions(
       pathParam(call, "draft"), sessionId, fencingToken, strictUint64(body, "expectedGeneration"), requested,
-      frames, fingerprint ? std::optional<std::string_view>(*fingerprint) : std::nullopt, check);
+      frames, fingerprint ? std::optional<std::string_view>(*fingerprint) : std::nullopt, check,
+      ProjectService::SaveReply::WithoutRecords);
   QJsonArray accepted;
   for (const WorkingCopyEvent& event : saved.events) {
     accepted.append(qtext(event.eventId));

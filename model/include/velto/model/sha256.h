@@ -30,6 +30,9 @@ public:
 
   void addData(QByteArrayView data);
   QByteArray result() const;
+  // The stream as it stands, to be continued apart from this one (a prefix hashed once for
+  // several continuations); nothing when the library hash serves this processor.
+  std::unique_ptr<Sha256Stream> clone() const;
 
 private:
   // The library hash, used when the processor has no SHA instructions.

@@ -320,13 +320,17 @@ public:
   // when given, runs under the draft's lock against the draft as it stands at the expected
   // generation (never for a stale or retried request) and returns the records to store in place
   // of `changes`; what it throws refuses the save.
+  // The reply of a first save holds the draft's records unless `reply` leaves them out (a caller
+  // that answers with the draft's fields alone spares the copy of the whole candidate).
   using SaveCheck = std::function<std::vector<ModelChange>(const WorkingCopyInfo& current)>;
+  enum class SaveReply : std::uint8_t { WithRecords, WithoutRecords };
   WorkingCopyInfo saveWorkingCopyTransactions(std::string_view draftId, std::string_view sessionId,
                                               std::string_view fencingToken, std::uint64_t expectedGeneration,
                                               const std::vector<ModelChange>& changes,
                                               const std::vector<Bytes>& events,
                                               std::optional<std::string_view> fingerprint,
-                                              const SaveCheck& checked = {});
+                                              const SaveCheck& checked = {},
+                                              SaveReply reply = SaveReply::WithRecords);
   // A test seam of event saves: called with `false` just before a save takes its draft's lock
   // and with `true` under the lock just before the save writes.
   void setEventSaveSeam(std::function<void(bool underLock)> seam) { eventSaveSeam_ = std::move(seam); }

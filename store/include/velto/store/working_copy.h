@@ -83,5 +83,8 @@ std::string saveBatchFingerprint(const std::vector<ModelChange>& changes,
 // without record, ascending by key. `StorageError` limit exceeded over 20,000 entries.
 std::vector<ModelChange> mergedCandidate(const std::vector<ModelChange>& candidate,
                                          const std::vector<ModelChange>& changes);
+// The same merge, moving the records of `candidate` instead of copying them.
+std::vector<ModelChange> mergedCandidate(std::vector<ModelChange>&& candidate,
+                                         const std::vector<ModelChange>& changes);
 
 }  // namespace velto::zofta
