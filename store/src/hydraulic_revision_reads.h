@@ -57,4 +57,10 @@ std::optional<VerifiedHydraulicRevisionCoverage> verifyHydraulicRevisionActionCo
     RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
     const RevisionId& revision, QString* error);
 
+// The same proof as the service keeps it, shared instead of copied; nothing, with the reason set,
+// when refused.
+std::shared_ptr<const VerifiedHydraulicRevisionCoverage> keptHydraulicRevisionCoverage(
+    RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
+    const RevisionId& revision, QString* error);
+
 }  // namespace velto::zofta::hydraulic
