@@ -10,6 +10,7 @@
 #include <velto/model/model_edit_transaction.h>
 
 #include <algorithm>
+#include <atomic>
 #include <list>
 #include <map>
 #include <memory>
@@ -74,6 +75,11 @@ private:
   std::mutex mutex_;
   std::list<std::shared_ptr<const KeptArchivePlan>> entries_;
 };
+
+std::atomic<std::uint64_t>& wholeArchivePlanCount() {
+  static std::atomic<std::uint64_t> count{0};
+  return count;
+}
 
 KeptArchivePlans& keptArchivePlans() {
   static KeptArchivePlans plans;
@@ -302,6 +308,10 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
 }
 
 }  // namespace
+
+std::uint64_t archivePlansMadeWhole() {
+  return wholeArchivePlanCount().load(std::memory_order_relaxed);
+}
 
 std::optional<VerifiedHydraulicActionNavigationPlan> planVerifiedHydraulicActionNavigation(
     ProjectService& service, std::string_view workingCopyId, const RevisionId& revision,

@@ -32,6 +32,10 @@ std::vector<ModelChange> prunedChanges(const NativeOverlay& overlay, const Recor
 // an entity whose canonical encoding it is (what a rebuild of the whole network writes for it).
 std::optional<ModelRecord> fieldStepRecord(const ModelRecord& prior, const QUuid& uuid, const Bytes& image);
 
+// How many plans onto an archive this process has made whole, each network rebuilt and read
+// back (a diagnostic: a step a kept plan answers adds none).
+std::uint64_t archivePlansMadeWhole();
+
 // The one way out of a history operation: the message into `error` (when given), nothing out.
 struct HistoryFailure {
   QString* error;
