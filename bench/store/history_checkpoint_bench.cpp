@@ -125,9 +125,19 @@ struct LongBranch {
     }
   }
 
-  void restart() {
+  // A new service: with `forgetPaths` the project's file of proven path links is removed too, so
+  // that nothing of the path is known.
+  void restart(bool forgetPaths) {
     const fs::path root = service->root();
     service.reset();
+    if (forgetPaths) {
+      for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.path().filename() == "action-paths.index") {
+          fs::remove(entry.path());
+          break;
+        }
+      }
+    }
     service = std::make_unique<ProjectService>(root, 4, velto::zofta::bench::stoppedClock());
   }
 
@@ -151,9 +161,9 @@ void BM_ActionHistoryPage10000Revisions(benchmark::State& state) {
       page();  // a client paging down has walked the path once already
     }
     for (auto _ : state) {
-      if (state.range(0) == 1) {
+      if (state.range(0) == 1 || state.range(0) == 3) {
         state.PauseTiming();
-        branch.restart();  // nothing of the path known yet
+        branch.restart(state.range(0) == 3);
         state.ResumeTiming();
       }
       if (page().commits.empty()) {
@@ -165,11 +175,13 @@ void BM_ActionHistoryPage10000Revisions(benchmark::State& state) {
   fs::remove_all(dir);
 }
 // 0: the newest page; the page after a cursor ten revisions above the root, 1: first of a new
-// service, 2: once the path above the cursor has been walked.
+// service (the path links proven before it on disk), 2: once the path above the cursor has been
+// walked, 3: first of a new service that finds no proven links.
 BENCHMARK(BM_ActionHistoryPage10000Revisions)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace velto::zofta {
@@ -236,7 +237,7 @@ public:
     }
     conflictUnless(visited_.insert(*cur_).second, "history fork origin cycle");
     PathNode node;
-    node.revision = service_.revision(projectId_, *cur_);
+    node.revision = readRevision(*cur_);
     node.commit = succeededCommit(service_, projectId_, *cur_, pending_);
     node.activeLimit = activeLimit_;
     return node;
@@ -264,6 +265,30 @@ public:
   }
 
 private:
+  // The revision, from the run read ahead of the walk when it holds it. The path follows first
+  // parents (an archived fork source is a first-parent ancestor too), so a run read in one store
+  // operation answers the next reads; runs double from one revision, so that a page near the
+  // HEAD reads little more than it lists and a walk deep down the path reads in a few operations.
+  RevisionGraphRevision readRevision(const RevisionId& id) {
+    auto ahead = ahead_.find(id);
+    if (ahead == ahead_.end()) {
+      ahead_.clear();
+      for (RevisionGraphRevision& revision : service_.firstParentRun(projectId_, id, aheadRun_)) {
+        const RevisionId key = revision.id;
+        ahead_.emplace(key, std::move(revision));
+      }
+      aheadRun_ = std::min<std::size_t>(aheadRun_ * 2, maxAheadRun);
+      ahead = ahead_.find(id);
+      if (ahead == ahead_.end()) {
+        // Not readable in a run: the single read reports why.
+        return service_.revision(projectId_, id);
+      }
+    }
+    RevisionGraphRevision revision = std::move(ahead->second);
+    ahead_.erase(ahead);
+    return revision;
+  }
+
   // `fork` on the first-parent line from `candidate`.
   void requireAncestor(std::optional<RevisionId> candidate, const RevisionId& fork) {
     for (std::uint64_t read = 0;; ++read) {
@@ -285,6 +310,9 @@ private:
   std::uint64_t activeLimit_;
   std::uint64_t steps_ = 0;
   std::unordered_set<RevisionId, action_paths::RevisionIdHash> visited_;
+  static constexpr std::size_t maxAheadRun = 1024;
+  std::size_t aheadRun_ = 1;
+  std::unordered_map<RevisionId, RevisionGraphRevision, action_paths::RevisionIdHash> ahead_;
 };
 
 // The active count of `revision` as a search page by page (ten revisions a page, each page

@@ -3,6 +3,7 @@
 // a client that lost the reply read the draft as it stood before; and the witness that a
 // revision's archived actions belong to it.
 
+#include <velto/store/hydraulic_network_persistence.h>
 #include <velto/store/project_service.h>
 
 #include "history_support.h"
@@ -147,11 +148,11 @@ HistoryCheckpointPlan buildHistoryCheckpointPlan(Repository& repository, const W
   return plan;
 }
 
-std::vector<ModelKey> networkRootKeys(const std::vector<std::pair<ModelKey, Bytes>>& snapshot) {
+std::vector<ModelKey> networkRootKeys(const hydraulic::RevisionRecords& snapshot) {
   corruptUnless(snapshot.size() <= maxWitnessRecords, "history snapshot exceeds bounded root scan");
   std::vector<ModelKey> keys;
-  for (const auto& [key, bytes] : snapshot) {
-    if (decodeModelRecord(bytes).kind == networkRootKind) {
+  for (const auto& [key, record] : snapshot) {
+    if (record.kind == networkRootKind) {
       keys.push_back(key);
     }
   }
@@ -162,17 +163,19 @@ std::vector<ModelKey> networkRootKeys(const std::vector<std::pair<ModelKey, Byte
 // refuses an archive that does not reproduce the revision.
 void witnessNativeDelta(Repository& repository, const ProjectId& project, const RevisionId& revision,
                         const PersistedLocalCommit& record, RevisionNativeActionWitness& witness) {
+  // One scan of each revision, kept: the proof that follows reads the same networks at both, and
+  // a draft on the revision reads its base from them.
   const auto scan = [&](const RevisionId& at) {
-    return translated([&] { return repository.scanAtRevision(project, at); });
+    return translated([&] { return hydraulic::keptRevisionRecords(repository, project, at); });
   };
-  const std::vector<std::pair<ModelKey, Bytes>> revisionSnapshot = scan(revision);
+  const std::shared_ptr<const hydraulic::RevisionRecords> revisionSnapshot = scan(revision);
   std::set<ModelKey> roots;
-  for (const ModelKey& key : networkRootKeys(revisionSnapshot)) {
+  for (const ModelKey& key : networkRootKeys(*revisionSnapshot)) {
     roots.insert(key);
   }
   std::set<ModelKey> delta;
   if (witness.parentRevision) {
-    for (const ModelKey& key : networkRootKeys(scan(*witness.parentRevision))) {
+    for (const ModelKey& key : networkRootKeys(*scan(*witness.parentRevision))) {
       roots.insert(key);
     }
     const std::vector<Difference> differences = translated([&] {
@@ -182,9 +185,9 @@ void witnessNativeDelta(Repository& repository, const ProjectId& project, const 
       delta.insert(difference.key);
     }
   } else {
-    corruptUnless(revisionSnapshot.size() <= maxWitnessRecords,
+    corruptUnless(revisionSnapshot->size() <= maxWitnessRecords,
                   "initial archived native revision exceeds witness bound");
-    for (const auto& entry : revisionSnapshot) {
+    for (const auto& entry : *revisionSnapshot) {
       delta.insert(entry.first);
     }
   }

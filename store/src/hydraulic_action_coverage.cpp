@@ -541,6 +541,12 @@ std::optional<VerifiedHydraulicRevisionCoverage> verifyHydraulicRevisionActionCo
   return *coverage;
 }
 
+std::shared_ptr<const VerifiedHydraulicRevisionCoverage> keptHydraulicRevisionCoverage(
+    RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
+    const RevisionId& revision, QString* error) {
+  return provenCoverage(reads, service, project, branch, revision, error);
+}
+
 std::optional<std::uint64_t> verifiedHydraulicRevisionActionCount(ProjectService& service,
                                                                   std::string_view project,
                                                                   std::string_view branch,

@@ -356,23 +356,6 @@ std::optional<std::vector<JournalFieldStep>> journalFieldSteps(const Bytes& fram
   return steps;
 }
 
-// The record `prior` holds once its entity takes the image `image`: the same kind and references
-// with the new payload, when the image changes only fields no reference depends on and decodes to
-// an entity whose canonical encoding it is (what a rebuild of the whole network writes for it).
-std::optional<ModelRecord> fieldStepRecord(const ModelRecord& prior, const QUuid& uuid, const Bytes& image) {
-  const std::optional<std::size_t> collection = collectionOfStorageKind(prior.kind);
-  if (!collection) {
-    return std::nullopt;
-  }
-  ModelRecord next{prior.kind, prior.references, image};
-  const std::optional<HydraulicEntity> entity = decodeEntity(next, *collection, uuid);
-  if (!entity || !scalarOnlyChange(*entity, prior, uuid) ||
-      bytesFromQByteArray(encodeEntity(*entity)) != image) {
-    return std::nullopt;
-  }
-  return next;
-}
-
 // A plan's whole replacement stays within the draft's change limit: for an unborn draft its
 // changes are the target's records, and the persisted draft's keys the target lacks are deleted.
 bool unbornPlanWithinLimit(const PreparedJournal& prepared, const std::vector<ModelChange>& changes) {

@@ -7,8 +7,14 @@
 #include "hydraulic_revision_reads.h"
 
 #include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
 
+#include <algorithm>
+#include <atomic>
+#include <list>
 #include <map>
+#include <memory>
+#include <mutex>
 
 namespace velto::zofta::hydraulic {
 namespace {
@@ -28,36 +34,146 @@ bool archiveSelectionAllowed(const WorkingCopyInfo& draft) {
   return !draft.dirty || navigated;
 }
 
-std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& service,
-                                                           std::string_view workingCopyId,
-                                                           const RevisionId& revision, std::uint64_t position,
-                                                           std::uint64_t generation, QString* error) {
-  const HistoryFailure fail{error};
-  const WorkingCopyInfo draft = service.workingCopy(workingCopyId, false);
-  if (draft.generation != generation || !draft.baseRevision) {
-    return fail(QStringLiteral("Historical action draft generation or HEAD is stale"));
+// The last plan made onto an archive, by repository, project, draft base and revision: the next
+// step onto the same archive starts from it. What it holds follows from immutable revisions and
+// the kept proof it was made with; a proof made again (another service, or one that fell out of
+// the service's memory) makes a plan whole again.
+struct KeptArchivePlan {
+  std::string key;
+  std::weak_ptr<const VerifiedHydraulicRevisionCoverage> coverage;
+  std::uint64_t position = 0;
+  std::vector<ModelChange> changes;
+};
+
+// A few archives, least recently used out: each plan holds at most a draft's changes.
+class KeptArchivePlans {
+public:
+  static constexpr std::size_t capacity = 4;
+
+  std::shared_ptr<const KeptArchivePlan> find(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry) {
+      if ((*entry)->key == key) {
+        entries_.splice(entries_.begin(), entries_, entry);
+        return entries_.front();
+      }
+    }
+    return nullptr;
   }
-  if (!archiveSelectionAllowed(draft)) {
-    return fail(QStringLiteral("Historical action selection requires a clean suspended draft or checkpoint"));
+
+  void keep(std::shared_ptr<const KeptArchivePlan> plan) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if(
+        [&](const std::shared_ptr<const KeptArchivePlan>& kept) { return kept->key == plan->key; });
+    entries_.push_front(std::move(plan));
+    while (entries_.size() > capacity) {
+      entries_.pop_back();
+    }
   }
-  const std::optional<RevisionGraphHead> branch = service.branchById(draft.projectId, draft.branchId);
-  if (!branch || branch->revision != draft.baseRevision) {
-    return fail(QStringLiteral("Historical action draft no longer follows its branch HEAD"));
+
+private:
+  std::mutex mutex_;
+  std::list<std::shared_ptr<const KeptArchivePlan>> entries_;
+};
+
+std::atomic<std::uint64_t>& wholeArchivePlanCount() {
+  static std::atomic<std::uint64_t> count{0};
+  return count;
+}
+
+KeptArchivePlans& keptArchivePlans() {
+  static KeptArchivePlans plans;
+  return plans;
+}
+
+std::string keptArchivePlanKey(const ProjectService& service, const WorkingCopyInfo& draft,
+                               const RevisionId& revision) {
+  return service.root().string() + '\n' + draft.projectId + '\n' + draft.baseRevision->toString() + '\n' +
+         revision.toString();
+}
+
+// The changes of a step to `position` from the plan kept at another position of the same proven
+// archive, when every action between the two changes entities in place and only in fields no
+// reference depends on: their records keep kind and references and take the image the step
+// leaves them with. The images are the actions' own, which the proof's replay checked against
+// every state it passed; each new record is decoded back (the same entity, canonical) before it
+// is used, and every other record is the kept plan's, which was read back whole. Nothing when an
+// action between creates, deletes or renames anything: the plan is then made whole.
+std::optional<std::vector<ModelChange>> steppedArchiveChanges(
+    const KeptArchivePlan& kept, const VerifiedHydraulicRevisionCoverage& coverage, std::uint64_t position,
+    RevisionReadSet& baseReads) {
+  const std::uint64_t low = std::min(kept.position, position);
+  const std::uint64_t high = std::max(kept.position, position);
+  const bool backward = position < kept.position;
+  // Entity -> the image it holds at `position`: going back the before-image of its first edit
+  // between the positions, going on the after-image of its last.
+  std::map<QUuid, Bytes> images;
+  for (const VerifiedHydraulicNetworkActionTrack& track : coverage.networkTracks) {
+    if (track.frames.size() != track.actionPositions.size()) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 0; i < track.frames.size(); ++i) {
+      if (track.actionPositions[i] < low || track.actionPositions[i] >= high) {
+        continue;
+      }
+      const std::optional<model::ModelEditTransaction> action =
+          model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(track.frames[i]));
+      if (!action) {
+        return std::nullopt;
+      }
+      for (const model::ModelEntityEdit& edit : action->edits) {
+        if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType) || !edit.before ||
+            !edit.after) {
+          return std::nullopt;
+        }
+        Bytes image = bytesFromQByteArray(backward ? *edit.before : *edit.after);
+        if (backward) {
+          images.try_emplace(edit.entityUuid, std::move(image));
+        } else {
+          images[edit.entityUuid] = std::move(image);
+        }
+      }
+    }
   }
-  // The proof and the plan read the same immutable revisions: once each, for this plan only.
-  RevisionReads reads(service, draft.projectId);
-  const std::optional<VerifiedHydraulicRevisionCoverage> coverage =
-      verifyHydraulicRevisionActionCoverage(reads, service, draft.projectId, branch->name, revision, error);
-  if (!coverage) {
-    return std::nullopt;
+  std::vector<ModelChange> changes = kept.changes;
+  for (const auto& [uuid, image] : images) {
+    const ModelKey key = keyFromUuid(uuid);
+    const auto at =
+        std::lower_bound(changes.begin(), changes.end(), key,
+                         [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
+    const bool held = at != changes.end() && at->key == key;
+    const std::optional<ModelRecord> base = baseReads.read(key);
+    const std::optional<ModelRecord>& prior = held ? at->record : base;
+    if (!prior) {
+      return std::nullopt;
+    }
+    std::optional<ModelRecord> next = fieldStepRecord(*prior, uuid, image);
+    if (!next) {
+      return std::nullopt;
+    }
+    if (next == base) {
+      if (held) {
+        changes.erase(at);
+      }
+    } else if (held) {
+      at->record = std::move(next);
+    } else {
+      changes.insert(at, ModelChange{key, std::move(next)});
+    }
   }
-  const std::uint64_t actionCount = coverage->actionCount;
-  if (actionCount == 0 || position > actionCount || coverage->networkTracks.empty()) {
-    return fail(QStringLiteral("Historical action boundary is outside a completely verified archive"));
-  }
+  return changes;
+}
+
+// The changes of a step to `position` made whole: every network of the archive rebuilt at the
+// position, expressed as records over the draft's base and read back.
+std::optional<std::vector<ModelChange>> wholeArchiveChanges(
+    ProjectService& service, std::string_view workingCopyId, const WorkingCopyInfo& draft,
+    const VerifiedHydraulicRevisionCoverage& coverage, const RevisionId& revision, std::uint64_t position,
+    std::uint64_t generation, RevisionReads& reads, const HistoryFailure& fail) {
+  const std::uint64_t actionCount = coverage.actionCount;
   // A branch's first revision has no parent: the overlay starts from the revision itself, whose
   // networks are all replaced by their rebuilt states below.
-  const RevisionId& start = coverage->parentRevision ? *coverage->parentRevision : revision;
+  const RevisionId& start = coverage.parentRevision ? *coverage.parentRevision : revision;
   const HistoryCheckpointPlan checkpoint = service.planHistoryCheckpoint(workingCopyId, start, generation);
   if (checkpoint.head != draft.baseRevision || checkpoint.projectId != draft.projectId ||
       checkpoint.branchId != draft.branchId) {
@@ -75,7 +191,7 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
   const RecordLookup atParent = parentReads.lookup();
   const RecordLookup atBase = baseReads.lookup();
   std::vector<NetworkHydraulic> rebuilt;
-  for (const VerifiedHydraulicNetworkActionTrack& track : coverage->networkTracks) {
+  for (const VerifiedHydraulicNetworkActionTrack& track : coverage.networkTracks) {
     if (track.frames.size() != track.actionPositions.size()) {
       return fail(QStringLiteral("Historical network action positions are inconsistent"));
     }
@@ -136,18 +252,66 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
       return fail(QStringLiteral("Historical native overlay disagrees with verified MODEL state"));
     }
   }
-  std::vector<ModelChange> changes = prunedChanges(overlay, atBase);
+  return prunedChanges(overlay, atBase);
+}
+
+std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& service,
+                                                           std::string_view workingCopyId,
+                                                           const RevisionId& revision, std::uint64_t position,
+                                                           std::uint64_t generation, QString* error) {
+  const HistoryFailure fail{error};
+  const WorkingCopyInfo draft = service.workingCopy(workingCopyId, false);
+  if (draft.generation != generation || !draft.baseRevision) {
+    return fail(QStringLiteral("Historical action draft generation or HEAD is stale"));
+  }
+  if (!archiveSelectionAllowed(draft)) {
+    return fail(QStringLiteral("Historical action selection requires a clean suspended draft or checkpoint"));
+  }
+  const std::optional<RevisionGraphHead> branch = service.branchById(draft.projectId, draft.branchId);
+  if (!branch || branch->revision != draft.baseRevision) {
+    return fail(QStringLiteral("Historical action draft no longer follows its branch HEAD"));
+  }
+  // The proof and the plan read the same immutable revisions: once each, for this plan only.
+  RevisionReads reads(service, draft.projectId);
+  const std::shared_ptr<const VerifiedHydraulicRevisionCoverage> coverage =
+      keptHydraulicRevisionCoverage(reads, service, draft.projectId, branch->name, revision, error);
+  if (!coverage) {
+    return std::nullopt;
+  }
+  const std::uint64_t actionCount = coverage->actionCount;
+  if (actionCount == 0 || position > actionCount || coverage->networkTracks.empty()) {
+    return fail(QStringLiteral("Historical action boundary is outside a completely verified archive"));
+  }
+  const std::string keptKey = keptArchivePlanKey(service, draft, revision);
+  std::optional<std::vector<ModelChange>> changes;
+  if (const std::shared_ptr<const KeptArchivePlan> kept = keptArchivePlans().find(keptKey);
+      kept && kept->coverage.lock() == coverage) {
+    changes = steppedArchiveChanges(*kept, *coverage, position, reads.at(*draft.baseRevision));
+  }
+  if (!changes) {
+    changes = wholeArchiveChanges(service, workingCopyId, draft, *coverage, revision, position, generation,
+                                  reads, fail);
+    if (!changes) {
+      return std::nullopt;
+    }
+  }
   const WorkingCopyInfo again = service.workingCopy(workingCopyId, false);
   const std::optional<RevisionGraphHead> branchAgain = service.branchById(draft.projectId, draft.branchId);
   if (again.generation != generation || again.baseRevision != draft.baseRevision || !branchAgain ||
       branchAgain->revision != draft.baseRevision) {
     return fail(QStringLiteral("Historical action draft changed during planning"));
   }
+  keptArchivePlans().keep(
+      std::make_shared<const KeptArchivePlan>(KeptArchivePlan{keptKey, coverage, position, *changes}));
   return ArchiveNavigationPlan{draft.draftId,      revision.toString(), coverage->commitOperationId, position,
-                               draft.baseRevision, generation,          std::move(changes)};
+                               draft.baseRevision, generation,          std::move(*changes)};
 }
 
 }  // namespace
+
+std::uint64_t archivePlansMadeWhole() {
+  return wholeArchivePlanCount().load(std::memory_order_relaxed);
+}
 
 std::optional<VerifiedHydraulicActionNavigationPlan> planVerifiedHydraulicActionNavigation(
     ProjectService& service, std::string_view workingCopyId, const RevisionId& revision,

@@ -1,5 +1,7 @@
 #include "hydraulic_navigation_overlay.h"
 
+#include "hydraulic_indexed_edits.h"
+
 namespace velto::zofta::hydraulic {
 
 RecordLookup overlayLookup(const NativeOverlay& overlay, RecordLookup base) {
@@ -39,6 +41,20 @@ std::vector<ModelChange> prunedChanges(const NativeOverlay& overlay, const Recor
     }
   }
   return changes;
+}
+
+std::optional<ModelRecord> fieldStepRecord(const ModelRecord& prior, const QUuid& uuid, const Bytes& image) {
+  const std::optional<std::size_t> collection = collectionOfStorageKind(prior.kind);
+  if (!collection) {
+    return std::nullopt;
+  }
+  ModelRecord next{prior.kind, prior.references, image};
+  const std::optional<HydraulicEntity> entity = decodeEntity(next, *collection, uuid);
+  if (!entity || !scalarOnlyChange(*entity, prior, uuid) ||
+      bytesFromQByteArray(encodeEntity(*entity)) != image) {
+    return std::nullopt;
+  }
+  return next;
 }
 
 }  // namespace velto::zofta::hydraulic

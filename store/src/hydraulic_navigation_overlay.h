@@ -27,6 +27,15 @@ KeySet networkKeySet(const RecordLookup& lookup, const QUuid& network, const cha
 // The entries that change something against `base`, ascending by key.
 std::vector<ModelChange> prunedChanges(const NativeOverlay& overlay, const RecordLookup& base);
 
+// The record `prior` holds once its entity takes the image `image`: the same kind and references
+// with the new payload, when the image changes only fields no reference depends on and decodes to
+// an entity whose canonical encoding it is (what a rebuild of the whole network writes for it).
+std::optional<ModelRecord> fieldStepRecord(const ModelRecord& prior, const QUuid& uuid, const Bytes& image);
+
+// How many plans onto an archive this process has made whole, each network rebuilt and read
+// back (a diagnostic: a step a kept plan answers adds none).
+std::uint64_t archivePlansMadeWhole();
+
 // The one way out of a history operation: the message into `error` (when given), nothing out.
 struct HistoryFailure {
   QString* error;

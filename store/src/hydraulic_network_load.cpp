@@ -171,22 +171,37 @@ KeptRevisionList& keptRevisionList() {
   return list;
 }
 
+std::string keptRevisionKey(Repository& repository, const ProjectId& project, const RevisionId& revision) {
+  return repository.rootDirectory().string() + '\n' + project.toString() + '\n' + revision.toString();
+}
+
+std::shared_ptr<const RevisionRecords> findKeptRevision(const std::string& key) {
+  KeptRevisionList& kept = keptRevisionList();
+  const std::lock_guard lock(kept.mutex);
+  for (auto entry = kept.entries.begin(); entry != kept.entries.end(); ++entry) {
+    if (entry->key == key) {
+      kept.entries.splice(kept.entries.begin(), kept.entries, entry);
+      return entry->records;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::shared_ptr<const RevisionRecords> alreadyKeptRevisionRecords(Repository& repository,
+                                                                  const ProjectId& project,
+                                                                  const RevisionId& revision) {
+  return findKeptRevision(keptRevisionKey(repository, project, revision));
+}
 
 std::shared_ptr<const RevisionRecords> keptRevisionRecords(Repository& repository, const ProjectId& project,
                                                            const RevisionId& revision) {
-  const std::string key =
-      repository.rootDirectory().string() + '\n' + project.toString() + '\n' + revision.toString();
-  KeptRevisionList& kept = keptRevisionList();
-  {
-    const std::lock_guard lock(kept.mutex);
-    for (auto entry = kept.entries.begin(); entry != kept.entries.end(); ++entry) {
-      if (entry->key == key) {
-        kept.entries.splice(kept.entries.begin(), kept.entries, entry);
-        return entry->records;
-      }
-    }
+  const std::string key = keptRevisionKey(repository, project, revision);
+  if (std::shared_ptr<const RevisionRecords> found = findKeptRevision(key)) {
+    return found;
   }
+  KeptRevisionList& kept = keptRevisionList();
   auto records = std::make_shared<RevisionRecords>();
   std::size_t bytes = 0;
   for (auto& [recordKey, image] : repository.scanAtRevision(project, revision)) {

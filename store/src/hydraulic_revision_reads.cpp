@@ -15,9 +15,18 @@ constexpr std::size_t kBatchKeys = 4096;
 
 RevisionReadSet::RevisionReadSet(ProjectService& service, std::string_view project,
                                  const RevisionId& revision)
-    : service_(service), project_(project), revision_(revision) {}
+    : service_(service), project_(project), revision_(revision) {
+  if (const std::optional<ProjectId> id = ProjectId::parse(project)) {
+    scanned_ = service_.withRepository(project_, [&](Repository& repository) {
+      return alreadyKeptRevisionRecords(repository, *id, revision_);
+    });
+  }
+}
 
 void RevisionReadSet::prefetch(const std::vector<ModelKey>& keys) {
+  if (scanned_) {
+    return;
+  }
   std::vector<ModelKey> missing;
   for (const ModelKey& key : keys) {
     if (records_.count(key) == 0) {
@@ -46,6 +55,9 @@ void RevisionReadSet::prefetch(const std::vector<ModelKey>& keys) {
 }
 
 void RevisionReadSet::prefetchNetwork(const QUuid& network) {
+  if (scanned_) {
+    return;
+  }
   const ModelKey rootKey = keyFromUuid(network);
   prefetch({rootKey});
   const auto root = records_.find(rootKey);
@@ -64,6 +76,10 @@ void RevisionReadSet::prefetchNetwork(const QUuid& network) {
 }
 
 std::optional<ModelRecord> RevisionReadSet::read(const ModelKey& key) {
+  if (scanned_) {
+    const auto found = scanned_->find(key);
+    return found != scanned_->end() ? std::optional<ModelRecord>(found->second) : std::nullopt;
+  }
   auto found = records_.find(key);
   if (found == records_.end()) {
     found = records_.emplace(key, service_.getModelAtRevision(project_, revision_, key)).first;

@@ -3,7 +3,9 @@
 // The records of one revision read for one verification call. A revision's records never change,
 // so an answer kept for the call is the one a repeated lookup would give; batches take one store
 // operation for many keys, and a key a batch could not answer is read alone, so that its failure
-// is the one a single lookup reports. Nothing outlives the call that made the set.
+// is the one a single lookup reports. When the revision's whole records are kept in memory (one
+// scan, see `keptRevisionRecords`) they answer every read instead. Nothing else outlives the call
+// that made the set.
 
 #include <velto/store/hydraulic_history.h>
 #include <velto/store/hydraulic_network_persistence.h>
@@ -36,6 +38,7 @@ private:
   ProjectService& service_;
   std::string project_;
   RevisionId revision_;
+  std::shared_ptr<const RevisionRecords> scanned_;  // the revision whole, when kept
   std::map<ModelKey, std::optional<ModelRecord>> records_;
 };
 
@@ -54,6 +57,12 @@ private:
 
 // `verifyHydraulicRevisionActionCoverage` reading through the caller's `reads` (of `project`).
 std::optional<VerifiedHydraulicRevisionCoverage> verifyHydraulicRevisionActionCoverage(
+    RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
+    const RevisionId& revision, QString* error);
+
+// The same proof as the service keeps it, shared instead of copied; nothing, with the reason set,
+// when refused.
+std::shared_ptr<const VerifiedHydraulicRevisionCoverage> keptHydraulicRevisionCoverage(
     RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
     const RevisionId& revision, QString* error);
 

@@ -335,6 +335,35 @@ std::optional<Bytes> Repository::readRevision(const ProjectId& project, const Re
   return store_->load(resolved->recordHash);
 }
 
+std::vector<Bytes> Repository::readFirstParentRun(const ProjectId& project, const RevisionId& from,
+                                                  std::size_t limit) {
+  const OperationLock lock(*store_, true);
+  std::vector<Bytes> run;
+  if (!revisionDirectoryPresent(store_->rootDirectory)) {
+    return run;
+  }
+  RevisionResolver resolver(store_->rootDirectory, project);
+  const ObjectReader reader = objectLoader();
+  std::optional<RevisionId> next = from;
+  while (next && run.size() < limit) {
+    const std::optional<ResolvedRevision> resolved = resolver.resolve(*next, reader);
+    if (!resolved) {
+      break;
+    }
+    std::optional<Bytes> bytes = store_->load(resolved->recordHash);
+    if (!bytes) {
+      break;
+    }
+    run.push_back(std::move(*bytes));
+    const std::vector<RevisionParent>& parents = resolved->record.parents;
+    next.reset();
+    if (parents.size() == 1) {
+      next = parents.front().id;
+    }
+  }
+  return run;
+}
+
 namespace {
 
 ResolvedRevision resolveOrThrow(RevisionResolver& resolver, const ObjectReader& reader,

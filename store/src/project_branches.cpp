@@ -115,6 +115,26 @@ std::vector<std::optional<std::optional<ModelRecord>>> ProjectService::getModels
   });
 }
 
+namespace {
+
+RevisionGraphRevision graphRevisionFromRecordBytes(const Bytes& bytes) {
+  const RevisionRecord record = decodeRevisionRecord(bytes);
+  RevisionGraphRevision result;
+  result.id = record.id;
+  result.recordHash = hashRevisionRecord(record);
+  result.root = record.root;
+  result.referencesRoot = record.referencesRoot;
+  result.modelIndexed = record.modelIndexed;
+  result.parents = record.parents;
+  result.authorId = record.commit.authorId;
+  result.authorName = record.commit.authorName;
+  result.message = record.commit.message;
+  result.committedAtMs = record.committedAtMs;
+  return result;
+}
+
+}  // namespace
+
 RevisionGraphRevision ProjectService::revision(std::string_view projectId, const RevisionId& revision) const {
   requireValid(UuidV7::parse(projectId).has_value(), "UUIDv7 project required");
   return readDirect(projectId, [&](Repository& repository) {
@@ -122,19 +142,20 @@ RevisionGraphRevision ProjectService::revision(std::string_view projectId, const
     if (!bytes) {
       throw ProjectError(ProjectErrorKind::NotFound, "revision not found");
     }
-    const RevisionRecord record = decodeRevisionRecord(*bytes);
-    RevisionGraphRevision result;
-    result.id = record.id;
-    result.recordHash = hashRevisionRecord(record);
-    result.root = record.root;
-    result.referencesRoot = record.referencesRoot;
-    result.modelIndexed = record.modelIndexed;
-    result.parents = record.parents;
-    result.authorId = record.commit.authorId;
-    result.authorName = record.commit.authorName;
-    result.message = record.commit.message;
-    result.committedAtMs = record.committedAtMs;
-    return result;
+    return graphRevisionFromRecordBytes(*bytes);
+  });
+}
+
+std::vector<RevisionGraphRevision> ProjectService::firstParentRun(std::string_view projectId,
+                                                                  const RevisionId& from,
+                                                                  std::size_t limit) const {
+  requireValid(UuidV7::parse(projectId).has_value(), "UUIDv7 project required");
+  return readDirect(projectId, [&](Repository& repository) {
+    std::vector<RevisionGraphRevision> run;
+    for (const Bytes& bytes : repository.readFirstParentRun(parsed<ProjectId>(projectId), from, limit)) {
+      run.push_back(graphRevisionFromRecordBytes(bytes));
+    }
+    return run;
   });
 }
 

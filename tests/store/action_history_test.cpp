@@ -437,6 +437,34 @@ TEST(ActionHistoryTest, DraftJournalPagesAndForkCutsOfArchivedActions) {
                        ProjectErrorKind::Invalid, "draft history offset exceeds current journal");
 }
 
+// The walk reads the path in runs of first parents: each run is the revisions as read one by one,
+// cut at its limit, at the root, after a merge and before a revision that is not there.
+TEST(ActionHistoryTest, AFirstParentRunIsItsRevisionsReadOneByOne) {
+  test::ScratchDir dir("velto-action-history-runs");
+  CommittedHistory history(dir.path() / "db");
+  ProjectService& service = *history.drafts.service;
+  const std::string& project = history.drafts.projectId;
+  const auto single = [&](std::initializer_list<RevisionId> ids) {
+    std::vector<RevisionGraphRevision> read;
+    for (const RevisionId& id : ids) {
+      read.push_back(service.revision(project, id));
+    }
+    return read;
+  };
+  const std::vector<RevisionId>& made = history.revisions;
+  EXPECT_EQ(service.firstParentRun(project, made[2], 2), single({made[2], made[1]}));
+  EXPECT_EQ(service.firstParentRun(project, made[2], 10), single({made[2], made[1], made[0]}));
+  EXPECT_TRUE(service.firstParentRun(project, *RevisionId::parse(test::freshId()), 10).empty());
+  service.createBranch(project, "side", std::string("main"));
+  service.commitModel(project, "side", {test::keyed(20, "side")}, test::commitAuthor(), history.head());
+  const RevisionId mainHead =
+      service.commitModel(project, "main", {test::keyed(21, "main")}, test::commitAuthor(), history.head());
+  const MergeResult merged =
+      service.mergeBranches(project, "main", "side", test::commitAuthor(), mainHead, std::nullopt);
+  ASSERT_TRUE(merged.head.has_value());
+  EXPECT_EQ(service.firstParentRun(project, *merged.head, 10), single({*merged.head}));
+}
+
 TEST(ActionHistoryTest, MalformedOrForeignRequestsAreRefused) {
   test::ScratchDir dir("velto-action-history-refusals");
   CommittedHistory history(dir.path() / "db");

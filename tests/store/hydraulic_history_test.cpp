@@ -5,6 +5,7 @@
 
 #include "hydraulic_action_replay.h"
 #include "hydraulic_history_support.h"
+#include "hydraulic_navigation_overlay.h"
 #include "working_copy_files.h"
 
 #include <velto/model/model_image_stream.h>
@@ -13,6 +14,7 @@
 
 #include <fstream>
 #include <numeric>
+#include <random>
 
 namespace velto::zofta {
 namespace {
@@ -537,6 +539,75 @@ TEST(HydraulicHistoryNavigationTest, MovesIntoTheFirstCommitOfAnUnbornBranch) {
       error.toStdString(),
       "Cannot rebuild the first revision's network seed: Unborn draft deletion needs original membership "
       "order");
+}
+
+// Steps onto one archive, near and far, each planned twice: from the plan the service kept for the
+// step before, and whole by a service started afresh on the same files, which knows no kept proof
+// or plan. Both plans must be the same records, and the draft must hold the archived state. The
+// archive mixes field edits, which a kept plan answers, with a creation and a rename, which it
+// does not.
+TEST(HydraulicHistoryNavigationTest, AKeptArchivePlanStepsToTheSameRecordsAsAWholePlan) {
+  test::ScratchDir dir("velto-hydraulic-navigation-kept-plan");
+  test::DraftRoot root(dir.path() / "db");
+  HydraulicDraft first = test::openHydraulicDraft(root, std::nullopt, {});
+  first.seed(test::seededNetwork(37, 2));
+  const RevisionId seeded = *RevisionId::parse(first.commit().revision);
+  HydraulicDraft second = test::openHydraulicDraft(root, seeded, first.network);
+  std::mt19937_64 random(9301);
+  for (int i = 0; i < 14; ++i) {
+    const std::size_t pick = random();
+    if (i == 5) {
+      second.edit(test::extendWithPipe);
+    } else if (i == 9) {
+      second.edit(test::renameNetwork);
+    } else if (i % 3 == 0) {
+      second.edit([&](NetworkHydraulic& n) {
+        n.links_pipes[qsizetype(pick % n.links_pipes.size())].diameter_mm += 5;
+      });
+    } else {
+      second.edit([&](NetworkHydraulic& n) {
+        // Two junctions in one action, one of them possibly edited again later.
+        n.nodes_junctions[qsizetype(pick % 3)].elevation_m += 0.5;
+        n.nodes_junctions[qsizetype(3 + pick % (n.nodes_junctions.size() - 3))].elevation_m -= 0.25;
+      });
+    }
+  }
+  const RevisionId revision = *RevisionId::parse(second.commit().revision);
+  const std::vector<NetworkHydraulic> states = second.states;
+  HydraulicDraft draft = test::openHydraulicDraft(root, revision, states.back());
+  const std::uint64_t wholeBefore = hydraulic::archivePlansMadeWhole();
+  int steps = 0;
+  std::uint64_t at = states.size() - 1;
+  for (int i = 0; i < 40; ++i) {
+    // Mostly one action back or on, sometimes a jump.
+    const std::uint64_t last = states.size() - 1;
+    std::uint64_t position = random() % 4 == 0                               ? random() % (last + 1)
+                             : (at == 0 || (at < last && random() % 2 == 0)) ? at + 1
+                                                                             : at - 1;
+    SCOPED_TRACE(testing::Message() << "step " << i << " from " << at << " to " << position);
+    QString error;
+    const auto kept = hydraulic::planVerifiedHydraulicActionNavigation(*root.service, draft.draftId, revision,
+                                                                       position, draft.generation, &error);
+    ASSERT_TRUE(kept) << error.toStdString();
+    root.restart();
+    draft.service = root.service.get();
+    const auto whole = hydraulic::planVerifiedHydraulicActionNavigation(
+        *root.service, draft.draftId, revision, position, draft.generation, &error);
+    ASSERT_TRUE(whole) << error.toStdString();
+    EXPECT_EQ(kept->changes, whole->changes);
+    const auto moved = hydraulic::navigateVerifiedHydraulicAction(
+        *root.service, test::freshId(), draft.draftId, draft.session, draft.token, revision, revision,
+        position, draft.generation, &error);
+    ASSERT_TRUE(moved) << error.toStdString();
+    draft.generation = moved->generation;
+    EXPECT_EQ(moved->changes, whole->changes);
+    EXPECT_EQ(imageOf(test::draftNetwork(*root.service, draft.info(), states.front().uuid)),
+              imageOf(states[position]));
+    at = position;
+    ++steps;
+  }
+  // The fresh services made one whole plan a step; the kept plans answered the rest of the field steps.
+  EXPECT_LT(hydraulic::archivePlansMadeWhole() - wholeBefore, std::uint64_t(2 * steps));
 }
 
 TEST(HydraulicHistoryNavigationTest, RecoversALostReplyWithoutASecondMove) {

@@ -158,6 +158,10 @@ using RevisionRecords = std::map<ModelKey, ModelRecord>;
 std::shared_ptr<const RevisionRecords> keptRevisionRecords(Repository& repository, const ProjectId& project,
                                                            const RevisionId& revision);
 RecordLookup keptRecordLookup(std::shared_ptr<const RevisionRecords> records);
+// The records of the revision when they are kept now; nothing (and no scan) otherwise.
+std::shared_ptr<const RevisionRecords> alreadyKeptRevisionRecords(Repository& repository,
+                                                                  const ProjectId& project,
+                                                                  const RevisionId& revision);
 
 // The same over any set of records, which must also hold every entity payload in canonical form.
 std::optional<model::NetworkHydraulic> loadDraftHydraulicNetwork(const RecordLookup& lookup,

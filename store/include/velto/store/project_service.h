@@ -240,6 +240,10 @@ public:
       std::string_view projectId, const RevisionId& revision, const std::vector<ModelKey>& keys) const;
   // The record without its display message.
   RevisionGraphRevision revision(std::string_view projectId, const RevisionId& revision) const;
+  // `revision` of `from` and of its first parents after it, at most `limit`, read in one operation;
+  // see `Repository::readFirstParentRun` for where the run ends.
+  std::vector<RevisionGraphRevision> firstParentRun(std::string_view projectId, const RevisionId& from,
+                                                    std::size_t limit) const;
   std::vector<std::string> listBranches(std::string_view projectId) const;
   ScratchFile createScratchFile(std::string_view projectId) const;
 
