@@ -107,6 +107,9 @@ int EN_initH(EN_Project ph, int initFlag) {
     return kErrHydraulicsNotOpened;
   p->Warnflag = 0;
   p->reportQualities.clear();
+  // What a quality run kept went with the hydraulics this run replaces, unless one steps along.
+  if (!p->OpenQflag)
+    p->reportQuality = false;
   return initHydraulics(*p, initFlag);
 }
 
@@ -159,7 +162,7 @@ int EN_closeH(EN_Project ph) {
 
 int EN_report(EN_Project ph) {
   VELTO_OPEN_PROJECT(ph, p)
-  if (!p->SaveHflag)
+  if (!p->SaveHflag || reportQualityMissing(*p))
     return kErrNoResultsSaved;
   writeResultsReport(*p);
   return 0;

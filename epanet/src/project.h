@@ -352,6 +352,10 @@ struct Project {
   // EN_report reads the reporting periods' hydraulics back from the hydraulics file.
   std::vector<ReportQuality> reportQualities;
   bool reportQuality = false;  // the quality run keeps its reporting times' quality
+  // Of that, what the report's tables asked for when the run started: a week of a large network's
+  // quality at every reporting time would otherwise be held for tables nobody reads.
+  bool reportQualityNodes = false;
+  bool reportQualityLinks = false;
   int Warnflag = 0;
 
   // Report destination: the callback replaces the report file.

@@ -427,6 +427,8 @@ std::vector<ReportPeriod> reportPeriods(Project& p) {
 
 void startReportQuality(Project& p, bool save) {
   p.reportQuality = save;
+  p.reportQualityNodes = save && p.rpt.Nodeflag != 0;
+  p.reportQualityLinks = save && p.rpt.Linkflag != 0;
   p.reportQualities.clear();
   if (save)
     return;
@@ -435,18 +437,27 @@ void startReportQuality(Project& p, bool save) {
 }
 
 void recordReportQuality(Project& p, long time) {
-  if (!p.reportQuality || !isReportTime(p.times, time))
+  if (!p.reportQuality || (!p.reportQualityNodes && !p.reportQualityLinks) || !isReportTime(p.times, time))
     return;
   if (p.reportQualities.empty() || p.reportQualities.back().time != time)
     p.reportQualities.push_back(ReportQuality{time, {}, {}});
   ReportQuality& q = p.reportQualities.back();
   EN_Project ph = handleOf(p);
-  q.node.assign(static_cast<std::size_t>(p.net.Nnodes()), 0.0);
-  q.link.assign(static_cast<std::size_t>(p.net.Nlinks()), 0.0);
-  for (int i = 1; i <= p.net.Nnodes(); ++i)
-    EN_getnodevalue(ph, i, EN_QUALITY, &q.node[static_cast<std::size_t>(i - 1)]);
-  for (int k = 1; k <= p.net.Nlinks(); ++k)
-    EN_getlinkvalue(ph, k, EN_LINKQUAL, &q.link[static_cast<std::size_t>(k - 1)]);
+  if (p.reportQualityNodes) {
+    q.node.assign(static_cast<std::size_t>(p.net.Nnodes()), 0.0);
+    for (int i = 1; i <= p.net.Nnodes(); ++i)
+      EN_getnodevalue(ph, i, EN_QUALITY, &q.node[static_cast<std::size_t>(i - 1)]);
+  }
+  if (p.reportQualityLinks) {
+    q.link.assign(static_cast<std::size_t>(p.net.Nlinks()), 0.0);
+    for (int k = 1; k <= p.net.Nlinks(); ++k)
+      EN_getlinkvalue(ph, k, EN_LINKQUAL, &q.link[static_cast<std::size_t>(k - 1)]);
+  }
+}
+
+bool reportQualityMissing(const Project& p) {
+  return p.reportQuality &&
+         ((p.rpt.Nodeflag != 0 && !p.reportQualityNodes) || (p.rpt.Linkflag != 0 && !p.reportQualityLinks));
 }
 
 void writeResultsReport(Project& p) {

@@ -38,6 +38,7 @@ const Case kCases[] = {
     {"Net2AllNodes", "Net2.inp", " NODES ALL\n", false},
     {"Net1ChlorineInTheTables", "Net1.inp", " NODES 10 23 2 9\n LINKS 10 11 122 9\n", true},
     {"Net3TraceInTheTables", "Net3.inp", " NODES 10 Lake 1 2 3 101 123\n LINKS 20 101 10 335\n", true},
+    {"Net1ChlorineInTheNodeTableOnly", "Net1.inp", " NODES 10 23 2 9\n", true},
     {"Net1LinkSettingReactionFriction", "Net1.inp",
      " LINKS 10 11 12 21 9\n SETTING YES\n REACTION YES\n F-FACTOR YES\n STATE YES\n LENGTH YES\n F-FACTOR "
      "PRECISION 4\n",
@@ -237,6 +238,34 @@ TEST(ResultsReportTest, QualityRunWithoutSavingLeavesNothingToReport) {
   EN_setreportcallbackuserdata(ph, &lines);
   EXPECT_EQ(EN_report(ph), 106);
   EXPECT_TRUE(lines.empty());
+  EN_deleteproject(ph);
+}
+
+// A saved quality run keeps the quality of the tables the report asks for when it starts: tables
+// asked for after it have none to show, and the report says so rather than showing initial
+// quality. A new hydraulic run leaves the tables with what it saved.
+TEST(ResultsReportTest, TablesAskedAfterTheQualityRunHaveNothingToReport) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  EN_Project ph = nullptr;
+  EN_createproject(&ph);
+  ASSERT_EQ(EN_open(ph, sharedNetwork("Net1.inp").string().c_str(), "", ""), 0);
+  ASSERT_EQ(EN_setreport(ph, "LINKS ALL"), 0);
+  ASSERT_EQ(EN_solveH(ph), 0);
+  ASSERT_EQ(EN_saveH(ph), 0);
+  ASSERT_EQ(EN_solveQ(ph), 0);
+  std::vector<std::string> lines;
+  EN_setreportcallback(ph, collect);
+  EN_setreportcallbackuserdata(ph, &lines);
+  EXPECT_EQ(EN_report(ph), 0);
+  EXPECT_FALSE(lines.empty());
+  lines.clear();
+  ASSERT_EQ(EN_setreport(ph, "NODES ALL"), 0);
+  EXPECT_EQ(EN_report(ph), 106);
+  EXPECT_TRUE(lines.empty());
+  ASSERT_EQ(EN_solveH(ph), 0);
+  ASSERT_EQ(EN_saveH(ph), 0);
+  EXPECT_EQ(EN_report(ph), 0);
+  EXPECT_FALSE(lines.empty());
   EN_deleteproject(ph);
 }
 
