@@ -398,29 +398,31 @@ ReportPeriod reportPeriodOf(Project& p, const HydraulicPeriod& h, const ReportQu
   return period;
 }
 
-// The reporting periods of the saved hydraulics, read back from their file (whose read position
-// is left where it was, for a quality run that reads it).
-std::vector<ReportPeriod> reportPeriods(Project& p) {
-  std::vector<ReportPeriod> periods;
+// Each reporting period of the saved hydraulics, read back from their file one at a time (its
+// read position is left where it was, for a quality run that reads it): a long run's periods of
+// a large network are never all held at once.
+template <typename Use>
+void forEachReportPeriod(Project& p, Use use) {
   if (!hasHydraulicsFile(p))
-    return periods;
+    return;
   // A file in memory has no shared read position; a stream's is put back.
   std::FILE* f = p.hydFile->stream;
   const long position = f != nullptr ? std::ftell(f) : 0;
   HydraulicsFileReader reader;
   if (reader.open(p) == 0) {
     HydraulicPeriod h;
+    long last = -1;
     while (reader.next(h)) {
-      if (!isReportTime(p.times, h.time) || (!periods.empty() && periods.back().time == h.time))
+      if (!isReportTime(p.times, h.time) || h.time == last)
         continue;
+      last = h.time;
       const auto quality = std::find_if(p.reportQualities.begin(), p.reportQualities.end(),
                                         [&h](const ReportQuality& q) { return q.time == h.time; });
-      periods.push_back(reportPeriodOf(p, h, quality == p.reportQualities.end() ? nullptr : &*quality));
+      use(reportPeriodOf(p, h, quality == p.reportQualities.end() ? nullptr : &*quality));
     }
   }
   if (f != nullptr)
     std::fseek(f, position, SEEK_SET);
-  return periods;
 }
 
 }  // namespace
@@ -463,19 +465,26 @@ bool reportQualityMissing(const Project& p) {
 void writeResultsReport(Project& p) {
   const bool energy = p.rpt.Energyflag && p.hydEngine != nullptr && p.net.Npumps() > 0;
   const bool wanted = p.rpt.Nodeflag != 0 || p.rpt.Linkflag != 0;
-  const std::vector<ReportPeriod> periods = wanted ? reportPeriods(p) : std::vector<ReportPeriod>{};
-  const bool tables = !periods.empty();
-  if (!energy && !tables)
-    return;
-  writeLine(p, "");
-  if (energy)
+  // The report opens with a blank line when it has anything to write.
+  bool opened = false;
+  const auto open = [&p, &opened] {
+    if (!opened)
+      writeLine(p, "");
+    opened = true;
+  };
+  if (energy) {
+    open();
     writeEnergy(p);
-  for (const ReportPeriod& period : periods) {
+  }
+  if (!wanted)
+    return;
+  forEachReportPeriod(p, [&](const ReportPeriod& period) {
+    open();
     if (p.rpt.Nodeflag != 0)
       writeNodeTable(p, period);
     if (p.rpt.Linkflag != 0)
       writeLinkTable(p, period);
-  }
+  });
 }
 
 }  // namespace velto::epanet
