@@ -241,32 +241,46 @@ TEST(ResultsReportTest, QualityRunWithoutSavingLeavesNothingToReport) {
   EN_deleteproject(ph);
 }
 
-// A saved quality run keeps the quality of the tables the report asks for when it starts: tables
-// asked for after it have none to show, and the report says so rather than showing initial
-// quality. A new hydraulic run leaves the tables with what it saved.
-TEST(ResultsReportTest, TablesAskedAfterTheQualityRunHaveNothingToReport) {
+// A saved quality run keeps every reporting time's quality, whatever tables the report asks for
+// while it runs: tables asked for after it are written as they are when asked for before. A new
+// hydraulic run leaves the tables with what it saved.
+TEST(ResultsReportTest, TablesAskedAfterTheQualityRunAreWrittenAsWhenAskedBefore) {
   VELTO_REQUIRE_SHARED_NETWORKS();
-  EN_Project ph = nullptr;
-  EN_createproject(&ph);
-  ASSERT_EQ(EN_open(ph, sharedNetwork("Net1.inp").string().c_str(), "", ""), 0);
-  ASSERT_EQ(EN_setreport(ph, "LINKS ALL"), 0);
-  ASSERT_EQ(EN_solveH(ph), 0);
-  ASSERT_EQ(EN_saveH(ph), 0);
-  ASSERT_EQ(EN_solveQ(ph), 0);
-  std::vector<std::string> lines;
-  EN_setreportcallback(ph, collect);
-  EN_setreportcallbackuserdata(ph, &lines);
-  EXPECT_EQ(EN_report(ph), 0);
-  EXPECT_FALSE(lines.empty());
-  lines.clear();
-  ASSERT_EQ(EN_setreport(ph, "NODES ALL"), 0);
-  EXPECT_EQ(EN_report(ph), 106);
-  EXPECT_TRUE(lines.empty());
-  ASSERT_EQ(EN_solveH(ph), 0);
-  ASSERT_EQ(EN_saveH(ph), 0);
-  EXPECT_EQ(EN_report(ph), 0);
-  EXPECT_FALSE(lines.empty());
-  EN_deleteproject(ph);
+  const auto report = [](bool askedBefore, bool newHydraulicRun) {
+    EN_Project ph = nullptr;
+    EN_createproject(&ph);
+    std::vector<std::string> lines;
+    EXPECT_EQ(EN_open(ph, sharedNetwork("Net1.inp").string().c_str(), "", ""), 0);
+    if (askedBefore) {
+      EXPECT_EQ(EN_setreport(ph, "NODES ALL"), 0);
+      EXPECT_EQ(EN_setreport(ph, "LINKS ALL"), 0);
+    }
+    EXPECT_EQ(EN_solveH(ph), 0);
+    EXPECT_EQ(EN_saveH(ph), 0);
+    EXPECT_EQ(EN_solveQ(ph), 0);
+    if (!askedBefore) {
+      EXPECT_EQ(EN_setreport(ph, "NODES ALL"), 0);
+      EXPECT_EQ(EN_setreport(ph, "LINKS ALL"), 0);
+    }
+    if (newHydraulicRun) {
+      EXPECT_EQ(EN_solveH(ph), 0);
+      EXPECT_EQ(EN_saveH(ph), 0);
+    }
+    EN_setreportcallback(ph, collect);
+    EN_setreportcallbackuserdata(ph, &lines);
+    EXPECT_EQ(EN_report(ph), 0);
+    EN_deleteproject(ph);
+    return lines;
+  };
+  const std::vector<std::string> before = report(true, false);
+  const std::vector<std::string> after = report(false, false);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(after, before);
+  // Without the quality run's results the tables show initial quality (Net1's junctions start
+  // at 0.5 mg/L, which no reporting time after the first keeps everywhere).
+  const std::vector<std::string> rerun = report(false, true);
+  EXPECT_EQ(rerun.size(), before.size());
+  EXPECT_NE(rerun, before);
 }
 
 }  // namespace
