@@ -405,8 +405,7 @@ ReportPeriod reportPeriodOf(Project& p, const HydraulicPeriod& h, const ReportQu
 // Each reporting period of the saved hydraulics, read back from their file one at a time (its
 // read position is left where it was, for a quality run that reads it), with the quality a saving
 // quality run kept at its time: a long run's periods of a large network are never all held at
-// once.
-// False when the kept quality could not be read back.
+// once. False when the kept quality could not be read back.
 template <typename Use>
 bool forEachReportPeriod(Project& p, Use use) {
   if (!hasHydraulicsFile(p))

@@ -23,7 +23,7 @@ namespace {
 // Chunks of about this many bytes (one append at least).
 constexpr std::size_t kSpillChunk = std::size_t{4} << 20;
 
-bool writeHeldAsIs(const ChunkedBytes& memory, std::FILE* f) {
+bool writeSpillAsHeld(const ChunkedBytes& memory, std::FILE* f) {
   for (std::size_t i = 0; i < memory.chunks(); ++i) {
     const auto [bytes, n] = memory.chunk(i);
     if (std::fwrite(bytes, 1, n, f) != n)
@@ -33,7 +33,7 @@ bool writeHeldAsIs(const ChunkedBytes& memory, std::FILE* f) {
 }
 
 // Moves a stream to a byte position (files past 2 GB included).
-bool seekTo(std::FILE* f, std::int64_t position, int whence) {
+bool seekSpillStream(std::FILE* f, std::int64_t position, int whence) {
 #if defined(__unix__) || defined(__APPLE__)
   return ::fseeko(f, static_cast<off_t>(position), whence) == 0;
 #else
@@ -135,7 +135,7 @@ SpillBytes::~SpillBytes() {
 bool SpillBytes::append(const void* data, std::size_t n, SpillLayout layout) {
   if (stream == nullptr && memory.size() + n > memoryLimit) {
     stream = openScratchFile();
-    if (stream == nullptr || !(layout != nullptr ? layout : writeHeldAsIs)(memory, stream))
+    if (stream == nullptr || !(layout != nullptr ? layout : writeSpillAsHeld)(memory, stream))
       return false;
     memory.clear();
   }
@@ -151,8 +151,8 @@ const unsigned char* SpillReader::next(std::size_t n) {
     return bytes_.memory.take(chunk_, offset_, n);
   // Seeking flushes what was appended; seeking back to the end lets appends follow the read.
   buffer_.resize(n);
-  const bool read = seekTo(f, position_, SEEK_SET) && std::fread(buffer_.data(), 1, n, f) == n;
-  seekTo(f, 0, SEEK_END);
+  const bool read = seekSpillStream(f, position_, SEEK_SET) && std::fread(buffer_.data(), 1, n, f) == n;
+  seekSpillStream(f, 0, SEEK_END);
   if (!read)
     return nullptr;
   position_ += static_cast<std::int64_t>(n);
