@@ -11,7 +11,9 @@
 //   --benchmark_filter for a run's own peak).
 // The ReadWhole cases then read every record of every step, hydraulic and quality, through the
 // lists as a user scrubbing the whole timeline has the window do, and count the peak after it.
-// VELTO_BENCH_HEAP_POLICY=off leaves the application's allocation policy out.
+// VELTO_BENCH_HEAP_POLICY=off leaves the application's allocation policy out;
+// VELTO_BENCH_GRID_SIDE and VELTO_BENCH_GRID_HOURS make the grid smaller or its run shorter, to
+// look at the shape of its memory under a heap profiler.
 #include <benchmark/benchmark.h>
 #include <velto/simulation/epanet_runner.h>
 #include <velto/simulation/run_result_heap_policy.h>
@@ -158,11 +160,19 @@ void net6ChemicalReadWhole(benchmark::State& state) {
   keepRun(state, request, true);
 }
 
+int gridSetting(const char* name, int otherwise) {
+  const char* value = std::getenv(name);
+  const int parsed = value != nullptr ? std::atoi(value) : 0;
+  return parsed > 0 ? parsed : otherwise;
+}
+
 // A 224 x 224 grid (50,176 junctions, about 100,000 pipes) over 168 h at 15-minute hydraulic and
 // report steps.
 void gridWeek(benchmark::State& state, bool age, bool readWhole = false) {
   QTemporaryDir dir;
-  const std::filesystem::path path = velto::test::writeMeshNetwork(224, 168, dir.path().toStdString());
+  const std::filesystem::path path =
+      velto::test::writeMeshNetwork(gridSetting("VELTO_BENCH_GRID_SIDE", 224),
+                                    gridSetting("VELTO_BENCH_GRID_HOURS", 168), dir.path().toStdString());
   EpanetRunRequest request = requestFor(QString::fromStdString(path.string()), age);
   if (request.network.nodes_junctions.isEmpty()) {
     state.SkipWithError("cannot import the network");

@@ -106,7 +106,10 @@ int EN_initH(EN_Project ph, int initFlag) {
   if (!p->OpenHflag)
     return kErrHydraulicsNotOpened;
   p->Warnflag = 0;
-  p->reportQualities.clear();
+  p->reportQualities.reset();
+  // What a quality run kept went with the hydraulics this run replaces, unless one steps along.
+  if (!p->OpenQflag)
+    p->reportQuality = false;
   return initHydraulics(*p, initFlag);
 }
 
@@ -161,8 +164,7 @@ int EN_report(EN_Project ph) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!p->SaveHflag)
     return kErrNoResultsSaved;
-  writeResultsReport(*p);
-  return 0;
+  return writeResultsReport(*p);
 }
 
 int EN_getstatistic(EN_Project ph, int type, double* out_value) {

@@ -77,9 +77,9 @@ int EN_initQ(EN_Project ph, int saveFlag) {
 int EN_runQ(EN_Project ph, long* out_currentTime) {
   VELTO_OPEN_PROJECT(ph, p)
   long t = 0;
-  const int code = p->OpenQflag ? p->qualSolver->run(*p, t) : kErrQualityNotOpened;
+  int code = p->OpenQflag ? p->qualSolver->run(*p, t) : kErrQualityNotOpened;
   if (code == 0)
-    recordReportQuality(*p, t);
+    code = recordReportQuality(*p, t);
   if (out_currentTime != nullptr)
     *out_currentTime = t;
   return code;

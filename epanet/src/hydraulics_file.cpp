@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 #include "error_codes.h"
 #include "project.h"
@@ -98,7 +92,7 @@ constexpr std::size_t kLinkChangeSize = 12;
 // Takes the next period held in memory at a cursor: its leading part (times, node values and
 // flows) is returned, the statuses and settings in force after it are left in `state` (packed as in
 // the file). Null at the end or when the period cannot be read.
-const unsigned char* takeMemoryPeriod(const HydraulicsMemory& memory, std::size_t& chunk, std::size_t& offset,
+const unsigned char* takeMemoryPeriod(const ChunkedBytes& memory, std::size_t& chunk, std::size_t& offset,
                                       int nodes, int links, std::vector<unsigned char>& state) {
   const unsigned char* marker = memory.take(chunk, offset, 4);
   if (marker == nullptr)
@@ -133,7 +127,7 @@ const unsigned char* takeMemoryPeriod(const HydraulicsMemory& memory, std::size_
 }
 
 // Writes a run's own file held in memory to `f` in the file's layout, every period whole.
-bool writeMemoryAsFile(const HydraulicsMemory& memory, std::FILE* f) {
+bool writeMemoryAsFile(const ChunkedBytes& memory, std::FILE* f) {
   std::size_t chunk = 0, offset = 0;
   const unsigned char* magic = memory.take(chunk, offset, kMagic.size());
   if (magic == nullptr)
@@ -164,85 +158,12 @@ bool writeMemoryAsFile(const HydraulicsMemory& memory, std::FILE* f) {
 }
 
 // Appends bytes to a run's own file: to its memory while it fits, after that to a scratch file
-// that takes over what memory held.
+// that takes over what memory held, in the file's layout.
 bool appendBytes(HydraulicsFile& file, const void* data, std::size_t n) {
-  if (file.stream == nullptr && file.memory.size() + n > file.memoryLimit) {
-    file.stream = std::tmpfile();
-    if (file.stream == nullptr || !writeMemoryAsFile(file.memory, file.stream))
-      return false;
-    file.memory.clear();
-  }
-  if (file.stream != nullptr)
-    return writeAll(file.stream, static_cast<const unsigned char*>(data), n);
-  file.memory.append(static_cast<const unsigned char*>(data), n);
-  return true;
+  return file.append(data, n, writeMemoryAsFile);
 }
-
-// Chunks of about this many bytes (one append at least).
-constexpr std::size_t kHydraulicsChunk = std::size_t{4} << 20;
 
 }  // namespace
-
-void HydraulicsMemory::Chunk::Free::operator()(unsigned char* bytes) const noexcept {
-  std::free(bytes);
-}
-
-unsigned char* HydraulicsMemory::extend(std::size_t n) {
-  if (chunks_.empty() || chunks_.back().capacity - chunks_.back().size < n) {
-    // Chunks grow from small (a short run holds little) to kHydraulicsChunk.
-    Chunk chunk;
-    const std::size_t previous = chunks_.empty() ? 0 : chunks_.back().capacity;
-    chunk.capacity = std::max(n, std::min(std::max(2 * previous, std::size_t{64} << 10), kHydraulicsChunk));
-    void* bytes = nullptr;
-#if defined(__linux__)
-    // Large ones in whole huge pages, which the kernel may back as such: a long run's periods then
-    // cost a few page faults instead of one per 4 kB.
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
-    if (chunk.capacity >= kHugePage) {
-      chunk.capacity = (chunk.capacity + kHugePage - 1) / kHugePage * kHugePage;
-      bytes = std::aligned_alloc(kHugePage, chunk.capacity);
-#if defined(MADV_HUGEPAGE)
-      if (bytes != nullptr)
-        madvise(bytes, chunk.capacity, MADV_HUGEPAGE);
-#endif
-    }
-#endif
-    if (bytes == nullptr)
-      bytes = std::malloc(chunk.capacity);
-    if (bytes == nullptr)
-      throw std::bad_alloc();
-    chunk.bytes.reset(static_cast<unsigned char*>(bytes));
-    chunks_.push_back(std::move(chunk));
-  }
-  Chunk& last = chunks_.back();
-  unsigned char* at = last.bytes.get() + last.size;
-  last.size += n;
-  size_ += n;
-  return at;
-}
-
-void HydraulicsMemory::clear() {
-  chunks_.clear();
-  chunks_.shrink_to_fit();
-  size_ = 0;
-}
-
-const unsigned char* HydraulicsMemory::take(std::size_t& chunk, std::size_t& offset, std::size_t n) const {
-  if (chunk < chunks_.size() && chunks_[chunk].size - offset < n) {
-    ++chunk;
-    offset = 0;
-  }
-  if (chunk >= chunks_.size() || chunks_[chunk].size - offset < n)
-    return nullptr;
-  const unsigned char* at = chunks_[chunk].bytes.get() + offset;
-  offset += n;
-  return at;
-}
-
-HydraulicsFile::~HydraulicsFile() {
-  if (stream != nullptr)
-    std::fclose(stream);
-}
 
 int beginHydraulicsFile(Project& p) {
   auto file = std::make_shared<HydraulicsFile>();

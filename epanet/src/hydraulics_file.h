@@ -35,6 +35,8 @@
 #include <string>
 #include <vector>
 
+#include "spill_bytes.h"
+
 namespace velto::epanet {
 
 struct Project;
@@ -57,49 +59,13 @@ struct HydraulicPeriod {
 };
 
 // Bytes of a run's own hydraulics kept in memory before they go to a scratch file.
-inline constexpr std::size_t kHydraulicsMemoryLimit = std::size_t{256} << 20;
-
-// Bytes in chunks of whole appends, so that growing never copies what is held (a long run's
-// periods would otherwise be copied, and their pages touched, again at each doubling).
-class HydraulicsMemory {
-public:
-  void append(const unsigned char* data, std::size_t n) { std::memcpy(extend(n), data, n); }
-  // Room for `n` more bytes at the end, for the caller to fill.
-  unsigned char* extend(std::size_t n);
-  bool empty() const { return size_ == 0; }
-  std::size_t size() const { return size_; }
-  void clear();
-  // The `n` bytes of one append at a cursor (chunk, offset), moving the cursor past them; null
-  // past the end.
-  const unsigned char* take(std::size_t& chunk, std::size_t& offset, std::size_t n) const;
-
-private:
-  struct Chunk {
-    struct Free {
-      void operator()(unsigned char* bytes) const noexcept;
-    };
-    std::unique_ptr<unsigned char, Free> bytes;
-    std::size_t size = 0, capacity = 0;
-  };
-  std::vector<Chunk> chunks_;
-  std::size_t size_ = 0;
-};
+inline constexpr std::size_t kHydraulicsMemoryLimit = kSpillMemoryLimit;
 
 // A project's hydraulics file: what its own saving run writes, or a file named by
 // EN_usehydfile. A run's own file is kept in memory for the analyses that follow it in the same
 // project (no disk traffic); one that outgrows its memory limit goes on in a scratch file.
-struct HydraulicsFile {
-  HydraulicsFile() = default;
-  HydraulicsFile(const HydraulicsFile&) = delete;
-  HydraulicsFile& operator=(const HydraulicsFile&) = delete;
-  ~HydraulicsFile();
-
-  // Where the bytes are: in `stream` when it is open, otherwise in `memory`.
-  bool held() const { return stream != nullptr || !memory.empty(); }
-
-  std::FILE* stream = nullptr;
-  HydraulicsMemory memory;
-  std::size_t memoryLimit = kHydraulicsMemoryLimit;
+// Its bytes are in `stream` (a scratch file or the named one) or `memory`.
+struct HydraulicsFile : SpillBytes {
   bool external = false;  // the file came from EN_usehydfile
   bool complete = false;  // its last period (length 0) is written
   long periods = 0;

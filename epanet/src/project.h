@@ -324,6 +324,7 @@ struct HydraulicEngine;
 struct MatrixLayout;
 struct HydraulicsFile;
 class QualitySolver;
+class ReportQualityStore;
 
 // One project: everything EN_ functions read and change.
 struct Project {
@@ -350,8 +351,9 @@ struct Project {
   bool qualAlongside = false;  // it runs along with the open hydraulic run
   bool SaveHflag = false;      // hydraulic results saved
   // EN_report reads the reporting periods' hydraulics back from the hydraulics file.
-  std::vector<ReportQuality> reportQualities;
-  bool reportQuality = false;  // the quality run keeps its reporting times' quality
+  // What the quality run kept of its reporting times, when it keeps them (reportQuality).
+  std::shared_ptr<ReportQualityStore> reportQualities;
+  bool reportQuality = false;
   int Warnflag = 0;
 
   // Report destination: the callback replaces the report file.

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "error_codes.h"
 #include "hydraulic_engine.h"
 #include "hydraulic_results.h"
 #include "hydraulics_file.h"
@@ -398,73 +402,161 @@ ReportPeriod reportPeriodOf(Project& p, const HydraulicPeriod& h, const ReportQu
   return period;
 }
 
-// The reporting periods of the saved hydraulics, read back from their file (whose read position
-// is left where it was, for a quality run that reads it).
-std::vector<ReportPeriod> reportPeriods(Project& p) {
-  std::vector<ReportPeriod> periods;
+// Each reporting period of the saved hydraulics, read back from their file one at a time (its
+// read position is left where it was, for a quality run that reads it), with the quality a saving
+// quality run kept at its time: a long run's periods of a large network are never all held at
+// once. False when the kept quality could not be read back.
+template <typename Use>
+bool forEachReportPeriod(Project& p, Use use) {
   if (!hasHydraulicsFile(p))
-    return periods;
+    return true;
   // A file in memory has no shared read position; a stream's is put back.
   std::FILE* f = p.hydFile->stream;
   const long position = f != nullptr ? std::ftell(f) : 0;
   HydraulicsFileReader reader;
+  std::optional<ReportQualityStore::Reader> kept;
   if (reader.open(p) == 0) {
+    if (p.reportQualities != nullptr)
+      kept.emplace(*p.reportQualities);
+    const ReportQuality* quality = kept ? kept->next() : nullptr;
     HydraulicPeriod h;
+    long last = -1;
     while (reader.next(h)) {
-      if (!isReportTime(p.times, h.time) || (!periods.empty() && periods.back().time == h.time))
+      if (!isReportTime(p.times, h.time) || h.time == last)
         continue;
-      const auto quality = std::find_if(p.reportQualities.begin(), p.reportQualities.end(),
-                                        [&h](const ReportQuality& q) { return q.time == h.time; });
-      periods.push_back(reportPeriodOf(p, h, quality == p.reportQualities.end() ? nullptr : &*quality));
+      last = h.time;
+      // Both in time order.
+      while (quality != nullptr && quality->time < h.time)
+        quality = kept->next();
+      use(reportPeriodOf(p, h, quality != nullptr && quality->time == h.time ? quality : nullptr));
     }
   }
   if (f != nullptr)
     std::fseek(f, position, SEEK_SET);
-  return periods;
+  return kept ? !kept->failed() : true;
 }
 
 }  // namespace
 
+ReportQualityStore::ReportQualityStore(int nodes, int links) : nodes_(nodes), links_(links) {}
+
+std::size_t ReportQualityStore::recordSize() const {
+  return 8 * (1 + static_cast<std::size_t>(nodes_) + static_cast<std::size_t>(links_));
+}
+
+// Packs the record filled last (its time, then its node and link values, 8 bytes each) after
+// those kept before.
+bool ReportQualityStore::keepLatest() {
+  packed_.resize(recordSize());
+  unsigned char* out = packed_.data();
+  const auto time = static_cast<std::int64_t>(latest_.time);
+  std::memcpy(out, &time, sizeof time);
+  out += sizeof time;
+  latest_.node.resize(static_cast<std::size_t>(nodes_), 0.0);
+  latest_.link.resize(static_cast<std::size_t>(links_), 0.0);
+  std::memcpy(out, latest_.node.data(), latest_.node.size() * sizeof(double));
+  out += latest_.node.size() * sizeof(double);
+  std::memcpy(out, latest_.link.data(), latest_.link.size() * sizeof(double));
+  if (!bytes.append(packed_.data(), packed_.size()))
+    return false;
+  ++kept_;
+  return true;
+}
+
+ReportQuality* ReportQualityStore::record(long time) {
+  if (failed_)
+    return nullptr;
+  if (hasLatest_ && latest_.time != time && !keepLatest()) {
+    failed_ = true;
+    return nullptr;
+  }
+  hasLatest_ = true;
+  latest_.time = time;
+  return &latest_;
+}
+
+const ReportQuality* ReportQualityStore::Reader::next() {
+  if (read_ < store_.kept_) {
+    const unsigned char* in = kept_.next(store_.recordSize());
+    if (in == nullptr) {
+      failed_ = true;
+      return nullptr;
+    }
+    ++read_;
+    std::int64_t time = 0;
+    std::memcpy(&time, in, sizeof time);
+    in += sizeof time;
+    record_.time = static_cast<long>(time);
+    record_.node.resize(static_cast<std::size_t>(store_.nodes_));
+    record_.link.resize(static_cast<std::size_t>(store_.links_));
+    std::memcpy(record_.node.data(), in, record_.node.size() * sizeof(double));
+    in += record_.node.size() * sizeof(double);
+    std::memcpy(record_.link.data(), in, record_.link.size() * sizeof(double));
+    return &record_;
+  }
+  if (store_.hasLatest_ && !latestRead_) {
+    latestRead_ = true;
+    return &store_.latest_;
+  }
+  return nullptr;
+}
+
 void startReportQuality(Project& p, bool save) {
   p.reportQuality = save;
-  p.reportQualities.clear();
-  if (save)
+  p.reportQualities.reset();
+  if (save) {
+    p.reportQualities = std::make_shared<ReportQualityStore>(p.net.Nnodes(), p.net.Nlinks());
     return;
+  }
   // A quality run that keeps nothing replaces the saved results: there is nothing to report.
   p.SaveHflag = false;
 }
 
-void recordReportQuality(Project& p, long time) {
+int recordReportQuality(Project& p, long time) {
   if (!p.reportQuality || !isReportTime(p.times, time))
-    return;
-  if (p.reportQualities.empty() || p.reportQualities.back().time != time)
-    p.reportQualities.push_back(ReportQuality{time, {}, {}});
-  ReportQuality& q = p.reportQualities.back();
+    return 0;
+  // A new hydraulic run stepping along with the quality run started after it leaves none.
+  if (p.reportQualities == nullptr)
+    p.reportQualities = std::make_shared<ReportQualityStore>(p.net.Nnodes(), p.net.Nlinks());
+  ReportQuality* q = p.reportQualities->record(time);
+  if (q == nullptr)
+    return kErrSaveResults;
   EN_Project ph = handleOf(p);
-  q.node.assign(static_cast<std::size_t>(p.net.Nnodes()), 0.0);
-  q.link.assign(static_cast<std::size_t>(p.net.Nlinks()), 0.0);
+  q->node.assign(static_cast<std::size_t>(p.net.Nnodes()), 0.0);
+  q->link.assign(static_cast<std::size_t>(p.net.Nlinks()), 0.0);
   for (int i = 1; i <= p.net.Nnodes(); ++i)
-    EN_getnodevalue(ph, i, EN_QUALITY, &q.node[static_cast<std::size_t>(i - 1)]);
+    EN_getnodevalue(ph, i, EN_QUALITY, &q->node[static_cast<std::size_t>(i - 1)]);
   for (int k = 1; k <= p.net.Nlinks(); ++k)
-    EN_getlinkvalue(ph, k, EN_LINKQUAL, &q.link[static_cast<std::size_t>(k - 1)]);
+    EN_getlinkvalue(ph, k, EN_LINKQUAL, &q->link[static_cast<std::size_t>(k - 1)]);
+  return 0;
 }
 
-void writeResultsReport(Project& p) {
+int writeResultsReport(Project& p) {
+  if (p.reportQualities != nullptr && p.reportQualities->failed())
+    return kErrNoResultsSaved;
   const bool energy = p.rpt.Energyflag && p.hydEngine != nullptr && p.net.Npumps() > 0;
   const bool wanted = p.rpt.Nodeflag != 0 || p.rpt.Linkflag != 0;
-  const std::vector<ReportPeriod> periods = wanted ? reportPeriods(p) : std::vector<ReportPeriod>{};
-  const bool tables = !periods.empty();
-  if (!energy && !tables)
-    return;
-  writeLine(p, "");
-  if (energy)
+  // The report opens with a blank line when it has anything to write.
+  bool opened = false;
+  const auto open = [&p, &opened] {
+    if (!opened)
+      writeLine(p, "");
+    opened = true;
+  };
+  if (energy) {
+    open();
     writeEnergy(p);
-  for (const ReportPeriod& period : periods) {
+  }
+  if (!wanted)
+    return 0;
+  const bool read = forEachReportPeriod(p, [&](const ReportPeriod& period) {
+    open();
     if (p.rpt.Nodeflag != 0)
       writeNodeTable(p, period);
     if (p.rpt.Linkflag != 0)
       writeLinkTable(p, period);
-  }
+  });
+  return read ? 0 : kErrNoResultsSaved;
 }
 
 }  // namespace velto::epanet

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -11,10 +12,15 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+
 #include "hydraulics_file.h"
 #include "project.h"
 #include "quality.h"
 #include "quality_reactions.h"
+#include "results_report.h"
+#include "spill_bytes.h"
 #include "toolkit_test_util.h"
 
 namespace velto::test {
@@ -223,6 +229,92 @@ TEST(HydraulicsFileLinkStates, ChangedStatusesAndSettingsReadBackWhole) {
         << "period " << i;
     EXPECT_EQ(setting[1], static_cast<float>(periods[i].setting[2])) << "period " << i;
   }
+}
+
+// The quality a saving run keeps for the report goes on, past its memory limit, in a nameless
+// scratch file in the temporary directory: the report reads the same from it as from memory, and
+// the file goes when the project closes. Quality that cannot be kept fails the run and the report
+// instead of leaving tables with part of it.
+TEST(ReportQualityStore, PastTheMemoryLimitTheReportReadsTheQualityBackFromAScratchFile) {
+  struct Run {
+    int lastCode = 0;  // of the quality run's steps
+    bool spilled = false;
+    std::string scratch;  // the scratch file as the process sees it
+    int fd = -1;
+    int reportCode = -1;
+    std::vector<std::string> report;
+  };
+  // A run of the line whose kept quality goes to a scratch file past `limit` bytes (a reporting
+  // time takes 32); with `noFiles` the process may open no file while it runs.
+  const auto run = [](TestProject& tp, std::size_t limit, bool noFiles = false) {
+    Run r;
+    EXPECT_EQ(EN_open(tp, writeInput(kLine).c_str(), "", ""), 0);
+    EXPECT_EQ(EN_setreport(tp, "NODES ALL"), 0);
+    EXPECT_EQ(EN_setreport(tp, "LINKS ALL"), 0);
+    EXPECT_EQ(EN_solveH(tp), 0);
+    EXPECT_EQ(EN_saveH(tp), 0);
+    EXPECT_EQ(EN_openQ(tp), 0);
+    EXPECT_EQ(EN_initQ(tp, EN_SAVE), 0);
+    Project& p = projectOf(tp);
+    if (p.reportQualities == nullptr) {
+      ADD_FAILURE() << "a saving quality run keeps no quality";
+      return r;
+    }
+    p.reportQualities->bytes.memoryLimit = limit;
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    if (noFiles) {
+      rlimit none = files;
+      none.rlim_cur = 0;
+      setrlimit(RLIMIT_NOFILE, &none);
+    }
+    long t = 0, step = 0;
+    do {
+      r.lastCode = EN_runQ(tp, &t);
+      if (r.lastCode == 0)
+        r.lastCode = EN_nextQ(tp, &step);
+    } while (r.lastCode == 0 && step > 0);
+    setrlimit(RLIMIT_NOFILE, &files);
+    EXPECT_EQ(EN_closeQ(tp), 0);
+    const epanet::SpillBytes& kept = p.reportQualities->bytes;
+    r.spilled = kept.stream != nullptr && kept.memory.empty();
+    if (kept.stream != nullptr) {
+      r.fd = fileno(kept.stream);
+      std::error_code error;
+      r.scratch = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(r.fd), error).string();
+    }
+    const std::size_t from = tp.lines().size();
+    r.reportCode = EN_report(tp);
+    r.report.assign(tp.lines().begin() + static_cast<std::ptrdiff_t>(from), tp.lines().end());
+    return r;
+  };
+  TestProject inMemory, spilled;
+  const Run memoryRun = run(inMemory, epanet::kSpillMemoryLimit);
+  const Run spilledRun = run(spilled, 64);
+  EXPECT_EQ(memoryRun.lastCode, 0);
+  EXPECT_EQ(spilledRun.lastCode, 0);
+  EXPECT_FALSE(memoryRun.spilled);
+  EXPECT_TRUE(spilledRun.spilled);
+  EXPECT_EQ(memoryRun.reportCode, 0);
+  EXPECT_EQ(spilledRun.reportCode, 0);
+  // Seven reporting periods, in the spilled run read back from the scratch file but the last.
+  EXPECT_EQ(std::count_if(
+                memoryRun.report.begin(), memoryRun.report.end(),
+                [](const std::string& line) { return line.find("Node Results at") != std::string::npos; }),
+            7);
+  EXPECT_EQ(spilledRun.report, memoryRun.report);
+  const std::string tempDir = std::filesystem::temp_directory_path().string();
+  EXPECT_EQ(spilledRun.scratch.rfind(tempDir, 0), 0u) << spilledRun.scratch;
+  EXPECT_TRUE(spilledRun.scratch.ends_with(" (deleted)")) << spilledRun.scratch;
+  ASSERT_GE(spilledRun.fd, 0);
+  EXPECT_EQ(EN_close(spilled), 0);
+  EXPECT_EQ(fcntl(spilledRun.fd, F_GETFD), -1);
+
+  TestProject noScratch;
+  const Run failed = run(noScratch, 64, true);
+  EXPECT_EQ(failed.lastCode, 308);
+  EXPECT_EQ(failed.reportCode, 106);
+  EXPECT_TRUE(failed.report.empty());
 }
 
 TEST_F(LineProject, RefusesHydraulicsFilesThatDoNotFit) {

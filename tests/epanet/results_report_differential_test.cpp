@@ -38,6 +38,7 @@ const Case kCases[] = {
     {"Net2AllNodes", "Net2.inp", " NODES ALL\n", false},
     {"Net1ChlorineInTheTables", "Net1.inp", " NODES 10 23 2 9\n LINKS 10 11 122 9\n", true},
     {"Net3TraceInTheTables", "Net3.inp", " NODES 10 Lake 1 2 3 101 123\n LINKS 20 101 10 335\n", true},
+    {"Net1ChlorineInTheNodeTableOnly", "Net1.inp", " NODES 10 23 2 9\n", true},
     {"Net1LinkSettingReactionFriction", "Net1.inp",
      " LINKS 10 11 12 21 9\n SETTING YES\n REACTION YES\n F-FACTOR YES\n STATE YES\n LENGTH YES\n F-FACTOR "
      "PRECISION 4\n",
@@ -238,6 +239,48 @@ TEST(ResultsReportTest, QualityRunWithoutSavingLeavesNothingToReport) {
   EXPECT_EQ(EN_report(ph), 106);
   EXPECT_TRUE(lines.empty());
   EN_deleteproject(ph);
+}
+
+// A saved quality run keeps every reporting time's quality, whatever tables the report asks for
+// while it runs: tables asked for after it are written as they are when asked for before. A new
+// hydraulic run leaves the tables with what it saved.
+TEST(ResultsReportTest, TablesAskedAfterTheQualityRunAreWrittenAsWhenAskedBefore) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const auto report = [](bool askedBefore, bool newHydraulicRun) {
+    EN_Project ph = nullptr;
+    EN_createproject(&ph);
+    std::vector<std::string> lines;
+    EXPECT_EQ(EN_open(ph, sharedNetwork("Net1.inp").string().c_str(), "", ""), 0);
+    if (askedBefore) {
+      EXPECT_EQ(EN_setreport(ph, "NODES ALL"), 0);
+      EXPECT_EQ(EN_setreport(ph, "LINKS ALL"), 0);
+    }
+    EXPECT_EQ(EN_solveH(ph), 0);
+    EXPECT_EQ(EN_saveH(ph), 0);
+    EXPECT_EQ(EN_solveQ(ph), 0);
+    if (!askedBefore) {
+      EXPECT_EQ(EN_setreport(ph, "NODES ALL"), 0);
+      EXPECT_EQ(EN_setreport(ph, "LINKS ALL"), 0);
+    }
+    if (newHydraulicRun) {
+      EXPECT_EQ(EN_solveH(ph), 0);
+      EXPECT_EQ(EN_saveH(ph), 0);
+    }
+    EN_setreportcallback(ph, collect);
+    EN_setreportcallbackuserdata(ph, &lines);
+    EXPECT_EQ(EN_report(ph), 0);
+    EN_deleteproject(ph);
+    return lines;
+  };
+  const std::vector<std::string> before = report(true, false);
+  const std::vector<std::string> after = report(false, false);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(after, before);
+  // Without the quality run's results the tables show initial quality (Net1's junctions start
+  // at 0.5 mg/L, which no reporting time after the first keeps everywhere).
+  const std::vector<std::string> rerun = report(false, true);
+  EXPECT_EQ(rerun.size(), before.size());
+  EXPECT_NE(rerun, before);
 }
 
 }  // namespace
