@@ -351,15 +351,17 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  rows.reserve(network.links_pipes.size());
-  for (const model::HydraulicLinkPipe& pipe : network.links_pipes) {
-    TableRowDraft row = startRow();
-    row.uuid = pipe.uuid;
-    const PipeSource source{pipe, results.value(pipe.uuid, nullptr), quality.find(pipe.uuid), network,
-                            &nodes};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicLinkPipe>& records = network.links_pipes;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicLinkPipe& pipe = records.at(index);
+        row.uuid = pipe.uuid;
+        const PipeSource source{pipe, results.value(pipe.uuid, nullptr), quality.find(pipe.uuid), network,
+                                &nodes};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 namespace {
@@ -555,14 +557,17 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  for (const model::HydraulicLinkPump& pump : network.links_pumps) {
-    TableRowDraft row = startRow();
-    row.uuid = pump.uuid;
-    const PumpSource source{pump,   results.value(pump.uuid, nullptr), quality.find(pump.uuid), network,
-                            &nodes, energy.value(pump.uuid, nullptr)};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicLinkPump>& records = network.links_pumps;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicLinkPump& pump = records.at(index);
+        row.uuid = pump.uuid;
+        const PumpSource source{pump,   results.value(pump.uuid, nullptr), quality.find(pump.uuid), network,
+                                &nodes, energy.value(pump.uuid, nullptr)};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 namespace {
@@ -676,15 +681,18 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  for (const model::HydraulicLinkValve& valve : network.links_valves) {
-    TableRowDraft row = startRow();
-    row.uuid = valve.uuid;
-    row.valveType = valve.type;
-    const ValveSource source{valve, results.value(valve.uuid, nullptr), quality.find(valve.uuid), network,
-                             &nodes};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicLinkValve>& records = network.links_valves;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicLinkValve& valve = records.at(index);
+        row.uuid = valve.uuid;
+        row.valveType = valve.type;
+        const ValveSource source{valve, results.value(valve.uuid, nullptr), quality.find(valve.uuid), network,
+                                 &nodes};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 }  // namespace velto::app

@@ -537,15 +537,17 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  rows.reserve(network.nodes_junctions.size());
-  for (const model::HydraulicNodeJunction& junction : network.nodes_junctions) {
-    TableRowDraft row = startRow();
-    row.uuid = junction.uuid;
-    const JunctionSource source{junction, results.value(junction.uuid, nullptr), quality.find(junction.uuid),
-                                network};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicNodeJunction>& records = network.nodes_junctions;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicNodeJunction& junction = records.at(index);
+        row.uuid = junction.uuid;
+        const JunctionSource source{junction, results.value(junction.uuid, nullptr),
+                                    quality.find(junction.uuid), network};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& network,
@@ -562,14 +564,17 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  for (const model::HydraulicNodeReservoir& reservoir : network.nodes_reservoirs) {
-    TableRowDraft row = startRow();
-    row.uuid = reservoir.uuid;
-    const ReservoirSource source{reservoir, results.value(reservoir.uuid, nullptr),
-                                 quality.find(reservoir.uuid), network};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicNodeReservoir>& records = network.nodes_reservoirs;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicNodeReservoir& reservoir = records.at(index);
+        row.uuid = reservoir.uuid;
+        const ReservoirSource source{reservoir, results.value(reservoir.uuid, nullptr),
+                                     quality.find(reservoir.uuid), network};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& network,
@@ -586,13 +591,16 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  for (const model::HydraulicNodeTank& tank : network.nodes_tanks) {
-    TableRowDraft row = startRow();
-    row.uuid = tank.uuid;
-    const TankSource source{tank, results.value(tank.uuid, nullptr), quality.find(tank.uuid), network};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicNodeTank>& records = network.nodes_tanks;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicNodeTank& tank = records.at(index);
+        row.uuid = tank.uuid;
+        const TankSource source{tank, results.value(tank.uuid, nullptr), quality.find(tank.uuid), network};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic& network,
@@ -602,13 +610,16 @@ void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic&
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  for (const model::HydraulicDemandPoint& point : network.demand_points) {
-    TableRowDraft row = startRow();
-    row.uuid = point.uuid;
-    const DemandPointSource source{point, nullptr, nullptr, network};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicDemandPoint>& records = network.demand_points;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicDemandPoint& point = records.at(index);
+        row.uuid = point.uuid;
+        const DemandPointSource source{point, nullptr, nullptr, network};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 }  // namespace velto::app

@@ -20,6 +20,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,19 +84,17 @@ struct TableCellStyle {
   }
 };
 
-// The cells of one build of a table, column by column: per cell its typed value (a number, a
-// count, a flag, a date or a text, never a display text) and the index of its style, each style
-// kept once. A cell is made from them when asked for; the demand details text on first use.
-class TableCellStore {
+// The cells of a contiguous range of a table's rows, column by column: per cell its typed value
+// (a number, a count, a flag, a date or a text, never a display text) and the index of its style,
+// each style kept once. A cell is made from them when asked for; the demand details text on
+// first use. Rows are counted from the range's first.
+class TableCellPart {
 public:
   enum class Value : quint8 { Absent, None, Double, Int, Bool, Date, Text, EmptyText, DemandDetails, Whole };
 
   void reserveRows(qsizetype rows, qsizetype columns);
-  // Starts row `row` (the next one), dropping what an unfinished row left.
   void beginRow(qsizetype row);
   void append(qsizetype row, qsizetype column, const TableCell& cell);
-  // The makers' cells kept straight from their values (as numberCell, textCell, integerCell,
-  // emptyCell and boolCell make them), with no cell made in between.
   void appendNumber(qsizetype row, qsizetype column, double value, int decimals, const QString& unitSuffix);
   void appendText(qsizetype row, qsizetype column, const QString& text, bool translatable);
   void appendInteger(qsizetype row, qsizetype column, int value);
@@ -106,14 +105,17 @@ public:
   void endRow(qsizetype row, qsizetype cellCount);
 
   qsizetype cellCount(qsizetype row) const;
-  Value valueType(qsizetype row, qsizetype column) const;
-  double number(qsizetype row, qsizetype column) const;
+  Value valueType(qsizetype row, qsizetype column) const {
+    return Value(packed(row, column).styleType & 0xffu);
+  }
+  double number(qsizetype row, qsizetype column) const { return packed(row, column).value.number; }
   QVariant sortValue(qsizetype row, qsizetype column) const;
   int sortTypeId(qsizetype row, qsizetype column) const;
   QString text(qsizetype row, qsizetype column) const;
-  // The kept text of a Text cell, read in place.
   const QString& keptText(qsizetype row, qsizetype column) const { return texts_[packed(row, column).text]; }
-  const TableCellStyle& style(qsizetype row, qsizetype column) const;
+  const TableCellStyle& style(qsizetype row, qsizetype column) const {
+    return styles_[packed(row, column).styleType >> 8];
+  }
   TableCell cell(qsizetype row, qsizetype column) const;
 
 private:
@@ -121,12 +123,14 @@ private:
     double number;
     qint64 integer;
   };
-  // One cell: its value, its text's place in `texts_` (kNoText: none) and its style.
+  // One cell in 16 bytes: its value, its text's place in `texts_` (kNoText: none), and its style's
+  // index above its value type in the low byte.
   struct Packed {
+    // Left unset: a rebuild writes every cell it keeps, and zeroing the blocks first cost as much.
+    Packed() noexcept {}
     Slot value;
     quint32 text;
-    quint32 style;
-    quint8 type;
+    quint32 styleType;
   };
   static constexpr quint32 kNoText = 0xffffffffu;
 
@@ -134,7 +138,8 @@ private:
   quint32 internPlain(qsizetype column, bool translatable, Qt::Alignment alignment, int decimals,
                       const QString& unitSuffix);
   quint32 internStyle(TableCellStyle style, size_t column);
-  void push(qsizetype row, qsizetype column, Value type, Slot value, quint32 style, const QString* text);
+  quint32 keepText(qsizetype column, const QString& text);
+  void push(qsizetype row, qsizetype column, Value type, Slot value, quint32 style, quint32 text);
   // Cells sit in blocks of kBlockRows rows, column after column within a block: a row is
   // written close together, and a column read for sorting or a range stays in a few pages.
   static constexpr size_t kBlockRows = 64;
@@ -156,12 +161,52 @@ private:
   std::map<std::pair<qsizetype, qsizetype>, Packed> extra_;  // cells past the table's columns
   std::vector<quint16> counts_;
   std::vector<QString> texts_;
+  std::vector<quint32> lastText_;  // per column, the text its last cell kept
   std::vector<TableCellStyle> styles_;
   QHash<QString, quint32> styleIndex_;
   std::vector<quint32> lastStyle_;
   QList<TableCell> whole_;  // cells that fit none of the typed forms, kept as made
-  QHash<qsizetype, QList<DemandDetail>> details_;
+  std::vector<QList<DemandDetail>> details_;
   mutable QHash<qsizetype, QString> detailsTexts_;
+};
+
+// The cells of one build of a table: one part for the whole table, or one per thread filling it,
+// each part a run of whole blocks of rows. Rows are the table's.
+class TableCellStore {
+public:
+  using Value = TableCellPart::Value;
+
+  TableCellStore();
+  ~TableCellStore();
+  TableCellStore(const TableCellStore&) = delete;
+  TableCellStore& operator=(const TableCellStore&) = delete;
+
+  // One part for all rows.
+  void reserveRows(qsizetype rows, qsizetype columns);
+  // `parts` parts of about equal whole blocks over `rows` rows (one when they fill fewer blocks).
+  void reserveParts(qsizetype rows, qsizetype columns, qsizetype parts);
+  qsizetype partCount() const { return qsizetype(parts_.size()); }
+  // The first row of a part, and the row after its last (its share of the reserved rows; the last
+  // part takes any row past them).
+  qsizetype partBegin(qsizetype part) const { return part * partRows_; }
+  qsizetype partEnd(qsizetype part) const;
+  TableCellPart& part(qsizetype part) { return *parts_[size_t(part)]; }
+
+  // The part holding a row and the row's place in it.
+  TableCellPart* partOf(qsizetype row, qsizetype* local);
+  const TableCellPart* partOf(qsizetype row, qsizetype* local) const;
+
+  // Starts row `row` (the next one), dropping what an unfinished row left.
+  void beginRow(qsizetype row);
+  void setDemandDetails(qsizetype row, const QList<DemandDetail>& details);
+  void endRow(qsizetype row, qsizetype cellCount);
+
+  qsizetype cellCount(qsizetype row) const;
+
+private:
+  std::vector<std::unique_ptr<TableCellPart>> parts_;
+  qsizetype partRows_ = 0;
+  qsizetype reserved_ = 0;
 };
 
 // A row's cells: a view of the row in its table's store.
@@ -170,56 +215,61 @@ public:
   using Value = TableCellStore::Value;
 
   TableCells() = default;
-  TableCells(std::shared_ptr<const TableCellStore> store, qsizetype row)
-      : store_(std::move(store)), row_(row) {}
+  TableCells(std::shared_ptr<const TableCellStore> store, qsizetype row) : store_(std::move(store)) {
+    if (store_) {
+      part_ = store_->partOf(row, &row_);
+    }
+  }
 
-  qsizetype size() const { return store_ ? store_->cellCount(row_) : 0; }
+  qsizetype size() const { return part_ != nullptr ? part_->cellCount(row_) : 0; }
   bool isEmpty() const { return size() == 0; }
   // The cell as the row's builder made it.
-  TableCell at(qsizetype column) const { return store_->cell(row_, column); }
+  TableCell at(qsizetype column) const { return part_->cell(row_, column); }
   // As `at`, and a default cell outside the row.
   TableCell value(qsizetype column) const {
     return column >= 0 && column < size() ? at(column) : TableCell{};
   }
-  Value valueType(qsizetype column) const { return store_->valueType(row_, column); }
-  QVariant sortValue(qsizetype column) const { return store_->sortValue(row_, column); }
+  Value valueType(qsizetype column) const { return part_->valueType(row_, column); }
+  QVariant sortValue(qsizetype column) const { return part_->sortValue(row_, column); }
   // The meta-type of the sort value, without making it.
-  int sortTypeId(qsizetype column) const { return store_->sortTypeId(row_, column); }
+  int sortTypeId(qsizetype column) const { return part_->sortTypeId(row_, column); }
   // The number of a Double cell.
-  double number(qsizetype column) const { return store_->number(row_, column); }
-  QString text(qsizetype column) const { return store_->text(row_, column); }
+  double number(qsizetype column) const { return part_->number(row_, column); }
+  QString text(qsizetype column) const { return part_->text(row_, column); }
   // The text of a Text cell (valueType Text), without a copy.
-  const QString& keptText(qsizetype column) const { return store_->keptText(row_, column); }
-  const TableCellStyle& style(qsizetype column) const { return store_->style(row_, column); }
+  const QString& keptText(qsizetype column) const { return part_->keptText(row_, column); }
+  const TableCellStyle& style(qsizetype column) const { return part_->style(row_, column); }
 
 private:
   std::shared_ptr<const TableCellStore> store_;
-  qsizetype row_ = 0;
+  const TableCellPart* part_ = nullptr;
+  qsizetype row_ = 0;  // in the part
 };
 
 // Where a builder puts a row's cells, one after the other.
 class TableCellWriter {
 public:
   TableCellWriter() = default;
-  TableCellWriter(TableCellStore* store, qsizetype row) : store_(store), row_(row) {}
-  void append(const TableCell& cell) { store_->append(row_, count_++, cell); }
+  TableCellWriter(TableCellStore* store, qsizetype row) { part_ = store->partOf(row, &row_); }
+  TableCellWriter(TableCellPart* part, qsizetype row) : part_(part), row_(row) {}
+  void append(const TableCell& cell) { part_->append(row_, count_++, cell); }
   void appendNumber(double value, int decimals, const QString& unitSuffix) {
-    store_->appendNumber(row_, count_++, value, decimals, unitSuffix);
+    part_->appendNumber(row_, count_++, value, decimals, unitSuffix);
   }
   void appendText(const QString& text, bool translatable = false) {
-    store_->appendText(row_, count_++, text, translatable);
+    part_->appendText(row_, count_++, text, translatable);
   }
-  void appendInteger(int value) { store_->appendInteger(row_, count_++, value); }
-  void appendEmpty() { store_->appendEmpty(row_, count_++); }
+  void appendInteger(int value) { part_->appendInteger(row_, count_++, value); }
+  void appendEmpty() { part_->appendEmpty(row_, count_++); }
   void appendBool(bool value, const QString& trueText, const QString& falseText) {
-    store_->appendBool(row_, count_++, value, trueText, falseText);
+    part_->appendBool(row_, count_++, value, trueText, falseText);
   }
   void reserve(qsizetype) {}
   qsizetype size() const { return count_; }
 
 private:
-  TableCellStore* store_ = nullptr;
-  qsizetype row_ = 0;
+  TableCellPart* part_ = nullptr;
+  qsizetype row_ = 0;  // in the part
   qsizetype count_ = 0;
 };
 
@@ -336,6 +386,13 @@ QString demandDetailsText(const QList<DemandDetail>& details,
 QString qualitySourceTypeText(model::HydraulicNodeQualitySourceType type);
 TableColumn qualityResultColumn(simulation::WaterQualityAnalysisType analysis);
 
+// The threads a rebuild of `rows` rows fills its cells on: one below a few thousand rows, where
+// starting threads costs more than it saves, then up to as many as the process may run on, at
+// most 8. A count set here (tests compare builds on one and on several threads) is used for any
+// table of more than one block; 0 restores the automatic count.
+int tableBuildThreads(qsizetype rows);
+void setTableBuildThreads(int threads);
+
 class HydraulicEntityTableModel : public QAbstractTableModel {
 public:
   // Rebuilds once at once. `data` must outlive the model.
@@ -363,6 +420,11 @@ public:
   TableRowDraft startRow();
   void finishRow(const TableRowDraft& row, const EntityKindMap& errorKinds,
                  const EntityTextMap& errorToolTips);
+  // Builds rows 0 to count - 1, each by `fill(index, row)`, as startRow and finishRow would, on
+  // tableBuildThreads(count) threads: each fills the rows of its own part of the store. `fill`
+  // must only read data nothing changes meanwhile and touch no QObject.
+  void buildRows(qsizetype count, const std::function<void(qsizetype, TableRowDraft&)>& fill,
+                 const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips);
 
   void buildJunctions(const model::NetworkHydraulic& network,
                       const simulation::HydraulicSimulationResult* step, const EntityKindMap& errorKinds,
@@ -382,6 +444,8 @@ public:
                    const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips);
 
 private:
+  void markRow(TableRow& finished, const TableRowDraft& row, const EntityKindMap& errorKinds,
+               const EntityTextMap& errorToolTips) const;
   QVariant displayText(const TableRow& row, const TableCell& cell, const TableColumn& column) const;
   QString formattedTitle(int section) const;
   simulation::WaterQualityAnalysisType qualityAnalysis() const;
