@@ -24,10 +24,10 @@ namespace {
 
 struct LinkQuality {
   WaterQualityAnalysisType analysis = WaterQualityAnalysisType::None;
-  QHash<QUuid, const WaterQualitySimulationResultLink*> lookup;
+  TableRecordLookup<WaterQualitySimulationResultLink> lookup;
 
-  const WaterQualitySimulationResultLink* find(const QUuid& uuid) const {
-    return lookup.value(uuid, nullptr);
+  const WaterQualitySimulationResultLink* find(qsizetype place, const QUuid& uuid) const {
+    return lookup.at(place, uuid);
   }
 };
 
@@ -36,7 +36,7 @@ LinkQuality linkQuality(const HydraulicData& data, WaterQualityAnalysisType anal
   LinkQuality quality;
   quality.analysis = analysis;
   if (const simulation::WaterQualitySimulationResult* step = data.currentWaterQualitySimulationResult()) {
-    quality.lookup = simulationResultLookup(step->*member);
+    quality.lookup = TableRecordLookup<WaterQualitySimulationResultLink>(step->*member);
   }
   return quality;
 }
@@ -341,9 +341,9 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
                                            const EntityKindMap& errorKinds,
                                            const EntityTextMap& errorToolTips) {
   const NodeIdLookup nodes = nodeIdLookup(network);
-  QHash<QUuid, const simulation::HydraulicSimulationResultLinkPipe*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultLinkPipe> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->pipes);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultLinkPipe>(step->pipes);
   }
   const LinkQuality quality =
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::pipes);
@@ -357,7 +357,7 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
       [&](qsizetype index, TableRowDraft& row) {
         const model::HydraulicLinkPipe& pipe = records.at(index);
         row.uuid = pipe.uuid;
-        const PipeSource source{pipe, results.value(pipe.uuid, nullptr), quality.find(pipe.uuid), network,
+        const PipeSource source{pipe, results.at(index, pipe.uuid), quality.find(index, pipe.uuid), network,
                                 &nodes};
         table_support::appendDescribedCells(row, makers, source);
       },
@@ -540,9 +540,9 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
                                            const EntityKindMap& errorKinds,
                                            const EntityTextMap& errorToolTips) {
   const NodeIdLookup nodes = nodeIdLookup(network);
-  QHash<QUuid, const simulation::HydraulicSimulationResultLinkPump*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultLinkPump> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->pumps);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultLinkPump>(step->pumps);
   }
   const LinkQuality quality =
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::pumps);
@@ -563,8 +563,9 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
       [&](qsizetype index, TableRowDraft& row) {
         const model::HydraulicLinkPump& pump = records.at(index);
         row.uuid = pump.uuid;
-        const PumpSource source{pump,   results.value(pump.uuid, nullptr), quality.find(pump.uuid), network,
-                                &nodes, energy.value(pump.uuid, nullptr)};
+        const PumpSource source{
+            pump,   results.at(index, pump.uuid),    quality.find(index, pump.uuid), network,
+            &nodes, energy.value(pump.uuid, nullptr)};
         table_support::appendDescribedCells(row, makers, source);
       },
       errorKinds, errorToolTips);
@@ -671,9 +672,9 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
                                             const EntityKindMap& errorKinds,
                                             const EntityTextMap& errorToolTips) {
   const NodeIdLookup nodes = nodeIdLookup(network);
-  QHash<QUuid, const simulation::HydraulicSimulationResultLinkValve*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultLinkValve> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->valves);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultLinkValve>(step->valves);
   }
   const LinkQuality quality =
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::valves);
@@ -688,8 +689,8 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
         const model::HydraulicLinkValve& valve = records.at(index);
         row.uuid = valve.uuid;
         row.valveType = valve.type;
-        const ValveSource source{valve, results.value(valve.uuid, nullptr), quality.find(valve.uuid), network,
-                                 &nodes};
+        const ValveSource source{valve, results.at(index, valve.uuid), quality.find(index, valve.uuid),
+                                 network, &nodes};
         table_support::appendDescribedCells(row, makers, source);
       },
       errorKinds, errorToolTips);

@@ -60,10 +60,10 @@ TableCell inputTypeCell(model::HydraulicNodeElevationInputType type) {
 
 struct NodeQuality {
   WaterQualityAnalysisType analysis = WaterQualityAnalysisType::None;
-  QHash<QUuid, const WaterQualitySimulationResultNode*> lookup;
+  TableRecordLookup<WaterQualitySimulationResultNode> lookup;
 
-  const WaterQualitySimulationResultNode* find(const QUuid& uuid) const {
-    return lookup.value(uuid, nullptr);
+  const WaterQualitySimulationResultNode* find(qsizetype place, const QUuid& uuid) const {
+    return lookup.at(place, uuid);
   }
 };
 
@@ -73,7 +73,7 @@ NodeQuality nodeQuality(const HydraulicData& data, simulation::WaterQualityAnaly
   NodeQuality quality;
   quality.analysis = analysis;
   if (const simulation::WaterQualitySimulationResult* step = data.currentWaterQualitySimulationResult()) {
-    quality.lookup = simulationResultLookup(step->*member);
+    quality.lookup = TableRecordLookup<WaterQualitySimulationResultNode>(step->*member);
   }
   return quality;
 }
@@ -527,9 +527,9 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
                                                const simulation::HydraulicSimulationResult* step,
                                                const EntityKindMap& errorKinds,
                                                const EntityTextMap& errorToolTips) {
-  QHash<QUuid, const simulation::HydraulicSimulationResultNodeJunction*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultNodeJunction> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->junctions);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultNodeJunction>(step->junctions);
   }
   const NodeQuality quality =
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::junctions);
@@ -543,8 +543,8 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
       [&](qsizetype index, TableRowDraft& row) {
         const model::HydraulicNodeJunction& junction = records.at(index);
         row.uuid = junction.uuid;
-        const JunctionSource source{junction, results.value(junction.uuid, nullptr),
-                                    quality.find(junction.uuid), network};
+        const JunctionSource source{junction, results.at(index, junction.uuid),
+                                    quality.find(index, junction.uuid), network};
         table_support::appendDescribedCells(row, makers, source);
       },
       errorKinds, errorToolTips);
@@ -554,9 +554,9 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
                                                 const simulation::HydraulicSimulationResult* step,
                                                 const EntityKindMap& errorKinds,
                                                 const EntityTextMap& errorToolTips) {
-  QHash<QUuid, const simulation::HydraulicSimulationResultNodeReservoir*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultNodeReservoir> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->reservoirs);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultNodeReservoir>(step->reservoirs);
   }
   const NodeQuality quality =
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::reservoirs);
@@ -570,8 +570,8 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
       [&](qsizetype index, TableRowDraft& row) {
         const model::HydraulicNodeReservoir& reservoir = records.at(index);
         row.uuid = reservoir.uuid;
-        const ReservoirSource source{reservoir, results.value(reservoir.uuid, nullptr),
-                                     quality.find(reservoir.uuid), network};
+        const ReservoirSource source{reservoir, results.at(index, reservoir.uuid),
+                                     quality.find(index, reservoir.uuid), network};
         table_support::appendDescribedCells(row, makers, source);
       },
       errorKinds, errorToolTips);
@@ -581,9 +581,9 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
                                            const simulation::HydraulicSimulationResult* step,
                                            const EntityKindMap& errorKinds,
                                            const EntityTextMap& errorToolTips) {
-  QHash<QUuid, const simulation::HydraulicSimulationResultNodeTank*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultNodeTank> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->tanks);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultNodeTank>(step->tanks);
   }
   const NodeQuality quality =
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::tanks);
@@ -597,7 +597,7 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
       [&](qsizetype index, TableRowDraft& row) {
         const model::HydraulicNodeTank& tank = records.at(index);
         row.uuid = tank.uuid;
-        const TankSource source{tank, results.value(tank.uuid, nullptr), quality.find(tank.uuid), network};
+        const TankSource source{tank, results.at(index, tank.uuid), quality.find(index, tank.uuid), network};
         table_support::appendDescribedCells(row, makers, source);
       },
       errorKinds, errorToolTips);

@@ -374,6 +374,62 @@ QHash<QUuid, const Record*> simulationResultLookup(const QList<Record>& records)
   return lookup;
 }
 
+// Entity UUID to its record, a later record with the same UUID winning, as simulationResultLookup
+// but open-addressed over the records in place, which must outlive it. Results mostly come in the
+// order of the network's records: a look-up given the record's place checks that place first,
+// which is exact while no two records share a UUID.
+template <class Record>
+class TableRecordLookup {
+public:
+  TableRecordLookup() = default;
+  explicit TableRecordLookup(const QList<Record>& records)
+      : records_(records.constData()), size_(records.size()) {
+    size_t size = 16;
+    while (size < size_t(size_) * 2) {
+      size *= 2;
+    }
+    slots_.assign(size, -1);
+    mask_ = size - 1;
+    for (qsizetype i = 0; i < size_; ++i) {
+      const QUuid& uuid = records_[i].uuid;
+      size_t slot = qHashBits(&uuid, sizeof(QUuid)) & mask_;
+      while (slots_[slot] >= 0 && records_[slots_[slot]].uuid != uuid) {
+        slot = (slot + 1) & mask_;
+      }
+      unique_ = unique_ && slots_[slot] < 0;
+      slots_[slot] = i;
+    }
+  }
+
+  const Record* value(const QUuid& uuid, const Record* fallback = nullptr) const {
+    if (slots_.empty()) {
+      return fallback;
+    }
+    size_t slot = qHashBits(&uuid, sizeof(QUuid)) & mask_;
+    while (slots_[slot] >= 0) {
+      if (records_[slots_[slot]].uuid == uuid) {
+        return &records_[slots_[slot]];
+      }
+      slot = (slot + 1) & mask_;
+    }
+    return fallback;
+  }
+  // As value, for the record at `place` of the network's list.
+  const Record* at(qsizetype place, const QUuid& uuid) const {
+    if (unique_ && place >= 0 && place < size_ && records_[place].uuid == uuid) {
+      return &records_[place];
+    }
+    return value(uuid);
+  }
+
+private:
+  const Record* records_ = nullptr;
+  qsizetype size_ = 0;
+  std::vector<qsizetype> slots_;
+  size_t mask_ = 0;
+  bool unique_ = true;
+};
+
 QHash<QUuid, const simulation::HydraulicSimulationResultLinkPumpEnergyUsage*> pumpEnergyUsageLookup(
     const QList<simulation::HydraulicSimulationResultLinkPumpEnergyUsage>& usage);
 
