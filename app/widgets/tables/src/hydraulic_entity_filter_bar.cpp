@@ -252,7 +252,12 @@ void HydraulicEntityFilterBar::refreshNumericControl(int column) {
       if (column >= row.cells.size()) {
         continue;
       }
-      bool ok = row.cells.valueType(column) == TableCells::Value::Double;
+      const TableCells::Value type = row.cells.valueType(column);
+      if (type == TableCells::Value::None || type == TableCells::Value::Absent ||
+          type == TableCells::Value::EmptyText) {
+        continue;  // no sort value, or an empty text: nothing a range holds
+      }
+      bool ok = type == TableCells::Value::Double;
       const double value = ok ? row.cells.number(column) : row.cells.sortValue(column).toDouble(&ok);
       if (!ok || !std::isfinite(value)) {
         continue;
@@ -336,16 +341,31 @@ void HydraulicEntityFilterBar::populateChoiceControl(QComboBox* combo, int colum
   std::array<QSet<QString>, 2> seenSources;
   const QList<TableRow>& rows = model->tableRows();
   const int rowCount = model->rowCount();
+  // Cells that share a kept text and a style decide alike: once one of them was seen, the others
+  // are skipped before their text is copied and hashed.
+  std::array<std::pair<const QString*, const TableCellStyle*>, 16> seenPlaces{};
+  size_t nextSeenPlace = 0;
   for (int r = 0; r < rowCount; ++r) {
     const TableCells& cells = rows.at(r).cells;
     const bool hasCell = column < cells.size();
+    const QString* place = hasCell && plainColumn ? cells.keptTextPlace(column) : nullptr;
+    const TableCellStyle* placeStyle = place != nullptr ? &cells.style(column) : nullptr;
+    if (place != nullptr && std::find(seenPlaces.cbegin(), seenPlaces.cend(),
+                                      std::make_pair(place, placeStyle)) != seenPlaces.cend()) {
+      continue;
+    }
     const QString source = hasCell ? cells.text(column) : QString();
     const bool plain = plainColumn && hasCell && !cells.style(column).reactionKind &&
                        cells.sortTypeId(column) != QMetaType::Double &&
                        cells.sortTypeId(column) != QMetaType::Int;
     if (plain) {
       QSet<QString>& seen = seenSources[cells.style(column).translatable ? 1 : 0];
-      if (seen.contains(source)) {
+      const bool known = seen.contains(source);
+      if (place != nullptr) {
+        seenPlaces[nextSeenPlace] = {place, placeStyle};
+        nextSeenPlace = (nextSeenPlace + 1) % seenPlaces.size();
+      }
+      if (known) {
         continue;
       }
       seen.insert(source);

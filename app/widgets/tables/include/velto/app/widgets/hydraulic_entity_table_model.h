@@ -113,6 +113,15 @@ public:
   int sortTypeId(qsizetype row, qsizetype column) const;
   QString text(qsizetype row, qsizetype column) const;
   const QString& keptText(qsizetype row, qsizetype column) const { return texts_[packed(row, column).text]; }
+  // Where the text of a Bool, Date or Text cell is kept, null for other cells: cells of a column
+  // with one literal text share its place.
+  const QString* keptTextPlace(qsizetype row, qsizetype column) const {
+    const Packed& kept = packed(row, column);
+    const Value type = Value(kept.styleType & 0xffu);
+    return (type == Value::Bool || type == Value::Date || type == Value::Text) && kept.text != kNoText
+               ? &texts_[kept.text]
+               : nullptr;
+  }
   const TableCellStyle& style(qsizetype row, qsizetype column) const {
     return styles_[packed(row, column).styleType >> 8];
   }
@@ -238,6 +247,7 @@ public:
   QString text(qsizetype column) const { return part_->text(row_, column); }
   // The text of a Text cell (valueType Text), without a copy.
   const QString& keptText(qsizetype column) const { return part_->keptText(row_, column); }
+  const QString* keptTextPlace(qsizetype column) const { return part_->keptTextPlace(row_, column); }
   const TableCellStyle& style(qsizetype column) const { return part_->style(row_, column); }
 
 private:
