@@ -248,23 +248,29 @@ void HydraulicEntityFilterBar::refreshNumericControl(int column) {
   double low = 0.0;
   double high = 0.0;
   if (column < model->columnCount()) {
-    for (const TableRow& row : model->tableRows()) {
-      if (column >= row.cells.size()) {
-        continue;
+    // Read the column where the store keeps it, part by part: a block's cells of a column lie
+    // side by side, where the rows' views of them lie a row apart.
+    const TableCellStore& store = model->cellStore();
+    for (qsizetype p = 0; p < store.partCount(); ++p) {
+      const TableCellPart& part = store.part(p);
+      for (qsizetype r = 0; r < part.rowCount(); ++r) {
+        if (column >= part.cellCount(r)) {
+          continue;
+        }
+        const TableCellPart::Value type = part.valueType(r, column);
+        if (type == TableCellPart::Value::None || type == TableCellPart::Value::Absent ||
+            type == TableCellPart::Value::EmptyText) {
+          continue;  // no sort value, or an empty text: nothing a range holds
+        }
+        bool ok = type == TableCellPart::Value::Double;
+        const double value = ok ? part.number(r, column) : part.sortValue(r, column).toDouble(&ok);
+        if (!ok || !std::isfinite(value)) {
+          continue;
+        }
+        low = any ? std::min(low, value) : value;
+        high = any ? std::max(high, value) : value;
+        any = true;
       }
-      const TableCells::Value type = row.cells.valueType(column);
-      if (type == TableCells::Value::None || type == TableCells::Value::Absent ||
-          type == TableCells::Value::EmptyText) {
-        continue;  // no sort value, or an empty text: nothing a range holds
-      }
-      bool ok = type == TableCells::Value::Double;
-      const double value = ok ? row.cells.number(column) : row.cells.sortValue(column).toDouble(&ok);
-      if (!ok || !std::isfinite(value)) {
-        continue;
-      }
-      low = any ? std::min(low, value) : value;
-      high = any ? std::max(high, value) : value;
-      any = true;
     }
   }
   const QSignalBlocker blockMinimum(range.minimumSpinBox);

@@ -154,6 +154,16 @@ using PipeSource =
     table_support::EntityRowSource<model::HydraulicLinkPipe, simulation::HydraulicSimulationResultLinkPipe,
                                    WaterQualitySimulationResultLink>;
 
+// A link's node as nodeId shows it, the record's id kept without a copy made in between.
+void appendLinkNodeId(TableRowDraft& row, const NodeIdLookup& nodes, const QUuid& uuid) {
+  const QString* id = uuid.isNull() ? nullptr : nodes.find(uuid);
+  if (id != nullptr && !id->isEmpty()) {
+    row.cells.appendText(*id);
+  } else {
+    row.cells.appendText(nodeId(nodes, uuid));
+  }
+}
+
 // A link table's opening columns: the common ones, then its two nodes and its vertex count.
 template <class Source>
 table_support::ColumnDescriptions<Source> linkOpeningDescriptions() {
@@ -161,14 +171,10 @@ table_support::ColumnDescriptions<Source> linkOpeningDescriptions() {
   table_support::ColumnDescriptions<Source> described = table_support::commonDescriptions<Source>();
   described.push_back(inputColumn<Source>(
       tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Node 1"), nullptr, {}, F::Text),
-      [](TableRowDraft& row, const Source& s) {
-        row.cells.appendText(nodeId(*s.nodes, s.record.node_uuid_from));
-      }));
+      [](TableRowDraft& row, const Source& s) { appendLinkNodeId(row, *s.nodes, s.record.node_uuid_from); }));
   described.push_back(inputColumn<Source>(
       tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Node 2"), nullptr, {}, F::Text),
-      [](TableRowDraft& row, const Source& s) {
-        row.cells.appendText(nodeId(*s.nodes, s.record.node_uuid_to));
-      }));
+      [](TableRowDraft& row, const Source& s) { appendLinkNodeId(row, *s.nodes, s.record.node_uuid_to); }));
   described.push_back(inputColumn<Source>(
       tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Vertices"), nullptr, {}, F::Integer),
       [](TableRowDraft& row, const Source& s) { row.cells.appendInteger(int(s.record.vertices.size())); }));

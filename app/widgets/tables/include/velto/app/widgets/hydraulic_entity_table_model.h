@@ -105,6 +105,8 @@ public:
   void endRow(qsizetype row, qsizetype cellCount);
 
   qsizetype cellCount(qsizetype row) const;
+  // The rows kept, finished or not.
+  qsizetype rowCount() const { return qsizetype(counts_.size()); }
   Value valueType(qsizetype row, qsizetype column) const {
     return Value(packed(row, column).styleType & 0xffu);
   }
@@ -200,6 +202,7 @@ public:
   qsizetype partBegin(qsizetype part) const { return part * partRows_; }
   qsizetype partEnd(qsizetype part) const;
   TableCellPart& part(qsizetype part) { return *parts_[size_t(part)]; }
+  const TableCellPart& part(qsizetype part) const { return *parts_[size_t(part)]; }
 
   // The part holding a row and the row's place in it.
   TableCellPart* partOf(qsizetype row, qsizetype* local);
@@ -481,6 +484,8 @@ public:
   InfrastructureEntity entityKind() const { return kind; }
   const QList<TableColumn>& tableColumns() const { return columns; }
   const QList<TableRow>& tableRows() const { return rows; }
+  // The cells of the rows, row by row in the order of tableRows: read a column in place.
+  const TableCellStore& cellStore() const { return *store; }
 
   // A new row for a builder to fill; finishRow keeps it.
   TableRowDraft startRow();
