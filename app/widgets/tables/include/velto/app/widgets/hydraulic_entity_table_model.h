@@ -93,8 +93,11 @@ public:
   enum class Value : quint8 { Absent, None, Double, Int, Bool, Date, Text, EmptyText, DemandDetails, Whole };
 
   void reserveRows(qsizetype rows, qsizetype columns);
+  // Starts row `row` (the next one), dropping what an unfinished row left.
   void beginRow(qsizetype row);
   void append(qsizetype row, qsizetype column, const TableCell& cell);
+  // The makers' cells kept straight from their values (as numberCell, textCell, integerCell,
+  // emptyCell and boolCell make them), with no cell made in between.
   void appendNumber(qsizetype row, qsizetype column, double value, int decimals, const QString& unitSuffix);
   void appendText(qsizetype row, qsizetype column, const QString& text, bool translatable);
   void appendInteger(qsizetype row, qsizetype column, int value);
@@ -114,6 +117,7 @@ public:
   QVariant sortValue(qsizetype row, qsizetype column) const;
   int sortTypeId(qsizetype row, qsizetype column) const;
   QString text(qsizetype row, qsizetype column) const;
+  // The kept text of a Text cell, read in place.
   const QString& keptText(qsizetype row, qsizetype column) const { return texts_[packed(row, column).text]; }
   // Where the text of a Bool, Date or Text cell is kept, null for other cells: cells of a column
   // with one literal text share its place.
@@ -135,7 +139,8 @@ private:
     qint64 integer;
   };
   // One cell in 16 bytes: its value, its text's place in `texts_` (kNoText: none), and its style's
-  // index above its value type in the low byte.
+  // index above its value type in the low byte (a part cannot hold 2^24 styles: each cell adds
+  // one at most, and no table has that many cells).
   struct Packed {
     // Left unset: a rebuild writes every cell it keeps, and zeroing the blocks first cost as much.
     Packed() noexcept {}
