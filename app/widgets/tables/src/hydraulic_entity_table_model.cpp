@@ -485,6 +485,24 @@ void TableCellPart::endRow(qsizetype row, qsizetype cellCount) {
   }
 }
 
+const QString& TableCellPart::ownText(const QString& text) {
+  auto found = ownTexts_.find(text);
+  if (found == ownTexts_.end()) {
+    // A copy of the characters, not of the reference.
+    found = ownTexts_.insert(text, QString(text.constData(), text.size()));
+  }
+  return *found;
+}
+
+const QString& TableCellPart::ownLabel(const QString& categoryName) {
+  auto found = ownLabels_.find(categoryName);
+  if (found == ownLabels_.end()) {
+    found = ownLabels_.insert(QString(categoryName.constData(), categoryName.size()),
+                              categoryName + QStringLiteral(": "));
+  }
+  return *found;
+}
+
 qsizetype TableCellPart::cellCount(qsizetype row) const {
   return row >= 0 && size_t(row) < counts_.size() ? counts_[size_t(row)] : 0;
 }
@@ -746,13 +764,14 @@ QString nodeId(const NodeIdLookup& lookup, const QUuid& uuid) {
 // ---- demand details ----
 
 QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network,
-                                          const QList<model::HydraulicDemand>& demands) {
+                                          const QList<model::HydraulicDemand>& demands, TableCellPart* part) {
   QList<DemandDetail> details;
   details.reserve(demands.size());
   for (const model::HydraulicDemand& demand : demands) {
     DemandDetail detail;
     if (!demand.category_name.isEmpty()) {
-      detail.label = demand.category_name + QStringLiteral(": ");
+      detail.label = part != nullptr ? part->ownLabel(demand.category_name)
+                                     : demand.category_name + QStringLiteral(": ");
     }
     detail.baseDemandM3PerH = demand.base_demand_m3_per_h;
     const bool patterned = demand.pattern_mode == model::HydraulicTimePatternMode::TimePattern;
@@ -760,6 +779,9 @@ QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network
                                    : QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant");
     if (patterned) {
       detail.patternId = referencedEntityId(network.patterns_time, demand.pattern_uuid);
+      if (part != nullptr) {
+        detail.patternId = part->ownText(detail.patternId);
+      }
     }
     switch (int(demand.source_method)) {
       case 0:
@@ -1156,6 +1178,19 @@ void HydraulicEntityTableModel::buildRows(qsizetype count,
   const std::shared_ptr<const TableCellStore> shared = store;
   for (qsizetype r = 0; r < count; ++r) {
     finished[r].cells = TableCells(shared, r);
+  }
+}
+
+// A row's list of demands is an allocation of its own, and the process allocates under one lock
+// (its heap policy keeps one arena): made on the threads filling the cells, the lists kept them
+// waiting on each other, so they are made on this thread after them.
+void HydraulicEntityTableModel::keepRowDemandDetails(
+    const std::function<QList<DemandDetail>(qsizetype)>& details) {
+  TableRow* finished = rows.data();
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    QList<DemandDetail> made = details(r);
+    store->setDemandDetails(r, made);
+    finished[r].demandDetails = std::move(made);
   }
 }
 

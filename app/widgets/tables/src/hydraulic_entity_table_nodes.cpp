@@ -269,8 +269,8 @@ ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr,
                                      {}, F::Text, false, 2),
-                         [](Row& row, const S& s) {
-                           row.demandDetails = junctionDemandDetails(s.network, s.record.demands);
+                         [](Row& row, const S&) {
+                           // The row's details are made after its cells (keepRowDemandDetails).
                            row.cells.append(demandDetailsCell());
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Coefficient"),
@@ -460,8 +460,8 @@ ColumnDescriptions<DemandPointSource> demandPointDescriptions() {
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr,
                                      {}, F::Text, false, 2),
-                         [](Row& row, const S& s) {
-                           row.demandDetails = junctionDemandDetails(s.network, s.record.demands);
+                         [](Row& row, const S&) {
+                           // The row's details are made after its cells (keepRowDemandDetails).
                            row.cells.append(demandDetailsCell());
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Type"), nullptr,
@@ -548,6 +548,9 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
         table_support::appendDescribedCells(row, makers, source);
       },
       errorKinds, errorToolTips);
+  keepRowDemandDetails([&](qsizetype index) {
+    return junctionDemandDetails(network, records.at(index).demands, &store->part(0));
+  });
 }
 
 void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& network,
@@ -620,6 +623,9 @@ void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic&
         table_support::appendDescribedCells(row, makers, source);
       },
       errorKinds, errorToolTips);
+  keepRowDemandDetails([&](qsizetype index) {
+    return junctionDemandDetails(network, records.at(index).demands, &store->part(0));
+  });
 }
 
 }  // namespace velto::app

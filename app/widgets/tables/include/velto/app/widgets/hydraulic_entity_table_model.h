@@ -106,6 +106,11 @@ public:
                   const QString& falseText);
   void setDemandDetails(qsizetype row, const QList<DemandDetail>& details);
   void endRow(qsizetype row, qsizetype cellCount);
+  // The part's own copy of a text many rows share (a pattern's ID), or of a demand category's
+  // label (its name and ": "): rows filled on several threads then count references to their own
+  // part's copy, not all to the one text of the record.
+  const QString& ownText(const QString& text);
+  const QString& ownLabel(const QString& categoryName);
 
   qsizetype cellCount(qsizetype row) const;
   // The rows kept, finished or not.
@@ -184,6 +189,8 @@ private:
   QList<TableCell> whole_;  // cells that fit none of the typed forms, kept as made
   std::vector<QList<DemandDetail>> details_;
   mutable QHash<qsizetype, QString> detailsTexts_;
+  QHash<QString, QString> ownTexts_;
+  QHash<QString, QString> ownLabels_;
 };
 
 // The cells of one build of a table: one part for the whole table, or one per thread filling it,
@@ -284,6 +291,8 @@ public:
   }
   void reserve(qsizetype) {}
   qsizetype size() const { return count_; }
+  // The part's TableCellPart::ownText and ownLabel.
+  TableCellPart* part() const { return part_; }
 
 private:
   TableCellPart* part_ = nullptr;
@@ -451,8 +460,10 @@ private:
 QHash<QUuid, const simulation::HydraulicSimulationResultLinkPumpEnergyUsage*> pumpEnergyUsageLookup(
     const QList<simulation::HydraulicSimulationResultLinkPumpEnergyUsage>& usage);
 
+// With a part, the labels and pattern IDs are the part's own copies.
 QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network,
-                                          const QList<model::HydraulicDemand>& demands);
+                                          const QList<model::HydraulicDemand>& demands,
+                                          TableCellPart* part = nullptr);
 // Entries joined by " | "; without a context the canonical m³/h, whatever the key.
 QString demandDetailsText(const QList<DemandDetail>& details,
                           const velto::units::UnitPresentationContext* context, std::string_view key);
@@ -520,6 +531,8 @@ public:
                    const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips);
 
 private:
+  // Gives each built row its demand details, made here in row order.
+  void keepRowDemandDetails(const std::function<QList<DemandDetail>(qsizetype)>& details);
   void markRow(TableRow& finished, const TableRowDraft& row, const EntityKindMap& errorKinds,
                const EntityTextMap& errorToolTips) const;
   QVariant displayText(const TableRow& row, const TableCell& cell, const TableColumn& column) const;
