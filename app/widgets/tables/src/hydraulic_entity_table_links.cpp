@@ -54,8 +54,14 @@ QString materialId(const QList<model::HydraulicPipeMaterial>& materials, const Q
   return {};
 }
 
-TableCell optionalNumberCell(const std::optional<double>& value, int decimals, const QString& suffix) {
-  return value ? numberCell(*value, decimals, suffix) : emptyCell();
+// As numberCell or emptyCell, kept straight from the value.
+void appendOptionalNumber(TableCellWriter& cells, const std::optional<double>& value, int decimals,
+                          const QString& suffix) {
+  if (value) {
+    cells.appendNumber(*value, decimals, suffix);
+  } else {
+    cells.appendEmpty();
+  }
 }
 
 // Which setting a valve type shows, in which unit and with which cell quantity.
@@ -134,11 +140,13 @@ QString pumpControlSummary(const model::NetworkHydraulic& network, const QUuid& 
   return parts.isEmpty() ? QStringLiteral("None") : parts.join(QStringLiteral(", "));
 }
 
-TableCell enumCell(int value, std::initializer_list<QString> texts) {
+// The value's text (translated when shown), "Unknown" past the texts, as translatableCell keeps it.
+void appendEnumText(TableCellWriter& cells, int value, std::initializer_list<QString> texts) {
   if (value >= 0 && value < int(texts.size())) {
-    return translatableCell(*(texts.begin() + value));
+    cells.appendText(*(texts.begin() + value), true);
+  } else {
+    cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")), true);
   }
-  return translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")));
 }
 
 }  // namespace
@@ -203,7 +211,7 @@ table_support::ColumnDescription<Source> linkQualityDescription(WaterQualityAnal
       };
       break;
     default:
-      described.cell = [](TableRowDraft& row, const Source&) { row.cells.append(emptyCell()); };
+      described.cell = [](TableRowDraft& row, const Source&) { row.cells.appendEmpty(); };
       break;
   }
   return described;
@@ -230,18 +238,17 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Measured"), "m",
                                      "length", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.append(
-                               optionalNumberCell(s.record.length_measured_m, 3, kLinkTableMetres));
+                           appendOptionalNumber(row.cells, s.record.length_measured_m, 3, kLinkTableMetres);
                          }),
           table_support::numberColumn<S, entity_fields::kPipeEffectiveLength>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {
-                           row.cells.append(enumCell(
-                               int(s.record.initial_status),
+                           appendEnumText(
+                               row.cells, int(s.record.initial_status),
                                {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
-                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve"))}));
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve"))});
                          }),
           table_support::numberColumn<S, entity_fields::kPipeDiameter>(),
           inputColumn<S>(
@@ -291,20 +298,18 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW Effective"),
                                       nullptr, {}, F::Number),
                           [](Row& row, const S& s) {
-                            row.cells.append(
-                                optionalNumberCell(s.result->roughness_hazen_williams, 3, QString()));
+                            appendOptionalNumber(row.cells, s.result->roughness_hazen_williams, 3, QString());
                           }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW Effective"),
                                       "mm", "darcy_weisbach_roughness_height", F::Number),
                           [](Row& row, const S& s) {
-                            row.cells.append(optionalNumberCell(s.result->roughness_darcy_weisbach_mm, 6,
-                                                                kLinkTableMillimetres));
+                            appendOptionalNumber(row.cells, s.result->roughness_darcy_weisbach_mm, 6,
+                                                 kLinkTableMillimetres);
                           }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM Effective"),
                                       nullptr, {}, F::Number),
                           [](Row& row, const S& s) {
-                            row.cells.append(
-                                optionalNumberCell(s.result->roughness_chezy_manning, 6, QString()));
+                            appendOptionalNumber(row.cells, s.result->roughness_chezy_manning, 6, QString());
                           }),
           table_support::referencedByControlDescription<S>(),
           inputColumn<S>(
@@ -413,13 +418,13 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Definition"), nullptr, {}, F::Choice),
               [](Row& row, const S& s) {
-                row.cells.append(enumCell(
-                    int(s.record.definition_type),
+                appendEnumText(
+                    row.cells, int(s.record.definition_type),
                     {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant Power")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "1-Point Curve")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "3-Point Curve")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Library Curve")),
-                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve"))}));
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve"))});
               }),
           table_support::numberColumn<S, entity_fields::kPumpConstantPower>(),
           inputColumn<S>(
@@ -456,11 +461,11 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Input"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {
-                           row.cells.append(enumCell(
-                               int(s.record.efficiency_input_type),
+                           appendEnumText(
+                               row.cells, int(s.record.efficiency_input_type),
                                {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
-                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Curve"))}));
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Curve"))});
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Constant"), "%",
                                      "efficiency", F::Number),
@@ -476,11 +481,11 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Price Input"),
                                      nullptr, {}, F::Choice),
                          [](Row& row, const S& s) {
-                           row.cells.append(enumCell(
-                               int(s.record.energy_price_input_type),
+                           appendEnumText(
+                               row.cells, int(s.record.energy_price_input_type),
                                {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
-                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Pattern"))}));
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Pattern"))});
                          }),
           inputColumn<S>(price,
                          [](Row& row, const S& s) {
@@ -504,12 +509,12 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "State Operating"), nullptr, {},
                           F::Choice),
               [](Row& row, const S& s) {
-                row.cells.append(enumCell(
-                    int(s.result->operating_state),
+                appendEnumText(
+                    row.cells, int(s.result->operating_state),
                     {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Head")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
-                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Flow"))}));
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Flow"))});
               }),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed"), nullptr, {}, F::Number),
@@ -606,7 +611,7 @@ table_support::ColumnDescriptions<ValveSource> valveDescriptions(WaterQualityAna
       {
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Valve Type"), nullptr, {}, F::Choice),
-              [](Row& row, const S& s) { row.cells.append(enumCell(int(s.record.type), valveTypeTexts())); }),
+              [](Row& row, const S& s) { appendEnumText(row.cells, int(s.record.type), valveTypeTexts()); }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {},
                                      F::None, false, 5),
                          [](Row& row, const S& s) {
@@ -631,11 +636,11 @@ table_support::ColumnDescriptions<ValveSource> valveDescriptions(WaterQualityAna
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {
-                           row.cells.append(enumCell(
-                               int(s.record.initial_status),
+                           appendEnumText(
+                               row.cells, int(s.record.initial_status),
                                {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Active")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
-                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))}));
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))});
                          }),
           table_support::numberColumn<S, entity_fields::kValveDiameter>(),
           inputColumn<S>(

@@ -51,11 +51,13 @@ TableCell linkQualityCell(WaterQualityAnalysisType analysis, const WaterQualityS
 
 namespace {
 
-TableCell inputTypeCell(model::HydraulicNodeElevationInputType type) {
-  return type == model::HydraulicNodeElevationInputType::TerrainElevationOffset
-             ? translatableCell(
-                   QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Terrain Elevation + Offset")))
-             : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Direct Value")));
+// As translatableCell keeps the input type's text.
+void appendInputTypeText(TableCellWriter& cells, model::HydraulicNodeElevationInputType type) {
+  cells.appendText(
+      type == model::HydraulicNodeElevationInputType::TerrainElevationOffset
+          ? QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Terrain Elevation + Offset"))
+          : QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Direct Value")),
+      true);
 }
 
 struct NodeQuality {
@@ -249,7 +251,7 @@ ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {},
                           F::Choice),
-              [](Row& row, const S& s) { row.cells.append(inputTypeCell(s.record.elevation_input_type)); }),
+              [](Row& row, const S& s) { appendInputTypeText(row.cells, s.record.elevation_input_type); }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Direct"), "m",
                                      "elevation", F::Number),
                          [](Row& row, const S& s) {
@@ -305,7 +307,7 @@ ColumnDescriptions<ReservoirSource> reservoirDescriptions(WaterQualityAnalysisTy
       {
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Input"), nullptr, {}, F::Choice),
-              [](Row& row, const S& s) { row.cells.append(inputTypeCell(s.record.head_input_type)); }),
+              [](Row& row, const S& s) { appendInputTypeText(row.cells, s.record.head_input_type); }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Direct"), "m",
                                      "hydraulic_head", F::Number),
                          [](Row& row, const S& s) {
@@ -357,7 +359,7 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {},
                           F::Choice),
-              [](Row& row, const S& s) { row.cells.append(inputTypeCell(s.record.elevation_input_type)); }),
+              [](Row& row, const S& s) { appendInputTypeText(row.cells, s.record.elevation_input_type); }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom"), "m",
                                      "elevation", F::Number),
                          [](Row& row, const S& s) {
