@@ -169,8 +169,7 @@ ColumnDescriptions<Source> nodeQualityInputDescriptions() {
       inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Type"),
                                       nullptr, {}, F::Choice),
                           [](Row& row, const Source& s) {
-                            row.cells.append(
-                                translatableCell(qualitySourceTypeText(s.record.quality_source.type)));
+                            row.cells.appendText(qualitySourceTypeText(s.record.quality_source.type), true);
                           }),
       table_support::numberColumn<Source, entity_fields::kNodeSourceConcentration<Record>>(),
       table_support::numberColumn<Source, entity_fields::kNodeSourceMassFlow<Record>>(),
