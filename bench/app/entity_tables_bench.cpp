@@ -78,6 +78,9 @@ HydraulicData& bigNetwork() {
       step.pipes.append(link);
     }
     made->replaceNetworkHydraulic(std::move(network), {});
+    // The model's start-up, deferred to the first pass of the event loop, marks the network
+    // changed: run after the timeline was set, it left the timeline stale and no table read a step.
+    QCoreApplication::processEvents();
     HydraulicSimulationResultTimeline timeline;
     timeline.validity = HydraulicSimulationResultValidity::Valid;
     timeline.results = {step};
@@ -104,12 +107,23 @@ int columnOf(const HydraulicEntityTableModel& model, const QString& title) {
   return -1;
 }
 
+// Rows whose flow cell holds a number: the step's results were read.
+int rowsWithAFlow(const HydraulicEntityTableModel& model) {
+  const int flow = columnOf(model, QStringLiteral("Flow [m³/h]"));
+  int counted = 0;
+  for (const TableRow& row : model.tableRows()) {
+    counted += flow >= 0 && row.cells.valueType(flow) == TableCells::Value::Double ? 1 : 0;
+  }
+  return counted;
+}
+
 void rebuildOfThePipeTable(benchmark::State& state) {
   HydraulicEntityTableModel model(&bigNetwork(), InfrastructureEntity::Pipe, nullptr);
   for (auto _ : state) {
     model.rebuild();
   }
   state.counters["rows"] = model.rowCount();
+  state.counters["withFlow"] = rowsWithAFlow(model);
 }
 BENCHMARK(rebuildOfThePipeTable)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -801,6 +802,181 @@ TEST_F(EntityTableModelTest, BadInputFallsBackWithoutCrashing) {
     EXPECT_EQ(empty->rowCount(), 0) << kind;
     EXPECT_GT(empty->columnCount(), 0) << kind;
   }
+}
+
+// Every answer of every cell of a model, role by role, and each row's own, to compare two builds
+// of one table.
+QList<QVariant> everyTableAnswer(const HydraulicEntityTableModel& model) {
+  const int cellRoles[] = {Qt::DisplayRole, Qt::ToolTipRole,  Qt::TextAlignmentRole, Qt::BackgroundRole,
+                           Qt::UserRole,    Qt::UserRole + 3, Qt::UserRole + 4};
+  QList<QVariant> answers;
+  for (int r = 0; r < model.rowCount(); ++r) {
+    for (int c = 0; c < model.columnCount(); ++c) {
+      for (const int role : cellRoles) {
+        answers.append(model.index(r, c).data(role));
+      }
+    }
+    const TableRow& row = model.tableRows().at(r);
+    answers.append(model.index(r, 0).data(Qt::UserRole + 1));
+    answers.append(model.index(r, 0).data(Qt::UserRole + 2));
+    answers.append(row.cells.size());
+    answers.append(demandDetailsText(row.demandDetails, nullptr, "base_demand_flow_rate"));
+  }
+  return answers;
+}
+
+class TableBuildThreadsForTest {
+public:
+  explicit TableBuildThreadsForTest(int threads) { setTableBuildThreads(threads); }
+  ~TableBuildThreadsForTest() { setTableBuildThreads(0); }
+};
+
+// A table of more rows than one thread fills, built on several threads (five parts of uneven
+// size, and the automatic count), answers as when one thread builds it: rows with and without a step result,
+// warnings and errors, demand details, flags, dates, enumerations and texts.
+TEST_F(EntityTableModelTest, ALargeTableBuiltOnSeveralThreadsAnswersAsOnOne) {
+  constexpr int kRows = 5000;
+  NetworkHydraulic network;
+  HydraulicPatternTime pattern;
+  pattern.uuid = fixedUuid(900000);
+  pattern.id = QStringLiteral("Daily");
+  network.patterns_time = {pattern};
+  HydraulicSimulationResult step;
+  for (int i = 0; i < kRows; ++i) {
+    HydraulicNodeJunction junction;
+    junction.uuid = fixedUuid(i);
+    junction.id = QStringLiteral("J%1").arg(i);
+    junction.elevation_m = 10.0 + i % 37;
+    junction.metadata.enabled = i % 5 != 0;
+    junction.metadata.model_role = EntityModelRole(i % 8);
+    if (i % 3 == 0) {
+      junction.metadata.date_added = QDate(2020, 1 + i % 12, 1 + i % 28);
+    }
+    if (i % 7 == 0) {
+      junction.metadata.tags = {QStringLiteral("zone %1").arg(i % 4), QStringLiteral("north")};
+      junction.metadata.description = QStringLiteral("junction %1").arg(i);
+    }
+    HydraulicDemand domestic;
+    domestic.category_name = QStringLiteral("Domestic");
+    domestic.base_demand_m3_per_h = 0.25 * (i % 9);
+    if (i % 2 == 0) {
+      domestic.pattern_mode = HydraulicTimePatternMode::TimePattern;
+      domestic.pattern_uuid = pattern.uuid;
+    }
+    HydraulicDemand metered;
+    metered.base_demand_m3_per_h = 1.5;
+    metered.source_method = HydraulicDemandSourceMethod(i % 3);
+    metered.note = i % 11 == 0 ? QStringLiteral("read %1").arg(i) : QString();
+    junction.demands = i % 13 == 0 ? QList<HydraulicDemand>{} : QList<HydraulicDemand>{domestic, metered};
+    network.nodes_junctions.append(junction);
+
+    HydraulicLinkPipe pipe;
+    pipe.uuid = fixedUuid(kRows + i);
+    pipe.id = QStringLiteral("P%1").arg(i);
+    pipe.node_uuid_from = junction.uuid;
+    pipe.node_uuid_to = fixedUuid((i * 7 + 1) % (kRows + 10));  // some nodes do not exist
+    pipe.length_calculated_m = 20.0 + i % 101;
+    if (i % 4 == 0) {
+      pipe.length_measured_m = 19.5 + i % 101;
+    }
+    pipe.diameter_mm = 100.0 + 50.0 * (i % 5);
+    pipe.initial_status = HydraulicLinkPipeInitialStatus(i % 3);
+    pipe.override_bulk_reaction = i % 6 == 0;
+    network.links_pipes.append(pipe);
+
+    if (i % 10 != 3) {  // every tenth entity has no result in the step
+      HydraulicSimulationResultNodeJunction node;
+      node.uuid = junction.uuid;
+      node.head_m = 50.0 + i % 17;
+      node.pressure_m = i % 23 == 0 ? kNaN : 20.0 + i % 19;
+      step.junctions.append(node);
+      HydraulicSimulationResultLinkPipe link;
+      link.uuid = pipe.uuid;
+      link.flow_m3_per_h = double((i * 7919) % 1009) - 500.0;
+      link.open = i % 9 != 0;
+      if (i % 2 == 0) {
+        link.roughness_darcy_weisbach_mm = 0.1 * (i % 5);
+      }
+      step.pipes.append(link);
+    }
+  }
+  for (int i = 0; i < 300; ++i) {
+    HydraulicLinkValve valve;
+    valve.uuid = fixedUuid(3 * kRows + i);
+    valve.id = QStringLiteral("V%1").arg(i);
+    valve.type = HydraulicLinkValveType(i % 7);
+    valve.node_uuid_from = fixedUuid(i);
+    valve.node_uuid_to = fixedUuid(i + 1);
+    network.links_valves.append(valve);
+    HydraulicSimulationResultLinkValve result;
+    result.uuid = valve.uuid;
+    result.valve_type = valve.type;
+    result.flow_m3_per_h = 3.0 * i;
+    step.valves.append(result);
+  }
+  // Results in another order than the records, and one pipe's result twice, the later winning.
+  std::reverse(step.pipes.begin(), step.pipes.end());
+  HydraulicSimulationResultLinkPipe twice = step.pipes.first();
+  twice.flow_m3_per_h = 1234.5;
+  step.pipes.append(twice);
+  install(network);
+  QCoreApplication::processEvents();
+
+  HydraulicSimulationResultTimeline timeline;
+  timeline.validity = HydraulicSimulationResultValidity::Valid;
+  timeline.results = {step};
+  using EntityType = HydraulicSimulationStatusEnums::EntityType;
+  for (int i = 0; i < kRows; i += 97) {
+    HydraulicSimulationDiagnostic diagnostic;
+    diagnostic.severity = i % 2 == 0 ? HydraulicSimulationDiagnosticSeverity::Warning
+                                     : HydraulicSimulationDiagnosticSeverity::Error;
+    diagnostic.entity_type = i % 3 == 0 ? EntityType::Node : EntityType::Link;
+    diagnostic.entity_uuid = i % 3 == 0 ? fixedUuid(i) : fixedUuid(kRows + i);
+    diagnostic.message = QStringLiteral("diagnostic %1").arg(i);
+    timeline.diagnostics.append(diagnostic);
+  }
+  data.setSimulationResultTimeline(timeline);
+  ASSERT_NE(data.currentSimulationResult(), nullptr);
+
+  for (const InfrastructureEntity kind :
+       {InfrastructureEntity::Junction, InfrastructureEntity::Pipe, InfrastructureEntity::Valve}) {
+    QList<QVariant> single;
+    {
+      const TableBuildThreadsForTest one(1);
+      single = everyTableAnswer(*model(kind));
+    }
+    ASSERT_FALSE(single.isEmpty());
+    for (const int threads : {5, 0}) {
+      const TableBuildThreadsForTest several(threads);
+      const QList<QVariant> built = everyTableAnswer(*model(kind));
+      ASSERT_EQ(built.size(), single.size()) << int(kind) << " on " << threads;
+      qsizetype differ = 0;
+      for (qsizetype i = 0; i < built.size(); ++i) {
+        if (!(built.at(i) == single.at(i))) {
+          ADD_FAILURE() << "kind " << int(kind) << " on " << threads << " threads, answer " << i << ": "
+                        << built.at(i).toString().toStdString() << " / "
+                        << single.at(i).toString().toStdString();
+          if (++differ == 5) {
+            break;
+          }
+        }
+      }
+    }
+  }
+  // The pipe whose result came twice shows the later one.
+  const auto pipes = model(InfrastructureEntity::Pipe);
+  const int flow = columnOf(*pipes, QStringLiteral("Flow [m³/h]"));
+  ASSERT_GE(flow, 0);
+  const qsizetype twicePlace = [&] {
+    for (qsizetype r = 0; r < pipes->tableRows().size(); ++r) {
+      if (pipes->tableRows().at(r).uuid == twice.uuid) {
+        return r;
+      }
+    }
+    return qsizetype(-1);
+  }();
+  ASSERT_GE(twicePlace, 0);
+  EXPECT_EQ(pipes->index(int(twicePlace), flow).data(Qt::UserRole).toDouble(), 1234.5);
 }
 
 }  // namespace

@@ -248,18 +248,29 @@ void HydraulicEntityFilterBar::refreshNumericControl(int column) {
   double low = 0.0;
   double high = 0.0;
   if (column < model->columnCount()) {
-    for (const TableRow& row : model->tableRows()) {
-      if (column >= row.cells.size()) {
-        continue;
+    // Read the column where the store keeps it, part by part: a block's cells of a column lie
+    // side by side, where the rows' views of them lie a row apart.
+    const TableCellStore& store = model->cellStore();
+    for (qsizetype p = 0; p < store.partCount(); ++p) {
+      const TableCellPart& part = store.part(p);
+      for (qsizetype r = 0; r < part.rowCount(); ++r) {
+        if (column >= part.cellCount(r)) {
+          continue;
+        }
+        const TableCellPart::Value type = part.valueType(r, column);
+        if (type == TableCellPart::Value::None || type == TableCellPart::Value::Absent ||
+            type == TableCellPart::Value::EmptyText) {
+          continue;  // no sort value, or an empty text: nothing a range holds
+        }
+        bool ok = type == TableCellPart::Value::Double;
+        const double value = ok ? part.number(r, column) : part.sortValue(r, column).toDouble(&ok);
+        if (!ok || !std::isfinite(value)) {
+          continue;
+        }
+        low = any ? std::min(low, value) : value;
+        high = any ? std::max(high, value) : value;
+        any = true;
       }
-      bool ok = row.cells.valueType(column) == TableCells::Value::Double;
-      const double value = ok ? row.cells.number(column) : row.cells.sortValue(column).toDouble(&ok);
-      if (!ok || !std::isfinite(value)) {
-        continue;
-      }
-      low = any ? std::min(low, value) : value;
-      high = any ? std::max(high, value) : value;
-      any = true;
     }
   }
   const QSignalBlocker blockMinimum(range.minimumSpinBox);
@@ -336,16 +347,31 @@ void HydraulicEntityFilterBar::populateChoiceControl(QComboBox* combo, int colum
   std::array<QSet<QString>, 2> seenSources;
   const QList<TableRow>& rows = model->tableRows();
   const int rowCount = model->rowCount();
+  // Cells that share a kept text and a style decide alike: once one of them was seen, the others
+  // are skipped before their text is copied and hashed.
+  std::array<std::pair<const QString*, const TableCellStyle*>, 16> seenPlaces{};
+  size_t nextSeenPlace = 0;
   for (int r = 0; r < rowCount; ++r) {
     const TableCells& cells = rows.at(r).cells;
     const bool hasCell = column < cells.size();
+    const QString* place = hasCell && plainColumn ? cells.keptTextPlace(column) : nullptr;
+    const TableCellStyle* placeStyle = place != nullptr ? &cells.style(column) : nullptr;
+    if (place != nullptr && std::find(seenPlaces.cbegin(), seenPlaces.cend(),
+                                      std::make_pair(place, placeStyle)) != seenPlaces.cend()) {
+      continue;
+    }
     const QString source = hasCell ? cells.text(column) : QString();
     const bool plain = plainColumn && hasCell && !cells.style(column).reactionKind &&
                        cells.sortTypeId(column) != QMetaType::Double &&
                        cells.sortTypeId(column) != QMetaType::Int;
     if (plain) {
       QSet<QString>& seen = seenSources[cells.style(column).translatable ? 1 : 0];
-      if (seen.contains(source)) {
+      const bool known = seen.contains(source);
+      if (place != nullptr) {
+        seenPlaces[nextSeenPlace] = {place, placeStyle};
+        nextSeenPlace = (nextSeenPlace + 1) % seenPlaces.size();
+      }
+      if (known) {
         continue;
       }
       seen.insert(source);

@@ -242,7 +242,83 @@ std::optional<bool> HydraulicEntityFilterProxyModel::tableLessThan(const QModelI
   }
 }
 
+// The keys hold what tableLessThan compares for such a column: two numbers by value, two texts
+// (an empty one as an empty text) in natural order, and a cell without a value after every other.
+bool HydraulicEntityFilterProxyModel::makeSortKeys(int column) {
+  sortKeys_.clear();
+  sortKeysColumn_ = -1;
+  if (table_ == nullptr || sourceModel() != table_ || column < 0 || column >= table_->columnCount() ||
+      table_->tableColumns().at(column).units.kind == 5 || sortRole() != kSortRole || isSortLocaleAware()) {
+    return false;
+  }
+  static const QString emptyText;
+  const QList<TableRow>& rows = table_->tableRows();
+  sortKeys_.resize(size_t(rows.size()));
+  bool numbers = false;
+  bool texts = false;
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    const TableCells& cells = rows.at(r).cells;
+    if (column >= cells.size() || cells.style(column).reactionKind) {
+      sortKeys_.clear();
+      return false;
+    }
+    SortKey& key = sortKeys_[size_t(r)];
+    switch (cells.valueType(column)) {
+      case TableCells::Value::None:
+        break;
+      case TableCells::Value::Double:
+        key.kind = SortKey::Kind::Number;
+        key.number = cells.number(column);
+        numbers = true;
+        break;
+      case TableCells::Value::Text:
+        key.kind = SortKey::Kind::Text;
+        key.text = &cells.keptText(column);
+        texts = true;
+        break;
+      case TableCells::Value::EmptyText:
+        key.kind = SortKey::Kind::Text;
+        key.text = &emptyText;
+        texts = true;
+        break;
+      default:
+        sortKeys_.clear();
+        return false;
+    }
+  }
+  // A number against a text compares as neither: such a column sorts through the cells.
+  if (numbers && texts) {
+    sortKeys_.clear();
+    return false;
+  }
+  sortKeysColumn_ = column;
+  return true;
+}
+
+void HydraulicEntityFilterProxyModel::sort(int column, Qt::SortOrder order) {
+  makeSortKeys(column);
+  QSortFilterProxyModel::sort(column, order);
+  sortKeys_.clear();
+  sortKeysColumn_ = -1;
+}
+
 bool HydraulicEntityFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+  if (sortKeysColumn_ >= 0 && left.column() == sortKeysColumn_ && right.column() == sortKeysColumn_ &&
+      left.model() == table_ && right.model() == table_ && size_t(left.row()) < sortKeys_.size() &&
+      size_t(right.row()) < sortKeys_.size()) {
+    const SortKey& a = sortKeys_[size_t(left.row())];
+    const SortKey& b = sortKeys_[size_t(right.row())];
+    if (a.kind == SortKey::Kind::None) {
+      return false;
+    }
+    if (b.kind == SortKey::Kind::None) {
+      return true;
+    }
+    if (a.kind == SortKey::Kind::Number) {
+      return a.number < b.number;
+    }
+    return naturalTextCompare(*a.text, *b.text, sortCaseSensitivity()) < 0;
+  }
   if (table_ != nullptr && left.model() == table_ && right.model() == table_) {
     if (const std::optional<bool> answer = tableLessThan(left, right)) {
       return *answer;

@@ -24,10 +24,10 @@ namespace {
 
 struct LinkQuality {
   WaterQualityAnalysisType analysis = WaterQualityAnalysisType::None;
-  QHash<QUuid, const WaterQualitySimulationResultLink*> lookup;
+  TableRecordLookup<WaterQualitySimulationResultLink> lookup;
 
-  const WaterQualitySimulationResultLink* find(const QUuid& uuid) const {
-    return lookup.value(uuid, nullptr);
+  const WaterQualitySimulationResultLink* find(qsizetype place, const QUuid& uuid) const {
+    return lookup.at(place, uuid);
   }
 };
 
@@ -36,7 +36,7 @@ LinkQuality linkQuality(const HydraulicData& data, WaterQualityAnalysisType anal
   LinkQuality quality;
   quality.analysis = analysis;
   if (const simulation::WaterQualitySimulationResult* step = data.currentWaterQualitySimulationResult()) {
-    quality.lookup = simulationResultLookup(step->*member);
+    quality.lookup = TableRecordLookup<WaterQualitySimulationResultLink>(step->*member);
   }
   return quality;
 }
@@ -54,8 +54,14 @@ QString materialId(const QList<model::HydraulicPipeMaterial>& materials, const Q
   return {};
 }
 
-TableCell optionalNumberCell(const std::optional<double>& value, int decimals, const QString& suffix) {
-  return value ? numberCell(*value, decimals, suffix) : emptyCell();
+// As numberCell or emptyCell, kept straight from the value.
+void appendOptionalNumber(TableCellWriter& cells, const std::optional<double>& value, int decimals,
+                          const QString& suffix) {
+  if (value) {
+    cells.appendNumber(*value, decimals, suffix);
+  } else {
+    cells.appendEmpty();
+  }
 }
 
 // Which setting a valve type shows, in which unit and with which cell quantity.
@@ -134,11 +140,13 @@ QString pumpControlSummary(const model::NetworkHydraulic& network, const QUuid& 
   return parts.isEmpty() ? QStringLiteral("None") : parts.join(QStringLiteral(", "));
 }
 
-TableCell enumCell(int value, std::initializer_list<QString> texts) {
+// The value's text (translated when shown), "Unknown" past the texts, as translatableCell keeps it.
+void appendEnumText(TableCellWriter& cells, int value, std::initializer_list<QString> texts) {
   if (value >= 0 && value < int(texts.size())) {
-    return translatableCell(*(texts.begin() + value));
+    cells.appendText(*(texts.begin() + value), true);
+  } else {
+    cells.appendText(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")), true);
   }
-  return translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Unknown")));
 }
 
 }  // namespace
@@ -154,6 +162,16 @@ using PipeSource =
     table_support::EntityRowSource<model::HydraulicLinkPipe, simulation::HydraulicSimulationResultLinkPipe,
                                    WaterQualitySimulationResultLink>;
 
+// A link's node as nodeId shows it, the record's id kept without a copy made in between.
+void appendLinkNodeId(TableRowDraft& row, const NodeIdLookup& nodes, const QUuid& uuid) {
+  const QString* id = uuid.isNull() ? nullptr : nodes.find(uuid);
+  if (id != nullptr && !id->isEmpty()) {
+    row.cells.appendText(*id);
+  } else {
+    row.cells.appendText(nodeId(nodes, uuid));
+  }
+}
+
 // A link table's opening columns: the common ones, then its two nodes and its vertex count.
 template <class Source>
 table_support::ColumnDescriptions<Source> linkOpeningDescriptions() {
@@ -161,14 +179,10 @@ table_support::ColumnDescriptions<Source> linkOpeningDescriptions() {
   table_support::ColumnDescriptions<Source> described = table_support::commonDescriptions<Source>();
   described.push_back(inputColumn<Source>(
       tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Node 1"), nullptr, {}, F::Text),
-      [](TableRowDraft& row, const Source& s) {
-        row.cells.appendText(nodeId(*s.nodes, s.record.node_uuid_from));
-      }));
+      [](TableRowDraft& row, const Source& s) { appendLinkNodeId(row, *s.nodes, s.record.node_uuid_from); }));
   described.push_back(inputColumn<Source>(
       tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Node 2"), nullptr, {}, F::Text),
-      [](TableRowDraft& row, const Source& s) {
-        row.cells.appendText(nodeId(*s.nodes, s.record.node_uuid_to));
-      }));
+      [](TableRowDraft& row, const Source& s) { appendLinkNodeId(row, *s.nodes, s.record.node_uuid_to); }));
   described.push_back(inputColumn<Source>(
       tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Vertices"), nullptr, {}, F::Integer),
       [](TableRowDraft& row, const Source& s) { row.cells.appendInteger(int(s.record.vertices.size())); }));
@@ -197,7 +211,7 @@ table_support::ColumnDescription<Source> linkQualityDescription(WaterQualityAnal
       };
       break;
     default:
-      described.cell = [](TableRowDraft& row, const Source&) { row.cells.append(emptyCell()); };
+      described.cell = [](TableRowDraft& row, const Source&) { row.cells.appendEmpty(); };
       break;
   }
   return described;
@@ -224,18 +238,17 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Length Measured"), "m",
                                      "length", F::Number),
                          [](Row& row, const S& s) {
-                           row.cells.append(
-                               optionalNumberCell(s.record.length_measured_m, 3, kLinkTableMetres));
+                           appendOptionalNumber(row.cells, s.record.length_measured_m, 3, kLinkTableMetres);
                          }),
           table_support::numberColumn<S, entity_fields::kPipeEffectiveLength>(),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {
-                           row.cells.append(enumCell(
-                               int(s.record.initial_status),
+                           appendEnumText(
+                               row.cells, int(s.record.initial_status),
                                {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
-                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve"))}));
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Check Valve"))});
                          }),
           table_support::numberColumn<S, entity_fields::kPipeDiameter>(),
           inputColumn<S>(
@@ -285,20 +298,18 @@ table_support::ColumnDescriptions<PipeSource> pipeDescriptions(WaterQualityAnaly
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness HW Effective"),
                                       nullptr, {}, F::Number),
                           [](Row& row, const S& s) {
-                            row.cells.append(
-                                optionalNumberCell(s.result->roughness_hazen_williams, 3, QString()));
+                            appendOptionalNumber(row.cells, s.result->roughness_hazen_williams, 3, QString());
                           }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness DW Effective"),
                                       "mm", "darcy_weisbach_roughness_height", F::Number),
                           [](Row& row, const S& s) {
-                            row.cells.append(optionalNumberCell(s.result->roughness_darcy_weisbach_mm, 6,
-                                                                kLinkTableMillimetres));
+                            appendOptionalNumber(row.cells, s.result->roughness_darcy_weisbach_mm, 6,
+                                                 kLinkTableMillimetres);
                           }),
           resultColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Roughness CM Effective"),
                                       nullptr, {}, F::Number),
                           [](Row& row, const S& s) {
-                            row.cells.append(
-                                optionalNumberCell(s.result->roughness_chezy_manning, 6, QString()));
+                            appendOptionalNumber(row.cells, s.result->roughness_chezy_manning, 6, QString());
                           }),
           table_support::referencedByControlDescription<S>(),
           inputColumn<S>(
@@ -341,9 +352,9 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
                                            const EntityKindMap& errorKinds,
                                            const EntityTextMap& errorToolTips) {
   const NodeIdLookup nodes = nodeIdLookup(network);
-  QHash<QUuid, const simulation::HydraulicSimulationResultLinkPipe*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultLinkPipe> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->pipes);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultLinkPipe>(step->pipes);
   }
   const LinkQuality quality =
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::pipes);
@@ -351,15 +362,17 @@ void HydraulicEntityTableModel::buildPipes(const model::NetworkHydraulic& networ
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  rows.reserve(network.links_pipes.size());
-  for (const model::HydraulicLinkPipe& pipe : network.links_pipes) {
-    TableRowDraft row = startRow();
-    row.uuid = pipe.uuid;
-    const PipeSource source{pipe, results.value(pipe.uuid, nullptr), quality.find(pipe.uuid), network,
-                            &nodes};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicLinkPipe>& records = network.links_pipes;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicLinkPipe& pipe = records.at(index);
+        row.uuid = pipe.uuid;
+        const PipeSource source{pipe, results.at(index, pipe.uuid), quality.find(index, pipe.uuid), network,
+                                &nodes};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 namespace {
@@ -405,13 +418,13 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Definition"), nullptr, {}, F::Choice),
               [](Row& row, const S& s) {
-                row.cells.append(enumCell(
-                    int(s.record.definition_type),
+                appendEnumText(
+                    row.cells, int(s.record.definition_type),
                     {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant Power")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "1-Point Curve")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "3-Point Curve")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Library Curve")),
-                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve"))}));
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Multi-Point Curve"))});
               }),
           table_support::numberColumn<S, entity_fields::kPumpConstantPower>(),
           inputColumn<S>(
@@ -448,11 +461,11 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Input"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {
-                           row.cells.append(enumCell(
-                               int(s.record.efficiency_input_type),
+                           appendEnumText(
+                               row.cells, int(s.record.efficiency_input_type),
                                {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
-                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Curve"))}));
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Curve"))});
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Efficiency Constant"), "%",
                                      "efficiency", F::Number),
@@ -468,11 +481,11 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Energy Price Input"),
                                      nullptr, {}, F::Choice),
                          [](Row& row, const S& s) {
-                           row.cells.append(enumCell(
-                               int(s.record.energy_price_input_type),
+                           appendEnumText(
+                               row.cells, int(s.record.energy_price_input_type),
                                {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Global")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant")),
-                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Pattern"))}));
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Pattern"))});
                          }),
           inputColumn<S>(price,
                          [](Row& row, const S& s) {
@@ -496,12 +509,12 @@ table_support::ColumnDescriptions<PumpSource> pumpDescriptions(WaterQualityAnaly
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "State Operating"), nullptr, {},
                           F::Choice),
               [](Row& row, const S& s) {
-                row.cells.append(enumCell(
-                    int(s.result->operating_state),
+                appendEnumText(
+                    row.cells, int(s.result->operating_state),
                     {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Head")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed")),
                      QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
-                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Flow"))}));
+                     QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Cannot Supply Flow"))});
               }),
           resultColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Speed"), nullptr, {}, F::Number),
@@ -538,9 +551,9 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
                                            const EntityKindMap& errorKinds,
                                            const EntityTextMap& errorToolTips) {
   const NodeIdLookup nodes = nodeIdLookup(network);
-  QHash<QUuid, const simulation::HydraulicSimulationResultLinkPump*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultLinkPump> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->pumps);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultLinkPump>(step->pumps);
   }
   const LinkQuality quality =
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::pumps);
@@ -555,14 +568,18 @@ void HydraulicEntityTableModel::buildPumps(const model::NetworkHydraulic& networ
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  for (const model::HydraulicLinkPump& pump : network.links_pumps) {
-    TableRowDraft row = startRow();
-    row.uuid = pump.uuid;
-    const PumpSource source{pump,   results.value(pump.uuid, nullptr), quality.find(pump.uuid), network,
-                            &nodes, energy.value(pump.uuid, nullptr)};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicLinkPump>& records = network.links_pumps;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicLinkPump& pump = records.at(index);
+        row.uuid = pump.uuid;
+        const PumpSource source{
+            pump,   results.at(index, pump.uuid),    quality.find(index, pump.uuid), network,
+            &nodes, energy.value(pump.uuid, nullptr)};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 namespace {
@@ -594,7 +611,7 @@ table_support::ColumnDescriptions<ValveSource> valveDescriptions(WaterQualityAna
       {
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Valve Type"), nullptr, {}, F::Choice),
-              [](Row& row, const S& s) { row.cells.append(enumCell(int(s.record.type), valveTypeTexts())); }),
+              [](Row& row, const S& s) { appendEnumText(row.cells, int(s.record.type), valveTypeTexts()); }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Setting"), nullptr, {},
                                      F::None, false, 5),
                          [](Row& row, const S& s) {
@@ -619,11 +636,11 @@ table_support::ColumnDescriptions<ValveSource> valveDescriptions(WaterQualityAna
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Status Initial"), nullptr,
                                      {}, F::Choice),
                          [](Row& row, const S& s) {
-                           row.cells.append(enumCell(
-                               int(s.record.initial_status),
+                           appendEnumText(
+                               row.cells, int(s.record.initial_status),
                                {QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Active")),
                                 QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Open")),
-                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))}));
+                                QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Closed"))});
                          }),
           table_support::numberColumn<S, entity_fields::kValveDiameter>(),
           inputColumn<S>(
@@ -666,9 +683,9 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
                                             const EntityKindMap& errorKinds,
                                             const EntityTextMap& errorToolTips) {
   const NodeIdLookup nodes = nodeIdLookup(network);
-  QHash<QUuid, const simulation::HydraulicSimulationResultLinkValve*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultLinkValve> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->valves);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultLinkValve>(step->valves);
   }
   const LinkQuality quality =
       linkQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::valves);
@@ -676,15 +693,18 @@ void HydraulicEntityTableModel::buildValves(const model::NetworkHydraulic& netwo
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  for (const model::HydraulicLinkValve& valve : network.links_valves) {
-    TableRowDraft row = startRow();
-    row.uuid = valve.uuid;
-    row.valveType = valve.type;
-    const ValveSource source{valve, results.value(valve.uuid, nullptr), quality.find(valve.uuid), network,
-                             &nodes};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicLinkValve>& records = network.links_valves;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicLinkValve& valve = records.at(index);
+        row.uuid = valve.uuid;
+        row.valveType = valve.type;
+        const ValveSource source{valve, results.at(index, valve.uuid), quality.find(index, valve.uuid),
+                                 network, &nodes};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 }  // namespace velto::app

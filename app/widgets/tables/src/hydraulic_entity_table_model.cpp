@@ -9,7 +9,17 @@
 #include <QFont>
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#if defined(Q_OS_LINUX)
+#include <sched.h>
+#endif
 
 namespace velto::app {
 
@@ -253,27 +263,34 @@ QString tableCellStyleKey(const TableCellStyle& style) {
 
 }  // namespace
 
-void TableCellStore::reserveRows(qsizetype rows, qsizetype columns) {
+void TableCellPart::reserveRows(qsizetype rows, qsizetype columns) {
   reserved_ = rows;
   stride_ = size_t(std::max<qsizetype>(columns, 1));
   counts_.reserve(size_t(rows));
   cells_.reserve((size_t(rows) + kBlockRows - 1) / kBlockRows * kBlockRows * stride_);
+  lastText_.assign(stride_, kNoText);
 }
 
-void TableCellStore::beginRow(qsizetype row) {
+void TableCellPart::beginRow(qsizetype row) {
   counts_.resize(size_t(row));
   const size_t needed = (size_t(row) / kBlockRows + 1) * kBlockRows * stride_;
   if (cells_.size() < needed) {
     cells_.resize(needed);
   }
-  for (auto it = extra_.lower_bound({row, 0}); it != extra_.end();) {
-    it = extra_.erase(it);
+  if (!extra_.empty()) {
+    for (auto it = extra_.lower_bound({row, 0}); it != extra_.end();) {
+      it = extra_.erase(it);
+    }
   }
-  details_.remove(row);
-  detailsTexts_.remove(row);
+  if (size_t(row) < details_.size()) {
+    details_[size_t(row)] = {};
+  }
+  if (!detailsTexts_.isEmpty()) {
+    detailsTexts_.remove(row);
+  }
 }
 
-quint32 TableCellStore::internStyle(TableCellStyle style, size_t column) {
+quint32 TableCellPart::internStyle(TableCellStyle style, size_t column) {
   const QString key = tableCellStyleKey(style);
   quint32 found = 0;
   const auto known = styleIndex_.constFind(key);
@@ -291,7 +308,7 @@ quint32 TableCellStore::internStyle(TableCellStyle style, size_t column) {
   return found;
 }
 
-quint32 TableCellStore::intern(const TableCell& cell, qsizetype column) {
+quint32 TableCellPart::intern(const TableCell& cell, qsizetype column) {
   const size_t slot = size_t(column);
   if (slot < lastStyle_.size() && tableCellHasStyle(cell, styles_[lastStyle_[slot]])) {
     return lastStyle_[slot];
@@ -299,8 +316,8 @@ quint32 TableCellStore::intern(const TableCell& cell, qsizetype column) {
   return internStyle(styleOfTableCell(cell), slot);
 }
 
-quint32 TableCellStore::internPlain(qsizetype column, bool translatable, Qt::Alignment alignment,
-                                    int decimals, const QString& unitSuffix) {
+quint32 TableCellPart::internPlain(qsizetype column, bool translatable, Qt::Alignment alignment, int decimals,
+                                   const QString& unitSuffix) {
   const size_t slot = size_t(column);
   if (slot < lastStyle_.size()) {
     const TableCellStyle& last = styles_[lastStyle_[slot]];
@@ -320,17 +337,31 @@ quint32 TableCellStore::internPlain(qsizetype column, bool translatable, Qt::Ali
   return internStyle(std::move(style), slot);
 }
 
-void TableCellStore::push(qsizetype row, qsizetype column, Value type, Slot value, quint32 style,
-                          const QString* text) {
+// A column's cells often share one text (a flag's or an enumeration's literal): a cell whose text
+// has the data of the column's last kept text takes its place, without a copy.
+quint32 TableCellPart::keepText(qsizetype column, const QString& text) {
+  const size_t slot = size_t(column);
+  if (slot < lastText_.size()) {
+    const quint32 last = lastText_[slot];
+    if (last != kNoText && texts_[last].constData() == text.constData() &&
+        texts_[last].size() == text.size()) {
+      return last;
+    }
+  }
+  const quint32 kept = quint32(texts_.size());
+  texts_.push_back(text);
+  if (slot < lastText_.size()) {
+    lastText_[slot] = kept;
+  }
+  return kept;
+}
+
+void TableCellPart::push(qsizetype row, qsizetype column, Value type, Slot value, quint32 style,
+                         quint32 text) {
   Packed made;
   made.value = value;
-  made.text = kNoText;
-  if (text != nullptr) {
-    made.text = quint32(texts_.size());
-    texts_.push_back(*text);
-  }
-  made.style = style;
-  made.type = quint8(type);
+  made.text = text;
+  made.styleType = (style << 8) | quint32(type);
   if (size_t(column) < stride_) {
     cells_[slot(row, column)] = made;
   } else {
@@ -338,7 +369,7 @@ void TableCellStore::push(qsizetype row, qsizetype column, Value type, Slot valu
   }
 }
 
-void TableCellStore::append(qsizetype row, qsizetype column, const TableCell& cell) {
+void TableCellPart::append(qsizetype row, qsizetype column, const TableCell& cell) {
   Slot value{0.0};
   value.integer = 0;
   const QString* text = nullptr;
@@ -377,103 +408,119 @@ void TableCellStore::append(qsizetype row, qsizetype column, const TableCell& ce
     value.integer = whole_.size();
     whole_.append(cell);
   }
-  push(row, column, type, value, intern(cell, column), text);
+  const quint32 style = intern(cell, column);
+  push(row, column, type, value, style, text != nullptr ? keepText(column, *text) : kNoText);
 }
 
-void TableCellStore::appendNumber(qsizetype row, qsizetype column, double number, int decimals,
-                                  const QString& unitSuffix) {
+void TableCellPart::appendNumber(qsizetype row, qsizetype column, double number, int decimals,
+                                 const QString& unitSuffix) {
   Slot value{0.0};
   const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
   if (!std::isfinite(number)) {
     // As numberCell: no value, its dash, the default decimals and no suffix.
     value.integer = 0;
-    push(row, column, Value::None, value, internPlain(column, false, right, 6, QString()), nullptr);
+    push(row, column, Value::None, value, internPlain(column, false, right, 6, QString()), kNoText);
     return;
   }
   value.number = number;
-  push(row, column, Value::Double, value, internPlain(column, false, right, decimals, unitSuffix), nullptr);
+  push(row, column, Value::Double, value, internPlain(column, false, right, decimals, unitSuffix), kNoText);
 }
 
-void TableCellStore::appendText(qsizetype row, qsizetype column, const QString& text, bool translatable) {
+void TableCellPart::appendText(qsizetype row, qsizetype column, const QString& text, bool translatable) {
   Slot value{0.0};
   value.integer = 0;
   const quint32 style = internPlain(column, translatable, Qt::AlignLeft | Qt::AlignVCenter, 6, QString());
   if (text.isEmpty()) {
-    push(row, column, Value::EmptyText, value, style, nullptr);
+    push(row, column, Value::EmptyText, value, style, kNoText);
   } else {
-    push(row, column, Value::Text, value, style, &text);
+    push(row, column, Value::Text, value, style, keepText(column, text));
   }
 }
 
-void TableCellStore::appendInteger(qsizetype row, qsizetype column, int number) {
+void TableCellPart::appendInteger(qsizetype row, qsizetype column, int number) {
   Slot value{0.0};
   value.integer = number;
   push(row, column, Value::Int, value,
-       internPlain(column, false, Qt::AlignRight | Qt::AlignVCenter, 6, QString()), nullptr);
+       internPlain(column, false, Qt::AlignRight | Qt::AlignVCenter, 6, QString()), kNoText);
 }
 
-void TableCellStore::appendEmpty(qsizetype row, qsizetype column) {
+void TableCellPart::appendEmpty(qsizetype row, qsizetype column) {
   Slot value{0.0};
   value.integer = 0;
   push(row, column, Value::None, value,
-       internPlain(column, false, Qt::AlignLeft | Qt::AlignVCenter, 6, QString()), nullptr);
+       internPlain(column, false, Qt::AlignLeft | Qt::AlignVCenter, 6, QString()), kNoText);
 }
 
-void TableCellStore::appendBool(qsizetype row, qsizetype column, bool flag, const QString& trueText,
-                                const QString& falseText) {
+void TableCellPart::appendBool(qsizetype row, qsizetype column, bool flag, const QString& trueText,
+                               const QString& falseText) {
   Slot value{0.0};
   value.integer = flag ? 1 : 0;
-  push(row, column, Value::Bool, value, internPlain(column, true, Qt::AlignCenter, 6, QString()),
-       flag ? &trueText : &falseText);
+  const quint32 style = internPlain(column, true, Qt::AlignCenter, 6, QString());
+  push(row, column, Value::Bool, value, style, keepText(column, flag ? trueText : falseText));
 }
 
-void TableCellStore::setDemandDetails(qsizetype row, const QList<DemandDetail>& details) {
+void TableCellPart::setDemandDetails(qsizetype row, const QList<DemandDetail>& details) {
   if (!details.isEmpty()) {
-    if (details_.isEmpty()) {
-      // A table with demand details has them on most rows: room for all at once, no rehashing.
-      details_.reserve(reserved_);
+    if (details_.size() <= size_t(row)) {
+      // A table with demand details has them on most rows: room for all at once.
+      details_.resize(std::max(size_t(row) + 1, size_t(reserved_)));
     }
-    details_.insert(row, details);
+    details_[size_t(row)] = details;
   }
 }
 
-void TableCellStore::endRow(qsizetype row, qsizetype cellCount) {
+void TableCellPart::endRow(qsizetype row, qsizetype cellCount) {
   counts_.resize(size_t(row) + 1);
   counts_[size_t(row)] = quint16(cellCount);
+  // The cells a short row left unset read as absent.
+  for (size_t column = size_t(cellCount); column < stride_; ++column) {
+    Packed& absent = cells_[slot(row, qsizetype(column))];
+    absent.value.integer = 0;
+    absent.text = kNoText;
+    absent.styleType = quint32(Value::Absent);
+  }
   if (row == 0 && reserved_ > 1) {
     // The first row tells how many texts a row keeps: room for all rows at once.
     texts_.reserve(texts_.size() * size_t(reserved_));
   }
 }
 
-qsizetype TableCellStore::cellCount(qsizetype row) const {
-  return row >= 0 && size_t(row) < counts_.size() ? counts_[size_t(row)] : 0;
-}
-
-TableCellStore::Value TableCellStore::valueType(qsizetype row, qsizetype column) const {
-  return Value(packed(row, column).type);
-}
-
-double TableCellStore::number(qsizetype row, qsizetype column) const {
-  return packed(row, column).value.number;
-}
-
-const TableCellStyle& TableCellStore::style(qsizetype row, qsizetype column) const {
-  return styles_[packed(row, column).style];
-}
-
-const QString& TableCellStore::detailsText(qsizetype row) const {
-  auto found = detailsTexts_.find(row);
-  if (found == detailsTexts_.end()) {
-    found =
-        detailsTexts_.insert(row, demandDetailsText(details_.value(row), nullptr, "base_demand_flow_rate"));
+const QString& TableCellPart::ownText(const QString& text) {
+  auto found = ownTexts_.find(text);
+  if (found == ownTexts_.end()) {
+    // A copy of the characters, not of the reference.
+    found = ownTexts_.insert(text, QString(text.constData(), text.size()));
   }
   return *found;
 }
 
-QVariant TableCellStore::sortValue(qsizetype row, qsizetype column) const {
+const QString& TableCellPart::ownLabel(const QString& categoryName) {
+  auto found = ownLabels_.find(categoryName);
+  if (found == ownLabels_.end()) {
+    found = ownLabels_.insert(QString(categoryName.constData(), categoryName.size()),
+                              categoryName + QStringLiteral(": "));
+  }
+  return *found;
+}
+
+qsizetype TableCellPart::cellCount(qsizetype row) const {
+  return row >= 0 && size_t(row) < counts_.size() ? counts_[size_t(row)] : 0;
+}
+
+const QString& TableCellPart::detailsText(qsizetype row) const {
+  auto found = detailsTexts_.find(row);
+  if (found == detailsTexts_.end()) {
+    static const QList<DemandDetail> none;
+    found = detailsTexts_.insert(
+        row, demandDetailsText(size_t(row) < details_.size() ? details_[size_t(row)] : none, nullptr,
+                               "base_demand_flow_rate"));
+  }
+  return *found;
+}
+
+QVariant TableCellPart::sortValue(qsizetype row, qsizetype column) const {
   const Packed& kept = packed(row, column);
-  switch (Value(kept.type)) {
+  switch (Value(kept.styleType & 0xffu)) {
     case Value::Absent:
     case Value::None:
       return {};
@@ -497,7 +544,7 @@ QVariant TableCellStore::sortValue(qsizetype row, qsizetype column) const {
   return {};
 }
 
-int TableCellStore::sortTypeId(qsizetype row, qsizetype column) const {
+int TableCellPart::sortTypeId(qsizetype row, qsizetype column) const {
   switch (valueType(row, column)) {
     case Value::Absent:
     case Value::None:
@@ -517,9 +564,9 @@ int TableCellStore::sortTypeId(qsizetype row, qsizetype column) const {
   }
 }
 
-QString TableCellStore::text(qsizetype row, qsizetype column) const {
+QString TableCellPart::text(qsizetype row, qsizetype column) const {
   const Packed& kept = packed(row, column);
-  switch (Value(kept.type)) {
+  switch (Value(kept.styleType & 0xffu)) {
     case Value::Absent:
     case Value::Double:
     case Value::Int:
@@ -536,12 +583,12 @@ QString TableCellStore::text(qsizetype row, qsizetype column) const {
   }
 }
 
-TableCell TableCellStore::cell(qsizetype row, qsizetype column) const {
+TableCell TableCellPart::cell(qsizetype row, qsizetype column) const {
   const Packed& kept = packed(row, column);
-  if (Value(kept.type) == Value::Whole) {
+  if (Value(kept.styleType & 0xffu) == Value::Whole) {
     return whole_.at(kept.value.integer);
   }
-  const TableCellStyle& shared = styles_[kept.style];
+  const TableCellStyle& shared = styles_[kept.styleType >> 8];
   TableCell made;
   made.text = text(row, column);
   made.sortValue = sortValue(row, column);
@@ -554,6 +601,77 @@ TableCell TableCellStore::cell(qsizetype row, qsizetype column) const {
   made.reactionKind = shared.reactionKind;
   made.reactionOrder = shared.reactionOrder;
   return made;
+}
+
+// ---- the store's parts ----
+
+TableCellStore::TableCellStore() {
+  parts_.push_back(std::make_unique<TableCellPart>());
+}
+
+TableCellStore::~TableCellStore() = default;
+
+void TableCellStore::reserveRows(qsizetype rows, qsizetype columns) {
+  reserveParts(rows, columns, 1);
+}
+
+void TableCellStore::reserveParts(qsizetype rows, qsizetype columns, qsizetype parts) {
+  constexpr qsizetype block = 64;
+  const qsizetype blocks = (rows + block - 1) / block;
+  parts = std::clamp<qsizetype>(parts, 1, std::max<qsizetype>(blocks, 1));
+  reserved_ = rows;
+  partRows_ = parts > 1 ? (blocks + parts - 1) / parts * block : rows;
+  // Whole blocks rounded up can leave the last parts empty: there are no more parts than rows need.
+  if (parts > 1) {
+    parts = (rows + partRows_ - 1) / partRows_;
+  }
+  parts_.clear();
+  for (qsizetype p = 0; p < parts; ++p) {
+    parts_.push_back(std::make_unique<TableCellPart>());
+    const qsizetype own = p + 1 < parts ? partRows_ : rows - p * partRows_;
+    parts_.back()->reserveRows(own, columns);
+  }
+}
+
+qsizetype TableCellStore::partEnd(qsizetype part) const {
+  return part + 1 < partCount() ? (part + 1) * partRows_ : std::max(reserved_, part * partRows_);
+}
+
+const TableCellPart* TableCellStore::partOf(qsizetype row, qsizetype* local) const {
+  if (parts_.size() == 1 || partRows_ <= 0) {
+    *local = row;
+    return parts_.front().get();
+  }
+  const qsizetype part = std::clamp<qsizetype>(row / partRows_, 0, partCount() - 1);
+  *local = row - part * partRows_;
+  return parts_[size_t(part)].get();
+}
+
+TableCellPart* TableCellStore::partOf(qsizetype row, qsizetype* local) {
+  return const_cast<TableCellPart*>(std::as_const(*this).partOf(row, local));
+}
+
+void TableCellStore::beginRow(qsizetype row) {
+  qsizetype local = 0;
+  partOf(row, &local)->beginRow(local);
+}
+
+void TableCellStore::setDemandDetails(qsizetype row, const QList<DemandDetail>& details) {
+  qsizetype local = 0;
+  partOf(row, &local)->setDemandDetails(local, details);
+}
+
+void TableCellStore::endRow(qsizetype row, qsizetype cellCount) {
+  qsizetype local = 0;
+  partOf(row, &local)->endRow(local, cellCount);
+}
+
+qsizetype TableCellStore::cellCount(qsizetype row) const {
+  if (row < 0) {
+    return 0;
+  }
+  qsizetype local = 0;
+  return partOf(row, &local)->cellCount(local);
 }
 
 // ---- common columns ----
@@ -646,13 +764,14 @@ QString nodeId(const NodeIdLookup& lookup, const QUuid& uuid) {
 // ---- demand details ----
 
 QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network,
-                                          const QList<model::HydraulicDemand>& demands) {
+                                          const QList<model::HydraulicDemand>& demands, TableCellPart* part) {
   QList<DemandDetail> details;
   details.reserve(demands.size());
   for (const model::HydraulicDemand& demand : demands) {
     DemandDetail detail;
     if (!demand.category_name.isEmpty()) {
-      detail.label = demand.category_name + QStringLiteral(": ");
+      detail.label = part != nullptr ? part->ownLabel(demand.category_name)
+                                     : demand.category_name + QStringLiteral(": ");
     }
     detail.baseDemandM3PerH = demand.base_demand_m3_per_h;
     const bool patterned = demand.pattern_mode == model::HydraulicTimePatternMode::TimePattern;
@@ -660,6 +779,9 @@ QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network
                                    : QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant");
     if (patterned) {
       detail.patternId = referencedEntityId(network.patterns_time, demand.pattern_uuid);
+      if (part != nullptr) {
+        detail.patternId = part->ownText(detail.patternId);
+      }
     }
     switch (int(demand.source_method)) {
       case 0:
@@ -938,15 +1060,11 @@ TableRowDraft HydraulicEntityTableModel::startRow() {
   return row;
 }
 
-void HydraulicEntityTableModel::finishRow(const TableRowDraft& row, const EntityKindMap& errorKinds,
-                                          const EntityTextMap& errorToolTips) {
-  const qsizetype index = rows.size();
-  store->setDemandDetails(index, row.demandDetails);
-  store->endRow(index, row.cells.size());
-  TableRow finished;
+void HydraulicEntityTableModel::markRow(TableRow& finished, const TableRowDraft& row,
+                                        const EntityKindMap& errorKinds,
+                                        const EntityTextMap& errorToolTips) const {
   finished.uuid = row.uuid;
   finished.valveType = row.valveType;
-  finished.cells = TableCells(store, index);
   finished.demandDetails = row.demandDetails;
   finished.hasError =
       errorKinds.value(row.uuid, InfrastructureEntity::None) == kind && kind != InfrastructureEntity::None;
@@ -954,7 +1072,126 @@ void HydraulicEntityTableModel::finishRow(const TableRowDraft& row, const Entity
       warningKinds.value(row.uuid, InfrastructureEntity::None) == kind && kind != InfrastructureEntity::None;
   finished.errorToolTip = errorToolTips.value(row.uuid);
   finished.warningToolTip = warningToolTips.value(row.uuid);
+}
+
+void HydraulicEntityTableModel::finishRow(const TableRowDraft& row, const EntityKindMap& errorKinds,
+                                          const EntityTextMap& errorToolTips) {
+  const qsizetype index = rows.size();
+  store->setDemandDetails(index, row.demandDetails);
+  store->endRow(index, row.cells.size());
+  TableRow finished;
+  markRow(finished, row, errorKinds, errorToolTips);
+  finished.cells = TableCells(store, index);
   rows.append(std::move(finished));
+}
+
+namespace {
+
+std::atomic<int> tableBuildThreadsChosen{0};
+
+int tableBuildProcessorCount() {
+#if defined(Q_OS_LINUX)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    return std::max(1, CPU_COUNT(&allowed));
+  }
+#endif
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
+int tableBuildThreads(qsizetype rows) {
+  // About a millisecond of cells a thread at the least: below that, starting it costs what it saves.
+  constexpr qsizetype kRowsPerThread = 2048;
+  constexpr int kMostThreads = 8;
+  const int chosen = tableBuildThreadsChosen.load(std::memory_order_relaxed);
+  if (chosen > 0) {
+    return rows > 64 ? chosen : 1;
+  }
+  const qsizetype wanted = std::clamp<qsizetype>(rows / kRowsPerThread, 1, kMostThreads);
+  return int(std::min<qsizetype>(wanted, tableBuildProcessorCount()));
+}
+
+void setTableBuildThreads(int threads) {
+  tableBuildThreadsChosen.store(std::max(threads, 0), std::memory_order_relaxed);
+}
+
+void HydraulicEntityTableModel::buildRows(qsizetype count,
+                                          const std::function<void(qsizetype, TableRowDraft&)>& fill,
+                                          const EntityKindMap& errorKinds,
+                                          const EntityTextMap& errorToolTips) {
+  if (count <= 0) {
+    return;
+  }
+  store->reserveParts(count, columns.size(), tableBuildThreads(count));
+  rows.resize(count);
+  TableRow* finished = rows.data();
+  const auto fillPart = [&](qsizetype index) {
+    TableCellPart& part = store->part(index);
+    const qsizetype first = store->partBegin(index);
+    const qsizetype end = store->partEnd(index);
+    for (qsizetype r = first; r < end; ++r) {
+      const qsizetype local = r - first;
+      part.beginRow(local);
+      TableRowDraft row;
+      row.cells = TableCellWriter(&part, local);
+      fill(r, row);
+      part.setDemandDetails(local, row.demandDetails);
+      part.endRow(local, row.cells.size());
+      markRow(finished[r], row, errorKinds, errorToolTips);
+    }
+  };
+  const qsizetype parts = store->partCount();
+  std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
+  const auto guarded = [&](qsizetype index) {
+    try {
+      fillPart(index);
+    } catch (...) {
+      failures[size_t(index)] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(size_t(parts));
+  qsizetype started = 1;
+  try {
+    for (; started < parts; ++started) {
+      threads.emplace_back(guarded, started);
+    }
+  } catch (const std::system_error&) {
+    // No more threads: this one fills the parts left.
+  }
+  guarded(0);
+  for (qsizetype index = started; index < parts; ++index) {
+    guarded(index);
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) {
+      std::rethrow_exception(failure);
+    }
+  }
+  // The views share the store: made here, where no other thread counts its references.
+  const std::shared_ptr<const TableCellStore> shared = store;
+  for (qsizetype r = 0; r < count; ++r) {
+    finished[r].cells = TableCells(shared, r);
+  }
+}
+
+// A row's list of demands is an allocation of its own, and the process allocates under one lock
+// (its heap policy keeps one arena): made on the threads filling the cells, the lists kept them
+// waiting on each other, so they are made on this thread after them.
+void HydraulicEntityTableModel::keepRowDemandDetails(
+    const std::function<QList<DemandDetail>(qsizetype)>& details) {
+  TableRow* finished = rows.data();
+  for (qsizetype r = 0; r < rows.size(); ++r) {
+    QList<DemandDetail> made = details(r);
+    store->setDemandDetails(r, made);
+    finished[r].demandDetails = std::move(made);
+  }
 }
 
 simulation::WaterQualityAnalysisType HydraulicEntityTableModel::qualityAnalysis() const {

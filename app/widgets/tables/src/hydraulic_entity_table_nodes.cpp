@@ -51,19 +51,21 @@ TableCell linkQualityCell(WaterQualityAnalysisType analysis, const WaterQualityS
 
 namespace {
 
-TableCell inputTypeCell(model::HydraulicNodeElevationInputType type) {
-  return type == model::HydraulicNodeElevationInputType::TerrainElevationOffset
-             ? translatableCell(
-                   QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Terrain Elevation + Offset")))
-             : translatableCell(QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Direct Value")));
+// As translatableCell keeps the input type's text.
+void appendInputTypeText(TableCellWriter& cells, model::HydraulicNodeElevationInputType type) {
+  cells.appendText(
+      type == model::HydraulicNodeElevationInputType::TerrainElevationOffset
+          ? QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Terrain Elevation + Offset"))
+          : QStringLiteral(QT_TRANSLATE_NOOP("HydraulicTableValues", "Direct Value")),
+      true);
 }
 
 struct NodeQuality {
   WaterQualityAnalysisType analysis = WaterQualityAnalysisType::None;
-  QHash<QUuid, const WaterQualitySimulationResultNode*> lookup;
+  TableRecordLookup<WaterQualitySimulationResultNode> lookup;
 
-  const WaterQualitySimulationResultNode* find(const QUuid& uuid) const {
-    return lookup.value(uuid, nullptr);
+  const WaterQualitySimulationResultNode* find(qsizetype place, const QUuid& uuid) const {
+    return lookup.at(place, uuid);
   }
 };
 
@@ -73,7 +75,7 @@ NodeQuality nodeQuality(const HydraulicData& data, simulation::WaterQualityAnaly
   NodeQuality quality;
   quality.analysis = analysis;
   if (const simulation::WaterQualitySimulationResult* step = data.currentWaterQualitySimulationResult()) {
-    quality.lookup = simulationResultLookup(step->*member);
+    quality.lookup = TableRecordLookup<WaterQualitySimulationResultNode>(step->*member);
   }
   return quality;
 }
@@ -167,8 +169,7 @@ ColumnDescriptions<Source> nodeQualityInputDescriptions() {
       inputColumn<Source>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Quality Source Type"),
                                       nullptr, {}, F::Choice),
                           [](Row& row, const Source& s) {
-                            row.cells.append(
-                                translatableCell(qualitySourceTypeText(s.record.quality_source.type)));
+                            row.cells.appendText(qualitySourceTypeText(s.record.quality_source.type), true);
                           }),
       table_support::numberColumn<Source, entity_fields::kNodeSourceConcentration<Record>>(),
       table_support::numberColumn<Source, entity_fields::kNodeSourceMassFlow<Record>>(),
@@ -249,7 +250,7 @@ ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {},
                           F::Choice),
-              [](Row& row, const S& s) { row.cells.append(inputTypeCell(s.record.elevation_input_type)); }),
+              [](Row& row, const S& s) { appendInputTypeText(row.cells, s.record.elevation_input_type); }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Direct"), "m",
                                      "elevation", F::Number),
                          [](Row& row, const S& s) {
@@ -269,8 +270,8 @@ ColumnDescriptions<JunctionSource> junctionDescriptions(WaterQualityAnalysisType
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr,
                                      {}, F::Text, false, 2),
-                         [](Row& row, const S& s) {
-                           row.demandDetails = junctionDemandDetails(s.network, s.record.demands);
+                         [](Row& row, const S&) {
+                           // The row's details are made after its cells (keepRowDemandDetails).
                            row.cells.append(demandDetailsCell());
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Emitter Coefficient"),
@@ -305,7 +306,7 @@ ColumnDescriptions<ReservoirSource> reservoirDescriptions(WaterQualityAnalysisTy
       {
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Input"), nullptr, {}, F::Choice),
-              [](Row& row, const S& s) { row.cells.append(inputTypeCell(s.record.head_input_type)); }),
+              [](Row& row, const S& s) { appendInputTypeText(row.cells, s.record.head_input_type); }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Head Direct"), "m",
                                      "hydraulic_head", F::Number),
                          [](Row& row, const S& s) {
@@ -357,7 +358,7 @@ ColumnDescriptions<TankSource> tankDescriptions(WaterQualityAnalysisType analysi
           inputColumn<S>(
               tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Input"), nullptr, {},
                           F::Choice),
-              [](Row& row, const S& s) { row.cells.append(inputTypeCell(s.record.elevation_input_type)); }),
+              [](Row& row, const S& s) { appendInputTypeText(row.cells, s.record.elevation_input_type); }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Elevation Bottom"), "m",
                                      "elevation", F::Number),
                          [](Row& row, const S& s) {
@@ -460,8 +461,8 @@ ColumnDescriptions<DemandPointSource> demandPointDescriptions() {
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Demand Details"), nullptr,
                                      {}, F::Text, false, 2),
-                         [](Row& row, const S& s) {
-                           row.demandDetails = junctionDemandDetails(s.network, s.record.demands);
+                         [](Row& row, const S&) {
+                           // The row's details are made after its cells (keepRowDemandDetails).
                            row.cells.append(demandDetailsCell());
                          }),
           inputColumn<S>(tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Attachment Type"), nullptr,
@@ -527,9 +528,9 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
                                                const simulation::HydraulicSimulationResult* step,
                                                const EntityKindMap& errorKinds,
                                                const EntityTextMap& errorToolTips) {
-  QHash<QUuid, const simulation::HydraulicSimulationResultNodeJunction*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultNodeJunction> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->junctions);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultNodeJunction>(step->junctions);
   }
   const NodeQuality quality =
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::junctions);
@@ -537,24 +538,29 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  rows.reserve(network.nodes_junctions.size());
-  for (const model::HydraulicNodeJunction& junction : network.nodes_junctions) {
-    TableRowDraft row = startRow();
-    row.uuid = junction.uuid;
-    const JunctionSource source{junction, results.value(junction.uuid, nullptr), quality.find(junction.uuid),
-                                network};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicNodeJunction>& records = network.nodes_junctions;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicNodeJunction& junction = records.at(index);
+        row.uuid = junction.uuid;
+        const JunctionSource source{junction, results.at(index, junction.uuid),
+                                    quality.find(index, junction.uuid), network};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
+  keepRowDemandDetails([&](qsizetype index) {
+    return junctionDemandDetails(network, records.at(index).demands, &store->part(0));
+  });
 }
 
 void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& network,
                                                 const simulation::HydraulicSimulationResult* step,
                                                 const EntityKindMap& errorKinds,
                                                 const EntityTextMap& errorToolTips) {
-  QHash<QUuid, const simulation::HydraulicSimulationResultNodeReservoir*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultNodeReservoir> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->reservoirs);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultNodeReservoir>(step->reservoirs);
   }
   const NodeQuality quality =
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::reservoirs);
@@ -562,23 +568,26 @@ void HydraulicEntityTableModel::buildReservoirs(const model::NetworkHydraulic& n
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  for (const model::HydraulicNodeReservoir& reservoir : network.nodes_reservoirs) {
-    TableRowDraft row = startRow();
-    row.uuid = reservoir.uuid;
-    const ReservoirSource source{reservoir, results.value(reservoir.uuid, nullptr),
-                                 quality.find(reservoir.uuid), network};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicNodeReservoir>& records = network.nodes_reservoirs;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicNodeReservoir& reservoir = records.at(index);
+        row.uuid = reservoir.uuid;
+        const ReservoirSource source{reservoir, results.at(index, reservoir.uuid),
+                                     quality.find(index, reservoir.uuid), network};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& network,
                                            const simulation::HydraulicSimulationResult* step,
                                            const EntityKindMap& errorKinds,
                                            const EntityTextMap& errorToolTips) {
-  QHash<QUuid, const simulation::HydraulicSimulationResultNodeTank*> results;
+  TableRecordLookup<simulation::HydraulicSimulationResultNodeTank> results;
   if (step != nullptr) {
-    results = simulationResultLookup(step->tanks);
+    results = TableRecordLookup<simulation::HydraulicSimulationResultNodeTank>(step->tanks);
   }
   const NodeQuality quality =
       nodeQuality(*hydraulicData, qualityAnalysis(), &simulation::WaterQualitySimulationResult::tanks);
@@ -586,13 +595,16 @@ void HydraulicEntityTableModel::buildTanks(const model::NetworkHydraulic& networ
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  for (const model::HydraulicNodeTank& tank : network.nodes_tanks) {
-    TableRowDraft row = startRow();
-    row.uuid = tank.uuid;
-    const TankSource source{tank, results.value(tank.uuid, nullptr), quality.find(tank.uuid), network};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicNodeTank>& records = network.nodes_tanks;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicNodeTank& tank = records.at(index);
+        row.uuid = tank.uuid;
+        const TankSource source{tank, results.at(index, tank.uuid), quality.find(index, tank.uuid), network};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
 }
 
 void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic& network,
@@ -602,13 +614,19 @@ void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic&
   table_support::appendDescribedColumns(columns, described);
   const auto makers = table_support::cellMakers(described);
 
-  for (const model::HydraulicDemandPoint& point : network.demand_points) {
-    TableRowDraft row = startRow();
-    row.uuid = point.uuid;
-    const DemandPointSource source{point, nullptr, nullptr, network};
-    table_support::appendDescribedCells(row, makers, source);
-    finishRow(row, errorKinds, errorToolTips);
-  }
+  const QList<model::HydraulicDemandPoint>& records = network.demand_points;
+  buildRows(
+      records.size(),
+      [&](qsizetype index, TableRowDraft& row) {
+        const model::HydraulicDemandPoint& point = records.at(index);
+        row.uuid = point.uuid;
+        const DemandPointSource source{point, nullptr, nullptr, network};
+        table_support::appendDescribedCells(row, makers, source);
+      },
+      errorKinds, errorToolTips);
+  keepRowDemandDetails([&](qsizetype index) {
+    return junctionDemandDetails(network, records.at(index).demands, &store->part(0));
+  });
 }
 
 }  // namespace velto::app

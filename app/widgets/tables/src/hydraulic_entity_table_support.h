@@ -201,6 +201,15 @@ void appendDescriptions(ColumnDescriptions<Source>& to, const ColumnDescriptions
   to.insert(to.end(), from.begin(), from.end());
 }
 
+// A date's cell, or the empty cell dateCell makes without one, kept straight.
+inline void appendDateCell(TableCellWriter& cells, const std::optional<QDate>& date) {
+  if (date) {
+    cells.append(dateCell(date));
+  } else {
+    cells.appendEmpty();
+  }
+}
+
 // The eight columns every table opens with: ID, the entity's metadata.
 template <class Source>
 ColumnDescriptions<Source> commonDescriptions() {
@@ -216,17 +225,17 @@ ColumnDescriptions<Source> commonDescriptions() {
       inputColumn<Source>(
           tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Model Role"), nullptr, {}, F::Choice),
           [](TableRowDraft& row, const Source& s) {
-            row.cells.append(translatableCell(modelRoleText(s.record.metadata.model_role)));
+            row.cells.appendText(modelRoleText(s.record.metadata.model_role), true);
           }),
       inputColumn<Source>(
           tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Date Added"), nullptr, {}, F::None),
           [](TableRowDraft& row, const Source& s) {
-            row.cells.append(dateCell(s.record.metadata.date_added));
+            appendDateCell(row.cells, s.record.metadata.date_added);
           }),
       inputColumn<Source>(
           tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Date Installed"), nullptr, {}, F::None),
           [](TableRowDraft& row, const Source& s) {
-            row.cells.append(dateCell(s.record.metadata.date_installed));
+            appendDateCell(row.cells, s.record.metadata.date_installed);
           }),
       inputColumn<Source>(
           tableColumn(QT_TRANSLATE_NOOP("HydraulicTableColumns", "Description"), nullptr, {}, F::Text),

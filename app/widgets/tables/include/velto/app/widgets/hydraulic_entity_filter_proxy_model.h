@@ -2,7 +2,8 @@
 
 // Hides the rows of an entity table that fail its column filters or its diagnostics filter, and
 // orders rows with valve-setting groups and reaction orders kept apart. Reads the source model's
-// roles only; caches nothing.
+// roles, or an entity table's cells in place; a sort asked for keeps the column's sort keys while
+// it runs.
 
 #include <velto/app/widgets/hydraulic_entity_table_model.h>
 
@@ -11,6 +12,7 @@
 #include <QSortFilterProxyModel>
 
 #include <optional>
+#include <vector>
 
 namespace velto::app {
 
@@ -25,6 +27,9 @@ public:
   ~HydraulicEntityFilterProxyModel() override;
 
   void setSourceModel(QAbstractItemModel* model) override;
+  // Sorts as the base class does; over a column of an entity table holding numbers, texts and
+  // empty cells only, each row's key is read once before and compared in place.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
   // An empty (after trimming) text removes the column's filter.
   void setColumnFilter(int column, ColumnFilterKind kind, const QString& text);
@@ -48,7 +53,17 @@ private:
   // lessThan over the table's cells directly, with the same result as over its roles.
   std::optional<bool> tableLessThan(const QModelIndex& left, const QModelIndex& right) const;
 
+  // A row's sort key while sort() runs: no value (after every other), a number or a kept text.
+  struct SortKey {
+    enum class Kind : quint8 { None, Number, Text } kind = Kind::None;
+    double number = 0.0;
+    const QString* text = nullptr;
+  };
+  bool makeSortKeys(int column);
+
   const HydraulicEntityTableModel* table_ = nullptr;  // the source when it is an entity table
+  std::vector<SortKey> sortKeys_;
+  int sortKeysColumn_ = -1;
   QHash<int, QPair<ColumnFilterKind, QString>> columnFilters_;
   QHash<int, QPair<double, double>> numericFilters_;
   int diagnosticsFilter_ = 0;

@@ -20,6 +20,7 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,10 +84,11 @@ struct TableCellStyle {
   }
 };
 
-// The cells of one build of a table, column by column: per cell its typed value (a number, a
-// count, a flag, a date or a text, never a display text) and the index of its style, each style
-// kept once. A cell is made from them when asked for; the demand details text on first use.
-class TableCellStore {
+// The cells of a contiguous range of a table's rows, column by column: per cell its typed value
+// (a number, a count, a flag, a date or a text, never a display text) and the index of its style,
+// each style kept once. A cell is made from them when asked for; the demand details text on
+// first use. Rows are counted from the range's first.
+class TableCellPart {
 public:
   enum class Value : quint8 { Absent, None, Double, Int, Bool, Date, Text, EmptyText, DemandDetails, Whole };
 
@@ -104,16 +106,36 @@ public:
                   const QString& falseText);
   void setDemandDetails(qsizetype row, const QList<DemandDetail>& details);
   void endRow(qsizetype row, qsizetype cellCount);
+  // The part's own copy of a text many rows share (a pattern's ID), or of a demand category's
+  // label (its name and ": "): rows filled on several threads then count references to their own
+  // part's copy, not all to the one text of the record.
+  const QString& ownText(const QString& text);
+  const QString& ownLabel(const QString& categoryName);
 
   qsizetype cellCount(qsizetype row) const;
-  Value valueType(qsizetype row, qsizetype column) const;
-  double number(qsizetype row, qsizetype column) const;
+  // The rows kept, finished or not.
+  qsizetype rowCount() const { return qsizetype(counts_.size()); }
+  Value valueType(qsizetype row, qsizetype column) const {
+    return Value(packed(row, column).styleType & 0xffu);
+  }
+  double number(qsizetype row, qsizetype column) const { return packed(row, column).value.number; }
   QVariant sortValue(qsizetype row, qsizetype column) const;
   int sortTypeId(qsizetype row, qsizetype column) const;
   QString text(qsizetype row, qsizetype column) const;
   // The kept text of a Text cell, read in place.
   const QString& keptText(qsizetype row, qsizetype column) const { return texts_[packed(row, column).text]; }
-  const TableCellStyle& style(qsizetype row, qsizetype column) const;
+  // Where the text of a Bool, Date or Text cell is kept, null for other cells: cells of a column
+  // with one literal text share its place.
+  const QString* keptTextPlace(qsizetype row, qsizetype column) const {
+    const Packed& kept = packed(row, column);
+    const Value type = Value(kept.styleType & 0xffu);
+    return (type == Value::Bool || type == Value::Date || type == Value::Text) && kept.text != kNoText
+               ? &texts_[kept.text]
+               : nullptr;
+  }
+  const TableCellStyle& style(qsizetype row, qsizetype column) const {
+    return styles_[packed(row, column).styleType >> 8];
+  }
   TableCell cell(qsizetype row, qsizetype column) const;
 
 private:
@@ -121,12 +143,15 @@ private:
     double number;
     qint64 integer;
   };
-  // One cell: its value, its text's place in `texts_` (kNoText: none) and its style.
+  // One cell in 16 bytes: its value, its text's place in `texts_` (kNoText: none), and its style's
+  // index above its value type in the low byte (a part cannot hold 2^24 styles: each cell adds
+  // one at most, and no table has that many cells).
   struct Packed {
+    // Left unset: a rebuild writes every cell it keeps, and zeroing the blocks first cost as much.
+    Packed() noexcept {}
     Slot value;
     quint32 text;
-    quint32 style;
-    quint8 type;
+    quint32 styleType;
   };
   static constexpr quint32 kNoText = 0xffffffffu;
 
@@ -134,7 +159,8 @@ private:
   quint32 internPlain(qsizetype column, bool translatable, Qt::Alignment alignment, int decimals,
                       const QString& unitSuffix);
   quint32 internStyle(TableCellStyle style, size_t column);
-  void push(qsizetype row, qsizetype column, Value type, Slot value, quint32 style, const QString* text);
+  quint32 keepText(qsizetype column, const QString& text);
+  void push(qsizetype row, qsizetype column, Value type, Slot value, quint32 style, quint32 text);
   // Cells sit in blocks of kBlockRows rows, column after column within a block: a row is
   // written close together, and a column read for sorting or a range stays in a few pages.
   static constexpr size_t kBlockRows = 64;
@@ -156,12 +182,55 @@ private:
   std::map<std::pair<qsizetype, qsizetype>, Packed> extra_;  // cells past the table's columns
   std::vector<quint16> counts_;
   std::vector<QString> texts_;
+  std::vector<quint32> lastText_;  // per column, the text its last cell kept
   std::vector<TableCellStyle> styles_;
   QHash<QString, quint32> styleIndex_;
   std::vector<quint32> lastStyle_;
   QList<TableCell> whole_;  // cells that fit none of the typed forms, kept as made
-  QHash<qsizetype, QList<DemandDetail>> details_;
+  std::vector<QList<DemandDetail>> details_;
   mutable QHash<qsizetype, QString> detailsTexts_;
+  QHash<QString, QString> ownTexts_;
+  QHash<QString, QString> ownLabels_;
+};
+
+// The cells of one build of a table: one part for the whole table, or one per thread filling it,
+// each part a run of whole blocks of rows. Rows are the table's.
+class TableCellStore {
+public:
+  using Value = TableCellPart::Value;
+
+  TableCellStore();
+  ~TableCellStore();
+  TableCellStore(const TableCellStore&) = delete;
+  TableCellStore& operator=(const TableCellStore&) = delete;
+
+  // One part for all rows.
+  void reserveRows(qsizetype rows, qsizetype columns);
+  // `parts` parts of about equal whole blocks over `rows` rows (one when they fill fewer blocks).
+  void reserveParts(qsizetype rows, qsizetype columns, qsizetype parts);
+  qsizetype partCount() const { return qsizetype(parts_.size()); }
+  // The first row of a part, and the row after its last (its share of the reserved rows; the last
+  // part takes any row past them).
+  qsizetype partBegin(qsizetype part) const { return part * partRows_; }
+  qsizetype partEnd(qsizetype part) const;
+  TableCellPart& part(qsizetype part) { return *parts_[size_t(part)]; }
+  const TableCellPart& part(qsizetype part) const { return *parts_[size_t(part)]; }
+
+  // The part holding a row and the row's place in it.
+  TableCellPart* partOf(qsizetype row, qsizetype* local);
+  const TableCellPart* partOf(qsizetype row, qsizetype* local) const;
+
+  // Starts row `row` (the next one), dropping what an unfinished row left.
+  void beginRow(qsizetype row);
+  void setDemandDetails(qsizetype row, const QList<DemandDetail>& details);
+  void endRow(qsizetype row, qsizetype cellCount);
+
+  qsizetype cellCount(qsizetype row) const;
+
+private:
+  std::vector<std::unique_ptr<TableCellPart>> parts_;
+  qsizetype partRows_ = 0;
+  qsizetype reserved_ = 0;
 };
 
 // A row's cells: a view of the row in its table's store.
@@ -170,56 +239,64 @@ public:
   using Value = TableCellStore::Value;
 
   TableCells() = default;
-  TableCells(std::shared_ptr<const TableCellStore> store, qsizetype row)
-      : store_(std::move(store)), row_(row) {}
+  TableCells(std::shared_ptr<const TableCellStore> store, qsizetype row) : store_(std::move(store)) {
+    if (store_) {
+      part_ = store_->partOf(row, &row_);
+    }
+  }
 
-  qsizetype size() const { return store_ ? store_->cellCount(row_) : 0; }
+  qsizetype size() const { return part_ != nullptr ? part_->cellCount(row_) : 0; }
   bool isEmpty() const { return size() == 0; }
   // The cell as the row's builder made it.
-  TableCell at(qsizetype column) const { return store_->cell(row_, column); }
+  TableCell at(qsizetype column) const { return part_->cell(row_, column); }
   // As `at`, and a default cell outside the row.
   TableCell value(qsizetype column) const {
     return column >= 0 && column < size() ? at(column) : TableCell{};
   }
-  Value valueType(qsizetype column) const { return store_->valueType(row_, column); }
-  QVariant sortValue(qsizetype column) const { return store_->sortValue(row_, column); }
+  Value valueType(qsizetype column) const { return part_->valueType(row_, column); }
+  QVariant sortValue(qsizetype column) const { return part_->sortValue(row_, column); }
   // The meta-type of the sort value, without making it.
-  int sortTypeId(qsizetype column) const { return store_->sortTypeId(row_, column); }
+  int sortTypeId(qsizetype column) const { return part_->sortTypeId(row_, column); }
   // The number of a Double cell.
-  double number(qsizetype column) const { return store_->number(row_, column); }
-  QString text(qsizetype column) const { return store_->text(row_, column); }
+  double number(qsizetype column) const { return part_->number(row_, column); }
+  QString text(qsizetype column) const { return part_->text(row_, column); }
   // The text of a Text cell (valueType Text), without a copy.
-  const QString& keptText(qsizetype column) const { return store_->keptText(row_, column); }
-  const TableCellStyle& style(qsizetype column) const { return store_->style(row_, column); }
+  const QString& keptText(qsizetype column) const { return part_->keptText(row_, column); }
+  const QString* keptTextPlace(qsizetype column) const { return part_->keptTextPlace(row_, column); }
+  const TableCellStyle& style(qsizetype column) const { return part_->style(row_, column); }
 
 private:
   std::shared_ptr<const TableCellStore> store_;
-  qsizetype row_ = 0;
+  const TableCellPart* part_ = nullptr;
+  qsizetype row_ = 0;  // in the part
 };
 
 // Where a builder puts a row's cells, one after the other.
 class TableCellWriter {
 public:
   TableCellWriter() = default;
-  TableCellWriter(TableCellStore* store, qsizetype row) : store_(store), row_(row) {}
-  void append(const TableCell& cell) { store_->append(row_, count_++, cell); }
+  TableCellWriter(TableCellStore* store, qsizetype row) { part_ = store->partOf(row, &row_); }
+  TableCellWriter(TableCellPart* part, qsizetype row) : part_(part), row_(row) {}
+  void append(const TableCell& cell) { part_->append(row_, count_++, cell); }
   void appendNumber(double value, int decimals, const QString& unitSuffix) {
-    store_->appendNumber(row_, count_++, value, decimals, unitSuffix);
+    part_->appendNumber(row_, count_++, value, decimals, unitSuffix);
   }
   void appendText(const QString& text, bool translatable = false) {
-    store_->appendText(row_, count_++, text, translatable);
+    part_->appendText(row_, count_++, text, translatable);
   }
-  void appendInteger(int value) { store_->appendInteger(row_, count_++, value); }
-  void appendEmpty() { store_->appendEmpty(row_, count_++); }
+  void appendInteger(int value) { part_->appendInteger(row_, count_++, value); }
+  void appendEmpty() { part_->appendEmpty(row_, count_++); }
   void appendBool(bool value, const QString& trueText, const QString& falseText) {
-    store_->appendBool(row_, count_++, value, trueText, falseText);
+    part_->appendBool(row_, count_++, value, trueText, falseText);
   }
   void reserve(qsizetype) {}
   qsizetype size() const { return count_; }
+  // The part's TableCellPart::ownText and ownLabel.
+  TableCellPart* part() const { return part_; }
 
 private:
-  TableCellStore* store_ = nullptr;
-  qsizetype row_ = 0;
+  TableCellPart* part_ = nullptr;
+  qsizetype row_ = 0;  // in the part
   qsizetype count_ = 0;
 };
 
@@ -324,17 +401,82 @@ QHash<QUuid, const Record*> simulationResultLookup(const QList<Record>& records)
   return lookup;
 }
 
+// Entity UUID to its record, a later record with the same UUID winning, as simulationResultLookup
+// but open-addressed over the records in place, which must outlive it. Results mostly come in the
+// order of the network's records: a look-up given the record's place checks that place first,
+// which is exact while no two records share a UUID.
+template <class Record>
+class TableRecordLookup {
+public:
+  TableRecordLookup() = default;
+  explicit TableRecordLookup(const QList<Record>& records)
+      : records_(records.constData()), size_(records.size()) {
+    size_t size = 16;
+    while (size < size_t(size_) * 2) {
+      size *= 2;
+    }
+    slots_.assign(size, -1);
+    mask_ = size - 1;
+    for (qsizetype i = 0; i < size_; ++i) {
+      const QUuid& uuid = records_[i].uuid;
+      size_t slot = qHashBits(&uuid, sizeof(QUuid)) & mask_;
+      while (slots_[slot] >= 0 && records_[slots_[slot]].uuid != uuid) {
+        slot = (slot + 1) & mask_;
+      }
+      unique_ = unique_ && slots_[slot] < 0;
+      slots_[slot] = i;
+    }
+  }
+
+  const Record* value(const QUuid& uuid, const Record* fallback = nullptr) const {
+    if (slots_.empty()) {
+      return fallback;
+    }
+    size_t slot = qHashBits(&uuid, sizeof(QUuid)) & mask_;
+    while (slots_[slot] >= 0) {
+      if (records_[slots_[slot]].uuid == uuid) {
+        return &records_[slots_[slot]];
+      }
+      slot = (slot + 1) & mask_;
+    }
+    return fallback;
+  }
+  // As value, for the record at `place` of the network's list.
+  const Record* at(qsizetype place, const QUuid& uuid) const {
+    if (unique_ && place >= 0 && place < size_ && records_[place].uuid == uuid) {
+      return &records_[place];
+    }
+    return value(uuid);
+  }
+
+private:
+  const Record* records_ = nullptr;
+  qsizetype size_ = 0;
+  std::vector<qsizetype> slots_;
+  size_t mask_ = 0;
+  bool unique_ = true;
+};
+
 QHash<QUuid, const simulation::HydraulicSimulationResultLinkPumpEnergyUsage*> pumpEnergyUsageLookup(
     const QList<simulation::HydraulicSimulationResultLinkPumpEnergyUsage>& usage);
 
+// With a part, the labels and pattern IDs are the part's own copies.
 QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network,
-                                          const QList<model::HydraulicDemand>& demands);
+                                          const QList<model::HydraulicDemand>& demands,
+                                          TableCellPart* part = nullptr);
 // Entries joined by " | "; without a context the canonical m³/h, whatever the key.
 QString demandDetailsText(const QList<DemandDetail>& details,
                           const velto::units::UnitPresentationContext* context, std::string_view key);
 
 QString qualitySourceTypeText(model::HydraulicNodeQualitySourceType type);
 TableColumn qualityResultColumn(simulation::WaterQualityAnalysisType analysis);
+
+// The threads a rebuild of `rows` rows fills its cells on: one below a few thousand rows, where
+// starting threads costs more than it saves, then up to as many as the process may run on, at
+// most 8. A count set here (tests compare builds on one and on several threads) is used for any
+// table of more than one block; 0 restores the automatic count.
+int tableBuildThreads(qsizetype rows);
+void setTableBuildThreads(int threads);
 
 class HydraulicEntityTableModel : public QAbstractTableModel {
 public:
@@ -358,11 +500,18 @@ public:
   InfrastructureEntity entityKind() const { return kind; }
   const QList<TableColumn>& tableColumns() const { return columns; }
   const QList<TableRow>& tableRows() const { return rows; }
+  // The cells of the rows, row by row in the order of tableRows: read a column in place.
+  const TableCellStore& cellStore() const { return *store; }
 
   // A new row for a builder to fill; finishRow keeps it.
   TableRowDraft startRow();
   void finishRow(const TableRowDraft& row, const EntityKindMap& errorKinds,
                  const EntityTextMap& errorToolTips);
+  // Builds rows 0 to count - 1, each by `fill(index, row)`, as startRow and finishRow would, on
+  // tableBuildThreads(count) threads: each fills the rows of its own part of the store. `fill`
+  // must only read data nothing changes meanwhile and touch no QObject.
+  void buildRows(qsizetype count, const std::function<void(qsizetype, TableRowDraft&)>& fill,
+                 const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips);
 
   void buildJunctions(const model::NetworkHydraulic& network,
                       const simulation::HydraulicSimulationResult* step, const EntityKindMap& errorKinds,
@@ -382,6 +531,10 @@ public:
                    const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips);
 
 private:
+  // Gives each built row its demand details, made here in row order.
+  void keepRowDemandDetails(const std::function<QList<DemandDetail>(qsizetype)>& details);
+  void markRow(TableRow& finished, const TableRowDraft& row, const EntityKindMap& errorKinds,
+               const EntityTextMap& errorToolTips) const;
   QVariant displayText(const TableRow& row, const TableCell& cell, const TableColumn& column) const;
   QString formattedTitle(int section) const;
   simulation::WaterQualityAnalysisType qualityAnalysis() const;
