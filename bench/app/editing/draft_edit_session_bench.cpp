@@ -2,7 +2,9 @@
 // links) in the embedded database: from appendTransaction of a one-field edit (a junction's elevation) to the
 // confirmed save, the queue's and the database's fsyncs included; and the undo of that edit, from
 // navigateHistory to the verified network (and the part of it before the step is sent). Median and
-// p99 over a fixed number of rounds. And the window's client reading the whole draft network, as a
+// p99 over a fixed number of rounds, each step also split into its phases: the GUI thread's part
+// before the request leaves, the request in the database (seen by a proxy in front of it), and the
+// reply's handling to the confirmation (for the undo: the delta's apply and proof). And the window's client reading the whole draft network, as a
 // session does when it opens, and the session's whole open of a 10,000-junction, 9,000-pipe draft.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
@@ -12,6 +14,7 @@
 #include <velto/model/uuid.h>
 
 #include "large_draft_database.h"
+#include "request_timing_proxy.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,18 +38,22 @@ constexpr int kRounds = 100;
 // A new draft in a database of its own holding the large network; the session is started on it.
 struct Bench {
   bench::LargeDraftDatabase database;
+  bench::RequestTimingProxy proxy{database.target.profile.endpoint};
   QTemporaryDir queues;
   app::PersonalDraftEditSession session;
   int saves = 0;
   int navigations = 0;
 
   Bench() {
+    require(!proxy.endpoint().isEmpty(), QStringLiteral("the timing proxy cannot listen"));
+    app::PersonalRepositoryTarget proxied = database.target;
+    proxied.profile.endpoint = proxy.endpoint();
     QObject::connect(&session, &app::PersonalDraftEditSession::saveConfirmed, &session, [this] { ++saves; });
     QObject::connect(&session, &app::PersonalDraftEditSession::historyNavigationCompleted, &session,
                      [this] { ++navigations; });
     QObject::connect(&session, &app::PersonalDraftEditSession::blocked, &session,
                      [](const QString& message) { require(false, message); });
-    session.start(database.target, database.draftId, database.networkId, queues.path());
+    session.start(proxied, database.draftId, database.networkId, queues.path());
     runUntil([&] { return session.canCaptureHistoryEdits(); });
   }
 
@@ -71,20 +78,52 @@ void report(benchmark::State& state, const std::string& prefix, std::vector<doub
       latencies.at(std::min(latencies.size() - 1, latencies.size() * 99 / 100));
 }
 
+double msBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// A step's phases around its one request: before it leaves, in the database, after its reply.
+struct StepPhases {
+  std::vector<double> beforeMs;
+  std::vector<double> requestMs;
+  std::vector<double> afterMs;
+
+  void add(const bench::RequestTimingProxy::Exchange& exchange, Clock::time_point start,
+           Clock::time_point confirmed) {
+    require(!exchange.requestLine.empty(), QStringLiteral("the step's request was not seen"));
+    beforeMs.push_back(msBetween(start, exchange.requestFirstByte));
+    requestMs.push_back(msBetween(exchange.requestFirstByte, exchange.replyLastByte));
+    afterMs.push_back(msBetween(exchange.replyLastByte, confirmed));
+  }
+
+  void report(benchmark::State& state, const std::string& prefix) const {
+    ::report(state, prefix + "before_request_", beforeMs);
+    ::report(state, prefix + "request_", requestMs);
+    ::report(state, prefix + "after_reply_", afterMs);
+  }
+};
+
 // Each round: one edit to its confirmed save, then its undo to the verified network.
 void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   Bench bench;
   std::vector<double> saveMs;
+  std::vector<double> stageMs;
   std::vector<double> undoMs;
   std::vector<double> undoStartMs;
+  StepPhases savePhases;
+  StepPhases undoPhases;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       const QByteArray frame = bench.elevationFrame(round * 97 % 10000);
       const int saves = bench.saves;
       const auto start = Clock::now();
       require(bench.session.appendTransaction(frame), QStringLiteral("edit refused"));
+      // The GUI thread's staging of the edit and its durable queue write.
+      stageMs.push_back(msBetween(start, Clock::now()));
       runUntil([&] { return bench.saves > saves; });
-      saveMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      const auto saved = Clock::now();
+      saveMs.push_back(msBetween(start, saved));
+      savePhases.add(bench.proxy.take("/save-events"), start, saved);
 
       runUntil([&] { return bench.session.canNavigateHistory(); });
       const int navigations = bench.navigations;
@@ -92,15 +131,20 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
       bench.session.navigateHistory(true);
       // The GUI thread's part before the step is sent: its durable intent and, unless known, the
       // fingerprint of the network it leaves from.
-      undoStartMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - undoStart).count());
+      undoStartMs.push_back(msBetween(undoStart, Clock::now()));
       runUntil([&] { return bench.navigations > navigations; });
-      undoMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - undoStart).count());
+      const auto undone = Clock::now();
+      undoMs.push_back(msBetween(undoStart, undone));
+      undoPhases.add(bench.proxy.take("/history/navigate"), undoStart, undone);
       runUntil([&] { return bench.session.canCaptureHistoryEdits() && bench.session.canNavigateHistory(); });
     }
   }
   report(state, "save_", saveMs);
+  report(state, "save_stage_", stageMs);
+  savePhases.report(state, "save_");
   report(state, "undo_", undoMs);
   report(state, "undo_start_", undoStartMs);
+  undoPhases.report(state, "undo_");
 }
 BENCHMARK(BM_SessionEditAndUndo10000Junctions)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
