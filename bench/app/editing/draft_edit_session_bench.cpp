@@ -4,8 +4,9 @@
 // navigateHistory to the verified network (and the part of it before the step is sent). Median and
 // p99 over a fixed number of rounds, each step also split into its phases: the GUI thread's part
 // before the request leaves, the request in the database (seen by a proxy in front of it), and the
-// reply's handling to the confirmation (for the undo: the delta's apply and proof). And the window's client reading the whole draft network, as a
-// session does when it opens, and the session's whole open of a 10,000-junction, 9,000-pipe draft.
+// reply's handling to the confirmation (for the undo: the delta's apply and proof). And the window's client
+// reading the whole draft network, as a session does when it opens, and the session's whole open of a
+// 10,000-junction, 9,000-pipe draft.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_working_copy_client.h>

@@ -38,7 +38,8 @@ public:
 
   explicit RequestTimingProxy(const QString& upstream) : upstream_(upstream) {
     const QString credential = map_server::embeddedZoftaCredential(upstream);
-    extraHeaders_ = "Host: " + upstream_.host().toStdString() + ":" + std::to_string(upstream_.port()) + "\r\n";
+    extraHeaders_ =
+        "Host: " + upstream_.host().toStdString() + ":" + std::to_string(upstream_.port()) + "\r\n";
     if (!credential.isEmpty()) {
       extraHeaders_ += "Authorization: Bearer " + credential.toStdString() + "\r\n";
     }
