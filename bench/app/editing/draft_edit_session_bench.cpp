@@ -84,14 +84,26 @@ double msBetween(Clock::time_point from, Clock::time_point to) {
 }
 
 // A step's phases around its one request: before it leaves, in the database, after its reply.
+// The client asks the database for its identity before each request; that exchange is the
+// identity phase, part of the time before the request.
 struct StepPhases {
   std::vector<double> beforeMs;
+  std::vector<double> identityMs;
   std::vector<double> requestMs;
   std::vector<double> afterMs;
 
-  void add(const bench::RequestTimingProxy::Exchange& exchange, Clock::time_point start,
+  void add(bench::RequestTimingProxy& proxy, const std::string& path, Clock::time_point start,
            Clock::time_point confirmed) {
-    require(!exchange.requestLine.empty(), QStringLiteral("the step's request was not seen"));
+    const std::vector<bench::RequestTimingProxy::Exchange> taken = proxy.takeThrough(path);
+    require(!taken.empty(), QStringLiteral("the step's request was not seen"));
+    const bench::RequestTimingProxy::Exchange& exchange = taken.back();
+    for (auto identity = taken.rbegin() + 1; identity != taken.rend(); ++identity) {
+      if (identity->requestLine.find("/repository/tracking") != std::string::npos &&
+          identity->requestFirstByte >= start) {
+        identityMs.push_back(msBetween(identity->requestFirstByte, identity->replyLastByte));
+        break;
+      }
+    }
     beforeMs.push_back(msBetween(start, exchange.requestFirstByte));
     requestMs.push_back(msBetween(exchange.requestFirstByte, exchange.replyLastByte));
     afterMs.push_back(msBetween(exchange.replyLastByte, confirmed));
@@ -99,6 +111,9 @@ struct StepPhases {
 
   void report(benchmark::State& state, const std::string& prefix) const {
     ::report(state, prefix + "before_request_", beforeMs);
+    if (!identityMs.empty()) {
+      ::report(state, prefix + "identity_", identityMs);
+    }
     ::report(state, prefix + "request_", requestMs);
     ::report(state, prefix + "after_reply_", afterMs);
   }
@@ -124,7 +139,7 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
       runUntil([&] { return bench.saves > saves; });
       const auto saved = Clock::now();
       saveMs.push_back(msBetween(start, saved));
-      savePhases.add(bench.proxy.take("/save-events"), start, saved);
+      savePhases.add(bench.proxy, "/save-events", start, saved);
 
       runUntil([&] { return bench.session.canNavigateHistory(); });
       const int navigations = bench.navigations;
@@ -136,7 +151,7 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
       runUntil([&] { return bench.navigations > navigations; });
       const auto undone = Clock::now();
       undoMs.push_back(msBetween(undoStart, undone));
-      undoPhases.add(bench.proxy.take("/history/navigate"), undoStart, undone);
+      undoPhases.add(bench.proxy, "/history/navigate", undoStart, undone);
       runUntil([&] { return bench.session.canCaptureHistoryEdits() && bench.session.canNavigateHistory(); });
     }
   }

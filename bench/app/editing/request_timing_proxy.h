@@ -78,19 +78,20 @@ public:
     return port_ == 0 ? QString() : QStringLiteral("http://127.0.0.1:%1").arg(port_);
   }
 
-  // The first exchange finished so far whose request line contains `pathPart`, waiting up to a
-  // second for its connection to close; every exchange finished before it is dropped. An empty
-  // request line when none came.
-  Exchange take(const std::string& pathPart) {
+  // The exchanges finished so far up to and including the first whose request line contains
+  // `pathPart`, oldest first, waiting up to a second for its connection to close; they leave the
+  // record. Empty when no such exchange came.
+  std::vector<Exchange> takeThrough(const std::string& pathPart) {
     const auto deadline = Clock::now() + std::chrono::seconds(1);
     while (true) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         for (size_t i = 0; i < finished_.size(); ++i) {
           if (finished_[i].requestLine.find(pathPart) != std::string::npos) {
-            Exchange found = finished_[i];
-            finished_.erase(finished_.begin(), finished_.begin() + std::ptrdiff_t(i) + 1);
-            return found;
+            const auto end = finished_.begin() + std::ptrdiff_t(i) + 1;
+            std::vector<Exchange> taken(finished_.begin(), end);
+            finished_.erase(finished_.begin(), end);
+            return taken;
           }
         }
       }
