@@ -4,12 +4,15 @@
 #include "hydraulic_collection_table.h"
 
 #include <velto/model/model_codec.h>
+#include <velto/model/model_fields.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QSet>
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace velto::app {
@@ -139,6 +142,51 @@ bool applyDeltaMove(const QJsonValue& value, model::NetworkHydraulic& working, Q
   return moved;
 }
 
+// Whether two records of one type hold the same members, byte for byte in memory: numbers bit for
+// bit, and texts, lists, UUIDs and dates by their own bytes, so that a text or a list is the same
+// only when both share its storage. Same bytes give the same image; the converse need not hold, so
+// a record found different is compared by its image. After a copy of a collection every record but
+// the edited ones shares its texts and lists with the original, which spares their encodes.
+struct HistorySameMemberBytes {
+  const char* left = nullptr;
+  const char* right = nullptr;
+  bool same = true;
+
+  template <class... Fields>
+  void fields(const Fields&... members) {
+    (member(members), ...);
+  }
+
+  // `value` is a member of the left record; its counterpart lies at the same offset in the right.
+  template <class T>
+  void member(const T& value) {
+    if (same) {
+      const std::ptrdiff_t offset = reinterpret_cast<const char*>(&value) - left;
+      same = sameValue(value, *reinterpret_cast<const T*>(right + offset));
+    }
+  }
+
+  template <class T>
+  static bool sameValue(const T& a, const T& b) {
+    if constexpr (model::IsOptional<T>::value) {
+      return a.has_value() == b.has_value() && (!a || sameValue(*a, *b));
+    } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T> || model::IsQList<T>::value ||
+                         std::is_same_v<T, QString> || std::is_same_v<T, QUuid> || std::is_same_v<T, QDate>) {
+      // None of these has padding: their bytes are their whole value or their storage's identity.
+      return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(T)) == 0;
+    } else {
+      return sameRecordBytes(a, b);
+    }
+  }
+
+  template <class Record>
+  static bool sameRecordBytes(const Record& a, const Record& b) {
+    HistorySameMemberBytes nested{reinterpret_cast<const char*>(&a), reinterpret_cast<const char*>(&b)};
+    model::modelFields(nested, a);
+    return nested.same;
+  }
+};
+
 }  // namespace
 
 QString HydraulicHistoryDelta::digest(const model::NetworkHydraulic& network) {
@@ -160,6 +208,9 @@ bool HydraulicHistoryDelta::sameImage(const model::NetworkHydraulic& a, const mo
       return;
     }
     for (qsizetype i = 0; i < left.size() && same; ++i) {
+      if (HistorySameMemberBytes::sameRecordBytes(left.at(i), right.at(i))) {
+        continue;
+      }
       const QByteArray image = model::ModelCodec<Record>::encode(left.at(i));
       same = !image.isEmpty() && image == model::ModelCodec<Record>::encode(right.at(i));
     }

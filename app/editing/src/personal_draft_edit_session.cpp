@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include <algorithm>
 #include <utility>
 
 namespace velto::app {
@@ -424,12 +425,15 @@ void PersonalDraftEditSession::onSaved(const QByteArray& frame,
     return;
   }
   QString stageError;
-  if (!stage_.acknowledgeOldest(frame, &stageError)) {
+  // The entry's removal reaches the disk on the thread pool: the confirmation need not wait for
+  // the queue directory's flush.
+  if (!stage_.acknowledgeOldest(frame, &stageError, false)) {
     fail(QCoreApplication::translate("PersonalDraftEditSession",
                                      "ZOFTA saved an event, but local queue acknowledgement failed: %1")
              .arg(stageError));
     return;
   }
+  flushQueueRemovalInBackground();
   generation_ = result.generation;
   persistedSha256_.clear();
   fingerprintPersistedInBackground();
@@ -460,6 +464,42 @@ void PersonalDraftEditSession::onSaved(const QByteArray& frame,
     scheduleFlush();
   }
   refreshHistoryCursor();
+}
+
+// Lost in a power cut, the removal brings back an entry the database already holds, which the next
+// open recognises; a History step flushes it first (flushQueueRemovalNow), since its restart needs
+// the empty queue on disk.
+void PersonalDraftEditSession::flushQueueRemovalInBackground() {
+  const quint64 epoch = ++removalEpoch_;
+  const QString directory = stage_.queue().directoryPath();
+  working_copy_detail::afterWork(
+      this, [directory] { return PersonalEditQueue::flushRemovals(directory); },
+      [this, epoch, directory](bool flushed) {
+        // A session closed meanwhile, or one on another draft's queue, is not this flush's.
+        if (state_ == Idle || state_ == Closing || state_ == Blocked ||
+            stage_.queue().directoryPath() != directory) {
+          return;
+        }
+        if (!flushed) {
+          fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                           "ZOFTA saved an event, but local queue acknowledgement failed: %1")
+                   .arg(QCoreApplication::translate("PersonalEditQueue",
+                                                    "Cannot remove acknowledged editing transaction")));
+          return;
+        }
+        flushedRemovalEpoch_ = std::max(flushedRemovalEpoch_, epoch);
+      });
+}
+
+bool PersonalDraftEditSession::flushQueueRemovalNow() {
+  if (flushedRemovalEpoch_ == removalEpoch_) {
+    return true;
+  }
+  if (!PersonalEditQueue::flushRemovals(stage_.queue().directoryPath())) {
+    return false;
+  }
+  flushedRemovalEpoch_ = removalEpoch_;
+  return true;
 }
 
 // The fingerprint a History step leaves from, taken off the GUI thread while the user is still

@@ -227,6 +227,14 @@ void PersonalDraftEditSession::navigateHistoryTo(const QJsonObject& target) {
       return;
     }
   }
+  // A restart finishes the step only over an empty queue on disk.
+  if (!flushQueueRemovalNow()) {
+    fail(QCoreApplication::translate("PersonalDraftEditSession",
+                                     "Cannot durably record History navigation: %1")
+             .arg(QCoreApplication::translate("PersonalEditQueue",
+                                              "Cannot remove acknowledged editing transaction")));
+    return;
+  }
   PersonalHistoryNavigationIntent intent;
   intent.repositoryId = target_.profile.repositoryId;
   intent.draftId = draftId_;

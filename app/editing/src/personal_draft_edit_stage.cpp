@@ -228,7 +228,7 @@ bool PersonalDraftEditStage::prepareOldest(model::NetworkHydraulic& network,
   return true;
 }
 
-bool PersonalDraftEditStage::acknowledgeOldest(const QByteArray& frame, QString* error) {
+bool PersonalDraftEditStage::acknowledgeOldest(const QByteArray& frame, QString* error, bool flushRemoval) {
   setStageError(error, {});
   const QList<PersonalEditQueue::Entry> pending = queue_.pending();
   if (!queue_.isOpen() || blocked_ || pending.isEmpty()) {
@@ -256,7 +256,7 @@ bool PersonalDraftEditStage::acknowledgeOldest(const QByteArray& frame, QString*
       return false;
     }
   }
-  if (!queue_.acknowledgePersisted(pending.constFirst().transactionId, error)) {
+  if (!queue_.acknowledgePersisted(pending.constFirst().transactionId, error, flushRemoval)) {
     blocked_ = true;
     return false;
   }

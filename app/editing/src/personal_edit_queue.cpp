@@ -305,7 +305,11 @@ bool PersonalEditQueue::append(const QByteArray& frame, QString* error) {
   return true;
 }
 
-bool PersonalEditQueue::acknowledgePersisted(const QUuid& transactionId, QString* error) {
+bool PersonalEditQueue::flushRemovals(const QString& directoryPath) {
+  return !directoryPath.isEmpty() && syncDirectory(directoryPath);
+}
+
+bool PersonalEditQueue::acknowledgePersisted(const QUuid& transactionId, QString* error, bool flushRemoval) {
   setQueueError(error, {});
   if (!isOpen()) {
     setQueueError(error,
@@ -328,7 +332,7 @@ bool PersonalEditQueue::acknowledgePersisted(const QUuid& transactionId, QString
   entries_.removeFirst();
   // The file is gone either way, so the entry goes too; an unflushed removal is still reported,
   // because a power loss could bring the entry back.
-  if (!syncDirectory(directoryPath_)) {
+  if (flushRemoval && !syncDirectory(directoryPath_)) {
     setQueueError(error, QCoreApplication::translate("PersonalEditQueue",
                                                      "Cannot remove acknowledged editing transaction"));
     return false;

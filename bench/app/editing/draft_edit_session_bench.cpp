@@ -2,8 +2,11 @@
 // links) in the embedded database: from appendTransaction of a one-field edit (a junction's elevation) to the
 // confirmed save, the queue's and the database's fsyncs included; and the undo of that edit, from
 // navigateHistory to the verified network (and the part of it before the step is sent). Median and
-// p99 over a fixed number of rounds. And the window's client reading the whole draft network, as a
-// session does when it opens, and the session's whole open of a 10,000-junction, 9,000-pipe draft.
+// p99 over a fixed number of rounds, each step also split into its phases: the GUI thread's part
+// before the request leaves, the request in the database (seen by a proxy in front of it), and the
+// reply's handling to the confirmation (for the undo: the delta's apply and proof). And the window's client
+// reading the whole draft network, as a session does when it opens, and the session's whole open of a
+// 10,000-junction, 9,000-pipe draft.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_working_copy_client.h>
@@ -12,6 +15,7 @@
 #include <velto/model/uuid.h>
 
 #include "large_draft_database.h"
+#include "request_timing_proxy.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
@@ -35,18 +39,22 @@ constexpr int kRounds = 100;
 // A new draft in a database of its own holding the large network; the session is started on it.
 struct Bench {
   bench::LargeDraftDatabase database;
+  bench::RequestTimingProxy proxy{database.target.profile.endpoint};
   QTemporaryDir queues;
   app::PersonalDraftEditSession session;
   int saves = 0;
   int navigations = 0;
 
   Bench() {
+    require(!proxy.endpoint().isEmpty(), QStringLiteral("the timing proxy cannot listen"));
+    app::PersonalRepositoryTarget proxied = database.target;
+    proxied.profile.endpoint = proxy.endpoint();
     QObject::connect(&session, &app::PersonalDraftEditSession::saveConfirmed, &session, [this] { ++saves; });
     QObject::connect(&session, &app::PersonalDraftEditSession::historyNavigationCompleted, &session,
                      [this] { ++navigations; });
     QObject::connect(&session, &app::PersonalDraftEditSession::blocked, &session,
                      [](const QString& message) { require(false, message); });
-    session.start(database.target, database.draftId, database.networkId, queues.path());
+    session.start(proxied, database.draftId, database.networkId, queues.path());
     runUntil([&] { return session.canCaptureHistoryEdits(); });
   }
 
@@ -71,20 +79,67 @@ void report(benchmark::State& state, const std::string& prefix, std::vector<doub
       latencies.at(std::min(latencies.size() - 1, latencies.size() * 99 / 100));
 }
 
+double msBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// A step's phases around its one request: before it leaves, in the database, after its reply.
+// The client asks the database for its identity before each request; that exchange is the
+// identity phase, part of the time before the request.
+struct StepPhases {
+  std::vector<double> beforeMs;
+  std::vector<double> identityMs;
+  std::vector<double> requestMs;
+  std::vector<double> afterMs;
+
+  void add(bench::RequestTimingProxy& proxy, const std::string& path, Clock::time_point start,
+           Clock::time_point confirmed) {
+    const std::vector<bench::RequestTimingProxy::Exchange> taken = proxy.takeThrough(path);
+    require(!taken.empty(), QStringLiteral("the step's request was not seen"));
+    const bench::RequestTimingProxy::Exchange& exchange = taken.back();
+    for (auto identity = taken.rbegin() + 1; identity != taken.rend(); ++identity) {
+      if (identity->requestLine.find("/repository/tracking") != std::string::npos &&
+          identity->requestFirstByte >= start) {
+        identityMs.push_back(msBetween(identity->requestFirstByte, identity->replyLastByte));
+        break;
+      }
+    }
+    beforeMs.push_back(msBetween(start, exchange.requestFirstByte));
+    requestMs.push_back(msBetween(exchange.requestFirstByte, exchange.replyLastByte));
+    afterMs.push_back(msBetween(exchange.replyLastByte, confirmed));
+  }
+
+  void report(benchmark::State& state, const std::string& prefix) const {
+    ::report(state, prefix + "before_request_", beforeMs);
+    if (!identityMs.empty()) {
+      ::report(state, prefix + "identity_", identityMs);
+    }
+    ::report(state, prefix + "request_", requestMs);
+    ::report(state, prefix + "after_reply_", afterMs);
+  }
+};
+
 // Each round: one edit to its confirmed save, then its undo to the verified network.
 void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   Bench bench;
   std::vector<double> saveMs;
+  std::vector<double> stageMs;
   std::vector<double> undoMs;
   std::vector<double> undoStartMs;
+  StepPhases savePhases;
+  StepPhases undoPhases;
   for (auto _ : state) {
     for (int round = 0; round < kRounds; ++round) {
       const QByteArray frame = bench.elevationFrame(round * 97 % 10000);
       const int saves = bench.saves;
       const auto start = Clock::now();
       require(bench.session.appendTransaction(frame), QStringLiteral("edit refused"));
+      // The GUI thread's staging of the edit and its durable queue write.
+      stageMs.push_back(msBetween(start, Clock::now()));
       runUntil([&] { return bench.saves > saves; });
-      saveMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      const auto saved = Clock::now();
+      saveMs.push_back(msBetween(start, saved));
+      savePhases.add(bench.proxy, "/save-events", start, saved);
 
       runUntil([&] { return bench.session.canNavigateHistory(); });
       const int navigations = bench.navigations;
@@ -92,15 +147,20 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
       bench.session.navigateHistory(true);
       // The GUI thread's part before the step is sent: its durable intent and, unless known, the
       // fingerprint of the network it leaves from.
-      undoStartMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - undoStart).count());
+      undoStartMs.push_back(msBetween(undoStart, Clock::now()));
       runUntil([&] { return bench.navigations > navigations; });
-      undoMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - undoStart).count());
+      const auto undone = Clock::now();
+      undoMs.push_back(msBetween(undoStart, undone));
+      undoPhases.add(bench.proxy, "/history/navigate", undoStart, undone);
       runUntil([&] { return bench.session.canCaptureHistoryEdits() && bench.session.canNavigateHistory(); });
     }
   }
   report(state, "save_", saveMs);
+  report(state, "save_stage_", stageMs);
+  savePhases.report(state, "save_");
   report(state, "undo_", undoMs);
   report(state, "undo_start_", undoStartMs);
+  undoPhases.report(state, "undo_");
 }
 BENCHMARK(BM_SessionEditAndUndo10000Junctions)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 

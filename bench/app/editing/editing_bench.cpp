@@ -1,7 +1,8 @@
 // The personal draft editing library's speed: a durable 2 KiB append (median and p99 with its
 // flushes, on the disk of the system's temporary folder), opening a queue of 10,000 entries,
 // staging a one-field edit on a 10,000-junction network, applying a 1,000-entity History delta
-// to that network, and the window's proof that its model is the staged network.
+// to that network, the window's proof that its model is the staged network, and the fingerprint a
+// History step proves its destination by, beside the hash alone.
 
 #include <velto/app/editing/hydraulic_draft_event_adapter.h>
 #include <velto/app/editing/hydraulic_history_delta.h>
@@ -171,6 +172,26 @@ void ProveModelIsStaged10000Junctions(benchmark::State& state) {
   }
 }
 BENCHMARK(ProveModelIsStaged10000Junctions)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The fingerprint a History step proves its destination by, on the 10,000 junctions without
+// links the session benchmark edits: the whole image encoded and hashed (argument 0), and the
+// hash of the encoded image alone (1), the floor of any fingerprint of the whole image.
+void FingerprintOf10000Junctions(benchmark::State& state) {
+  NetworkHydraulic network = velto::bench::largeNetwork();
+  network.links_pipes.clear();
+  network.links_pumps.clear();
+  network.links_valves.clear();
+  const QByteArray image = ModelCodec<NetworkHydraulic>::encode(network);
+  state.counters["image_mib"] = double(image.size()) / 1048576.0;
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      benchmark::DoNotOptimize(HydraulicHistoryDelta::digest(network));
+    } else {
+      benchmark::DoNotOptimize(sha256(image));
+    }
+  }
+}
+BENCHMARK(FingerprintOf10000Junctions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The whole staged append with its durable write.
 void StageAppendWithDiskWrite10000Junctions(benchmark::State& state) {

@@ -89,6 +89,44 @@ TEST(HydraulicHistoryDeltaTest, SameImageAgreesWithTheWholeImages) {
   EXPECT_FALSE(HydraulicHistoryDelta::sameImage(shorter, states.constLast()));
 }
 
+// Records compared member by member in memory: a text or a list rebuilt with the same content
+// (other storage, the same image) still agrees, and a zero of the other sign, the same number to
+// the eye but another image, does not.
+TEST(HydraulicHistoryDeltaTest, SameImageLooksPastTheMembersBytesToTheImage) {
+  NetworkHydraulic base = capturedSession(5u, 40).after.constLast();
+  ASSERT_FALSE(base.nodes_junctions.isEmpty());
+  HydraulicNodeJunction& first = base.nodes_junctions[0];
+  first.id = QStringLiteral("J-first");
+  first.demands = {HydraulicDemand{}};
+  first.metadata.tags = {QStringLiteral("district 4")};
+  struct Case {
+    const char* name;
+    std::function<void(HydraulicNodeJunction&)> change;
+    bool same;
+  };
+  const QList<Case> cases{
+      {"text rebuilt", [](auto& j) { j.id = QString(j.id.constData(), j.id.size()); }, true},
+      {"list rebuilt", [](auto& j) { j.demands = QList(j.demands.begin(), j.demands.end()); }, true},
+      {"tags rebuilt",
+       [](auto& j) { j.metadata.tags = QStringList(j.metadata.tags.begin(), j.metadata.tags.end()); }, true},
+      {"negative zero", [](auto& j) { j.elevation_offset_m = j.elevation_offset_m == 0.0 ? -0.0 : 0.0; },
+       false},
+      {"nested number", [](auto& j) { j.emitter.coefficient += 1.0; }, false},
+      {"null text for empty",
+       [](auto& j) { j.metadata.comment = j.metadata.comment.isNull() ? QStringLiteral("") : QString(); },
+       false},
+  };
+  for (const Case& entry : cases) {
+    SCOPED_TRACE(entry.name);
+    NetworkHydraulic changed = base;
+    entry.change(changed.nodes_junctions[0]);
+    const bool same = wholeImage(changed) == wholeImage(base);
+    ASSERT_EQ(same, entry.same);
+    EXPECT_EQ(HydraulicHistoryDelta::sameImage(changed, base), same);
+    EXPECT_EQ(HydraulicHistoryDelta::sameImage(base, changed), same);
+  }
+}
+
 TEST(HydraulicHistoryDeltaTest, AnyTamperingRefusesTheWholeDelta) {
   const auto session = capturedSession(23u, 120);
   // Backwards, so that entities removed on the way come back in the middle of their collections.

@@ -9,6 +9,7 @@
 #include <velto/app/editing/hydraulic_history_delta.h>
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/model/uuid.h>
+#include <velto/store/zofta_sys.h>
 
 #include "test_paths.h"
 
@@ -16,7 +17,12 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <random>
+#include <set>
+#include <string_view>
+#include <thread>
 
 namespace velto::app::test {
 namespace {
@@ -133,6 +139,68 @@ TEST(DraftEditSessionTest, RandomModelEditsReachTheDraftOnceAndInOrder) {
   EXPECT_EQ(fixture.recorded->saveCount, fixture.accepted.size());
   EXPECT_EQ(fixture.session().savedHistoryEvents(), fixture.accepted);
   expectDraftMatchesModel(fixture);
+}
+
+// Fails every flush of a directory under `root` made off the thread that installed it (the
+// session flushes a saved entry's removal on the thread pool); the rest goes to the disk.
+class OffThreadQueueFlushFailure : public zofta::sys::ForwardingBackend {
+public:
+  explicit OffThreadQueueFlushFailure(const QString& root) : root_(QFile::encodeName(root).toStdString()) {}
+
+  int open(const char* path, int flags, int mode) override {
+    const int fd = ForwardingBackend::open(path, flags, mode);
+    if (fd >= 0 && (flags & O_DIRECTORY) != 0 && std::string_view(path).starts_with(root_)) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      directories_.insert(fd);
+    }
+    return fd;
+  }
+  int close(int fd) override {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      directories_.erase(fd);
+    }
+    return ForwardingBackend::close(fd);
+  }
+  int fsync(int fd) override {
+    if (std::this_thread::get_id() != installer_) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (directories_.count(fd) != 0) {
+        ++failed;
+        errno = EIO;
+        return -1;
+      }
+    }
+    return ForwardingBackend::fsync(fd);
+  }
+
+  std::atomic<int> failed{0};
+
+private:
+  const std::string root_;
+  const std::thread::id installer_ = std::this_thread::get_id();
+  std::mutex mutex_;
+  std::set<int> directories_;
+};
+
+// A save is confirmed before its queue entry's removal reaches the disk, which the thread pool
+// flushes; when that flush fails, editing blocks and says why, the save itself still confirmed.
+TEST(DraftEditSessionTest, AFailedFlushOfASavedEntrysRemovalBlocksWithItsReason) {
+  DraftSessionFixture fixture;
+  fixture.startSession();
+  ASSERT_TRUE(fixture.session().canCaptureHistoryEdits());
+  OffThreadQueueFlushFailure backend(fixture.queueRoot.path());
+  zofta::sys::Backend* previous = zofta::sys::installBackend(&backend);
+  fixture.addJunction();
+  waitUntil([&] { return !fixture.recorded->blockedMessages.isEmpty(); });
+  zofta::sys::installBackend(previous);
+  EXPECT_GT(backend.failed.load(), 0);
+  EXPECT_EQ(fixture.recorded->saveCount, 1);
+  EXPECT_EQ(fixture.savedFrames(), fixture.accepted);
+  ASSERT_EQ(fixture.recorded->blockedMessages.size(), 1);
+  EXPECT_TRUE(fixture.recorded->blockedMessages.constFirst().contains("local queue acknowledgement failed"))
+      << fixture.recorded->blockedMessages.constFirst().toStdString();
+  EXPECT_FALSE(fixture.session().canCaptureHistoryEdits());
 }
 
 // Lost save replies are confirmed by the client's re-read; lost requests block with the queue

@@ -43,8 +43,9 @@ public:
 
   // Whether both networks encode to the same image, without encoding either whole: the root is
   // compared by its image, a collection that shares its storage with the other's is equal as it
-  // stands (a copy, or a network taken from the other), any other one record by record by their
-  // images. False when the root or a compared record cannot be encoded.
+  // stands (a copy, or a network taken from the other), any other one record by record: by their
+  // members' bytes in memory (what a copy left shared), and by their images where those differ.
+  // False when the root or a record compared by its image cannot be encoded.
   static bool sameImage(const model::NetworkHydraulic& a, const model::NetworkHydraulic& b);
 
   // One image member: JSON null is an absent image, otherwise canonical padded Base64 of a

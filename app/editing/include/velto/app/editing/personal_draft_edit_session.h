@@ -144,6 +144,8 @@ private:
                                  bool publish, const QString& networkSha256, bool validated = true);
   void readBackNavigatedNetwork(const PersonalWorkingCopyInfo& draft, const QString& applyError);
   void fingerprintPersistedInBackground();
+  void flushQueueRemovalInBackground();
+  bool flushQueueRemovalNow();
   void onRestartDraftRead(bool applied, const QString& newGeneration, const PersonalWorkingCopyInfo& draft,
                           const QString& error);
   void onRestartNetworkLoaded(bool applied, const QString& newGeneration,
@@ -202,6 +204,10 @@ private:
   // Raised whenever the persisted network's fingerprint is cleared: a background fingerprint of an
   // older persisted network is then dropped.
   quint64 persistedDigestEpoch_ = 0;
+  // Raised by each acknowledged save whose queue entry's removal is flushed on the thread pool;
+  // equal to flushedRemovalEpoch_ once the latest such flush is done.
+  quint64 removalEpoch_ = 0;
+  quint64 flushedRemovalEpoch_ = 0;
   QJsonObject pendingTarget_;
   QJsonObject pendingSourceCursor_;
   int recoveryAttempts_ = 0;

@@ -40,8 +40,9 @@ public:
   // Read-only: the oldest queued frame applied to a copy of the persisted network.
   bool prepareOldest(model::NetworkHydraulic& network, QList<PersonalWorkingCopyChange>& changes,
                      QList<HydraulicDraftMembershipEdit>& membership, QString* error = nullptr) const;
-  // After the database confirmed `frame`: drops the oldest entry and moves the persisted network on.
-  bool acknowledgeOldest(const QByteArray& frame, QString* error = nullptr);
+  // After the database confirmed `frame`: drops the oldest entry and moves the persisted network on
+  // (the entry's removal flushed as PersonalEditQueue::acknowledgePersisted says).
+  bool acknowledgeOldest(const QByteArray& frame, QString* error = nullptr, bool flushRemoval = true);
   // Publishes a network verified elsewhere (History navigation: a state the database proved,
   // matched by its fingerprint); only with an empty queue. It is taken as valid when `validated`,
   // else validated whole here, as at open.

@@ -53,8 +53,13 @@ public:
   // Stores the frame durably as the newest entry; success without writing when the identical
   // frame is already pending.
   bool append(const QByteArray& frame, QString* error = nullptr);
-  // Removes the oldest entry, which must carry this transaction UUID.
-  bool acknowledgePersisted(const QUuid& transactionId, QString* error = nullptr);
+  // Removes the oldest entry, which must carry this transaction UUID. Without `flushRemoval` the
+  // removal reaches the disk with the directory's next flush (the next append's, or
+  // flushRemovals); lost in a power cut, the entry comes back at the next open as a frame the
+  // database already holds.
+  bool acknowledgePersisted(const QUuid& transactionId, QString* error = nullptr, bool flushRemoval = true);
+  // Flushes the removals made in the queue directory at `directoryPath` (any thread).
+  static bool flushRemovals(const QString& directoryPath);
 
   // The per-user data location joined with "personal-draft-edit-queues"; empty when the platform
   // has no writable data location.
