@@ -825,16 +825,9 @@ QList<QVariant> everyTableAnswer(const HydraulicEntityTableModel& model) {
   return answers;
 }
 
-class TableBuildThreadsForTest {
-public:
-  explicit TableBuildThreadsForTest(int threads) { setTableBuildThreads(threads); }
-  ~TableBuildThreadsForTest() { setTableBuildThreads(0); }
-};
-
-// A table of more rows than one thread fills, built on several threads (five parts of uneven
-// size, and the automatic count), answers as when one thread builds it: rows with and without a step result,
-// warnings and errors, demand details, flags, dates, enumerations and texts.
-TEST_F(EntityTableModelTest, ALargeTableBuiltOnSeveralThreadsAnswersAsOnOne) {
+// A large table whose step results come in another order than the records, some missing and one
+// given twice, finds each row's own result: rows without one stay empty, the later of two wins.
+TEST_F(EntityTableModelTest, ResultsOutOfOrderMissingOrGivenTwiceFindTheirRows) {
   constexpr int kRows = 5000;
   NetworkHydraulic network;
   HydraulicPatternTime pattern;
@@ -938,31 +931,6 @@ TEST_F(EntityTableModelTest, ALargeTableBuiltOnSeveralThreadsAnswersAsOnOne) {
   data.setSimulationResultTimeline(timeline);
   ASSERT_NE(data.currentSimulationResult(), nullptr);
 
-  for (const InfrastructureEntity kind :
-       {InfrastructureEntity::Junction, InfrastructureEntity::Pipe, InfrastructureEntity::Valve}) {
-    QList<QVariant> single;
-    {
-      const TableBuildThreadsForTest one(1);
-      single = everyTableAnswer(*model(kind));
-    }
-    ASSERT_FALSE(single.isEmpty());
-    for (const int threads : {5, 0}) {
-      const TableBuildThreadsForTest several(threads);
-      const QList<QVariant> built = everyTableAnswer(*model(kind));
-      ASSERT_EQ(built.size(), single.size()) << int(kind) << " on " << threads;
-      qsizetype differ = 0;
-      for (qsizetype i = 0; i < built.size(); ++i) {
-        if (!(built.at(i) == single.at(i))) {
-          ADD_FAILURE() << "kind " << int(kind) << " on " << threads << " threads, answer " << i << ": "
-                        << built.at(i).toString().toStdString() << " / "
-                        << single.at(i).toString().toStdString();
-          if (++differ == 5) {
-            break;
-          }
-        }
-      }
-    }
-  }
   // The pipe whose result came twice shows the later one.
   const auto pipes = model(InfrastructureEntity::Pipe);
   const int flow = columnOf(*pipes, QStringLiteral("Flow [m³/h]"));
@@ -977,6 +945,23 @@ TEST_F(EntityTableModelTest, ALargeTableBuiltOnSeveralThreadsAnswersAsOnOne) {
   }();
   ASSERT_GE(twicePlace, 0);
   EXPECT_EQ(pipes->index(int(twicePlace), flow).data(Qt::UserRole).toDouble(), 1234.5);
+  QHash<QUuid, qsizetype> rowOf;
+  for (qsizetype r = 0; r < pipes->tableRows().size(); ++r) {
+    rowOf.insert(pipes->tableRows().at(r).uuid, r);
+  }
+  for (int i = 0; i < kRows; ++i) {
+    const QUuid uuid = fixedUuid(kRows + i);
+    ASSERT_TRUE(rowOf.contains(uuid)) << i;
+    const QVariant shown = pipes->index(int(rowOf.value(uuid)), flow).data(Qt::UserRole);
+    if (i % 10 == 3) {
+      EXPECT_FALSE(shown.isValid() && std::isfinite(shown.toDouble()))
+          << "pipe " << i << " has no result yet shows " << shown.toString().toStdString();
+    } else if (uuid != twice.uuid) {
+      EXPECT_EQ(shown.toDouble(), double((i * 7919) % 1009) - 500.0) << "pipe " << i;
+    }
+  }
+  EXPECT_FALSE(everyTableAnswer(*model(InfrastructureEntity::Junction)).isEmpty());
+  EXPECT_FALSE(everyTableAnswer(*model(InfrastructureEntity::Valve)).isEmpty());
 }
 
 }  // namespace

@@ -248,11 +248,10 @@ void HydraulicEntityFilterBar::refreshNumericControl(int column) {
   double low = 0.0;
   double high = 0.0;
   if (column < model->columnCount()) {
-    // Read the column where the store keeps it, part by part: a block's cells of a column lie
-    // side by side, where the rows' views of them lie a row apart.
-    const TableCellStore& store = model->cellStore();
-    for (qsizetype p = 0; p < store.partCount(); ++p) {
-      const TableCellPart& part = store.part(p);
+    // Read the column where the store keeps it: a block's cells of a column lie side by side,
+    // where the rows' views of them lie a row apart.
+    const TableCellPart& part = model->cellStore().part();
+    {
       for (qsizetype r = 0; r < part.rowCount(); ++r) {
         if (column >= part.cellCount(r)) {
           continue;

@@ -10,16 +10,8 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <exception>
-#include <system_error>
-#include <thread>
 #include <utility>
-
-#if defined(Q_OS_LINUX)
-#include <sched.h>
-#endif
 
 namespace velto::app {
 
@@ -603,75 +595,30 @@ TableCell TableCellPart::cell(qsizetype row, qsizetype column) const {
   return made;
 }
 
-// ---- the store's parts ----
+// ---- the store ----
 
-TableCellStore::TableCellStore() {
-  parts_.push_back(std::make_unique<TableCellPart>());
-}
+TableCellStore::TableCellStore() = default;
 
 TableCellStore::~TableCellStore() = default;
 
 void TableCellStore::reserveRows(qsizetype rows, qsizetype columns) {
-  reserveParts(rows, columns, 1);
-}
-
-void TableCellStore::reserveParts(qsizetype rows, qsizetype columns, qsizetype parts) {
-  constexpr qsizetype block = 64;
-  const qsizetype blocks = (rows + block - 1) / block;
-  parts = std::clamp<qsizetype>(parts, 1, std::max<qsizetype>(blocks, 1));
-  reserved_ = rows;
-  partRows_ = parts > 1 ? (blocks + parts - 1) / parts * block : rows;
-  // Whole blocks rounded up can leave the last parts empty: there are no more parts than rows need.
-  if (parts > 1) {
-    parts = (rows + partRows_ - 1) / partRows_;
-  }
-  parts_.clear();
-  for (qsizetype p = 0; p < parts; ++p) {
-    parts_.push_back(std::make_unique<TableCellPart>());
-    const qsizetype own = p + 1 < parts ? partRows_ : rows - p * partRows_;
-    parts_.back()->reserveRows(own, columns);
-  }
-}
-
-qsizetype TableCellStore::partEnd(qsizetype part) const {
-  return part + 1 < partCount() ? (part + 1) * partRows_ : std::max(reserved_, part * partRows_);
-}
-
-const TableCellPart* TableCellStore::partOf(qsizetype row, qsizetype* local) const {
-  if (parts_.size() == 1 || partRows_ <= 0) {
-    *local = row;
-    return parts_.front().get();
-  }
-  const qsizetype part = std::clamp<qsizetype>(row / partRows_, 0, partCount() - 1);
-  *local = row - part * partRows_;
-  return parts_[size_t(part)].get();
-}
-
-TableCellPart* TableCellStore::partOf(qsizetype row, qsizetype* local) {
-  return const_cast<TableCellPart*>(std::as_const(*this).partOf(row, local));
+  part_.reserveRows(rows, columns);
 }
 
 void TableCellStore::beginRow(qsizetype row) {
-  qsizetype local = 0;
-  partOf(row, &local)->beginRow(local);
+  part_.beginRow(row);
 }
 
 void TableCellStore::setDemandDetails(qsizetype row, const QList<DemandDetail>& details) {
-  qsizetype local = 0;
-  partOf(row, &local)->setDemandDetails(local, details);
+  part_.setDemandDetails(row, details);
 }
 
 void TableCellStore::endRow(qsizetype row, qsizetype cellCount) {
-  qsizetype local = 0;
-  partOf(row, &local)->endRow(local, cellCount);
+  part_.endRow(row, cellCount);
 }
 
 qsizetype TableCellStore::cellCount(qsizetype row) const {
-  if (row < 0) {
-    return 0;
-  }
-  qsizetype local = 0;
-  return partOf(row, &local)->cellCount(local);
+  return row < 0 ? 0 : part_.cellCount(row);
 }
 
 // ---- common columns ----
@@ -1085,39 +1032,6 @@ void HydraulicEntityTableModel::finishRow(const TableRowDraft& row, const Entity
   rows.append(std::move(finished));
 }
 
-namespace {
-
-std::atomic<int> tableBuildThreadsChosen{0};
-
-int tableBuildProcessorCount() {
-#if defined(Q_OS_LINUX)
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
-    return std::max(1, CPU_COUNT(&allowed));
-  }
-#endif
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-}  // namespace
-
-int tableBuildThreads(qsizetype rows) {
-  // About a millisecond of cells a thread at the least: below that, starting it costs what it saves.
-  constexpr qsizetype kRowsPerThread = 2048;
-  constexpr int kMostThreads = 8;
-  const int chosen = tableBuildThreadsChosen.load(std::memory_order_relaxed);
-  if (chosen > 0) {
-    return rows > 64 ? chosen : 1;
-  }
-  const qsizetype wanted = std::clamp<qsizetype>(rows / kRowsPerThread, 1, kMostThreads);
-  return int(std::min<qsizetype>(wanted, tableBuildProcessorCount()));
-}
-
-void setTableBuildThreads(int threads) {
-  tableBuildThreadsChosen.store(std::max(threads, 0), std::memory_order_relaxed);
-}
-
 void HydraulicEntityTableModel::buildRows(qsizetype count,
                                           const std::function<void(qsizetype, TableRowDraft&)>& fill,
                                           const EntityKindMap& errorKinds,
@@ -1125,65 +1039,27 @@ void HydraulicEntityTableModel::buildRows(qsizetype count,
   if (count <= 0) {
     return;
   }
-  store->reserveParts(count, columns.size(), tableBuildThreads(count));
+  store->reserveRows(count, columns.size());
   rows.resize(count);
   TableRow* finished = rows.data();
-  const auto fillPart = [&](qsizetype index) {
-    TableCellPart& part = store->part(index);
-    const qsizetype first = store->partBegin(index);
-    const qsizetype end = store->partEnd(index);
-    for (qsizetype r = first; r < end; ++r) {
-      const qsizetype local = r - first;
-      part.beginRow(local);
-      TableRowDraft row;
-      row.cells = TableCellWriter(&part, local);
-      fill(r, row);
-      part.setDemandDetails(local, row.demandDetails);
-      part.endRow(local, row.cells.size());
-      markRow(finished[r], row, errorKinds, errorToolTips);
-    }
-  };
-  const qsizetype parts = store->partCount();
-  std::vector<std::exception_ptr> failures(static_cast<size_t>(parts));
-  const auto guarded = [&](qsizetype index) {
-    try {
-      fillPart(index);
-    } catch (...) {
-      failures[size_t(index)] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(size_t(parts));
-  qsizetype started = 1;
-  try {
-    for (; started < parts; ++started) {
-      threads.emplace_back(guarded, started);
-    }
-  } catch (const std::system_error&) {
-    // No more threads: this one fills the parts left.
+  TableCellPart& part = store->part();
+  for (qsizetype r = 0; r < count; ++r) {
+    part.beginRow(r);
+    TableRowDraft row;
+    row.cells = TableCellWriter(&part, r);
+    fill(r, row);
+    part.setDemandDetails(r, row.demandDetails);
+    part.endRow(r, row.cells.size());
+    markRow(finished[r], row, errorKinds, errorToolTips);
   }
-  guarded(0);
-  for (qsizetype index = started; index < parts; ++index) {
-    guarded(index);
-  }
-  for (std::thread& thread : threads) {
-    thread.join();
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) {
-      std::rethrow_exception(failure);
-    }
-  }
-  // The views share the store: made here, where no other thread counts its references.
   const std::shared_ptr<const TableCellStore> shared = store;
   for (qsizetype r = 0; r < count; ++r) {
     finished[r].cells = TableCells(shared, r);
   }
 }
 
-// A row's list of demands is an allocation of its own, and the process allocates under one lock
-// (its heap policy keeps one arena): made on the threads filling the cells, the lists kept them
-// waiting on each other, so they are made on this thread after them.
+// A row's list of demands is an allocation of its own: the lists are made in a pass of their own
+// after the cells.
 void HydraulicEntityTableModel::keepRowDemandDetails(
     const std::function<QList<DemandDetail>(qsizetype)>& details) {
   TableRow* finished = rows.data();

@@ -193,8 +193,7 @@ private:
   QHash<QString, QString> ownLabels_;
 };
 
-// The cells of one build of a table: one part for the whole table, or one per thread filling it,
-// each part a run of whole blocks of rows. Rows are the table's.
+// The cells of one build of a table, in whole blocks of rows. Rows are the table's.
 class TableCellStore {
 public:
   using Value = TableCellPart::Value;
@@ -204,21 +203,9 @@ public:
   TableCellStore(const TableCellStore&) = delete;
   TableCellStore& operator=(const TableCellStore&) = delete;
 
-  // One part for all rows.
   void reserveRows(qsizetype rows, qsizetype columns);
-  // `parts` parts of about equal whole blocks over `rows` rows (one when they fill fewer blocks).
-  void reserveParts(qsizetype rows, qsizetype columns, qsizetype parts);
-  qsizetype partCount() const { return qsizetype(parts_.size()); }
-  // The first row of a part, and the row after its last (its share of the reserved rows; the last
-  // part takes any row past them).
-  qsizetype partBegin(qsizetype part) const { return part * partRows_; }
-  qsizetype partEnd(qsizetype part) const;
-  TableCellPart& part(qsizetype part) { return *parts_[size_t(part)]; }
-  const TableCellPart& part(qsizetype part) const { return *parts_[size_t(part)]; }
-
-  // The part holding a row and the row's place in it.
-  TableCellPart* partOf(qsizetype row, qsizetype* local);
-  const TableCellPart* partOf(qsizetype row, qsizetype* local) const;
+  TableCellPart& part() { return part_; }
+  const TableCellPart& part() const { return part_; }
 
   // Starts row `row` (the next one), dropping what an unfinished row left.
   void beginRow(qsizetype row);
@@ -228,9 +215,7 @@ public:
   qsizetype cellCount(qsizetype row) const;
 
 private:
-  std::vector<std::unique_ptr<TableCellPart>> parts_;
-  qsizetype partRows_ = 0;
-  qsizetype reserved_ = 0;
+  TableCellPart part_;
 };
 
 // A row's cells: a view of the row in its table's store.
@@ -241,7 +226,8 @@ public:
   TableCells() = default;
   TableCells(std::shared_ptr<const TableCellStore> store, qsizetype row) : store_(std::move(store)) {
     if (store_) {
-      part_ = store_->partOf(row, &row_);
+      part_ = &store_->part();
+      row_ = row;
     }
   }
 
@@ -275,7 +261,7 @@ private:
 class TableCellWriter {
 public:
   TableCellWriter() = default;
-  TableCellWriter(TableCellStore* store, qsizetype row) { part_ = store->partOf(row, &row_); }
+  TableCellWriter(TableCellStore* store, qsizetype row) : part_(&store->part()), row_(row) {}
   TableCellWriter(TableCellPart* part, qsizetype row) : part_(part), row_(row) {}
   void append(const TableCell& cell) { part_->append(row_, count_++, cell); }
   void appendNumber(double value, int decimals, const QString& unitSuffix) {
@@ -471,13 +457,6 @@ QString demandDetailsText(const QList<DemandDetail>& details,
 QString qualitySourceTypeText(model::HydraulicNodeQualitySourceType type);
 TableColumn qualityResultColumn(simulation::WaterQualityAnalysisType analysis);
 
-// The threads a rebuild of `rows` rows fills its cells on: one below a few thousand rows, where
-// starting threads costs more than it saves, then up to as many as the process may run on, at
-// most 8. A count set here (tests compare builds on one and on several threads) is used for any
-// table of more than one block; 0 restores the automatic count.
-int tableBuildThreads(qsizetype rows);
-void setTableBuildThreads(int threads);
-
 class HydraulicEntityTableModel : public QAbstractTableModel {
 public:
   // Rebuilds once at once. `data` must outlive the model.
@@ -507,9 +486,8 @@ public:
   TableRowDraft startRow();
   void finishRow(const TableRowDraft& row, const EntityKindMap& errorKinds,
                  const EntityTextMap& errorToolTips);
-  // Builds rows 0 to count - 1, each by `fill(index, row)`, as startRow and finishRow would, on
-  // tableBuildThreads(count) threads: each fills the rows of its own part of the store. `fill`
-  // must only read data nothing changes meanwhile and touch no QObject.
+  // Builds rows 0 to count - 1, each by `fill(index, row)`, as startRow and finishRow would, with
+  // the store reserved once for all of them.
   void buildRows(qsizetype count, const std::function<void(qsizetype, TableRowDraft&)>& fill,
                  const EntityKindMap& errorKinds, const EntityTextMap& errorToolTips);
 
