@@ -450,6 +450,7 @@ BENCHMARK(BM_HistoryCursorUnbornDraft)
     ->Args({200, 1})
     ->Args({200, 3})
     ->Args({4000, 1})
+    ->Args({4000, 3})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -69,7 +69,8 @@ void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const v
                           const std::vector<ModelChange>& stored, const WorkingCopyInfo& saved);
 
 // keepJournalAfterSave deferred, so that the save replies without waiting for it: whatever reads
-// the kept journals or networks of the draft next runs it first, on that request's thread.
+// the kept journals or networks of the draft next runs it first, on that request's thread; a save
+// that comes first forgets it and the kept journal, and the next reader proves it from the files.
 void keepJournalAfterSaveLater(ProjectService& service, std::shared_ptr<const void> proven,
                                std::vector<ModelChange> stored, WorkingCopyInfo saved);
 

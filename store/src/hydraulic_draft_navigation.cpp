@@ -432,14 +432,24 @@ std::optional<JournalNavigationPlan> steppedJournalPlan(const PreparedJournal& p
 // Journal hand-offs of saves not yet run, by draft key. A save replies before its hand-off runs;
 // the first request that reads the kept journals or networks of that draft runs it first, on its
 // own thread (a waiter that finds it running waits for it), so a request never sees the journal
-// before the save it follows. The store starts no threads of its own.
+// before the save it follows; a following save forgets it unrun. The store starts no threads of
+// its own.
 class PendingJournalHandOffs {
 public:
   void start(const std::string& key, std::function<void()> work) {
-    // A following save reads the kept journal first, which runs its predecessor's hand-off.
-    await(key);
     const std::lock_guard lock(mutex_);
     pending_[key] = std::async(std::launch::deferred, std::move(work)).share();
+  }
+
+  // Forgets `key`'s hand-off unless it has run; true when there was one to forget.
+  bool dropUnrun(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto at = pending_.find(key);
+    if (at == pending_.end() || at->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      return false;
+    }
+    pending_.erase(at);
+    return true;
   }
 
   void await(const std::string& key) {
@@ -575,6 +585,11 @@ public:
       count += kept->prepared.atWanted.size();
     }
     return count;
+  }
+
+  void forget(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if([&](const std::shared_ptr<KeptJournal>& kept) { return kept->key == key; });
   }
 
   void forgetUnder(const std::string& prefix) {
@@ -866,7 +881,15 @@ std::shared_ptr<const void> keptJournalBeforeSave(const ProjectService& service,
   if (draft.baseRevision || draft.historyRevisionId || draft.forkRevisionId) {
     return nullptr;
   }
-  const std::shared_ptr<KeptJournal> kept = keptJournals().peek(keptJournalKey(service, draft.draftId));
+  // A save that finds its predecessor's hand-off not yet run does not run it: saves in a row stay
+  // as cheap as one, and the kept journal, now stale, goes, so that the next reader proves the
+  // journal from the files.
+  const std::string key = keptJournalKey(service, draft.draftId);
+  if (pendingJournalHandOffs().dropUnrun(key)) {
+    keptJournals().forget(key);
+    return nullptr;
+  }
+  const std::shared_ptr<KeptJournal> kept = keptJournals().peek(key);
   if (!kept) {
     return nullptr;
   }
