@@ -330,6 +330,9 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
   constexpr int kRounds = 12;
   constexpr int kLaterReads = 3;
   const int events = static_cast<int>(state.range(0));
+  // Saves in a row before the cursor is read: from the second on, a save finds its predecessor's
+  // journal hand-off not yet run.
+  const int savesInARow = static_cast<int>(state.range(1));
   const std::filesystem::path root = bench::scratchDirectory("http-bench-cursor");
   {
     ProjectService service(root, 4, bench::stoppedClock());
@@ -415,12 +418,15 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
     }
     for (auto _ : state) {
       for (int round = 0; round < kRounds; ++round) {
-        velto::model::HydraulicNodeJunction& junction = network.nodes_junctions[(round * 53 + 11) % 10000];
-        const std::string body = elevationEdit(junction, session, lease.token, generation);
-        const Clock::time_point sent = Clock::now();
-        post("/save-events", body);
-        saves.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
-        ++journal;
+        for (int save = 0; save < savesInARow; ++save) {
+          velto::model::HydraulicNodeJunction& junction =
+              network.nodes_junctions[(round * 53 + save * 7 + 11) % 10000];
+          const std::string body = elevationEdit(junction, session, lease.token, generation);
+          const Clock::time_point sent = Clock::now();
+          post("/save-events", body);
+          saves.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+          ++journal;
+        }
         readCursor();
         navigate(journal - 1);
         readCursor();
@@ -440,9 +446,11 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
   std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_HistoryCursorUnbornDraft)
-    ->Arg(20)
-    ->Arg(200)
-    ->Arg(4000)
+    ->Args({20, 1})
+    ->Args({200, 1})
+    ->Args({200, 3})
+    ->Args({4000, 1})
+    ->Args({4000, 3})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -68,16 +68,18 @@ std::shared_ptr<const void> keptJournalBeforeSave(const ProjectService& service,
 void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const void>& proven,
                           const std::vector<ModelChange>& stored, const WorkingCopyInfo& saved);
 
-// keepJournalAfterSave on a thread of its own, so that the save replies without waiting for it.
-// Whatever reads the kept journals or networks of the draft waits for it first.
+// keepJournalAfterSave deferred, so that the save replies without waiting for it: whatever reads
+// the kept journals or networks of the draft next runs it first, on that request's thread; a save
+// that comes first forgets it and the kept journal, and the next reader proves it from the files.
 void keepJournalAfterSaveLater(ProjectService& service, std::shared_ptr<const void> proven,
                                std::vector<ModelChange> stored, WorkingCopyInfo saved);
 
-// Tests: `seam` runs on the hand-off's thread before the hand-off; an empty one runs nothing.
+// Tests: `seam` runs where the hand-off runs, before it; an empty one runs nothing.
 void setJournalHandOffSeam(std::function<void()> seam);
 
-// Waits for the hand-offs still running for drafts of the database at `root`.
-void awaitJournalHandOffs(const std::filesystem::path& root);
+// Forgets, without running them, the hand-offs not yet run for drafts of the database at `root`
+// (it closes: they would be of no use to anyone).
+void dropJournalHandOffs(const std::filesystem::path& root);
 
 // How many draft journals this process has proven whole from a draft's files (a diagnostic: a
 // request answered from a kept or extended journal adds none).

@@ -429,49 +429,68 @@ std::optional<JournalNavigationPlan> steppedJournalPlan(const PreparedJournal& p
                                position,      std::move(changes), std::move(*target)};
 }
 
-// Journal hand-offs of saves still running, by draft key. A save replies before its hand-off ends;
-// whatever reads the kept journals or networks of that draft waits for it first, so a request
-// never sees the journal before the save it follows.
+// Journal hand-offs of saves not yet run, by draft key. A save replies before its hand-off runs;
+// the first request that reads the kept journals or networks of that draft runs it first, on its
+// own thread (a waiter that finds it running waits for it), so a request never sees the journal
+// before the save it follows; a following save forgets it unrun. The store starts no threads of
+// its own.
 class PendingJournalHandOffs {
 public:
   void start(const std::string& key, std::function<void()> work) {
-    await(key);
     const std::lock_guard lock(mutex_);
-    pending_[key] = std::async(std::launch::async, std::move(work)).share();
+    pending_[key] = std::async(std::launch::deferred, std::move(work)).share();
+  }
+
+  // Forgets `key`'s hand-off unless it has run; true when there was one to forget.
+  bool dropUnrun(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    const auto at = pending_.find(key);
+    if (at == pending_.end() || at->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      return false;
+    }
+    pending_.erase(at);
+    return true;
   }
 
   void await(const std::string& key) {
-    std::shared_future<void> running;
+    std::shared_future<void> pending;
     {
       const std::lock_guard lock(mutex_);
       const auto at = pending_.find(key);
       if (at == pending_.end()) {
         return;
       }
-      running = at->second;
+      pending = at->second;
     }
-    running.wait();
+    pending.wait();  // runs it here unless another request already does
     dropFinished();
   }
 
   void awaitUnder(const std::string& prefix) {
-    std::vector<std::shared_future<void>> running;
+    std::vector<std::shared_future<void>> pending;
     {
       const std::lock_guard lock(mutex_);
       for (const auto& [key, future] : pending_) {
         if (key.starts_with(prefix)) {
-          running.push_back(future);
+          pending.push_back(future);
         }
       }
     }
-    for (const std::shared_future<void>& future : running) {
+    for (const std::shared_future<void>& future : pending) {
       future.wait();
     }
     dropFinished();
   }
 
+  // Forgets the hand-offs not yet run under `prefix` without running them: the next request
+  // proves its journal from the files.
+  void dropUnder(const std::string& prefix) {
+    const std::lock_guard lock(mutex_);
+    std::erase_if(pending_, [&](const auto& entry) { return entry.first.starts_with(prefix); });
+  }
+
 private:
-  // Only finished ones: the last reference to a running one would wait for it under the lock.
+  // Only those that have run: one not yet run stays for its draft's next request.
   void dropFinished() {
     const std::lock_guard lock(mutex_);
     std::erase_if(pending_, [](const auto& entry) {
@@ -566,6 +585,11 @@ public:
       count += kept->prepared.atWanted.size();
     }
     return count;
+  }
+
+  void forget(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if([&](const std::shared_ptr<KeptJournal>& kept) { return kept->key == key; });
   }
 
   void forgetUnder(const std::string& prefix) {
@@ -857,7 +881,15 @@ std::shared_ptr<const void> keptJournalBeforeSave(const ProjectService& service,
   if (draft.baseRevision || draft.historyRevisionId || draft.forkRevisionId) {
     return nullptr;
   }
-  const std::shared_ptr<KeptJournal> kept = keptJournals().peek(keptJournalKey(service, draft.draftId));
+  // A save that finds its predecessor's hand-off not yet run does not run it: saves in a row stay
+  // as cheap as one, and the kept journal, now stale, goes, so that the next reader proves the
+  // journal from the files.
+  const std::string key = keptJournalKey(service, draft.draftId);
+  if (pendingJournalHandOffs().dropUnrun(key)) {
+    keptJournals().forget(key);
+    return nullptr;
+  }
+  const std::shared_ptr<KeptJournal> kept = keptJournals().peek(key);
   if (!kept) {
     return nullptr;
   }
@@ -1001,22 +1033,17 @@ void keepJournalAfterSaveLater(ProjectService& service, std::shared_ptr<const vo
     const std::lock_guard lock(journalHandOffSeamMutex);
     seam = journalHandOffSeam;
   }
-  try {
-    pendingJournalHandOffs().start(key, [&service, proven = std::move(proven), stored = std::move(stored),
-                                         saved = std::move(saved), seam = std::move(seam)] {
-      if (seam) {
-        seam();
-      }
-      try {
-        keepJournalAfterSave(service, proven, stored, saved);
-      } catch (const std::exception&) {
-        // The save is published; the next request proves the journal from the files.
-      }
-    });
-  } catch (const std::exception&) {
-    // No thread for it: the save is published all the same and nothing is kept, so the next
-    // request proves the journal from the files.
-  }
+  pendingJournalHandOffs().start(key, [&service, proven = std::move(proven), stored = std::move(stored),
+                                       saved = std::move(saved), seam = std::move(seam)] {
+    if (seam) {
+      seam();
+    }
+    try {
+      keepJournalAfterSave(service, proven, stored, saved);
+    } catch (const std::exception&) {
+      // The save is published; the next request proves the journal from the files.
+    }
+  });
 }
 
 void setJournalHandOffSeam(std::function<void()> seam) {
@@ -1024,8 +1051,8 @@ void setJournalHandOffSeam(std::function<void()> seam) {
   journalHandOffSeam = std::move(seam);
 }
 
-void awaitJournalHandOffs(const std::filesystem::path& root) {
-  pendingJournalHandOffs().awaitUnder(root.string() + '\n');
+void dropJournalHandOffs(const std::filesystem::path& root) {
+  pendingJournalHandOffs().dropUnder(root.string() + '\n');
 }
 
 std::size_t keptJournalStates() {
@@ -1037,7 +1064,7 @@ std::uint64_t journalProofsFromFiles() {
 }
 
 void forgetKeptHydraulicJournals(const std::filesystem::path& root) {
-  pendingJournalHandOffs().awaitUnder(root.string() + '\n');
+  pendingJournalHandOffs().dropUnder(root.string() + '\n');
   keptJournals().forgetUnder(root.string() + '\n');
   keptDraftNetworks().forgetUnder(root.string() + '\n');
 }

@@ -78,16 +78,14 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
       values.push_back(&*ordered[i]->value);
     }
   }
-  // The value objects are made and hashed together (on several threads when there are many),
-  // then stored in key order as one at a time would.
+  // The value objects are made and hashed first, then stored in key order together, so that the
+  // table's slots can be asked for ahead of each store.
   std::vector<Bytes> objects(values.size());
   std::vector<Digest> digests(values.size());
-  store_->forEachObject(values.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      objects[i] = detail::valueObject(*values[i]);
-      digests[i] = crypto::sha256(objects[i].data(), objects[i].size());
-    }
-  });
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    objects[i] = detail::valueObject(*values[i]);
+    digests[i] = crypto::sha256(objects[i].data(), objects[i].size());
+  }
   store_->storeHashedBatch(objects, digests);
   std::size_t next = 0;
   for (std::size_t i = 0, u = 0; i < ordered.size(); ++i) {
@@ -222,30 +220,17 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
   }
   PreparedModelCommit prepared;
   prepared.treeChanges.resize(changes.size());
-  // Encoded together (on several threads when there are many); the first failure in key order
-  // is the one reported, as one at a time would.
-  std::vector<std::exception_ptr> encodeErrors(changes.size());
-  store_->forEachObject(changes.size(), [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      const ModelChange& change = changes[i];
-      Change& encoded = prepared.treeChanges[i];
-      encoded.key = change.key;
-      if (!change.record) {
-        continue;
-      }
-      try {
-        encoded.value = encodeModelRecord(*change.record);
-        require(StorageErrorKind::LimitExceeded, encoded.value->size() < packLimit,
-                "encoded model value exceeds pack limit");
-      } catch (...) {
-        encodeErrors[i] = std::current_exception();
-      }
+  // Encoded in key order: the first failure is the one reported.
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const ModelChange& change = changes[i];
+    Change& encoded = prepared.treeChanges[i];
+    encoded.key = change.key;
+    if (!change.record) {
+      continue;
     }
-  });
-  for (const std::exception_ptr& error : encodeErrors) {
-    if (error) {
-      std::rethrow_exception(error);
-    }
+    encoded.value = encodeModelRecord(*change.record);
+    require(StorageErrorKind::LimitExceeded, encoded.value->size() < packLimit,
+            "encoded model value exceeds pack limit");
   }
   std::vector<std::pair<ModelKey, std::optional<Bytes>>> objects;
   objects.reserve(finalReferrers.size());

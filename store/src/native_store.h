@@ -5,7 +5,6 @@
 // that holds `mutex` and the repo.lock lock (`OperationLock`).
 
 #include "kept_objects.h"
-#include "store_workers.h"
 
 #include <velto/store/repository.h>
 #include <velto/store/revision_resolver.h>
@@ -98,14 +97,11 @@ public:
   // read; the digest it is given is the element of `digests`). Returns the digests it did not
   // hand over (not written yet, not where the table points, or damaged), which `load` reads or
   // reports.
-  // `checked`, when given, sees each object that checks first, on the helper threads beside the
-  // hash checks: it may touch only what belongs to that object.
   using VerifiedObjectSink = std::function<void(const Digest&, const std::uint8_t*, std::uint64_t)>;
   // `ahead`, when given, is told each digest a few objects before `sink` gets it (to ask the
   // processor for what the sink will touch).
   std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink,
-                                   const std::function<void(const Digest&)>& ahead = {},
-                                   const VerifiedObjectSink* checked = nullptr);
+                                   const std::function<void(const Digest&)>& ahead = {});
   // `lookup` of many keys (sorted, no repeats) at once, reading each level's nodes in one
   // `prefetch`.
   std::vector<std::optional<Digest>> lookupMany(const Digest& root, const std::vector<TreeKey>& keys);
@@ -166,8 +162,7 @@ public:
 
   // The nodes a tree update makes, planned before any is hashed: each new node in the order it is
   // to be stored (children before parents, as the update walks), its children that are new nodes
-  // too by position in the plan. They are hashed a level at a time, on several threads when there
-  // are many, and then stored in that order.
+  // too by position in the plan. They are hashed in plan order, then stored in that order.
   struct TreeRef {
     Digest digest{};
     std::uint32_t planned = 0;  // 1-based position in the plan; 0: `digest` is the node
@@ -176,7 +171,6 @@ public:
   struct PlannedNode {
     Bytes encoded;  // child digests of planned children are filled in when hashed
     std::array<std::uint32_t, 16> plannedChildren{};
-    std::uint32_t height = 0;
     Digest digest{};
   };
   using TreePlan = std::vector<PlannedNode>;
@@ -322,14 +316,6 @@ public:
   const KeptObjects::Entry* reusedEntry(const Digest& digest) const {
     return reuseScopes == 0 ? nullptr : reusedObjects.find(digest);
   }
-
-  // Helper threads for independent work on many objects, made on first use: `hashThreads` of them
-  // counting the caller, 0 for as many as the process may run on (at most 8).
-  unsigned hashThreads = 0;
-  std::unique_ptr<StoreWorkers> workers;
-  // Runs `work` over [0, count), on the helper threads once `count` is large enough to pay for
-  // waking them.
-  void forEachObject(std::size_t count, const StoreWorkers::Work& work);
 
 private:
   void open();

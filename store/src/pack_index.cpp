@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 
 namespace velto::zofta::detail {
 namespace {
@@ -72,21 +71,6 @@ void NativeStore::storeHashedBatch(const std::vector<Bytes>& objects, const std:
     }
     storeHashed(objects[i], digests[i]);
   }
-}
-
-void NativeStore::forEachObject(std::size_t count, const StoreWorkers::Work& work) {
-  // Below this many objects the work is a few tens of microseconds: less than waking helpers.
-  constexpr std::size_t worthHelpers = 512;
-  constexpr std::size_t smallestRange = 64;
-  if (count < worthHelpers || hashThreads == 1) {
-    work(0, count);
-    return;
-  }
-  if (!workers) {
-    workers =
-        std::make_unique<StoreWorkers>(hashThreads != 0 ? hashThreads : StoreWorkers::usableProcessors(8));
-  }
-  workers->run(count, std::max(smallestRange, count / (4 * workers->threads())), work);
 }
 
 void NativeStore::flushPackBuffer() {
@@ -179,42 +163,20 @@ void NativeStore::prefetch(const std::vector<Digest>& digests, bool nodes) {
       wanted.push_back(digest);
     }
   }
-  if (!nodes) {
-    readVerified(wanted, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
-      rememberObject(digest, Bytes(data, data + length));
-    });
-    return;
-  }
-  // Nodes are copied and decoded beside the hash checks; a node that does not decode fails in
-  // offset order, where keeping it would have.
-  std::vector<Bytes> copies(wanted.size());
-  std::vector<std::exception_ptr> errors(wanted.size());
-  const VerifiedObjectSink decode = [&](const Digest& digest, const std::uint8_t* data,
-                                        std::uint64_t length) {
-    const std::size_t i = static_cast<std::size_t>(&digest - wanted.data());
-    try {
-      copies[i].assign(data, data + length);
-      decodeNode(copies[i]);
-    } catch (...) {
-      errors[i] = std::current_exception();
+  readVerified(wanted, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+    Bytes bytes(data, data + length);
+    if (nodes) {
+      decodeNode(bytes);
+      rememberNode(digest, std::move(bytes));
+    } else {
+      rememberObject(digest, bytes);
     }
-  };
-  readVerified(
-      wanted,
-      [&](const Digest& digest, const std::uint8_t*, std::uint64_t) {
-        const std::size_t i = static_cast<std::size_t>(&digest - wanted.data());
-        if (errors[i]) {
-          std::rethrow_exception(errors[i]);
-        }
-        rememberNode(digest, std::move(copies[i]));
-      },
-      {}, &decode);
+  });
 }
 
 std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests,
                                               const VerifiedObjectSink& sink,
-                                              const std::function<void(const Digest&)>& ahead,
-                                              const VerifiedObjectSink* checked) {
+                                              const std::function<void(const Digest&)>& ahead) {
   struct Wanted {
     std::uint64_t offset;
     std::uint64_t length;
@@ -252,60 +214,34 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
       ahead(*wanted[i].digest);
     }
   }
-  // Neighbours closer than a page or two are read together; a read stops growing at 1 MiB. Reads
-  // of up to a few MiB are gathered, their objects' hashes checked together (on several threads
-  // when there are many), and the objects handed over in offset order.
+  // Neighbours closer than a page or two are read together; a read stops growing at 1 MiB. Each
+  // read's objects are checked and handed over in offset order before the next read.
   constexpr std::uint64_t joinGap = 8192;
   constexpr std::uint64_t largestRead = 1 << 20;
-  constexpr std::uint64_t gatheredBytes = 8 << 20;
-  std::vector<Bytes> buffers;
-  std::vector<const std::uint8_t*> data(wanted.size());
-  std::vector<std::uint8_t> intact(wanted.size());
-  for (std::size_t batchFirst = 0; batchFirst < wanted.size();) {
-    std::size_t first = batchFirst;
-    std::uint64_t gathered = 0;
-    std::size_t used = 0;
-    while (first < wanted.size() && gathered < gatheredBytes) {
-      std::size_t last = first + 1;
-      std::uint64_t end = wanted[first].offset + wanted[first].length;
-      while (last < wanted.size() && wanted[last].offset <= end + joinGap &&
-             wanted[last].offset + wanted[last].length - wanted[first].offset <= largestRead) {
-        end = std::max(end, wanted[last].offset + wanted[last].length);
-        ++last;
-      }
-      const std::uint64_t start = wanted[first].offset;
-      if (used == buffers.size()) {
-        buffers.emplace_back();
-      }
-      Bytes& buffer = buffers[used++];
-      buffer.resize(static_cast<std::size_t>(end - start));
-      readExact(packFd, buffer.data(), buffer.size(), start);
-      for (std::size_t i = first; i < last; ++i) {
-        data[i] = buffer.data() + (wanted[i].offset - start);
-      }
-      gathered += buffer.size();
-      first = last;
+  Bytes buffer;
+  for (std::size_t first = 0; first < wanted.size();) {
+    std::size_t last = first + 1;
+    std::uint64_t end = wanted[first].offset + wanted[first].length;
+    while (last < wanted.size() && wanted[last].offset <= end + joinGap &&
+           wanted[last].offset + wanted[last].length - wanted[first].offset <= largestRead) {
+      end = std::max(end, wanted[last].offset + wanted[last].length);
+      ++last;
     }
-    const std::size_t batchEnd = first;
-    forEachObject(batchEnd - batchFirst, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = batchFirst + begin; i < batchFirst + end; ++i) {
-        intact[i] = crypto::sha256(data[i], wanted[i].length) == *wanted[i].digest ? 1 : 0;
-        if (intact[i] != 0 && checked != nullptr) {
-          (*checked)(*wanted[i].digest, data[i], wanted[i].length);
-        }
-      }
-    });
-    for (std::size_t i = batchFirst; i < batchEnd; ++i) {
+    const std::uint64_t start = wanted[first].offset;
+    buffer.resize(static_cast<std::size_t>(end - start));
+    readExact(packFd, buffer.data(), buffer.size(), start);
+    for (std::size_t i = first; i < last; ++i) {
       if (ahead && i + lookAhead < wanted.size()) {
         ahead(*wanted[i + lookAhead].digest);
       }
-      if (intact[i] == 0) {
+      const std::uint8_t* data = buffer.data() + (wanted[i].offset - start);
+      if (crypto::sha256(data, wanted[i].length) != *wanted[i].digest) {
         left.push_back(*wanted[i].digest);  // `load` reads it again and reports it
         continue;
       }
-      sink(*wanted[i].digest, data[i], wanted[i].length);
+      sink(*wanted[i].digest, data, wanted[i].length);
     }
-    batchFirst = batchEnd;
+    first = last;
   }
   return left;
 }

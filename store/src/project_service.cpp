@@ -204,8 +204,8 @@ ProjectService::ProjectService(const fs::path& root, std::uint64_t maxPendingOpe
 }
 
 ProjectService::~ProjectService() {
-  // A save's journal hand-off may still be running on this database.
-  hydraulic::awaitJournalHandOffs(root_);
+  // A save's journal hand-off not yet run refers to this database: it goes unrun.
+  hydraulic::dropJournalHandOffs(root_);
   projects_.clear();
   if (catalogueLock_ != -1) {
     sys::flock(catalogueLock_, LOCK_UN);

@@ -168,7 +168,6 @@ NativeStore::TreeRef NativeStore::planBranch(TreePlan& plan, std::uint8_t depth,
   for (std::size_t j = 0; j < 16; ++j) {
     if (children[j].planned != 0) {
       node.plannedChildren[j] = children[j].planned;
-      node.height = std::max(node.height, plan[children[j].planned - 1].height + 1);
     } else {
       std::memcpy(node.encoded.data() + 18 + 32 * j, children[j].digest.data(), 32);
     }
@@ -178,28 +177,14 @@ NativeStore::TreeRef NativeStore::planBranch(TreePlan& plan, std::uint8_t depth,
 }
 
 Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
-  std::uint32_t tallest = 0;
-  for (const PlannedNode& node : plan) {
-    tallest = std::max(tallest, node.height);
-  }
-  std::vector<std::vector<std::uint32_t>> levels(plan.empty() ? 0 : tallest + 1);
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    levels[plan[i].height].push_back(static_cast<std::uint32_t>(i));
-  }
-  // A level's nodes need only the digests of the levels below: each level is hashed at once.
-  for (const std::vector<std::uint32_t>& level : levels) {
-    forEachObject(level.size(), [&](std::size_t begin, std::size_t end) {
-      for (std::size_t k = begin; k < end; ++k) {
-        PlannedNode& node = plan[level[k]];
-        for (std::size_t j = 0; j < 16; ++j) {
-          if (node.plannedChildren[j] != 0) {
-            std::memcpy(node.encoded.data() + 18 + 32 * j, plan[node.plannedChildren[j] - 1].digest.data(),
-                        32);
-          }
-        }
-        node.digest = crypto::sha256(node.encoded.data(), node.encoded.size());
+  // A node is planned after its children: in plan order each finds its children's digests made.
+  for (PlannedNode& node : plan) {
+    for (std::size_t j = 0; j < 16; ++j) {
+      if (node.plannedChildren[j] != 0) {
+        std::memcpy(node.encoded.data() + 18 + 32 * j, plan[node.plannedChildren[j] - 1].digest.data(), 32);
       }
-    });
+    }
+    node.digest = crypto::sha256(node.encoded.data(), node.encoded.size());
   }
   const Digest result = top.planned != 0 ? plan[top.planned - 1].digest : top.digest;
   constexpr std::size_t slotLookahead = 8;
@@ -221,26 +206,8 @@ Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
       storeHashed(plan[i].encoded, plan[i].digest);
     }
   }
-  const auto keepNodes = [&] {
-    for (PlannedNode& node : plan) {
-      rememberNode(node.digest, std::move(node.encoded));
-    }
-  };
-  // With helpers at hand the pack write goes beside keeping the nodes; a failed write is
-  // reported once both have ended, its appends still buffered as a failed write leaves them.
-  constexpr std::size_t worthAHelper = 1 << 20;
-  if (workers && workers->threads() > 1 && pendingPack.size() >= worthAHelper) {
-    workers->run(2, 1, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t part = begin; part < end; ++part) {
-        if (part == 0) {
-          flushPackBuffer();
-        } else {
-          keepNodes();
-        }
-      }
-    });
-  } else {
-    keepNodes();
+  for (PlannedNode& node : plan) {
+    rememberNode(node.digest, std::move(node.encoded));
   }
   return result;
 }

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -30,8 +29,6 @@ using project_files::syscallChecked;
 namespace {
 
 constexpr int maxReadAttempts = 32;
-// Below this a candidate's digest costs less than starting a thread to work it out beside the write.
-constexpr std::size_t draftDigestAsideBytes = 256 * 1024;
 
 // Closes a descriptor on every way out.
 class Descriptor {
@@ -950,32 +947,12 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCop
   } else {
     clearSource();
   }
-  // A large candidate's digest is worked out while its bytes are written and flushed: the meta
-  // that records it is written only after both.
-  // Bytes patched from the kept candidate hash on from its last mark before their first change.
+  // The candidate's digest is worked out once its bytes are written, before the meta that records
+  // it. Bytes patched from the kept candidate hash on from its last mark before their first change.
   const std::vector<CandidateDigestMark> noMarks;
   const std::vector<CandidateDigestMark>& fromMarks =
       recordsTaken && prior && update.unchangedCandidateBytes > 0 ? prior->marks : noMarks;
-  std::uint64_t hashedAlready = 0;
-  for (const CandidateDigestMark& mark : fromMarks) {
-    if (mark.offset <= update.unchangedCandidateBytes) {
-      hashedAlready = mark.offset;
-    }
-  }
   std::vector<CandidateDigestMark> marks;
-  const auto digestCandidate = [&] {
-    return markedCandidateDigest(update.candidateBytes, fromMarks, update.unchangedCandidateBytes, marks);
-  };
-  std::future<Digest> candidateDigest;
-  if (update.changes && !update.changes->empty() &&
-      update.candidateBytes.size() - std::min<std::uint64_t>(hashedAlready, update.candidateBytes.size()) >=
-          draftDigestAsideBytes) {
-    try {
-      candidateDigest = std::async(std::launch::async, digestCandidate);
-    } catch (const std::system_error&) {
-      // No thread: the digest is worked out here after the write.
-    }
-  }
   if (update.changes) {
     if (files.candidate != "-") {
       obsolete.push_back(files.candidate);
@@ -995,7 +972,8 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCop
       files.candidate = name;
       files.candidateCount = update.changes->size();
       files.candidateBytes = update.candidateBytes.size();
-      files.candidateDigest = hexOf(candidateDigest.valid() ? candidateDigest.get() : digestCandidate());
+      files.candidateDigest = hexOf(
+          markedCandidateDigest(update.candidateBytes, fromMarks, update.unchangedCandidateBytes, marks));
       next->encoded = std::make_shared<const Bytes>(std::move(update.candidateBytes));
       next->marks = std::move(marks);
     }

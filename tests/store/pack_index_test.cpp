@@ -4,10 +4,8 @@
 #include "pack_format.h"
 #include "store_io.h"
 #include "store_test_support.h"
-#include "store_workers.h"
 
 #include <algorithm>
-#include <atomic>
 #include <unordered_map>
 
 namespace velto::zofta {
@@ -229,37 +227,6 @@ TEST(PackTest, ActivePointerSelectsAGenerationAndRebuildsItsMissingSidecar) {
   EXPECT_EQ(repository.objectCount(), 1u);
   EXPECT_EQ(readFile(packPath(dir.path(), generation, true)).size(), 60u);
   EXPECT_EQ(packPath(dir.path(), "", false), dir.path() / "objects.pack");
-}
-
-// The helper threads hand out every item exactly once, round after round, and a range that
-// throws comes back to the caller once the others have ended.
-TEST(StoreWorkersTest, EveryItemOnceAndAThrowReachesTheCaller) {
-  for (const unsigned threads : {1u, 2u, 4u}) {
-    detail::StoreWorkers workers(threads);
-    EXPECT_EQ(workers.threads(), threads);
-    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5000}}) {
-      std::vector<std::atomic<int>> seen(count);
-      workers.run(count, 64, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) {
-          seen[i].fetch_add(1);
-        }
-      });
-      EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const std::atomic<int>& n) { return n == 1; }))
-          << threads << " threads, " << count << " items";
-    }
-    std::atomic<std::size_t> done{0};
-    EXPECT_STORAGE_ERROR(workers.run(4096, 16,
-                                     [&](std::size_t begin, std::size_t end) {
-                                       if (begin <= 2000 && 2000 < end) {
-                                         throw StorageError(StorageErrorKind::Corruption, "range failed");
-                                       }
-                                       done += end - begin;
-                                     }),
-                         StorageErrorKind::Corruption, "range failed");
-    EXPECT_LT(done.load(), 4096u);
-  }
-  EXPECT_GE(detail::StoreWorkers::usableProcessors(8), 1u);
-  EXPECT_LE(detail::StoreWorkers::usableProcessors(8), 8u);
 }
 
 }  // namespace

@@ -275,12 +275,11 @@ TEST_F(RecordTreeTest, CorruptOrderingAndBadBatchesAreRefused) {
                        "buildTree expects present values");
 }
 
-// A model commit's values and tree nodes hashed on several threads are stored in the order and
-// with the bytes one thread gives: two repositories fed the same commits (fixed identities and
-// times; changed, new, deleted and referencing records, and values repeated within a commit)
-// end with the same pack and index, one hashing on one thread and one on four, and that pack and
-// index are the ones written before.
-TEST(RecordTreeThreadsTest, CommitsHashedOnSeveralThreadsWriteThePackOfOne) {
+// A model commit's values and tree nodes, made and hashed in batches before they are stored, are
+// stored in the order and with the bytes of one object at a time: a repository fed fixed commits
+// (fixed identities and times; changed, new, deleted and referencing records, and values repeated
+// within a commit) ends with the pack and index that storing one object at a time wrote.
+TEST(RecordTreeCommitTest, BatchedHashingWritesThePackOfOneObjectAtATime) {
   const ProjectId project = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e1");
   const CommitMetadata metadata{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e2"), "threads", "change"};
   const auto keyOf = [](std::uint32_t n) {
@@ -301,9 +300,8 @@ TEST(RecordTreeThreadsTest, CommitsHashedOnSeveralThreadsWriteThePackOfOne) {
     made.payload.assign(40 + seed % 200, static_cast<std::uint8_t>(seed * 13 + version));
     return made;
   };
-  const auto history = [&](unsigned threads, const std::filesystem::path& root) {
+  const auto history = [&](const std::filesystem::path& root) {
     Repository repository(root);
-    native(repository).hashThreads = threads;
     repository.createUnbornBranch(project, "main", *BranchId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e3"),
                                   {});
     std::vector<ModelChange> first;
@@ -327,20 +325,16 @@ TEST(RecordTreeThreadsTest, CommitsHashedOnSeveralThreadsWriteThePackOfOne) {
     return std::pair{test::readFile(root / "objects.pack"), test::readFile(root / "objects.idx")};
   };
   test::ScratchDir dir("velto-tree-threads");
-  const auto one = history(1, dir.path() / "one");
-  const auto four = history(4, dir.path() / "four");
+  const auto one = history(dir.path() / "repo");
   // The digests of what one object at a time wrote before values and nodes were hashed in batches.
   EXPECT_EQ(toHex(sha256(bytesOf(one.first))),
             "92f2a113636d4fb75717f4cb0d9fc3ec2650cba6b0dcdadfc55fe7642d745cbc");
   EXPECT_EQ(toHex(sha256(bytesOf(one.second))),
             "fe8ab167c0d93f2daf61df9e2d562f43b3b84ec57e62eacfc0f97ecbb1bb52f3");
-  EXPECT_TRUE(one.first == four.first) << "pack bytes differ";
-  EXPECT_TRUE(one.second == four.second) << "index bytes differ";
 }
 
-// A value the batched read of a model commit checks on the helper threads and finds damaged on
-// disk is reported as the one-thread check reports it, not taken.
-TEST(RecordTreeThreadsTest, DamageMetByTheThreadedCheckIsReported) {
+// A value the batched read of a model commit finds damaged on disk is reported, not taken.
+TEST(RecordTreeCommitTest, DamageMetByTheBatchedCheckIsReported) {
   const ProjectId project = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e4");
   const CommitMetadata metadata{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000e5"), "threads", "damage"};
   const auto keyOf = [](std::uint32_t n) {
@@ -365,7 +359,6 @@ TEST(RecordTreeThreadsTest, DamageMetByTheThreadedCheckIsReported) {
   const std::filesystem::path root = dir.path() / "repo";
   {
     Repository repository(root);
-    native(repository).hashThreads = 4;
     repository.createUnbornBranch(project, "main", std::nullopt, {});
     commitAll(repository, 0);
     Bytes object = {0x56};  // the value tag, then the encoded record
@@ -378,7 +371,6 @@ TEST(RecordTreeThreadsTest, DamageMetByTheThreadedCheckIsReported) {
     test::writeFile(root / "objects.pack", pack);
   }
   Repository reopened(root);
-  native(reopened).hashThreads = 4;
   EXPECT_STORAGE_ERROR(commitAll(reopened, 1), StorageErrorKind::Corruption,
                        "content checksum mismatch during read");
 }

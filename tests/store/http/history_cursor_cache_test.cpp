@@ -314,8 +314,8 @@ TEST(HistoryCursorCache, FieldEditSavesKeepTheJournalProvenAndOtherWritersDoNot)
   EXPECT_TRUE(refused.body["previousAction"].isNull()) << refused.text;
 }
 
-// A field edit's save replies while its journal hand-off is still running, and the cursor read
-// that follows at once waits for that hand-off instead of proving the journal from the files.
+// A field edit's save replies before its journal hand-off has run, and the cursor read that
+// follows runs that hand-off (held here) instead of proving the journal from the files.
 TEST(HistoryCursorCache, TheSaveRepliesBeforeItsHandOffAndTheCursorWaitsForIt) {
   const model::NetworkHydraulic imported = zofta::test::seededNetwork(13, 1, 50);
   CursorTwin twin(true, imported, newId());
@@ -359,6 +359,66 @@ TEST(HistoryCursorCache, TheSaveRepliesBeforeItsHandOffAndTheCursorWaitsForIt) {
     EXPECT_TRUE(handedOff);
     EXPECT_EQ(hydraulic::journalProofsFromFiles() - proofs, 0u) << "round " << round;
   }
+}
+
+// Saves in a row: the second forgets the first's journal hand-off unrun, and the next read proves
+// the journal from the files and answers as the full proof does. Neither dropping the kept drafts
+// nor closing the database runs a hand-off left pending; a read after a save runs it once.
+TEST(HistoryCursorCache, SavesInARowLeaveTheJournalToTheNextReadAndNoCloseRunsAHandOff) {
+  const model::NetworkHydraulic imported = zofta::test::seededNetwork(17, 1, 50);
+  const std::string draftId = newId();
+  std::atomic<int> handOffs{0};
+  hydraulic::setJournalHandOffSeam([&handOffs] { ++handOffs; });
+  struct ClearHandOffSeam {
+    ~ClearHandOffSeam() { hydraulic::setJournalHandOffSeam({}); }
+  } clearSeam;
+  model::NetworkHydraulic network = imported;
+  std::uint64_t batchSeed = 30;
+  const auto fieldEdit = [&] {
+    EventBatch batch;
+    while (batch.frames.empty()) {
+      EditBatchGenerator generator(batchSeed++, network);
+      batch = batchOver(network, generator, BatchKind::Scalar);
+    }
+    zofta::test::applyBatch(network, batch.applied);
+    return batch;
+  };
+  {
+    CursorTwin kept(true, imported, draftId);
+    CursorTwin proved(false, imported, draftId);
+    const EventBatch first = fieldEdit();
+    ASSERT_EQ(kept.save(first).status, 200);
+    ASSERT_EQ(proved.save(first).status, 200);
+    ASSERT_EQ(kept.cursor().status, 200);  // the journal's first proof, kept
+    const EventBatch single = fieldEdit();
+    ASSERT_EQ(kept.save(single).status, 200);
+    ASSERT_EQ(proved.save(single).status, 200);
+    EXPECT_EQ(handOffs, 0) << "the save ran its own hand-off";
+    std::uint64_t proofs = hydraulic::journalProofsFromFiles();
+    ASSERT_EQ(kept.cursor().status, 200);
+    EXPECT_EQ(handOffs, 1) << "the read after the save did not run its hand-off";
+    EXPECT_EQ(hydraulic::journalProofsFromFiles() - proofs, 0u);
+    for (int round = 0; round < 2; ++round) {
+      for (int save = 0; save < 2; ++save) {
+        const EventBatch batch = fieldEdit();
+        ASSERT_EQ(kept.save(batch).status, 200);
+        ASSERT_EQ(proved.save(batch).status, 200);
+      }
+      proofs = hydraulic::journalProofsFromFiles();
+      const Answer answer = kept.cursor();
+      ASSERT_EQ(answer.status, 200) << answer.text;
+      EXPECT_EQ(hydraulic::journalProofsFromFiles() - proofs, 1u) << "round " << round;
+      EXPECT_TRUE(answer.body["previousAction"].isObject()) << answer.text;
+      EXPECT_EQ(comparableAnswer(answer), comparableAnswer(proved.cursor())) << "round " << round;
+    }
+    EXPECT_EQ(handOffs, 1);
+    ASSERT_EQ(kept.save(fieldEdit()).status, 200);
+    working_copy::forgetCachedDrafts(kept.service().root());
+    EXPECT_EQ(handOffs, 1) << "dropping the kept drafts ran a pending hand-off";
+    ASSERT_EQ(kept.cursor().status, 200);
+    ASSERT_EQ(kept.save(fieldEdit()).status, 200);
+  }
+  EXPECT_EQ(handOffs, 1) << "closing the database ran a pending hand-off";
 }
 
 // A walk down the journal, undo after undo, keeps the states of the steps around the cursor, not
