@@ -812,26 +812,17 @@ bool patchKeptCandidate(const StoredDraft& stored, DraftUpdate& update) {
                  base.begin() + static_cast<std::ptrdiff_t>(end));
     runStart = end;
   };
-  // Keys as two big-endian words: compared once per entry, the words are cheaper than the bytes.
-  const auto keyWords = [](const std::uint8_t* key) {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    for (int i = 0; i < 8; ++i) {
-      high = (high << 8) | key[i];
-      low = (low << 8) | key[8 + i];
-    }
-    return std::pair(high, low);
-  };
-  const auto baseKeyIs = [&](const std::pair<std::uint64_t, std::uint64_t>& key) {
-    return position + 16 <= base.size() && keyWords(base.data() + position) == key;
+  const auto baseKeyIs = [&](const ModelKey& key) {
+    return position + key.size() <= base.size() &&
+           std::memcmp(base.data() + position, key.data(), key.size()) == 0;
   };
   auto nextChanged = changed.begin();
   for (const ModelChange& change : *update.changes) {
-    const std::pair<std::uint64_t, std::uint64_t> key = keyWords(change.key.data());
-    while (nextChanged != changed.end() && keyWords(nextChanged->data()) < key) {
+    const ModelKey& key = change.key;
+    while (nextChanged != changed.end() && *nextChanged < key) {
       ++nextChanged;
     }
-    const bool again = nextChanged != changed.end() && keyWords(nextChanged->data()) == key;
+    const bool again = nextChanged != changed.end() && *nextChanged == key;
     const bool kept = position < base.size() && baseKeyIs(key);
     if (!again && !kept) {
       return false;  // the kept candidate is not this one's base
