@@ -250,19 +250,19 @@ void HydraulicEntityFilterBar::refreshNumericControl(int column) {
   if (column < model->columnCount()) {
     // Read the column where the store keeps it: a block's cells of a column lie side by side,
     // where the rows' views of them lie a row apart.
-    const TableCellPart& part = model->cellStore().part();
+    const TableCellStore& cells = model->cellStore();
     {
-      for (qsizetype r = 0; r < part.rowCount(); ++r) {
-        if (column >= part.cellCount(r)) {
+      for (qsizetype r = 0; r < cells.rowCount(); ++r) {
+        if (column >= cells.cellCount(r)) {
           continue;
         }
-        const TableCellPart::Value type = part.valueType(r, column);
-        if (type == TableCellPart::Value::None || type == TableCellPart::Value::Absent ||
-            type == TableCellPart::Value::EmptyText) {
+        const TableCellStore::Value type = cells.valueType(r, column);
+        if (type == TableCellStore::Value::None || type == TableCellStore::Value::Absent ||
+            type == TableCellStore::Value::EmptyText) {
           continue;  // no sort value, or an empty text: nothing a range holds
         }
-        bool ok = type == TableCellPart::Value::Double;
-        const double value = ok ? part.number(r, column) : part.sortValue(r, column).toDouble(&ok);
+        bool ok = type == TableCellStore::Value::Double;
+        const double value = ok ? cells.number(r, column) : cells.sortValue(r, column).toDouble(&ok);
         if (!ok || !std::isfinite(value)) {
           continue;
         }

@@ -255,7 +255,7 @@ QString tableCellStyleKey(const TableCellStyle& style) {
 
 }  // namespace
 
-void TableCellPart::reserveRows(qsizetype rows, qsizetype columns) {
+void TableCellStore::reserveRows(qsizetype rows, qsizetype columns) {
   reserved_ = rows;
   stride_ = size_t(std::max<qsizetype>(columns, 1));
   counts_.reserve(size_t(rows));
@@ -263,7 +263,7 @@ void TableCellPart::reserveRows(qsizetype rows, qsizetype columns) {
   lastText_.assign(stride_, kNoText);
 }
 
-void TableCellPart::beginRow(qsizetype row) {
+void TableCellStore::beginRow(qsizetype row) {
   counts_.resize(size_t(row));
   const size_t needed = (size_t(row) / kBlockRows + 1) * kBlockRows * stride_;
   if (cells_.size() < needed) {
@@ -282,7 +282,7 @@ void TableCellPart::beginRow(qsizetype row) {
   }
 }
 
-quint32 TableCellPart::internStyle(TableCellStyle style, size_t column) {
+quint32 TableCellStore::internStyle(TableCellStyle style, size_t column) {
   const QString key = tableCellStyleKey(style);
   quint32 found = 0;
   const auto known = styleIndex_.constFind(key);
@@ -300,7 +300,7 @@ quint32 TableCellPart::internStyle(TableCellStyle style, size_t column) {
   return found;
 }
 
-quint32 TableCellPart::intern(const TableCell& cell, qsizetype column) {
+quint32 TableCellStore::intern(const TableCell& cell, qsizetype column) {
   const size_t slot = size_t(column);
   if (slot < lastStyle_.size() && tableCellHasStyle(cell, styles_[lastStyle_[slot]])) {
     return lastStyle_[slot];
@@ -308,8 +308,8 @@ quint32 TableCellPart::intern(const TableCell& cell, qsizetype column) {
   return internStyle(styleOfTableCell(cell), slot);
 }
 
-quint32 TableCellPart::internPlain(qsizetype column, bool translatable, Qt::Alignment alignment, int decimals,
-                                   const QString& unitSuffix) {
+quint32 TableCellStore::internPlain(qsizetype column, bool translatable, Qt::Alignment alignment,
+                                    int decimals, const QString& unitSuffix) {
   const size_t slot = size_t(column);
   if (slot < lastStyle_.size()) {
     const TableCellStyle& last = styles_[lastStyle_[slot]];
@@ -331,7 +331,7 @@ quint32 TableCellPart::internPlain(qsizetype column, bool translatable, Qt::Alig
 
 // A column's cells often share one text (a flag's or an enumeration's literal): a cell whose text
 // has the data of the column's last kept text takes its place, without a copy.
-quint32 TableCellPart::keepText(qsizetype column, const QString& text) {
+quint32 TableCellStore::keepText(qsizetype column, const QString& text) {
   const size_t slot = size_t(column);
   if (slot < lastText_.size()) {
     const quint32 last = lastText_[slot];
@@ -348,8 +348,8 @@ quint32 TableCellPart::keepText(qsizetype column, const QString& text) {
   return kept;
 }
 
-void TableCellPart::push(qsizetype row, qsizetype column, Value type, Slot value, quint32 style,
-                         quint32 text) {
+void TableCellStore::push(qsizetype row, qsizetype column, Value type, Slot value, quint32 style,
+                          quint32 text) {
   Packed made;
   made.value = value;
   made.text = text;
@@ -361,7 +361,7 @@ void TableCellPart::push(qsizetype row, qsizetype column, Value type, Slot value
   }
 }
 
-void TableCellPart::append(qsizetype row, qsizetype column, const TableCell& cell) {
+void TableCellStore::append(qsizetype row, qsizetype column, const TableCell& cell) {
   Slot value{0.0};
   value.integer = 0;
   const QString* text = nullptr;
@@ -404,8 +404,8 @@ void TableCellPart::append(qsizetype row, qsizetype column, const TableCell& cel
   push(row, column, type, value, style, text != nullptr ? keepText(column, *text) : kNoText);
 }
 
-void TableCellPart::appendNumber(qsizetype row, qsizetype column, double number, int decimals,
-                                 const QString& unitSuffix) {
+void TableCellStore::appendNumber(qsizetype row, qsizetype column, double number, int decimals,
+                                  const QString& unitSuffix) {
   Slot value{0.0};
   const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
   if (!std::isfinite(number)) {
@@ -418,7 +418,7 @@ void TableCellPart::appendNumber(qsizetype row, qsizetype column, double number,
   push(row, column, Value::Double, value, internPlain(column, false, right, decimals, unitSuffix), kNoText);
 }
 
-void TableCellPart::appendText(qsizetype row, qsizetype column, const QString& text, bool translatable) {
+void TableCellStore::appendText(qsizetype row, qsizetype column, const QString& text, bool translatable) {
   Slot value{0.0};
   value.integer = 0;
   const quint32 style = internPlain(column, translatable, Qt::AlignLeft | Qt::AlignVCenter, 6, QString());
@@ -429,29 +429,29 @@ void TableCellPart::appendText(qsizetype row, qsizetype column, const QString& t
   }
 }
 
-void TableCellPart::appendInteger(qsizetype row, qsizetype column, int number) {
+void TableCellStore::appendInteger(qsizetype row, qsizetype column, int number) {
   Slot value{0.0};
   value.integer = number;
   push(row, column, Value::Int, value,
        internPlain(column, false, Qt::AlignRight | Qt::AlignVCenter, 6, QString()), kNoText);
 }
 
-void TableCellPart::appendEmpty(qsizetype row, qsizetype column) {
+void TableCellStore::appendEmpty(qsizetype row, qsizetype column) {
   Slot value{0.0};
   value.integer = 0;
   push(row, column, Value::None, value,
        internPlain(column, false, Qt::AlignLeft | Qt::AlignVCenter, 6, QString()), kNoText);
 }
 
-void TableCellPart::appendBool(qsizetype row, qsizetype column, bool flag, const QString& trueText,
-                               const QString& falseText) {
+void TableCellStore::appendBool(qsizetype row, qsizetype column, bool flag, const QString& trueText,
+                                const QString& falseText) {
   Slot value{0.0};
   value.integer = flag ? 1 : 0;
   const quint32 style = internPlain(column, true, Qt::AlignCenter, 6, QString());
   push(row, column, Value::Bool, value, style, keepText(column, flag ? trueText : falseText));
 }
 
-void TableCellPart::setDemandDetails(qsizetype row, const QList<DemandDetail>& details) {
+void TableCellStore::setDemandDetails(qsizetype row, const QList<DemandDetail>& details) {
   if (!details.isEmpty()) {
     if (details_.size() <= size_t(row)) {
       // A table with demand details has them on most rows: room for all at once.
@@ -461,7 +461,7 @@ void TableCellPart::setDemandDetails(qsizetype row, const QList<DemandDetail>& d
   }
 }
 
-void TableCellPart::endRow(qsizetype row, qsizetype cellCount) {
+void TableCellStore::endRow(qsizetype row, qsizetype cellCount) {
   counts_.resize(size_t(row) + 1);
   counts_[size_t(row)] = quint16(cellCount);
   // The cells a short row left unset read as absent.
@@ -477,7 +477,7 @@ void TableCellPart::endRow(qsizetype row, qsizetype cellCount) {
   }
 }
 
-const QString& TableCellPart::ownText(const QString& text) {
+const QString& TableCellStore::ownText(const QString& text) {
   auto found = ownTexts_.find(text);
   if (found == ownTexts_.end()) {
     // A copy of the characters, not of the reference.
@@ -486,7 +486,7 @@ const QString& TableCellPart::ownText(const QString& text) {
   return *found;
 }
 
-const QString& TableCellPart::ownLabel(const QString& categoryName) {
+const QString& TableCellStore::ownLabel(const QString& categoryName) {
   auto found = ownLabels_.find(categoryName);
   if (found == ownLabels_.end()) {
     found = ownLabels_.insert(QString(categoryName.constData(), categoryName.size()),
@@ -495,11 +495,11 @@ const QString& TableCellPart::ownLabel(const QString& categoryName) {
   return *found;
 }
 
-qsizetype TableCellPart::cellCount(qsizetype row) const {
+qsizetype TableCellStore::cellCount(qsizetype row) const {
   return row >= 0 && size_t(row) < counts_.size() ? counts_[size_t(row)] : 0;
 }
 
-const QString& TableCellPart::detailsText(qsizetype row) const {
+const QString& TableCellStore::detailsText(qsizetype row) const {
   auto found = detailsTexts_.find(row);
   if (found == detailsTexts_.end()) {
     static const QList<DemandDetail> none;
@@ -510,7 +510,7 @@ const QString& TableCellPart::detailsText(qsizetype row) const {
   return *found;
 }
 
-QVariant TableCellPart::sortValue(qsizetype row, qsizetype column) const {
+QVariant TableCellStore::sortValue(qsizetype row, qsizetype column) const {
   const Packed& kept = packed(row, column);
   switch (Value(kept.styleType & 0xffu)) {
     case Value::Absent:
@@ -536,7 +536,7 @@ QVariant TableCellPart::sortValue(qsizetype row, qsizetype column) const {
   return {};
 }
 
-int TableCellPart::sortTypeId(qsizetype row, qsizetype column) const {
+int TableCellStore::sortTypeId(qsizetype row, qsizetype column) const {
   switch (valueType(row, column)) {
     case Value::Absent:
     case Value::None:
@@ -556,7 +556,7 @@ int TableCellPart::sortTypeId(qsizetype row, qsizetype column) const {
   }
 }
 
-QString TableCellPart::text(qsizetype row, qsizetype column) const {
+QString TableCellStore::text(qsizetype row, qsizetype column) const {
   const Packed& kept = packed(row, column);
   switch (Value(kept.styleType & 0xffu)) {
     case Value::Absent:
@@ -575,7 +575,7 @@ QString TableCellPart::text(qsizetype row, qsizetype column) const {
   }
 }
 
-TableCell TableCellPart::cell(qsizetype row, qsizetype column) const {
+TableCell TableCellStore::cell(qsizetype row, qsizetype column) const {
   const Packed& kept = packed(row, column);
   if (Value(kept.styleType & 0xffu) == Value::Whole) {
     return whole_.at(kept.value.integer);
@@ -600,26 +600,6 @@ TableCell TableCellPart::cell(qsizetype row, qsizetype column) const {
 TableCellStore::TableCellStore() = default;
 
 TableCellStore::~TableCellStore() = default;
-
-void TableCellStore::reserveRows(qsizetype rows, qsizetype columns) {
-  part_.reserveRows(rows, columns);
-}
-
-void TableCellStore::beginRow(qsizetype row) {
-  part_.beginRow(row);
-}
-
-void TableCellStore::setDemandDetails(qsizetype row, const QList<DemandDetail>& details) {
-  part_.setDemandDetails(row, details);
-}
-
-void TableCellStore::endRow(qsizetype row, qsizetype cellCount) {
-  part_.endRow(row, cellCount);
-}
-
-qsizetype TableCellStore::cellCount(qsizetype row) const {
-  return row < 0 ? 0 : part_.cellCount(row);
-}
 
 // ---- common columns ----
 
@@ -711,14 +691,15 @@ QString nodeId(const NodeIdLookup& lookup, const QUuid& uuid) {
 // ---- demand details ----
 
 QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network,
-                                          const QList<model::HydraulicDemand>& demands, TableCellPart* part) {
+                                          const QList<model::HydraulicDemand>& demands,
+                                          TableCellStore* store) {
   QList<DemandDetail> details;
   details.reserve(demands.size());
   for (const model::HydraulicDemand& demand : demands) {
     DemandDetail detail;
     if (!demand.category_name.isEmpty()) {
-      detail.label = part != nullptr ? part->ownLabel(demand.category_name)
-                                     : demand.category_name + QStringLiteral(": ");
+      detail.label = store != nullptr ? store->ownLabel(demand.category_name)
+                                      : demand.category_name + QStringLiteral(": ");
     }
     detail.baseDemandM3PerH = demand.base_demand_m3_per_h;
     const bool patterned = demand.pattern_mode == model::HydraulicTimePatternMode::TimePattern;
@@ -726,8 +707,8 @@ QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network
                                    : QT_TRANSLATE_NOOP("HydraulicTableValues", "Constant");
     if (patterned) {
       detail.patternId = referencedEntityId(network.patterns_time, demand.pattern_uuid);
-      if (part != nullptr) {
-        detail.patternId = part->ownText(detail.patternId);
+      if (store != nullptr) {
+        detail.patternId = store->ownText(detail.patternId);
       }
     }
     switch (int(demand.source_method)) {
@@ -1042,14 +1023,14 @@ void HydraulicEntityTableModel::buildRows(qsizetype count,
   store->reserveRows(count, columns.size());
   rows.resize(count);
   TableRow* finished = rows.data();
-  TableCellPart& part = store->part();
+  TableCellStore& cells = *store;
   for (qsizetype r = 0; r < count; ++r) {
-    part.beginRow(r);
+    cells.beginRow(r);
     TableRowDraft row;
-    row.cells = TableCellWriter(&part, r);
+    row.cells = TableCellWriter(&cells, r);
     fill(r, row);
-    part.setDemandDetails(r, row.demandDetails);
-    part.endRow(r, row.cells.size());
+    cells.setDemandDetails(r, row.demandDetails);
+    cells.endRow(r, row.cells.size());
     markRow(finished[r], row, errorKinds, errorToolTips);
   }
   const std::shared_ptr<const TableCellStore> shared = store;

@@ -550,7 +550,7 @@ void HydraulicEntityTableModel::buildJunctions(const model::NetworkHydraulic& ne
       },
       errorKinds, errorToolTips);
   keepRowDemandDetails([&](qsizetype index) {
-    return junctionDemandDetails(network, records.at(index).demands, &store->part());
+    return junctionDemandDetails(network, records.at(index).demands, store.get());
   });
 }
 
@@ -625,7 +625,7 @@ void HydraulicEntityTableModel::buildDemandPoints(const model::NetworkHydraulic&
       },
       errorKinds, errorToolTips);
   keepRowDemandDetails([&](qsizetype index) {
-    return junctionDemandDetails(network, records.at(index).demands, &store->part());
+    return junctionDemandDetails(network, records.at(index).demands, store.get());
   });
 }
 

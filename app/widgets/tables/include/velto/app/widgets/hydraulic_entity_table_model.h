@@ -84,13 +84,17 @@ struct TableCellStyle {
   }
 };
 
-// The cells of a contiguous range of a table's rows, column by column: per cell its typed value
-// (a number, a count, a flag, a date or a text, never a display text) and the index of its style,
-// each style kept once. A cell is made from them when asked for; the demand details text on
-// first use. Rows are counted from the range's first.
-class TableCellPart {
+// The cells of one build of a table, column by column: per cell its typed value (a number, a
+// count, a flag, a date or a text, never a display text) and the index of its style, each style
+// kept once. A cell is made from them when asked for; the demand details text on first use.
+class TableCellStore {
 public:
   enum class Value : quint8 { Absent, None, Double, Int, Bool, Date, Text, EmptyText, DemandDetails, Whole };
+
+  TableCellStore();
+  ~TableCellStore();
+  TableCellStore(const TableCellStore&) = delete;
+  TableCellStore& operator=(const TableCellStore&) = delete;
 
   void reserveRows(qsizetype rows, qsizetype columns);
   // Starts row `row` (the next one), dropping what an unfinished row left.
@@ -106,9 +110,9 @@ public:
                   const QString& falseText);
   void setDemandDetails(qsizetype row, const QList<DemandDetail>& details);
   void endRow(qsizetype row, qsizetype cellCount);
-  // The part's own copy of a text many rows share (a pattern's ID), or of a demand category's
-  // label (its name and ": "): rows filled on several threads then count references to their own
-  // part's copy, not all to the one text of the record.
+  // The store's own copy of a text many rows share (a pattern's ID), or of a demand category's
+  // label (its name and ": "): the rows then count references to the store's copy, not all to
+  // the one text of the record.
   const QString& ownText(const QString& text);
   const QString& ownLabel(const QString& categoryName);
 
@@ -144,7 +148,7 @@ private:
     qint64 integer;
   };
   // One cell in 16 bytes: its value, its text's place in `texts_` (kNoText: none), and its style's
-  // index above its value type in the low byte (a part cannot hold 2^24 styles: each cell adds
+  // index above its value type in the low byte (a store cannot hold 2^24 styles: each cell adds
   // one at most, and no table has that many cells).
   struct Packed {
     // Left unset: a rebuild writes every cell it keeps, and zeroing the blocks first cost as much.
@@ -193,31 +197,6 @@ private:
   QHash<QString, QString> ownLabels_;
 };
 
-// The cells of one build of a table, in whole blocks of rows. Rows are the table's.
-class TableCellStore {
-public:
-  using Value = TableCellPart::Value;
-
-  TableCellStore();
-  ~TableCellStore();
-  TableCellStore(const TableCellStore&) = delete;
-  TableCellStore& operator=(const TableCellStore&) = delete;
-
-  void reserveRows(qsizetype rows, qsizetype columns);
-  TableCellPart& part() { return part_; }
-  const TableCellPart& part() const { return part_; }
-
-  // Starts row `row` (the next one), dropping what an unfinished row left.
-  void beginRow(qsizetype row);
-  void setDemandDetails(qsizetype row, const QList<DemandDetail>& details);
-  void endRow(qsizetype row, qsizetype cellCount);
-
-  qsizetype cellCount(qsizetype row) const;
-
-private:
-  TableCellPart part_;
-};
-
 // A row's cells: a view of the row in its table's store.
 class TableCells {
 public:
@@ -226,63 +205,58 @@ public:
   TableCells() = default;
   TableCells(std::shared_ptr<const TableCellStore> store, qsizetype row) : store_(std::move(store)) {
     if (store_) {
-      part_ = &store_->part();
       row_ = row;
     }
   }
 
-  qsizetype size() const { return part_ != nullptr ? part_->cellCount(row_) : 0; }
+  qsizetype size() const { return store_ != nullptr ? store_->cellCount(row_) : 0; }
   bool isEmpty() const { return size() == 0; }
   // The cell as the row's builder made it.
-  TableCell at(qsizetype column) const { return part_->cell(row_, column); }
+  TableCell at(qsizetype column) const { return store_->cell(row_, column); }
   // As `at`, and a default cell outside the row.
   TableCell value(qsizetype column) const {
     return column >= 0 && column < size() ? at(column) : TableCell{};
   }
-  Value valueType(qsizetype column) const { return part_->valueType(row_, column); }
-  QVariant sortValue(qsizetype column) const { return part_->sortValue(row_, column); }
+  Value valueType(qsizetype column) const { return store_->valueType(row_, column); }
+  QVariant sortValue(qsizetype column) const { return store_->sortValue(row_, column); }
   // The meta-type of the sort value, without making it.
-  int sortTypeId(qsizetype column) const { return part_->sortTypeId(row_, column); }
+  int sortTypeId(qsizetype column) const { return store_->sortTypeId(row_, column); }
   // The number of a Double cell.
-  double number(qsizetype column) const { return part_->number(row_, column); }
-  QString text(qsizetype column) const { return part_->text(row_, column); }
+  double number(qsizetype column) const { return store_->number(row_, column); }
+  QString text(qsizetype column) const { return store_->text(row_, column); }
   // The text of a Text cell (valueType Text), without a copy.
-  const QString& keptText(qsizetype column) const { return part_->keptText(row_, column); }
-  const QString* keptTextPlace(qsizetype column) const { return part_->keptTextPlace(row_, column); }
-  const TableCellStyle& style(qsizetype column) const { return part_->style(row_, column); }
+  const QString& keptText(qsizetype column) const { return store_->keptText(row_, column); }
+  const QString* keptTextPlace(qsizetype column) const { return store_->keptTextPlace(row_, column); }
+  const TableCellStyle& style(qsizetype column) const { return store_->style(row_, column); }
 
 private:
   std::shared_ptr<const TableCellStore> store_;
-  const TableCellPart* part_ = nullptr;
-  qsizetype row_ = 0;  // in the part
+  qsizetype row_ = 0;
 };
 
 // Where a builder puts a row's cells, one after the other.
 class TableCellWriter {
 public:
   TableCellWriter() = default;
-  TableCellWriter(TableCellStore* store, qsizetype row) : part_(&store->part()), row_(row) {}
-  TableCellWriter(TableCellPart* part, qsizetype row) : part_(part), row_(row) {}
-  void append(const TableCell& cell) { part_->append(row_, count_++, cell); }
+  TableCellWriter(TableCellStore* store, qsizetype row) : store_(store), row_(row) {}
+  void append(const TableCell& cell) { store_->append(row_, count_++, cell); }
   void appendNumber(double value, int decimals, const QString& unitSuffix) {
-    part_->appendNumber(row_, count_++, value, decimals, unitSuffix);
+    store_->appendNumber(row_, count_++, value, decimals, unitSuffix);
   }
   void appendText(const QString& text, bool translatable = false) {
-    part_->appendText(row_, count_++, text, translatable);
+    store_->appendText(row_, count_++, text, translatable);
   }
-  void appendInteger(int value) { part_->appendInteger(row_, count_++, value); }
-  void appendEmpty() { part_->appendEmpty(row_, count_++); }
+  void appendInteger(int value) { store_->appendInteger(row_, count_++, value); }
+  void appendEmpty() { store_->appendEmpty(row_, count_++); }
   void appendBool(bool value, const QString& trueText, const QString& falseText) {
-    part_->appendBool(row_, count_++, value, trueText, falseText);
+    store_->appendBool(row_, count_++, value, trueText, falseText);
   }
   void reserve(qsizetype) {}
   qsizetype size() const { return count_; }
-  // The part's TableCellPart::ownText and ownLabel.
-  TableCellPart* part() const { return part_; }
 
 private:
-  TableCellPart* part_ = nullptr;
-  qsizetype row_ = 0;  // in the part
+  TableCellStore* store_ = nullptr;
+  qsizetype row_ = 0;
   qsizetype count_ = 0;
 };
 
@@ -446,10 +420,10 @@ private:
 QHash<QUuid, const simulation::HydraulicSimulationResultLinkPumpEnergyUsage*> pumpEnergyUsageLookup(
     const QList<simulation::HydraulicSimulationResultLinkPumpEnergyUsage>& usage);
 
-// With a part, the labels and pattern IDs are the part's own copies.
+// With a store, the labels and pattern IDs are the store's own copies.
 QList<DemandDetail> junctionDemandDetails(const model::NetworkHydraulic& network,
                                           const QList<model::HydraulicDemand>& demands,
-                                          TableCellPart* part = nullptr);
+                                          TableCellStore* store = nullptr);
 // Entries joined by " | "; without a context the canonical m³/h, whatever the key.
 QString demandDetailsText(const QList<DemandDetail>& details,
                           const velto::units::UnitPresentationContext* context, std::string_view key);
