@@ -75,14 +75,20 @@ bool sendAll(int fd, const std::string& bytes) {
 // Buffered reads of one socket; every function appends what it consumed to its output.
 class SocketReader {
 public:
+  using Clock = std::chrono::steady_clock;
+
   explicit SocketReader(int fd) : fd_(fd) {}
 
   bool empty() const { return buffer_.empty(); }
 
-  bool readHead(std::string& out) {
+  // `firstByte`, when given, becomes the time the head's first byte was read.
+  bool readHead(std::string& out, Clock::time_point* firstByte = nullptr) {
     for (;;) {
       const std::size_t end = buffer_.find("\r\n\r\n");
       if (end != std::string::npos) {
+        if (firstByte != nullptr) {
+          *firstByte = bufferedSince_;
+        }
         return take(end + 4, out);
       }
       if (buffer_.size() > kMaximumHeadBytes || !fill()) {
@@ -129,6 +135,10 @@ private:
       if (received <= 0) {
         return false;
       }
+      lastFill_ = Clock::now();
+      if (buffer_.empty()) {
+        bufferedSince_ = lastFill_;
+      }
       buffer_.append(chunk, std::size_t(received));
       return true;
     }
@@ -137,11 +147,15 @@ private:
   bool take(std::size_t size, std::string& out) {
     out.append(buffer_, 0, size);
     buffer_.erase(0, size);
+    // What is left came with the last read at the latest.
+    bufferedSince_ = lastFill_;
     return true;
   }
 
   int fd_;
   std::string buffer_;
+  Clock::time_point lastFill_;
+  Clock::time_point bufferedSince_;  // when the buffer's first byte was read
 };
 
 struct MessageHead {
@@ -539,6 +553,7 @@ struct FaultProxy::Impl {
   std::map<int, std::string> credentials;  // by upstream port
   std::vector<ProxiedRequest> seen;
   std::vector<ProxiedRequest> forwarded;
+  std::vector<ProxiedExchangeTiming> timings;
   std::set<int> openSockets;
   struct Worker {
     std::thread thread;
@@ -610,6 +625,21 @@ struct FaultProxy::Impl {
       forwarded[entry.first].upstreamStatus = reply.status;
       logged.notify_all();
     }
+  }
+
+  // Writes the reply and, when all of it went, notes the time its last byte did.
+  bool sendReply(int client, const char* data, std::size_t size, ProxiedExchangeTiming& timing) {
+    if (!sendAll(client, data, size)) {
+      return false;
+    }
+    timing.replyOut = ProxiedExchangeTiming::Clock::now();
+    std::lock_guard<std::mutex> lock(mutex);
+    timings.push_back(timing);
+    return true;
+  }
+
+  bool sendReply(int client, const std::string& bytes, ProxiedExchangeTiming& timing) {
+    return sendReply(client, bytes.data(), bytes.size(), timing);
   }
 
   bool waitFor(const std::vector<ProxiedRequest>& log, const std::string& method,
@@ -714,13 +744,17 @@ struct FaultProxy::Impl {
   // One request of the client connection; false when the connection is to be closed.
   bool serveOne(int client, int number, SocketReader& reader) {
     std::string raw;
-    if (!reader.readHead(raw)) {
+    ProxiedExchangeTiming timing;
+    if (!reader.readHead(raw, &timing.requestIn)) {
       return false;
     }
     const std::optional<MessageHead> head = parseHead(raw, true);
     if (!head) {
       return false;
     }
+    timing.connection = number;
+    timing.method = head->first;
+    timing.target = head->second;
     ProxiedRequest request;
     request.connection = number;
     request.method = head->first;
@@ -739,10 +773,10 @@ struct FaultProxy::Impl {
         return false;
       case FaultAction::Answer:
         if (!rule.rawReply.empty()) {
-          sendAll(client, rule.rawReply);
+          sendReply(client, rule.rawReply, timing);
           return false;
         }
-        return sendAll(client, answerBytes(rule, clientCloses)) && !clientCloses;
+        return sendReply(client, answerBytes(rule, clientCloses), timing) && !clientCloses;
       case FaultAction::Forward:
       case FaultAction::DropReply:
       case FaultAction::CutReply:
@@ -784,13 +818,13 @@ struct FaultProxy::Impl {
         if (!holdUntilReleased(client, held)) {
           return false;
         }
-        return sendAll(client, reply.raw) && reply.complete && reply.keepAlive && !clientCloses;
+        return sendReply(client, reply.raw, timing) && reply.complete && reply.keepAlive && !clientCloses;
       case FaultAction::CutReply:
-        sendAll(client, reply.raw.data(),
-                std::min(rule.cutBytes + (rule.cutInBody ? reply.headEnd : 0), reply.raw.size()));
+        sendReply(client, reply.raw.data(),
+                  std::min(rule.cutBytes + (rule.cutInBody ? reply.headEnd : 0), reply.raw.size()), timing);
         return false;
       default:
-        return sendAll(client, reply.raw) && reply.complete && reply.keepAlive && !clientCloses;
+        return sendReply(client, reply.raw, timing) && reply.complete && reply.keepAlive && !clientCloses;
     }
   }
 };
@@ -921,10 +955,16 @@ bool FaultProxy::waitForUpstreamReplies(const std::string& method, const std::st
   return impl_->waitFor(impl_->forwarded, method, pathPrefix, count, true, timeout);
 }
 
+std::vector<ProxiedExchangeTiming> FaultProxy::exchangeTimings() const {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  return impl_->timings;
+}
+
 void FaultProxy::clearLog() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->seen.clear();
   impl_->forwarded.clear();
+  impl_->timings.clear();
   ++impl_->logGeneration;
 }
 

@@ -5,8 +5,9 @@
 // that matches the request says otherwise: drop the request, drop the reply after the upstream has
 // handled the request, cut the reply after a number of bytes, hold the reply back (until the client
 // goes away or the test releases it), or answer a chosen reply itself. It runs on threads of its own, so a
-// test may or may not run an event loop, and it logs every request it saw and every request that reached an
-// upstream. No Qt here: Qt and plain tests both use it.
+// test may or may not run an event loop, and it logs every request it saw, every request that reached an
+// upstream, and when each request came and its reply went (benchmarks time requests by it). No Qt here: Qt
+// and plain tests both use it.
 //
 // Qt's network access sends a request again by itself, POST as well as GET, once or twice, when its
 // connection closes before the reply's head has arrived whole. A request of a Qt client is
@@ -37,6 +38,19 @@ struct ProxiedRequest {
   std::string path() const { return target.substr(0, target.find('?')); }
   // The value of the first header of that name (compared without letter case); empty when none.
   std::string header(const std::string& name) const;
+};
+
+// When one request came and when its reply went, as the proxy saw them: for measuring the time a
+// request spends between a client and its database, apart from both.
+struct ProxiedExchangeTiming {
+  using Clock = std::chrono::steady_clock;
+  int connection = 0;  // as in ProxiedRequest
+  std::string method;
+  std::string target;           // the path with its query, as sent
+  Clock::time_point requestIn;  // the request's first byte read from the client
+  Clock::time_point replyOut;   // its reply's last byte written to the client
+
+  std::string path() const { return target.substr(0, target.find('?')); }
 };
 
 enum class FaultAction {
@@ -132,7 +146,10 @@ public:
   // Forwarded requests whose whole reply came back from the upstream: it has handled them.
   bool waitForUpstreamReplies(const std::string& method, const std::string& pathPrefix, int count,
                               std::chrono::milliseconds timeout) const;
-  void clearLog();
+  // One entry for each request whose reply (whole, cut or answered) was written to the client, in
+  // the order their last bytes went; a dropped or held-back reply has none.
+  std::vector<ProxiedExchangeTiming> exchangeTimings() const;
+  void clearLog();  // the timings too
 
 private:
   struct Impl;

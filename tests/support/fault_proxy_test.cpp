@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -344,6 +350,78 @@ TEST(FaultProxyTest, AReleasedHoldDeliversTheWholeReplyLateAndTheNextRequestIsHe
   proxy.releaseHeldReplies();
   client.join();
   EXPECT_EQ(answers, 2);
+}
+
+// Sends a request to 127.0.0.1:port in two writes with a pause between them, on a connection of
+// its own, and reads the reply until the proxy closes the connection.
+std::string sendInTwoWrites(int port, const std::string& first, const std::string& rest,
+                            std::chrono::milliseconds pause) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(std::uint16_t(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reply;
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::send(fd, first.data(), first.size(), MSG_NOSIGNAL) == ssize_t(first.size())) {
+    std::this_thread::sleep_for(pause);
+    if (::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL) == ssize_t(rest.size())) {
+      char chunk[4096];
+      for (ssize_t got; (got = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) {
+        reply.append(chunk, std::size_t(got));
+      }
+    }
+  }
+  if (fd >= 0) {
+    ::close(fd);
+  }
+  return reply;
+}
+
+TEST(FaultProxyTest, TimesEachRepliedRequestFromItsFirstByteToItsReplysLast) {
+  using Clock = ProxiedExchangeTiming::Clock;
+  Upstream upstream("A");
+  FaultProxy proxy(upstream.port());
+  proxy.setRules({FaultRule::dropRequest("POST", "/lost"), FaultRule::answer("GET", "/answered", 200, "{}")});
+  const Clock::time_point start = Clock::now();
+  httplib::Client client("127.0.0.1", proxy.port());
+  client.set_keep_alive(true);
+  ASSERT_TRUE(client.Post("/save?draft=7", "{}", "application/json"));
+  ASSERT_TRUE(client.Get("/echo"));
+  EXPECT_FALSE(client.Post("/lost", "{}", "application/json"));
+  ASSERT_TRUE(client.Get("/answered"));
+  // The request line first and the rest of the head later: the request came with its first byte.
+  const auto pause = std::chrono::milliseconds(50);
+  const std::string reply = sendInTwoWrites(proxy.port(), "GET /slow?x=1 HTTP/1.1\r\n",
+                                            "Host: 127.0.0.1\r\nConnection: close\r\n\r\n", pause);
+  const Clock::time_point end = Clock::now();
+  EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 200");
+
+  std::vector<ProxiedExchangeTiming> timings = proxy.exchangeTimings();
+  // Their order is that of the replies' ends; these requests followed one another.
+  std::sort(timings.begin(), timings.end(),
+            [](const auto& a, const auto& b) { return a.requestIn < b.requestIn; });
+  const std::pair<std::string, std::string> expected[] = {
+      {"POST", "/save?draft=7"}, {"GET", "/echo"}, {"GET", "/answered"}, {"GET", "/slow?x=1"}};
+  ASSERT_EQ(timings.size(), std::size(expected));  // the dropped request has none
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    SCOPED_TRACE(expected[i].second);
+    EXPECT_EQ(timings[i].method, expected[i].first);
+    EXPECT_EQ(timings[i].target, expected[i].second);
+    EXPECT_LE(start, timings[i].requestIn);
+    EXPECT_LT(timings[i].requestIn, timings[i].replyOut);
+    EXPECT_LE(timings[i].replyOut, end);
+    if (i > 0) {
+      // A request on a kept connection came after the reply before it went.
+      EXPECT_LE(timings[i - 1].replyOut, timings[i].requestIn);
+    }
+  }
+  EXPECT_EQ(timings[1].connection, timings[0].connection);
+  EXPECT_EQ(timings[3].path(), "/slow");
+  EXPECT_GE(timings[3].replyOut - timings[3].requestIn, pause);
+
+  proxy.clearLog();
+  EXPECT_TRUE(proxy.exchangeTimings().empty());
 }
 
 TEST(FaultProxyTest, ClosesTheClientWhenTheUpstreamIsGone) {

@@ -10,21 +10,24 @@
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_working_copy_client.h>
+#include <velto/map_server/embedded_zofta_host.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>
 
+#include "fault_proxy.h"
 #include "large_draft_database.h"
-#include "request_timing_proxy.h"
 
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -33,22 +36,28 @@ using namespace velto;
 using bench::require;
 using bench::runUntil;
 using Clock = std::chrono::steady_clock;
+using Exchange = test::ProxiedExchangeTiming;
 
 constexpr int kRounds = 100;
 
-// A new draft in a database of its own holding the large network; the session is started on it.
+// A new draft in a database of its own holding the large network; the session is started on it,
+// through a proxy that times each request from outside both the client and the database. The
+// proxy presents the database's credential, which the client cannot know for the proxy's address.
 struct Bench {
   bench::LargeDraftDatabase database;
-  bench::RequestTimingProxy proxy{database.target.profile.endpoint};
+  test::FaultProxy proxy{QUrl(database.target.profile.endpoint).port()};
+  std::size_t exchangesTaken = 0;
   QTemporaryDir queues;
   app::PersonalDraftEditSession session;
   int saves = 0;
   int navigations = 0;
 
   Bench() {
-    require(!proxy.endpoint().isEmpty(), QStringLiteral("the timing proxy cannot listen"));
+    const QString endpoint = database.target.profile.endpoint;
+    proxy.setUpstreamCredential(QUrl(endpoint).port(),
+                                map_server::embeddedZoftaCredential(endpoint).toStdString());
     app::PersonalRepositoryTarget proxied = database.target;
-    proxied.profile.endpoint = proxy.endpoint();
+    proxied.profile.endpoint = QString::fromStdString(proxy.url());
     QObject::connect(&session, &app::PersonalDraftEditSession::saveConfirmed, &session, [this] { ++saves; });
     QObject::connect(&session, &app::PersonalDraftEditSession::historyNavigationCompleted, &session,
                      [this] { ++navigations; });
@@ -69,6 +78,28 @@ struct Bench {
                               model::ModelCodec<model::HydraulicNodeJunction>::encode(junction),
                               model::ModelCodec<model::HydraulicNodeJunction>::encode(changed)});
     return model::ModelEditTransactionCodec::encode(transaction);
+  }
+
+  // The exchanges the proxy finished since the last call, up to and including the first whose
+  // target contains `pathPart`, oldest first, waiting up to a second for it to finish. Empty when
+  // no such exchange came.
+  std::vector<Exchange> takeThrough(const std::string& pathPart) {
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    while (true) {
+      const std::vector<Exchange> finished = proxy.exchangeTimings();
+      for (std::size_t i = exchangesTaken; i < finished.size(); ++i) {
+        if (finished[i].target.find(pathPart) != std::string::npos) {
+          std::vector<Exchange> taken(finished.begin() + std::ptrdiff_t(exchangesTaken),
+                                      finished.begin() + std::ptrdiff_t(i) + 1);
+          exchangesTaken = i + 1;
+          return taken;
+        }
+      }
+      if (Clock::now() > deadline) {
+        return {};
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
 };
 
@@ -92,21 +123,20 @@ struct StepPhases {
   std::vector<double> requestMs;
   std::vector<double> afterMs;
 
-  void add(bench::RequestTimingProxy& proxy, const std::string& path, Clock::time_point start,
-           Clock::time_point confirmed) {
-    const std::vector<bench::RequestTimingProxy::Exchange> taken = proxy.takeThrough(path);
+  void add(Bench& bench, const std::string& path, Clock::time_point start, Clock::time_point confirmed) {
+    const std::vector<Exchange> taken = bench.takeThrough(path);
     require(!taken.empty(), QStringLiteral("the step's request was not seen"));
-    const bench::RequestTimingProxy::Exchange& exchange = taken.back();
+    const Exchange& exchange = taken.back();
     for (auto identity = taken.rbegin() + 1; identity != taken.rend(); ++identity) {
-      if (identity->requestLine.find("/repository/tracking") != std::string::npos &&
-          identity->requestFirstByte >= start) {
-        identityMs.push_back(msBetween(identity->requestFirstByte, identity->replyLastByte));
+      if (identity->target.find("/repository/tracking") != std::string::npos &&
+          identity->requestIn >= start) {
+        identityMs.push_back(msBetween(identity->requestIn, identity->replyOut));
         break;
       }
     }
-    beforeMs.push_back(msBetween(start, exchange.requestFirstByte));
-    requestMs.push_back(msBetween(exchange.requestFirstByte, exchange.replyLastByte));
-    afterMs.push_back(msBetween(exchange.replyLastByte, confirmed));
+    beforeMs.push_back(msBetween(start, exchange.requestIn));
+    requestMs.push_back(msBetween(exchange.requestIn, exchange.replyOut));
+    afterMs.push_back(msBetween(exchange.replyOut, confirmed));
   }
 
   void report(benchmark::State& state, const std::string& prefix) const {
@@ -139,7 +169,7 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
       runUntil([&] { return bench.saves > saves; });
       const auto saved = Clock::now();
       saveMs.push_back(msBetween(start, saved));
-      savePhases.add(bench.proxy, "/save-events", start, saved);
+      savePhases.add(bench, "/save-events", start, saved);
 
       runUntil([&] { return bench.session.canNavigateHistory(); });
       const int navigations = bench.navigations;
@@ -151,7 +181,7 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
       runUntil([&] { return bench.navigations > navigations; });
       const auto undone = Clock::now();
       undoMs.push_back(msBetween(undoStart, undone));
-      undoPhases.add(bench.proxy, "/history/navigate", undoStart, undone);
+      undoPhases.add(bench, "/history/navigate", undoStart, undone);
       runUntil([&] { return bench.session.canCaptureHistoryEdits() && bench.session.canNavigateHistory(); });
     }
   }
