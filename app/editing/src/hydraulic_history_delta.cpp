@@ -7,13 +7,19 @@
 #include <velto/model/model_fields.h>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QSet>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <numeric>
+#include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace velto::app {
 
@@ -44,6 +50,199 @@ std::optional<QUuid> canonicalUuid(const QJsonValue& value) {
   return uuid;
 }
 
+// Checks one entity edit against the record the collection holds for the entity (index -1: none,
+// `duplicate`: more than one) and decodes the record it leaves there; `decoded` stays empty for a
+// removal.
+template <class T>
+bool checkHistoryEntityEdit(const QList<T>& collection, qsizetype index, bool duplicate, const QUuid& id,
+                            const std::optional<QByteArray>& before, const std::optional<QByteArray>& after,
+                            std::optional<T>& decoded, QString* error) {
+  if (duplicate) {
+    return failDelta(error,
+                     QCoreApplication::translate("HydraulicHistoryDelta", "Duplicate History entity UUID"));
+  }
+  if ((index >= 0) != before.has_value()) {
+    return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
+                                                        "History membership before-image mismatch"));
+  }
+  if (index >= 0 && model::ModelCodec<T>::encode(collection.at(index)) != *before) {
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Stale History entity before-image"));
+  }
+  if (!after) {
+    return true;
+  }
+  QString decodeError;
+  decoded = model::ModelCodec<T>::decode(*after, &decodeError);
+  if (!decoded || decoded->uuid != id || model::ModelCodec<T>::encode(*decoded) != *after) {
+    return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
+                                                        "Noncanonical History entity after-image: ") +
+                                decodeError);
+  }
+  return true;
+}
+
+// Checks one move of the entity at `index` (-1: none, `duplicate`: more than one) to `position`
+// in a collection of `size` records.
+bool checkHistoryMove(qsizetype size, qint64 position, qsizetype index, bool duplicate, QString* error) {
+  if (position < 0 || position >= size) {
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History membership position"));
+  }
+  if (duplicate) {
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "Duplicate History move entity UUID"));
+  }
+  if (index < 0) {
+    return failDelta(
+        error, QCoreApplication::translate("HydraulicHistoryDelta", "History move refers to missing entity"));
+  }
+  return true;
+}
+
+// Where each record of one collection sat when the index was made, by UUID: a delta finds the
+// entities it names without searching the collection for each.
+class HistoryDeltaUuidIndex {
+public:
+  template <class T>
+  explicit HistoryDeltaUuidIndex(const QList<T>& collection) {
+    places_.reserve(collection.size());
+    for (qsizetype i = 0; i < collection.size(); ++i) {
+      const auto found = places_.find(collection.at(i).uuid);
+      if (found == places_.end()) {
+        places_.insert(collection.at(i).uuid, i);
+      } else {
+        found.value() = kDuplicate;
+      }
+    }
+  }
+
+  // As findUniqueRecord on the collection the index was made of.
+  qsizetype find(const QUuid& uuid, bool& duplicate) const {
+    const qsizetype place = places_.value(uuid, -1);
+    duplicate = place == kDuplicate;
+    return duplicate ? -1 : place;
+  }
+
+private:
+  static constexpr qsizetype kDuplicate = -2;
+  QHash<QUuid, qsizetype> places_;
+};
+
+// The edits of one delta on one collection: each entity is edited once at most, so the records
+// the edits replace keep the places the index knows as long as the removals wait until the end.
+// Additions go after every record that was there, as they would one by one.
+class HistoryDeltaCollectionEdits {
+public:
+  template <class T>
+  bool apply(QList<T>& collection, const QUuid& id, const std::optional<QByteArray>& before,
+             const std::optional<QByteArray>& after, QString* error) {
+    if (!index_) {
+      index_.emplace(collection);
+    }
+    bool duplicate = false;
+    const qsizetype index = index_->find(id, duplicate);
+    std::optional<T> decoded;
+    if (!checkHistoryEntityEdit(collection, index, duplicate, id, before, after, decoded, error)) {
+      return false;
+    }
+    if (!decoded) {
+      removed_.push_back(index);
+    } else if (index >= 0) {
+      collection[index] = std::move(*decoded);
+    } else {
+      collection.append(std::move(*decoded));
+    }
+    return true;
+  }
+
+  // Closes the gaps of the removed records, in one pass.
+  template <class T>
+  void finish(QList<T>& collection) {
+    if (removed_.empty()) {
+      return;
+    }
+    std::sort(removed_.begin(), removed_.end());
+    qsizetype kept = removed_.front();
+    std::size_t next = 0;
+    for (qsizetype read = removed_.front(); read < collection.size(); ++read) {
+      if (next < removed_.size() && removed_[next] == read) {
+        ++next;
+      } else {
+        collection[kept++] = std::move(collection[read]);
+      }
+    }
+    collection.erase(collection.begin() + kept, collection.end());
+  }
+
+private:
+  std::optional<HistoryDeltaUuidIndex> index_;
+  std::vector<qsizetype> removed_;
+};
+
+// The moves of one delta on one collection, made on the records' places alone; the records
+// themselves are arranged once, at the end.
+class HistoryDeltaCollectionMoves {
+public:
+  template <class T>
+  bool apply(const QList<T>& collection, const QUuid& id, qint64 position, QString* error) {
+    if (!index_) {
+      index_.emplace(collection);
+      order_.resize(std::size_t(collection.size()));
+      std::iota(order_.begin(), order_.end(), qsizetype(0));
+      at_ = order_;
+    }
+    bool duplicate = false;
+    const qsizetype record = index_->find(id, duplicate);
+    if (!checkHistoryMove(collection.size(), position, record < 0 ? -1 : at_[std::size_t(record)], duplicate,
+                          error)) {
+      return false;
+    }
+    const std::size_t from = std::size_t(at_[std::size_t(record)]);
+    const std::size_t to = std::size_t(position);
+    if (from == to) {
+      return true;
+    }
+    // As QList::move: the records in between shift by one towards the place it left.
+    const auto first = order_.begin() + std::ptrdiff_t(std::min(from, to));
+    const auto last = order_.begin() + std::ptrdiff_t(std::max(from, to)) + 1;
+    if (from < to) {
+      std::rotate(first, first + 1, last);
+    } else {
+      std::rotate(first, last - 1, last);
+    }
+    for (auto it = first; it != last; ++it) {
+      at_[std::size_t(*it)] = qsizetype(it - order_.begin());
+    }
+    moved_ = true;
+    return true;
+  }
+
+  template <class T>
+  void finish(QList<T>& collection) {
+    if (!moved_) {
+      return;
+    }
+    QList<T> arranged;
+    arranged.reserve(collection.size());
+    for (const qsizetype record : order_) {
+      arranged.append(std::move(collection[record]));
+    }
+    collection = std::move(arranged);
+  }
+
+private:
+  std::optional<HistoryDeltaUuidIndex> index_;
+  std::vector<qsizetype> order_;  // order_[p]: the record at place p now, by its place before the moves
+  std::vector<qsizetype> at_;     // at_[r]: where record r is now
+  bool moved_ = false;
+};
+
+constexpr std::size_t kHistoryDeltaCollections =
+    std::tuple_size_v<std::decay_t<decltype(editing_detail::kHydraulicCollections)>>;
+using HistoryDeltaEdits = std::array<HistoryDeltaCollectionEdits, kHistoryDeltaCollections>;
+using HistoryDeltaMoves = std::array<HistoryDeltaCollectionMoves, kHistoryDeltaCollections>;
+
 bool applyDeltaRootEdit(model::NetworkHydraulic& working, const QUuid& id,
                         const std::optional<QByteArray>& before, const std::optional<QByteArray>& after,
                         QString* error) {
@@ -65,7 +264,7 @@ bool applyDeltaRootEdit(model::NetworkHydraulic& working, const QUuid& id,
 }
 
 bool applyDeltaEdit(const QJsonValue& value, model::NetworkHydraulic& working,
-                    QSet<std::pair<QString, QString>>& seen, QString* error) {
+                    QSet<std::pair<QString, QString>>& seen, HistoryDeltaEdits& collections, QString* error) {
   if (!value.isObject()) {
     return failDelta(error,
                      QCoreApplication::translate("HydraulicHistoryDelta", "History edit is not an object"));
@@ -98,7 +297,7 @@ bool applyDeltaEdit(const QJsonValue& value, model::NetworkHydraulic& working,
   }
   bool applied = false;
   const bool known = visitHydraulicCollection(type, [&](const auto& entry) {
-    applied = HydraulicHistoryDelta::applyEntity(working.*entry.member, *id, before, after, error);
+    applied = collections[entry.index].apply(working.*entry.member, *id, before, after, error);
   });
   if (!known) {
     return failDelta(
@@ -107,7 +306,8 @@ bool applyDeltaEdit(const QJsonValue& value, model::NetworkHydraulic& working,
   return applied;
 }
 
-bool applyDeltaMove(const QJsonValue& value, model::NetworkHydraulic& working, QString* error) {
+bool applyDeltaMove(const QJsonValue& value, model::NetworkHydraulic& working, HistoryDeltaMoves& collections,
+                    QString* error) {
   if (!value.isObject()) {
     return failDelta(error,
                      QCoreApplication::translate("HydraulicHistoryDelta", "History move is not an object"));
@@ -133,7 +333,7 @@ bool applyDeltaMove(const QJsonValue& value, model::NetworkHydraulic& working, Q
   bool moved = false;
   const bool known =
       visitHydraulicCollection(move.value(QLatin1String("type")).toString(), [&](const auto& entry) {
-        moved = HydraulicHistoryDelta::moveEntity(working.*entry.member, *id, qint64(number), error);
+        moved = collections[entry.index].apply(working.*entry.member, *id, qint64(number), error);
       });
   if (!known) {
     return failDelta(error,
@@ -253,30 +453,13 @@ bool HydraulicHistoryDelta::applyEntity(QList<T>& collection, const QUuid& id,
                                         const std::optional<QByteArray>& after, QString* error) {
   bool duplicate = false;
   const qsizetype index = editing_detail::findUniqueRecord(collection, id, duplicate);
-  if (duplicate) {
-    return failDelta(error,
-                     QCoreApplication::translate("HydraulicHistoryDelta", "Duplicate History entity UUID"));
+  std::optional<T> decoded;
+  if (!checkHistoryEntityEdit(collection, index, duplicate, id, before, after, decoded, error)) {
+    return false;
   }
-  if ((index >= 0) != before.has_value()) {
-    return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
-                                                        "History membership before-image mismatch"));
-  }
-  if (index >= 0 && model::ModelCodec<T>::encode(collection.at(index)) != *before) {
-    return failDelta(
-        error, QCoreApplication::translate("HydraulicHistoryDelta", "Stale History entity before-image"));
-  }
-  if (!after) {
+  if (!decoded) {
     collection.removeAt(index);
-    return true;
-  }
-  QString decodeError;
-  std::optional<T> decoded = model::ModelCodec<T>::decode(*after, &decodeError);
-  if (!decoded || decoded->uuid != id || model::ModelCodec<T>::encode(*decoded) != *after) {
-    return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
-                                                        "Noncanonical History entity after-image: ") +
-                                decodeError);
-  }
-  if (index >= 0) {
+  } else if (index >= 0) {
     collection[index] = std::move(*decoded);
   } else {
     collection.append(std::move(*decoded));
@@ -287,19 +470,10 @@ bool HydraulicHistoryDelta::applyEntity(QList<T>& collection, const QUuid& id,
 template <class T>
 bool HydraulicHistoryDelta::moveEntity(QList<T>& collection, const QUuid& id, qint64 position,
                                        QString* error) {
-  if (position < 0 || position >= collection.size()) {
-    return failDelta(
-        error, QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History membership position"));
-  }
   bool duplicate = false;
   const qsizetype index = editing_detail::findUniqueRecord(collection, id, duplicate);
-  if (duplicate) {
-    return failDelta(
-        error, QCoreApplication::translate("HydraulicHistoryDelta", "Duplicate History move entity UUID"));
-  }
-  if (index < 0) {
-    return failDelta(
-        error, QCoreApplication::translate("HydraulicHistoryDelta", "History move refers to missing entity"));
+  if (!checkHistoryMove(collection.size(), position, index, duplicate, error)) {
+    return false;
   }
   if (index != position) {
     collection.move(index, qsizetype(position));
@@ -370,16 +544,24 @@ bool HydraulicHistoryDelta::apply(const QJsonObject& delta, const model::Network
   }
   model::NetworkHydraulic working = source;
   QSet<std::pair<QString, QString>> seen;
+  // Each collection's entities are found by an index made on its first edit, and again on its
+  // first move, instead of a search of the collection for each.
+  HistoryDeltaEdits collectionEdits;
   for (const QJsonValue& edit : editList) {
-    if (!applyDeltaEdit(edit, working, seen, error)) {
+    if (!applyDeltaEdit(edit, working, seen, collectionEdits, error)) {
       return false;
     }
   }
+  editing_detail::forEachHydraulicCollection(
+      [&](const auto& entry) { collectionEdits[entry.index].finish(working.*entry.member); });
+  HistoryDeltaMoves collectionMoves;
   for (const QJsonValue& move : moveList) {
-    if (!applyDeltaMove(move, working, error)) {
+    if (!applyDeltaMove(move, working, collectionMoves, error)) {
       return false;
     }
   }
+  editing_detail::forEachHydraulicCollection(
+      [&](const auto& entry) { collectionMoves[entry.index].finish(working.*entry.member); });
   if (digest(working) != toSha256) {
     return failDelta(
         error, QCoreApplication::translate("HydraulicHistoryDelta", "History destination digest mismatch"));

@@ -335,6 +335,107 @@ TEST(HydraulicHistoryDeltaTest, EntityEditsAndMovesKeepTheirPlaces) {
   EXPECT_EQ(*decoded, "ab");
 }
 
+// Every edit and move of a delta finds its entity where the ones before it left it, and refuses as
+// the one-by-one calls would: removals before changes, additions moved, an entity moved again.
+TEST(HydraulicHistoryDeltaTest, EachEditAndMoveFindsItsEntityWhereTheOnesBeforeLeftIt) {
+  NetworkHydraulic from;
+  from.uuid = createUuidV7();
+  for (int i = 0; i < 12; ++i) {
+    HydraulicNodeJunction junction;
+    junction.id = QStringLiteral("J%1").arg(i);
+    junction.uuid = createUuidV7();
+    from.nodes_junctions.append(junction);
+  }
+  const auto image = [](const HydraulicNodeJunction& j) {
+    return ModelCodec<HydraulicNodeJunction>::encode(j);
+  };
+  const auto base64 = [](const std::optional<QByteArray>& bytes) {
+    return bytes ? QJsonValue(QString::fromLatin1(bytes->toBase64())) : QJsonValue(QJsonValue::Null);
+  };
+  const auto text = [](const QUuid& uuid) { return uuid.toString(QUuid::WithoutBraces); };
+  // The expected network is made by the one-by-one calls on a copy.
+  NetworkHydraulic expected = from;
+  QJsonArray edits;
+  const auto edit = [&](const QUuid& uuid, const std::optional<QByteArray>& before,
+                        const std::optional<QByteArray>& after) {
+    edits.append(QJsonObject{{"type", "HydraulicNodeJunction"},
+                             {"id", text(uuid)},
+                             {"beforeBase64", base64(before)},
+                             {"afterBase64", base64(after)}});
+    ASSERT_TRUE(HydraulicHistoryDelta::applyEntity(expected.nodes_junctions, uuid, before, after));
+  };
+  const HydraulicNodeJunction removed = from.nodes_junctions.at(3);
+  edit(removed.uuid, image(removed), std::nullopt);
+  edit(from.nodes_junctions.at(7).uuid, image(from.nodes_junctions.at(7)), std::nullopt);
+  for (const int changed : {5, 11, 0}) {
+    HydraulicNodeJunction junction = from.nodes_junctions.at(changed);
+    junction.elevation_m = 10.0 + changed;
+    edit(junction.uuid, image(from.nodes_junctions.at(changed)), image(junction));
+  }
+  for (int i = 0; i < 2; ++i) {
+    HydraulicNodeJunction added;
+    added.id = QStringLiteral("N%1").arg(i);
+    added.uuid = createUuidV7();
+    edit(added.uuid, std::nullopt, image(added));
+  }
+  QJsonArray moves;
+  std::mt19937 random(91u);
+  for (int i = 0; i < 40; ++i) {
+    // Now and then the entity moved last, again.
+    const QUuid uuid = i % 5 == 4 ? QUuid::fromString(moves.last()["id"].toString())
+                                  : expected.nodes_junctions.at(qsizetype(random() % 12)).uuid;
+    const qint64 position = qint64(random() % 12);
+    moves.append(QJsonObject{{"type", "HydraulicNodeJunction"}, {"id", text(uuid)}, {"position", position}});
+    ASSERT_TRUE(HydraulicHistoryDelta::moveEntity(expected.nodes_junctions, uuid, position));
+  }
+  const auto delta = [&](const NetworkHydraulic& source, const QJsonArray& editList,
+                         const QJsonArray& moveList) {
+    return QJsonObject{{"version", 1},
+                       {"networkId", text(source.uuid)},
+                       {"fromSha256", HydraulicHistoryDelta::digest(source)},
+                       {"toSha256", HydraulicHistoryDelta::digest(expected)},
+                       {"edits", editList},
+                       {"moves", moveList}};
+  };
+  NetworkHydraulic output;
+  QString error;
+  ASSERT_TRUE(HydraulicHistoryDelta::apply(delta(from, edits, moves), from, output, &error))
+      << error.toStdString();
+  EXPECT_EQ(wholeImage(output), wholeImage(expected));
+
+  NetworkHydraulic twice = from;  // a source holding one UUID on two records
+  twice.nodes_junctions.append(from.nodes_junctions.at(9));
+  const auto moveOf = [&](const QUuid& uuid) {
+    return QJsonObject{{"type", "HydraulicNodeJunction"}, {"id", text(uuid)}, {"position", 0}};
+  };
+  QJsonArray movedAfterRemoval = moves;
+  movedAfterRemoval.append(moveOf(removed.uuid));
+  QJsonArray twiceEdited = edits;
+  twiceEdited.append(QJsonObject{{"type", "HydraulicNodeJunction"},
+                                 {"id", text(from.nodes_junctions.at(9).uuid)},
+                                 {"beforeBase64", base64(image(from.nodes_junctions.at(9)))},
+                                 {"afterBase64", QJsonValue::Null}});
+  struct Refusal {
+    const char* name;
+    const NetworkHydraulic& source;
+    QJsonObject delta;
+    QString expected;
+  };
+  const Refusal refusals[] = {
+      {"a move of a removed entity", from, delta(from, edits, movedAfterRemoval),
+       "History move refers to missing entity"},
+      {"an edit of a UUID held twice", twice, delta(twice, twiceEdited, {}), "Duplicate History entity UUID"},
+      {"a move of a UUID held twice", twice,
+       delta(twice, {}, QJsonArray{moveOf(from.nodes_junctions.at(9).uuid)}),
+       "Duplicate History move entity UUID"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    EXPECT_FALSE(HydraulicHistoryDelta::apply(refusal.delta, refusal.source, output, &error));
+    EXPECT_EQ(error, refusal.expected);
+  }
+}
+
 TEST(HydraulicHistoryDeltaTest, RootEditsChangeOnlyTheRootOfTheSameNetwork) {
   NetworkHydraulic from;
   from.uuid = createUuidV7();
