@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -237,9 +236,25 @@ TEST(FaultProxyTest, LogsWhatReachedTheUpstreamAndKeepsConnectionsAlive) {
   EXPECT_EQ(proxy.forwardedCount("POST", "/lost"), 0);
   EXPECT_EQ(proxy.forwardedCount("", "/"), 3);
 
+  // One timing for each replied request, none for the dropped one; on a kept connection a request
+  // comes after the reply before it went.
+  const std::vector<ProxiedExchangeTiming> timings = proxy.exchangeTimings();
+  ASSERT_EQ(timings.size(), forwarded.size());
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(timings[i].method, forwarded[i].method);
+    EXPECT_EQ(timings[i].target, forwarded[i].target);
+    EXPECT_EQ(timings[i].connection, forwarded[i].connection);
+    EXPECT_LT(timings[i].requestIn, timings[i].replyOut);
+    if (i > 0) {
+      EXPECT_LE(timings[i - 1].replyOut, timings[i].requestIn);
+    }
+  }
+
   proxy.clearLog();
   EXPECT_TRUE(proxy.seen().empty());
   EXPECT_TRUE(proxy.forwarded().empty());
+  EXPECT_TRUE(proxy.exchangeTimings().empty());
 }
 
 TEST(FaultProxyTest, SwitchesUpstreamsAndRulesWhileRunning) {
@@ -378,50 +393,25 @@ std::string sendInTwoWrites(int port, const std::string& first, const std::strin
   return reply;
 }
 
-TEST(FaultProxyTest, TimesEachRepliedRequestFromItsFirstByteToItsReplysLast) {
+TEST(FaultProxyTest, TimesARequestFromItsFirstByteToItsReplysLast) {
   using Clock = ProxiedExchangeTiming::Clock;
   Upstream upstream("A");
   FaultProxy proxy(upstream.port());
-  proxy.setRules({FaultRule::dropRequest("POST", "/lost"), FaultRule::answer("GET", "/answered", 200, "{}")});
   const Clock::time_point start = Clock::now();
-  httplib::Client client("127.0.0.1", proxy.port());
-  client.set_keep_alive(true);
-  ASSERT_TRUE(client.Post("/save?draft=7", "{}", "application/json"));
-  ASSERT_TRUE(client.Get("/echo"));
-  EXPECT_FALSE(client.Post("/lost", "{}", "application/json"));
-  ASSERT_TRUE(client.Get("/answered"));
   // The request line first and the rest of the head later: the request came with its first byte.
   const auto pause = std::chrono::milliseconds(50);
   const std::string reply = sendInTwoWrites(proxy.port(), "GET /slow?x=1 HTTP/1.1\r\n",
                                             "Host: 127.0.0.1\r\nConnection: close\r\n\r\n", pause);
   const Clock::time_point end = Clock::now();
   EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 200");
-
-  std::vector<ProxiedExchangeTiming> timings = proxy.exchangeTimings();
-  // Their order is that of the replies' ends; these requests followed one another.
-  std::sort(timings.begin(), timings.end(),
-            [](const auto& a, const auto& b) { return a.requestIn < b.requestIn; });
-  const std::pair<std::string, std::string> expected[] = {
-      {"POST", "/save?draft=7"}, {"GET", "/echo"}, {"GET", "/answered"}, {"GET", "/slow?x=1"}};
-  ASSERT_EQ(timings.size(), std::size(expected));  // the dropped request has none
-  for (std::size_t i = 0; i < timings.size(); ++i) {
-    SCOPED_TRACE(expected[i].second);
-    EXPECT_EQ(timings[i].method, expected[i].first);
-    EXPECT_EQ(timings[i].target, expected[i].second);
-    EXPECT_LE(start, timings[i].requestIn);
-    EXPECT_LT(timings[i].requestIn, timings[i].replyOut);
-    EXPECT_LE(timings[i].replyOut, end);
-    if (i > 0) {
-      // A request on a kept connection came after the reply before it went.
-      EXPECT_LE(timings[i - 1].replyOut, timings[i].requestIn);
-    }
-  }
-  EXPECT_EQ(timings[1].connection, timings[0].connection);
-  EXPECT_EQ(timings[3].path(), "/slow");
-  EXPECT_GE(timings[3].replyOut - timings[3].requestIn, pause);
-
-  proxy.clearLog();
-  EXPECT_TRUE(proxy.exchangeTimings().empty());
+  const std::vector<ProxiedExchangeTiming> timings = proxy.exchangeTimings();
+  ASSERT_EQ(timings.size(), 1u);
+  EXPECT_EQ(timings[0].method, "GET");
+  EXPECT_EQ(timings[0].target, "/slow?x=1");
+  EXPECT_EQ(timings[0].path(), "/slow");
+  EXPECT_LE(start, timings[0].requestIn);
+  EXPECT_GE(timings[0].replyOut - timings[0].requestIn, pause);
+  EXPECT_LE(timings[0].replyOut, end);
 }
 
 TEST(FaultProxyTest, ClosesTheClientWhenTheUpstreamIsGone) {

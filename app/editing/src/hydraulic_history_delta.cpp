@@ -50,56 +50,6 @@ std::optional<QUuid> canonicalUuid(const QJsonValue& value) {
   return uuid;
 }
 
-// Checks one entity edit against the record the collection holds for the entity (index -1: none,
-// `duplicate`: more than one) and decodes the record it leaves there; `decoded` stays empty for a
-// removal.
-template <class T>
-bool checkHistoryEntityEdit(const QList<T>& collection, qsizetype index, bool duplicate, const QUuid& id,
-                            const std::optional<QByteArray>& before, const std::optional<QByteArray>& after,
-                            std::optional<T>& decoded, QString* error) {
-  if (duplicate) {
-    return failDelta(error,
-                     QCoreApplication::translate("HydraulicHistoryDelta", "Duplicate History entity UUID"));
-  }
-  if ((index >= 0) != before.has_value()) {
-    return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
-                                                        "History membership before-image mismatch"));
-  }
-  if (index >= 0 && model::ModelCodec<T>::encode(collection.at(index)) != *before) {
-    return failDelta(
-        error, QCoreApplication::translate("HydraulicHistoryDelta", "Stale History entity before-image"));
-  }
-  if (!after) {
-    return true;
-  }
-  QString decodeError;
-  decoded = model::ModelCodec<T>::decode(*after, &decodeError);
-  if (!decoded || decoded->uuid != id || model::ModelCodec<T>::encode(*decoded) != *after) {
-    return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
-                                                        "Noncanonical History entity after-image: ") +
-                                decodeError);
-  }
-  return true;
-}
-
-// Checks one move of the entity at `index` (-1: none, `duplicate`: more than one) to `position`
-// in a collection of `size` records.
-bool checkHistoryMove(qsizetype size, qint64 position, qsizetype index, bool duplicate, QString* error) {
-  if (position < 0 || position >= size) {
-    return failDelta(
-        error, QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History membership position"));
-  }
-  if (duplicate) {
-    return failDelta(
-        error, QCoreApplication::translate("HydraulicHistoryDelta", "Duplicate History move entity UUID"));
-  }
-  if (index < 0) {
-    return failDelta(
-        error, QCoreApplication::translate("HydraulicHistoryDelta", "History move refers to missing entity"));
-  }
-  return true;
-}
-
 // Where each record of one collection sat when the index was made, by UUID: a delta finds the
 // entities it names without searching the collection for each.
 class HistoryDeltaUuidIndex {
@@ -142,13 +92,30 @@ public:
     }
     bool duplicate = false;
     const qsizetype index = index_->find(id, duplicate);
-    std::optional<T> decoded;
-    if (!checkHistoryEntityEdit(collection, index, duplicate, id, before, after, decoded, error)) {
-      return false;
+    if (duplicate) {
+      return failDelta(error,
+                       QCoreApplication::translate("HydraulicHistoryDelta", "Duplicate History entity UUID"));
     }
-    if (!decoded) {
+    if ((index >= 0) != before.has_value()) {
+      return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
+                                                          "History membership before-image mismatch"));
+    }
+    if (index >= 0 && model::ModelCodec<T>::encode(collection.at(index)) != *before) {
+      return failDelta(
+          error, QCoreApplication::translate("HydraulicHistoryDelta", "Stale History entity before-image"));
+    }
+    if (!after) {
       removed_.push_back(index);
-    } else if (index >= 0) {
+      return true;
+    }
+    QString decodeError;
+    std::optional<T> decoded = model::ModelCodec<T>::decode(*after, &decodeError);
+    if (!decoded || decoded->uuid != id || model::ModelCodec<T>::encode(*decoded) != *after) {
+      return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
+                                                          "Noncanonical History entity after-image: ") +
+                                  decodeError);
+    }
+    if (index >= 0) {
       collection[index] = std::move(*decoded);
     } else {
       collection.append(std::move(*decoded));
@@ -192,11 +159,19 @@ public:
       std::iota(order_.begin(), order_.end(), qsizetype(0));
       at_ = order_;
     }
+    if (position < 0 || position >= collection.size()) {
+      return failDelta(
+          error, QCoreApplication::translate("HydraulicHistoryDelta", "Invalid History membership position"));
+    }
     bool duplicate = false;
     const qsizetype record = index_->find(id, duplicate);
-    if (!checkHistoryMove(collection.size(), position, record < 0 ? -1 : at_[std::size_t(record)], duplicate,
-                          error)) {
-      return false;
+    if (duplicate) {
+      return failDelta(
+          error, QCoreApplication::translate("HydraulicHistoryDelta", "Duplicate History move entity UUID"));
+    }
+    if (record < 0) {
+      return failDelta(error, QCoreApplication::translate("HydraulicHistoryDelta",
+                                                          "History move refers to missing entity"));
     }
     const std::size_t from = std::size_t(at_[std::size_t(record)]);
     const std::size_t to = std::size_t(position);
@@ -447,37 +422,27 @@ bool HydraulicHistoryDelta::decodeImage(const QJsonValue& value, std::optional<Q
   return true;
 }
 
+// One edit or move alone is a delta's of one entry.
 template <class T>
 bool HydraulicHistoryDelta::applyEntity(QList<T>& collection, const QUuid& id,
                                         const std::optional<QByteArray>& before,
                                         const std::optional<QByteArray>& after, QString* error) {
-  bool duplicate = false;
-  const qsizetype index = editing_detail::findUniqueRecord(collection, id, duplicate);
-  std::optional<T> decoded;
-  if (!checkHistoryEntityEdit(collection, index, duplicate, id, before, after, decoded, error)) {
+  HistoryDeltaCollectionEdits edit;
+  if (!edit.apply(collection, id, before, after, error)) {
     return false;
   }
-  if (!decoded) {
-    collection.removeAt(index);
-  } else if (index >= 0) {
-    collection[index] = std::move(*decoded);
-  } else {
-    collection.append(std::move(*decoded));
-  }
+  edit.finish(collection);
   return true;
 }
 
 template <class T>
 bool HydraulicHistoryDelta::moveEntity(QList<T>& collection, const QUuid& id, qint64 position,
                                        QString* error) {
-  bool duplicate = false;
-  const qsizetype index = editing_detail::findUniqueRecord(collection, id, duplicate);
-  if (!checkHistoryMove(collection.size(), position, index, duplicate, error)) {
+  HistoryDeltaCollectionMoves move;
+  if (!move.apply(collection, id, position, error)) {
     return false;
   }
-  if (index != position) {
-    collection.move(index, qsizetype(position));
-  }
+  move.finish(collection);
   return true;
 }
 
