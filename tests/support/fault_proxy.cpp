@@ -21,6 +21,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace velto::test {
 
@@ -549,6 +550,7 @@ struct FaultProxy::Impl {
   int requestNumber = 0;
   int connectionNumber = 0;
   int logGeneration = 0;  // counts clearLog calls
+  bool connectOnAccept = false;
   std::vector<ActiveRule> rules;
   std::map<int, std::string> credentials;  // by upstream port
   std::vector<ProxiedRequest> seen;
@@ -734,15 +736,38 @@ struct FaultProxy::Impl {
     }
   }
 
+  // An upstream connection opened before the request that will use it came.
+  struct EarlyUpstream {
+    int fd = -1;
+    int port = 0;
+  };
+
+  EarlyUpstream connectEarly() {
+    int port = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!connectOnAccept) {
+        return {};
+      }
+      port = upstreamPort;
+    }
+    const int fd = connectLoopback(port);
+    return fd >= 0 && adopt(fd) ? EarlyUpstream{fd, port} : EarlyUpstream{};
+  }
+
   void serve(int client, int number) {
     SocketReader reader(client);
-    while (serveOne(client, number, reader)) {
+    EarlyUpstream early = connectEarly();
+    while (serveOne(client, number, reader, early)) {
+    }
+    if (early.fd >= 0) {
+      release(early.fd);
     }
     release(client);
   }
 
   // One request of the client connection; false when the connection is to be closed.
-  bool serveOne(int client, int number, SocketReader& reader) {
+  bool serveOne(int client, int number, SocketReader& reader, EarlyUpstream& early) {
     std::string raw;
     ProxiedExchangeTiming timing;
     if (!reader.readHead(raw, &timing.requestIn)) {
@@ -797,8 +822,12 @@ struct FaultProxy::Impl {
     if (const std::string credential = credentialFor(rule.upstreamPort); !credential.empty()) {
       raw = withBearer(raw, credential);
     }
-    const int upstream = connectLoopback(rule.upstreamPort);
-    if (upstream < 0 || !adopt(upstream)) {
+    int upstream = std::exchange(early.fd, -1);
+    if (upstream >= 0 && early.port != rule.upstreamPort) {
+      release(upstream);
+      upstream = -1;
+    }
+    if (upstream < 0 && ((upstream = connectLoopback(rule.upstreamPort)) < 0 || !adopt(upstream))) {
       // As a database that went away: the client sees its connection closed.
       return false;
     }
@@ -907,6 +936,11 @@ void FaultProxy::setUpstreamCredential(int upstreamPort, std::string credential)
 void FaultProxy::setCredentialLookup(std::function<std::string(int upstreamPort)> lookup) {
   std::lock_guard<std::mutex> lock(faultProxyLookupMutex());
   faultProxyCredentialLookup() = std::move(lookup);
+}
+
+void FaultProxy::connectUpstreamOnAccept(bool on) {
+  std::lock_guard<std::mutex> lock(impl_->mutex);
+  impl_->connectOnAccept = on;
 }
 
 void FaultProxy::switchUpstreamFrom(int nthRequest, int upstreamPort) {

@@ -131,6 +131,10 @@ public:
   static void setCredentialLookup(std::function<std::string(int upstreamPort)> lookup);
   // Forwards to that port from the n-th request the proxy sees (counting from 1, all requests) on.
   void switchUpstreamFrom(int nthRequest, int upstreamPort);
+  // From now on each client connection opens its first upstream connection as it is accepted, as
+  // a plain forwarding proxy does, so that the time a request spends in the proxy holds no
+  // connect: for timing requests. It is closed unused when that request goes to another upstream.
+  void connectUpstreamOnAccept(bool on);
 
   std::vector<ProxiedRequest> seen() const;       // every request read from a client
   std::vector<ProxiedRequest> forwarded() const;  // every request written whole to an upstream

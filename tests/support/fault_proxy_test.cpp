@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -367,24 +368,49 @@ TEST(FaultProxyTest, AReleasedHoldDeliversTheWholeReplyLateAndTheNextRequestIsHe
   EXPECT_EQ(answers, 2);
 }
 
-// Sends a request to 127.0.0.1:port in two writes with a pause between them, on a connection of
-// its own, and reads the reply until the proxy closes the connection.
-std::string sendInTwoWrites(int port, const std::string& first, const std::string& rest,
-                            std::chrono::milliseconds pause) {
+int connectToLoopback(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(std::uint16_t(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool sendText(int fd, const std::string& text) {
+  return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+}
+
+// What the socket gives until `end` has come (empty: until it closes), waiting 5 s at most for
+// each read.
+std::string receiveUntil(int fd, const std::string& end) {
+  std::string received;
+  char chunk[4096];
+  pollfd ready{fd, POLLIN, 0};
+  while ((end.empty() || received.find(end) == std::string::npos) && ::poll(&ready, 1, 5000) == 1) {
+    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0) {
+      break;
+    }
+    received.append(chunk, std::size_t(got));
+  }
+  return received;
+}
+
+// Sends a request to 127.0.0.1:port in two writes with a pause between them, on a connection of
+// its own, and reads the reply until the proxy closes the connection.
+std::string sendInTwoWrites(int port, const std::string& first, const std::string& rest,
+                            std::chrono::milliseconds pause) {
+  const int fd = connectToLoopback(port);
   std::string reply;
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::send(fd, first.data(), first.size(), MSG_NOSIGNAL) == ssize_t(first.size())) {
+  if (fd >= 0 && sendText(fd, first)) {
     std::this_thread::sleep_for(pause);
-    if (::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL) == ssize_t(rest.size())) {
-      char chunk[4096];
-      for (ssize_t got; (got = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) {
-        reply.append(chunk, std::size_t(got));
-      }
+    if (sendText(fd, rest)) {
+      reply = receiveUntil(fd, "");
     }
   }
   if (fd >= 0) {
@@ -412,6 +438,36 @@ TEST(FaultProxyTest, TimesARequestFromItsFirstByteToItsReplysLast) {
   EXPECT_LE(start, timings[0].requestIn);
   EXPECT_GE(timings[0].replyOut - timings[0].requestIn, pause);
   EXPECT_LE(timings[0].replyOut, end);
+}
+
+// An upstream of bare sockets, so that the test sees its connections come.
+TEST(FaultProxyTest, OpensTheUpstreamConnectionAsTheClientConnectsWhenAskedTo) {
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  FaultProxy proxy(ntohs(address.sin_port));
+  proxy.connectUpstreamOnAccept(true);
+  const int client = connectToLoopback(proxy.port());
+  ASSERT_GE(client, 0);
+  // The upstream connection comes before the client has sent a byte, and carries its request.
+  pollfd ready{listener, POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 5000), 1);
+  const int upstream = ::accept(listener, nullptr, nullptr);
+  ASSERT_GE(upstream, 0);
+  EXPECT_TRUE(sendText(client, "GET /early HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(receiveUntil(upstream, "\r\n\r\n").substr(0, 16), "GET /early HTTP/");
+  EXPECT_TRUE(sendText(upstream, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok"));
+  ::close(upstream);
+  const std::string reply = receiveUntil(client, "");
+  EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 200");
+  EXPECT_EQ(reply.substr(reply.size() - 2), "ok");
+  ::close(client);
+  ::close(listener);
 }
 
 TEST(FaultProxyTest, ClosesTheClientWhenTheUpstreamIsGone) {

@@ -56,6 +56,8 @@ struct Bench {
     const QString endpoint = database.target.profile.endpoint;
     proxy.setUpstreamCredential(QUrl(endpoint).port(),
                                 map_server::embeddedZoftaCredential(endpoint).toStdString());
+    // A request's time in the database then holds no connect, as with a plain forwarding proxy.
+    proxy.connectUpstreamOnAccept(true);
     app::PersonalRepositoryTarget proxied = database.target;
     proxied.profile.endpoint = QString::fromStdString(proxy.url());
     QObject::connect(&session, &app::PersonalDraftEditSession::saveConfirmed, &session, [this] { ++saves; });
