@@ -277,6 +277,73 @@ std::optional<std::vector<ModelChange>> wholeArchiveChanges(
   return prunedChanges(*overlay, atBase);
 }
 
+// With one network, whether the whole plan at the archive's end over the revision itself prunes to
+// nothing, without the overlay built: the overlay holds the rebuilt records, removals of the
+// parent's keys the rebuild does not write, and the checkpoint's other entries; it prunes to
+// nothing exactly when every one of them is what the revision holds. False also where the whole
+// plan would refuse (then it refuses with its reasons).
+bool oneNetworkEndIsTheRevision(ProjectService& service, std::string_view workingCopyId,
+                                const WorkingCopyInfo& draft,
+                                const VerifiedHydraulicRevisionCoverage& coverage, const RevisionId& revision,
+                                std::uint64_t generation, RevisionReads& reads) {
+  const VerifiedHydraulicNetworkActionTrack& track = coverage.networkTracks.front();
+  const RevisionId& start = coverage.parentRevision ? *coverage.parentRevision : revision;
+  const HistoryCheckpointPlan checkpoint = service.planHistoryCheckpoint(workingCopyId, start, generation);
+  if (checkpoint.head != draft.baseRevision || checkpoint.projectId != draft.projectId ||
+      checkpoint.branchId != draft.branchId || track.frames.size() != track.actionPositions.size()) {
+    return false;
+  }
+  for (const std::uint64_t actionPosition : track.actionPositions) {
+    if (actionPosition >= coverage.actionCount) {
+      return false;
+    }
+  }
+  QString reason;
+  const std::optional<NetworkHydraulic> network =
+      provenHydraulicActionBoundary(track.checkpoint, track.frames, track.frames.size(), &reason);
+  if (!network) {
+    return false;
+  }
+  RevisionReadSet& atRevision = reads.at(revision);
+  const auto holds = [&](const ModelKey& key, const std::optional<ModelRecord>& record) {
+    const ModelRecord* stored = atRevision.find(key);
+    return stored ? record == *stored : !record;
+  };
+  KeySet written;
+  for (const ModelChange& change : fullDraftHydraulicNetworkChanges(*network)) {
+    if (!written.insert(change.key).second || !holds(change.key, change.record)) {
+      return false;
+    }
+  }
+  RevisionReadSet& parentReads = reads.at(start);
+  parentReads.prefetchNetwork(track.checkpoint.uuid);
+  const KeySet parentKeys = networkKeySet(
+      parentReads.lookup(), track.checkpoint.uuid, "Historical parent root is missing",
+      "Invalid historical parent membership chunk", "Duplicate historical parent membership chunk");
+  std::size_t entries = written.size();
+  for (const ModelKey& key : parentKeys) {
+    if (written.count(key) == 0) {
+      ++entries;
+      if (!holds(key, std::nullopt)) {
+        return false;
+      }
+    }
+  }
+  KeySet checkpointKeys;
+  for (const ModelChange& change : checkpoint.changes) {
+    if (!checkpointKeys.insert(change.key).second) {
+      return false;
+    }
+    if (written.count(change.key) == 0 && parentKeys.count(change.key) == 0) {
+      ++entries;
+      if (!holds(change.key, change.record)) {
+        return false;
+      }
+    }
+  }
+  return entries <= maxCheckpointChanges;
+}
+
 // A draft standing on the revision itself has the archive's end as its base. When the revision
 // stores every network as the whole plan writes it, that plan changes nothing: the kept plan it
 // would leave, from which the steps start. Its read back is the proof's: with nothing changed the
@@ -292,6 +359,13 @@ std::optional<KeptArchivePlan> emptyPlanAtArchiveEnd(
   QString ignored;
   std::vector<NetworkHydraulic> rebuilt;
   try {
+    if (coverage->networkTracks.size() == 1) {
+      if (!oneNetworkEndIsTheRevision(service, workingCopyId, draft, *coverage, revision, generation,
+                                      reads)) {
+        return std::nullopt;
+      }
+      return KeptArchivePlan{keptKey, coverage, coverage->actionCount, {}};
+    }
     const std::optional<NativeOverlay> overlay =
         archiveOverlay(service, workingCopyId, draft, *coverage, revision, coverage->actionCount, generation,
                        reads, rebuilt, HistoryFailure{&ignored});

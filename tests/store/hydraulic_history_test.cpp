@@ -6,6 +6,7 @@
 #include "hydraulic_action_replay.h"
 #include "hydraulic_history_support.h"
 #include "hydraulic_navigation_overlay.h"
+#include "hydraulic_revision_reads.h"
 #include "working_copy_files.h"
 
 #include <velto/model/model_image_stream.h>
@@ -423,6 +424,56 @@ TEST(HydraulicActionCoverageTest, RefusesArchivesThatDoNotExplainTheirRevision) 
     // The next row builds on the refused revision's own records.
     history.revisions.push_back(revision);
     history.states.push_back({*draft.persisted()});
+  }
+}
+
+// A proof takes the parent's network from the revision's and the records the revision changed
+// when the revision left the root and its chunks as they were; the network it starts from is the
+// one a whole load at the parent gives, on field edits, on a junction and pipe created and removed
+// again within the commit, and (loaded whole) on one that adds a pipe for good.
+TEST(HydraulicActionCoverageTest, AParentTakenFromTheRevisionsRecordsIsTheParentLoadedWhole) {
+  test::ScratchDir dir("velto-hydraulic-coverage-parent");
+  test::DraftRoot root(dir.path() / "db");
+  HydraulicDraft seeding = test::openHydraulicDraft(root, std::nullopt, {});
+  seeding.seed(test::seededNetwork(43, 2));
+  RevisionId head = *RevisionId::parse(seeding.commit().revision);
+  NetworkHydraulic network = seeding.network;
+  using Edit = std::function<void(NetworkHydraulic&)>;
+  const Edit dropNewJunction = [](NetworkHydraulic& n) { n.nodes_junctions.removeLast(); };
+  struct Row {
+    const char* name;
+    std::vector<Edit> edits;
+    bool fromTheRevision;
+  };
+  const std::vector<Row> rows{
+      {"field edits", {test::raiseFirstJunction, test::widenFirstPipe, test::raiseFirstJunction}, true},
+      {"a junction and pipe created and removed again",
+       {test::extendWithPipe, test::widenFirstPipe, test::dropLastPipe, dropNewJunction,
+        test::raiseFirstJunction},
+       true},
+      {"a pipe added for good", {test::raiseFirstJunction, test::extendWithPipe}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HydraulicDraft editing = test::openHydraulicDraft(root, head, network);
+    for (const Edit& edit : row.edits) {
+      editing.edit(edit);
+    }
+    const RevisionId parent = head;
+    head = *RevisionId::parse(editing.commit().revision);
+    network = editing.network;
+    const std::uint64_t before = hydraulic::parentNetworksFromRevisionDelta();
+    QString error;
+    const auto coverage =
+        hydraulic::verifyHydraulicRevisionActionCoverage(*root.service, root.projectId, "main", head, &error);
+    ASSERT_TRUE(coverage) << error.toStdString();
+    EXPECT_EQ(hydraulic::parentNetworksFromRevisionDelta() - before, row.fromTheRevision ? 1u : 0u);
+    const auto loaded = hydraulic::loadDraftHydraulicNetwork(
+        [&](const ModelKey& key) { return root.service->getModelAtRevision(root.projectId, parent, key); },
+        network.uuid);
+    ASSERT_EQ(coverage->networkTracks.size(), 1u);
+    EXPECT_EQ(imageOf(coverage->networkTracks.front().checkpoint), imageOf(loaded));
+    EXPECT_EQ(imageOf(loaded), imageOf(editing.states.front()));
   }
 }
 
