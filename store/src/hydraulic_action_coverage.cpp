@@ -277,11 +277,15 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
     std::optional<NetworkHydraulic> committed = loadDraftHydraulicNetwork(atRevision, state.network);
     // Replaced by the undone actions' seed below.
     std::optional<NetworkHydraulic> parentNetwork;
+    // Set when the parent holds this network's root and chunks as the revision does: the same keys
+    // then belong to it at both, and the members the revision changed were checked on the way.
+    bool membershipAsAtRevision = false;
     if (unborn) {
       parentNetwork = committed;
     } else {
       if (committed) {
         parentNetwork = parentFromRevisionDelta(*committed, revisionReads, *parentReads, delta);
+        membershipAsAtRevision = parentNetwork.has_value();
       }
       if (!parentNetwork) {
         parentNetwork = loadDraftHydraulicNetwork(atParent, state.network);
@@ -295,7 +299,7 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
     if (forkNetwork && state.checkpoint.uuid != state.committed.uuid) {
       return fail(QStringLiteral("Archived fork belongs to a different network"));
     }
-    if (!unborn) {
+    if (!unborn && !membershipAsAtRevision) {
       collectCoverageMembership(*parentReads, state, index, owners);
     }
     collectCoverageMembership(revisionReads, state, index, owners);
