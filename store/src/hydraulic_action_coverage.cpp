@@ -7,12 +7,15 @@
 #include "hydraulic_network_format.h"
 #include "hydraulic_revision_reads.h"
 
+#include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
+#include <velto/store/hydraulic_collections.h>
 #include <velto/store/hydraulic_history.h>
 
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
 #include <list>
 #include <map>
 #include <mutex>
@@ -59,28 +62,101 @@ struct CoverageOwners {
   }
 };
 
-void collectCoverageMembership(const RecordLookup& lookup, CoverageNetworkState& state, std::size_t index,
+void collectCoverageMembership(RevisionReadSet& reads, CoverageNetworkState& state, std::size_t index,
                                CoverageOwners& owners) {
   const ModelKey rootKey = keyFromUuid(state.network);
-  const std::optional<ModelRecord> root = lookup(rootKey);
+  const ModelRecord* root = reads.find(rootKey);
   if (!root || root->kind != kNetworkRootKind) {
     throw std::runtime_error("historical network root is missing or malformed");
   }
   owners.claim(rootKey, index, state.rootKeys);
   for (const ModelKey& chunkKey : root->references) {
-    const std::optional<ModelRecord> chunk = lookup(chunkKey);
+    const ModelRecord* chunk = reads.find(chunkKey);
     if (!chunk || chunk->kind != kMembershipChunkKind) {
       throw std::runtime_error("historical network has an invalid membership chunk");
     }
     owners.claim(chunkKey, index, state.chunkKeys);
     for (const ModelKey& memberKey : chunk->references) {
-      const std::optional<ModelRecord> member = lookup(memberKey);
+      const ModelRecord* member = reads.find(memberKey);
       if (!member || member->kind == kNetworkRootKind || member->kind == kMembershipChunkKind) {
         throw std::runtime_error("historical membership references a non-entity");
       }
       owners.claimEntity(memberKey, index, state.entityKeys);
     }
   }
+}
+
+std::atomic<std::uint64_t>& parentsFromRevisionDeltaCount() {
+  static std::atomic<std::uint64_t> count{0};
+  return count;
+}
+
+// Only whether the proof holds matters here: a failure sends the caller to the whole load.
+constexpr LoadMessages kParentByDeltaMessages{"parent root mismatch", "missing parent member",
+                                              "invalid parent member", "invalid parent network",
+                                              "parent references differ"};
+
+// The network `committed` (loaded at the revision) as the revision's first parent stores it, when
+// the revision changed none of its root and chunk records: the same members in the same order,
+// those whose records the revision changed (`delta`) decoded from the parent's records with the
+// checks a whole load makes of each, the rest the entities the revision's load decoded from the
+// very same records; then the whole network proven as a load proves it (validation, and the stored
+// references against the canonical dependencies). Nothing when the delta touches the root or a
+// chunk, or any check fails: the whole load then decides, with its own reasons.
+std::optional<NetworkHydraulic> parentFromRevisionDelta(const NetworkHydraulic& committed,
+                                                        RevisionReadSet& revisionReads,
+                                                        RevisionReadSet& parentReads,
+                                                        const std::set<ModelKey>& delta) {
+  const ModelKey rootKey = keyFromUuid(committed.uuid);
+  const ModelRecord* root = revisionReads.find(rootKey);
+  if (!root || root->kind != kNetworkRootKind || delta.count(rootKey) != 0) {
+    return std::nullopt;
+  }
+  for (const ModelKey& chunkKey : root->references) {
+    if (delta.count(chunkKey) != 0) {
+      return std::nullopt;
+    }
+  }
+  NetworkHydraulic parent = committed;
+  KeySet members;
+  std::vector<KeyPair> stored;
+  bool sound = true;
+  forEachCollection([&](auto index) {
+    constexpr std::size_t i = decltype(index)::value;
+    auto& entities = collectionAt<i>(parent);
+    for (qsizetype at = 0; sound && at < entities.size(); ++at) {
+      const ModelKey key = keyFromUuid(entities[at].uuid);
+      const bool changed = delta.count(key) != 0;
+      const ModelRecord* record = changed ? parentReads.find(key) : revisionReads.find(key);
+      if (!record || !members.insert(key).second) {
+        sound = false;
+        break;
+      }
+      if (changed) {
+        std::optional<EntityAt<i>> entity = model::ModelCodec<EntityAt<i>>::decode(payloadView(*record));
+        if (record->kind != kHydraulicCollections[i].storageKind || !entity ||
+            entity->uuid != entities[at].uuid ||
+            model::ModelCodec<EntityAt<i>>::encode(*entity) != payloadView(*record)) {
+          sound = false;
+          break;
+        }
+        entities[at] = std::move(*entity);
+      }
+      for (const ModelKey& reference : record->references) {
+        stored.emplace_back(key, reference);
+      }
+    }
+  });
+  if (!sound) {
+    return std::nullopt;
+  }
+  try {
+    proveCombinedNetwork(parent, members, stored, kParentByDeltaMessages);
+  } catch (const StorageError&) {
+    return std::nullopt;
+  }
+  parentsFromRevisionDeltaCount().fetch_add(1, std::memory_order_relaxed);
+  return parent;
 }
 
 // The fork source must be the first parent or one of its first-parent ancestors.
@@ -186,6 +262,11 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
   const RecordLookup atParent =
       parentReads ? parentReads->lookup()
                   : RecordLookup([](const ModelKey&) { return std::optional<ModelRecord>(); });
+  // The keys the revision changed against its first parent.
+  std::set<ModelKey> delta;
+  for (const ModelChange& change : witness.nativeChanges) {
+    delta.insert(change.key);
+  }
   CoverageOwners owners;
   std::vector<CoverageNetworkState> states;
   states.reserve(witness.rootKeys.size());
@@ -195,8 +276,21 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
     state.network = uuidFromKey(rootKey);
     std::optional<NetworkHydraulic> committed = loadDraftHydraulicNetwork(atRevision, state.network);
     // Replaced by the undone actions' seed below.
-    std::optional<NetworkHydraulic> parentNetwork =
-        unborn ? committed : loadDraftHydraulicNetwork(atParent, state.network);
+    std::optional<NetworkHydraulic> parentNetwork;
+    // Set when the parent holds this network's root and chunks as the revision does: the same keys
+    // then belong to it at both, and the members the revision changed were checked on the way.
+    bool membershipAsAtRevision = false;
+    if (unborn) {
+      parentNetwork = committed;
+    } else {
+      if (committed) {
+        parentNetwork = parentFromRevisionDelta(*committed, revisionReads, *parentReads, delta);
+        membershipAsAtRevision = parentNetwork.has_value();
+      }
+      if (!parentNetwork) {
+        parentNetwork = loadDraftHydraulicNetwork(atParent, state.network);
+      }
+    }
     if (!parentNetwork || !committed) {
       return fail(QStringLiteral("Network creation/removal is checkpoint-only until history support exists"));
     }
@@ -205,10 +299,10 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
     if (forkNetwork && state.checkpoint.uuid != state.committed.uuid) {
       return fail(QStringLiteral("Archived fork belongs to a different network"));
     }
-    if (!unborn) {
-      collectCoverageMembership(atParent, state, index, owners);
+    if (!unborn && !membershipAsAtRevision) {
+      collectCoverageMembership(*parentReads, state, index, owners);
     }
-    collectCoverageMembership(atRevision, state, index, owners);
+    collectCoverageMembership(revisionReads, state, index, owners);
     if (forkNetwork) {
       for (const ModelChange& change : fullDraftHydraulicNetworkChanges(*forkNetwork)) {
         if (!change.record) {
@@ -545,6 +639,10 @@ std::shared_ptr<const VerifiedHydraulicRevisionCoverage> keptHydraulicRevisionCo
     RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
     const RevisionId& revision, QString* error) {
   return provenCoverage(reads, service, project, branch, revision, error);
+}
+
+std::uint64_t parentNetworksFromRevisionDelta() {
+  return parentsFromRevisionDeltaCount().load(std::memory_order_relaxed);
 }
 
 std::optional<std::uint64_t> verifiedHydraulicRevisionActionCount(ProjectService& service,

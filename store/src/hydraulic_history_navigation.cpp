@@ -81,6 +81,11 @@ std::atomic<std::uint64_t>& wholeArchivePlanCount() {
   return count;
 }
 
+std::atomic<bool>& archivePlansAlwaysWhole() {
+  static std::atomic<bool> whole{false};
+  return whole;
+}
+
 KeptArchivePlans& keptArchivePlans() {
   static KeptArchivePlans plans;
   return plans;
@@ -164,12 +169,15 @@ std::optional<std::vector<ModelChange>> steppedArchiveChanges(
   return changes;
 }
 
-// The changes of a step to `position` made whole: every network of the archive rebuilt at the
-// position, expressed as records over the draft's base and read back.
-std::optional<std::vector<ModelChange>> wholeArchiveChanges(
-    ProjectService& service, std::string_view workingCopyId, const WorkingCopyInfo& draft,
-    const VerifiedHydraulicRevisionCoverage& coverage, const RevisionId& revision, std::uint64_t position,
-    std::uint64_t generation, RevisionReads& reads, const HistoryFailure& fail) {
+// The records of every network of the archive at `position`, rebuilt by replay, over the first
+// parent as seen from the draft's base; the rebuilt networks in `rebuilt`, in track order.
+std::optional<NativeOverlay> archiveOverlay(ProjectService& service, std::string_view workingCopyId,
+                                            const WorkingCopyInfo& draft,
+                                            const VerifiedHydraulicRevisionCoverage& coverage,
+                                            const RevisionId& revision, std::uint64_t position,
+                                            std::uint64_t generation, RevisionReads& reads,
+                                            std::vector<NetworkHydraulic>& rebuilt,
+                                            const HistoryFailure& fail) {
   const std::uint64_t actionCount = coverage.actionCount;
   // A branch's first revision has no parent: the overlay starts from the revision itself, whose
   // networks are all replaced by their rebuilt states below.
@@ -187,10 +195,7 @@ std::optional<std::vector<ModelChange>> wholeArchiveChanges(
     }
   }
   RevisionReadSet& parentReads = reads.at(start);
-  RevisionReadSet& baseReads = reads.at(*draft.baseRevision);
   const RecordLookup atParent = parentReads.lookup();
-  const RecordLookup atBase = baseReads.lookup();
-  std::vector<NetworkHydraulic> rebuilt;
   for (const VerifiedHydraulicNetworkActionTrack& track : coverage.networkTracks) {
     if (track.frames.size() != track.actionPositions.size()) {
       return fail(QStringLiteral("Historical network action positions are inconsistent"));
@@ -209,7 +214,7 @@ std::optional<std::vector<ModelChange>> wholeArchiveChanges(
     if (!network) {
       return fail(QStringLiteral("Historical action cannot be reconstructed: ") + reason);
     }
-    const std::vector<ModelChange> records = fullDraftHydraulicNetworkChanges(*network);
+    std::vector<ModelChange> records = fullDraftHydraulicNetworkChanges(*network);
     KeySet rebuiltKeys;
     for (const ModelChange& change : records) {
       if (!rebuiltKeys.insert(change.key).second) {
@@ -230,8 +235,8 @@ std::optional<std::vector<ModelChange>> wholeArchiveChanges(
         overlay[key] = std::nullopt;
       }
     }
-    for (const ModelChange& change : records) {
-      overlay[change.key] = change.record;
+    for (ModelChange& change : records) {
+      overlay[change.key] = std::move(change.record);
     }
     rebuilt.push_back(std::move(*network));
   }
@@ -243,8 +248,25 @@ std::optional<std::vector<ModelChange>> wholeArchiveChanges(
   for (const auto& entry : overlay) {
     overlayKeys.push_back(entry.first);
   }
-  baseReads.prefetch(overlayKeys);
-  const RecordLookup target = overlayLookup(overlay, atBase);
+  reads.at(*draft.baseRevision).prefetch(overlayKeys);
+  return overlay;
+}
+
+// The changes of a step to `position` made whole: every network of the archive rebuilt at the
+// position, expressed as records over the draft's base and read back.
+std::optional<std::vector<ModelChange>> wholeArchiveChanges(
+    ProjectService& service, std::string_view workingCopyId, const WorkingCopyInfo& draft,
+    const VerifiedHydraulicRevisionCoverage& coverage, const RevisionId& revision, std::uint64_t position,
+    std::uint64_t generation, RevisionReads& reads, const HistoryFailure& fail) {
+  wholeArchivePlanCount().fetch_add(1, std::memory_order_relaxed);
+  std::vector<NetworkHydraulic> rebuilt;
+  const std::optional<NativeOverlay> overlay = archiveOverlay(
+      service, workingCopyId, draft, coverage, revision, position, generation, reads, rebuilt, fail);
+  if (!overlay) {
+    return std::nullopt;
+  }
+  const RecordLookup atBase = reads.at(*draft.baseRevision).lookup();
+  const RecordLookup target = overlayLookup(*overlay, atBase);
   for (const NetworkHydraulic& network : rebuilt) {
     const std::optional<NetworkHydraulic> readBack = loadDraftHydraulicNetwork(target, network.uuid);
     if (!readBack || model::ModelCodec<NetworkHydraulic>::encode(*readBack) !=
@@ -252,7 +274,108 @@ std::optional<std::vector<ModelChange>> wholeArchiveChanges(
       return fail(QStringLiteral("Historical native overlay disagrees with verified MODEL state"));
     }
   }
-  return prunedChanges(overlay, atBase);
+  return prunedChanges(*overlay, atBase);
+}
+
+// With one network, whether the whole plan at the archive's end over the revision itself prunes to
+// nothing, without the overlay built: the overlay holds the rebuilt records, removals of the
+// parent's keys the rebuild does not write, and the checkpoint's other entries; it prunes to
+// nothing exactly when every one of them is what the revision holds. False also where the whole
+// plan would refuse (then it refuses with its reasons).
+bool oneNetworkEndIsTheRevision(ProjectService& service, std::string_view workingCopyId,
+                                const WorkingCopyInfo& draft,
+                                const VerifiedHydraulicRevisionCoverage& coverage, const RevisionId& revision,
+                                std::uint64_t generation, RevisionReads& reads) {
+  const VerifiedHydraulicNetworkActionTrack& track = coverage.networkTracks.front();
+  const RevisionId& start = coverage.parentRevision ? *coverage.parentRevision : revision;
+  const HistoryCheckpointPlan checkpoint = service.planHistoryCheckpoint(workingCopyId, start, generation);
+  if (checkpoint.head != draft.baseRevision || checkpoint.projectId != draft.projectId ||
+      checkpoint.branchId != draft.branchId || track.frames.size() != track.actionPositions.size()) {
+    return false;
+  }
+  for (const std::uint64_t actionPosition : track.actionPositions) {
+    if (actionPosition >= coverage.actionCount) {
+      return false;
+    }
+  }
+  QString reason;
+  const std::optional<NetworkHydraulic> network =
+      provenHydraulicActionBoundary(track.checkpoint, track.frames, track.frames.size(), &reason);
+  if (!network) {
+    return false;
+  }
+  RevisionReadSet& atRevision = reads.at(revision);
+  const auto holds = [&](const ModelKey& key, const std::optional<ModelRecord>& record) {
+    const ModelRecord* stored = atRevision.find(key);
+    return stored ? record == *stored : !record;
+  };
+  KeySet written;
+  for (const ModelChange& change : fullDraftHydraulicNetworkChanges(*network)) {
+    if (!written.insert(change.key).second || !holds(change.key, change.record)) {
+      return false;
+    }
+  }
+  RevisionReadSet& parentReads = reads.at(start);
+  parentReads.prefetchNetwork(track.checkpoint.uuid);
+  const KeySet parentKeys = networkKeySet(
+      parentReads.lookup(), track.checkpoint.uuid, "Historical parent root is missing",
+      "Invalid historical parent membership chunk", "Duplicate historical parent membership chunk");
+  std::size_t entries = written.size();
+  for (const ModelKey& key : parentKeys) {
+    if (written.count(key) == 0) {
+      ++entries;
+      if (!holds(key, std::nullopt)) {
+        return false;
+      }
+    }
+  }
+  KeySet checkpointKeys;
+  for (const ModelChange& change : checkpoint.changes) {
+    if (!checkpointKeys.insert(change.key).second) {
+      return false;
+    }
+    if (written.count(change.key) == 0 && parentKeys.count(change.key) == 0) {
+      ++entries;
+      if (!holds(change.key, change.record)) {
+        return false;
+      }
+    }
+  }
+  return entries <= maxCheckpointChanges;
+}
+
+// A draft standing on the revision itself has the archive's end as its base. When the revision
+// stores every network as the whole plan writes it, that plan changes nothing: the kept plan it
+// would leave, from which the steps start. Its read back is the proof's: with nothing changed the
+// overlay reads as the revision, whose networks the proof loaded and found to be the replay's end.
+// Nothing, quietly, for anything else: the whole plan then decides, and refuses with its reasons.
+std::optional<KeptArchivePlan> emptyPlanAtArchiveEnd(
+    ProjectService& service, std::string_view workingCopyId, const WorkingCopyInfo& draft,
+    const std::shared_ptr<const VerifiedHydraulicRevisionCoverage>& coverage, const RevisionId& revision,
+    std::uint64_t generation, RevisionReads& reads, const std::string& keptKey) {
+  if (draft.baseRevision != revision) {
+    return std::nullopt;
+  }
+  QString ignored;
+  std::vector<NetworkHydraulic> rebuilt;
+  try {
+    if (coverage->networkTracks.size() == 1) {
+      if (!oneNetworkEndIsTheRevision(service, workingCopyId, draft, *coverage, revision, generation,
+                                      reads)) {
+        return std::nullopt;
+      }
+      return KeptArchivePlan{keptKey, coverage, coverage->actionCount, {}};
+    }
+    const std::optional<NativeOverlay> overlay =
+        archiveOverlay(service, workingCopyId, draft, *coverage, revision, coverage->actionCount, generation,
+                       reads, rebuilt, HistoryFailure{&ignored});
+    if (!overlay || !prunedChanges(*overlay, reads.at(revision).lookup()).empty()) {
+      return std::nullopt;
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  return KeptArchivePlan{keptKey, coverage, coverage->actionCount, {}};
 }
 
 std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& service,
@@ -284,9 +407,15 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
   }
   const std::string keptKey = keptArchivePlanKey(service, draft, revision);
   std::optional<std::vector<ModelChange>> changes;
-  if (const std::shared_ptr<const KeptArchivePlan> kept = keptArchivePlans().find(keptKey);
+  const bool whole = archivePlansAlwaysWhole().load(std::memory_order_relaxed);
+  if (const std::shared_ptr<const KeptArchivePlan> kept = whole ? nullptr : keptArchivePlans().find(keptKey);
       kept && kept->coverage.lock() == coverage) {
     changes = steppedArchiveChanges(*kept, *coverage, position, reads.at(*draft.baseRevision));
+  } else if (const std::optional<KeptArchivePlan> atEnd =
+                 whole ? std::nullopt
+                       : emptyPlanAtArchiveEnd(service, workingCopyId, draft, coverage, revision, generation,
+                                               reads, keptKey)) {
+    changes = steppedArchiveChanges(*atEnd, *coverage, position, reads.at(*draft.baseRevision));
   }
   if (!changes) {
     changes = wholeArchiveChanges(service, workingCopyId, draft, *coverage, revision, position, generation,
@@ -311,6 +440,10 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
 
 std::uint64_t archivePlansMadeWhole() {
   return wholeArchivePlanCount().load(std::memory_order_relaxed);
+}
+
+void makeArchivePlansWhole(bool whole) {
+  archivePlansAlwaysWhole().store(whole, std::memory_order_relaxed);
 }
 
 std::optional<VerifiedHydraulicActionNavigationPlan> planVerifiedHydraulicActionNavigation(

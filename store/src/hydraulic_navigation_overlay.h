@@ -35,6 +35,9 @@ std::optional<ModelRecord> fieldStepRecord(const ModelRecord& prior, const QUuid
 // How many plans onto an archive this process has made whole, each network rebuilt and read
 // back (a diagnostic: a step a kept plan answers adds none).
 std::uint64_t archivePlansMadeWhole();
+// Tests: with `whole`, every plan onto an archive is made whole, so that the shorter ways can be
+// compared with it.
+void makeArchivePlansWhole(bool whole);
 
 // The one way out of a history operation: the message into `error` (when given), nothing out.
 struct HistoryFailure {

@@ -10,6 +10,8 @@ namespace {
 // Keys per store operation: a batch holds the repository's lock, so other callers wait at most
 // this many reads.
 constexpr std::size_t kBatchKeys = 4096;
+// Reads of a kept scan before it is indexed by hash.
+constexpr std::size_t kScannedWalksBeforeIndex = 1024;
 
 }  // namespace
 
@@ -75,16 +77,32 @@ void RevisionReadSet::prefetchNetwork(const QUuid& network) {
   prefetch(members);
 }
 
-std::optional<ModelRecord> RevisionReadSet::read(const ModelKey& key) {
+const ModelRecord* RevisionReadSet::find(const ModelKey& key) {
   if (scanned_) {
-    const auto found = scanned_->find(key);
-    return found != scanned_->end() ? std::optional<ModelRecord>(found->second) : std::nullopt;
+    // A step that reads a few records walks the tree; one that reads many pays for the index once.
+    if (scannedIndex_.empty() && ++scannedWalks_ > kScannedWalksBeforeIndex) {
+      scannedIndex_.reserve(scanned_->size());
+      for (const auto& [recordKey, record] : *scanned_) {
+        scannedIndex_.emplace(recordKey, &record);
+      }
+    }
+    if (scannedIndex_.empty()) {
+      const auto found = scanned_->find(key);
+      return found != scanned_->end() ? &found->second : nullptr;
+    }
+    const auto found = scannedIndex_.find(key);
+    return found != scannedIndex_.end() ? found->second : nullptr;
   }
   auto found = records_.find(key);
   if (found == records_.end()) {
     found = records_.emplace(key, service_.getModelAtRevision(project_, revision_, key)).first;
   }
-  return found->second;
+  return found->second ? &*found->second : nullptr;
+}
+
+std::optional<ModelRecord> RevisionReadSet::read(const ModelKey& key) {
+  const ModelRecord* record = find(key);
+  return record ? std::optional<ModelRecord>(*record) : std::nullopt;
 }
 
 RecordLookup RevisionReadSet::lookup() {

@@ -13,12 +13,23 @@
 
 #include <QUuid>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velto::zofta::hydraulic {
+
+// Record keys are UUIDs: their last eight bytes are random enough to hash.
+struct RevisionReadKeyHash {
+  std::size_t operator()(const ModelKey& key) const noexcept {
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, key.data() + 8, sizeof tail);
+    return std::size_t(tail);
+  }
+};
 
 class RevisionReadSet {
 public:
@@ -31,6 +42,9 @@ public:
   // The root of `network`, its membership chunks and their members, level by level.
   void prefetchNetwork(const QUuid& network);
   std::optional<ModelRecord> read(const ModelKey& key);
+  // The record as the set holds it, without a copy; null when the revision has none. The set
+  // must outlive the pointer.
+  const ModelRecord* find(const ModelKey& key);
   // `read` as a lookup; the set must outlive it.
   RecordLookup lookup();
 
@@ -39,6 +53,10 @@ private:
   std::string project_;
   RevisionId revision_;
   std::shared_ptr<const RevisionRecords> scanned_;  // the revision whole, when kept
+  // `scanned_` by key once the set has read it often: a hashed look-up instead of a walk down the
+  // tree.
+  std::unordered_map<ModelKey, const ModelRecord*, RevisionReadKeyHash> scannedIndex_;
+  std::size_t scannedWalks_ = 0;
   std::map<ModelKey, std::optional<ModelRecord>> records_;
 };
 
@@ -65,5 +83,9 @@ std::optional<VerifiedHydraulicRevisionCoverage> verifyHydraulicRevisionActionCo
 std::shared_ptr<const VerifiedHydraulicRevisionCoverage> keptHydraulicRevisionCoverage(
     RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
     const RevisionId& revision, QString* error);
+
+// How many proofs this process made with a parent network taken from the revision's own and the
+// records the revision changed instead of loaded whole (a diagnostic).
+std::uint64_t parentNetworksFromRevisionDelta();
 
 }  // namespace velto::zofta::hydraulic

@@ -6,6 +6,7 @@
 #include "hydraulic_action_replay.h"
 #include "hydraulic_history_support.h"
 #include "hydraulic_navigation_overlay.h"
+#include "hydraulic_revision_reads.h"
 #include "working_copy_files.h"
 
 #include <velto/model/model_image_stream.h>
@@ -426,6 +427,56 @@ TEST(HydraulicActionCoverageTest, RefusesArchivesThatDoNotExplainTheirRevision) 
   }
 }
 
+// A proof takes the parent's network from the revision's and the records the revision changed
+// when the revision left the root and its chunks as they were; the network it starts from is the
+// one a whole load at the parent gives, on field edits, on a junction and pipe created and removed
+// again within the commit, and (loaded whole) on one that adds a pipe for good.
+TEST(HydraulicActionCoverageTest, AParentTakenFromTheRevisionsRecordsIsTheParentLoadedWhole) {
+  test::ScratchDir dir("velto-hydraulic-coverage-parent");
+  test::DraftRoot root(dir.path() / "db");
+  HydraulicDraft seeding = test::openHydraulicDraft(root, std::nullopt, {});
+  seeding.seed(test::seededNetwork(43, 2));
+  RevisionId head = *RevisionId::parse(seeding.commit().revision);
+  NetworkHydraulic network = seeding.network;
+  using Edit = std::function<void(NetworkHydraulic&)>;
+  const Edit dropNewJunction = [](NetworkHydraulic& n) { n.nodes_junctions.removeLast(); };
+  struct Row {
+    const char* name;
+    std::vector<Edit> edits;
+    bool fromTheRevision;
+  };
+  const std::vector<Row> rows{
+      {"field edits", {test::raiseFirstJunction, test::widenFirstPipe, test::raiseFirstJunction}, true},
+      {"a junction and pipe created and removed again",
+       {test::extendWithPipe, test::widenFirstPipe, test::dropLastPipe, dropNewJunction,
+        test::raiseFirstJunction},
+       true},
+      {"a pipe added for good", {test::raiseFirstJunction, test::extendWithPipe}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    HydraulicDraft editing = test::openHydraulicDraft(root, head, network);
+    for (const Edit& edit : row.edits) {
+      editing.edit(edit);
+    }
+    const RevisionId parent = head;
+    head = *RevisionId::parse(editing.commit().revision);
+    network = editing.network;
+    const std::uint64_t before = hydraulic::parentNetworksFromRevisionDelta();
+    QString error;
+    const auto coverage =
+        hydraulic::verifyHydraulicRevisionActionCoverage(*root.service, root.projectId, "main", head, &error);
+    ASSERT_TRUE(coverage) << error.toStdString();
+    EXPECT_EQ(hydraulic::parentNetworksFromRevisionDelta() - before, row.fromTheRevision ? 1u : 0u);
+    const auto loaded = hydraulic::loadDraftHydraulicNetwork(
+        [&](const ModelKey& key) { return root.service->getModelAtRevision(root.projectId, parent, key); },
+        network.uuid);
+    ASSERT_EQ(coverage->networkTracks.size(), 1u);
+    EXPECT_EQ(imageOf(coverage->networkTracks.front().checkpoint), imageOf(loaded));
+    EXPECT_EQ(imageOf(loaded), imageOf(editing.states.front()));
+  }
+}
+
 // --- Navigation onto archived history.
 
 // Moves `draft` onto (revision, position) under a fresh operation id; the draft's generation follows.
@@ -608,6 +659,123 @@ TEST(HydraulicHistoryNavigationTest, AKeptArchivePlanStepsToTheSameRecordsAsAWho
   }
   // The fresh services made one whole plan a step; the kept plans answered the rest of the field steps.
   EXPECT_LT(hydraulic::archivePlansMadeWhole() - wholeBefore, std::uint64_t(2 * steps));
+}
+
+// The records a whole encoding writes for `network`, except that every membership chunk is
+// numbered one on: the same network, stored otherwise than a whole plan stores it.
+std::vector<ModelChange> renumberedChunkRecords(const NetworkHydraulic& network) {
+  std::vector<ModelChange> records = hydraulic::fullDraftHydraulicNetworkChanges(network);
+  const ModelKey rootKey = hydraulic::keyFromUuid(network.uuid);
+  const auto root = std::find_if(records.begin(), records.end(),
+                                 [&](const ModelChange& change) { return change.key == rootKey; });
+  hydraulic::Manifest manifest =
+      hydraulic::decodeManifest(hydraulic::qByteArrayFromBytes(root->record->payload));
+  std::map<ModelKey, ModelKey> renamed;
+  for (std::size_t i = 0; i < manifest.chunks.size(); ++i) {
+    for (qsizetype serial = 0; serial < manifest.chunks[i].size(); ++serial) {
+      const QUuid next = hydraulic::chunkUuid(network.uuid, i, std::uint32_t(serial + 1));
+      renamed[hydraulic::keyFromUuid(manifest.chunks[i][serial])] = hydraulic::keyFromUuid(next);
+      manifest.chunks[i][serial] = next;
+    }
+    manifest.nextSerial[i] = std::uint32_t(manifest.chunks[i].size() + 1);
+  }
+  root->record = ModelRecord{root->record->kind, hydraulic::chunkKeys(manifest),
+                             hydraulic::bytesFromQByteArray(hydraulic::encodeManifest(manifest))};
+  for (ModelChange& change : records) {
+    if (const auto found = renamed.find(change.key); found != renamed.end()) {
+      change.key = found->second;
+    }
+  }
+  for (const auto& [old, next] : renamed) {
+    if (renamed.count(next) == 0) {
+      records.push_back(ModelChange{old, std::nullopt});  // the chunk numbered 0 goes
+    }
+  }
+  std::sort(records.begin(), records.end(),
+            [](const ModelChange& left, const ModelChange& right) { return left.key < right.key; });
+  return records;
+}
+
+// A draft standing on the revision starts a step from the archive's end when the actions between
+// are field edits: every position gets the changes the whole plan gives, on revisions of field
+// edits only, of a pipe created and removed again within the commit, of creations, a removal and
+// a renamed network, and on one whose network is stored in other chunks than a whole plan writes
+// (planned whole at every position). Each plan comes from a fresh service: no kept plan answers it.
+TEST(HydraulicHistoryNavigationTest, StepsFromTheArchivesEndGiveTheWholePlansChanges) {
+  test::ScratchDir dir("velto-hydraulic-navigation-archive-end");
+  test::DraftRoot root(dir.path() / "db");
+  HydraulicDraft seeding = test::openHydraulicDraft(root, std::nullopt, {});
+  seeding.seed(test::seededNetwork(41, 2));
+  RevisionId head = *RevisionId::parse(seeding.commit().revision);
+  NetworkHydraulic network = seeding.network;
+  using Edit = std::function<void(NetworkHydraulic&)>;
+  const auto raise = [](qsizetype at) -> Edit {
+    return
+        [at](NetworkHydraulic& n) { n.nodes_junctions[at % n.nodes_junctions.size()].elevation_m += 0.75; };
+  };
+  struct Row {
+    const char* name;
+    bool renumbered;  // the revision's parent stores its chunks numbered otherwise
+    std::vector<Edit> edits;
+    std::uint64_t fieldEditsAtTheEnd;
+  };
+  const std::vector<Row> rows{
+      {"field edits", false, {raise(0), test::widenFirstPipe, raise(1), raise(0)}, 4},
+      {"a pipe created and removed again",
+       false,
+       {raise(2), test::extendWithPipe, test::widenFirstPipe, test::dropLastPipe, raise(3)},
+       1},
+      {"creations, a removal and a renamed network",
+       false,
+       {test::extendWithPipe, raise(1), test::renameNetwork, test::dropMapLabel, test::widenFirstPipe},
+       1},
+      {"chunks numbered otherwise", true, {raise(4), test::widenFirstPipe}, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.renumbered) {
+      HydraulicDraft renumbering = test::openHydraulicDraft(root, head, network);
+      root.service->saveWorkingCopyChanges(renumbering.draftId, renumbering.session, renumbering.token,
+                                           renumbering.generation, renumberedChunkRecords(network));
+      renumbering.generation = renumbering.info().generation;
+      head = *RevisionId::parse(renumbering.commit().revision);
+    }
+    HydraulicDraft editing = test::openHydraulicDraft(root, head, network);
+    for (const Edit& edit : row.edits) {
+      editing.edit(edit);
+    }
+    head = *RevisionId::parse(editing.commit().revision);
+    network = editing.network;
+    HydraulicDraft draft = test::openHydraulicDraft(root, head, network);
+    const std::uint64_t end = row.edits.size();
+    for (std::uint64_t position = 0; position <= end; ++position) {
+      SCOPED_TRACE(testing::Message() << "position " << position);
+      root.restart();
+      draft.service = root.service.get();
+      const std::uint64_t wholeBefore = hydraulic::archivePlansMadeWhole();
+      QString error;
+      const auto stepped = hydraulic::planVerifiedHydraulicActionNavigation(
+          *root.service, draft.draftId, head, position, draft.generation, &error);
+      ASSERT_TRUE(stepped) << error.toStdString();
+      const bool fromTheEnd = !row.renumbered && position + row.fieldEditsAtTheEnd >= end;
+      EXPECT_EQ(hydraulic::archivePlansMadeWhole() == wholeBefore, fromTheEnd);
+      hydraulic::makeArchivePlansWhole(true);
+      const auto whole = hydraulic::planVerifiedHydraulicActionNavigation(*root.service, draft.draftId, head,
+                                                                          position, draft.generation, &error);
+      hydraulic::makeArchivePlansWhole(false);
+      ASSERT_TRUE(whole) << error.toStdString();
+      EXPECT_EQ(stepped->changes, whole->changes);
+      EXPECT_EQ(stepped->changes.empty(), !row.renumbered && position == end);
+    }
+    // The step itself publishes what the plan found.
+    QString error;
+    const auto moved = hydraulic::navigateVerifiedHydraulicAction(
+        *root.service, test::freshId(), draft.draftId, draft.session, draft.token, head, head, end - 1,
+        draft.generation, &error);
+    ASSERT_TRUE(moved) << error.toStdString();
+    EXPECT_EQ(imageOf(test::draftNetwork(*root.service, draft.info(), network.uuid)),
+              imageOf(editing.states[end - 1]));
+  }
 }
 
 TEST(HydraulicHistoryNavigationTest, RecoversALostReplyWithoutASecondMove) {
