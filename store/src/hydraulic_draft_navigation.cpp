@@ -386,10 +386,11 @@ bool unbornPlanWithinLimit(const PreparedJournal& prepared, const std::vector<Mo
 // of an unborn draft: the frame between them is applied to the neighbour's network (its states
 // were validated by the journal's proof) and, when it only changes fields in place, the records
 // of the entities it edits take their new images. Nothing when the frame is of another kind; the
-// caller then rebuilds the plan whole.
+// caller then rebuilds the plan whole. `fromMeasured`: `from` is known to be within the change
+// limit on these key sets, and so is the plan, which changes the same keys.
 std::optional<JournalNavigationPlan> steppedJournalPlan(const PreparedJournal& prepared,
                                                         const JournalNavigationPlan& from,
-                                                        std::uint64_t position) {
+                                                        std::uint64_t position, bool fromMeasured) {
   const WorkingCopyInfo& draft = prepared.draft;
   if (draft.baseRevision || position > draft.eventCount || from.actionPosition > draft.eventCount ||
       from.workingCopyId != draft.draftId || from.expectedHead) {
@@ -418,7 +419,7 @@ std::optional<JournalNavigationPlan> steppedJournalPlan(const PreparedJournal& p
     }
     at->record = std::move(next);
   }
-  if (!unbornPlanWithinLimit(prepared, changes)) {
+  if (!fromMeasured && !unbornPlanWithinLimit(prepared, changes)) {
     return std::nullopt;
   }
   QString reason;
@@ -543,7 +544,8 @@ struct KeptJournal {
   PreparedJournal prepared;
   mutable std::mutex plansMutex;
   std::map<std::uint64_t, std::shared_ptr<const JournalNavigationPlan>> plans;
-  // Positions of plans carried over from an earlier generation already measured on this draft.
+  // Positions of plans known to be within the change limit on this journal's key sets: made on it,
+  // measured on it, or carried from a journal with the same key sets.
   std::set<std::uint64_t> measuredPlans;
 };
 
@@ -674,10 +676,15 @@ void carryNearbyPlans(const KeptJournal& before, KeptJournal& into, std::uint64_
   if (into.prepared.draft.baseRevision || before.prepared.draft.baseRevision) {
     return;
   }
+  const bool sameKeys = before.prepared.baseKeys == into.prepared.baseKeys &&
+                        before.prepared.currentKeys == into.prepared.currentKeys;
   const std::lock_guard lock(before.plansMutex);
   for (const auto& [position, plan] : before.plans) {
     if (position <= validUpTo && position + 2 >= current && position <= current + 2) {
       into.plans.emplace(position, plan);
+      if (sameKeys && before.measuredPlans.count(position) != 0) {
+        into.measuredPlans.insert(position);
+      }
     }
   }
 }
@@ -735,6 +742,9 @@ void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, Wo
   prepared.currentKeys = std::make_shared<const KeySet>(
       networkKeySet(overlayLookup(saved, atBase), prepared.network, "Invalid active history network root",
                     "Invalid active history membership chunk"));
+  if (*prepared.currentKeys == *before.prepared.currentKeys) {
+    prepared.currentKeys = before.prepared.currentKeys;  // the plans measured on them stay measured
+  }
   for (const auto& [key, record] : saved) {
     const bool owned = prepared.baseKeys->count(key) != 0 || prepared.currentKeys->count(key) != 0;
     if (!owned && (record || atBase(key))) {
@@ -765,13 +775,15 @@ std::shared_ptr<const JournalNavigationPlan> keptJournalPlan(ProjectService& ser
     std::optional<JournalNavigationPlan> planned;
     for (const std::uint64_t neighbour : {position - 1, position + 1}) {
       std::shared_ptr<const JournalNavigationPlan> from;
+      bool fromMeasured = false;
       if (neighbour != UINT64_MAX && neighbour <= draft.eventCount) {
         const std::lock_guard lock(kept.plansMutex);
         if (const auto found = kept.plans.find(neighbour); found != kept.plans.end()) {
           from = found->second;
+          fromMeasured = kept.measuredPlans.count(neighbour) != 0;
         }
       }
-      if (from && (planned = steppedJournalPlan(prepared, *from, position))) {
+      if (from && (planned = steppedJournalPlan(prepared, *from, position, fromMeasured))) {
         break;
       }
     }
@@ -784,6 +796,7 @@ std::shared_ptr<const JournalNavigationPlan> keptJournalPlan(ProjectService& ser
     plan = std::make_shared<const JournalNavigationPlan>(std::move(*planned));
     const std::lock_guard lock(kept.plansMutex);
     kept.plans.emplace(position, plan);
+    kept.measuredPlans.insert(position);
   } else if (plan->expectedGeneration != draft.generation && !draft.baseRevision) {
     // A plan carried over from an earlier generation is measured against the draft as it is now.
     bool measured = false;
