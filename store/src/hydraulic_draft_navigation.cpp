@@ -382,10 +382,13 @@ bool unbornPlanWithinLimit(const PreparedJournal& prepared, const std::vector<Mo
   return size <= maxDraftChanges;
 }
 
-// The plan of a step to `position` from the plan of a neighbouring position on the same journal
-// of an unborn draft: the frame between them is applied to the neighbour's network (its states
-// were validated by the journal's proof) and, when it only changes fields in place, the records
-// of the entities it edits take their new images. Nothing when the frame is of another kind; the
+// How far a plan is stepped from a nearby one before the plan is rebuilt whole instead.
+constexpr std::uint64_t kMaxJournalPlanStep = 8;
+
+// The plan of a step to `position` from the plan of a nearby position on the same journal of an
+// unborn draft: the frames between them are applied to that plan's network (its states were
+// validated by the journal's proof) and, when they only change fields in place, the records of
+// the entities they edit take their new images. Nothing when a frame is of another kind; the
 // caller then rebuilds the plan whole. `fromMeasured`: `from` is known to be within the change
 // limit on these key sets, and so is the plan, which changes the same keys.
 std::optional<JournalNavigationPlan> steppedJournalPlan(const PreparedJournal& prepared,
@@ -393,45 +396,54 @@ std::optional<JournalNavigationPlan> steppedJournalPlan(const PreparedJournal& p
                                                         std::uint64_t position, bool fromMeasured) {
   const WorkingCopyInfo& draft = prepared.draft;
   if (draft.baseRevision || position > draft.eventCount || from.actionPosition > draft.eventCount ||
-      from.workingCopyId != draft.draftId || from.expectedHead) {
+      from.workingCopyId != draft.draftId || from.expectedHead || position == from.actionPosition ||
+      prepared.journal.size() != draft.eventCount) {
     return std::nullopt;
   }
-  const bool backward = position + 1 == from.actionPosition;
-  if (!backward && from.actionPosition + 1 != position) {
+  const bool backward = position < from.actionPosition;
+  const std::uint64_t low = backward ? position : from.actionPosition;
+  const std::uint64_t high = backward ? from.actionPosition : position;
+  if (high - low > kMaxJournalPlanStep) {
     return std::nullopt;
   }
-  const Bytes& frame = prepared.journal[std::size_t(backward ? position : from.actionPosition)];
-  const std::optional<std::vector<JournalFieldStep>> steps = journalFieldSteps(frame, backward);
-  if (!steps) {
-    return std::nullopt;
-  }
+  // The frames between the two positions, in journal order.
+  const std::vector<Bytes> between(prepared.journal.begin() + std::ptrdiff_t(low),
+                                   prepared.journal.begin() + std::ptrdiff_t(high));
   std::vector<ModelChange> changes = from.changes;
-  for (const JournalFieldStep& step : *steps) {
-    const auto at =
-        std::lower_bound(changes.begin(), changes.end(), step.key,
-                         [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
-    if (at == changes.end() || at->key != step.key || !at->record || at->record->payload != step.from) {
+  for (std::size_t i = 0; i < between.size(); ++i) {
+    const Bytes& frame = between[backward ? between.size() - 1 - i : i];
+    const std::optional<std::vector<JournalFieldStep>> steps = journalFieldSteps(frame, backward);
+    if (!steps) {
       return std::nullopt;
     }
-    std::optional<ModelRecord> next = fieldStepRecord(*at->record, step.uuid, step.to);
-    if (!next) {
-      return std::nullopt;
+    for (const JournalFieldStep& step : *steps) {
+      const auto at =
+          std::lower_bound(changes.begin(), changes.end(), step.key,
+                           [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
+      if (at == changes.end() || at->key != step.key || !at->record || at->record->payload != step.from) {
+        return std::nullopt;
+      }
+      std::optional<ModelRecord> next = fieldStepRecord(*at->record, step.uuid, step.to);
+      if (!next) {
+        return std::nullopt;
+      }
+      at->record = std::move(next);
     }
-    at->record = std::move(next);
   }
   if (!fromMeasured && !unbornPlanWithinLimit(prepared, changes)) {
     return std::nullopt;
   }
   QString reason;
-  std::vector<Bytes> applied{frame};
+  std::vector<Bytes> applied = between;
   if (backward) {
-    std::optional<std::vector<Bytes>> inverted = invertedHydraulicActions(applied, 1, &reason);
+    std::optional<std::vector<Bytes>> inverted = invertedHydraulicActions(between, between.size(), &reason);
     if (!inverted) {
       return std::nullopt;
     }
     applied = std::move(*inverted);
   }
-  std::optional<NetworkHydraulic> target = provenHydraulicActionBoundary(from.target, applied, 1, &reason);
+  std::optional<NetworkHydraulic> target =
+      provenHydraulicActionBoundary(from.target, applied, applied.size(), &reason);
   if (!target) {
     return std::nullopt;
   }
@@ -679,13 +691,24 @@ void carryNearbyPlans(const KeptJournal& before, KeptJournal& into, std::uint64_
   const bool sameKeys = before.prepared.baseKeys == into.prepared.baseKeys &&
                         before.prepared.currentKeys == into.prepared.currentKeys;
   const std::lock_guard lock(before.plansMutex);
+  // With none near, the nearest below stays, which a few saves in a row left behind: the next
+  // read steps it to the cursor instead of rebuilding a plan whole.
+  std::optional<std::uint64_t> nearestBelow;
+  const auto carry = [&](std::uint64_t position, const std::shared_ptr<const JournalNavigationPlan>& plan) {
+    into.plans.emplace(position, plan);
+    if (sameKeys && before.measuredPlans.count(position) != 0) {
+      into.measuredPlans.insert(position);
+    }
+  };
   for (const auto& [position, plan] : before.plans) {
     if (position <= validUpTo && position + 2 >= current && position <= current + 2) {
-      into.plans.emplace(position, plan);
-      if (sameKeys && before.measuredPlans.count(position) != 0) {
-        into.measuredPlans.insert(position);
-      }
+      carry(position, plan);
+    } else if (position <= validUpTo && position + 2 < current && position + kMaxJournalPlanStep >= current) {
+      nearestBelow = position;
     }
+  }
+  if (into.plans.empty() && nearestBelow) {
+    carry(*nearestBelow, before.plans.at(*nearestBelow));
   }
 }
 
@@ -771,20 +794,26 @@ std::shared_ptr<const JournalNavigationPlan> keptJournalPlan(ProjectService& ser
     }
   }
   if (!plan) {
-    // A plan of a neighbouring position gives this one by the one frame between them.
+    // A plan of a nearby position, the nearest first, gives this one by the frames between them.
     std::optional<JournalNavigationPlan> planned;
-    for (const std::uint64_t neighbour : {position - 1, position + 1}) {
-      std::shared_ptr<const JournalNavigationPlan> from;
-      bool fromMeasured = false;
-      if (neighbour != UINT64_MAX && neighbour <= draft.eventCount) {
-        const std::lock_guard lock(kept.plansMutex);
-        if (const auto found = kept.plans.find(neighbour); found != kept.plans.end()) {
-          from = found->second;
-          fromMeasured = kept.measuredPlans.count(neighbour) != 0;
+    for (std::uint64_t distance = 1; distance <= kMaxJournalPlanStep && !planned; ++distance) {
+      for (const bool below : {true, false}) {
+        if ((below && distance > position) || (!below && position + distance > draft.eventCount)) {
+          continue;
         }
-      }
-      if (from && (planned = steppedJournalPlan(prepared, *from, position, fromMeasured))) {
-        break;
+        const std::uint64_t nearby = below ? position - distance : position + distance;
+        std::shared_ptr<const JournalNavigationPlan> from;
+        bool fromMeasured = false;
+        {
+          const std::lock_guard lock(kept.plansMutex);
+          if (const auto found = kept.plans.find(nearby); found != kept.plans.end()) {
+            from = found->second;
+            fromMeasured = kept.measuredPlans.count(nearby) != 0;
+          }
+        }
+        if (from && (planned = steppedJournalPlan(prepared, *from, position, fromMeasured))) {
+          break;
+        }
       }
     }
     if (!planned) {
