@@ -8,6 +8,7 @@
 // GET of the network image of a draft whose base revision holds a network of 10,000 junctions
 // and which has saved one changed junction (goal p99 under 50 ms).
 
+#include "hydraulic_action_replay.h"
 #include "hydraulic_bench_support.h"
 
 #include "draft_bench_support.h"
@@ -325,7 +326,8 @@ BENCHMARK(BM_DraftNetworkImage)->Iterations(1)->UseRealTime()->Unit(benchmark::k
 // (goal under 20 ms, not growing with the journal). Rounds of a save, an undo and a redo over HTTP,
 // each followed by the cursor as the client reads it: first_p99_ms is the cursor's first request on
 // each new generation, later_p99_ms the three requests after it, opening_ms the first request after
-// the database opened (it proves the journal from the files), save_p99_ms the rounds' saves.
+// the database opened (it proves the journal from the files), save_p99_ms the rounds' saves, proofs
+// the journals the rounds' reads proved whole from the files.
 void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
   constexpr int kRounds = 12;
   constexpr int kLaterReads = 3;
@@ -416,6 +418,7 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
         std::abort();
       }
     }
+    const std::uint64_t proofsBefore = hydraulic::journalProofsFromFiles();
     for (auto _ : state) {
       for (int round = 0; round < kRounds; ++round) {
         for (int save = 0; save < savesInARow; ++save) {
@@ -442,6 +445,8 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
     std::sort(saves.begin(), saves.end());
     state.counters["save_p99_ms"] = saves[saves.size() * 99 / 100];
     state.counters["save_median_ms"] = saves[saves.size() / 2];
+    // Journals the rounds' reads proved whole from the files (none when every hand-off served).
+    state.counters["proofs"] = double(hydraulic::journalProofsFromFiles() - proofsBefore);
   }
   std::filesystem::remove_all(root);
 }

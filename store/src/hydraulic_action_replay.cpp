@@ -319,6 +319,62 @@ std::optional<std::vector<NetworkHydraulic>> replayBoundaries(
 
 }  // namespace
 
+HydraulicReplayMembers hydraulicReplayMembers(const NetworkHydraulic& network) {
+  return replayMembersOf(network);
+}
+
+std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(const NetworkHydraulic& proven,
+                                                               const HydraulicReplayMembers& members,
+                                                               const std::vector<Bytes>& frames,
+                                                               QString* error) {
+  const auto fail = [error](const QString& message) -> std::optional<NetworkHydraulic> {
+    if (error) {
+      *error = message;
+    }
+    return std::nullopt;
+  };
+  if (error) {
+    *error = QString();
+  }
+  if (proven.uuid.isNull() || frames.size() > kMaxReplayActions) {
+    return fail(QStringLiteral("Historical boundary or action count is out of range"));
+  }
+  // Shared with the caller's: no edit below may create or delete, so none of them writes to it.
+  ReplayMembers tracked = members;
+  NetworkHydraulic working = proven;
+  QSet<QUuid> seenActions;
+  for (const Bytes& frame : frames) {
+    QString reason;
+    const std::optional<model::ModelEditTransaction> action =
+        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(frame), &reason);
+    if (!action) {
+      return fail(QStringLiteral("Invalid archived MODEL action: ") + reason);
+    }
+    if (seenActions.contains(action->transactionUuid)) {
+      return fail(QStringLiteral("Duplicate archived history action identity"));
+    }
+    seenActions.insert(action->transactionUuid);
+    QSet<QUuid> seenEntities;
+    ReplayActionTouch touch;
+    for (const ModelEntityEdit& edit : action->edits) {
+      if (edit.entityUuid.isNull() || seenEntities.contains(edit.entityUuid)) {
+        return fail(QStringLiteral("Duplicate or null entity UUID in history action"));
+      }
+      if (!edit.before || !edit.after) {
+        return fail(QStringLiteral("Historical action changes the network's membership"));
+      }
+      seenEntities.insert(edit.entityUuid);
+      if (const ReplayEditFailure failure = replayEdit(working, edit, &tracked, touch)) {
+        return fail(*failure);
+      }
+    }
+    if (!replayStateValid(working, touch, tracked)) {
+      return fail(QStringLiteral("Historical action produced an invalid hydraulic state"));
+    }
+  }
+  return working;
+}
+
 std::optional<std::vector<Bytes>> invertedHydraulicActions(const std::vector<Bytes>& frames,
                                                            unsigned long long count, QString* error) {
   const auto fail = [error](const QString& message) -> std::optional<std::vector<Bytes>> {

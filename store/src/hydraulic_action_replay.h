@@ -8,6 +8,7 @@
 #include <velto/store/model_record.h>
 #include <velto/store/project_service.h>
 
+#include <QHash>
 #include <QString>
 #include <QUuid>
 
@@ -54,6 +55,22 @@ std::optional<model::NetworkHydraulic> provenHydraulicActionBoundary(
 // collection). Nothing on failure, the message in `error`.
 std::optional<std::vector<Bytes>> invertedHydraulicActions(const std::vector<Bytes>& frames,
                                                            unsigned long long count, QString* error);
+
+// A network's members for the replay's validation (the collections holding each UUID, a bit per
+// collection), kept beside a proven network so that actions applied to it later are judged by
+// what they touch.
+using HydraulicReplayMembers = QHash<QUuid, quint32>;
+HydraulicReplayMembers hydraulicReplayMembers(const model::NetworkHydraulic& network);
+
+// `frames` applied to `proven`, a network a replay validated (a journal's proven tip) whose
+// members are `members`: each before-image matched, each after-image proven canonical and the
+// state after each action validated by what it touched, as the replay of the whole journal does,
+// without judging `proven` again. The actions may only edit entities in place (one that creates
+// or deletes fails), so `members` stay the result's. Nothing on failure, the message in `error`.
+std::optional<model::NetworkHydraulic> extendedProvenHydraulicNetwork(const model::NetworkHydraulic& proven,
+                                                                      const HydraulicReplayMembers& members,
+                                                                      const std::vector<Bytes>& frames,
+                                                                      QString* error);
 
 // The journal kept in memory for `draft` (an unborn draft at the end of its journal, read for a
 // save under its lock, `journalIds` its events), when it was proven on exactly that draft; nothing

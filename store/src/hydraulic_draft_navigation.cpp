@@ -15,11 +15,14 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <iterator>
 #include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <tuple>
 
 namespace velto::zofta::hydraulic {
 namespace {
@@ -83,11 +86,15 @@ struct PreparedJournal {
   WorkingCopyInfo draft;
   std::shared_ptr<const RevisionRecords> baseRecords;
   QUuid network;
-  KeySet baseKeys;
-  KeySet currentKeys;
+  // Shared by the journals kept for later generations of the draft that do not change them.
+  std::shared_ptr<const KeySet> baseKeys = std::make_shared<const KeySet>();
+  std::shared_ptr<const KeySet> currentKeys = std::make_shared<const KeySet>();
   std::optional<NetworkHydraulic> start;
   NetworkHydraulic tip;
+  // The members of `tip` for the validation of actions applied to it, taken when first needed.
+  std::shared_ptr<const HydraulicReplayMembers> tipMembers;
   std::vector<Bytes> journal;
+  std::uint64_t journalBytes = 0;
   // The networks at the positions asked for, from the same replay that proved the journal.
   std::map<std::uint64_t, NetworkHydraulic> atWanted;
 
@@ -215,11 +222,12 @@ bool prepareJournal(ProjectService& service, WorkingCopyInfo read, std::uint64_t
   const char* badRoot = "Invalid active history network root";
   const char* badChunk = "Invalid active history membership chunk";
   if (draft.baseRevision) {
-    prepared.baseKeys = networkKeySet(atBase, network, badRoot, badChunk);
+    prepared.baseKeys = std::make_shared<const KeySet>(networkKeySet(atBase, network, badRoot, badChunk));
   }
-  prepared.currentKeys = networkKeySet(persistedLookup, network, badRoot, badChunk);
+  prepared.currentKeys =
+      std::make_shared<const KeySet>(networkKeySet(persistedLookup, network, badRoot, badChunk));
   for (const auto& [key, record] : saved) {
-    const bool owned = prepared.baseKeys.count(key) != 0 || prepared.currentKeys.count(key) != 0;
+    const bool owned = prepared.baseKeys->count(key) != 0 || prepared.currentKeys->count(key) != 0;
     if (!owned && (record || atBase(key))) {
       return refuseJournal(fail, QStringLiteral("Unjournaled or unowned native draft record is present"));
     }
@@ -236,6 +244,7 @@ bool prepareJournal(ProjectService& service, WorkingCopyInfo read, std::uint64_t
       return refuseJournal(fail, QStringLiteral("Active MODEL journal identity mismatch: ") + reason);
     }
     journal.push_back(event.frame);
+    prepared.journalBytes += event.frame.size();
   }
   if (!draft.baseRevision) {
     QString reason;
@@ -304,7 +313,7 @@ std::optional<JournalNavigationPlan> planOnJournal(const PreparedJournal& prepar
     }
     replacement[change.key] = std::move(change.record);
   }
-  for (const KeySet* keys : std::initializer_list<const KeySet*>{&prepared.baseKeys, &prepared.currentKeys}) {
+  for (const KeySet* keys : {prepared.baseKeys.get(), prepared.currentKeys.get()}) {
     for (const ModelKey& key : *keys) {
       if (targetKeys.count(key) == 0) {
         replacement[key] = std::nullopt;
@@ -360,7 +369,7 @@ std::optional<std::vector<JournalFieldStep>> journalFieldSteps(const Bytes& fram
 // changes are the target's records, and the persisted draft's keys the target lacks are deleted.
 bool unbornPlanWithinLimit(const PreparedJournal& prepared, const std::vector<ModelChange>& changes) {
   std::size_t size = changes.size();
-  for (const KeySet* keys : std::initializer_list<const KeySet*>{&prepared.baseKeys, &prepared.currentKeys}) {
+  for (const KeySet* keys : {prepared.baseKeys.get(), prepared.currentKeys.get()}) {
     for (const ModelKey& key : *keys) {
       const auto at =
           std::lower_bound(changes.begin(), changes.end(), key,
@@ -373,55 +382,68 @@ bool unbornPlanWithinLimit(const PreparedJournal& prepared, const std::vector<Mo
   return size <= maxDraftChanges;
 }
 
-// The plan of a step to `position` from the plan of a neighbouring position on the same journal
-// of an unborn draft: the frame between them is applied to the neighbour's network (its states
-// were validated by the journal's proof) and, when it only changes fields in place, the records
-// of the entities it edits take their new images. Nothing when the frame is of another kind; the
-// caller then rebuilds the plan whole.
+// How far a plan is stepped from a nearby one before the plan is rebuilt whole instead.
+constexpr std::uint64_t kMaxJournalPlanStep = 8;
+
+// The plan of a step to `position` from the plan of a nearby position on the same journal of an
+// unborn draft: the frames between them are applied to that plan's network (its states were
+// validated by the journal's proof) and, when they only change fields in place, the records of
+// the entities they edit take their new images. Nothing when a frame is of another kind; the
+// caller then rebuilds the plan whole. `fromMeasured`: `from` is known to be within the change
+// limit on these key sets, and so is the plan, which changes the same keys.
 std::optional<JournalNavigationPlan> steppedJournalPlan(const PreparedJournal& prepared,
                                                         const JournalNavigationPlan& from,
-                                                        std::uint64_t position) {
+                                                        std::uint64_t position, bool fromMeasured) {
   const WorkingCopyInfo& draft = prepared.draft;
   if (draft.baseRevision || position > draft.eventCount || from.actionPosition > draft.eventCount ||
-      from.workingCopyId != draft.draftId || from.expectedHead) {
+      from.workingCopyId != draft.draftId || from.expectedHead || position == from.actionPosition ||
+      prepared.journal.size() != draft.eventCount) {
     return std::nullopt;
   }
-  const bool backward = position + 1 == from.actionPosition;
-  if (!backward && from.actionPosition + 1 != position) {
+  const bool backward = position < from.actionPosition;
+  const std::uint64_t low = backward ? position : from.actionPosition;
+  const std::uint64_t high = backward ? from.actionPosition : position;
+  if (high - low > kMaxJournalPlanStep) {
     return std::nullopt;
   }
-  const Bytes& frame = prepared.journal[std::size_t(backward ? position : from.actionPosition)];
-  const std::optional<std::vector<JournalFieldStep>> steps = journalFieldSteps(frame, backward);
-  if (!steps) {
-    return std::nullopt;
-  }
+  // The frames between the two positions, in journal order.
+  const std::vector<Bytes> between(prepared.journal.begin() + std::ptrdiff_t(low),
+                                   prepared.journal.begin() + std::ptrdiff_t(high));
   std::vector<ModelChange> changes = from.changes;
-  for (const JournalFieldStep& step : *steps) {
-    const auto at =
-        std::lower_bound(changes.begin(), changes.end(), step.key,
-                         [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
-    if (at == changes.end() || at->key != step.key || !at->record || at->record->payload != step.from) {
+  for (std::size_t i = 0; i < between.size(); ++i) {
+    const Bytes& frame = between[backward ? between.size() - 1 - i : i];
+    const std::optional<std::vector<JournalFieldStep>> steps = journalFieldSteps(frame, backward);
+    if (!steps) {
       return std::nullopt;
     }
-    std::optional<ModelRecord> next = fieldStepRecord(*at->record, step.uuid, step.to);
-    if (!next) {
-      return std::nullopt;
+    for (const JournalFieldStep& step : *steps) {
+      const auto at =
+          std::lower_bound(changes.begin(), changes.end(), step.key,
+                           [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
+      if (at == changes.end() || at->key != step.key || !at->record || at->record->payload != step.from) {
+        return std::nullopt;
+      }
+      std::optional<ModelRecord> next = fieldStepRecord(*at->record, step.uuid, step.to);
+      if (!next) {
+        return std::nullopt;
+      }
+      at->record = std::move(next);
     }
-    at->record = std::move(next);
   }
-  if (!unbornPlanWithinLimit(prepared, changes)) {
+  if (!fromMeasured && !unbornPlanWithinLimit(prepared, changes)) {
     return std::nullopt;
   }
   QString reason;
-  std::vector<Bytes> applied{frame};
+  std::vector<Bytes> applied = between;
   if (backward) {
-    std::optional<std::vector<Bytes>> inverted = invertedHydraulicActions(applied, 1, &reason);
+    std::optional<std::vector<Bytes>> inverted = invertedHydraulicActions(between, between.size(), &reason);
     if (!inverted) {
       return std::nullopt;
     }
     applied = std::move(*inverted);
   }
-  std::optional<NetworkHydraulic> target = provenHydraulicActionBoundary(from.target, applied, 1, &reason);
+  std::optional<NetworkHydraulic> target =
+      provenHydraulicActionBoundary(from.target, applied, applied.size(), &reason);
   if (!target) {
     return std::nullopt;
   }
@@ -429,27 +451,39 @@ std::optional<JournalNavigationPlan> steppedJournalPlan(const PreparedJournal& p
                                position,      std::move(changes), std::move(*target)};
 }
 
+// A save's journal hand-off, with how many unrun hand-offs of earlier saves it runs first.
+struct PendingJournalHandOff {
+  std::shared_future<void> run;
+  std::size_t chained = 0;
+};
+
 // Journal hand-offs of saves not yet run, by draft key. A save replies before its hand-off runs;
 // the first request that reads the kept journals or networks of that draft runs it first, on its
 // own thread (a waiter that finds it running waits for it), so a request never sees the journal
-// before the save it follows; a following save forgets it unrun. The store starts no threads of
-// its own.
+// before the save it follows. A following save's hand-off takes the place of one not yet run and
+// runs it first. The store starts no threads of its own.
 class PendingJournalHandOffs {
 public:
-  void start(const std::string& key, std::function<void()> work) {
+  void start(const std::string& key, std::function<void()> work, std::size_t chained) {
     const std::lock_guard lock(mutex_);
-    pending_[key] = std::async(std::launch::deferred, std::move(work)).share();
+    pending_[key] = {std::async(std::launch::deferred, std::move(work)).share(), chained};
   }
 
-  // Forgets `key`'s hand-off unless it has run; true when there was one to forget.
-  bool dropUnrun(const std::string& key) {
+  // `key`'s hand-off when it has not run yet.
+  std::optional<PendingJournalHandOff> unrun(const std::string& key) {
     const std::lock_guard lock(mutex_);
     const auto at = pending_.find(key);
-    if (at == pending_.end() || at->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-      return false;
+    if (at == pending_.end() ||
+        at->second.run.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      return std::nullopt;
     }
-    pending_.erase(at);
-    return true;
+    return at->second;
+  }
+
+  // Forgets `key`'s hand-off without running it.
+  void drop(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    pending_.erase(key);
   }
 
   void await(const std::string& key) {
@@ -460,7 +494,7 @@ public:
       if (at == pending_.end()) {
         return;
       }
-      pending = at->second;
+      pending = at->second.run;
     }
     pending.wait();  // runs it here unless another request already does
     dropFinished();
@@ -470,9 +504,9 @@ public:
     std::vector<std::shared_future<void>> pending;
     {
       const std::lock_guard lock(mutex_);
-      for (const auto& [key, future] : pending_) {
+      for (const auto& [key, handOff] : pending_) {
         if (key.starts_with(prefix)) {
-          pending.push_back(future);
+          pending.push_back(handOff.run);
         }
       }
     }
@@ -494,12 +528,12 @@ private:
   void dropFinished() {
     const std::lock_guard lock(mutex_);
     std::erase_if(pending_, [](const auto& entry) {
-      return entry.second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+      return entry.second.run.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     });
   }
 
   std::mutex mutex_;
-  std::map<std::string, std::shared_future<void>> pending_;
+  std::map<std::string, PendingJournalHandOff> pending_;
 };
 
 PendingJournalHandOffs& pendingJournalHandOffs() {
@@ -518,11 +552,12 @@ std::function<void()> journalHandOffSeam;
 // least recently used journal goes first.
 struct KeptJournal {
   std::string key;
-  WorkingCopyInfo inputs;
+  // prepared.draft is the draft it was kept for, lease fields aside: the input of the proof.
   PreparedJournal prepared;
   mutable std::mutex plansMutex;
   std::map<std::uint64_t, std::shared_ptr<const JournalNavigationPlan>> plans;
-  // Positions of plans carried over from an earlier generation already measured on this draft.
+  // Positions of plans known to be within the change limit on this journal's key sets: made on it,
+  // measured on it, or carried from a journal with the same key sets.
   std::set<std::uint64_t> measuredPlans;
 };
 
@@ -546,7 +581,7 @@ public:
       if ((*at)->key == key) {
         std::shared_ptr<KeptJournal> found = *at;
         entries_.erase(at);
-        if (found->inputs != inputs) {
+        if (found->prepared.draft != inputs) {
           return nullptr;  // the draft moved on: its old journal is of no further use
         }
         entries_.push_front(found);
@@ -559,6 +594,11 @@ public:
   // The journal kept for `key`, whatever the draft holds now.
   std::shared_ptr<KeptJournal> peek(const std::string& key) {
     pendingJournalHandOffs().await(key);
+    return peekKept(key);
+  }
+
+  // peek without running a pending hand-off: for the hand-off that runs after its predecessor.
+  std::shared_ptr<KeptJournal> peekKept(const std::string& key) {
     const std::lock_guard lock(mutex_);
     for (const std::shared_ptr<KeptJournal>& kept : entries_) {
       if (kept->key == key) {
@@ -633,7 +673,6 @@ std::shared_ptr<KeptJournal> journalOf(ProjectService& service, std::string_view
   journalProofCount().fetch_add(1, std::memory_order_relaxed);
   auto entry = std::make_shared<KeptJournal>();
   entry->key = key;
-  entry->inputs = inputs;
   if (!prepareJournal(service, std::move(inputs), generation, position, wanted, entry->prepared, fail)) {
     return nullptr;
   }
@@ -649,11 +688,27 @@ void carryNearbyPlans(const KeptJournal& before, KeptJournal& into, std::uint64_
   if (into.prepared.draft.baseRevision || before.prepared.draft.baseRevision) {
     return;
   }
+  const bool sameKeys = before.prepared.baseKeys == into.prepared.baseKeys &&
+                        before.prepared.currentKeys == into.prepared.currentKeys;
   const std::lock_guard lock(before.plansMutex);
+  // With none near, the nearest below stays, which a few saves in a row left behind: the next
+  // read steps it to the cursor instead of rebuilding a plan whole.
+  std::optional<std::uint64_t> nearestBelow;
+  const auto carry = [&](std::uint64_t position, const std::shared_ptr<const JournalNavigationPlan>& plan) {
+    into.plans.emplace(position, plan);
+    if (sameKeys && before.measuredPlans.count(position) != 0) {
+      into.measuredPlans.insert(position);
+    }
+  };
   for (const auto& [position, plan] : before.plans) {
     if (position <= validUpTo && position + 2 >= current && position <= current + 2) {
-      into.plans.emplace(position, plan);
+      carry(position, plan);
+    } else if (position <= validUpTo && position + 2 < current && position + kMaxJournalPlanStep >= current) {
+      nearestBelow = position;
     }
+  }
+  if (into.plans.empty() && nearestBelow) {
+    carry(*nearestBelow, before.plans.at(*nearestBelow));
   }
 }
 
@@ -662,9 +717,8 @@ void carryNearbyPlans(const KeptJournal& before, KeptJournal& into, std::uint64_
 std::shared_ptr<KeptJournal> successorJournal(const KeptJournal& before, WorkingCopyInfo now) {
   auto entry = std::make_shared<KeptJournal>();
   entry->key = before.key;
-  entry->inputs = journalInputs(now);
   PreparedJournal& prepared = entry->prepared;
-  prepared.draft = std::move(now);
+  prepared.draft = journalInputs(std::move(now));
   prepared.baseRecords = before.prepared.baseRecords;
   prepared.network = before.prepared.network;
   prepared.baseKeys = before.prepared.baseKeys;
@@ -693,6 +747,8 @@ void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, Wo
   PreparedJournal& prepared = entry->prepared;
   prepared.tip = before.prepared.tip;
   prepared.journal = before.prepared.journal;
+  prepared.journalBytes = before.prepared.journalBytes;
+  prepared.tipMembers = before.prepared.tipMembers;
   // Only the step's neighbourhood is kept, as for the plans: each state is a whole network, and
   // a walk down the journal would otherwise keep one for every position it passed.
   for (const auto& [position, network] : before.prepared.atWanted) {
@@ -706,11 +762,14 @@ void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, Wo
     saved.emplace(change.key, change.record);
   }
   const RecordLookup atBase = prepared.atBase();
-  prepared.currentKeys =
+  prepared.currentKeys = std::make_shared<const KeySet>(
       networkKeySet(overlayLookup(saved, atBase), prepared.network, "Invalid active history network root",
-                    "Invalid active history membership chunk");
+                    "Invalid active history membership chunk"));
+  if (*prepared.currentKeys == *before.prepared.currentKeys) {
+    prepared.currentKeys = before.prepared.currentKeys;  // the plans measured on them stay measured
+  }
   for (const auto& [key, record] : saved) {
-    const bool owned = prepared.baseKeys.count(key) != 0 || prepared.currentKeys.count(key) != 0;
+    const bool owned = prepared.baseKeys->count(key) != 0 || prepared.currentKeys->count(key) != 0;
     if (!owned && (record || atBase(key))) {
       return;
     }
@@ -735,18 +794,26 @@ std::shared_ptr<const JournalNavigationPlan> keptJournalPlan(ProjectService& ser
     }
   }
   if (!plan) {
-    // A plan of a neighbouring position gives this one by the one frame between them.
+    // A plan of a nearby position, the nearest first, gives this one by the frames between them.
     std::optional<JournalNavigationPlan> planned;
-    for (const std::uint64_t neighbour : {position - 1, position + 1}) {
-      std::shared_ptr<const JournalNavigationPlan> from;
-      if (neighbour != UINT64_MAX && neighbour <= draft.eventCount) {
-        const std::lock_guard lock(kept.plansMutex);
-        if (const auto found = kept.plans.find(neighbour); found != kept.plans.end()) {
-          from = found->second;
+    for (std::uint64_t distance = 1; distance <= kMaxJournalPlanStep && !planned; ++distance) {
+      for (const bool below : {true, false}) {
+        if ((below && distance > position) || (!below && position + distance > draft.eventCount)) {
+          continue;
         }
-      }
-      if (from && (planned = steppedJournalPlan(prepared, *from, position))) {
-        break;
+        const std::uint64_t nearby = below ? position - distance : position + distance;
+        std::shared_ptr<const JournalNavigationPlan> from;
+        bool fromMeasured = false;
+        {
+          const std::lock_guard lock(kept.plansMutex);
+          if (const auto found = kept.plans.find(nearby); found != kept.plans.end()) {
+            from = found->second;
+            fromMeasured = kept.measuredPlans.count(nearby) != 0;
+          }
+        }
+        if (from && (planned = steppedJournalPlan(prepared, *from, position, fromMeasured))) {
+          break;
+        }
       }
     }
     if (!planned) {
@@ -758,6 +825,7 @@ std::shared_ptr<const JournalNavigationPlan> keptJournalPlan(ProjectService& ser
     plan = std::make_shared<const JournalNavigationPlan>(std::move(*planned));
     const std::lock_guard lock(kept.plansMutex);
     kept.plans.emplace(position, plan);
+    kept.measuredPlans.insert(position);
   } else if (plan->expectedGeneration != draft.generation && !draft.baseRevision) {
     // A plan carried over from an earlier generation is measured against the draft as it is now.
     bool measured = false;
@@ -819,7 +887,7 @@ namespace {
 struct KeptDraftNetwork {
   std::string key;
   std::optional<RevisionId> base;
-  std::vector<ModelChange> changes;
+  std::shared_ptr<const std::vector<ModelChange>> changes;
   model::NetworkHydraulic network;
 };
 
@@ -831,7 +899,7 @@ public:
     const std::lock_guard lock(mutex_);
     for (const std::shared_ptr<const KeptDraftNetwork>& kept : entries_) {
       if (kept->key == key && kept->network.uuid == networkId && kept->base == draft.baseRevision &&
-          kept->changes == draft.changes) {
+          *kept->changes == draft.changes) {
         return kept->network;
       }
     }
@@ -862,6 +930,14 @@ KeptDraftNetworks& keptDraftNetworks() {
   return networks;
 }
 
+// keepDraftHydraulicNetwork with `changes`, the draft's records, held by someone else already.
+void keepDraftHydraulicNetwork(const ProjectService& service,
+                               std::shared_ptr<const std::vector<ModelChange>> changes,
+                               const WorkingCopyInfo& draft, const model::NetworkHydraulic& network) {
+  keptDraftNetworks().keep(std::make_shared<const KeptDraftNetwork>(KeptDraftNetwork{
+      keptJournalKey(service, draft.draftId), draft.baseRevision, std::move(changes), network}));
+}
+
 }  // namespace
 
 std::optional<model::NetworkHydraulic> keptDraftHydraulicNetwork(const ProjectService& service,
@@ -872,108 +948,148 @@ std::optional<model::NetworkHydraulic> keptDraftHydraulicNetwork(const ProjectSe
 
 void keepDraftHydraulicNetwork(const ProjectService& service, const WorkingCopyInfo& draft,
                                const model::NetworkHydraulic& network) {
-  keptDraftNetworks().keep(std::make_shared<const KeptDraftNetwork>(
-      KeptDraftNetwork{keptJournalKey(service, draft.draftId), draft.baseRevision, draft.changes, network}));
+  keepDraftHydraulicNetwork(service, std::make_shared<const std::vector<ModelChange>>(draft.changes), draft,
+                            network);
 }
 
-std::shared_ptr<const void> keptJournalBeforeSave(const ProjectService& service, const WorkingCopyInfo& draft,
-                                                  const std::vector<std::string>& journalIds) {
-  if (draft.baseRevision || draft.historyRevisionId || draft.forkRevisionId) {
-    return nullptr;
-  }
-  // A save that finds its predecessor's hand-off not yet run does not run it: saves in a row stay
-  // as cheap as one, and the kept journal, now stale, goes, so that the next reader proves the
-  // journal from the files.
-  const std::string key = keptJournalKey(service, draft.draftId);
-  if (pendingJournalHandOffs().dropUnrun(key)) {
-    keptJournals().forget(key);
-    return nullptr;
-  }
-  const std::shared_ptr<KeptJournal> kept = keptJournals().peek(key);
-  if (!kept) {
-    return nullptr;
-  }
-  const WorkingCopyInfo& was = kept->prepared.draft;
+namespace {
+
+// Saves in a row whose hand-offs wait for one reader: past this many, the next save leaves the
+// journal to be proven from the files, so that no reader runs an unbounded chain.
+constexpr std::size_t kMaxChainedJournalHandOffs = 32;
+
+// Every field of a draft but its records, its journal and its lease, for comparing what a save
+// read with the draft a journal was kept for.
+template <typename Draft>
+auto journalDraftFields(Draft& draft) {
+  return std::tie(draft.draftId, draft.projectId, draft.branchId, draft.baseRevision, draft.sessionId,
+                  draft.generation, draft.dirty, draft.eventCount, draft.lastSaveFingerprint,
+                  draft.historyRevisionId, draft.historyActionPosition, draft.historyArchiveOperationId,
+                  draft.draftActionPosition, draft.forkRevisionId, draft.forkActionPosition,
+                  draft.forkOperationId, draft.historyOperationId, draft.historySourceGeneration);
+}
+
+// What a save's hand-off extends: the journal kept for the draft the save read, or, when the hand-off
+// of the save before it has not run yet, that hand-off, whose journal is checked against what this
+// save read once it has run.
+struct JournalSaveSource {
+  std::shared_ptr<const KeptJournal> kept;
+  std::optional<std::shared_future<void>> after;
+  std::size_t chained = 0;
+  WorkingCopyInfo read;  // the fields of the draft the save read, without records or journal
+  std::vector<std::string> journalIds;
+};
+
+// True when `kept` was proven on the draft a save read (`read`, its records aside, and the ids of
+// its journal): an unborn draft at the end of its journal.
+bool journalServesSave(const KeptJournal& kept, const WorkingCopyInfo& read,
+                       const std::vector<std::string>& journalIds) {
+  const WorkingCopyInfo& was = kept.prepared.draft;
   std::uint64_t current = 0;
-  if (!journalEligible(was, was.generation, was.eventCount, current, HistoryFailure{nullptr}) ||
-      current != was.eventCount || journalIds.size() != was.events.size()) {
-    return nullptr;
+  if (read.baseRevision || read.historyRevisionId || read.forkRevisionId ||
+      !journalEligible(was, was.generation, was.eventCount, current, HistoryFailure{nullptr}) ||
+      current != was.eventCount || journalIds.size() != was.events.size() ||
+      journalDraftFields(read) != journalDraftFields(was)) {
+    return false;
   }
   for (std::size_t i = 0; i < journalIds.size(); ++i) {
     if (journalIds[i] != was.events[i].eventId) {
-      return nullptr;
+      return false;
     }
   }
-  // The draft as this save read it must be the one the journal was proven on, events aside
-  // (the save reads their ids only).
-  WorkingCopyInfo inputs = journalInputs(draft);
-  inputs.events = kept->inputs.events;
-  if (inputs != kept->inputs) {
-    return nullptr;
-  }
-  return kept;
+  return true;
 }
 
-void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const void>& proven,
-                          const std::vector<ModelChange>& stored, const WorkingCopyInfo& saved) {
-  if (!proven || saved.events.empty()) {
-    return;
-  }
-  const auto& before = *std::static_pointer_cast<const KeptJournal>(proven);
+// The journal `before` extended by the save that published `saved` (its events the batch, `stored`
+// the records it wrote) over the draft `before` was kept for, when the batch only edits fields in
+// place; nothing otherwise. It costs what the batch changes: the batch's actions are applied to the
+// proven tip with each state validated by what it touched, every record the save wrote is checked
+// to be its entity's final image, and the draft it explains is the one before the save with those
+// records, which the next request compares with the files before it is used.
+std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const KeptJournal& before,
+                                              const std::vector<ModelChange>& stored,
+                                              const WorkingCopyInfo& saved) {
   const PreparedJournal& was = before.prepared;
   const std::uint64_t current = was.draft.eventCount;
   if (saved.draftId != was.draft.draftId || saved.generation != was.draft.generation + 1 ||
       saved.baseRevision || saved.historyRevisionId || saved.forkRevisionId || saved.draftActionPosition ||
-      saved.eventCount != current + saved.events.size()) {
-    return;
+      saved.eventCount != current + saved.events.size() || saved.eventCount > kMaxReplayActions ||
+      was.journal.size() != current) {
+    return nullptr;
   }
   // The batch's edits, entity by entity: the image each starts from and the one it ends at.
   std::vector<Bytes> frames;
+  std::uint64_t journalBytes = was.journalBytes;
   std::map<ModelKey, std::pair<QUuid, std::pair<Bytes, Bytes>>> edited;
+  std::vector<WorkingCopyEvent> events;
   for (const WorkingCopyEvent& event : saved.events) {
     const std::optional<std::vector<JournalFieldStep>> steps = journalFieldSteps(event.frame, false);
     if (!steps) {
-      return;
+      return nullptr;
     }
     for (const JournalFieldStep& step : *steps) {
       const auto [at, added] = edited.try_emplace(step.key, step.uuid, std::make_pair(step.from, step.to));
       if (!added) {
         if (at->second.second.second != step.from) {
-          return;
+          return nullptr;
         }
         at->second.second.second = step.to;
       }
     }
+    // The whole journal stays within the replay's byte budget, and each action is its event, under
+    // an identity no earlier one of the journal has.
+    if (event.frame.empty() || event.frame.size() > kMaxReplayFrameBytes - journalBytes) {
+      return nullptr;
+    }
+    journalBytes += event.frame.size();
+    const std::optional<UuidV7> id = UuidV7::parse(event.eventId);
+    QString reason;
+    const std::optional<model::ModelEditTransaction> action =
+        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(event.frame), &reason);
+    if (!id || !action ||
+        action->transactionUuid.toString(QUuid::WithoutBraces) != QString::fromStdString(id->toString())) {
+      return nullptr;
+    }
+    const std::string canonical = id->toString();
+    if (std::any_of(was.draft.events.begin(), was.draft.events.end(),
+                    [&](const WorkingCopyEvent& earlier) { return earlier.eventId == canonical; })) {
+      return nullptr;
+    }
+    events.push_back({canonical, event.frame});
     frames.push_back(event.frame);
   }
-  // The full proof inverts the whole journal to find the unborn seed; the new frames must invert
-  // too, and they replay from the proven tip with every state validated.
+  // The full proof inverts the whole journal to find the unborn seed; the new frames must invert too.
   QString reason;
   if (!invertedHydraulicActions(frames, frames.size(), &reason)) {
-    return;
+    return nullptr;
   }
-  NetworkHydraulic tip;
-  if (!replayHydraulicActionBoundary(was.tip, nullptr, frames, frames.size(), &tip, &reason)) {
-    return;
+  std::shared_ptr<const HydraulicReplayMembers> members = was.tipMembers;
+  if (!members) {
+    members = std::make_shared<const HydraulicReplayMembers>(hydraulicReplayMembers(was.tip));
+  }
+  std::optional<NetworkHydraulic> tip = extendedProvenHydraulicNetwork(was.tip, *members, frames, &reason);
+  if (!tip) {
+    return nullptr;
   }
   // The saved records are the replayed network's: the persisted draft held the tip before the save,
   // and each record the save wrote takes its entity's final image with the fields only.
   if (stored.size() != edited.size()) {
-    return;
+    return nullptr;
   }
   const auto findChange = [](const std::vector<ModelChange>& changes, const ModelKey& key) {
     const auto at =
         std::lower_bound(changes.begin(), changes.end(), key,
                          [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
-    return at != changes.end() && at->key == key ? &*at : nullptr;
+    return at != changes.end() && at->key == key ? at - changes.begin() : std::ptrdiff_t{-1};
   };
-  std::map<ModelKey, ModelRecord> expected;
+  std::vector<std::pair<std::ptrdiff_t, ModelRecord>> expected;
   for (const ModelChange& change : stored) {
     const auto found = edited.find(change.key);
-    const ModelChange* prior = findChange(was.draft.changes, change.key);
+    const std::ptrdiff_t at = findChange(was.draft.changes, change.key);
+    const ModelChange* prior = at >= 0 ? &was.draft.changes[std::size_t(at)] : nullptr;
     if (found == edited.end() || !change.record || !prior || !prior->record ||
-        prior->record->payload != found->second.second.first || was.currentKeys.count(change.key) == 0) {
-      return;
+        prior->record->payload != found->second.second.first || was.currentKeys->count(change.key) == 0) {
+      return nullptr;
     }
     std::optional<ModelRecord> next =
         fieldStepRecord(*prior->record, found->second.first, found->second.second.second);
@@ -981,44 +1097,97 @@ void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const v
     std::sort(asStored.references.begin(), asStored.references.end());
     asStored.references.erase(std::unique(asStored.references.begin(), asStored.references.end()),
                               asStored.references.end());
-    if (!next || *next != asStored || !expected.emplace(change.key, std::move(*next)).second) {
-      return;
+    if (!next || *next != asStored) {
+      return nullptr;
     }
+    expected.emplace_back(at, std::move(*next));
   }
-  // The draft as the next request reads it: the records before the save with those replaced.
-  WorkingCopyInfo now = service.workingCopy(saved.draftId, true);
-  if (now.generation != saved.generation || now.eventCount != saved.eventCount ||
-      now.events.size() != saved.eventCount || now.changes.size() != was.draft.changes.size() ||
-      now.baseRevision || now.historyRevisionId || now.forkRevisionId || now.draftActionPosition) {
-    return;
+  // The draft the save left: the records before it with those replaced, its journal extended.
+  WorkingCopyInfo now = journalInputs(saved);
+  now.changes = was.draft.changes;
+  for (auto& [at, record] : expected) {
+    now.changes[std::size_t(at)].record = std::move(record);
   }
-  for (std::size_t i = 0; i < now.events.size(); ++i) {
-    const std::string& id = i < current ? was.draft.events[i].eventId : saved.events[i - current].eventId;
-    const std::optional<UuidV7> canonical = UuidV7::parse(id);
-    if (!canonical || now.events[i].eventId != canonical->toString()) {
-      return;
-    }
-  }
-  for (std::size_t i = 0; i < now.changes.size(); ++i) {
-    const ModelChange& change = now.changes[i];
-    const ModelChange& prior = was.draft.changes[i];
-    if (change.key != prior.key) {
-      return;
-    }
-    const auto replaced = expected.find(change.key);
-    if (replaced != expected.end() ? change.record != replaced->second : change.record != prior.record) {
-      return;
-    }
+  now.events = was.draft.events;
+  now.events.insert(now.events.end(), std::make_move_iterator(events.begin()),
+                    std::make_move_iterator(events.end()));
+  now.dirty = !now.changes.empty();
+  if (now.events.size() != now.eventCount) {
+    return nullptr;
   }
   std::shared_ptr<KeptJournal> entry = successorJournal(before, std::move(now));
   PreparedJournal& prepared = entry->prepared;
   prepared.currentKeys = was.currentKeys;
   prepared.journal = was.journal;
   prepared.journal.insert(prepared.journal.end(), frames.begin(), frames.end());
+  prepared.journalBytes = journalBytes;
   prepared.atWanted.emplace(current, was.tip);
-  prepared.tip = std::move(tip);
+  prepared.tip = std::move(*tip);
+  prepared.tipMembers = std::move(members);
   carryNearbyPlans(before, *entry, prepared.draft.eventCount, current);
-  keepDraftHydraulicNetwork(service, prepared.draft, prepared.tip);
+  (void)service;
+  return entry;
+}
+
+}  // namespace
+
+std::shared_ptr<const void> keptJournalBeforeSave(const ProjectService& service, const WorkingCopyInfo& draft,
+                                                  const std::vector<std::string>& journalIds) {
+  if (draft.baseRevision || draft.historyRevisionId || draft.forkRevisionId) {
+    return nullptr;
+  }
+  const std::string key = keptJournalKey(service, draft.draftId);
+  auto source = std::make_shared<JournalSaveSource>();
+  if (std::optional<PendingJournalHandOff> pending = pendingJournalHandOffs().unrun(key)) {
+    // The hand-off of the save before this one has not run: this one's runs after it, on the
+    // journal it leaves, and checks that journal against what this save read.
+    if (pending->chained + 1 >= kMaxChainedJournalHandOffs) {
+      pendingJournalHandOffs().drop(key);
+      keptJournals().forget(key);
+      return nullptr;
+    }
+    source->after = pending->run;
+    source->chained = pending->chained + 1;
+    journalDraftFields(source->read) = journalDraftFields(draft);
+    source->journalIds = journalIds;
+    return source;
+  }
+  std::shared_ptr<const KeptJournal> kept = keptJournals().peek(key);
+  // The draft as this save read it must be the one the journal was proven on.
+  if (!kept || !journalServesSave(*kept, draft, journalIds) ||
+      draft.changes != kept->prepared.draft.changes) {
+    return nullptr;
+  }
+  source->kept = std::move(kept);
+  return source;
+}
+
+void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const void>& proven,
+                          const std::vector<ModelChange>& stored, const WorkingCopyInfo& saved) {
+  if (!proven || saved.events.empty()) {
+    return;
+  }
+  const auto& source = *std::static_pointer_cast<const JournalSaveSource>(proven);
+  const std::string key = keptJournalKey(service, saved.draftId);
+  std::shared_ptr<const KeptJournal> before = source.kept;
+  if (source.after) {
+    source.after->wait();  // runs the save before this one's hand-off first, unless it has run
+    before = keptJournals().peekKept(key);
+    if (!before || !journalServesSave(*before, source.read, source.journalIds)) {
+      return;
+    }
+  }
+  if (!before) {
+    return;
+  }
+  std::shared_ptr<KeptJournal> entry = journalAfterSave(service, *before, stored, saved);
+  if (!entry) {
+    return;
+  }
+  // The network kept for the draft shares the journal's records.
+  keepDraftHydraulicNetwork(
+      service, std::shared_ptr<const std::vector<ModelChange>>(entry, &entry->prepared.draft.changes),
+      entry->prepared.draft, entry->prepared.tip);
   keptJournals().keep(std::move(entry));
 }
 
@@ -1028,22 +1197,26 @@ void keepJournalAfterSaveLater(ProjectService& service, std::shared_ptr<const vo
     return;
   }
   const std::string key = keptJournalKey(service, saved.draftId);
+  const std::size_t chained = std::static_pointer_cast<const JournalSaveSource>(proven)->chained;
   std::function<void()> seam;
   {
     const std::lock_guard lock(journalHandOffSeamMutex);
     seam = journalHandOffSeam;
   }
-  pendingJournalHandOffs().start(key, [&service, proven = std::move(proven), stored = std::move(stored),
-                                       saved = std::move(saved), seam = std::move(seam)] {
-    if (seam) {
-      seam();
-    }
-    try {
-      keepJournalAfterSave(service, proven, stored, saved);
-    } catch (const std::exception&) {
-      // The save is published; the next request proves the journal from the files.
-    }
-  });
+  pendingJournalHandOffs().start(
+      key,
+      [&service, proven = std::move(proven), stored = std::move(stored), saved = std::move(saved),
+       seam = std::move(seam)] {
+        if (seam) {
+          seam();
+        }
+        try {
+          keepJournalAfterSave(service, proven, stored, saved);
+        } catch (const std::exception&) {
+          // The save is published; the next request proves the journal from the files.
+        }
+      },
+      chained);
 }
 
 void setJournalHandOffSeam(std::function<void()> seam) {

@@ -199,6 +199,64 @@ TEST(HydraulicActionReplayTest, RefusesEveryTamperedArchiveWithItsMessageAndNoRe
   }
 }
 
+// Actions applied to a proven state (a journal's tip) with only what they touch validated reach
+// what the whole replay reaches, and refuse what it refuses, down to actions that change the
+// network's membership, which this path does not take.
+TEST(HydraulicActionReplayTest, ExtendsAProvenStateAsTheWholeReplayDoes) {
+  const ReplayCase replay;
+  const hydraulic::HydraulicReplayMembers members = hydraulic::hydraulicReplayMembers(replay.states[0]);
+  QString error = QStringLiteral("stale");
+  EXPECT_EQ(imageOf(hydraulic::extendedProvenHydraulicNetwork(replay.states[0], members, {replay.frames[0]},
+                                                              &error)),
+            imageOf(replay.states[1]));
+  EXPECT_TRUE(error.isNull());
+  const auto fieldEdit = [&](const std::function<void(NetworkHydraulic&)>& change) {
+    NetworkHydraulic next = replay.states[0];
+    change(next);
+    return test::encodedAction(test::actionBetween(replay.states[0], next));
+  };
+  struct Row {
+    const char* name;
+    std::vector<Bytes> frames;
+    std::string message;
+  };
+  ReplayCase offByOne;
+  offByOne.rewrite(0, [](auto& a) { a.edits[0].before->back() ^= 1; });
+  ReplayCase trailing;
+  trailing.rewrite(0, [](auto& a) { a.edits[0].after->append('\0'); });
+  const Bytes repeated = [&] {
+    model::ModelEditTransaction action = test::decodedAction(replay.frames[0]);
+    const QUuid first = action.transactionUuid;
+    action =
+        test::decodedAction(fieldEdit([](NetworkHydraulic& n) { n.nodes_junctions[1].elevation_m += 1; }));
+    action.transactionUuid = first;
+    return test::encodedAction(action);
+  }();
+  const std::vector<Row> rows = {
+      {"before-image one byte off", {offByOne.frames[0]}, "Historical typed before-image mismatch"},
+      {"after-image with trailing bytes",
+       {trailing.frames[0]},
+       "Invalid historical typed after-image: " + std::string(model::kModelImageBodyMessage)},
+      {"pipe given a negative diameter",
+       {fieldEdit([](NetworkHydraulic& n) { n.links_pipes.front().diameter_mm = -1.0; })},
+       "Historical action produced an invalid hydraulic state"},
+      {"creation",
+       {test::encodedAction(test::actionBetween(replay.states[1], replay.states[2]))},
+       "Historical action changes the network's membership"},
+      {"repeated action identity",
+       {replay.frames[0], repeated},
+       "Duplicate archived history action identity"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const NetworkHydraulic& from =
+        row.message.find("membership") != std::string::npos ? replay.states[1] : replay.states[0];
+    EXPECT_FALSE(hydraulic::extendedProvenHydraulicNetwork(from, hydraulic::hydraulicReplayMembers(from),
+                                                           row.frames, &error));
+    EXPECT_EQ(error.toStdString(), row.message);
+  }
+}
+
 TEST(HydraulicActionReplayTest, RefusesInvalidOrMismatchedCheckpoints) {
   const ReplayCase replay;
   NetworkHydraulic other = replay.states.back();

@@ -151,7 +151,10 @@ std::uint64_t cursorReferencePosition(const QJsonValue& reference) {
   return reference.toObject()["actionPosition"].toString().toULongLong();
 }
 
-void runCursorEquivalence(std::uint64_t seed, int steps) {
+// With `savesInARow`, some saves come two to five in a row with no read between (their hand-offs
+// wait for the next reader), the database now and then losing its memory between two of them as
+// a killed process does; the cursor read and an undo that follow are compared.
+void runCursorEquivalence(std::uint64_t seed, int steps, bool savesInARow = false) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   const model::NetworkHydraulic imported = zofta::test::seededNetwork(seed, 1, 300);
   const std::string draftId = newId();
@@ -205,8 +208,54 @@ void runCursorEquivalence(std::uint64_t seed, int steps) {
       if (batch.frames.empty()) {
         continue;
       }
+      const auto accept = [&](const EventBatch& saved) {
+        states.resize(at + 1);
+        states.push_back(states[at]);
+        zofta::test::applyBatch(states.back(), saved.applied);
+        at = states.size() - 1;
+      };
       bool accepted = false;
-      if (roll >= 95) {
+      if (savesInARow && roll < 60) {
+        const int row = 2 + int(random() % 4);
+        bool killed = false;
+        for (int save = 0; save < row; ++save) {
+          SCOPED_TRACE("save in a row " + std::to_string(save));
+          EventBatch next = batch;
+          if (save > 0) {
+            // Mostly field edits, whose hand-offs chain; a creation now and then breaks the chain.
+            EditBatchGenerator rowGenerator(random(), states[at]);
+            next = batchOver(states[at], rowGenerator,
+                             random() % 6 == 0 ? BatchKind::Creations : BatchKind::Scalar);
+            if (next.frames.empty()) {
+              continue;
+            }
+            if (random() % 6 == 0) {
+              // Killed between two saves: hand-offs unrun, kept journals and drafts gone.
+              working_copy::forgetCachedDrafts(kept.service().root());
+              killed = true;
+            }
+          }
+          const Answer saved = kept.save(next);
+          agree(saved, proved.save(next));
+          if (saved.status == 200) {
+            accept(next);
+          }
+        }
+        SCOPED_TRACE(killed ? "killed in the row" : "not killed");
+        const Answer after = kept.cursor();
+        ASSERT_EQ(after.status, 200) << after.text;
+        agree(after, proved.cursor());
+        if (after.body["previousAction"].isObject()) {
+          const std::uint64_t undo = cursorReferencePosition(after.body["previousAction"]);
+          const std::string operation = newId();
+          const Answer moved = kept.navigate(undo, operation, imported.uuid);
+          agree(moved, proved.navigate(undo, operation, imported.uuid));
+          if (moved.status == 200) {
+            at = std::size_t(undo);
+            ++navigated;
+          }
+        }
+      } else if (roll >= 95) {
         // Files another program wrote: the kept journal of the other save must not answer.
         EditBatchGenerator otherGenerator(random(), states[at]);
         EventBatch other;
@@ -222,10 +271,7 @@ void runCursorEquivalence(std::uint64_t seed, int steps) {
         accepted = saved.status == 200;
       }
       if (accepted) {
-        states.resize(at + 1);
-        states.push_back(states[at]);
-        zofta::test::applyBatch(states.back(), batch.applied);
-        at = states.size() - 1;
+        accept(batch);
       }
     }
     const WorkingCopyInfo keptDisk = kept.onDisk();
@@ -245,6 +291,15 @@ void runCursorEquivalence(std::uint64_t seed, int steps) {
 TEST(HistoryCursorCache, KeptJournalAnswersWhatTheFullProofDoes) {
   for (std::uint64_t seed = 1; seed <= 3; ++seed) {
     runCursorEquivalence(seed, 90);
+    if (HasFailure()) {
+      return;
+    }
+  }
+}
+
+TEST(HistoryCursorCache, SavesInARowAnswerWhatTheFullProofDoes) {
+  for (std::uint64_t seed = 21; seed <= 23; ++seed) {
+    runCursorEquivalence(seed, 70, true);
     if (HasFailure()) {
       return;
     }
@@ -361,9 +416,10 @@ TEST(HistoryCursorCache, TheSaveRepliesBeforeItsHandOffAndTheCursorWaitsForIt) {
   }
 }
 
-// Saves in a row: the second forgets the first's journal hand-off unrun, and the next read proves
-// the journal from the files and answers as the full proof does. Neither dropping the kept drafts
-// nor closing the database runs a hand-off left pending; a read after a save runs it once.
+// Saves in a row: each save's journal hand-off waits for the next read, which runs them in order
+// and answers as the full proof does without proving the journal from the files; a row longer
+// than the hand-offs chain is left to a proof. Neither dropping the kept drafts nor closing the
+// database runs a hand-off left pending; a read after a save runs it once.
 TEST(HistoryCursorCache, SavesInARowLeaveTheJournalToTheNextReadAndNoCloseRunsAHandOff) {
   const model::NetworkHydraulic imported = zofta::test::seededNetwork(17, 1, 50);
   const std::string draftId = newId();
@@ -374,6 +430,7 @@ TEST(HistoryCursorCache, SavesInARowLeaveTheJournalToTheNextReadAndNoCloseRunsAH
   } clearSeam;
   model::NetworkHydraulic network = imported;
   std::uint64_t batchSeed = 30;
+  int ran = 1;  // hand-offs run so far
   const auto fieldEdit = [&] {
     EventBatch batch;
     while (batch.frames.empty()) {
@@ -398,27 +455,35 @@ TEST(HistoryCursorCache, SavesInARowLeaveTheJournalToTheNextReadAndNoCloseRunsAH
     ASSERT_EQ(kept.cursor().status, 200);
     EXPECT_EQ(handOffs, 1) << "the read after the save did not run its hand-off";
     EXPECT_EQ(hydraulic::journalProofsFromFiles() - proofs, 0u);
-    for (int round = 0; round < 2; ++round) {
-      for (int save = 0; save < 2; ++save) {
+    // Rows of 2 and 3 saves run their hand-offs at the read; one of 40 is proven from the files.
+    for (const int row : {2, 3, 40}) {
+      for (int save = 0; save < row; ++save) {
         const EventBatch batch = fieldEdit();
         ASSERT_EQ(kept.save(batch).status, 200);
         ASSERT_EQ(proved.save(batch).status, 200);
       }
+      EXPECT_EQ(handOffs, ran) << "a save in a row of " << row << " ran a hand-off";
       proofs = hydraulic::journalProofsFromFiles();
       const Answer answer = kept.cursor();
       ASSERT_EQ(answer.status, 200) << answer.text;
-      EXPECT_EQ(hydraulic::journalProofsFromFiles() - proofs, 1u) << "round " << round;
+      const bool chained = row < 10;
+      EXPECT_EQ(hydraulic::journalProofsFromFiles() - proofs, chained ? 0u : 1u) << "row of " << row;
       EXPECT_TRUE(answer.body["previousAction"].isObject()) << answer.text;
-      EXPECT_EQ(comparableAnswer(answer), comparableAnswer(proved.cursor())) << "round " << round;
+      EXPECT_EQ(comparableAnswer(answer), comparableAnswer(proved.cursor())) << "row of " << row;
+      if (chained) {
+        ran += row;
+        EXPECT_EQ(handOffs, ran) << "row of " << row;
+      }
+      ran = handOffs;
     }
-    EXPECT_EQ(handOffs, 1);
+    ASSERT_EQ(kept.save(fieldEdit()).status, 200);
     ASSERT_EQ(kept.save(fieldEdit()).status, 200);
     working_copy::forgetCachedDrafts(kept.service().root());
-    EXPECT_EQ(handOffs, 1) << "dropping the kept drafts ran a pending hand-off";
+    EXPECT_EQ(handOffs, ran) << "dropping the kept drafts ran a pending hand-off";
     ASSERT_EQ(kept.cursor().status, 200);
     ASSERT_EQ(kept.save(fieldEdit()).status, 200);
   }
-  EXPECT_EQ(handOffs, 1) << "closing the database ran a pending hand-off";
+  EXPECT_EQ(handOffs, ran) << "closing the database ran a pending hand-off";
 }
 
 // A walk down the journal, undo after undo, keeps the states of the steps around the cursor, not
