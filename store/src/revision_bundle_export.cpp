@@ -249,6 +249,8 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   } else {
     // The closure holds at most every indexed object.
     visited.emplace(store.scratchPath, store.indexCount);
+    // So does the table of the kept objects (bounded: a wrong guess costs growth, not memory).
+    store.reusedObjects.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(store.indexCount, 1 << 20)));
     collectFull(store, headDigest, *visited, kept);
     header.count = visited->count();
   }
@@ -321,19 +323,18 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
       return bytes;
     };
     // Kept objects other than revision records (which the verifier reads in their logical form)
-    // are read in place.
-    LogicalObjectView view;
+    // are handed over to be read in place, each filed with the verifier's state of it.
+    HeldObjectList held;
     if (allKept) {
-      view = [&](const Digest& digest) -> const Bytes* {
-        const Bytes* kept = store.reusedObject(digest);
-        return kept != nullptr && !isRevisionObject(*kept) ? kept : nullptr;
+      held = [&](const std::function<void(const Digest&, const Bytes&)>& use) {
+        for (const KeptObject* object : kept) {
+          if (!isRevisionObject(object->second)) {
+            use(object->first, object->second);
+          }
+        }
       };
     }
-    LogicalObjectPrefetch prefetch;
-    if (allKept) {
-      prefetch = [&](const Digest& digest) { store.reusedObjects.prefetch(digest); };
-    }
-    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, view, prefetch);
+    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, {}, {}, header.count, held);
     store.markVerifiedClosures({headDigest}, stampBefore);
   }
 
