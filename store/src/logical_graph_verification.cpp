@@ -431,7 +431,8 @@ void LogicalGraphVerifier::checkValue(const Digest& hash, unsigned kind) {
   }
   require(StorageErrorKind::Corruption, !bytes.empty() && bytes[0] == 'V', "invalid bundled model/raw value");
   if (kind == ModelValue) {
-    decodeModelRecord(Bytes(bytes.bytes().begin() + 1, bytes.bytes().end()));
+    // Every check of the record's decoding, without a copy of it.
+    decodeModelRecordReferences(bytes.data() + 1, bytes.size() - 1);
   }
 }
 
