@@ -345,15 +345,33 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     // written from its kept copy without a lookup.
     // Ordered by their first eight bytes held beside each pointer (the whole hash only on a
     // tie), so that the sort does not follow a pointer per comparison.
-    std::vector<std::pair<std::uint64_t, const KeptObject*>> order;
-    order.reserve(kept.size());
+    // Hashes are uniform: one counting pass places each by its first two bytes, leaving runs of
+    // one or two on average, each then sorted alone (instead of a comparison sort of them all).
+    using Keyed = std::pair<std::uint64_t, const KeptObject*>;
+    std::vector<std::uint32_t> bucketStart(65537, 0);
     for (const KeptObject* object : kept) {
-      order.emplace_back(getBigEndian64(object->first.data()), object);
+      ++bucketStart[(std::size_t{object->first[0]} << 8 | object->first[1]) + 1];
     }
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    for (std::size_t bucket = 1; bucket < bucketStart.size(); ++bucket) {
+      bucketStart[bucket] += bucketStart[bucket - 1];
+    }
+    std::vector<Keyed> order(kept.size());
+    {
+      std::vector<std::uint32_t> next(bucketStart.begin(), bucketStart.end() - 1);
+      for (const KeptObject* object : kept) {
+        order[next[std::size_t{object->first[0]} << 8 | object->first[1]]++] = {
+            getBigEndian64(object->first.data()), object};
+      }
+    }
+    const auto before = [](const Keyed& a, const Keyed& b) {
       return a.first != b.first ? a.first < b.first
                                 : std::memcmp(a.second->first.data(), b.second->first.data(), 32) < 0;
-    });
+    };
+    for (std::size_t bucket = 0; bucket + 1 < bucketStart.size(); ++bucket) {
+      if (bucketStart[bucket + 1] - bucketStart[bucket] > 1) {
+        std::sort(order.begin() + bucketStart[bucket], order.begin() + bucketStart[bucket + 1], before);
+      }
+    }
     for (std::size_t i = 0; i < order.size(); ++i) {
       kept[i] = order[i].second;
     }
