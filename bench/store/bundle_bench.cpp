@@ -8,10 +8,13 @@
 //     pack holds 128 MiB by default; VELTO_BENCH_COMPACT_BYTES sets another size (1073741824 for
 //     the full 1 GiB);
 //   - one SHA-256 pass over the bundle's bytes, the least a verified export or import costs;
+//   - the logical graph verification of the bundle's objects held in memory, which git's bundles
+//     have no counterpart of;
 //   - the floors of the writes: the bundle's bytes written and flushed once, and 200 flushed
 //     binding files (one per revision) published as an import publishes them.
 // Bytes per second are those of the bundle (or of the pack before compaction).
 
+#include "logical_graph_verification.h"
 #include "native_store.h"
 
 #include <velto/store/repository.h>
@@ -33,6 +36,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 namespace {
 
@@ -225,6 +229,109 @@ void BM_Sha256OfTheBundleObjects(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
 }
 BENCHMARK(BM_Sha256OfTheBundleObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a full export or import must do that git's bundles do not, timed alone: the logical graph
+// verification of the whole history (canonical tries, values, the incoming-reference index of
+// every revision against its records), over the bundle's objects held in memory already (no
+// read, no hash), as a full export hands them over.
+void BM_GraphVerificationOfTheBundleObjects(benchmark::State& state) {
+  NetworkHistory& h = history();
+  std::FILE* in = std::fopen((h.directory / "store.bundle").c_str(), "rb");
+  Bytes bytes(h.bundleBytes);
+  if (in == nullptr || std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) {
+    state.SkipWithError("bundle unreadable");
+    return;
+  }
+  std::fclose(in);
+  // A full bundle without fork provenance: a 96-byte header, the tip digest at 56.
+  constexpr std::size_t headerBytes = 96;
+  Digest tip;
+  std::memcpy(tip.data(), bytes.data() + 56, 32);
+  std::vector<std::pair<Digest, Bytes>> objects;
+  std::unordered_map<Digest, std::size_t, velto::zofta::detail::NativeStore::DigestHash> byDigest;
+  for (std::size_t at = headerBytes; at + 40 <= bytes.size();) {
+    Digest digest;
+    std::memcpy(digest.data(), bytes.data() + at, 32);
+    std::uint64_t length = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      length = length << 8 | bytes[at + 32 + i];
+    }
+    Bytes object(bytes.begin() + static_cast<std::ptrdiff_t>(at + 40),
+                 bytes.begin() + static_cast<std::ptrdiff_t>(at + 40 + length));
+    // Revision records in the logical form the verification reads.
+    const bool revision = object.size() >= 2 && object[0] == 0x54 && object[1] == 3;
+    byDigest.emplace(digest, objects.size());
+    objects.emplace_back(digest, revision ? logicalRevisionFrom(object, project) : std::move(object));
+    at += 40 + length;
+  }
+  // Copied again in the order of a walk from the tip, as an export keeps them (a level at a
+  // time): the bundle's hash order would scatter each trie over the heap.
+  {
+    std::vector<std::pair<Digest, Bytes>> walked;
+    walked.reserve(objects.size());
+    std::unordered_map<Digest, std::size_t, velto::zofta::detail::NativeStore::DigestHash> walkedAt;
+    std::vector<Digest> level{tip};
+    while (!level.empty()) {
+      std::vector<Digest> next;
+      for (const Digest& digest : level) {
+        const auto found = byDigest.find(digest);
+        if (isZero(digest) || found == byDigest.end() || walkedAt.count(digest) != 0) {
+          continue;
+        }
+        const Bytes& object = objects[found->second].second;
+        walkedAt.emplace(digest, walked.size());
+        walked.emplace_back(digest, object);
+        const auto child = [&](std::size_t offset) {
+          Digest d;
+          std::memcpy(d.data(), object.data() + offset, 32);
+          next.push_back(d);
+        };
+        if (object.size() >= 67 && object[0] == 'S') {
+          child(1);
+          child(33);
+          for (std::size_t i = 0; i < object[66] && 67 + 32 * i + 32 <= object.size(); ++i) {
+            child(67 + 32 * i);
+          }
+        } else if (object.size() == 530 && object[0] == 'B') {
+          for (std::size_t i = 0; i < 16; ++i) {
+            child(18 + 32 * i);
+          }
+        } else if (object.size() == 49 && object[0] == 'L') {
+          child(17);
+        }
+      }
+      level.swap(next);
+    }
+    if (walked.size() != objects.size()) {
+      state.SkipWithError("bundle holds objects its tip does not reach");
+      return;
+    }
+    objects.swap(walked);
+    byDigest.swap(walkedAt);
+  }
+  const LogicalObjectLoader loader = [&](const Digest& digest) -> Bytes {
+    const auto it = byDigest.find(digest);
+    if (it == byDigest.end()) {
+      throw StorageError(StorageErrorKind::Corruption, "referenced content is missing from pack");
+    }
+    return objects[it->second].second;
+  };
+  const HeldObjectList held = [&](const std::function<void(const Digest&, const Bytes&)>& use) {
+    for (const auto& [digest, object] : objects) {
+      if (object.empty() || object[0] != 'S') {
+        use(digest, object);
+      }
+    }
+  };
+  const fs::path scratch = scratchDirectory("verify-scratch");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        verifyLogicalGraph({tip}, loader, scratch, {}, nullptr, {}, {}, objects.size(), held));
+  }
+  fs::remove_all(scratch);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
+}
+BENCHMARK(BM_GraphVerificationOfTheBundleObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of writing a bundle (and of storing its objects into a pack): the bundle's bytes
 // written in 1 MiB pieces to a new file beside the repository and flushed to disk once.

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,15 +31,15 @@ public:
 
   const Entry* find(const Digest& digest) const {
     const std::uint32_t at = slots_.empty() ? 0 : slots_[slotOf(digest)];
-    return at == 0 ? nullptr : &entries_[at - 1];
+    return at == 0 ? nullptr : &entryAt(at - 1);
   }
   // Keeps `length` bytes at `data` under `digest`; false when it is kept already.
   bool emplace(const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
     if (!makeSlot(digest)) {
       return false;
     }
-    entries_.emplace_back(digest, Bytes(data, data + length));
-    slots_[slotOf(digest)] = static_cast<std::uint32_t>(entries_.size());
+    append(digest, Bytes(data, data + length));
+    slots_[slotOf(digest)] = static_cast<std::uint32_t>(size_);
     return true;
   }
   bool emplace(const Digest& digest, const Bytes& bytes) {
@@ -49,8 +49,8 @@ public:
     if (!makeSlot(digest)) {
       return false;
     }
-    entries_.emplace_back(digest, std::move(bytes));
-    slots_[slotOf(digest)] = static_cast<std::uint32_t>(entries_.size());
+    append(digest, std::move(bytes));
+    slots_[slotOf(digest)] = static_cast<std::uint32_t>(size_);
     return true;
   }
   // The entry kept under `digest`; when there is none and `room`, a copy of `length` bytes at
@@ -62,18 +62,32 @@ public:
     }
     std::size_t slot = slotOf(digest);
     if (slots_[slot] != 0) {
-      return &entries_[slots_[slot] - 1];
+      return &entryAt(slots_[slot] - 1);
     }
     if (!room) {
       return nullptr;
     }
-    if (2 * (entries_.size() + 1) > slots_.size()) {
+    if (2 * (size_ + 1) > slots_.size()) {
       grow();
       slot = slotOf(digest);
     }
-    entries_.emplace_back(digest, Bytes(data, data + length));
-    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
-    return &entries_.back();
+    Entry& entry = append(digest, Bytes(data, data + length));
+    slots_[slot] = static_cast<std::uint32_t>(size_);
+    return &entry;
+  }
+  // Makes the table large enough for `count` entries at once (no rebuild on the way there).
+  void reserve(std::size_t count) {
+    std::size_t wanted = slots_.empty() ? initialSlots : slots_.size();
+    while (wanted < 2 * (count + 1)) {
+      wanted *= 2;
+    }
+    if (wanted != slots_.size()) {
+      if (slots_.empty()) {
+        slots_.assign(wanted, 0);
+      } else {
+        rebuild(wanted);
+      }
+    }
   }
   bool contains(const Digest& digest) const { return find(digest) != nullptr; }
   // Asks the processor for the digest's first slot ahead of a `find`.
@@ -84,19 +98,21 @@ public:
       __builtin_prefetch(&slots_[start & (slots_.size() - 1)]);
     }
   }
-  bool empty() const { return entries_.empty(); }
-  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
   // The entries in the order they were kept.
-  const Entry& at(std::size_t position) const { return entries_[position]; }
+  const Entry& at(std::size_t position) const { return entryAt(position); }
   void clear() {
-    entries_.clear();
-    entries_.shrink_to_fit();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    size_ = 0;
     slots_.clear();
     slots_.shrink_to_fit();
   }
   // Empties the table but keeps its slots for as many entries as it held.
   void reset() {
-    entries_.clear();
+    chunks_.clear();
+    size_ = 0;
     std::fill(slots_.begin(), slots_.end(), 0);
   }
 
@@ -109,17 +125,36 @@ private:
     if (slots_[slotOf(digest)] != 0) {
       return false;
     }
-    if (2 * (entries_.size() + 1) > slots_.size()) {
+    if (2 * (size_ + 1) > slots_.size()) {
       grow();
     }
     return true;
   }
-  void grow() {
-    std::vector<std::uint32_t> grown(slots_.size() * 2, 0);
+  void grow() { rebuild(slots_.size() * 2); }
+  void rebuild(std::size_t slotCount) {
+    std::vector<std::uint32_t> grown(slotCount, 0);
     slots_.swap(grown);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      slots_[slotOf(entries_[i].first)] = static_cast<std::uint32_t>(i + 1);
+    for (std::size_t i = 0; i < size_; ++i) {
+      slots_[slotOf(entryAt(i).first)] = static_cast<std::uint32_t>(i + 1);
     }
+  }
+  // Entries live in chunks of a power-of-two count that never move: finding one by position is
+  // a shift and a mask, not the division a deque's blocks of 56-byte entries take.
+  static constexpr unsigned chunkBits = 8;
+  static constexpr std::size_t chunkEntries = std::size_t{1} << chunkBits;
+  const Entry& entryAt(std::size_t position) const {
+    return chunks_[position >> chunkBits][position & (chunkEntries - 1)];
+  }
+  template <typename B>
+  Entry& append(const Digest& digest, B&& bytes) {
+    if ((size_ & (chunkEntries - 1)) == 0) {
+      chunks_.push_back(std::make_unique<Entry[]>(chunkEntries));
+    }
+    Entry& entry = chunks_[size_ >> chunkBits][size_ & (chunkEntries - 1)];
+    entry.first = digest;
+    entry.second = std::forward<B>(bytes);
+    ++size_;
+    return entry;
   }
 
   static constexpr std::size_t initialSlots = 1 << 12;
@@ -131,13 +166,14 @@ private:
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = start & mask;; slot = (slot + 1) & mask) {
       const std::uint32_t at = slots_[slot];
-      if (at == 0 || sameDigest(entries_[at - 1].first, digest)) {
+      if (at == 0 || sameDigest(entryAt(at - 1).first, digest)) {
         return slot;
       }
     }
   }
 
-  std::deque<Entry> entries_;
+  std::vector<std::unique_ptr<Entry[]>> chunks_;
+  std::size_t size_ = 0;
   std::vector<std::uint32_t> slots_;
 };
 

@@ -61,15 +61,37 @@ struct VerifierDigestKindHash {
 // an overflow map.
 class VerifierObjectTable {
 public:
-  struct Entry {
+  // One cache line per slot: a probe that finds its entry touches no second line. The summary is
+  // kept in its parts (a depth is below 32) so that the caller's bytes fit beside it.
+  struct alignas(64) Entry {
     Digest digest{};
+    // The object's bytes as the caller holds them for the whole verification, or null.
+    const Bytes* held = nullptr;
+    std::array<std::uint8_t, 16> summaryKey{};
     bool used = false;
     std::uint8_t marks = 0;
     std::uint8_t summaryKind = 0;  // 0: none yet
-    TreeSummary summary;
-  };
+    bool summaryLeaf = false;
+    std::uint8_t summaryDepth = 0;
 
-  VerifierObjectTable() : slots_(initialSlots) {}
+    TreeSummary summary() const {
+      TreeSummary s;
+      s.key = summaryKey;
+      s.leaf = summaryLeaf;
+      s.depth = summaryDepth;
+      return s;
+    }
+    void keep(const TreeSummary& s) {
+      summaryKey = s.key;
+      summaryLeaf = s.leaf;
+      summaryDepth = static_cast<std::uint8_t>(s.depth);
+    }
+  };
+  static_assert(sizeof(Entry) == 64);
+
+  // `expectedObjects`: how many objects the caller expects the graph to hold; the table starts
+  // large enough for them at under half load, so that it is not rebuilt on the way.
+  explicit VerifierObjectTable(std::uint64_t expectedObjects) : slots_(initialSlotsFor(expectedObjects)) {}
 
   const Entry* find(const Digest& digest) const {
     const Entry& entry = slots_[slotOf(digest)];
@@ -97,6 +119,15 @@ public:
 
 private:
   static constexpr std::size_t initialSlots = 1 << 14;
+  static std::size_t initialSlotsFor(std::uint64_t expectedObjects) {
+    // A bound on the first table (64 MiB): a wrong hint costs growth, not memory.
+    constexpr std::size_t largestInitialSlots = std::size_t{1} << 20;
+    std::size_t count = initialSlots;
+    while (count < largestInitialSlots && count < 2 * (expectedObjects + 1)) {
+      count *= 2;
+    }
+    return count;
+  }
   std::size_t slotOf(const Digest& digest) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = VerifierDigestHash{}(digest)&mask;; slot = (slot + 1) & mask) {
@@ -160,21 +191,60 @@ class LogicalGraphVerifier {
 public:
   LogicalGraphVerifier(const LogicalObjectLoader& loader, const std::filesystem::path& scratch,
                        const ExternalVerificationMarks& marks, const LogicalObjectView& view,
-                       const LogicalObjectPrefetch& prefetch)
-      : cache_(view ? nullptr : std::make_shared<CachingLoader>(loader)),
-        loader_(view ? loader : LogicalObjectLoader([cache = cache_](const Digest& digest) {
+                       const LogicalObjectPrefetch& prefetch, std::uint64_t expectedObjects,
+                       const HeldObjectList& held)
+      : callerView_(view),
+        holds_(held && withoutCallerStorage(marks)),
+        view_(holds_ ? LogicalObjectView([this](const Digest& digest) { return heldBytes(digest); }) : view),
+        cache_(view_ ? nullptr : std::make_shared<CachingLoader>(loader)),
+        loader_(view_ ? loader : LogicalObjectLoader([cache = cache_](const Digest& digest) {
                   return (*cache)(digest);
                 }),
-                view, prefetch),
+                view_,
+                holds_ ? LogicalObjectPrefetch([this](const Digest& digest) { objects_.prefetch(digest); })
+                       : prefetch),
         scratch_(scratch),
         marks_(marks),
-        localOnly_(!marks.lookupMark && !marks.storeMark && !marks.lookupSummary && !marks.storeSummary) {}
+        localOnly_(withoutCallerStorage(marks)),
+        objects_(localOnly_ ? expectedObjects : 0) {
+    if (holds_) {
+      fileHeldObjects(held);
+    }
+  }
 
   void walk(const std::vector<Digest>& roots);
   void checkAncestry();
   LogicalGraphSummary summary() const;
 
 private:
+  static bool withoutCallerStorage(const ExternalVerificationMarks& marks) {
+    return !marks.lookupMark && !marks.storeMark && !marks.lookupSummary && !marks.storeSummary;
+  }
+  const Bytes* heldBytes(const Digest& digest) const {
+    if (const VerifierObjectTable::Entry* entry = objects_.find(digest); entry != nullptr && entry->held) {
+      return entry->held;
+    }
+    return callerView_ ? callerView_(digest) : nullptr;
+  }
+  // The held objects' slots are asked for a few objects ahead, so that their misses overlap.
+  void fileHeldObjects(const HeldObjectList& held) {
+    constexpr std::size_t lookAhead = 16;
+    std::array<std::pair<const Digest*, const Bytes*>, lookAhead> waiting{};
+    std::size_t count = 0;
+    held([&](const Digest& digest, const Bytes& bytes) {
+      objects_.prefetch(digest);
+      auto& slot = waiting[count++ % lookAhead];
+      if (count > lookAhead) {
+        objects_.insert(*slot.first).held = slot.second;
+      }
+      slot = {&digest, &bytes};
+    });
+    for (std::size_t i = count > lookAhead ? count - lookAhead : 0; i < count; ++i) {
+      const auto& slot = waiting[i % lookAhead];
+      objects_.insert(*slot.first).held = slot.second;
+    }
+  }
+
   std::optional<std::uint8_t> externalMark(const Digest& hash) const {
     if (marks_.lookupMark) {
       return marks_.lookupMark(hash);
@@ -222,6 +292,10 @@ private:
   TreeSummary trustedSummary(const Digest& node, unsigned kind, unsigned minimumDepth);
   void ancestryWalk(const Digest& start);
 
+  const LogicalObjectView& callerView_;
+  const bool holds_;
+  // What `loader_` asks first: the held objects (then the caller's view), or the caller's view.
+  const LogicalObjectView view_;
   std::shared_ptr<CachingLoader> cache_;
   LogicalObjectSource loader_;
   const std::filesystem::path& scratch_;
@@ -231,17 +305,23 @@ private:
   const bool localOnly_;
   std::vector<std::pair<Digest, unsigned>> pending_;
   // Looked up once or more per object of the graph: hashed, not ordered.
-  const TreeSummary* localSummary(const Digest& node, unsigned kind) const {
+  std::optional<TreeSummary> localSummary(const Digest& node, unsigned kind) const {
     if (const VerifierObjectTable::Entry* entry = objects_.find(node); entry != nullptr) {
-      if (entry->summaryKind == kind) {
-        return &entry->summary;
-      }
-      if (entry->summaryKind != 0) {
-        const auto it = otherSummaries_.find({node, kind});
-        return it == otherSummaries_.end() ? nullptr : &it->second;
+      return keptSummary(*entry, kind);
+    }
+    return std::nullopt;
+  }
+  std::optional<TreeSummary> keptSummary(const VerifierObjectTable::Entry& entry, unsigned kind) const {
+    if (entry.summaryKind == kind) {
+      return entry.summary();
+    }
+    if (entry.summaryKind != 0) {
+      const auto it = otherSummaries_.find({entry.digest, kind});
+      if (it != otherSummaries_.end()) {
+        return it->second;
       }
     }
-    return nullptr;
+    return std::nullopt;
   }
   void keepSummary(const Digest& node, unsigned kind, const TreeSummary& summary) {
     keepSummary(objects_.insert(node), kind, summary);
@@ -255,7 +335,7 @@ private:
     if (entry.summaryKind == 0 || entry.summaryKind == kind) {
       summaryCount_ += entry.summaryKind == 0 ? 1 : 0;
       entry.summaryKind = static_cast<std::uint8_t>(kind);
-      entry.summary = summary;
+      entry.keep(summary);
     } else if (otherSummaries_.insert_or_assign({node, kind}, summary).second) {
       ++summaryCount_;
     }
@@ -351,7 +431,8 @@ void LogicalGraphVerifier::checkValue(const Digest& hash, unsigned kind) {
   }
   require(StorageErrorKind::Corruption, !bytes.empty() && bytes[0] == 'V', "invalid bundled model/raw value");
   if (kind == ModelValue) {
-    decodeModelRecord(Bytes(bytes.bytes().begin() + 1, bytes.bytes().end()));
+    // Every check of the record's decoding, without a copy of it.
+    decodeModelRecordReferences(bytes.data() + 1, bytes.size() - 1);
   }
 }
 
@@ -376,7 +457,7 @@ TreeSummary LogicalGraphVerifier::summarizeUnchecked(const Digest& node, unsigne
       return *stored;
     }
   }
-  if (const TreeSummary* kept = localSummary(node, kind)) {
+  if (const std::optional<TreeSummary> kept = localSummary(node, kind)) {
     require(StorageErrorKind::Corruption, kept->leaf || kept->depth >= minimumDepth, ordering);
     return *kept;
   }
@@ -399,14 +480,7 @@ TreeSummary LogicalGraphVerifier::summarizeUnchecked(const Digest& node, unsigne
 TreeSummary LogicalGraphVerifier::summarizeLocal(const Digest& node, unsigned kind, unsigned minimumDepth) {
   constexpr const char* ordering = "invalid bundled compressed trie depth ordering";
   VerifierObjectTable::Entry* entry = &objects_.insert(node);
-  const TreeSummary* kept = nullptr;
-  if (entry->summaryKind == kind) {
-    kept = &entry->summary;
-  } else if (entry->summaryKind != 0) {
-    const auto it = otherSummaries_.find({node, kind});
-    kept = it == otherSummaries_.end() ? nullptr : &it->second;
-  }
-  if (kept != nullptr) {
+  if (const std::optional<TreeSummary> kept = keptSummary(*entry, kind)) {
     require(StorageErrorKind::Corruption, kept->leaf || kept->depth >= minimumDepth, ordering);
     return *kept;
   }
@@ -581,8 +655,9 @@ LogicalGraphSummary verifyLogicalGraph(const std::vector<Digest>& roots, const L
                                        const std::filesystem::path& scratchDirectory,
                                        const ExternalVerificationMarks& marks,
                                        LogicalVerificationProfile* profile, const LogicalObjectView& view,
-                                       const LogicalObjectPrefetch& prefetch) {
-  LogicalGraphVerifier verifier(loader, scratchDirectory, marks, view, prefetch);
+                                       const LogicalObjectPrefetch& prefetch, std::uint64_t expectedObjects,
+                                       const HeldObjectList& held) {
+  LogicalGraphVerifier verifier(loader, scratchDirectory, marks, view, prefetch, expectedObjects, held);
   const auto start = std::chrono::steady_clock::now();
   verifier.walk(roots);
   const auto walked = std::chrono::steady_clock::now();

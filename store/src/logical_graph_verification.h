@@ -115,14 +115,23 @@ private:
   LogicalObjectPrefetch prefetch_;
 };
 
+// Hands `use` each object the caller holds in memory for the whole verification, in the form the
+// loader would give it: the verifier files each under its own entry for the object, so that the
+// look-up that finds the object's marks also finds its bytes.
+using HeldObjectList = std::function<void(const std::function<void(const Digest&, const Bytes&)>&)>;
+
 // `view`: objects the caller holds in memory (the payloads its operation kept); with it the
-// verifier keeps no cache of its own, which would only add a copy per load.
+// verifier keeps no cache of its own, which would only add a copy per load. `expectedObjects`:
+// how many objects the caller expects the graph to hold (0: unknown), so that the verifier's own
+// table is made that large at once. `held` (used without caller storage in `marks`): the objects
+// the caller holds, as the view would give them; the view and the loader are asked for the others.
 LogicalGraphSummary verifyLogicalGraph(const std::vector<Digest>& roots, const LogicalObjectLoader& loader,
                                        const std::filesystem::path& scratchDirectory,
                                        const ExternalVerificationMarks& marks,
                                        LogicalVerificationProfile* profile,
                                        const LogicalObjectView& view = {},
-                                       const LogicalObjectPrefetch& prefetch = {});
+                                       const LogicalObjectPrefetch& prefetch = {},
+                                       std::uint64_t expectedObjects = 0, const HeldObjectList& held = {});
 
 // "S", tree root, reference index root, model flag, parent count, parent record hashes.
 Bytes logicalRevisionRecord(const RevisionRecord& record);

@@ -7,6 +7,7 @@
 #include <velto/store/model_record.h>
 #include <velto/store/repository.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -178,13 +179,19 @@ std::vector<ModelKey> recordReferences(const Digest& value, bool canonical,
   }
   const LoadedObject loaded = loader(value);
   require(StorageErrorKind::Corruption, !loaded.empty() && loaded[0] == 'V', "invalid bundled model value");
-  const Bytes bytes(loaded.bytes().begin() + 1, loaded.bytes().end());
-  ModelRecord record = decodeModelRecord(bytes);
+  // Read in place: the payload is not needed here.
+  std::vector<ModelKey> references = decodeModelRecordReferences(loaded.data() + 1, loaded.size() - 1);
   if (canonical) {
-    require(StorageErrorKind::Corruption, encodeModelRecord(record) == bytes,
-            "noncanonical bundled model references");
+    // A decoded record encodes to the bytes it came from exactly when its references are in
+    // strictly ascending order (the encoding sorts them and drops repeats; every other field is
+    // read back as it was written).
+    require(
+        StorageErrorKind::Corruption,
+        std::adjacent_find(references.begin(), references.end(),
+                           [](const ModelKey& a, const ModelKey& b) { return !(a < b); }) == references.end(),
+        "noncanonical bundled model references");
   }
-  return std::move(record.references);
+  return references;
 }
 
 void checkReference(const UuidKey& target, const UuidKey& referrer) {

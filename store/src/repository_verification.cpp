@@ -45,7 +45,8 @@ RepositoryVerification Repository::verifyRepository() {
   };
   LogicalGraphSummary summary;
   try {
-    summary = verifyLogicalGraph(roots, loader, store.scratchPath, {}, nullptr);
+    // The graph holds at most the indexed objects.
+    summary = verifyLogicalGraph(roots, loader, store.scratchPath, {}, nullptr, {}, {}, store.indexCount);
   } catch (...) {
     rethrowWithContext("logical repository verification failed: ");
   }

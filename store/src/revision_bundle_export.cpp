@@ -249,6 +249,8 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   } else {
     // The closure holds at most every indexed object.
     visited.emplace(store.scratchPath, store.indexCount);
+    // So does the table of the kept objects (bounded: a wrong guess costs growth, not memory).
+    store.reusedObjects.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(store.indexCount, 1 << 20)));
     collectFull(store, headDigest, *visited, kept);
     header.count = visited->count();
   }
@@ -321,19 +323,18 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
       return bytes;
     };
     // Kept objects other than revision records (which the verifier reads in their logical form)
-    // are read in place.
-    LogicalObjectView view;
+    // are handed over to be read in place, each filed with the verifier's state of it.
+    HeldObjectList held;
     if (allKept) {
-      view = [&](const Digest& digest) -> const Bytes* {
-        const Bytes* kept = store.reusedObject(digest);
-        return kept != nullptr && !isRevisionObject(*kept) ? kept : nullptr;
+      held = [&](const std::function<void(const Digest&, const Bytes&)>& use) {
+        for (const KeptObject* object : kept) {
+          if (!isRevisionObject(object->second)) {
+            use(object->first, object->second);
+          }
+        }
       };
     }
-    LogicalObjectPrefetch prefetch;
-    if (allKept) {
-      prefetch = [&](const Digest& digest) { store.reusedObjects.prefetch(digest); };
-    }
-    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, view, prefetch);
+    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, {}, {}, header.count, held);
     store.markVerifiedClosures({headDigest}, stampBefore);
   }
 
@@ -344,15 +345,33 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     // written from its kept copy without a lookup.
     // Ordered by their first eight bytes held beside each pointer (the whole hash only on a
     // tie), so that the sort does not follow a pointer per comparison.
-    std::vector<std::pair<std::uint64_t, const KeptObject*>> order;
-    order.reserve(kept.size());
+    // Hashes are uniform: one counting pass places each by its first two bytes, leaving runs of
+    // one or two on average, each then sorted alone (instead of a comparison sort of them all).
+    using Keyed = std::pair<std::uint64_t, const KeptObject*>;
+    std::vector<std::uint32_t> bucketStart(65537, 0);
     for (const KeptObject* object : kept) {
-      order.emplace_back(getBigEndian64(object->first.data()), object);
+      ++bucketStart[(std::size_t{object->first[0]} << 8 | object->first[1]) + 1];
     }
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    for (std::size_t bucket = 1; bucket < bucketStart.size(); ++bucket) {
+      bucketStart[bucket] += bucketStart[bucket - 1];
+    }
+    std::vector<Keyed> order(kept.size());
+    {
+      std::vector<std::uint32_t> next(bucketStart.begin(), bucketStart.end() - 1);
+      for (const KeptObject* object : kept) {
+        order[next[std::size_t{object->first[0]} << 8 | object->first[1]]++] = {
+            getBigEndian64(object->first.data()), object};
+      }
+    }
+    const auto before = [](const Keyed& a, const Keyed& b) {
       return a.first != b.first ? a.first < b.first
                                 : std::memcmp(a.second->first.data(), b.second->first.data(), 32) < 0;
-    });
+    };
+    for (std::size_t bucket = 0; bucket + 1 < bucketStart.size(); ++bucket) {
+      if (bucketStart[bucket + 1] - bucketStart[bucket] > 1) {
+        std::sort(order.begin() + bucketStart[bucket], order.begin() + bucketStart[bucket + 1], before);
+      }
+    }
     for (std::size_t i = 0; i < order.size(); ++i) {
       kept[i] = order[i].second;
     }

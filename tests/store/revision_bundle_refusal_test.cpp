@@ -1,6 +1,7 @@
 // Damaged and hostile revision bundles: each is refused with its own kind and message, and the
 // recipient keeps its pack, sidecar, bindings and branch records byte for byte.
 
+#include "branch_records.h"
 #include "bundle_test_support.h"
 
 #include <velto/store/repository.h>
@@ -305,6 +306,73 @@ TEST(RevisionBundleRefusalTest, ImportsThatDoNotFitTheLocalHistoryAreConflicts) 
   EXPECT_EQ(older.status, BundleImportStatus::upToDate);
   EXPECT_EQ(older.head, recipient.head(bundleProject, "main"));
   EXPECT_EQ(test::byteFingerprint(recipient), moved);
+}
+
+// A full export proves the graph it is about to write, over the objects it has read and kept:
+// a history whose objects all hash right but do not form a valid one is refused before a byte
+// is written, with the check that failed.
+TEST(RevisionBundleRefusalTest, AnExportRefusesAHistoryItCannotProveAndWritesNothing) {
+  struct Case {
+    const char* name;
+    CraftedModel model;
+    std::string message;
+    bool inRevisionContext;  // "model revision <hash>: " in front of the message
+  };
+  const std::pair<ModelKey, Bytes> to2{test::modelKey(2), referrerObject({1}, 1)};
+  const std::pair<ModelKey, Bytes> to3{test::modelKey(3), referrerObject({1}, 1)};
+  const auto model = [&](bool canonical, std::vector<std::pair<ModelKey, Bytes>> referrers) {
+    CraftedModel m;
+    m.values = {{test::modelKey(1), valueOf(recordWith({2, 3}), canonical)},
+                {test::modelKey(2), valueOf(recordWith({}))},
+                {test::modelKey(3), valueOf(recordWith({}))}};
+    m.referrers = std::move(referrers);
+    return m;
+  };
+  CraftedModel untagged = model(true, {to2, to3});
+  untagged.values[1].second[0] = 'W';
+  const Case cases[] = {
+      {"non-canonical references", model(false, {to2, to3}), "noncanonical bundled model references", true},
+      {"index missing an edge", model(true, {to2}),
+       "bundled reverse-reference index is missing model references", true},
+      {"index with a foreign edge", model(true, {to2, to3, {test::modelKey(4), referrerObject({1}, 1)}}),
+       "bundled reverse-reference index does not match model records", true},
+      {"value without its tag", untagged, "invalid bundled model/raw value", false},
+  };
+  test::ScratchDir dir("velto-bundle-export-unproved");
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = dir.path() / std::to_string(++round);
+    {
+      Repository repository(root);
+      detail::NativeStore& store = test::native(repository);
+      const Digest tree = treeOf(store, c.model.values);
+      const Digest index = treeOf(store, c.model.referrers);
+      store.syncPack();
+      const RevisionId revision =
+          repository.writeRevision(bundleProject, tree, index, true, test::commitBy(), {});
+      StoredBranch branch;
+      branch.branchId = BranchId::generate();
+      branch.name = "crafted";
+      branch.recordHash = sha256(*repository.readRevision(bundleProject, revision));
+      branch.revision = revision;
+      publishStoredBranch(root, branch, true);
+    }
+    // A new handle: nothing of this history is proved or kept yet.
+    Repository repository(root);
+    ScratchFile file = repository.createScratchFile();
+    const StorageError error = test::captureStorageError(
+        [&] { repository.exportRevisionBundle(bundleProject, "crafted", file.fd(), {}); });
+    EXPECT_EQ(error.kind(), StorageErrorKind::Corruption) << error.what();
+    const std::string text = error.what();
+    if (c.inRevisionContext) {
+      EXPECT_TRUE(text.starts_with("model revision ")) << text;
+      EXPECT_TRUE(text.ends_with(": " + c.message)) << text;
+    } else {
+      EXPECT_EQ(text, c.message);
+    }
+    EXPECT_EQ(::lseek(file.fd(), 0, SEEK_END), 0) << "a refused export wrote bytes";
+  }
 }
 
 }  // namespace
