@@ -77,7 +77,18 @@ void NativeStore::flushPackBuffer() {
   if (pendingPack.empty()) {
     return;
   }
-  writeExact(packFd, pendingPack.data(), pendingPack.size(), packEnd - pendingPack.size());
+  // In pieces of up to 1 MiB ending on 1 MiB boundaries of the file: a larger write makes the page
+  // cache take huge pages for the new tail, and finding those cost ten times the copy (a 10 MiB
+  // append took 25-70 ms in one write against 3-4 ms in these pieces).
+  constexpr std::uint64_t pieceBytes = std::uint64_t{1} << 20;
+  const std::uint64_t start = packEnd - pendingPack.size();
+  for (std::uint64_t done = 0; done < pendingPack.size();) {
+    const std::uint64_t at = start + done;
+    const std::uint64_t piece =
+        std::min<std::uint64_t>(pendingPack.size() - done, pieceBytes - at % pieceBytes);
+    writeExact(packFd, pendingPack.data() + done, piece, at);
+    done += piece;
+  }
   pendingPack.clear();
 }
 
