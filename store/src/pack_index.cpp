@@ -175,12 +175,11 @@ void NativeStore::prefetch(const std::vector<Digest>& digests, bool nodes) {
     }
   }
   readVerified(wanted, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
-    Bytes bytes(data, data + length);
     if (nodes) {
-      decodeNode(bytes);
-      rememberNode(digest, std::move(bytes));
+      decodeNode(data, static_cast<std::size_t>(length));
+      rememberNode(digest, data, static_cast<std::size_t>(length));
     } else {
-      rememberObject(digest, bytes);
+      rememberObject(digest, Bytes(data, data + length));
     }
   });
 }
