@@ -6,6 +6,7 @@
 
 #include "kept_objects.h"
 #include "node_cache.h"
+#include "value_references.h"
 
 #include <velto/store/repository.h>
 #include <velto/store/revision_resolver.h>
@@ -264,6 +265,19 @@ public:
   std::unordered_map<Digest, Bytes, DigestHash, DigestEqual> objectCache;
   std::uint64_t objectCacheBytes = 0;
   int operationDepth = 0;
+  // The references of model values (by value digest) that operations wrote or read, kept between
+  // them as the tree nodes are and dropped with them: a commit needs its changed keys' old
+  // references, not their values. Consulted only inside an operation.
+  // 262,144 values: a network of as many records.
+  ValueReferences valueReferences{std::size_t{1} << 18};
+  bool keptValueReferences(const Digest& value, std::vector<ModelKey>& out) const {
+    return operationDepth > 0 && valueReferences.find(value, out);
+  }
+  void rememberValueReferences(const Digest& value, const std::vector<ModelKey>& references) {
+    if (operationDepth > 0) {
+      valueReferences.insert(value, references);
+    }
+  }
   // Empties the read caches and forgets the verified closures: the files may have changed.
   void dropReadCaches();
   // Frees the read caches' memory after a pass that read more than they hold; what the caches

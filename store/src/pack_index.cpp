@@ -77,10 +77,10 @@ void NativeStore::flushPackBuffer() {
   if (pendingPack.empty()) {
     return;
   }
-  // In pieces of up to 1 MiB ending on 1 MiB boundaries of the file: a larger write makes the page
-  // cache take huge pages for the new tail, and finding those cost ten times the copy (a 10 MiB
-  // append took 25-70 ms in one write against 3-4 ms in these pieces).
-  constexpr std::uint64_t pieceBytes = std::uint64_t{1} << 20;
+  // In pieces of up to 256 KiB ending on 256 KiB boundaries of the file: a larger write makes the
+  // page cache take large pages for the new tail, and finding those can cost ten times the copy (a
+  // 10 MiB append took 25-70 ms in one write, 4-35 ms in 1 MiB pieces, about 4 ms in these).
+  constexpr std::uint64_t pieceBytes = std::uint64_t{256} << 10;
   const std::uint64_t start = packEnd - pendingPack.size();
   for (std::uint64_t done = 0; done < pendingPack.size();) {
     const std::uint64_t at = start + done;

@@ -186,6 +186,7 @@ void NativeStore::dropReadCaches() {
   nodeCache.reset();
   objectCache.clear();
   objectCacheBytes = 0;
+  valueReferences.reset();
   verifiedClosures.clear();
 }
 
@@ -193,6 +194,7 @@ void NativeStore::releaseReadCaches() {
   nodeCache.clear();
   objectCache.clear();
   objectCacheBytes = 0;
+  valueReferences.clear();
 }
 
 namespace {
@@ -278,7 +280,7 @@ void NativeStore::markVerifiedClosures(const std::vector<Digest>& closures,
 }
 
 void NativeStore::validateReadCaches() {
-  if (nodeCache.empty() && objectCache.empty() && verifiedClosures.empty()) {
+  if (nodeCache.empty() && objectCache.empty() && valueReferences.empty() && verifiedClosures.empty()) {
     return;
   }
   const auto stamp = currentStamp();
