@@ -4,9 +4,7 @@
 
 #include <QCryptographicHash>
 
-#include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace velto::model {
 namespace {
@@ -68,85 +66,6 @@ void sha256Into(QByteArrayView data, std::uint8_t* out) {
       out[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * j));
     }
   }
-}
-
-namespace {
-
-void writeDigest(const std::array<std::uint32_t, 8>& state, std::uint8_t* out) {
-  for (std::size_t i = 0; i < state.size(); ++i) {
-    for (std::size_t j = 0; j < 4; ++j) {
-      out[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * j));
-    }
-  }
-}
-
-// A message as its blocks: the whole ones in place, then the padded last one or two.
-struct MessageBlocks {
-  explicit MessageBlocks(QByteArrayView data)
-      : bytes(reinterpret_cast<const std::uint8_t*>(data.data())),
-        whole(static_cast<std::size_t>(data.size()) / 64) {
-    const std::size_t tailBytes = static_cast<std::size_t>(data.size()) % 64;
-    if (tailBytes > 0) {
-      std::memcpy(tail.data(), bytes + 64 * whole, tailBytes);
-    }
-    tail[tailBytes] = 0x80;
-    tailBlocks = tailBytes < 56 ? 1 : 2;
-    const std::uint64_t bits = static_cast<std::uint64_t>(data.size()) * 8;
-    for (std::size_t i = 0; i < 8; ++i) {
-      tail[64 * tailBlocks - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    }
-  }
-  std::size_t count() const { return whole + tailBlocks; }
-  // Block `index` and how many blocks follow it contiguously (itself included).
-  const std::uint8_t* at(std::size_t index, std::size_t& run) const {
-    if (index < whole) {
-      run = whole - index;
-      return bytes + 64 * index;
-    }
-    run = count() - index;
-    return tail.data() + 64 * (index - whole);
-  }
-
-  const std::uint8_t* bytes;
-  std::size_t whole;
-  std::array<std::uint8_t, 128> tail{};
-  std::size_t tailBlocks = 1;
-};
-
-}  // namespace
-
-void sha256IntoTwo(QByteArrayView first, std::uint8_t* firstOut, QByteArrayView second,
-                   std::uint8_t* secondOut) {
-  if (!detail::sha256BlocksAvailable()) {
-    sha256Into(first, firstOut);
-    sha256Into(second, secondOut);
-    return;
-  }
-  const MessageBlocks a(first);
-  const MessageBlocks b(second);
-  std::array<std::uint32_t, 8> stateA = initialState;
-  std::array<std::uint32_t, 8> stateB = initialState;
-  std::size_t done = 0;
-  const std::size_t common = std::min(a.count(), b.count());
-  while (done < common) {
-    std::size_t runA = 0;
-    std::size_t runB = 0;
-    const std::uint8_t* blockA = a.at(done, runA);
-    const std::uint8_t* blockB = b.at(done, runB);
-    const std::size_t run = std::min({runA, runB, common - done});
-    detail::sha256BlocksTwice(stateA.data(), blockA, stateB.data(), blockB, run);
-    done += run;
-  }
-  for (const auto& [message, state] : {std::pair{&a, &stateA}, std::pair{&b, &stateB}}) {
-    for (std::size_t index = done; index < message->count();) {
-      std::size_t run = 0;
-      const std::uint8_t* block = message->at(index, run);
-      detail::sha256Blocks(state->data(), block, run);
-      index += run;
-    }
-  }
-  writeDigest(stateA, firstOut);
-  writeDigest(stateB, secondOut);
 }
 
 Sha256Stream::Sha256Stream() : state_(initialState) {

@@ -88,78 +88,7 @@ __attribute__((target("sha,ssse3,sse4.1"))) void sha256Blocks(std::uint32_t stat
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
 }
 
-namespace {
-
-struct LaneState {
-  __m128i abef;
-  __m128i cdgh;
-};
-
-__attribute__((target("sha,ssse3,sse4.1"))) inline LaneState loadLane(const std::uint32_t state[8]) {
-  const __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
-  const __m128i hgfe = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
-  const __m128i badc = _mm_shuffle_epi32(dcba, 0xB1);
-  return {_mm_alignr_epi8(badc, hgfe, 8), _mm_blend_epi16(hgfe, badc, 0xF0)};
-}
-
-__attribute__((target("sha,ssse3,sse4.1"))) inline void storeLane(const LaneState& lane,
-                                                                  std::uint32_t state[8]) {
-  const __m128i feba = _mm_shuffle_epi32(lane.abef, 0x1B);
-  const __m128i dchg = _mm_shuffle_epi32(lane.cdgh, 0xB1);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
-}
-
-}  // namespace
-
-__attribute__((target("sha,ssse3,sse4.1"))) void sha256BlocksTwice(std::uint32_t first[8],
-                                                                   const std::uint8_t* firstData,
-                                                                   std::uint32_t second[8],
-                                                                   const std::uint8_t* secondData,
-                                                                   std::size_t blocks) {
-  // The rounds of one message wait on the round before; two messages' rounds side by side keep
-  // the unit busy while each waits.
-  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
-  LaneState a = loadLane(first);
-  LaneState b = loadLane(second);
-  for (std::size_t block = 0; block < blocks; ++block, firstData += 64, secondData += 64) {
-    const LaneState aBefore = a;
-    const LaneState bBefore = b;
-    __m128i wa[4];
-    __m128i wb[4];
-    for (int i = 0; i < 4; ++i) {
-      wa[i] =
-          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(firstData + 16 * i)), byteSwap);
-      wb[i] =
-          _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(secondData + 16 * i)), byteSwap);
-      fourRounds(a.abef, a.cdgh, wa[i], i);
-      fourRounds(b.abef, b.cdgh, wb[i], i);
-    }
-    for (int group = 4; group < 16; ++group) {
-      __m128i nextA = _mm_sha256msg1_epu32(wa[group % 4], wa[(group + 1) % 4]);
-      __m128i nextB = _mm_sha256msg1_epu32(wb[group % 4], wb[(group + 1) % 4]);
-      nextA = _mm_add_epi32(nextA, _mm_alignr_epi8(wa[(group + 3) % 4], wa[(group + 2) % 4], 4));
-      nextB = _mm_add_epi32(nextB, _mm_alignr_epi8(wb[(group + 3) % 4], wb[(group + 2) % 4], 4));
-      nextA = _mm_sha256msg2_epu32(nextA, wa[(group + 3) % 4]);
-      nextB = _mm_sha256msg2_epu32(nextB, wb[(group + 3) % 4]);
-      wa[group % 4] = nextA;
-      wb[group % 4] = nextB;
-      fourRounds(a.abef, a.cdgh, nextA, group);
-      fourRounds(b.abef, b.cdgh, nextB, group);
-    }
-    a.abef = _mm_add_epi32(a.abef, aBefore.abef);
-    a.cdgh = _mm_add_epi32(a.cdgh, aBefore.cdgh);
-    b.abef = _mm_add_epi32(b.abef, bBefore.abef);
-    b.cdgh = _mm_add_epi32(b.cdgh, bBefore.cdgh);
-  }
-  storeLane(a, first);
-  storeLane(b, second);
-}
-
 #else
-
-void sha256BlocksTwice(std::uint32_t*, const std::uint8_t*, std::uint32_t*, const std::uint8_t*,
-                       std::size_t) {}
 
 bool sha256BlocksAvailable() {
   return false;

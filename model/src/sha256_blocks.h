@@ -14,8 +14,5 @@ bool sha256BlocksAvailable();
 // Runs the compression function over `blocks` 64-byte blocks at `data` on `state` (the eight
 // words a to h). Only when `sha256BlocksAvailable()` holds.
 void sha256Blocks(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks);
-// `sha256Blocks` on two states at once, `blocks` blocks of each message, their rounds interleaved.
-void sha256BlocksTwice(std::uint32_t first[8], const std::uint8_t* firstData, std::uint32_t second[8],
-                       const std::uint8_t* secondData, std::size_t blocks);
 
 }  // namespace velto::model::detail

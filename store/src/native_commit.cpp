@@ -85,14 +85,7 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
   std::vector<Digest> digests(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
     objects[i] = detail::valueObject(*values[i]);
-  }
-  for (std::size_t i = 0; i < values.size(); i += 2) {
-    if (i + 1 < values.size()) {
-      crypto::sha256Two(objects[i].data(), objects[i].size(), digests[i], objects[i + 1].data(),
-                        objects[i + 1].size(), digests[i + 1]);
-    } else {
-      digests[i] = crypto::sha256(objects[i].data(), objects[i].size());
-    }
+    digests[i] = crypto::sha256(objects[i].data(), objects[i].size());
   }
   store_->storeHashedBatch(objects, digests);
   if (modelValues) {

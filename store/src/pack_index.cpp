@@ -240,30 +240,16 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
     const std::uint64_t start = wanted[first].offset;
     buffer.resize(static_cast<std::size_t>(end - start));
     readExact(packFd, buffer.data(), buffer.size(), start);
-    // Two objects are hashed side by side, then handed over in order.
-    for (std::size_t i = first; i < last; i += 2) {
-      const std::size_t pair = std::min<std::size_t>(2, last - i);
-      Digest made[2];
-      const std::uint8_t* data[2];
-      for (std::size_t k = 0; k < pair; ++k) {
-        data[k] = buffer.data() + (wanted[i + k].offset - start);
+    for (std::size_t i = first; i < last; ++i) {
+      if (ahead && i + lookAhead < wanted.size()) {
+        ahead(*wanted[i + lookAhead].digest);
       }
-      if (pair == 2) {
-        crypto::sha256Two(data[0], wanted[i].length, made[0], data[1], wanted[i + 1].length, made[1]);
-      } else {
-        made[0] = crypto::sha256(data[0], wanted[i].length);
+      const std::uint8_t* data = buffer.data() + (wanted[i].offset - start);
+      if (crypto::sha256(data, wanted[i].length) != *wanted[i].digest) {
+        left.push_back(*wanted[i].digest);  // `load` reads it again and reports it
+        continue;
       }
-      for (std::size_t k = 0; k < pair; ++k) {
-        const Wanted& object = wanted[i + k];
-        if (ahead && i + k + lookAhead < wanted.size()) {
-          ahead(*wanted[i + k + lookAhead].digest);
-        }
-        if (!sameDigest(made[k], *object.digest)) {
-          left.push_back(*object.digest);  // `load` reads it again and reports it
-          continue;
-        }
-        sink(*object.digest, data[k], object.length);
-      }
+      sink(*wanted[i].digest, data, wanted[i].length);
     }
     first = last;
   }

@@ -169,31 +169,13 @@ NativeStore::TreeRef NativeStore::planBranch(TreePlan& plan, std::uint8_t depth,
 
 Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
   // A node is planned after its children: in plan order each finds its children's digests made.
-  // Two nodes are hashed side by side unless the second is the first's parent.
-  const auto fillChildren = [&](PlannedNode& node) {
+  for (PlannedNode& node : plan) {
     for (std::size_t j = 0; j < 16; ++j) {
       if (node.plannedChildren[j] != 0) {
         std::memcpy(node.encoded.data() + 18 + 32 * j, plan[node.plannedChildren[j] - 1].digest.data(), 32);
       }
     }
-  };
-  for (std::size_t i = 0; i < plan.size();) {
-    PlannedNode& node = plan[i];
-    fillChildren(node);
-    if (i + 1 < plan.size()) {
-      PlannedNode& next = plan[i + 1];
-      const auto& children = next.plannedChildren;
-      const auto position = static_cast<std::uint32_t>(i + 1);
-      if (std::find(children.begin(), children.end(), position) == children.end()) {
-        fillChildren(next);
-        crypto::sha256Two(node.encoded.data(), node.encoded.size(), node.digest, next.encoded.data(),
-                          next.encoded.size(), next.digest);
-        i += 2;
-        continue;
-      }
-    }
     node.digest = crypto::sha256(node.encoded.data(), node.encoded.size());
-    ++i;
   }
   const Digest result = top.planned != 0 ? plan[top.planned - 1].digest : top.digest;
   constexpr std::size_t slotLookahead = 8;

@@ -45,19 +45,6 @@ Digest sha256(const void* data, std::uint64_t length) {
   return toDigest(stream.result());
 }
 
-void sha256Two(const void* first, std::uint64_t firstLength, Digest& firstDigest, const void* second,
-               std::uint64_t secondLength, Digest& secondDigest) {
-  if (firstLength > hashPieceBytes || secondLength > hashPieceBytes) {
-    firstDigest = sha256(first, firstLength);
-    secondDigest = sha256(second, secondLength);
-    return;
-  }
-  model::sha256IntoTwo(QByteArrayView(static_cast<const char*>(first), static_cast<qsizetype>(firstLength)),
-                       firstDigest.data(),
-                       QByteArrayView(static_cast<const char*>(second), static_cast<qsizetype>(secondLength)),
-                       secondDigest.data());
-}
-
 Sha256::Sha256() : stream_(std::make_unique<model::Sha256Stream>()) {}
 
 Sha256::~Sha256() = default;

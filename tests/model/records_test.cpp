@@ -13,8 +13,6 @@
 #include <random>
 
 #include <thread>
-#include <utility>
-#include <vector>
 
 namespace velto::model {
 namespace {
@@ -244,33 +242,6 @@ TEST(Sha256, AgreesWithTheLibraryHashAtEveryLength) {
     pieces.addData(QByteArrayView(data).sliced(first, 3));
     pieces.addData(QByteArrayView(data).sliced(first + 3));
     EXPECT_EQ(pieces.result().toHex(), library(data.size())) << first;
-  }
-}
-
-// Two messages hashed side by side give each its own digest, whatever their lengths: equal or
-// not, ending inside a block, on one, or needing a second padding block.
-TEST(Sha256, TwoMessagesSideBySideGiveTheirOwnDigests) {
-  std::mt19937 random(12);
-  QByteArray data(2 * 1200, Qt::Uninitialized);
-  for (char& byte : data) {
-    byte = static_cast<char>(random());
-  }
-  const auto hex = [](const std::uint8_t* digest) {
-    return QByteArray(reinterpret_cast<const char*>(digest), 32).toHex();
-  };
-  std::vector<std::pair<qsizetype, qsizetype>> lengths = {{0, 0},  {49, 530},  {530, 49},  {55, 56},
-                                                          {64, 0}, {119, 120}, {128, 128}, {1200, 1}};
-  for (int i = 0; i < 400; ++i) {
-    lengths.emplace_back(random() % 1201, random() % 1201);
-  }
-  for (const auto& [firstLength, secondLength] : lengths) {
-    const QByteArrayView first = QByteArrayView(data).first(firstLength);
-    const QByteArrayView second = QByteArrayView(data).sliced(1200, secondLength);
-    std::uint8_t firstDigest[32];
-    std::uint8_t secondDigest[32];
-    sha256IntoTwo(first, firstDigest, second, secondDigest);
-    EXPECT_EQ(hex(firstDigest), sha256(first).toHex()) << firstLength << " beside " << secondLength;
-    EXPECT_EQ(hex(secondDigest), sha256(second).toHex()) << secondLength << " beside " << firstLength;
   }
 }
 

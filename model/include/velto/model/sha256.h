@@ -18,11 +18,6 @@ QByteArray sha256(QByteArrayView data);
 // The same digest written to `out` (32 bytes) without making an array: for callers that hash
 // many small objects, such as the store's tree nodes.
 void sha256Into(QByteArrayView data, std::uint8_t* out);
-// The digests of two separate messages, their rounds interleaved on the processor's SHA
-// instructions (each waits on its previous round; side by side they hash about half as fast
-// again), else one after the other.
-void sha256IntoTwo(QByteArrayView first, std::uint8_t* firstOut, QByteArrayView second,
-                   std::uint8_t* secondOut);
 
 // The same hash fed piece by piece, for data that does not sit in one buffer (a region of a
 // file read in chunks). `result` may be called once, after the last `addData`.

@@ -15,9 +15,6 @@ namespace velto::zofta::crypto {
 
 // The digest of `length` bytes at `data`.
 Digest sha256(const void* data, std::uint64_t length);
-// The digests of two separate byte strings, hashed side by side (faster than one after the other).
-void sha256Two(const void* first, std::uint64_t firstLength, Digest& firstDigest, const void* second,
-               std::uint64_t secondLength, Digest& secondDigest);
 
 // Incremental SHA-256 for data read piece by piece. After `finish` the object accepts no more
 // calls: further use is a programming error and throws `std::logic_error`.
