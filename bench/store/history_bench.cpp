@@ -5,6 +5,7 @@
 // 100,000 rows, and git committing the same 10,000 blobs as one commit with "git fast-import".
 
 #include <velto/store/repository.h>
+#include <velto/store/zofta_crypto.h>
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -14,9 +15,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -98,19 +102,93 @@ private:
 void BM_ModelCommit10000Onto100000(benchmark::State& state) {
   LoadedRepository loaded;
   std::uint64_t version = 1;
+  std::uint64_t objects = 0;
+  std::uint64_t packBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // Spread over the whole key space, as edits of a network are.
     std::vector<ModelChange> batch =
         changes(static_cast<std::uint32_t>(version), changedRecords, 10, version);
+    const std::uint64_t objectsBefore = loaded.repository->objectCount();
+    const std::uint64_t packBefore = loaded.repository->packSize();
     state.ResumeTiming();
     loaded.repository->commitModel(project, "main", std::move(batch), metadata(), std::nullopt, false,
                                    std::nullopt);
+    state.PauseTiming();
+    objects += loaded.repository->objectCount() - objectsBefore;
+    packBytes += loaded.repository->packSize() - packBefore;
+    state.ResumeTiming();
     ++version;
   }
   state.SetItemsProcessed(state.iterations() * changedRecords);
+  // What one commit adds to the pack: the format's share of the work.
+  state.counters["objects"] =
+      benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kAvgIterations);
+  state.counters["pack_bytes"] =
+      benchmark::Counter(static_cast<double>(packBytes), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ModelCommit10000Onto100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Floors of that commit, measured alone. The SHA-256 of the objects one commit adds (10,000 values
+// of about 300 bytes, as many leaves of 49 bytes and some 9,100 branches of 530 bytes, as the
+// counters above show), one after the other as the commit hashes them.
+void BM_FloorSha256OfOneCommitsObjects(benchmark::State& state) {
+  const std::size_t counts[] = {changedRecords, changedRecords, 9100};
+  const std::size_t sizes[] = {303, 49, 530};
+  std::vector<Bytes> objects;
+  std::mt19937_64 random(7);
+  for (std::size_t kind = 0; kind < 3; ++kind) {
+    for (std::size_t i = 0; i < counts[kind]; ++i) {
+      Bytes object(sizes[kind]);
+      for (std::uint8_t& byte : object) {
+        byte = static_cast<std::uint8_t>(random());
+      }
+      objects.push_back(std::move(object));
+    }
+  }
+  std::vector<Digest> digests(objects.size());
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      digests[i] = crypto::sha256(objects[i].data(), objects[i].size());
+    }
+    benchmark::DoNotOptimize(digests.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(objects.size()));
+}
+BENCHMARK(BM_FloorSha256OfOneCommitsObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pack's append of one commit (9.6 MB, in the store's 256 KiB pieces onto the end of a growing
+// file) and its flush to disk.
+void BM_FloorPackAppendAndFlush(benchmark::State& state) {
+  const fs::path dir = scratchDirectory("append");
+  const int fd = ::open((dir / "pack").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    state.SkipWithError("cannot create the file");
+    return;
+  }
+  const std::size_t bytes = 9'570'000;
+  constexpr std::size_t piece = std::size_t{256} << 10;
+  std::vector<std::uint8_t> buffer(bytes, 0x5A);
+  std::uint64_t end = 0;
+  for (auto _ : state) {
+    for (std::size_t done = 0; done < bytes;) {
+      const std::size_t n = std::min(bytes - done, piece - (end + done) % piece);
+      if (::pwrite(fd, buffer.data() + done, n, static_cast<off_t>(end + done)) != static_cast<ssize_t>(n)) {
+        state.SkipWithError("pwrite failed");
+        break;
+      }
+      done += n;
+    }
+    if (::fsync(fd) != 0) {
+      state.SkipWithError("fsync failed");
+    }
+    end += bytes;
+  }
+  ::close(fd);
+  fs::remove_all(dir);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_FloorPackAppendAndFlush)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SingleRecordCommitWithFsyncs(benchmark::State& state) {
   LoadedRepository loaded;

@@ -57,7 +57,8 @@ struct BranchState {
 
 }  // namespace
 
-Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vector<Change>& changes) {
+Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vector<Change>& changes,
+                                             bool modelValues) {
   std::vector<const Change*> ordered;
   ordered.reserve(changes.size());
   for (const Change& change : changes) {
@@ -87,6 +88,13 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
     digests[i] = crypto::sha256(objects[i].data(), objects[i].size());
   }
   store_->storeHashedBatch(objects, digests);
+  if (modelValues) {
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+      store_->rememberValueReferences(
+          digests[i],
+          detail::modelValueReferences(objects[i].data(), objects[i].size(), "invalid model value"));
+    }
+  }
   std::size_t next = 0;
   for (std::size_t i = 0, u = 0; i < ordered.size(); ++i) {
     if (i + 1 < ordered.size() && ordered[i + 1]->key == ordered[i]->key) {
@@ -142,16 +150,23 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     std::vector<std::size_t> valueChanges;
     oldValues = store_->lookupMany(root, keys);
     for (std::size_t i = 0; i < oldValues.size(); ++i) {
-      if (oldValues[i]) {
-        values.push_back(*oldValues[i]);
-        valueChanges.push_back(i);
+      if (!oldValues[i]) {
+        continue;
       }
+      // A value this handle wrote or read keeps its references: only the others are read.
+      if (store_->keptValueReferences(*oldValues[i], oldReferenceLists[i])) {
+        oldValueRead[i] = 1;
+        continue;
+      }
+      values.push_back(*oldValues[i]);
+      valueChanges.push_back(i);
     }
     store_->readVerified(values, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
       const std::size_t change = valueChanges[static_cast<std::size_t>(&digest - values.data())];
       oldReferenceLists[change] =
           detail::modelValueReferences(data, static_cast<std::size_t>(length), "invalid model value object");
       oldValueRead[change] = 1;
+      store_->rememberValueReferences(digest, oldReferenceLists[change]);
     });
     store_->lookupMany(root, std::vector<TreeKey>(targets.begin(), targets.end()));
   }
@@ -324,7 +339,7 @@ RevisionId Repository::commitModel(const ProjectId& project, const std::string& 
     headReferences = record.referencesRoot;
   }
   const PreparedModelCommit prepared = prepareModelCommitLocked(headRoot, headReferences, std::move(changes));
-  const Digest newRoot = applyEncodedChangesLocked(headRoot, prepared.treeChanges);
+  const Digest newRoot = applyEncodedChangesLocked(headRoot, prepared.treeChanges, true);
   std::vector<RevisionId> parents;
   if (current) {
     parents.push_back(*current);

@@ -5,6 +5,8 @@
 // that holds `mutex` and the repo.lock lock (`OperationLock`).
 
 #include "kept_objects.h"
+#include "node_cache.h"
+#include "value_references.h"
 
 #include <velto/store/repository.h>
 #include <velto/store/revision_resolver.h>
@@ -148,12 +150,13 @@ public:
     friend bool operator==(const TreeNode&, const TreeNode&) = default;
   };
   TreeNode readNode(const Digest& digest);
-  void rememberNode(const Digest& digest, Bytes encoded);
+  void rememberNode(const Digest& digest, const std::uint8_t* encoded, std::size_t size);
   // The node's stored bytes from the cache, read, checked and cached first when absent.
-  const Bytes& cachedNodeBytes(const Digest& digest);
+  NodeView cachedNodeBytes(const Digest& digest);
   Digest storeNode(const TreeNode& node);
   // The node codec alone: `decodeNode` makes every check of `readNode` after the load.
   static TreeNode decodeNode(const Bytes& bytes);
+  static TreeNode decodeNode(const std::uint8_t* bytes, std::size_t size);
   static Bytes encodeNode(const TreeNode& node);
   Digest buildTree(const std::vector<TreeUpdate>& updates, std::size_t begin, std::size_t end,
                    unsigned depth);
@@ -181,6 +184,9 @@ public:
                     std::size_t end, unsigned depth);
   TreeRef planApply(TreePlan& plan, const Digest& root, const std::vector<TreeUpdate>& updates,
                     std::size_t begin, std::size_t end, unsigned depth);
+  // `planApply` but for forgetting the nodes it replaces in `nodeCache`.
+  TreeRef planApplyNode(TreePlan& plan, const Digest& root, const std::vector<TreeUpdate>& updates,
+                        std::size_t begin, std::size_t end, unsigned depth);
   // Hashes and stores the planned nodes; returns the digest `top` stands for.
   Digest storePlan(TreePlan& plan, const TreeRef& top);
   // Stores objects whose digests the caller has computed, in order, looking each one's index
@@ -248,8 +254,8 @@ public:
   struct DigestEqual {
     bool operator()(const Digest& a, const Digest& b) const noexcept { return sameDigest(a, b); }
   };
-  KeptObjects nodeCache;
-  std::uint64_t nodeCacheBytes = 0;
+  // 64 MiB: the trees of a network of 100,000 records (about 50 MiB with their cells).
+  NodeCache nodeCache{64ull << 20};
   // What fstat said of the pack and the index when the last operation ended.
   std::optional<std::pair<PackFileStamp, PackFileStamp>> cacheStamp;
   std::optional<std::pair<PackFileStamp, PackFileStamp>> currentStamp();
@@ -259,6 +265,19 @@ public:
   std::unordered_map<Digest, Bytes, DigestHash, DigestEqual> objectCache;
   std::uint64_t objectCacheBytes = 0;
   int operationDepth = 0;
+  // The references of model values (by value digest) that operations wrote or read, kept between
+  // them as the tree nodes are and dropped with them: a commit needs its changed keys' old
+  // references, not their values. Consulted only inside an operation.
+  // 262,144 values: a network of as many records.
+  ValueReferences valueReferences{std::size_t{1} << 18};
+  bool keptValueReferences(const Digest& value, std::vector<ModelKey>& out) const {
+    return operationDepth > 0 && valueReferences.find(value, out);
+  }
+  void rememberValueReferences(const Digest& value, const std::vector<ModelKey>& references) {
+    if (operationDepth > 0) {
+      valueReferences.insert(value, references);
+    }
+  }
   // Empties the read caches and forgets the verified closures: the files may have changed.
   void dropReadCaches();
   // Frees the read caches' memory after a pass that read more than they hold; what the caches
@@ -277,6 +296,11 @@ public:
   // times recorded by `recordCacheStamp` (and the index its last entry's checksum).
   void validateReadCaches();
   void recordCacheStamp() noexcept;
+  // Sets the modification time of the file `stamp` describes to one before the kernel's and
+  // updates `stamp`; false when the file's times cannot be set or kept so.
+  static bool markFileTimes(int fd, PackFileStamp& stamp);
+  // The pack and the index as `markFileTimes` last left them.
+  std::array<std::optional<PackFileStamp>, 2> markedStamps;
 
   // Branch heads answered by `Repository::optionalHead` (by project and name), each with the files
   // its answer came from (the heads directory, the branch record, the bindings of the HEAD and

@@ -77,7 +77,18 @@ void NativeStore::flushPackBuffer() {
   if (pendingPack.empty()) {
     return;
   }
-  writeExact(packFd, pendingPack.data(), pendingPack.size(), packEnd - pendingPack.size());
+  // In pieces of up to 256 KiB ending on 256 KiB boundaries of the file: a larger write makes the
+  // page cache take large pages for the new tail, and finding those can cost ten times the copy (a
+  // 10 MiB append took 25-70 ms in one write, 4-35 ms in 1 MiB pieces, about 4 ms in these).
+  constexpr std::uint64_t pieceBytes = std::uint64_t{256} << 10;
+  const std::uint64_t start = packEnd - pendingPack.size();
+  for (std::uint64_t done = 0; done < pendingPack.size();) {
+    const std::uint64_t at = start + done;
+    const std::uint64_t piece =
+        std::min<std::uint64_t>(pendingPack.size() - done, pieceBytes - at % pieceBytes);
+    writeExact(packFd, pendingPack.data() + done, piece, at);
+    done += piece;
+  }
   pendingPack.clear();
 }
 
@@ -164,12 +175,11 @@ void NativeStore::prefetch(const std::vector<Digest>& digests, bool nodes) {
     }
   }
   readVerified(wanted, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
-    Bytes bytes(data, data + length);
     if (nodes) {
-      decodeNode(bytes);
-      rememberNode(digest, std::move(bytes));
+      decodeNode(data, static_cast<std::size_t>(length));
+      rememberNode(digest, data, static_cast<std::size_t>(length));
     } else {
-      rememberObject(digest, bytes);
+      rememberObject(digest, Bytes(data, data + length));
     }
   });
 }

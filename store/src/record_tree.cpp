@@ -65,51 +65,42 @@ bool agreesBelow(const TreeKey& key, const TreeKey& prefix, unsigned from, unsig
 }  // namespace
 
 NativeStore::TreeNode NativeStore::readNode(const Digest& digest) {
-  if (const KeptObjects::Entry* cached = nodeCache.find(digest)) {
-    return decodeNode(cached->second);
+  if (const NodeView cached = nodeCache.find(digest)) {
+    return decodeNode(cached.data, cached.size);
   }
-  Bytes bytes = load(digest, false);
+  const Bytes bytes = load(digest, false);
   TreeNode node = decodeNode(bytes);
-  rememberNode(digest, std::move(bytes));
+  rememberNode(digest, bytes.data(), bytes.size());
   return node;
 }
 
-void NativeStore::rememberNode(const Digest& digest, Bytes encoded) {
-  // Kept encoded (49 bytes a leaf, 530 a branch): the trees of a network of some 20,000 records
-  // fit a few MiB. Emptied when full.
-  constexpr std::uint64_t cacheBudget = 32ull << 20;
-  constexpr std::uint64_t entryOverhead = 80;
-  const std::uint64_t cost = encoded.size() + entryOverhead;
-  if (nodeCacheBytes + cost > cacheBudget) {
-    nodeCache.reset();
-  }
-  if (nodeCache.empty()) {
-    nodeCacheBytes = 0;
-  }
-  if (nodeCache.emplace(digest, std::move(encoded))) {
-    nodeCacheBytes += cost;
-  }
+void NativeStore::rememberNode(const Digest& digest, const std::uint8_t* encoded, std::size_t size) {
+  nodeCache.insert(digest, encoded, size);
 }
 
 NativeStore::TreeNode NativeStore::decodeNode(const Bytes& bytes) {
-  require(StorageErrorKind::Corruption, !bytes.empty(), "empty tree node");
+  return decodeNode(bytes.data(), bytes.size());
+}
+
+NativeStore::TreeNode NativeStore::decodeNode(const std::uint8_t* bytes, std::size_t size) {
+  require(StorageErrorKind::Corruption, size != 0, "empty tree node");
   TreeNode node;
   if (bytes[0] == leafTag) {
-    require(StorageErrorKind::Corruption, bytes.size() == leafBytes, "invalid leaf node size");
+    require(StorageErrorKind::Corruption, size == leafBytes, "invalid leaf node size");
     node.leaf = true;
-    std::memcpy(node.key.data(), bytes.data() + 1, 16);
-    std::memcpy(node.hash.data(), bytes.data() + 17, 32);
+    std::memcpy(node.key.data(), bytes + 1, 16);
+    std::memcpy(node.hash.data(), bytes + 17, 32);
     require(StorageErrorKind::Corruption, !isZero(node.hash), "leaf references zero content hash");
     return node;
   }
   if (bytes[0] == branchTag) {
-    require(StorageErrorKind::Corruption, bytes.size() == branchBytes, "invalid branch node size");
+    require(StorageErrorKind::Corruption, size == branchBytes, "invalid branch node size");
     node.depth = bytes[1];
-    std::memcpy(node.prefix.data(), bytes.data() + 2, 16);
+    std::memcpy(node.prefix.data(), bytes + 2, 16);
     require(StorageErrorKind::Corruption, node.depth < keyNibbles, "invalid trie branch depth");
     int present = 0;
     for (std::size_t j = 0; j < 16; ++j) {
-      std::memcpy(node.children[j].data(), bytes.data() + 18 + 32 * j, 32);
+      std::memcpy(node.children[j].data(), bytes + 18 + 32 * j, 32);
       present += isZero(node.children[j]) ? 0 : 1;
     }
     require(StorageErrorKind::Corruption, present >= 2, "trie branch must have at least two children");
@@ -121,7 +112,7 @@ NativeStore::TreeNode NativeStore::decodeNode(const Bytes& bytes) {
 Digest NativeStore::storeNode(const TreeNode& node) {
   Bytes encoded = encodeNode(node);
   const Digest digest = store(encoded);
-  rememberNode(digest, std::move(encoded));
+  rememberNode(digest, encoded.data(), encoded.size());
   return digest;
 }
 
@@ -207,7 +198,7 @@ Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
     }
   }
   for (PlannedNode& node : plan) {
-    rememberNode(node.digest, std::move(node.encoded));
+    rememberNode(node.digest, node.encoded.data(), node.encoded.size());
   }
   return result;
 }
@@ -258,6 +249,18 @@ NativeStore::TreeRef NativeStore::planBuild(TreePlan& plan, const std::vector<Tr
 NativeStore::TreeRef NativeStore::planApply(TreePlan& plan, const Digest& root,
                                             const std::vector<TreeUpdate>& updates, std::size_t begin,
                                             std::size_t end, unsigned depth) {
+  const TreeRef result = planApplyNode(plan, root, updates, begin, end, depth);
+  // A node the update replaces is not in the new tree: its cell in the node cache goes to the
+  // nodes the update makes, so that the cache keeps the trees in use.
+  if (!isZero(root) && (result.planned != 0 || !sameDigest(result.digest, root))) {
+    nodeCache.erase(root);
+  }
+  return result;
+}
+
+NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& root,
+                                                const std::vector<TreeUpdate>& updates, std::size_t begin,
+                                                std::size_t end, unsigned depth) {
   if (begin == end) {
     return TreeRef{root};
   }
@@ -394,14 +397,13 @@ NativeStore::TreeRef NativeStore::planApply(TreePlan& plan, const Digest& root,
   return planBranch(plan, static_cast<std::uint8_t>(resultDepth), node.prefix, children);
 }
 
-const Bytes& NativeStore::cachedNodeBytes(const Digest& digest) {
-  if (const KeptObjects::Entry* cached = nodeCache.find(digest)) {
-    return cached->second;
+NodeView NativeStore::cachedNodeBytes(const Digest& digest) {
+  if (const NodeView cached = nodeCache.find(digest)) {
+    return cached;
   }
-  Bytes bytes = load(digest, false);
+  const Bytes bytes = load(digest, false);
   decodeNode(bytes);
-  rememberNode(digest, std::move(bytes));
-  return nodeCache.find(digest)->second;
+  return nodeCache.insert(digest, bytes.data(), bytes.size());
 }
 
 std::optional<Digest> NativeStore::lookup(const Digest& root, const TreeKey& key) {
@@ -409,15 +411,15 @@ std::optional<Digest> NativeStore::lookup(const Digest& root, const TreeKey& key
   // child on the key's path instead of decoding every node on it.
   Digest current = root;
   while (!isZero(current)) {
-    const Bytes& bytes = cachedNodeBytes(current);
+    const std::uint8_t* bytes = cachedNodeBytes(current).data;
     if (bytes[0] == leafTag) {
-      if (std::memcmp(bytes.data() + 1, key.data(), 16) == 0) {
-        std::memcpy(current.data(), bytes.data() + 17, 32);
+      if (std::memcmp(bytes + 1, key.data(), 16) == 0) {
+        std::memcpy(current.data(), bytes + 17, 32);
         return current;
       }
       return std::nullopt;
     }
-    std::memcpy(current.data(), bytes.data() + 18 + 32 * nibble(key, bytes[1]), 32);
+    std::memcpy(current.data(), bytes + 18 + 32 * nibble(key, bytes[1]), 32);
   }
   return std::nullopt;
 }
@@ -445,12 +447,12 @@ std::vector<std::optional<Digest>> NativeStore::lookupMany(const Digest& root,
     prefetch(digests, true);
     next.clear();
     for (const Step& step : level) {
-      const Bytes& bytes = cachedNodeBytes(step.node);
+      const std::uint8_t* bytes = cachedNodeBytes(step.node).data;
       if (bytes[0] == leafTag) {
         for (std::size_t i = step.begin; i < step.end; ++i) {
-          if (std::memcmp(bytes.data() + 1, keys[i].data(), 16) == 0) {
+          if (std::memcmp(bytes + 1, keys[i].data(), 16) == 0) {
             Digest value{};
-            std::memcpy(value.data(), bytes.data() + 17, 32);
+            std::memcpy(value.data(), bytes + 17, 32);
             found[i] = value;
           }
         }
@@ -464,7 +466,7 @@ std::vector<std::optional<Digest>> NativeStore::lookupMany(const Digest& root,
           ++runEnd;
         }
         Digest child{};
-        std::memcpy(child.data(), bytes.data() + 18 + 32 * n, 32);
+        std::memcpy(child.data(), bytes + 18 + 32 * n, 32);
         if (!isZero(child)) {
           next.push_back({child, runBegin, runEnd});
         }

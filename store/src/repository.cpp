@@ -184,17 +184,17 @@ std::optional<std::pair<PackFileStamp, PackFileStamp>> NativeStore::currentStamp
 void NativeStore::dropReadCaches() {
   // The node table keeps its slots: the next operation reads about as many nodes again.
   nodeCache.reset();
-  nodeCacheBytes = 0;
   objectCache.clear();
   objectCacheBytes = 0;
+  valueReferences.reset();
   verifiedClosures.clear();
 }
 
 void NativeStore::releaseReadCaches() {
   nodeCache.clear();
-  nodeCacheBytes = 0;
   objectCache.clear();
   objectCacheBytes = 0;
+  valueReferences.clear();
 }
 
 namespace {
@@ -280,7 +280,7 @@ void NativeStore::markVerifiedClosures(const std::vector<Digest>& closures,
 }
 
 void NativeStore::validateReadCaches() {
-  if (nodeCache.empty() && objectCache.empty() && verifiedClosures.empty()) {
+  if (nodeCache.empty() && objectCache.empty() && valueReferences.empty() && verifiedClosures.empty()) {
     return;
   }
   const auto stamp = currentStamp();
@@ -289,20 +289,50 @@ void NativeStore::validateReadCaches() {
   }
 }
 
+bool NativeStore::markFileTimes(int fd, PackFileStamp& stamp) {
+  // The kernel's next time for a write is at least the one it gave the last write; a modification
+  // time one nanosecond before that is one no later write leaves in place.
+  const std::int64_t time = stamp.modifiedNs - 1;
+  sys::Stat status;
+  if (sys::setModifiedTime(fd, time) != 0 || sys::fstat(fd, &status) != 0) {
+    return false;
+  }
+  // A file system that keeps coarser times may have rounded it onto the kernel's own.
+  if (status.st_mtime_ns != time || status.st_size != stamp.size || status.st_ino != stamp.inode ||
+      status.st_dev != stamp.device) {
+    return false;
+  }
+  stamp.modifiedNs = time;
+  stamp.changedNs = status.st_ctime_ns;
+  return true;
+}
+
 void NativeStore::recordCacheStamp() noexcept {
   try {
     cacheStamp = currentStamp();
+    if (!cacheStamp) {
+      return;
+    }
+    // File times advance by the kernel's clock tick, not by the nanosecond: a write within a tick
+    // of the last one can leave both times as they were. A stamp is trusted once its files have
+    // been still for longer than any tick, or once their modification time is one this handle set
+    // (`markFileTimes`), which the next write to them replaces whenever it comes.
+    const std::int64_t now = cacheWallClockNs();
+    PackFileStamp* sides[] = {&cacheStamp->first, &cacheStamp->second};
+    const int fds[] = {packFd, indexFd};
+    for (std::size_t i = 0; i < 2; ++i) {
+      PackFileStamp& side = *sides[i];
+      if (markedStamps[i] == side || cacheStampSettled(side, now)) {
+        continue;
+      }
+      if (!markFileTimes(fds[i], side)) {
+        markedStamps[i].reset();
+        cacheStamp.reset();
+        return;
+      }
+      markedStamps[i] = side;
+    }
   } catch (...) {
-    cacheStamp.reset();
-  }
-  if (!cacheStamp) {
-    return;
-  }
-  // File times advance by the kernel's clock tick, not by the nanosecond: a write within a tick
-  // of the last one can leave both times as they were. A stamp is trusted only once its files
-  // have been still for longer than any tick, so that the next write shows.
-  const std::int64_t now = cacheWallClockNs();
-  if (!cacheStampSettled(cacheStamp->first, now) || !cacheStampSettled(cacheStamp->second, now)) {
     cacheStamp.reset();
   }
 }

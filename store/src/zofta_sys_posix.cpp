@@ -110,6 +110,12 @@ public:
     return result;
   }
   int fchmod(int fd, int mode) override { return ::fchmod(fd, static_cast<mode_t>(mode)); }
+  int setModifiedTime(int fd, std::int64_t modifiedNs) override {
+    const struct ::timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<::time_t>(modifiedNs / 1000000000), static_cast<long>(modifiedNs % 1000000000)}};
+    return ::futimens(fd, times);
+  }
   std::int64_t getpid() override { return ::getpid(); }
 };
 
@@ -203,6 +209,14 @@ int flock(int fd, int operation) {
 }
 int fchmod(int fd, int mode) {
   return current().fchmod(fd, mode);
+}
+int setModifiedTime(int fd, std::int64_t modifiedNs) {
+  return current().setModifiedTime(fd, modifiedNs);
+}
+
+int Backend::setModifiedTime(int, std::int64_t) {
+  errno = ENOSYS;
+  return -1;
 }
 std::int64_t getpid() {
   return current().getpid();

@@ -6,6 +6,8 @@
 #include "hydraulic_network_support.h"
 #include "power_loss_backend.h"
 
+#include <velto/store/revision_record.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,9 +46,13 @@ int loadedVersion(const fs::path& root, int last) {
   Repository repository(root);
   const auto head =
       repository.hasBranch("main") ? repository.optionalHead(kHydraulicProject, "main") : std::nullopt;
+  // A cut between the root branch and the first save leaves the branch at its raw root revision,
+  // which holds no network yet (and which a network load refuses).
+  const bool saved =
+      head && decodeRevisionRecord(*repository.readRevision(kHydraulicProject, *head)).modelIndexed;
   const auto loaded =
-      head ? loadHydraulicNetworkAtRevision(repository, kHydraulicProject, *head, version(0).uuid)
-           : std::nullopt;
+      saved ? loadHydraulicNetworkAtRevision(repository, kHydraulicProject, *head, version(0).uuid)
+            : std::nullopt;
   if (!loaded) {
     EXPECT_EQ(last, -1) << "an acknowledged network is lost";
     return -1;

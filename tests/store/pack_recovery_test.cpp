@@ -303,6 +303,43 @@ TEST(PackRecoveryTest, DamageBetweenOperationsIsMetWithWarmReadCaches) {
   }
 }
 
+// The caches are kept at once after an operation that wrote the files, within the clock tick of
+// the write: a byte flipped in place right after, which may leave the file's times as the write
+// left them, is still met on the next read of the cached node or record.
+TEST(PackRecoveryTest, DamageRightAfterAWriteIsMetWithWarmReadCaches) {
+  const ProjectId project = *ProjectId::parse("0190f5a7-3b2c-7d4e-8f01-0000000000c9");
+  const auto flipPackByte = [](const fs::path& root, std::uint64_t offset) {
+    std::fstream file(root / "objects.pack", std::ios::binary | std::ios::in | std::ios::out);
+    file.seekg(static_cast<std::streamoff>(offset));
+    const char byte = static_cast<char>(file.get() ^ 0x10);
+    file.seekp(static_cast<std::streamoff>(offset));
+    file.put(byte);
+  };
+  for (const bool node : {true, false}) {
+    SCOPED_TRACE(node ? "flipped byte of the cached root node" : "flipped byte of the cached record");
+    test::ScratchDir dir;
+    Repository repository(dir.path());
+    repository.createUnbornBranch(project, "main", std::nullopt, {});
+    std::vector<ModelChange> changes;
+    for (std::uint32_t n = 1; n <= 40; ++n) {
+      changes.push_back(test::put(n));
+    }
+    const RevisionId revision =
+        repository.commitModel(project, "main", changes, test::commitBy(), std::nullopt, false, std::nullopt);
+    ASSERT_TRUE(repository.getModelAtRevision(project, revision, test::modelKey(7)));
+    detail::NativeStore& store = native(repository);
+    ASSERT_TRUE(store.cacheStamp) << "the caches were not kept right after the write";
+    const Digest rootNode = decodeRevisionRecord(*repository.readRevision(project, revision)).root;
+    const std::optional<Digest> record = store.lookup(rootNode, test::modelKey(7));
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(store.nodeCache.contains(rootNode));
+    ASSERT_TRUE(store.objectCache.contains(*record));
+    flipPackByte(dir.path(), store.indexLocation(node ? rootNode : *record)->offset + (node ? 20 : 3));
+    EXPECT_STORAGE_ERROR(repository.getModelAtRevision(project, revision, test::modelKey(7)),
+                         StorageErrorKind::Corruption, "content checksum mismatch during read");
+  }
+}
+
 // A branch head read once is answered again from memory while the files it came from are as they
 // were; whatever another handle or a failing disk does to them in between is met by the next read.
 TEST(PackRecoveryTest, AKeptBranchHeadFollowsEveryChangeToItsFiles) {

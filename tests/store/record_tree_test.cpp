@@ -4,6 +4,7 @@
 #include "store_test_support.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -273,6 +274,67 @@ TEST_F(RecordTreeTest, CorruptOrderingAndBadBatchesAreRefused) {
   std::vector<TreeUpdate> absent = {TreeUpdate{keyOf({1}), std::nullopt}};
   EXPECT_STORAGE_ERROR(store.buildTree(absent, 0, 1, 0), StorageErrorKind::Internal,
                        "buildTree expects present values");
+}
+
+// The node cache against a plain map: inserts, finds and erases in random order (erases move later
+// entries of a probe run back over the hole), with digests that share their first word so that
+// runs are long, across the table's growth and a budget that forgets everything when reached.
+TEST(NodeCacheTest, AgreesWithAMapThroughErasesGrowthAndTheBudget) {
+  std::mt19937 random(79);
+  std::vector<Digest> digests(3000);
+  for (std::size_t i = 0; i < digests.size(); ++i) {
+    Digest& digest = digests[i];
+    for (auto& byte : digest) {
+      byte = static_cast<std::uint8_t>(random());
+    }
+    if (i % 3 != 0) {
+      std::memcpy(digest.data(), digests[i - i % 3].data(), 8);  // same home slot as another
+    }
+  }
+  const auto nodeOf = [](const Digest& digest, std::size_t i) {
+    Bytes bytes(i % 2 == 0 ? detail::NodeCache::leafBytes : detail::NodeCache::branchBytes);
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      bytes[k] = static_cast<std::uint8_t>(digest[k % 32] + k);
+    }
+    return bytes;
+  };
+  for (const std::uint64_t budget : {std::uint64_t{1} << 30, std::uint64_t{200} << 10}) {
+    SCOPED_TRACE(budget);
+    detail::NodeCache cache(budget);
+    std::map<Digest, Bytes> model;
+    EXPECT_FALSE(cache.insert(digests[0], Bytes(48).data(), 48)) << "only node sizes are kept";
+    for (int step = 0; step < 40000; ++step) {
+      const std::size_t i = random() % digests.size();
+      const Digest& digest = digests[i];
+      if (random() % 3 == 0) {
+        cache.erase(digest);
+        model.erase(digest);
+      } else {
+        const Bytes bytes = nodeOf(digest, i);
+        const std::size_t before = cache.size();
+        const detail::NodeView kept = cache.insert(digest, bytes.data(), bytes.size());
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(Bytes(kept.data, kept.data + kept.size), bytes);
+        if (cache.size() < before) {
+          model.clear();  // the budget was reached: everything went first
+        }
+        model[digest] = bytes;
+      }
+      ASSERT_EQ(cache.size(), model.size()) << "step " << step;
+      ASSERT_LE(cache.bytes(), budget);
+    }
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+      const detail::NodeView found = cache.find(digests[i]);
+      const auto expected = model.find(digests[i]);
+      ASSERT_EQ(static_cast<bool>(found), expected != model.end()) << i;
+      if (found) {
+        EXPECT_EQ(Bytes(found.data, found.data + found.size), expected->second) << i;
+      }
+    }
+    cache.reset();
+    EXPECT_TRUE(cache.empty());
+    EXPECT_FALSE(cache.contains(digests[1]));
+  }
 }
 
 // A model commit's values and tree nodes, made and hashed in batches before they are stored, are

@@ -179,7 +179,9 @@ public:
                          const std::optional<ReservedRevision>& reservation);
   PreparedModelCommit prepareModelCommitLocked(const Digest& root, const Digest& referencesRoot,
                                                std::vector<ModelChange> changes);
-  Digest applyEncodedChangesLocked(const Digest& root, const std::vector<Change>& changes);
+  // `modelValues`: the values are encoded model records, whose references the handle keeps.
+  Digest applyEncodedChangesLocked(const Digest& root, const std::vector<Change>& changes,
+                                   bool modelValues = false);
 
   // --- Three-way merge of the source branch's HEAD into the target branch.
   MergeResult mergeBranches(const ProjectId& project, const std::string& targetBranch,

@@ -79,6 +79,8 @@ public:
   virtual int fsync(int fd) = 0;
   virtual int flock(int fd, int operation) = 0;
   virtual int fchmod(int fd, int mode) = 0;
+  // Not every backend can set times: by default the call fails with ENOSYS.
+  virtual int setModifiedTime(int fd, std::int64_t modifiedNs);
   virtual std::int64_t getpid() = 0;
 };
 
@@ -137,6 +139,9 @@ public:
   int fsync(int fd) override { return real().fsync(fd); }
   int flock(int fd, int operation) override { return real().flock(fd, operation); }
   int fchmod(int fd, int mode) override { return real().fchmod(fd, mode); }
+  int setModifiedTime(int fd, std::int64_t modifiedNs) override {
+    return real().setModifiedTime(fd, modifiedNs);
+  }
   std::int64_t getpid() override { return real().getpid(); }
 
 protected:
@@ -179,6 +184,9 @@ int fsync(int fd);
 // have the lock at once.
 int flock(int fd, int operation);
 int fchmod(int fd, int mode);
+// Sets the file's modification time (nanoseconds since 1970), as futimens(2) with the access time
+// left alone; the change time becomes the present.
+int setModifiedTime(int fd, std::int64_t modifiedNs);
 std::int64_t getpid();
 
 // Creates a file exclusively (O_RDWR | O_CREAT | O_EXCL, plus O_CLOEXEC when asked), its name
