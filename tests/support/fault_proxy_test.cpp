@@ -238,8 +238,13 @@ TEST(FaultProxyTest, LogsWhatReachedTheUpstreamAndKeepsConnectionsAlive) {
   EXPECT_EQ(proxy.forwardedCount("", "/"), 3);
 
   // One timing for each replied request, none for the dropped one; on a kept connection a request
-  // comes after the reply before it went.
-  const std::vector<ProxiedExchangeTiming> timings = proxy.exchangeTimings();
+  // comes after the reply before it went. The proxy notes a reply's time once its last byte went,
+  // which the client may have read already.
+  std::vector<ProxiedExchangeTiming> timings = proxy.exchangeTimings();
+  for (int wait = 0; timings.size() < forwarded.size() && wait < 500; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    timings = proxy.exchangeTimings();
+  }
   ASSERT_EQ(timings.size(), forwarded.size());
   for (std::size_t i = 0; i < timings.size(); ++i) {
     SCOPED_TRACE(i);
@@ -401,14 +406,16 @@ std::string receiveUntil(int fd, const std::string& end) {
   return received;
 }
 
-// Sends a request to 127.0.0.1:port in two writes with a pause between them, on a connection of
-// its own, and reads the reply until the proxy closes the connection.
+// Sends a request to 127.0.0.1:port in two writes with a pause between them (the second at
+// `restSent`), on a connection of its own, and reads the reply until the proxy closes it.
 std::string sendInTwoWrites(int port, const std::string& first, const std::string& rest,
-                            std::chrono::milliseconds pause) {
+                            std::chrono::milliseconds pause,
+                            ProxiedExchangeTiming::Clock::time_point* restSent) {
   const int fd = connectToLoopback(port);
   std::string reply;
   if (fd >= 0 && sendText(fd, first)) {
     std::this_thread::sleep_for(pause);
+    *restSent = ProxiedExchangeTiming::Clock::now();
     if (sendText(fd, rest)) {
       reply = receiveUntil(fd, "");
     }
@@ -425,9 +432,11 @@ TEST(FaultProxyTest, TimesARequestFromItsFirstByteToItsReplysLast) {
   FaultProxy proxy(upstream.port());
   const Clock::time_point start = Clock::now();
   // The request line first and the rest of the head later: the request came with its first byte.
-  const auto pause = std::chrono::milliseconds(50);
+  // The proxy may notice the first write late on a busy machine, but well before the second.
+  const auto pause = std::chrono::milliseconds(200);
+  Clock::time_point restSent{};
   const std::string reply = sendInTwoWrites(proxy.port(), "GET /slow?x=1 HTTP/1.1\r\n",
-                                            "Host: 127.0.0.1\r\nConnection: close\r\n\r\n", pause);
+                                            "Host: 127.0.0.1\r\nConnection: close\r\n\r\n", pause, &restSent);
   const Clock::time_point end = Clock::now();
   EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 200");
   const std::vector<ProxiedExchangeTiming> timings = proxy.exchangeTimings();
@@ -436,7 +445,8 @@ TEST(FaultProxyTest, TimesARequestFromItsFirstByteToItsReplysLast) {
   EXPECT_EQ(timings[0].target, "/slow?x=1");
   EXPECT_EQ(timings[0].path(), "/slow");
   EXPECT_LE(start, timings[0].requestIn);
-  EXPECT_GE(timings[0].replyOut - timings[0].requestIn, pause);
+  EXPECT_LT(timings[0].requestIn, restSent);
+  EXPECT_GT(timings[0].replyOut, restSent);
   EXPECT_LE(timings[0].replyOut, end);
 }
 
