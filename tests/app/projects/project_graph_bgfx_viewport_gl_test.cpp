@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "map_gl_test_support.h"
@@ -403,6 +404,8 @@ TEST_F(ProjectGraphViewportGlTest, ClicksAndWheelOverTheNativeWindowReachTheWidg
   graph_ = makeGraph(true);
   ProjectGraphBgfxViewport* viewport = viewportOf(*graph_);
   ASSERT_TRUE(waitFor([&] { return viewport->isAttached(); }));
+  // The first fit moves the cards and sets the zoom: the clicks and the wheel come after it.
+  ASSERT_TRUE(waitFor([&] { return !graph_->initialFitPending(); }));
   QSignalSpy revisions(graph_.get(), &ProjectRevisionGraph::revisionActivated);
   const QPointF at = graph_->nodeViewportPosition("r1");
   QMouseEvent press(QEvent::MouseButtonPress, at, viewport->window()->mapToGlobal(at), Qt::LeftButton,
@@ -413,11 +416,12 @@ TEST_F(ProjectGraphViewportGlTest, ClicksAndWheelOverTheNativeWindowReachTheWidg
   QCoreApplication::sendEvent(viewport->window(), &release);
   EXPECT_EQ(revisions.count(), 1);
 
-  const double target = graph_->zoomTargetLog2();
+  // A wheel notch up aims above the zoom the view has (the first fit's, once it has run).
+  const double level = std::log2(graph_->zoomFactor());
   QWheelEvent wheel(at, viewport->window()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(viewport->window(), &wheel);
-  EXPECT_GT(graph_->zoomTargetLog2(), target);
+  EXPECT_GT(graph_->zoomTargetLog2(), level);
 }
 
 // Wheel notches at the centre until the zoom reaches `zoom`, the animation run on a test clock.
