@@ -4,6 +4,7 @@
 
 #include "hydraulic_action_replay.h"
 #include "hydraulic_navigation_overlay.h"
+#include "hydraulic_network_format.h"
 #include "hydraulic_revision_reads.h"
 
 #include <velto/model/model_codec.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -277,6 +279,36 @@ std::optional<std::vector<ModelChange>> wholeArchiveChanges(
   return prunedChanges(*overlay, atBase);
 }
 
+// Whether every member of `network`, as loaded at the revision by the proof, is stored as a whole
+// encoding writes it, without encoding it again: the load required each record to hold the
+// canonical image of its entity under its collection's kind, and the stored reference pairs, taken
+// together, to be the canonical dependencies. A record holds its canonical references exactly when
+// they are also in order without repeats: the store writes them so, an object written elsewhere
+// need not. The member keys go into `written`.
+bool endMembersStoredAsWritten(const NetworkHydraulic& network, RevisionReadSet& atRevision,
+                               KeySet& written) {
+  if (network.uuid.isNull() || network.name.trimmed().isEmpty()) {
+    return false;  // the whole plan refuses to write it
+  }
+  bool stored = true;
+  forEachCollection([&](auto index) {
+    constexpr std::size_t i = decltype(index)::value;
+    for (const auto& entity : collectionAt<i>(network)) {
+      if (!stored) {
+        return;
+      }
+      const ModelKey key = keyFromUuid(entity.uuid);
+      const ModelRecord* record = atRevision.find(key);
+      if (!record || record->kind != kHydraulicCollections[i].storageKind || !written.insert(key).second ||
+          std::adjacent_find(record->references.begin(), record->references.end(), std::greater_equal<>()) !=
+              record->references.end()) {
+        stored = false;
+      }
+    }
+  });
+  return stored;
+}
+
 // With one network, whether the whole plan at the archive's end over the revision itself prunes to
 // nothing, without the overlay built: the overlay holds the rebuilt records, removals of the
 // parent's keys the rebuild does not write, and the checkpoint's other entries; it prunes to
@@ -298,19 +330,18 @@ bool oneNetworkEndIsTheRevision(ProjectService& service, std::string_view workin
       return false;
     }
   }
-  QString reason;
-  const std::optional<NetworkHydraulic> network =
-      provenHydraulicActionBoundary(track.checkpoint, track.frames, track.frames.size(), &reason);
-  if (!network) {
-    return false;
-  }
+  // The replay's end is the network the proof loaded at the revision: it found the two images equal.
+  const NetworkHydraulic& network = track.committed;
   RevisionReadSet& atRevision = reads.at(revision);
   const auto holds = [&](const ModelKey& key, const std::optional<ModelRecord>& record) {
     const ModelRecord* stored = atRevision.find(key);
     return stored ? record == *stored : !record;
   };
   KeySet written;
-  for (const ModelChange& change : fullDraftHydraulicNetworkChanges(*network)) {
+  if (!endMembersStoredAsWritten(network, atRevision, written)) {
+    return false;
+  }
+  for (const ModelChange& change : wholeNetworkStructureChanges(network)) {
     if (!written.insert(change.key).second || !holds(change.key, change.record)) {
       return false;
     }
