@@ -427,8 +427,14 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
   }
   // The proof and the plan read the same immutable revisions: once each, for this plan only.
   RevisionReads reads(service, draft.projectId);
+  // A clean draft on the revision reads the revision's records: a network kept from its last whole
+  // load or navigation is the one a load at the revision gives.
+  LoadedAtRevision loaded;
+  if (draft.baseRevision == revision && draft.changes.empty()) {
+    loaded = [&](const QUuid& network) { return keptDraftHydraulicNetwork(service, draft, network); };
+  }
   const std::shared_ptr<const VerifiedHydraulicRevisionCoverage> coverage =
-      keptHydraulicRevisionCoverage(reads, service, draft.projectId, branch->name, revision, error);
+      keptHydraulicRevisionCoverage(reads, service, draft.projectId, branch->name, revision, error, loaded);
   if (!coverage) {
     return std::nullopt;
   }
