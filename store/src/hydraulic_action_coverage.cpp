@@ -483,8 +483,12 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
       continue;
     }
     QString reason;
-    if (!replayHydraulicActionBoundary(state.checkpoint, &state.committed, state.frames, state.frames.size(),
-                                       nullptr, &reason)) {
+    // Without a fork or a seed, both ends were loaded as a load proves them (the lent network too).
+    const bool endsProven = !unborn && !forkNetwork;
+    if (!(endsProven ? replayHydraulicActionsBetweenProvenEnds(state.checkpoint, state.committed,
+                                                               state.frames, &reason)
+                     : replayHydraulicActionBoundary(state.checkpoint, &state.committed, state.frames,
+                                                     state.frames.size(), nullptr, &reason))) {
       return fail(QStringLiteral("Native revision MODEL replay is incomplete: ") + reason);
     }
     coverage.journaledNetworkIds.append(state.network);
