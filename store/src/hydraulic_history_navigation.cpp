@@ -309,6 +309,25 @@ bool endMembersStoredAsWritten(const NetworkHydraulic& network, RevisionReadSet&
   return stored;
 }
 
+// Whether `parent` holds the root record of `network` and every membership chunk it names exactly
+// as `revision` does.
+bool sameNetworkStructure(RevisionReadSet& parent, RevisionReadSet& revision, const QUuid& network) {
+  const ModelKey rootKey = keyFromUuid(network);
+  const ModelRecord* root = revision.find(rootKey);
+  const ModelRecord* parentRoot = parent.find(rootKey);
+  if (!root || !parentRoot || root->kind != kNetworkRootKind || !(*root == *parentRoot)) {
+    return false;
+  }
+  for (const ModelKey& chunkKey : root->references) {
+    const ModelRecord* chunk = revision.find(chunkKey);
+    const ModelRecord* parentChunk = parent.find(chunkKey);
+    if (!chunk || !parentChunk || !(*chunk == *parentChunk)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // With one network, whether the whole plan at the archive's end over the revision itself prunes to
 // nothing, without the overlay built: the overlay holds the rebuilt records, removals of the
 // parent's keys the rebuild does not write, and the checkpoint's other entries; it prunes to
@@ -347,10 +366,15 @@ bool oneNetworkEndIsTheRevision(ProjectService& service, std::string_view workin
     }
   }
   RevisionReadSet& parentReads = reads.at(start);
-  parentReads.prefetchNetwork(track.checkpoint.uuid);
-  const KeySet parentKeys = networkKeySet(
-      parentReads.lookup(), track.checkpoint.uuid, "Historical parent root is missing",
-      "Invalid historical parent membership chunk", "Duplicate historical parent membership chunk");
+  // A parent that stores the network's root and chunks as the revision does holds the revision's
+  // keys, which the rebuild writes (the records just compared): none is left to remove.
+  KeySet parentKeys;
+  if (!sameNetworkStructure(parentReads, atRevision, track.checkpoint.uuid)) {
+    parentReads.prefetchNetwork(track.checkpoint.uuid);
+    parentKeys = networkKeySet(
+        parentReads.lookup(), track.checkpoint.uuid, "Historical parent root is missing",
+        "Invalid historical parent membership chunk", "Duplicate historical parent membership chunk");
+  }
   std::size_t entries = written.size();
   for (const ModelKey& key : parentKeys) {
     if (written.count(key) == 0) {
