@@ -84,6 +84,7 @@ struct JournalRoot {
     projectId = service->createUnbornProject("network").id;
     const std::string branchId = service->branchId(projectId, "main")->toString();
     model::NetworkHydraulic network = bench::benchNetwork(kJunctions, kPipes);
+    networkId = network.uuid;
     head = service->commitModel(projectId, "main", hydraulic::fullDraftHydraulicNetworkChanges(network),
                                 kAuthor, std::nullopt);
     draftId = service->createWorkingCopyForBranch(projectId, branchId, head, session).draftId;
@@ -112,6 +113,7 @@ struct JournalRoot {
   fs::path dir;
   std::unique_ptr<ProjectService> service;
   std::string projectId;
+  QUuid networkId;
   RevisionId head;
   std::string session = UuidV7::generate().toString();
   std::string draftId;
@@ -139,7 +141,9 @@ BENCHMARK(BM_VerifiedJournalUndoStep)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // The same ten edits committed by a local commit, and a clean draft on that revision stepping
 // between the archive's last two positions: the revision's proof reads every record of the
-// revision and of its parent and scans both once; the service keeps it for the later steps.
+// revision and of its parent once; the service keeps it for the later steps. With argument 1 the
+// flow is the window's: the draft's network is read (and kept) after the commit, before the first
+// undo; with 0 nothing read it (the cold path).
 void BM_VerifiedArchiveUndoStep(benchmark::State& state) {
   JournalRoot root(bench::scratchDirectory("hydraulic-archive-bench"));
   const LocalCommitInfo committed =
@@ -152,6 +156,22 @@ void BM_VerifiedArchiveUndoStep(benchmark::State& state) {
       root.service->createWorkingCopyForBranch(root.projectId, branchId, revision, session).draftId;
   const WorkingCopyLease lease = root.service->acquireWorkingCopyLease(draftId, session, 120);
   std::uint64_t generation = lease.generation;
+  if (state.range(0) == 1) {
+    // As the draft network route reads a clean draft: its base's records, loaded whole and kept.
+    const WorkingCopyInfo draft = root.service->workingCopy(draftId, false);
+    const ProjectId project = *ProjectId::parse(root.projectId);
+    const std::optional<model::NetworkHydraulic> network =
+        root.service->withRepository(root.projectId, [&](Repository& repository) {
+          return hydraulic::loadDraftHydraulicNetwork(
+              hydraulic::keptRecordLookup(hydraulic::keptRevisionRecords(repository, project, revision)),
+              root.networkId);
+        });
+    if (!network) {
+      state.SkipWithError("the draft's network did not load");
+      return;
+    }
+    hydraulic::keepDraftHydraulicNetwork(*root.service, draft, *network);
+  }
   std::uint64_t position = 10;
   // The first step makes the proof; the later ones reuse it.
   double firstMs = 0;
@@ -176,6 +196,12 @@ void BM_VerifiedArchiveUndoStep(benchmark::State& state) {
   state.counters["first_ms"] = firstMs;
   state.counters["later_ms"] = steps > 1 ? laterMs / (steps - 1) : 0;
 }
-BENCHMARK(BM_VerifiedArchiveUndoStep)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(BM_VerifiedArchiveUndoStep)
+    ->ArgName("draft_read")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(6);
 
 }  // namespace

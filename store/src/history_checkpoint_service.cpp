@@ -164,34 +164,31 @@ std::vector<ModelKey> networkRootKeys(const hydraulic::RevisionRecords& snapshot
 void witnessNativeDelta(Repository& repository, const ProjectId& project, const RevisionId& revision,
                         const PersistedLocalCommit& record, RevisionNativeActionWitness& witness) {
   // One scan of each revision, kept: the proof that follows reads the same networks at both, and
-  // a draft on the revision reads its base from them.
+  // a draft on the revision reads its base from them. A revision with a parent is kept from the
+  // parent's records and the delta read below, without a scan of its own.
   const auto scan = [&](const RevisionId& at) {
     return translated([&] { return hydraulic::keptRevisionRecords(repository, project, at); });
   };
-  const std::shared_ptr<const hydraulic::RevisionRecords> revisionSnapshot = scan(revision);
-  std::set<ModelKey> roots;
-  for (const ModelKey& key : networkRootKeys(*revisionSnapshot)) {
-    roots.insert(key);
-  }
+  std::shared_ptr<const hydraulic::RevisionRecords> parentSnapshot;
   std::set<ModelKey> delta;
   if (witness.parentRevision) {
-    for (const ModelKey& key : networkRootKeys(*scan(*witness.parentRevision))) {
-      roots.insert(key);
-    }
+    parentSnapshot = scan(*witness.parentRevision);
     const std::vector<Difference> differences = translated([&] {
       return repository.diffRevisions(project, *witness.parentRevision, revision, maxWitnessRecords);
     });
     for (const Difference& difference : differences) {
       delta.insert(difference.key);
     }
-  } else {
+  }
+  std::shared_ptr<const hydraulic::RevisionRecords> revisionSnapshot;
+  if (!witness.parentRevision) {
+    revisionSnapshot = scan(revision);
     corruptUnless(revisionSnapshot->size() <= maxWitnessRecords,
                   "initial archived native revision exceeds witness bound");
     for (const auto& entry : *revisionSnapshot) {
       delta.insert(entry.first);
     }
   }
-  witness.rootKeys.assign(roots.begin(), roots.end());
   std::map<ModelKey, const ModelChange*> archived;
   for (const ModelChange& change : record.changes) {
     archived.emplace(change.key, &change);
@@ -208,6 +205,22 @@ void witnessNativeDelta(Repository& repository, const ProjectId& project, const 
     witness.nativeKeys.push_back(key);
     witness.nativeChanges.push_back(ModelChange{key, std::move(stored)});
   }
+  if (parentSnapshot) {
+    revisionSnapshot = translated([&] {
+      return hydraulic::keptRevisionRecordsAfter(repository, project, revision, *parentSnapshot,
+                                                 witness.nativeChanges);
+    });
+  }
+  std::set<ModelKey> roots;
+  for (const ModelKey& key : networkRootKeys(*revisionSnapshot)) {
+    roots.insert(key);
+  }
+  if (parentSnapshot) {
+    for (const ModelKey& key : networkRootKeys(*parentSnapshot)) {
+      roots.insert(key);
+    }
+  }
+  witness.rootKeys.assign(roots.begin(), roots.end());
   for (const auto& [key, change] : archived) {
     if (delta.count(key) == 0) {
       corruptUnless(sameRecord(atRevision(key), change->record),

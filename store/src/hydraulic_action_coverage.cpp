@@ -159,6 +159,11 @@ std::optional<NetworkHydraulic> parentFromRevisionDelta(const NetworkHydraulic& 
   return parent;
 }
 
+std::atomic<std::uint64_t>& revisionNetworksAsLoadedCount() {
+  static std::atomic<std::uint64_t> count{0};
+  return count;
+}
+
 // The fork source must be the first parent or one of its first-parent ancestors.
 bool forkFollowsFirstParents(ProjectService& service, std::string_view project, const RevisionId& firstParent,
                              const RevisionId& fork) {
@@ -188,7 +193,8 @@ std::size_t trackPositionsBelow(const std::vector<std::uint64_t>& positions, std
 
 std::shared_ptr<const VerifiedHydraulicRevisionCoverage> provenCoverage(
     RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
-    const RevisionId& revision, QString* error, bool* threw = nullptr);
+    const RevisionId& revision, QString* error, bool* threw = nullptr,
+    const LoadedAtRevision* loaded = nullptr);
 
 struct CoverageRun {
   RevisionReads& reads;
@@ -197,6 +203,7 @@ struct CoverageRun {
   std::string_view branch;
   QString* error;
   bool* unsure = nullptr;  // set when the refusal came from a failed read, which is not kept
+  const LoadedAtRevision* loaded = nullptr;  // networks at the revision the caller loaded whole
 
   std::optional<VerifiedHydraulicRevisionCoverage> fail(const QString& message) const {
     if (error) {
@@ -274,7 +281,16 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
     const std::size_t index = states.size();
     CoverageNetworkState state;
     state.network = uuidFromKey(rootKey);
-    std::optional<NetworkHydraulic> committed = loadDraftHydraulicNetwork(atRevision, state.network);
+    std::optional<NetworkHydraulic> committed;
+    if (loaded && *loaded) {
+      committed = (*loaded)(state.network);
+      if (committed) {
+        revisionNetworksAsLoadedCount().fetch_add(1, std::memory_order_relaxed);
+      }
+    }
+    if (!committed) {
+      committed = loadDraftHydraulicNetwork(atRevision, state.network);
+    }
     // Replaced by the undone actions' seed below.
     std::optional<NetworkHydraulic> parentNetwork;
     // Set when the parent holds this network's root and chunks as the revision does: the same keys
@@ -467,8 +483,12 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
       continue;
     }
     QString reason;
-    if (!replayHydraulicActionBoundary(state.checkpoint, &state.committed, state.frames, state.frames.size(),
-                                       nullptr, &reason)) {
+    // Without a fork or a seed, both ends were loaded as a load proves them (the lent network too).
+    const bool endsProven = !unborn && !forkNetwork;
+    if (!(endsProven ? replayHydraulicActionsBetweenProvenEnds(state.checkpoint, state.committed,
+                                                               state.frames, &reason)
+                     : replayHydraulicActionBoundary(state.checkpoint, &state.committed, state.frames,
+                                                     state.frames.size(), nullptr, &reason))) {
       return fail(QStringLiteral("Native revision MODEL replay is incomplete: ") + reason);
     }
     coverage.journaledNetworkIds.append(state.network);
@@ -579,7 +599,7 @@ namespace {
 // The kept proof of `revision`, made now when none is kept; nothing, with the reason, when refused.
 std::shared_ptr<const VerifiedHydraulicRevisionCoverage> provenCoverage(
     RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
-    const RevisionId& revision, QString* error, bool* threw) {
+    const RevisionId& revision, QString* error, bool* threw, const LoadedAtRevision* loaded) {
   if (error) {
     *error = QString();
   }
@@ -597,7 +617,7 @@ std::shared_ptr<const VerifiedHydraulicRevisionCoverage> provenCoverage(
     }
     QString reason;
     bool unsure = false;
-    const CoverageRun own{reads, service, project, branch, &reason, &unsure};
+    const CoverageRun own{reads, service, project, branch, &reason, &unsure, loaded};
     std::optional<VerifiedHydraulicRevisionCoverage> coverage = own.run(revision);
     std::shared_ptr<const VerifiedHydraulicRevisionCoverage> shared;
     if (coverage) {
@@ -637,8 +657,12 @@ std::optional<VerifiedHydraulicRevisionCoverage> verifyHydraulicRevisionActionCo
 
 std::shared_ptr<const VerifiedHydraulicRevisionCoverage> keptHydraulicRevisionCoverage(
     RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
-    const RevisionId& revision, QString* error) {
-  return provenCoverage(reads, service, project, branch, revision, error);
+    const RevisionId& revision, QString* error, const LoadedAtRevision& loaded) {
+  return provenCoverage(reads, service, project, branch, revision, error, nullptr, &loaded);
+}
+
+std::uint64_t revisionNetworksTakenAsLoaded() {
+  return revisionNetworksAsLoadedCount().load(std::memory_order_relaxed);
 }
 
 std::uint64_t parentNetworksFromRevisionDelta() {

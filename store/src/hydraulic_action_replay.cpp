@@ -182,11 +182,12 @@ namespace {
 
 // Without `validate`, for frames a kept proof already replayed from the same checkpoint: the
 // states are the ones the proof passed through, so only the edits are applied, up to the last
-// boundary.
+// boundary. With `endsProven` the checkpoint and the expected network are not validated whole
+// again (the caller loaded both as a load proves them); every state after an action still is.
 std::optional<std::vector<NetworkHydraulic>> replayBoundaries(
     const NetworkHydraulic& checkpoint, const NetworkHydraulic* expected, const std::vector<Bytes>& frames,
     const std::vector<unsigned long long>& boundaries, NetworkHydraulic* finalState, QString* error,
-    bool validate);
+    bool validate, bool endsProven = false);
 
 }  // namespace
 
@@ -197,6 +198,18 @@ std::optional<NetworkHydraulic> replayHydraulicActionBoundary(const NetworkHydra
                                                               NetworkHydraulic* finalState, QString* error) {
   std::optional<std::vector<NetworkHydraulic>> states =
       replayHydraulicActionBoundaries(checkpoint, expected, frames, {boundary}, finalState, error);
+  if (!states) {
+    return std::nullopt;
+  }
+  return std::move(states->front());
+}
+
+std::optional<NetworkHydraulic> replayHydraulicActionsBetweenProvenEnds(const NetworkHydraulic& checkpoint,
+                                                                        const NetworkHydraulic& expected,
+                                                                        const std::vector<Bytes>& frames,
+                                                                        QString* error) {
+  std::optional<std::vector<NetworkHydraulic>> states =
+      replayBoundaries(checkpoint, &expected, frames, {frames.size()}, nullptr, error, true, true);
   if (!states) {
     return std::nullopt;
   }
@@ -225,7 +238,7 @@ namespace {
 std::optional<std::vector<NetworkHydraulic>> replayBoundaries(
     const NetworkHydraulic& checkpoint, const NetworkHydraulic* expected, const std::vector<Bytes>& frames,
     const std::vector<unsigned long long>& boundaries, NetworkHydraulic* finalState, QString* error,
-    bool validate) {
+    bool validate, bool endsProven) {
   const auto fail = [error](const QString& message) -> std::optional<std::vector<NetworkHydraulic>> {
     if (error) {
       *error = message;
@@ -249,7 +262,7 @@ std::optional<std::vector<NetworkHydraulic>> replayBoundaries(
       (expected && (expected->uuid != checkpoint.uuid || expectedImage.isEmpty()))) {
     return fail(QStringLiteral("Invalid or mismatched historical network checkpoints"));
   }
-  if (validate &&
+  if (validate && !endsProven &&
       (!model::validateHydraulicNetworkWithDependencies(checkpoint).report.issues.isEmpty() ||
        (expected && !model::validateHydraulicNetworkWithDependencies(*expected).report.issues.isEmpty()))) {
     return fail(QStringLiteral("Historical checkpoint has invalid model references or values"));

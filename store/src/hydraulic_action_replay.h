@@ -35,6 +35,13 @@ std::optional<model::NetworkHydraulic> replayHydraulicActionBoundary(
     const std::vector<Bytes>& frames, unsigned long long boundary, model::NetworkHydraulic* finalState,
     QString* error);
 
+// `replayHydraulicActionBoundary` over all frames for a caller that loaded `checkpoint` and
+// `expected` as a load proves them (validated whole, among other checks): they are not validated
+// again; the state after every action still is, and the end must be `expected`.
+std::optional<model::NetworkHydraulic> replayHydraulicActionsBetweenProvenEnds(
+    const model::NetworkHydraulic& checkpoint, const model::NetworkHydraulic& expected,
+    const std::vector<Bytes>& frames, QString* error);
+
 // `replayHydraulicActionBoundary` giving the network after each of `boundaries` frames, in their
 // order, from one replay.
 std::optional<std::vector<model::NetworkHydraulic>> replayHydraulicActionBoundaries(

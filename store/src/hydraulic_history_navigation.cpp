@@ -4,6 +4,7 @@
 
 #include "hydraulic_action_replay.h"
 #include "hydraulic_navigation_overlay.h"
+#include "hydraulic_network_format.h"
 #include "hydraulic_revision_reads.h"
 
 #include <velto/model/model_codec.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -277,6 +279,55 @@ std::optional<std::vector<ModelChange>> wholeArchiveChanges(
   return prunedChanges(*overlay, atBase);
 }
 
+// Whether every member of `network`, as loaded at the revision by the proof, is stored as a whole
+// encoding writes it, without encoding it again: the load required each record to hold the
+// canonical image of its entity under its collection's kind, and the stored reference pairs, taken
+// together, to be the canonical dependencies. A record holds its canonical references exactly when
+// they are also in order without repeats: the store writes them so, an object written elsewhere
+// need not. The member keys go into `written`.
+bool endMembersStoredAsWritten(const NetworkHydraulic& network, RevisionReadSet& atRevision,
+                               KeySet& written) {
+  if (network.uuid.isNull() || network.name.trimmed().isEmpty()) {
+    return false;  // the whole plan refuses to write it
+  }
+  bool stored = true;
+  forEachCollection([&](auto index) {
+    constexpr std::size_t i = decltype(index)::value;
+    for (const auto& entity : collectionAt<i>(network)) {
+      if (!stored) {
+        return;
+      }
+      const ModelKey key = keyFromUuid(entity.uuid);
+      const ModelRecord* record = atRevision.find(key);
+      if (!record || record->kind != kHydraulicCollections[i].storageKind || !written.insert(key).second ||
+          std::adjacent_find(record->references.begin(), record->references.end(), std::greater_equal<>()) !=
+              record->references.end()) {
+        stored = false;
+      }
+    }
+  });
+  return stored;
+}
+
+// Whether `parent` holds the root record of `network` and every membership chunk it names exactly
+// as `revision` does.
+bool sameNetworkStructure(RevisionReadSet& parent, RevisionReadSet& revision, const QUuid& network) {
+  const ModelKey rootKey = keyFromUuid(network);
+  const ModelRecord* root = revision.find(rootKey);
+  const ModelRecord* parentRoot = parent.find(rootKey);
+  if (!root || !parentRoot || root->kind != kNetworkRootKind || !(*root == *parentRoot)) {
+    return false;
+  }
+  for (const ModelKey& chunkKey : root->references) {
+    const ModelRecord* chunk = revision.find(chunkKey);
+    const ModelRecord* parentChunk = parent.find(chunkKey);
+    if (!chunk || !parentChunk || !(*chunk == *parentChunk)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // With one network, whether the whole plan at the archive's end over the revision itself prunes to
 // nothing, without the overlay built: the overlay holds the rebuilt records, removals of the
 // parent's keys the rebuild does not write, and the checkpoint's other entries; it prunes to
@@ -298,28 +349,32 @@ bool oneNetworkEndIsTheRevision(ProjectService& service, std::string_view workin
       return false;
     }
   }
-  QString reason;
-  const std::optional<NetworkHydraulic> network =
-      provenHydraulicActionBoundary(track.checkpoint, track.frames, track.frames.size(), &reason);
-  if (!network) {
-    return false;
-  }
+  // The replay's end is the network the proof loaded at the revision: it found the two images equal.
+  const NetworkHydraulic& network = track.committed;
   RevisionReadSet& atRevision = reads.at(revision);
   const auto holds = [&](const ModelKey& key, const std::optional<ModelRecord>& record) {
     const ModelRecord* stored = atRevision.find(key);
     return stored ? record == *stored : !record;
   };
   KeySet written;
-  for (const ModelChange& change : fullDraftHydraulicNetworkChanges(*network)) {
+  if (!endMembersStoredAsWritten(network, atRevision, written)) {
+    return false;
+  }
+  for (const ModelChange& change : wholeNetworkStructureChanges(network)) {
     if (!written.insert(change.key).second || !holds(change.key, change.record)) {
       return false;
     }
   }
   RevisionReadSet& parentReads = reads.at(start);
-  parentReads.prefetchNetwork(track.checkpoint.uuid);
-  const KeySet parentKeys = networkKeySet(
-      parentReads.lookup(), track.checkpoint.uuid, "Historical parent root is missing",
-      "Invalid historical parent membership chunk", "Duplicate historical parent membership chunk");
+  // A parent that stores the network's root and chunks as the revision does holds the revision's
+  // keys, which the rebuild writes (the records just compared): none is left to remove.
+  KeySet parentKeys;
+  if (!sameNetworkStructure(parentReads, atRevision, track.checkpoint.uuid)) {
+    parentReads.prefetchNetwork(track.checkpoint.uuid);
+    parentKeys = networkKeySet(
+        parentReads.lookup(), track.checkpoint.uuid, "Historical parent root is missing",
+        "Invalid historical parent membership chunk", "Duplicate historical parent membership chunk");
+  }
   std::size_t entries = written.size();
   for (const ModelKey& key : parentKeys) {
     if (written.count(key) == 0) {
@@ -396,8 +451,14 @@ std::optional<ArchiveNavigationPlan> planArchiveNavigation(ProjectService& servi
   }
   // The proof and the plan read the same immutable revisions: once each, for this plan only.
   RevisionReads reads(service, draft.projectId);
+  // A clean draft on the revision reads the revision's records: a network kept from its last whole
+  // load or navigation is the one a load at the revision gives.
+  LoadedAtRevision loaded;
+  if (draft.baseRevision == revision && draft.changes.empty()) {
+    loaded = [&](const QUuid& network) { return keptDraftHydraulicNetwork(service, draft, network); };
+  }
   const std::shared_ptr<const VerifiedHydraulicRevisionCoverage> coverage =
-      keptHydraulicRevisionCoverage(reads, service, draft.projectId, branch->name, revision, error);
+      keptHydraulicRevisionCoverage(reads, service, draft.projectId, branch->name, revision, error, loaded);
   if (!coverage) {
     return std::nullopt;
   }

@@ -60,6 +60,9 @@ bool validCatalogueRecord(const ModelRecord& record, const QUuid& uuid);
 Manifest manifestFor(const model::NetworkHydraulic& network);
 // Appends one chunk change per 256 members of each collection, numbering on from `nextSerial`.
 void buildChunks(Manifest& manifest, std::vector<ModelChange>& changes);
+// The chunk and root records a whole encoding of `network` writes, in that order (its member
+// records are the rest); the network is not validated here.
+std::vector<ModelChange> wholeNetworkStructureChanges(const model::NetworkHydraulic& network);
 
 // --- References.
 DependencyIndex indexedDependencies(const QList<model::HydraulicDependency>& dependencies,

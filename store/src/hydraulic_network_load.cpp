@@ -4,6 +4,7 @@
 #include <velto/store/revision_resolver.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <list>
 #include <memory>
@@ -187,28 +188,19 @@ std::shared_ptr<const RevisionRecords> findKeptRevision(const std::string& key) 
   return nullptr;
 }
 
-}  // namespace
-
-std::shared_ptr<const RevisionRecords> alreadyKeptRevisionRecords(Repository& repository,
-                                                                  const ProjectId& project,
-                                                                  const RevisionId& revision) {
-  return findKeptRevision(keptRevisionKey(repository, project, revision));
+std::size_t keptRecordBytes(const ModelRecord& record) {
+  return 96 + record.payload.size() + record.references.size() * sizeof(ModelKey);
 }
 
-std::shared_ptr<const RevisionRecords> keptRevisionRecords(Repository& repository, const ProjectId& project,
-                                                           const RevisionId& revision) {
-  const std::string key = keptRevisionKey(repository, project, revision);
-  if (std::shared_ptr<const RevisionRecords> found = findKeptRevision(key)) {
-    return found;
-  }
+std::atomic<std::uint64_t>& revisionsKeptFromParentCount() {
+  static std::atomic<std::uint64_t> count{0};
+  return count;
+}
+
+// Keeps `records` (of `bytes`) under `key` unless they pass the bound alone.
+void keepRevision(const std::string& key, const std::shared_ptr<const RevisionRecords>& records,
+                  std::size_t bytes) {
   KeptRevisionList& kept = keptRevisionList();
-  auto records = std::make_shared<RevisionRecords>();
-  std::size_t bytes = 0;
-  for (auto& [recordKey, image] : repository.scanAtRevision(project, revision)) {
-    ModelRecord record = decodeModelRecord(image);
-    bytes += 96 + record.payload.size() + record.references.size() * sizeof(ModelKey);
-    records->emplace_hint(records->end(), recordKey, std::move(record));
-  }
   if (bytes <= kKeptRevisionBytes) {
     const std::lock_guard lock(kept.mutex);
     std::erase_if(kept.entries, [&](const KeptRevision& entry) {
@@ -225,7 +217,61 @@ std::shared_ptr<const RevisionRecords> keptRevisionRecords(Repository& repositor
       kept.entries.pop_back();
     }
   }
+}
+
+}  // namespace
+
+std::shared_ptr<const RevisionRecords> alreadyKeptRevisionRecords(Repository& repository,
+                                                                  const ProjectId& project,
+                                                                  const RevisionId& revision) {
+  return findKeptRevision(keptRevisionKey(repository, project, revision));
+}
+
+std::shared_ptr<const RevisionRecords> keptRevisionRecords(Repository& repository, const ProjectId& project,
+                                                           const RevisionId& revision) {
+  const std::string key = keptRevisionKey(repository, project, revision);
+  if (std::shared_ptr<const RevisionRecords> found = findKeptRevision(key)) {
+    return found;
+  }
+  auto records = std::make_shared<RevisionRecords>();
+  std::size_t bytes = 0;
+  for (auto& [recordKey, image] : repository.scanAtRevision(project, revision)) {
+    ModelRecord record = decodeModelRecord(image);
+    bytes += keptRecordBytes(record);
+    records->emplace_hint(records->end(), recordKey, std::move(record));
+  }
+  keepRevision(key, records, bytes);
   return records;
+}
+
+std::shared_ptr<const RevisionRecords> keptRevisionRecordsAfter(Repository& repository,
+                                                                const ProjectId& project,
+                                                                const RevisionId& revision,
+                                                                const RevisionRecords& parent,
+                                                                const std::vector<ModelChange>& differences) {
+  const std::string key = keptRevisionKey(repository, project, revision);
+  if (std::shared_ptr<const RevisionRecords> found = findKeptRevision(key)) {
+    return found;
+  }
+  auto records = std::make_shared<RevisionRecords>(parent);
+  for (const ModelChange& change : differences) {
+    if (change.record) {
+      (*records)[change.key] = *change.record;
+    } else {
+      records->erase(change.key);
+    }
+  }
+  std::size_t bytes = 0;
+  for (const auto& entry : *records) {
+    bytes += keptRecordBytes(entry.second);
+  }
+  keepRevision(key, records, bytes);
+  revisionsKeptFromParentCount().fetch_add(1, std::memory_order_relaxed);
+  return records;
+}
+
+std::uint64_t revisionsKeptFromTheirParent() {
+  return revisionsKeptFromParentCount().load(std::memory_order_relaxed);
 }
 
 RecordLookup keptRecordLookup(std::shared_ptr<const RevisionRecords> records) {

@@ -178,6 +178,14 @@ std::vector<ModelChange> fullDraftHydraulicNetworkChanges(const model::NetworkHy
   return changes;
 }
 
+std::vector<ModelChange> wholeNetworkStructureChanges(const model::NetworkHydraulic& network) {
+  Manifest manifest = manifestFor(network);
+  std::vector<ModelChange> changes;
+  buildChunks(manifest, changes);
+  changes.push_back(rootChange(manifest));
+  return changes;
+}
+
 RevisionId saveHydraulicNetwork(Repository& repository, const ProjectId& project, const std::string& branch,
                                 const model::NetworkHydraulic& network, const RevisionId& expectedHead,
                                 const CommitMetadata& metadata) {

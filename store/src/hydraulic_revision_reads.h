@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -78,12 +79,19 @@ std::optional<VerifiedHydraulicRevisionCoverage> verifyHydraulicRevisionActionCo
     RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
     const RevisionId& revision, QString* error);
 
+// A network as a whole load at the revision gives it, when the caller holds one loaded so from the
+// revision's very records (a clean draft on it); nothing otherwise.
+using LoadedAtRevision = std::function<std::optional<model::NetworkHydraulic>(const QUuid&)>;
+
 // The same proof as the service keeps it, shared instead of copied; nothing, with the reason set,
-// when refused.
+// when refused. A proof made now takes the revision's networks from `loaded` where it has them.
 std::shared_ptr<const VerifiedHydraulicRevisionCoverage> keptHydraulicRevisionCoverage(
     RevisionReads& reads, ProjectService& service, std::string_view project, std::string_view branch,
-    const RevisionId& revision, QString* error);
+    const RevisionId& revision, QString* error, const LoadedAtRevision& loaded = nullptr);
 
+// How many networks at a revision this process's proofs took from a caller's load instead of
+// loading them (a diagnostic).
+std::uint64_t revisionNetworksTakenAsLoaded();
 // How many proofs this process made with a parent network taken from the revision's own and the
 // records the revision changed instead of loaded whole (a diagnostic).
 std::uint64_t parentNetworksFromRevisionDelta();

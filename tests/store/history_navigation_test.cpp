@@ -7,6 +7,8 @@
 #include "local_commit_records.h"
 #include "power_loss_backend.h"
 
+#include <velto/store/hydraulic_network_persistence.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,6 +150,42 @@ TEST(NativeActionWitnessTest, WitnessesArchivesThatReproduceTheirRevision) {
                        ProjectErrorKind::Conflict, "checkpoint has no indexed local action archive");
   EXPECT_PROJECT_ERROR(service.verifiedRevisionNativeActionWitness(project, "no such/branch", plain),
                        ProjectErrorKind::Invalid, "invalid project or branch for revision history witness");
+}
+
+// The witness keeps a revision with a parent from the parent's records and the tree difference
+// instead of scanning it: what it keeps is what a scan reads, over removals, changes, additions
+// and a network root replaced; later reads of the revision find it kept.
+TEST(NativeActionWitnessTest, KeepsTheRevisionFromItsParentAsAScanReadsIt) {
+  test::ScratchDir dir("velto-witness-kept");
+  CommittedHistory history(dir.path() / "db");
+  ProjectService& service = *history.drafts.service;
+  const std::string& project = history.drafts.projectId;
+  const ProjectId projectId = *ProjectId::parse(project);
+  const auto scanned = [&](const RevisionId& revision) {
+    return service.withRepository(project, [&](Repository& repository) {
+      hydraulic::RevisionRecords records;
+      for (const auto& [key, image] : repository.scanAtRevision(projectId, revision)) {
+        records.emplace(key, decodeModelRecord(image));
+      }
+      return records;
+    });
+  };
+  const auto kept = [&](const RevisionId& revision) {
+    return service.withRepository(project, [&](Repository& repository) {
+      return hydraulic::alreadyKeptRevisionRecords(repository, projectId, revision);
+    });
+  };
+  for (const std::size_t at : {std::size_t{1}, std::size_t{2}}) {
+    SCOPED_TRACE(testing::Message() << "revision " << at);
+    const RevisionId& revision = history.revisions[at];
+    ASSERT_EQ(kept(revision), nullptr);  // nothing read it whole before the witness
+    const std::uint64_t before = hydraulic::revisionsKeptFromTheirParent();
+    service.verifiedRevisionNativeActionWitness(project, "main", revision);
+    EXPECT_EQ(hydraulic::revisionsKeptFromTheirParent() - before, 1u);
+    const std::shared_ptr<const hydraulic::RevisionRecords> records = kept(revision);
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(*records, scanned(revision));
+  }
 }
 
 TEST(NativeActionWitnessTest, AlteredArchivesAreCorruptionNeverAWitness) {

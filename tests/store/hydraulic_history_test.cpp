@@ -836,6 +836,57 @@ TEST(HydraulicHistoryNavigationTest, StepsFromTheArchivesEndGiveTheWholePlansCha
   }
 }
 
+// A clean draft on the revision whose network was read and kept (as the draft network route keeps
+// it) lends that network to the revision's proof instead of a load there; onto an older revision's
+// archive it lends nothing. Every position plans what a whole plan from a fresh service gives.
+TEST(HydraulicHistoryNavigationTest, AProofTakesTheRevisionsNetworkFromTheCleanDraftOnIt) {
+  test::ScratchDir dir("velto-hydraulic-navigation-draft-read");
+  test::DraftRoot root(dir.path() / "db");
+  HydraulicDraft seeding = test::openHydraulicDraft(root, std::nullopt, {});
+  seeding.seed(test::seededNetwork(47, 2));
+  const RevisionId seeded = *RevisionId::parse(seeding.commit().revision);
+  HydraulicDraft older = test::openHydraulicDraft(root, seeded, seeding.network);
+  older.edit(test::raiseFirstJunction);
+  older.edit(test::extendWithPipe);
+  const RevisionId olderHead = *RevisionId::parse(older.commit().revision);
+  HydraulicDraft editing = test::openHydraulicDraft(root, olderHead, older.network);
+  editing.edit(test::widenFirstPipe);
+  editing.edit(test::dropMapLabel);
+  editing.edit(test::raiseFirstJunction);
+  const RevisionId head = *RevisionId::parse(editing.commit().revision);
+  HydraulicDraft draft = test::openHydraulicDraft(root, head, editing.network);
+  struct Row {
+    RevisionId revision;
+    std::uint64_t actions;
+    bool lent;
+  };
+  for (const Row& row : {Row{head, 3, true}, Row{olderHead, 2, false}}) {
+    for (std::uint64_t position = 0; position <= row.actions; ++position) {
+      SCOPED_TRACE(testing::Message() << "revision " << row.revision.toString() << " position " << position);
+      root.restart();
+      draft.service = root.service.get();
+      const WorkingCopyInfo info = draft.info();
+      hydraulic::keepDraftHydraulicNetwork(*root.service, info,
+                                           *test::draftNetwork(*root.service, info, editing.network.uuid));
+      const std::uint64_t before = hydraulic::revisionNetworksTakenAsLoaded();
+      QString error;
+      const auto lent = hydraulic::planVerifiedHydraulicActionNavigation(
+          *root.service, draft.draftId, row.revision, position, info.generation, &error);
+      ASSERT_TRUE(lent) << error.toStdString();
+      EXPECT_EQ(hydraulic::revisionNetworksTakenAsLoaded() - before, row.lent ? 1u : 0u);
+      root.restart();
+      draft.service = root.service.get();
+      hydraulic::makeArchivePlansWhole(true);
+      const auto whole = hydraulic::planVerifiedHydraulicActionNavigation(
+          *root.service, draft.draftId, row.revision, position, info.generation, &error);
+      hydraulic::makeArchivePlansWhole(false);
+      ASSERT_TRUE(whole) << error.toStdString();
+      EXPECT_EQ(hydraulic::revisionNetworksTakenAsLoaded() - before, row.lent ? 1u : 0u);
+      EXPECT_EQ(lent->changes, whole->changes);
+    }
+  }
+}
+
 TEST(HydraulicHistoryNavigationTest, RecoversALostReplyWithoutASecondMove) {
   test::ScratchDir dir("velto-hydraulic-navigation-replay");
   HydraulicHistory history(dir.path() / "db");

@@ -158,6 +158,16 @@ using RevisionRecords = std::map<ModelKey, ModelRecord>;
 std::shared_ptr<const RevisionRecords> keptRevisionRecords(Repository& repository, const ProjectId& project,
                                                            const RevisionId& revision);
 RecordLookup keptRecordLookup(std::shared_ptr<const RevisionRecords> records);
+// The records of `revision` kept as `keptRevisionRecords` keeps them, made without a scan from its
+// parent's records and `differences`, every key whose record differs between the two revisions
+// (nothing where the revision has none), as the tree difference gives them.
+std::shared_ptr<const RevisionRecords> keptRevisionRecordsAfter(Repository& repository,
+                                                                const ProjectId& project,
+                                                                const RevisionId& revision,
+                                                                const RevisionRecords& parent,
+                                                                const std::vector<ModelChange>& differences);
+// How many revisions this process kept from their parent's records (a diagnostic).
+std::uint64_t revisionsKeptFromTheirParent();
 // The records of the revision when they are kept now; nothing (and no scan) otherwise.
 std::shared_ptr<const RevisionRecords> alreadyKeptRevisionRecords(Repository& repository,
                                                                   const ProjectId& project,
