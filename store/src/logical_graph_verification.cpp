@@ -286,6 +286,43 @@ private:
   }
   bool trusted(const Digest& hash) const { return marks_.isTrustedObject && marks_.isTrustedObject(hash); }
 
+  // A held object is three dependent reads (its entry, its bytes' place, its bytes): they are
+  // asked for in stages, a few pops ahead of the walk, so that they overlap.
+  void prefetchPending() const {
+    const std::size_t size = pending_.size();
+    if (size > 8) {
+      objects_.prefetch(pending_[size - 9].first);
+    }
+    if (size > 4) {
+      if (const VerifierObjectTable::Entry* entry = objects_.find(pending_[size - 5].first);
+          entry != nullptr && entry->held != nullptr) {
+        __builtin_prefetch(entry->held);
+      }
+    }
+    if (size > 2) {
+      if (const VerifierObjectTable::Entry* entry = objects_.find(pending_[size - 3].first);
+          entry != nullptr && entry->held != nullptr) {
+        __builtin_prefetch(entry->held->data());
+      }
+    }
+  }
+  // Likewise for a branch's children, all of them together.
+  void prefetchHeldChildren(const std::array<Digest, 16>& children) const {
+    std::array<const Bytes*, 16> held{};
+    for (std::size_t slot = 0; slot < 16; ++slot) {
+      if (const VerifierObjectTable::Entry* entry =
+              isZero(children[slot]) ? nullptr : objects_.find(children[slot]);
+          entry != nullptr && entry->held != nullptr) {
+        held[slot] = entry->held;
+        __builtin_prefetch(entry->held);
+      }
+    }
+    for (const Bytes* bytes : held) {
+      if (bytes != nullptr) {
+        __builtin_prefetch(bytes->data());
+      }
+    }
+  }
   void checkRevision(const Digest& hash);
   void checkValue(const Digest& hash, unsigned kind, const Bytes* held);
   TreeSummary summarize(const Digest& node, unsigned kind, unsigned minimumDepth);
@@ -365,6 +402,9 @@ void LogicalGraphVerifier::walk(const std::vector<Digest>& roots) {
     pending_.emplace_back(root, Revision);
   }
   while (!pending_.empty()) {
+    if (holds_) {
+      prefetchPending();
+    }
     const auto [hash, kind] = pending_.back();
     pending_.pop_back();
     if (isZero(hash)) {
@@ -553,6 +593,9 @@ TreeSummary LogicalGraphVerifier::checkTreeNode(const Digest& node, unsigned kin
       if (!holds_) {
         loader_.prefetch(child);
       }
+    }
+    if (holds_) {
+      prefetchHeldChildren(childHashes);
     }
     unsigned children = 0;
     for (unsigned slot = 0; slot < 16; ++slot) {
