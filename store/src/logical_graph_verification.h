@@ -100,6 +100,41 @@ public:
       prefetch_(digest);
     }
   }
+  // Asks for the bytes of objects about to be read, sixteen at a time in stages (where the view
+  // looks them up, then their bytes' places, then their bytes), so that the dependent reads of
+  // one object overlap those of the others. Zero hashes are passed over.
+  template <typename Digests>
+  void prefetchBytes(const Digests& digests) const {
+    constexpr std::size_t group = 16;
+    std::array<const Digest*, group> waiting{};
+    std::size_t count = 0;
+    const auto flush = [&] {
+      std::array<const Bytes*, group> found{};
+      for (std::size_t i = 0; i < count && view_; ++i) {
+        found[i] = view_(*waiting[i]);
+        if (found[i] != nullptr) {
+          __builtin_prefetch(found[i]);
+        }
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        if (found[i] != nullptr) {
+          __builtin_prefetch(found[i]->data());
+        }
+      }
+      count = 0;
+    };
+    for (const Digest& digest : digests) {
+      if (isZero(digest)) {
+        continue;
+      }
+      prefetch(digest);
+      waiting[count++] = &digest;
+      if (count == group) {
+        flush();
+      }
+    }
+    flush();
+  }
   LoadedObject operator()(const Digest& digest) const {
     if (view_) {
       if (const Bytes* bytes = view_(digest)) {
