@@ -302,7 +302,7 @@ private:
     if (size > 2) {
       if (const VerifierObjectTable::Entry* entry = objects_.find(pending_[size - 3].first);
           entry != nullptr && entry->held != nullptr) {
-        __builtin_prefetch(entry->held->data());
+        prefetchObjectBytes(*entry->held);
       }
     }
   }
@@ -319,7 +319,7 @@ private:
     }
     for (const Bytes* bytes : held) {
       if (bytes != nullptr) {
-        __builtin_prefetch(bytes->data());
+        prefetchObjectBytes(*bytes);
       }
     }
   }

@@ -11,6 +11,7 @@
 #include <velto/store/revision_record.h>
 #include <velto/store/storage_error.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -89,6 +90,15 @@ private:
 // nothing that is read.
 using LogicalObjectPrefetch = std::function<void(const Digest&)>;
 
+// Asks for the cache lines of an object's bytes, up to those of a trie branch (the largest object
+// read whole in the walks).
+inline void prefetchObjectBytes(const Bytes& bytes) {
+  const std::size_t lines = std::min<std::size_t>(bytes.size(), 640) / 64;
+  for (std::size_t line = 0; line <= lines; ++line) {
+    __builtin_prefetch(bytes.data() + 64 * line);
+  }
+}
+
 // The verification's access to objects: the view first, then the loader.
 class LogicalObjectSource {
 public:
@@ -118,7 +128,7 @@ public:
       }
       for (std::size_t i = 0; i < count; ++i) {
         if (found[i] != nullptr) {
-          __builtin_prefetch(found[i]->data());
+          prefetchObjectBytes(*found[i]);
         }
       }
       count = 0;
