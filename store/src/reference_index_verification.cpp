@@ -82,13 +82,57 @@ void forEachLeaf(const Digest& root, const LogicalObjectSource& loader, const Le
       visit(key, readHash(node, 17));
       continue;
     }
+    require(StorageErrorKind::Corruption, node.size() >= 18 + 16 * 32, "truncated hash");
+    // Read in place; the children's bytes are asked for together.
+    std::array<Digest, 16> children;
+    std::memcpy(children.data(), node.data() + 18, 16 * 32);
+    loader.prefetchBytes(children);
     for (int slot = 15; slot >= 0; --slot) {
-      const Digest child = readHash(node, 18 + 32 * static_cast<std::uint64_t>(slot));
-      if (!isZero(child)) {
-        loader.prefetch(child);
-        stack.push_back(child);
+      if (!isZero(children[slot])) {
+        stack.push_back(children[slot]);
       }
     }
+  }
+}
+
+// `forEachLeaf` with the leaves' values' bytes asked for ahead, sixty-four leaves at a time: each
+// leaf is visited once those up to the end of its group are found. A fault met by the walk is
+// raised after the leaves found before it are visited, as when each was visited where found.
+void forEachLeafAhead(const Digest& root, const LogicalObjectSource& loader, const LeafVisitor& visit) {
+  constexpr std::size_t group = 64;
+  std::vector<std::pair<UuidKey, Digest>> leaves;
+  std::vector<Digest> values;
+  leaves.reserve(group);
+  values.reserve(group);
+  bool visiting = false;
+  const auto flush = [&] {
+    loader.prefetchBytes(values);
+    visiting = true;
+    for (const auto& [key, value] : leaves) {
+      visit(key, value);
+    }
+    visiting = false;
+    leaves.clear();
+    values.clear();
+  };
+  std::exception_ptr fault;
+  try {
+    forEachLeaf(root, loader, [&](const UuidKey& key, const Digest& value) {
+      leaves.emplace_back(key, value);
+      values.push_back(value);
+      if (leaves.size() == group) {
+        flush();
+      }
+    });
+  } catch (...) {
+    if (visiting) {
+      throw;
+    }
+    fault = std::current_exception();
+  }
+  flush();
+  if (fault) {
+    std::rethrow_exception(fault);
   }
 }
 
@@ -310,7 +354,7 @@ void incrementalCheck(const ModelState& base, const ModelState& next, const Logi
 void fullCheck(const ModelState& state, const LogicalObjectSource& loader,
                const std::filesystem::path& scratch) {
   SortedReferenceEdges sorter(scratch);
-  forEachLeaf(state.first, loader, [&](const UuidKey& key, const Digest& value) {
+  forEachLeafAhead(state.first, loader, [&](const UuidKey& key, const Digest& value) {
     require(StorageErrorKind::Corruption, !zeroKey(key), "bundled model tree contains zero UUID");
     for (const ModelKey& target : recordReferences(value, true, loader)) {
       checkReference(target, key);
@@ -330,7 +374,7 @@ void fullCheck(const ModelState& state, const LogicalObjectSource& loader,
       }
     }
   };
-  forEachLeaf(state.second, loader, [&](const UuidKey& target, const Digest& value) {
+  forEachLeafAhead(state.second, loader, [&](const UuidKey& target, const Digest& value) {
     require(StorageErrorKind::Corruption, !zeroKey(target), "bundled incoming-reference target is zero");
     for (const ModelKey& referrer : decodeReferrers(loader(value))) {
       targetCheck();
