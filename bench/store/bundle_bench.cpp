@@ -324,10 +324,19 @@ void BM_GraphVerificationOfTheBundleObjects(benchmark::State& state) {
     }
   };
   const fs::path scratch = scratchDirectory("verify-scratch");
+  // The walk of the graph and the per-revision reference checks, apart.
+  double walkMilliseconds = 0;
+  double revisionMilliseconds = 0;
   for (auto _ : state) {
+    LogicalVerificationProfile profile;
     benchmark::DoNotOptimize(
-        verifyLogicalGraph({tip}, loader, scratch, {}, nullptr, {}, {}, objects.size(), held));
+        verifyLogicalGraph({tip}, loader, scratch, {}, &profile, {}, {}, objects.size(), held));
+    walkMilliseconds += profile.traversalMilliseconds;
+    revisionMilliseconds += profile.revisionCheckMilliseconds;
   }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["walk_ms"] = walkMilliseconds / iterations;
+  state.counters["revisions_ms"] = revisionMilliseconds / iterations;
   fs::remove_all(scratch);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
 }

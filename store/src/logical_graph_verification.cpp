@@ -73,6 +73,9 @@ public:
     std::uint8_t summaryKind = 0;  // 0: none yet
     bool summaryLeaf = false;
     std::uint8_t summaryDepth = 0;
+    // The kinds this node is being summarised as, below itself on the walk's path: met again
+    // under one of them, it is a cycle.
+    std::uint8_t inProgress = 0;
 
     TreeSummary summary() const {
       TreeSummary s;
@@ -283,12 +286,51 @@ private:
   }
   bool trusted(const Digest& hash) const { return marks_.isTrustedObject && marks_.isTrustedObject(hash); }
 
+  // A held object is three dependent reads (its entry, its bytes' place, its bytes): they are
+  // asked for in stages, a few pops ahead of the walk, so that they overlap.
+  void prefetchPending() const {
+    const std::size_t size = pending_.size();
+    if (size > 8) {
+      objects_.prefetch(pending_[size - 9].first);
+    }
+    if (size > 4) {
+      if (const VerifierObjectTable::Entry* entry = objects_.find(pending_[size - 5].first);
+          entry != nullptr && entry->held != nullptr) {
+        __builtin_prefetch(entry->held);
+      }
+    }
+    if (size > 2) {
+      if (const VerifierObjectTable::Entry* entry = objects_.find(pending_[size - 3].first);
+          entry != nullptr && entry->held != nullptr) {
+        prefetchObjectBytes(*entry->held);
+      }
+    }
+  }
+  // Likewise for a branch's children, all of them together.
+  void prefetchHeldChildren(const std::array<Digest, 16>& children) const {
+    std::array<const Bytes*, 16> held{};
+    for (std::size_t slot = 0; slot < 16; ++slot) {
+      if (const VerifierObjectTable::Entry* entry =
+              isZero(children[slot]) ? nullptr : objects_.find(children[slot]);
+          entry != nullptr && entry->held != nullptr) {
+        held[slot] = entry->held;
+        __builtin_prefetch(entry->held);
+      }
+    }
+    for (const Bytes* bytes : held) {
+      if (bytes != nullptr) {
+        prefetchObjectBytes(*bytes);
+      }
+    }
+  }
   void checkRevision(const Digest& hash);
-  void checkValue(const Digest& hash, unsigned kind);
+  void checkValue(const Digest& hash, unsigned kind, const Bytes* held);
   TreeSummary summarize(const Digest& node, unsigned kind, unsigned minimumDepth);
   TreeSummary summarizeUnchecked(const Digest& node, unsigned kind, unsigned minimumDepth);
   TreeSummary summarizeLocal(const Digest& node, unsigned kind, unsigned minimumDepth);
-  TreeSummary checkTreeNode(const Digest& node, unsigned kind, unsigned minimumDepth);
+  // `held`: the node's bytes when its entry holds them (not looked up again), or null.
+  TreeSummary checkTreeNode(const Digest& node, unsigned kind, unsigned minimumDepth,
+                            const Bytes* held = nullptr);
   TreeSummary trustedSummary(const Digest& node, unsigned kind, unsigned minimumDepth);
   void ancestryWalk(const Digest& start);
 
@@ -360,18 +402,23 @@ void LogicalGraphVerifier::walk(const std::vector<Digest>& roots) {
     pending_.emplace_back(root, Revision);
   }
   while (!pending_.empty()) {
+    if (holds_) {
+      prefetchPending();
+    }
     const auto [hash, kind] = pending_.back();
     pending_.pop_back();
     if (isZero(hash)) {
       continue;
     }
     const bool tree = kind == RawTree || kind == ModelTree || kind == ReferenceIndexTree;
+    const Bytes* held = nullptr;
     if (localOnly_ && !tree) {
       VerifierObjectTable::Entry& entry = objects_.insert(hash);
       if ((entry.marks & (1u << kind)) != 0) {
         continue;
       }
       markLocal(entry, kind);
+      held = entry.held;
     } else {
       if ((currentMarks(hash) & (1u << kind)) != 0) {
         continue;
@@ -385,7 +432,7 @@ void LogicalGraphVerifier::walk(const std::vector<Digest>& roots) {
     if (kind == Revision) {
       checkRevision(hash);
     } else {
-      checkValue(hash, kind);
+      checkValue(hash, kind, held);
     }
   }
 }
@@ -423,8 +470,8 @@ void LogicalGraphVerifier::checkRevision(const Digest& hash) {
   ++revisions_;
 }
 
-void LogicalGraphVerifier::checkValue(const Digest& hash, unsigned kind) {
-  const LoadedObject bytes = loader_(hash);
+void LogicalGraphVerifier::checkValue(const Digest& hash, unsigned kind, const Bytes* held) {
+  const LoadedObject bytes = held != nullptr ? LoadedObject(held) : loader_(hash);
   if (kind == Referrers) {
     decodeReferrers(bytes);
     return;
@@ -490,25 +537,33 @@ TreeSummary LogicalGraphVerifier::summarizeLocal(const Digest& node, unsigned ki
     markVerified(node, kind);
     return s;
   }
+  const auto bit = static_cast<std::uint8_t>(1u << kind);
+  require(StorageErrorKind::Corruption, (entry->inProgress & bit) == 0, "cyclic bundled trie");
+  entry->inProgress = static_cast<std::uint8_t>(entry->inProgress | bit);
   const std::uint64_t generation = objects_.generation();
-  const TreeSummary s = checkTreeNode(node, kind, minimumDepth);
+  const TreeSummary s = checkTreeNode(node, kind, minimumDepth, entry->held);
   // The children's entries may have moved the slots.
   if (objects_.generation() != generation) {
     entry = &objects_.insert(node);
   }
+  entry->inProgress = static_cast<std::uint8_t>(entry->inProgress & ~bit);
   keepSummary(*entry, kind, s);
   markLocal(*entry, kind);
   return s;
 }
 
 // Checks the node's own bytes and, through `summarize`, its children; returns its summary.
-TreeSummary LogicalGraphVerifier::checkTreeNode(const Digest& node, unsigned kind, unsigned minimumDepth) {
+TreeSummary LogicalGraphVerifier::checkTreeNode(const Digest& node, unsigned kind, unsigned minimumDepth,
+                                                const Bytes* held) {
   constexpr const char* ordering = "invalid bundled compressed trie depth ordering";
-  require(StorageErrorKind::Corruption,
-          std::find(inProgress_.begin(), inProgress_.end(), std::pair{node, kind}) == inProgress_.end(),
-          "cyclic bundled trie");
-  inProgress_.emplace_back(node, kind);
-  const LoadedObject bytes = loader_(node);
+  // Without caller storage the node's entry keeps its own in-progress mark.
+  if (!localOnly_) {
+    require(StorageErrorKind::Corruption,
+            std::find(inProgress_.begin(), inProgress_.end(), std::pair{node, kind}) == inProgress_.end(),
+            "cyclic bundled trie");
+    inProgress_.emplace_back(node, kind);
+  }
+  const LoadedObject bytes = held != nullptr ? LoadedObject(held) : loader_(node);
   require(StorageErrorKind::Corruption, !bytes.empty(), "invalid bundled tree node");
   TreeSummary s;
   if (bytes[0] == 'L') {
@@ -527,17 +582,24 @@ TreeSummary LogicalGraphVerifier::checkTreeNode(const Digest& node, unsigned kin
     for (unsigned i = depth; i < 32; ++i) {
       require(StorageErrorKind::Corruption, prefixNibble(prefix, i) == 0, "noncanonical bundled trie prefix");
     }
-    // The children's entries and places are asked for together, so that their reads overlap.
-    for (unsigned slot = 0; slot < 16; ++slot) {
-      const Digest child = readHash(bytes, 18 + 32 * std::uint64_t{slot});
+    // The size is checked: the children are read in place. Their entries and places are asked
+    // for together, so that their reads overlap (the held objects' places are their entries).
+    std::array<Digest, 16> childHashes;
+    std::memcpy(childHashes.data(), bytes.data() + 18, 16 * 32);
+    for (const Digest& child : childHashes) {
       if (localOnly_) {
         objects_.prefetch(child);
       }
-      loader_.prefetch(child);
+      if (!holds_) {
+        loader_.prefetch(child);
+      }
+    }
+    if (holds_) {
+      prefetchHeldChildren(childHashes);
     }
     unsigned children = 0;
     for (unsigned slot = 0; slot < 16; ++slot) {
-      const Digest child = readHash(bytes, 18 + 32 * std::uint64_t{slot});
+      const Digest& child = childHashes[slot];
       if (isZero(child)) {
         continue;
       }
@@ -558,7 +620,9 @@ TreeSummary LogicalGraphVerifier::checkTreeNode(const Digest& node, unsigned kin
   } else {
     throw StorageError(StorageErrorKind::Corruption, "invalid bundled tree tag");
   }
-  inProgress_.pop_back();
+  if (!localOnly_) {
+    inProgress_.pop_back();
+  }
   return s;
 }
 

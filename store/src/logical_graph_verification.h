@@ -11,6 +11,7 @@
 #include <velto/store/revision_record.h>
 #include <velto/store/storage_error.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -89,6 +90,15 @@ private:
 // nothing that is read.
 using LogicalObjectPrefetch = std::function<void(const Digest&)>;
 
+// Asks for the cache lines of an object's bytes, up to those of a trie branch (the largest object
+// read whole in the walks).
+inline void prefetchObjectBytes(const Bytes& bytes) {
+  const std::size_t lines = std::min<std::size_t>(bytes.size(), 640) / 64;
+  for (std::size_t line = 0; line <= lines; ++line) {
+    __builtin_prefetch(bytes.data() + 64 * line);
+  }
+}
+
 // The verification's access to objects: the view first, then the loader.
 class LogicalObjectSource {
 public:
@@ -99,6 +109,41 @@ public:
     if (prefetch_) {
       prefetch_(digest);
     }
+  }
+  // Asks for the bytes of objects about to be read, sixteen at a time in stages (where the view
+  // looks them up, then their bytes' places, then their bytes), so that the dependent reads of
+  // one object overlap those of the others. Zero hashes are passed over.
+  template <typename Digests>
+  void prefetchBytes(const Digests& digests) const {
+    constexpr std::size_t group = 16;
+    std::array<const Digest*, group> waiting{};
+    std::size_t count = 0;
+    const auto flush = [&] {
+      std::array<const Bytes*, group> found{};
+      for (std::size_t i = 0; i < count && view_; ++i) {
+        found[i] = view_(*waiting[i]);
+        if (found[i] != nullptr) {
+          __builtin_prefetch(found[i]);
+        }
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        if (found[i] != nullptr) {
+          prefetchObjectBytes(*found[i]);
+        }
+      }
+      count = 0;
+    };
+    for (const Digest& digest : digests) {
+      if (isZero(digest)) {
+        continue;
+      }
+      prefetch(digest);
+      waiting[count++] = &digest;
+      if (count == group) {
+        flush();
+      }
+    }
+    flush();
   }
   LoadedObject operator()(const Digest& digest) const {
     if (view_) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <map>
 
 namespace velto::zofta {
@@ -81,13 +82,57 @@ void forEachLeaf(const Digest& root, const LogicalObjectSource& loader, const Le
       visit(key, readHash(node, 17));
       continue;
     }
+    require(StorageErrorKind::Corruption, node.size() >= 18 + 16 * 32, "truncated hash");
+    // Read in place; the children's bytes are asked for together.
+    std::array<Digest, 16> children;
+    std::memcpy(children.data(), node.data() + 18, 16 * 32);
+    loader.prefetchBytes(children);
     for (int slot = 15; slot >= 0; --slot) {
-      const Digest child = readHash(node, 18 + 32 * static_cast<std::uint64_t>(slot));
-      if (!isZero(child)) {
-        loader.prefetch(child);
-        stack.push_back(child);
+      if (!isZero(children[slot])) {
+        stack.push_back(children[slot]);
       }
     }
+  }
+}
+
+// `forEachLeaf` with the leaves' values' bytes asked for ahead, sixty-four leaves at a time: each
+// leaf is visited once those up to the end of its group are found. A fault met by the walk is
+// raised after the leaves found before it are visited, as when each was visited where found.
+void forEachLeafAhead(const Digest& root, const LogicalObjectSource& loader, const LeafVisitor& visit) {
+  constexpr std::size_t group = 64;
+  std::vector<std::pair<UuidKey, Digest>> leaves;
+  std::vector<Digest> values;
+  leaves.reserve(group);
+  values.reserve(group);
+  bool visiting = false;
+  const auto flush = [&] {
+    loader.prefetchBytes(values);
+    visiting = true;
+    for (const auto& [key, value] : leaves) {
+      visit(key, value);
+    }
+    visiting = false;
+    leaves.clear();
+    values.clear();
+  };
+  std::exception_ptr fault;
+  try {
+    forEachLeaf(root, loader, [&](const UuidKey& key, const Digest& value) {
+      leaves.emplace_back(key, value);
+      values.push_back(value);
+      if (leaves.size() == group) {
+        flush();
+      }
+    });
+  } catch (...) {
+    if (visiting) {
+      throw;
+    }
+    fault = std::current_exception();
+  }
+  flush();
+  if (fault) {
+    std::rethrow_exception(fault);
   }
 }
 
@@ -127,7 +172,7 @@ using DiffVisitor =
 
 void trieDifference(const Digest& a, const Digest& b, const LogicalObjectSource& loader,
                     const DiffVisitor& visit) {
-  if (a == b) {
+  if (sameDigest(a, b)) {
     return;
   }
   if (!isZero(a) && !isZero(b)) {
@@ -135,16 +180,22 @@ void trieDifference(const Digest& a, const Digest& b, const LogicalObjectSource&
     const LoadedObject nodeB = loader(b);
     if (nodeA.size() == 530 && nodeB.size() == 530 && nodeA[0] == 'B' && nodeB[0] == 'B' &&
         std::memcmp(nodeA.data() + 1, nodeB.data() + 1, 17) == 0) {
-      for (std::uint64_t slot = 0; slot < 16; ++slot) {
-        const Digest childA = readHash(nodeA, 18 + 32 * slot);
-        const Digest childB = readHash(nodeB, 18 + 32 * slot);
-        if (!sameDigest(childA, childB)) {
-          loader.prefetch(childA);
-          loader.prefetch(childB);
+      // Both sizes are checked: the children are read in place, and the bytes of those that
+      // differ asked for together.
+      std::array<Digest, 16> childrenA;
+      std::array<Digest, 16> childrenB;
+      std::memcpy(childrenA.data(), nodeA.data() + 18, 16 * 32);
+      std::memcpy(childrenB.data(), nodeB.data() + 18, 16 * 32);
+      std::array<Digest, 32> differing{};
+      for (std::size_t slot = 0; slot < 16; ++slot) {
+        if (!sameDigest(childrenA[slot], childrenB[slot])) {
+          differing[2 * slot] = childrenA[slot];
+          differing[2 * slot + 1] = childrenB[slot];
         }
       }
-      for (std::uint64_t slot = 0; slot < 16; ++slot) {
-        trieDifference(readHash(nodeA, 18 + 32 * slot), readHash(nodeB, 18 + 32 * slot), loader, visit);
+      loader.prefetchBytes(differing);
+      for (std::size_t slot = 0; slot < 16; ++slot) {
+        trieDifference(childrenA[slot], childrenB[slot], loader, visit);
       }
       return;
     }
@@ -199,44 +250,83 @@ void checkReference(const UuidKey& target, const UuidKey& referrer) {
           "invalid bundled model UUID reference");
 }
 
+struct ReferenceTrieChange {
+  UuidKey key;
+  std::optional<Digest> before;
+  std::optional<Digest> after;
+};
+
+// The differences of two tries, then `use` of each in order, their values' bytes asked for all
+// together first. A fault met by the difference after some of them is raised once they are used,
+// as when each was used where it was met.
+void forEachTrieChange(const Digest& a, const Digest& b, const LogicalObjectSource& loader,
+                       const std::function<void(const ReferenceTrieChange&)>& use) {
+  std::vector<ReferenceTrieChange> changes;
+  std::exception_ptr fault;
+  try {
+    trieDifference(
+        a, b, loader,
+        [&](const UuidKey& key, const std::optional<Digest>& before, const std::optional<Digest>& after) {
+          changes.push_back({key, before, after});
+        });
+  } catch (...) {
+    fault = std::current_exception();
+  }
+  std::vector<Digest> values;
+  values.reserve(2 * changes.size());
+  for (const ReferenceTrieChange& change : changes) {
+    values.push_back(change.before.value_or(Digest{}));
+    values.push_back(change.after.value_or(Digest{}));
+  }
+  loader.prefetchBytes(values);
+  for (const ReferenceTrieChange& change : changes) {
+    use(change);
+  }
+  if (fault) {
+    std::rethrow_exception(fault);
+  }
+}
+
 void incrementalCheck(const ModelState& base, const ModelState& next, const LogicalObjectSource& loader) {
   EdgeCounts fromRecords;
   std::vector<UuidKey> removed;
-  trieDifference(
-      base.first, next.first, loader,
-      [&](const UuidKey& key, const std::optional<Digest>& before, const std::optional<Digest>& after) {
-        require(StorageErrorKind::Corruption, !zeroKey(key), "bundled model tree contains zero UUID");
-        if (before) {
-          if (!after) {
-            removed.push_back(key);
-          }
-          for (const ModelKey& target : recordReferences(*before, false, loader)) {
-            addEdge(fromRecords, makeEdge(target, key), -1);
-          }
-        }
-        if (after) {
-          for (const ModelKey& target : recordReferences(*after, true, loader)) {
-            checkReference(target, key);
-            addEdge(fromRecords, makeEdge(target, key), +1);
-          }
-        }
-      });
+  forEachTrieChange(base.first, next.first, loader, [&](const ReferenceTrieChange& change) {
+    const UuidKey& key = change.key;
+    const std::optional<Digest>& before = change.before;
+    const std::optional<Digest>& after = change.after;
+    require(StorageErrorKind::Corruption, !zeroKey(key), "bundled model tree contains zero UUID");
+    if (before) {
+      if (!after) {
+        removed.push_back(key);
+      }
+      for (const ModelKey& target : recordReferences(*before, false, loader)) {
+        addEdge(fromRecords, makeEdge(target, key), -1);
+      }
+    }
+    if (after) {
+      for (const ModelKey& target : recordReferences(*after, true, loader)) {
+        checkReference(target, key);
+        addEdge(fromRecords, makeEdge(target, key), +1);
+      }
+    }
+  });
   EdgeCounts fromIndex;
-  trieDifference(
-      base.second, next.second, loader,
-      [&](const UuidKey& target, const std::optional<Digest>& before, const std::optional<Digest>& after) {
-        require(StorageErrorKind::Corruption, !zeroKey(target), "bundled incoming-reference target is zero");
-        if (before) {
-          for (const ModelKey& referrer : decodeReferrers(loader(*before))) {
-            addEdge(fromIndex, makeEdge(target, referrer), -1);
-          }
-        }
-        if (after) {
-          for (const ModelKey& referrer : decodeReferrers(loader(*after))) {
-            addEdge(fromIndex, makeEdge(target, referrer), +1);
-          }
-        }
-      });
+  forEachTrieChange(base.second, next.second, loader, [&](const ReferenceTrieChange& change) {
+    const UuidKey& target = change.key;
+    const std::optional<Digest>& before = change.before;
+    const std::optional<Digest>& after = change.after;
+    require(StorageErrorKind::Corruption, !zeroKey(target), "bundled incoming-reference target is zero");
+    if (before) {
+      for (const ModelKey& referrer : decodeReferrers(loader(*before))) {
+        addEdge(fromIndex, makeEdge(target, referrer), -1);
+      }
+    }
+    if (after) {
+      for (const ModelKey& referrer : decodeReferrers(loader(*after))) {
+        addEdge(fromIndex, makeEdge(target, referrer), +1);
+      }
+    }
+  });
   if (fromRecords != fromIndex) {
     const bool onlyDropped =
         fromRecords.empty() && !fromIndex.empty() &&
@@ -264,7 +354,7 @@ void incrementalCheck(const ModelState& base, const ModelState& next, const Logi
 void fullCheck(const ModelState& state, const LogicalObjectSource& loader,
                const std::filesystem::path& scratch) {
   SortedReferenceEdges sorter(scratch);
-  forEachLeaf(state.first, loader, [&](const UuidKey& key, const Digest& value) {
+  forEachLeafAhead(state.first, loader, [&](const UuidKey& key, const Digest& value) {
     require(StorageErrorKind::Corruption, !zeroKey(key), "bundled model tree contains zero UUID");
     for (const ModelKey& target : recordReferences(value, true, loader)) {
       checkReference(target, key);
@@ -284,7 +374,7 @@ void fullCheck(const ModelState& state, const LogicalObjectSource& loader,
       }
     }
   };
-  forEachLeaf(state.second, loader, [&](const UuidKey& target, const Digest& value) {
+  forEachLeafAhead(state.second, loader, [&](const UuidKey& target, const Digest& value) {
     require(StorageErrorKind::Corruption, !zeroKey(target), "bundled incoming-reference target is zero");
     for (const ModelKey& referrer : decodeReferrers(loader(value))) {
       targetCheck();

@@ -342,8 +342,20 @@ TEST(LogicalGraphVerificationTest, StructureFaultsCarryTheirTreeContext) {
     objects[fake] = bytes;
     return fake;
   }();
+  const Digest selfChild = [&] {
+    // Likewise a branch answered as its own child stands for a cyclic trie.
+    Digest fake;
+    fake.fill(0xCD);
+    Bytes bytes(530, 0);
+    bytes[0] = 'B';
+    std::copy(a.begin(), a.end(), bytes.begin() + 18 + 32 * 1);
+    std::copy(fake.begin(), fake.end(), bytes.begin() + 18 + 32 * 2);
+    objects[fake] = bytes;
+    return fake;
+  }();
   const std::vector<Case> cases = {
       {"single child", revision(branch(0, {{1, a}}), {}), "invalid bundled branch child count"},
+      {"branch its own child", revision(selfChild, {}), "cyclic bundled trie"},
       {"depth 32", revision(add(Bytes(530, 0)), {}), "invalid bundled tree tag"},
       {"parent count 3",
        [&] {
