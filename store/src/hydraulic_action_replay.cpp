@@ -166,6 +166,25 @@ bool replayStateValid(const NetworkHydraulic& network, const ReplayActionTouch& 
          (!touch.root || !model::hydraulicRootImage(network).isEmpty());
 }
 
+// One archived action decoded, its identity new to the replay (`seen` takes it); on a failure,
+// nothing and the failure's text in `failure`.
+std::optional<model::ModelEditTransaction> decodeNewArchivedAction(const Bytes& frame, QSet<QUuid>& seen,
+                                                                   QString* failure) {
+  QString reason;
+  std::optional<model::ModelEditTransaction> action =
+      model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(frame), &reason);
+  if (!action) {
+    *failure = QStringLiteral("Invalid archived MODEL action: ") + reason;
+    return std::nullopt;
+  }
+  if (seen.contains(action->transactionUuid)) {
+    *failure = QStringLiteral("Duplicate archived history action identity");
+    return std::nullopt;
+  }
+  seen.insert(action->transactionUuid);
+  return action;
+}
+
 }  // namespace
 
 bool historicalMemberExists(const NetworkHydraulic& network, const QUuid& uuid) {
@@ -284,16 +303,12 @@ std::optional<std::vector<NetworkHydraulic>> replayBoundaries(
     if (frame.empty() || frame.size() > kMaxReplayFrameBytes - byteTotal) {
       return fail(QStringLiteral("Historical archive exceeds the supported byte budget"));
     }
-    QString reason;
+    QString failure;
     const std::optional<model::ModelEditTransaction> action =
-        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(frame), &reason);
+        decodeNewArchivedAction(frame, seenActions, &failure);
     if (!action) {
-      return fail(QStringLiteral("Invalid archived MODEL action: ") + reason);
+      return fail(failure);
     }
-    if (seenActions.contains(action->transactionUuid)) {
-      return fail(QStringLiteral("Duplicate archived history action identity"));
-    }
-    seenActions.insert(action->transactionUuid);
     // Edits go to the working state in place: a failure ends the replay, so no copy of the
     // network before the action is ever needed.
     QSet<QUuid> seenEntities;
@@ -357,16 +372,12 @@ std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(const NetworkHydr
   NetworkHydraulic working = proven;
   QSet<QUuid> seenActions;
   for (const Bytes& frame : frames) {
-    QString reason;
+    QString failure;
     const std::optional<model::ModelEditTransaction> action =
-        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(frame), &reason);
+        decodeNewArchivedAction(frame, seenActions, &failure);
     if (!action) {
-      return fail(QStringLiteral("Invalid archived MODEL action: ") + reason);
+      return fail(failure);
     }
-    if (seenActions.contains(action->transactionUuid)) {
-      return fail(QStringLiteral("Duplicate archived history action identity"));
-    }
-    seenActions.insert(action->transactionUuid);
     QSet<QUuid> seenEntities;
     ReplayActionTouch touch;
     for (const ModelEntityEdit& edit : action->edits) {
