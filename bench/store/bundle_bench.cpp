@@ -178,6 +178,18 @@ NetworkHistory& history() {
   return instance;
 }
 
+// The exported bundle's bytes, read whole.
+bool readBundleBytes(const NetworkHistory& h, Bytes& bytes) {
+  std::FILE* in = std::fopen((h.directory / "store.bundle").c_str(), "rb");
+  if (in == nullptr) {
+    return false;
+  }
+  bytes.resize(h.bundleBytes);
+  const bool whole = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+  std::fclose(in);
+  return whole;
+}
+
 // Each export from a newly opened handle, which proves the whole graph (the open not timed).
 void BM_BundleExportFull(benchmark::State& state) {
   NetworkHistory& h = history();
@@ -216,13 +228,11 @@ BENCHMARK(BM_BundleExportFullVerifiedBefore)->Unit(benchmark::kMillisecond)->Use
 // The floor of a verified export or import: one SHA-256 pass over every object of the bundle.
 void BM_Sha256OfTheBundleObjects(benchmark::State& state) {
   NetworkHistory& h = history();
-  std::FILE* in = std::fopen((h.directory / "store.bundle").c_str(), "rb");
-  Bytes bytes(h.bundleBytes);
-  if (in == nullptr || std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) {
+  Bytes bytes;
+  if (!readBundleBytes(h, bytes)) {
     state.SkipWithError("bundle unreadable");
     return;
   }
-  std::fclose(in);
   for (auto _ : state) {
     benchmark::DoNotOptimize(sha256(bytes));
   }
@@ -236,13 +246,11 @@ BENCHMARK(BM_Sha256OfTheBundleObjects)->Unit(benchmark::kMillisecond)->UseRealTi
 // read, no hash), as a full export hands them over.
 void BM_GraphVerificationOfTheBundleObjects(benchmark::State& state) {
   NetworkHistory& h = history();
-  std::FILE* in = std::fopen((h.directory / "store.bundle").c_str(), "rb");
-  Bytes bytes(h.bundleBytes);
-  if (in == nullptr || std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) {
+  Bytes bytes;
+  if (!readBundleBytes(h, bytes)) {
     state.SkipWithError("bundle unreadable");
     return;
   }
-  std::fclose(in);
   // A full bundle without fork provenance: a 96-byte header, the tip digest at 56.
   constexpr std::size_t headerBytes = 96;
   Digest tip;
