@@ -16,10 +16,13 @@
 
 #include "logical_graph_verification.h"
 #include "native_store.h"
+#include "revision_bundle_format.h"
+#include "store_io.h"
 
 #include <velto/store/repository.h>
 #include <velto/store/revision_bundle.h>
 #include <velto/store/scratch_file.h>
+#include <velto/store/zofta_crypto.h>
 
 #include <benchmark/benchmark.h>
 
@@ -178,15 +181,18 @@ NetworkHistory& history() {
   return instance;
 }
 
-// The exported bundle's bytes, read whole.
-bool readBundleBytes(const NetworkHistory& h, Bytes& bytes) {
+// The exported bundle's bytes, read whole; false (the benchmark skipped) when they cannot be.
+bool readBundleBytes(benchmark::State& state, const NetworkHistory& h, Bytes& bytes) {
   std::FILE* in = std::fopen((h.directory / "store.bundle").c_str(), "rb");
-  if (in == nullptr) {
-    return false;
+  bool whole = false;
+  if (in != nullptr) {
+    bytes.resize(h.bundleBytes);
+    whole = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
+    std::fclose(in);
   }
-  bytes.resize(h.bundleBytes);
-  const bool whole = std::fread(bytes.data(), 1, bytes.size(), in) == bytes.size();
-  std::fclose(in);
+  if (!whole) {
+    state.SkipWithError("bundle unreadable");
+  }
   return whole;
 }
 
@@ -229,8 +235,7 @@ BENCHMARK(BM_BundleExportFullVerifiedBefore)->Unit(benchmark::kMillisecond)->Use
 void BM_Sha256OfTheBundleObjects(benchmark::State& state) {
   NetworkHistory& h = history();
   Bytes bytes;
-  if (!readBundleBytes(h, bytes)) {
-    state.SkipWithError("bundle unreadable");
+  if (!readBundleBytes(state, h, bytes)) {
     return;
   }
   for (auto _ : state) {
@@ -240,6 +245,35 @@ void BM_Sha256OfTheBundleObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_Sha256OfTheBundleObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same floor as the export, the import and the compaction check objects: each of the bundle's
+// objects hashed on its own, several at a time where the processor allows.
+void BM_Sha256OfEachBundleObject(benchmark::State& state) {
+  NetworkHistory& h = history();
+  Bytes bytes;
+  if (!readBundleBytes(state, h, bytes)) {
+    return;
+  }
+  bool incremental = false;
+  bool fork = false;
+  bundle::decodeForm(bytes.data(), incremental, fork);
+  std::vector<const std::uint8_t*> starts;
+  std::vector<std::size_t> lengths;
+  for (std::uint64_t at = bundle::headerBytes(incremental, fork); at < bytes.size();) {
+    const std::uint64_t length = getBigEndian64(bytes.data() + at + 32);
+    starts.push_back(bytes.data() + at + bundle::entryHeadBytes);
+    lengths.push_back(static_cast<std::size_t>(length));
+    at += bundle::entryHeadBytes + length;
+  }
+  std::vector<Digest> digests(starts.size());
+  for (auto _ : state) {
+    crypto::sha256Each(starts.data(), lengths.data(), starts.size(), digests.data());
+    benchmark::DoNotOptimize(digests.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
+  state.counters["objects"] = static_cast<double>(starts.size());
+}
+BENCHMARK(BM_Sha256OfEachBundleObject)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // What a full export or import must do that git's bundles do not, timed alone: the logical graph
 // verification of the whole history (canonical tries, values, the incoming-reference index of
 // every revision against its records), over the bundle's objects held in memory already (no
@@ -247,8 +281,7 @@ BENCHMARK(BM_Sha256OfTheBundleObjects)->Unit(benchmark::kMillisecond)->UseRealTi
 void BM_GraphVerificationOfTheBundleObjects(benchmark::State& state) {
   NetworkHistory& h = history();
   Bytes bytes;
-  if (!readBundleBytes(h, bytes)) {
-    state.SkipWithError("bundle unreadable");
+  if (!readBundleBytes(state, h, bytes)) {
     return;
   }
   // A full bundle without fork provenance: a 96-byte header, the tip digest at 56.

@@ -2,8 +2,6 @@
 
 #include "sha256_blocks.h"
 
-#include <QCryptographicHash>
-
 #include <cstring>
 
 namespace velto::model {
@@ -25,36 +23,19 @@ QByteArray digestOf(const std::array<std::uint32_t, 8>& state) {
 // The padding of the last block or two: 0x80, zeros, the bit length big-endian.
 void finishBlocks(std::array<std::uint32_t, 8>& state, const std::uint8_t* tail, std::size_t tailBytes,
                   std::uint64_t totalBytes) {
-  std::array<std::uint8_t, 128> last{};
-  if (tailBytes > 0) {
-    std::memcpy(last.data(), tail, tailBytes);
-  }
-  last[tailBytes] = 0x80;
-  const std::size_t blocks = tailBytes < 56 ? 1 : 2;
-  const std::uint64_t bits = totalBytes * 8;
-  for (std::size_t i = 0; i < 8; ++i) {
-    last[64 * blocks - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
-  }
-  detail::sha256Blocks(state.data(), last.data(), blocks);
+  std::uint8_t last[128];
+  detail::sha256Blocks(state.data(), last, detail::sha256Padding(tail, tailBytes, totalBytes, last));
 }
 
 }  // namespace
 
 QByteArray sha256(QByteArrayView data) {
-  if (!detail::sha256BlocksAvailable()) {
-    return QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-  }
   QByteArray digest(32, Qt::Uninitialized);
   sha256Into(data, reinterpret_cast<std::uint8_t*>(digest.data()));
   return digest;
 }
 
 void sha256Into(QByteArrayView data, std::uint8_t* out) {
-  if (!detail::sha256BlocksAvailable()) {
-    const QByteArray digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-    std::memcpy(out, digest.constData(), 32);
-    return;
-  }
   std::array<std::uint32_t, 8> state = initialState;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
   const auto length = static_cast<std::uint64_t>(data.size());
@@ -68,19 +49,26 @@ void sha256Into(QByteArrayView data, std::uint8_t* out) {
   }
 }
 
-Sha256Stream::Sha256Stream() : state_(initialState) {
-  if (!detail::sha256BlocksAvailable()) {
-    library_ = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+void sha256Each(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
+                std::uint8_t* digests) {
+  // The extensions hash one message faster than the vector registers hash eight; a few messages
+  // would leave most lanes idle.
+  constexpr std::size_t fewestForLanes = 4;
+  if (count >= fewestForLanes && !detail::sha256ExtensionsAvailable() &&
+      detail::sha256EightLanesAvailable()) {
+    detail::sha256EightLanes(data, lengths, count, digests);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    sha256Into(QByteArrayView(data[i], static_cast<qsizetype>(lengths[i])), digests + 32 * i);
   }
 }
+
+Sha256Stream::Sha256Stream() : state_(initialState) {}
 
 Sha256Stream::~Sha256Stream() = default;
 
 void Sha256Stream::addData(QByteArrayView data) {
-  if (library_) {
-    library_->addData(data);
-    return;
-  }
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
   auto length = static_cast<std::uint64_t>(data.size());
   std::size_t held = static_cast<std::size_t>(total_ % 64);
@@ -104,9 +92,6 @@ void Sha256Stream::addData(QByteArrayView data) {
 }
 
 std::unique_ptr<Sha256Stream> Sha256Stream::clone() const {
-  if (library_) {
-    return nullptr;
-  }
   auto copy = std::make_unique<Sha256Stream>();
   copy->state_ = state_;
   copy->pending_ = pending_;
@@ -115,9 +100,6 @@ std::unique_ptr<Sha256Stream> Sha256Stream::clone() const {
 }
 
 QByteArray Sha256Stream::result() const {
-  if (library_) {
-    return library_->result();
-  }
   std::array<std::uint32_t, 8> state = state_;
   finishBlocks(state, pending_.data(), static_cast<std::size_t>(total_ % 64), total_);
   return digestOf(state);

@@ -1,5 +1,7 @@
 #include "sha256_blocks.h"
 
+#include <cstring>
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
 #include <immintrin.h>
@@ -8,10 +10,7 @@
 
 namespace velto::model::detail {
 
-#ifdef VELTO_SHA256_BLOCKS
-namespace {
-
-alignas(16) constexpr std::uint32_t roundConstants[64] = {
+alignas(32) const std::uint32_t roundConstants[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
     0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
@@ -20,6 +19,80 @@ alignas(16) constexpr std::uint32_t roundConstants[64] = {
     0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+namespace {
+
+constexpr std::uint32_t rotateRight(std::uint32_t x, int n) {
+  return (x >> n) | (x << (32 - n));
+}
+
+// One round: `d` and `h` take the new e and a; the caller renames the eight words instead of
+// moving them.
+inline void portableRound(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t& d,
+                          std::uint32_t e, std::uint32_t f, std::uint32_t g, std::uint32_t& h,
+                          std::uint32_t constantAndWord) {
+  const std::uint32_t t1 = h + (rotateRight(e, 6) ^ rotateRight(e, 11) ^ rotateRight(e, 25)) +
+                           (g ^ (e & (f ^ g))) + constantAndWord;
+  const std::uint32_t t2 =
+      (rotateRight(a, 2) ^ rotateRight(a, 13) ^ rotateRight(a, 22)) + (((a | b) & c) | (a & b));
+  d += t1;
+  h = t1 + t2;
+}
+
+}  // namespace
+
+std::size_t sha256Padding(const std::uint8_t* tail, std::size_t tailBytes, std::uint64_t totalBytes,
+                          std::uint8_t out[128]) {
+  std::memset(out, 0, 128);
+  if (tailBytes > 0) {
+    std::memcpy(out, tail, tailBytes);
+  }
+  out[tailBytes] = 0x80;
+  const std::size_t blocks = tailBytes < 56 ? 1 : 2;
+  const std::uint64_t bits = totalBytes * 8;
+  for (std::size_t i = 0; i < 8; ++i) {
+    out[64 * blocks - 1 - i] = static_cast<std::uint8_t>(bits >> (8 * i));
+  }
+  return blocks;
+}
+
+void sha256BlocksPortable(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks) {
+  for (std::size_t block = 0; block < blocks; ++block, data += 64) {
+    std::uint32_t w[64];
+    for (int i = 0; i < 16; ++i) {
+      const std::uint8_t* word = data + 4 * i;
+      w[i] =
+          std::uint32_t{word[0]} << 24 | std::uint32_t{word[1]} << 16 | std::uint32_t{word[2]} << 8 | word[3];
+    }
+    for (int i = 16; i < 64; ++i) {
+      const std::uint32_t s0 = rotateRight(w[i - 15], 7) ^ rotateRight(w[i - 15], 18) ^ (w[i - 15] >> 3);
+      const std::uint32_t s1 = rotateRight(w[i - 2], 17) ^ rotateRight(w[i - 2], 19) ^ (w[i - 2] >> 10);
+      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+    for (int i = 0; i < 64; i += 8) {
+      portableRound(a, b, c, d, e, f, g, h, roundConstants[i] + w[i]);
+      portableRound(h, a, b, c, d, e, f, g, roundConstants[i + 1] + w[i + 1]);
+      portableRound(g, h, a, b, c, d, e, f, roundConstants[i + 2] + w[i + 2]);
+      portableRound(f, g, h, a, b, c, d, e, roundConstants[i + 3] + w[i + 3]);
+      portableRound(e, f, g, h, a, b, c, d, roundConstants[i + 4] + w[i + 4]);
+      portableRound(d, e, f, g, h, a, b, c, roundConstants[i + 5] + w[i + 5]);
+      portableRound(c, d, e, f, g, h, a, b, roundConstants[i + 6] + w[i + 6]);
+      portableRound(b, c, d, e, f, g, h, a, roundConstants[i + 7] + w[i + 7]);
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+    state[4] += e;
+    state[5] += f;
+    state[6] += g;
+    state[7] += h;
+  }
+}
+
+#ifdef VELTO_SHA256_BLOCKS
+namespace {
 
 bool processorHasShaExtensions() {
   unsigned a = 0, b = 0, c = 0, d = 0;
@@ -46,15 +119,9 @@ __attribute__((target("sha,ssse3,sse4.1"))) inline void fourRounds(__m128i& abef
   abef = _mm_sha256rnds2_epu32(abef, cdgh, input);
 }
 
-}  // namespace
-
-bool sha256BlocksAvailable() {
-  static const bool available = processorHasShaExtensions();
-  return available;
-}
-
-__attribute__((target("sha,ssse3,sse4.1"))) void sha256Blocks(std::uint32_t state[8],
-                                                              const std::uint8_t* data, std::size_t blocks) {
+__attribute__((target("sha,ssse3,sse4.1"))) void shaExtensionBlocks(std::uint32_t state[8],
+                                                                    const std::uint8_t* data,
+                                                                    std::size_t blocks) {
   // The instructions keep the state as (a, b, e, f) and (c, d, g, h), highest word first.
   const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
   __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
@@ -88,13 +155,30 @@ __attribute__((target("sha,ssse3,sse4.1"))) void sha256Blocks(std::uint32_t stat
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
 }
 
+}  // namespace
+
+bool sha256ExtensionsAvailable() {
+  static const bool available = processorHasShaExtensions();
+  return available;
+}
+
+void sha256Blocks(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks) {
+  if (sha256ExtensionsAvailable()) {
+    shaExtensionBlocks(state, data, blocks);
+  } else {
+    sha256BlocksPortable(state, data, blocks);
+  }
+}
+
 #else
 
-bool sha256BlocksAvailable() {
+bool sha256ExtensionsAvailable() {
   return false;
 }
 
-void sha256Blocks(std::uint32_t*, const std::uint8_t*, std::size_t) {}
+void sha256Blocks(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks) {
+  sha256BlocksPortable(state, data, blocks);
+}
 
 #endif
 

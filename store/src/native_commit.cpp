@@ -83,10 +83,14 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
   // table's slots can be asked for ahead of each store.
   std::vector<Bytes> objects(values.size());
   std::vector<Digest> digests(values.size());
+  std::vector<const std::uint8_t*> starts(values.size());
+  std::vector<std::size_t> lengths(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
     objects[i] = detail::valueObject(*values[i]);
-    digests[i] = crypto::sha256(objects[i].data(), objects[i].size());
+    starts[i] = objects[i].data();
+    lengths[i] = objects[i].size();
   }
+  crypto::sha256Each(starts.data(), lengths.data(), values.size(), digests.data());
   store_->storeHashedBatch(objects, digests);
   if (modelValues) {
     for (std::size_t i = 0; i < objects.size(); ++i) {

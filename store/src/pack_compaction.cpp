@@ -14,6 +14,7 @@
 #include <velto/store/zofta_crypto.h>
 #include <velto/store/zofta_sys.h>
 
+#include <array>
 #include <cstring>
 #include <unordered_set>
 
@@ -117,33 +118,56 @@ std::unordered_set<Digest, NativeStore::DigestHash> markReachable(NativeStore& s
   }
   std::unordered_set<Digest, NativeStore::DigestHash> visited;
   visited.reserve(store.indexCount);
+  // The revisions are in memory already; their trees are then read a level at a time, each
+  // level's nodes and values in pack order with their hashes checked together.
+  std::vector<Digest> nodes;
+  std::vector<Digest> values;
+  const auto reach = [&](const Digest& digest, std::vector<Digest>& level) {
+    if (!isZero(digest) && visited.insert(digest).second) {
+      level.push_back(digest);
+    }
+  };
   while (!work.empty()) {
     const auto [digest, kind] = work.back();
     work.pop_back();
     if (isZero(digest) || !visited.insert(digest).second) {
       continue;
     }
-    if (kind == Entry::revision) {
-      const auto record = audit.records.find(digest);
-      require(StorageErrorKind::Corruption, record != audit.records.end(),
-              "unpublished UUIDv7 revision encountered during compaction");
-      const Bytes& logical = record->second;
-      work.emplace_back(readHash(logical, 1), Entry::node);
-      work.emplace_back(readHash(logical, 33), Entry::node);
-      for (std::uint64_t i = 0; i < logical[66]; ++i) {
-        work.emplace_back(readHash(logical, 67 + 32 * i), Entry::revision);
-      }
-    } else if (kind == Entry::node) {
-      // Decoded without the operation's node cache: a whole pack would fill it.
-      const NativeStore::TreeNode node = NativeStore::decodeNode(store.load(digest));
-      if (node.leaf) {
-        work.emplace_back(node.hash, Entry::object);
-      } else {
-        for (std::size_t j = node.children.size(); j-- > 0;) {
-          work.emplace_back(node.children[j], Entry::node);
-        }
-      }
+    const auto record = audit.records.find(digest);
+    require(StorageErrorKind::Corruption, record != audit.records.end(),
+            "unpublished UUIDv7 revision encountered during compaction");
+    const Bytes& logical = record->second;
+    reach(readHash(logical, 1), nodes);
+    reach(readHash(logical, 33), nodes);
+    for (std::uint64_t i = 0; i < logical[66]; ++i) {
+      work.emplace_back(readHash(logical, 67 + 32 * i), Entry::revision);
+    }
+  }
+  std::vector<Digest> level;
+  const auto expand = [&](const std::uint8_t* data, std::uint64_t length) {
+    const NativeStore::TreeNode node = NativeStore::decodeNode(data, static_cast<std::size_t>(length));
+    if (node.leaf) {
+      reach(node.hash, values);
     } else {
+      for (const Digest& child : node.children) {
+        reach(child, nodes);
+      }
+    }
+  };
+  while (!nodes.empty() || !values.empty()) {
+    level.swap(nodes);
+    nodes.clear();
+    // Missing or damaged ones are loaded alone, which reports them.
+    for (const Digest& digest : store.readVerified(
+             level,
+             [&](const Digest&, const std::uint8_t*data, std::uint64_t length) { expand(data, length); })) {
+      const Bytes bytes = store.load(digest);
+      expand(bytes.data(), bytes.size());
+    }
+    level.swap(values);
+    values.clear();
+    for (const Digest& digest :
+         store.readVerified(level, [](const Digest&, const std::uint8_t*, std::uint64_t) {})) {
       store.load(digest);
     }
   }
@@ -217,42 +241,93 @@ CompactionResult Repository::compact() {
                     format::indexHeaderBytes);
     std::uint64_t newPackEnd = 0;
     std::uint64_t newIndexEnd = format::indexHeaderBytes;
-    Bytes payload;
-    for (std::uint64_t offset = 0; offset < store.packEnd;) {
-      std::uint8_t header[format::recordHeaderBytes];
-      readExact(store.packFd, header, sizeof header, offset);
-      require(StorageErrorKind::Corruption,
-              std::memcmp(header, format::recordMagic.data(), 4) == 0 && header[4] == format::recordVersion,
-              "invalid existing pack header");
-      const std::uint64_t length = getBigEndian64(header + 37);
-      require(StorageErrorKind::Corruption,
-              length <= format::maxObjectBytes && store.packEnd - offset >= format::recordHeaderBytes &&
-                  store.packEnd - offset - format::recordHeaderBytes >= length,
-              "invalid existing pack record boundary");
+    // The pack is read through a window; the kept records' payloads are hashed several at a time
+    // and written once checked, in pack order. Before anything of a later record is checked, the
+    // earlier ones are settled, so that the first damaged record is the one reported.
+    struct Kept {
+      std::array<std::uint8_t, format::recordHeaderBytes> header;
       Digest digest;
-      std::memcpy(digest.data(), header + 5, 32);
-      if (reachable.contains(digest)) {
-        const std::optional<PackLocation> location = store.indexLocation(digest);
-        require(
-            StorageErrorKind::Corruption,
-            location && location->offset == offset + format::recordHeaderBytes && location->length == length,
-            "pack and index mismatch during compaction");
-        payload.resize(length);
-        if (length != 0) {
-          readExact(store.packFd, payload.data(), length, offset + format::recordHeaderBytes);
-        }
-        require(StorageErrorKind::Corruption, crypto::sha256(payload.data(), length) == digest,
+      Bytes payload;
+    };
+    std::vector<Kept> unchecked;
+    std::vector<Kept> settling;
+    std::uint64_t uncheckedBytes = 0;
+    std::vector<const std::uint8_t*> starts;
+    std::vector<std::size_t> lengths;
+    std::vector<Digest> found;
+    const auto settle = [&] {
+      settling.swap(unchecked);
+      unchecked.clear();
+      uncheckedBytes = 0;
+      starts.clear();
+      lengths.clear();
+      for (const Kept& record : settling) {
+        starts.push_back(record.payload.data());
+        lengths.push_back(record.payload.size());
+      }
+      found.resize(settling.size());
+      crypto::sha256Each(starts.data(), lengths.data(), settling.size(), found.data());
+      for (std::size_t i = 0; i < settling.size(); ++i) {
+        const Kept& record = settling[i];
+        require(StorageErrorKind::Corruption, found[i] == record.digest,
                 "content checksum mismatch during read");
-        packOut.append(header, sizeof header);
-        packOut.append(payload.data(), length);
-        const IndexEntry entry = encodeIndexEntry(digest, newPackEnd + format::recordHeaderBytes, length);
+        packOut.append(record.header.data(), record.header.size());
+        packOut.append(record.payload.data(), record.payload.size());
+        const IndexEntry entry =
+            encodeIndexEntry(record.digest, newPackEnd + format::recordHeaderBytes, record.payload.size());
         indexOut.append(entry.data(), entry.size());
         newIndexEnd += format::indexEntryBytes;
-        newPackEnd += format::recordHeaderBytes + length;
+        newPackEnd += format::recordHeaderBytes + record.payload.size();
         ++result.objectsAfter;
       }
-      offset += format::recordHeaderBytes + length;
+      settling.clear();
+    };
+    constexpr std::size_t settleCount = 256;
+    constexpr std::uint64_t settleBytes = 1 << 20;
+    BufferedFileReader reader(store.packFd, store.packEnd);
+    for (std::uint64_t offset = 0; offset < store.packEnd;) {
+      try {
+        std::array<std::uint8_t, format::recordHeaderBytes> header;
+        if (store.packEnd - offset >= header.size()) {
+          reader.read(offset, header.size(), header.data());
+        } else {
+          readExact(store.packFd, header.data(), header.size(),
+                    offset);  // past the window: read as it stands
+        }
+        require(StorageErrorKind::Corruption,
+                std::memcmp(header.data(), format::recordMagic.data(), 4) == 0 &&
+                    header[4] == format::recordVersion,
+                "invalid existing pack header");
+        const std::uint64_t length = getBigEndian64(header.data() + 37);
+        require(StorageErrorKind::Corruption,
+                length <= format::maxObjectBytes && store.packEnd - offset >= format::recordHeaderBytes &&
+                    store.packEnd - offset - format::recordHeaderBytes >= length,
+                "invalid existing pack record boundary");
+        Digest digest;
+        std::memcpy(digest.data(), header.data() + 5, 32);
+        if (reachable.contains(digest)) {
+          const std::optional<PackLocation> location = store.indexLocation(digest);
+          require(StorageErrorKind::Corruption,
+                  location && location->offset == offset + format::recordHeaderBytes &&
+                      location->length == length,
+                  "pack and index mismatch during compaction");
+          Bytes payload(length);
+          if (length != 0) {
+            reader.read(offset + format::recordHeaderBytes, length, payload.data());
+          }
+          unchecked.push_back({header, digest, std::move(payload)});
+          uncheckedBytes += length;
+          if (unchecked.size() == settleCount || uncheckedBytes >= settleBytes) {
+            settle();
+          }
+        }
+        offset += format::recordHeaderBytes + length;
+      } catch (...) {
+        settle();
+        throw;
+      }
     }
+    settle();
     packOut.flush();
     indexOut.flush();
     require(StorageErrorKind::Corruption, result.objectsAfter == reachable.size(),

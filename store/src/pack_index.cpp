@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace velto::zofta::detail {
 namespace {
@@ -224,11 +225,19 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
       ahead(*wanted[i].digest);
     }
   }
-  // Neighbours closer than a page or two are read together; a read stops growing at 1 MiB. Each
-  // read's objects are checked and handed over in offset order before the next read.
+  // Neighbours closer than a page or two are read together; a read stops growing at 1 MiB. Reads
+  // are gathered up to a few MiB, whose objects are then hashed together (a read holds only a few,
+  // too few to fill the hash's lanes), and checked and handed over in offset order.
   constexpr std::uint64_t joinGap = 8192;
   constexpr std::uint64_t largestRead = 1 << 20;
-  Bytes buffer;
+  constexpr std::uint64_t gatheredBytes = 4 << 20;
+  struct Read {
+    std::size_t first;
+    std::size_t last;
+    std::uint64_t start;
+    std::uint64_t end;
+  };
+  std::vector<Read> reads;
   for (std::size_t first = 0; first < wanted.size();) {
     std::size_t last = first + 1;
     std::uint64_t end = wanted[first].offset + wanted[first].length;
@@ -237,21 +246,53 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
       end = std::max(end, wanted[last].offset + wanted[last].length);
       ++last;
     }
-    const std::uint64_t start = wanted[first].offset;
-    buffer.resize(static_cast<std::size_t>(end - start));
-    readExact(packFd, buffer.data(), buffer.size(), start);
-    for (std::size_t i = first; i < last; ++i) {
+    reads.push_back({first, last, wanted[first].offset, end});
+    first = last;
+  }
+  // Not zeroed: every byte handed over has been read first.
+  std::unique_ptr<std::uint8_t[]> buffer;
+  std::uint64_t capacity = 0;
+  std::vector<const std::uint8_t*> starts;
+  std::vector<std::size_t> lengths;
+  std::vector<Digest> found;
+  for (std::size_t firstRead = 0; firstRead < reads.size();) {
+    std::size_t lastRead = firstRead + 1;
+    std::uint64_t bytes = reads[firstRead].end - reads[firstRead].start;
+    while (lastRead < reads.size() &&
+           bytes + (reads[lastRead].end - reads[lastRead].start) <= gatheredBytes) {
+      bytes += reads[lastRead].end - reads[lastRead].start;
+      ++lastRead;
+    }
+    if (bytes > capacity) {
+      capacity = std::max(bytes, std::min(2 * capacity, gatheredBytes));
+      buffer = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(capacity));
+    }
+    starts.clear();
+    lengths.clear();
+    std::uint8_t* at = buffer.get();
+    for (std::size_t r = firstRead; r < lastRead; ++r) {
+      const Read& read = reads[r];
+      readExact(packFd, at, read.end - read.start, read.start);
+      for (std::size_t i = read.first; i < read.last; ++i) {
+        starts.push_back(at + (wanted[i].offset - read.start));
+        lengths.push_back(static_cast<std::size_t>(wanted[i].length));
+      }
+      at += read.end - read.start;
+    }
+    found.resize(starts.size());
+    crypto::sha256Each(starts.data(), lengths.data(), starts.size(), found.data());
+    const std::size_t first = reads[firstRead].first;
+    for (std::size_t i = first; i < reads[lastRead - 1].last; ++i) {
       if (ahead && i + lookAhead < wanted.size()) {
         ahead(*wanted[i + lookAhead].digest);
       }
-      const std::uint8_t* data = buffer.data() + (wanted[i].offset - start);
-      if (crypto::sha256(data, wanted[i].length) != *wanted[i].digest) {
+      if (found[i - first] != *wanted[i].digest) {
         left.push_back(*wanted[i].digest);  // `load` reads it again and reports it
         continue;
       }
-      sink(*wanted[i].digest, data, wanted[i].length);
+      sink(*wanted[i].digest, starts[i - first], wanted[i].length);
     }
-    first = last;
+    firstRead = lastRead;
   }
   return left;
 }

@@ -169,14 +169,39 @@ NativeStore::TreeRef NativeStore::planBranch(TreePlan& plan, std::uint8_t depth,
 
 Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
   // A node is planned after its children: in plan order each finds its children's digests made.
-  for (PlannedNode& node : plan) {
+  // Runs of nodes that need none of each other's digests (a level's siblings) are hashed together.
+  std::vector<const std::uint8_t*> starts;
+  std::vector<std::size_t> lengths;
+  std::vector<Digest> digests;
+  std::size_t unhashed = 0;
+  const auto hashUpTo = [&](std::size_t end) {
+    starts.clear();
+    lengths.clear();
+    for (std::size_t i = unhashed; i < end; ++i) {
+      starts.push_back(plan[i].encoded.data());
+      lengths.push_back(plan[i].encoded.size());
+    }
+    digests.resize(starts.size());
+    crypto::sha256Each(starts.data(), lengths.data(), starts.size(), digests.data());
+    for (std::size_t i = unhashed; i < end; ++i) {
+      plan[i].digest = digests[i - unhashed];
+    }
+    unhashed = end;
+  };
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    PlannedNode& node = plan[i];
+    const bool needsUnhashed = std::any_of(node.plannedChildren.begin(), node.plannedChildren.end(),
+                                           [&](auto child) { return child != 0 && child - 1 >= unhashed; });
+    if (needsUnhashed) {
+      hashUpTo(i);
+    }
     for (std::size_t j = 0; j < 16; ++j) {
       if (node.plannedChildren[j] != 0) {
         std::memcpy(node.encoded.data() + 18 + 32 * j, plan[node.plannedChildren[j] - 1].digest.data(), 32);
       }
     }
-    node.digest = crypto::sha256(node.encoded.data(), node.encoded.size());
   }
+  hashUpTo(plan.size());
   const Digest result = top.planned != 0 ? plan[top.planned - 1].digest : top.digest;
   constexpr std::size_t slotLookahead = 8;
   {

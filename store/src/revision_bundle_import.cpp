@@ -318,65 +318,125 @@ void BundleImport::scanObjects(const BundleLimits& limits) {
           "replication bundle index exceeds addressable memory");
   index_.emplace(store_.scratchPath);
   BufferedFileReader reader(fd_, fileSize_);
-  Bytes bytes;
+  constexpr std::uint64_t keptBudget = 96ull << 20;
+  constexpr std::uint64_t keptOverhead = 96;
+  // `bytes` are the object's, when it came into memory.
+  const auto record = [&](const Digest& hash, std::uint64_t data, std::uint64_t length, Bytes* bytes) {
+    index_->append(hash, data, length);
+    if (bytes && keptBytes_ + bytes->size() + keptOverhead <= keptBudget) {
+      keptBytes_ += bytes->size() + keptOverhead;
+      kept_.emplace(hash, std::move(*bytes));
+    }
+  };
+  // Objects that fit the read window come into memory and are hashed several at a time; each is
+  // indexed (and kept) in bundle order once its hash has been checked. Before anything else of a
+  // later object is checked or reported, those before it are settled, so that a fault is
+  // reported at the first object that has one, as when each was hashed on its own.
+  struct Unchecked {
+    Digest hash;
+    std::uint64_t data;
+    Bytes bytes;
+  };
+  std::vector<Unchecked> unchecked;
+  std::uint64_t uncheckedBytes = 0;
+  std::vector<const std::uint8_t*> starts;
+  std::vector<std::size_t> lengths;
+  std::vector<Digest> found;
+  std::vector<Unchecked> settling;
+  const auto settle = [&] {
+    settling.swap(unchecked);
+    unchecked.clear();
+    uncheckedBytes = 0;
+    starts.clear();
+    lengths.clear();
+    for (const Unchecked& object : settling) {
+      starts.push_back(object.bytes.data());
+      lengths.push_back(object.bytes.size());
+    }
+    found.resize(settling.size());
+    crypto::sha256Each(starts.data(), lengths.data(), settling.size(), found.data());
+    for (std::size_t i = 0; i < settling.size(); ++i) {
+      require(StorageErrorKind::InvalidInput, found[i] == settling[i].hash,
+              "bundle object checksum mismatch");
+      record(settling[i].hash, settling[i].data, settling[i].bytes.size(), &settling[i].bytes);
+    }
+    settling.clear();
+  };
+  constexpr std::size_t settleCount = 256;
+  constexpr std::uint64_t settleBytes = 1 << 20;
   std::uint64_t offset = headerSize_;
   Digest previous{};
   for (std::uint64_t i = 0; i < header_.count; ++i) {
-    require(StorageErrorKind::InvalidInput, fileSize_ - offset >= bundle::entryHeadBytes,
-            "truncated bundle object entry");
-    std::uint8_t head[bundle::entryHeadBytes];
-    reader.read(offset, sizeof head, head);
-    Digest hash;
-    std::memcpy(hash.data(), head, 32);
-    const std::uint64_t length = getBigEndian64(head + 32);
-    const std::uint64_t data = offset + bundle::entryHeadBytes;
-    require(StorageErrorKind::InvalidInput,
-            !isZero(hash) && (i == 0 || previous < hash) && length <= bundleHardMaxObjectBytes &&
-                fileSize_ - data >= length,
-            "invalid bundle object order or size");
-    require(StorageErrorKind::LimitExceeded, limits.maxObjectBytes == 0 || length <= limits.maxObjectBytes,
-            "bundle object exceeds configured limit");
-    // Objects are hashed in place; only those that fit the read window come into memory.
-    const bool small = length <= BufferedFileReader::bufferBytes;
-    if (small) {
-      bytes.resize(length);
-      if (length != 0) {
-        reader.read(data, length, bytes.data());
+    try {
+      require(StorageErrorKind::InvalidInput, fileSize_ - offset >= bundle::entryHeadBytes,
+              "truncated bundle object entry");
+      std::uint8_t head[bundle::entryHeadBytes];
+      reader.read(offset, sizeof head, head);
+      Digest hash;
+      std::memcpy(hash.data(), head, 32);
+      const std::uint64_t length = getBigEndian64(head + 32);
+      const std::uint64_t data = offset + bundle::entryHeadBytes;
+      require(StorageErrorKind::InvalidInput,
+              !isZero(hash) && (i == 0 || previous < hash) && length <= bundleHardMaxObjectBytes &&
+                  fileSize_ - data >= length,
+              "invalid bundle object order or size");
+      require(StorageErrorKind::LimitExceeded, limits.maxObjectBytes == 0 || length <= limits.maxObjectBytes,
+              "bundle object exceeds configured limit");
+      std::uint8_t tag[2] = {};
+      if (length >= 2) {
+        reader.read(data, 2, tag);
       }
-    }
-    require(StorageErrorKind::InvalidInput,
-            (small ? crypto::sha256(bytes.data(), length) : sha256FileRegion(fd_, data, length)) == hash,
-            "bundle object checksum mismatch");
-    index_->append(hash, data, length);
-    constexpr std::uint64_t keptBudget = 96ull << 20;
-    constexpr std::uint64_t keptOverhead = 96;
-    if (small && keptBytes_ + length + keptOverhead <= keptBudget) {
-      kept_.emplace(hash, bytes);
-      keptBytes_ += length + keptOverhead;
-    }
-    if (length >= 2) {
-      std::uint8_t tag[2];
-      reader.read(data, 2, tag);
-      if (tag[0] == 0x54 && tag[1] == 3) {
-        if (!small) {
+      const bool revision = tag[0] == 0x54 && tag[1] == 3;
+      const bool small = length <= BufferedFileReader::bufferBytes;
+      if (small && !revision) {
+        Bytes bytes(length);
+        if (length != 0) {
+          reader.read(data, length, bytes.data());
+        }
+        unchecked.push_back({hash, data, std::move(bytes)});
+        uncheckedBytes += length;
+        if (unchecked.size() == settleCount || uncheckedBytes >= settleBytes) {
+          settle();
+        }
+      } else {
+        settle();
+        Bytes bytes;
+        if (small) {
           bytes.resize(length);
-          readExact(fd_, bytes.data(), length, data);
+          if (length != 0) {
+            reader.read(data, length, bytes.data());
+          }
         }
-        RevisionRecord record;
-        try {
-          record = decodeRevisionRecord(bytes);
-        } catch (...) {
-          // A malformed record is a fault of the bundle, not of the local store.
-          rethrowBundleFailure();
+        require(StorageErrorKind::InvalidInput,
+                (small ? crypto::sha256(bytes.data(), length) : sha256FileRegion(fd_, data, length)) == hash,
+                "bundle object checksum mismatch");
+        if (revision) {
+          if (!small) {
+            bytes.resize(length);
+            readExact(fd_, bytes.data(), length, data);
+          }
+          RevisionRecord parsed;
+          try {
+            parsed = decodeRevisionRecord(bytes);
+          } catch (...) {
+            // A malformed record is a fault of the bundle, not of the local store.
+            rethrowBundleFailure();
+          }
+          require(StorageErrorKind::InvalidInput,
+                  parsed.project == project_ && !revisions_.contains(parsed.id),
+                  "duplicate or cross-project revision in bundle");
+          revisions_.emplace(parsed.id, BundledRevision{hash, {data, length}});
         }
-        require(StorageErrorKind::InvalidInput, record.project == project_ && !revisions_.contains(record.id),
-                "duplicate or cross-project revision in bundle");
-        revisions_.emplace(record.id, BundledRevision{hash, {data, length}});
+        record(hash, data, length, small ? &bytes : nullptr);
       }
+      previous = hash;
+      offset = data + length;
+    } catch (...) {
+      settle();
+      throw;
     }
-    previous = hash;
-    offset = data + length;
   }
+  settle();
   require(StorageErrorKind::InvalidInput, offset == fileSize_, "bundle has trailing bytes");
   index_->finalize();
   keptAll_ = kept_.size() == index_->count();

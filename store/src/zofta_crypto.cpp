@@ -45,6 +45,12 @@ Digest sha256(const void* data, std::uint64_t length) {
   return toDigest(stream.result());
 }
 
+void sha256Each(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
+                Digest* digests) {
+  static_assert(sizeof(Digest) == 32, "digests are written back to back");
+  model::sha256Each(data, lengths, count, reinterpret_cast<std::uint8_t*>(digests));
+}
+
 Sha256::Sha256() : stream_(std::make_unique<model::Sha256Stream>()) {}
 
 Sha256::~Sha256() = default;

@@ -6,6 +6,8 @@
 #include <velto/model/sha256.h>
 #include <velto/model/uuid.h>
 
+#include "sha256_blocks.h"
+
 #include <QCryptographicHash>
 
 #include <gtest/gtest.h>
@@ -242,6 +244,70 @@ TEST(Sha256, AgreesWithTheLibraryHashAtEveryLength) {
     pieces.addData(QByteArrayView(data).sliced(first, 3));
     pieces.addData(QByteArrayView(data).sliced(first + 3));
     EXPECT_EQ(pieces.result().toHex(), library(data.size())) << first;
+  }
+}
+
+// The plain compression function and the eight-lane hash, whatever this processor would choose,
+// agree with the library hash: messages of every length around the block boundaries, in batches
+// that leave lanes idle, refill them unevenly and hold long messages beside short ones.
+TEST(Sha256, EveryPathAgreesWithTheLibraryHash) {
+  std::mt19937 random(5);
+  QByteArray data(4 * 65536, Qt::Uninitialized);
+  for (char& byte : data) {
+    byte = static_cast<char>(random());
+  }
+  const auto library = [&](qsizetype offset, qsizetype length) {
+    return QCryptographicHash::hash(QByteArrayView(data).sliced(offset, length), QCryptographicHash::Sha256);
+  };
+  for (const qsizetype length : {0, 1, 55, 56, 63, 64, 65, 119, 120, 128, 1000, 65536}) {
+    std::array<std::uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                          0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+    detail::sha256BlocksPortable(state.data(), bytes, static_cast<std::size_t>(length / 64));
+    std::uint8_t last[128];
+    detail::sha256BlocksPortable(
+        state.data(), last,
+        detail::sha256Padding(bytes + length - length % 64, static_cast<std::size_t>(length % 64),
+                              static_cast<std::uint64_t>(length), last));
+    QByteArray digest;
+    for (const std::uint32_t word : state) {
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        digest.append(static_cast<char>(static_cast<std::uint8_t>(word >> shift)));
+      }
+    }
+    EXPECT_EQ(digest.toHex(), library(0, length).toHex()) << length;
+  }
+
+  std::vector<std::pair<qsizetype, qsizetype>> messages;  // offset, length
+  for (qsizetype length = 0; length <= 200; ++length) {
+    messages.emplace_back(length * 3, length);
+  }
+  messages.emplace_back(1, 3 * 65536);
+  for (int i = 0; i < 40; ++i) {
+    messages.emplace_back(static_cast<qsizetype>(random() % 1000), static_cast<qsizetype>(random() % 5000));
+  }
+  for (const std::size_t count : {std::size_t{1}, std::size_t{5}, std::size_t{9}, messages.size()}) {
+    std::vector<const std::uint8_t*> pointers;
+    std::vector<std::size_t> lengths;
+    for (std::size_t i = 0; i < count; ++i) {
+      pointers.push_back(reinterpret_cast<const std::uint8_t*>(data.constData()) + messages[i].first);
+      lengths.push_back(static_cast<std::size_t>(messages[i].second));
+    }
+    std::vector<std::uint8_t> chosen(32 * count);
+    sha256Each(pointers.data(), lengths.data(), count, chosen.data());
+    std::vector<std::uint8_t> lanes(32 * count);
+    if (detail::sha256EightLanesAvailable()) {
+      detail::sha256EightLanes(pointers.data(), lengths.data(), count, lanes.data());
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const QByteArray expected = library(messages[i].first, messages[i].second).toHex();
+      EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(chosen.data() + 32 * i), 32).toHex(), expected)
+          << count << " " << i;
+      if (detail::sha256EightLanesAvailable()) {
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(lanes.data() + 32 * i), 32).toHex(), expected)
+            << count << " " << i;
+      }
+    }
   }
 }
 

@@ -94,6 +94,43 @@ TEST(PackCompactionTest, UnpublishedHeadsRefuseBeforeAnyFileIsMade) {
   EXPECT_EQ(files(), before);
 }
 
+// A damaged reachable object refuses the compaction, also on a handle that has just read it (its
+// caches warm), and the old generation stays as it was.
+TEST(PackCompactionTest, ADamagedReachableObjectRefusesItAndKeepsTheOldGeneration) {
+  test::ScratchDir dir("velto-compact-damaged");
+  Repository repository(dir.path());
+  test::seedHistory(repository, 33);
+  repository.commitModel(bundleProject, "main", {test::put(998, {1}, "compaction-target-payload")},
+                         test::commitBy(), std::nullopt, false, std::nullopt);
+  repository.commitModel(bundleProject, "main", {test::put(997, {1}, "later")}, test::commitBy(),
+                         std::nullopt, false, std::nullopt);
+  storeOrphans(repository, 20);
+  const auto before = contents(repository);
+  ASSERT_FALSE(fs::exists(repository.rootDirectory() / "objects.current"));
+  const fs::path pack = packPath(repository.rootDirectory(), "", false);
+  std::string bytes = test::readFile(pack);
+  const std::size_t at = bytes.find("compaction-target-payload");
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] ^= 0x01;
+  test::writeFile(pack, bytes);
+  const auto files = [&] {
+    std::map<std::string, std::string> named;
+    for (const auto& entry : fs::directory_iterator(repository.rootDirectory())) {
+      if (entry.is_regular_file()) {
+        named[entry.path().filename().string()] = test::readFile(entry.path());
+      }
+    }
+    return named;
+  };
+  const auto filesBefore = files();
+  EXPECT_STORAGE_ERROR(repository.compact(), StorageErrorKind::Corruption,
+                       "content checksum mismatch during read");
+  EXPECT_EQ(files(), filesBefore);
+  bytes[at] ^= 0x01;
+  test::writeFile(pack, bytes);
+  EXPECT_EQ(contents(repository), before);
+}
+
 TEST(PackCompactionTest, IsRefusedWhileAnotherHandleIsOpenInThisOrAnotherProcess) {
   test::ScratchDir dir("velto-compact-handles");
   Repository repository(dir.path());

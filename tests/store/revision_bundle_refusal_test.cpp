@@ -132,6 +132,16 @@ TEST(RevisionBundleRefusalTest, DamagedBundlesAreRefusedWithoutATrace) {
     change(bytes);
     return bytes;
   };
+  // Flips a bit of the first object from `from` on that has bytes.
+  const auto flipPayload = [](BundleParts& p, std::size_t from) {
+    for (std::size_t i = from; i < p.entries.size(); ++i) {
+      if (!p.entries[i].second.empty()) {
+        p.entries[i].second.back() ^= 0x10;
+        return;
+      }
+    }
+    FAIL() << "no object with bytes";
+  };
   const auto parts = [](BundleParts p, const auto& change) {
     change(p);
     return test::joinBundle(p);
@@ -165,6 +175,18 @@ TEST(RevisionBundleRefusalTest, DamagedBundlesAreRefusedWithoutATrace) {
       {"last object one byte short", full.substr(0, full.size() - 1), StorageErrorKind::InvalidInput,
        "invalid bundle object order or size"},
       {"flipped payload bit", edit(full, [](std::string& b) { b[96 + 40] ^= 0x04; }),
+       StorageErrorKind::InvalidInput, "bundle object checksum mismatch"},
+      // Objects are hashed several at a time: a damaged one inside a run, and one followed by a
+      // later fault of another kind, are reported at the first object that has a fault.
+      {"flipped bit in a later object",
+       parts(fullParts, [&](BundleParts& p) { flipPayload(p, p.entries.size() / 2); }),
+       StorageErrorKind::InvalidInput, "bundle object checksum mismatch"},
+      {"flipped bit before unsorted hashes",
+       parts(fullParts,
+             [&](BundleParts& p) {
+               flipPayload(p, 1);
+               std::swap(p.entries[p.entries.size() - 2], p.entries.back());
+             }),
        StorageErrorKind::InvalidInput, "bundle object checksum mismatch"},
       {"trailing byte", full + "x", StorageErrorKind::InvalidInput, "bundle has trailing bytes"},
       {"unauthenticated HEAD", edit(full, [](std::string& b) { b[60] ^= 1; }), StorageErrorKind::InvalidInput,

@@ -4,6 +4,7 @@
 
 #include <velto/store/storage_error.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -15,6 +16,11 @@ namespace velto::zofta::crypto {
 
 // The digest of `length` bytes at `data`.
 Digest sha256(const void* data, std::uint64_t length);
+
+// The digests of `count` separate pieces, `data[i]` of `lengths[i]` bytes, into `digests`: the
+// objects of one read checked together (several at once where the processor allows).
+void sha256Each(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
+                Digest* digests);
 
 // Incremental SHA-256 for data read piece by piece. After `finish` the object accepts no more
 // calls: further use is a programming error and throws `std::logic_error`.
