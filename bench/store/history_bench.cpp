@@ -131,7 +131,8 @@ BENCHMARK(BM_ModelCommit10000Onto100000)->Unit(benchmark::kMillisecond)->UseReal
 
 // Floors of that commit, measured alone. The SHA-256 of the objects one commit adds (10,000 values
 // of about 300 bytes, as many leaves of 49 bytes and some 9,100 branches of 530 bytes, as the
-// counters above show), one after the other as the commit hashes them.
+// counters above show), together as the commit hashes them (several at a time where the processor
+// allows).
 void BM_FloorSha256OfOneCommitsObjects(benchmark::State& state) {
   const std::size_t counts[] = {changedRecords, changedRecords, 9100};
   const std::size_t sizes[] = {303, 49, 530};
@@ -146,11 +147,15 @@ void BM_FloorSha256OfOneCommitsObjects(benchmark::State& state) {
       objects.push_back(std::move(object));
     }
   }
+  std::vector<const std::uint8_t*> starts;
+  std::vector<std::size_t> lengths;
+  for (const Bytes& object : objects) {
+    starts.push_back(object.data());
+    lengths.push_back(object.size());
+  }
   std::vector<Digest> digests(objects.size());
   for (auto _ : state) {
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-      digests[i] = crypto::sha256(objects[i].data(), objects[i].size());
-    }
+    crypto::sha256Each(starts.data(), lengths.data(), objects.size(), digests.data());
     benchmark::DoNotOptimize(digests.data());
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(objects.size()));

@@ -82,16 +82,10 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
   // The value objects are made and hashed first, then stored in key order together, so that the
   // table's slots can be asked for ahead of each store.
   std::vector<Bytes> objects(values.size());
-  std::vector<Digest> digests(values.size());
-  std::vector<const std::uint8_t*> starts(values.size());
-  std::vector<std::size_t> lengths(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
     objects[i] = detail::valueObject(*values[i]);
-    starts[i] = objects[i].data();
-    lengths[i] = objects[i].size();
   }
-  crypto::sha256Each(starts.data(), lengths.data(), values.size(), digests.data());
-  store_->storeHashedBatch(objects, digests);
+  const std::vector<Digest> digests = store_->storeBatch(objects);
   if (modelValues) {
     for (std::size_t i = 0; i < objects.size(); ++i) {
       store_->rememberValueReferences(
@@ -257,10 +251,19 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     objects.emplace_back(target,
                          referrers.empty() ? std::nullopt : std::optional<Bytes>(encodeReferrers(referrers)));
   }
+  // The referrer lists are hashed together, then stored in key order.
+  std::vector<Bytes> lists;
+  for (auto& [target, object] : objects) {
+    if (object) {
+      lists.push_back(std::move(*object));
+    }
+  }
+  const std::vector<Digest> listDigests = store_->storeBatch(lists);
   std::vector<TreeUpdate> updates;
   updates.reserve(objects.size());
+  std::size_t next = 0;
   for (const auto& [target, object] : objects) {
-    updates.push_back({target, object ? std::optional<Digest>(store_->store(*object)) : std::nullopt});
+    updates.push_back({target, object ? std::optional<Digest>(listDigests[next++]) : std::nullopt});
   }
   prepared.referencesRoot = store_->applyTree(referencesRoot, updates, 0, updates.size(), 0);
   return prepared;

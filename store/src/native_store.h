@@ -100,10 +100,26 @@ public:
   // hand over (not written yet, not where the table points, or damaged), which `load` reads or
   // reports.
   using VerifiedObjectSink = std::function<void(const Digest&, const std::uint8_t*, std::uint64_t)>;
+  // Pieces of the pack read whole, for an operation that reads most of the pack a part at a
+  // time in several calls (a full export reads each level of its graph from all over the pack):
+  // each piece is read once, and its objects are hashed where they lie. Bounded; objects past
+  // the bound, or across two pieces, are read as without it.
+  struct PackWindows {
+    static constexpr std::uint64_t windowBytes = 1 << 20;
+    static constexpr std::uint64_t budgetBytes = 64ull << 20;
+    struct Window {
+      std::unique_ptr<std::uint8_t[]> bytes;
+      std::uint64_t length = 0;
+    };
+    std::unordered_map<std::uint64_t, Window> windows;
+    std::uint64_t heldBytes = 0;
+  };
   // `ahead`, when given, is told each digest a few objects before `sink` gets it (to ask the
-  // processor for what the sink will touch).
+  // processor for what the sink will touch). With `windows`, the bytes handed over live as long
+  // as they do.
   std::vector<Digest> readVerified(const std::vector<Digest>& digests, const VerifiedObjectSink& sink,
-                                   const std::function<void(const Digest&)>& ahead = {});
+                                   const std::function<void(const Digest&)>& ahead = {},
+                                   PackWindows* windows = nullptr);
   // `lookup` of many keys (sorted, no repeats) at once, reading each level's nodes in one
   // `prefetch`.
   std::vector<std::optional<Digest>> lookupMany(const Digest& root, const std::vector<TreeKey>& keys);
@@ -192,6 +208,8 @@ public:
   // Stores objects whose digests the caller has computed, in order, looking each one's index
   // slot up ahead of its check for a stored copy.
   void storeHashedBatch(const std::vector<Bytes>& objects, const std::vector<Digest>& digests);
+  // Hashes the objects together and stores them so; returns their digests in order.
+  std::vector<Digest> storeBatch(const std::vector<Bytes>& objects);
   std::optional<Digest> lookup(const Digest& root, const TreeKey& key);
   void listHashes(const Digest& root, std::vector<std::pair<TreeKey, Digest>>& out);
   void diffHashes(const Digest& older, const Digest& newer, std::vector<Difference>& out,

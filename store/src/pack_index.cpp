@@ -74,6 +74,23 @@ void NativeStore::storeHashedBatch(const std::vector<Bytes>& objects, const std:
   }
 }
 
+std::vector<Digest> NativeStore::storeBatch(const std::vector<Bytes>& objects) {
+  std::vector<const std::uint8_t*> starts;
+  std::vector<std::size_t> lengths;
+  starts.reserve(objects.size());
+  lengths.reserve(objects.size());
+  for (const Bytes& object : objects) {
+    require(StorageErrorKind::LimitExceeded, object.size() <= format::maxObjectBytes,
+            "content object exceeds size limit");
+    starts.push_back(object.data());
+    lengths.push_back(object.size());
+  }
+  std::vector<Digest> digests(objects.size());
+  crypto::sha256Each(starts.data(), lengths.data(), objects.size(), digests.data());
+  storeHashedBatch(objects, digests);
+  return digests;
+}
+
 void NativeStore::flushPackBuffer() {
   if (pendingPack.empty()) {
     return;
@@ -187,7 +204,8 @@ void NativeStore::prefetch(const std::vector<Digest>& digests, bool nodes) {
 
 std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests,
                                               const VerifiedObjectSink& sink,
-                                              const std::function<void(const Digest&)>& ahead) {
+                                              const std::function<void(const Digest&)>& ahead,
+                                              PackWindows* windows) {
   struct Wanted {
     std::uint64_t offset;
     std::uint64_t length;
@@ -220,6 +238,55 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
   }
   std::sort(wanted.begin(), wanted.end(),
             [](const Wanted& a, const Wanted& b) { return a.offset < b.offset; });
+  if (windows) {
+    // Objects in a piece held or still allowed are hashed where they lie; the rest are read below.
+    std::vector<Wanted> direct;
+    std::vector<const Wanted*> placed;
+    std::vector<const std::uint8_t*> starts;
+    std::vector<std::size_t> lengths;
+    for (const Wanted& object : wanted) {
+      const std::uint64_t piece = object.offset / PackWindows::windowBytes;
+      const std::uint64_t pieceStart = piece * PackWindows::windowBytes;
+      auto held = windows->windows.find(piece);
+      if (held == windows->windows.end() &&
+          object.offset + object.length <= pieceStart + PackWindows::windowBytes &&
+          windows->heldBytes + PackWindows::windowBytes <= PackWindows::budgetBytes) {
+        PackWindows::Window window;
+        window.length = std::min(PackWindows::windowBytes, written - pieceStart);
+        window.bytes =
+            std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(window.length));
+        readExact(packFd, window.bytes.get(), window.length, pieceStart);
+        windows->heldBytes += PackWindows::windowBytes;
+        held = windows->windows.emplace(piece, std::move(window)).first;
+      }
+      if (held == windows->windows.end() ||
+          object.offset + object.length > pieceStart + held->second.length) {
+        direct.push_back(object);
+        continue;
+      }
+      placed.push_back(&object);
+      starts.push_back(held->second.bytes.get() + (object.offset - pieceStart));
+      lengths.push_back(static_cast<std::size_t>(object.length));
+    }
+    std::vector<Digest> found(starts.size());
+    crypto::sha256Each(starts.data(), lengths.data(), starts.size(), found.data());
+    if (ahead) {
+      for (std::size_t i = 0; i < std::min(lookAhead, placed.size()); ++i) {
+        ahead(*placed[i]->digest);
+      }
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      if (ahead && i + lookAhead < placed.size()) {
+        ahead(*placed[i + lookAhead]->digest);
+      }
+      if (found[i] != *placed[i]->digest) {
+        left.push_back(*placed[i]->digest);  // `load` reads it again and reports it
+        continue;
+      }
+      sink(*placed[i]->digest, starts[i], placed[i]->length);
+    }
+    wanted.swap(direct);
+  }
   if (ahead) {
     for (std::size_t i = 0; i < std::min(lookAhead, wanted.size()); ++i) {
       ahead(*wanted[i].digest);

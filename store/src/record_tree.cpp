@@ -168,40 +168,56 @@ NativeStore::TreeRef NativeStore::planBranch(TreePlan& plan, std::uint8_t depth,
 }
 
 Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
-  // A node is planned after its children: in plan order each finds its children's digests made.
-  // Runs of nodes that need none of each other's digests (a level's siblings) are hashed together.
+  // A node is planned after its children. Nodes are hashed a height at a time (a node's height is
+  // one above its tallest planned child's), each height's together once the one below has its
+  // digests: a commit's changed paths seldom share a parent, so siblings alone are too few.
+  std::vector<std::uint32_t> height(plan.size(), 0);
+  std::uint32_t tallest = 0;
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    for (const std::uint32_t child : plan[i].plannedChildren) {
+      if (child != 0) {
+        height[i] = std::max(height[i], height[child - 1] + 1);
+      }
+    }
+    tallest = std::max(tallest, height[i]);
+  }
+  std::vector<std::size_t> byHeight(plan.size());
+  {
+    std::vector<std::size_t> next(tallest + 2, 0);
+    for (const std::uint32_t h : height) {
+      ++next[h + 1];
+    }
+    for (std::size_t h = 1; h < next.size(); ++h) {
+      next[h] += next[h - 1];
+    }
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      byHeight[next[height[i]]++] = i;
+    }
+  }
   std::vector<const std::uint8_t*> starts;
   std::vector<std::size_t> lengths;
   std::vector<Digest> digests;
-  std::size_t unhashed = 0;
-  const auto hashUpTo = [&](std::size_t end) {
+  for (std::size_t first = 0; first < byHeight.size();) {
+    std::size_t last = first;
     starts.clear();
     lengths.clear();
-    for (std::size_t i = unhashed; i < end; ++i) {
-      starts.push_back(plan[i].encoded.data());
-      lengths.push_back(plan[i].encoded.size());
+    for (; last < byHeight.size() && height[byHeight[last]] == height[byHeight[first]]; ++last) {
+      PlannedNode& node = plan[byHeight[last]];
+      for (std::size_t j = 0; j < 16; ++j) {
+        if (node.plannedChildren[j] != 0) {
+          std::memcpy(node.encoded.data() + 18 + 32 * j, plan[node.plannedChildren[j] - 1].digest.data(), 32);
+        }
+      }
+      starts.push_back(node.encoded.data());
+      lengths.push_back(node.encoded.size());
     }
     digests.resize(starts.size());
     crypto::sha256Each(starts.data(), lengths.data(), starts.size(), digests.data());
-    for (std::size_t i = unhashed; i < end; ++i) {
-      plan[i].digest = digests[i - unhashed];
+    for (std::size_t i = first; i < last; ++i) {
+      plan[byHeight[i]].digest = digests[i - first];
     }
-    unhashed = end;
-  };
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    PlannedNode& node = plan[i];
-    const bool needsUnhashed = std::any_of(node.plannedChildren.begin(), node.plannedChildren.end(),
-                                           [&](auto child) { return child != 0 && child - 1 >= unhashed; });
-    if (needsUnhashed) {
-      hashUpTo(i);
-    }
-    for (std::size_t j = 0; j < 16; ++j) {
-      if (node.plannedChildren[j] != 0) {
-        std::memcpy(node.encoded.data() + 18 + 32 * j, plan[node.plannedChildren[j] - 1].digest.data(), 32);
-      }
-    }
+    first = last;
   }
-  hashUpTo(plan.size());
   const Digest result = top.planned != 0 ? plan[top.planned - 1].digest : top.digest;
   constexpr std::size_t slotLookahead = 8;
   {

@@ -102,6 +102,8 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
     }
     expand(kind, bytes);
   };
+  // The levels together read most of the pack, each from all over it: each piece of it is read once.
+  detail::NativeStore::PackWindows windows;
   while (!digests.empty()) {
     const std::vector<Digest> left = store.readVerified(
         digests,
@@ -114,7 +116,7 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
             expand(kind, Bytes(data, data + length));
           }
         },
-        [&](const Digest& digest) { store.reusedObjects.prefetch(digest); });
+        [&](const Digest& digest) { store.reusedObjects.prefetch(digest); }, &windows);
     // Not where the table points, not written yet or damaged: `load` finds or reports them.
     for (const Digest& digest : left) {
       const auto at = std::find(digests.begin(), digests.end(), digest);
