@@ -25,7 +25,24 @@ bool zeroKey(const ModelKey& key) {
   return std::all_of(key.begin(), key.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-Bytes encodeReferrers(const std::set<ModelKey>& referrers) {
+// Key order (bytewise) from two big-endian words: `<` on the arrays is a library call per
+// comparison, and a commit sorts its 10,000 keys twice.
+bool commitKeyBefore(const ModelKey& a, const ModelKey& b) {
+  const std::uint64_t a0 = getBigEndian64(a.data());
+  const std::uint64_t b0 = getBigEndian64(b.data());
+  return a0 != b0 ? a0 < b0 : getBigEndian64(a.data() + 8) < getBigEndian64(b.data() + 8);
+}
+
+// The same order for the commit's sets and maps of keys (a network save fills them with tens of
+// thousands).
+struct KeyOrder {
+  bool operator()(const ModelKey& a, const ModelKey& b) const { return commitKeyBefore(a, b); }
+};
+using KeySet = std::set<ModelKey, KeyOrder>;
+template <typename Value>
+using KeyMap = std::map<ModelKey, Value, KeyOrder>;
+
+Bytes encodeReferrers(const KeySet& referrers) {
   require(StorageErrorKind::LimitExceeded, referrers.size() <= 0xffffffffu,
           "too many incoming model references");
   const std::uint64_t size = 8 + 16 * static_cast<std::uint64_t>(referrers.size());
@@ -39,14 +56,6 @@ Bytes encodeReferrers(const std::set<ModelKey>& referrers) {
     offset += 16;
   }
   return object;
-}
-
-// Key order (bytewise) from two big-endian words: `<` on the arrays is a library call per
-// comparison, and a commit sorts its 10,000 keys twice.
-bool commitKeyBefore(const ModelKey& a, const ModelKey& b) {
-  const std::uint64_t a0 = getBigEndian64(a.data());
-  const std::uint64_t b0 = getBigEndian64(b.data());
-  return a0 != b0 ? a0 < b0 : getBigEndian64(a.data() + 8) < getBigEndian64(b.data() + 8);
 }
 
 // The branch, its verified HEAD (when born), read under the locks.
@@ -123,8 +132,9 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     }
   }
   const auto batchChange = [&](const ModelKey& key) -> const ModelChange* {
-    const auto found = std::lower_bound(changes.begin(), changes.end(), key,
-                                        [](const ModelChange& c, const ModelKey& k) { return c.key < k; });
+    const auto found =
+        std::lower_bound(changes.begin(), changes.end(), key,
+                         [](const ModelChange& c, const ModelKey& k) { return commitKeyBefore(c.key, k); });
     return found != changes.end() && found->key == key ? &*found : nullptr;
   };
   // The changed keys' paths and old values, and the paths of the references' targets, are read
@@ -136,7 +146,7 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
   std::vector<std::uint8_t> oldValueRead(changes.size());
   {
     std::vector<TreeKey> keys;
-    std::set<TreeKey> targets;
+    KeySet targets;
     keys.reserve(changes.size());
     for (const ModelChange& change : changes) {
       keys.push_back(change.key);
@@ -168,7 +178,7 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     });
     store_->lookupMany(root, std::vector<TreeKey>(targets.begin(), targets.end()));
   }
-  std::map<ModelKey, std::pair<std::set<ModelKey>, std::set<ModelKey>>> affected;  // removed, added
+  KeyMap<std::pair<KeySet, KeySet>> affected;  // removed, added
   for (std::size_t i = 0; i < changes.size(); ++i) {
     const ModelChange& change = changes[i];
     std::vector<ModelKey> oldReferences = std::move(oldReferenceLists[i]);
@@ -211,10 +221,10 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     }
     store_->prefetch(indexes, false);
   }
-  std::map<ModelKey, std::set<ModelKey>> finalReferrers;
+  KeyMap<KeySet> finalReferrers;
   for (const auto& [target, delta] : affected) {
     const std::vector<ModelKey> current = readReferrers(referencesRoot, target);
-    std::set<ModelKey> referrers(current.begin(), current.end());
+    KeySet referrers(current.begin(), current.end());
     for (const ModelKey& key : delta.first) {
       referrers.erase(key);
     }
