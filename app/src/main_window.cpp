@@ -402,6 +402,10 @@ void MainWindow::applyHeadlossFormulaChoice() {
     topControlBar->setSelectedSimulationHeadlossFormula(
         hydraulicData->networkHydraulic().options_hydraulic.headloss_formula);
   });
+  showDraftNotReady();
+}
+
+void MainWindow::showDraftNotReady() {
   statusBar()->showMessage(tr("The private draft is not ready for editing."), kDraftNotReadyMessageMs);
 }
 

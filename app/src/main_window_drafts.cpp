@@ -60,6 +60,9 @@ void MainWindow::connectPersonalDraftEditing() {
               .arg(reason));
     }
   });
+  // An edit typed while the draft cannot record it (its position being verified, a History step
+  // under way, blocked or closing) was not taken; the user is told why.
+  connect(hydraulicData, &HydraulicData::signalEditRefused, this, &MainWindow::showDraftNotReady);
   connect(hydraulicData, &HydraulicData::signalNetworkLoaded, this, &MainWindow::onNetworkLoaded);
   PersonalDraftEditSession* session = personalDraftSession;
   connect(session, &PersonalDraftEditSession::ready, this, &MainWindow::onDraftReady);
@@ -324,6 +327,7 @@ void MainWindow::onHistoryNavigationRecovering() {
 void MainWindow::onDraftStopped(const QString& error) {
   const bool wasBlocked = personalDraftBlocked;
   personalDraftEditing = false;
+  hydraulicData->setUncapturedEditsRefused(false);
   refreshHistoryDock();
   personalDraftBlocked = false;
   // The block's message stays until its draft is closed, not after.

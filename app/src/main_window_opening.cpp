@@ -164,6 +164,7 @@ void MainWindow::startDraftNetworkEditing(const QString& draftId, const QString&
   setNetworkStatus(kOpeningNetwork);
   setCapture(false);
   personalDraftEditing = true;
+  hydraulicData->setUncapturedEditsRefused(true);
   personalDraftBlocked = false;
   personalDraftClosing = false;
   stopEditingButton->setEnabled(false);

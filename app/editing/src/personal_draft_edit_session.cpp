@@ -23,6 +23,8 @@ PersonalDraftEditSession::PersonalDraftEditSession(QObject* parent)
     : QObject(parent), client_(new PersonalWorkingCopyClient(this)) {
   historyRecoveryTimer_.setSingleShot(true);
   connect(&historyRecoveryTimer_, &QTimer::timeout, this, [this] { recoverHistoryNavigation(); });
+  cursorRetryTimer_.setSingleShot(true);
+  connect(&cursorRetryTimer_, &QTimer::timeout, this, [this] { refreshHistoryCursor(); });
   leaseRenewalTimer_.setInterval(timing_.leaseRenewalIntervalMs);
   connect(&leaseRenewalTimer_, &QTimer::timeout, this, [this] {
     if (state_ == Ready) {
@@ -36,6 +38,7 @@ PersonalDraftEditSession::PersonalDraftEditSession(QObject* parent)
 PersonalDraftEditSession::~PersonalDraftEditSession() {
   leaseRenewalTimer_.stop();
   historyRecoveryTimer_.stop();
+  cursorRetryTimer_.stop();
   stage_.close();
 }
 
@@ -102,6 +105,9 @@ void PersonalDraftEditSession::start(const PersonalRepositoryTarget& target, con
   }
   savedHistoryEvents_.clear();
   editCaptureVerified_ = false;
+  cursorRetryTimer_.stop();
+  cursorRetries_ = 0;
+  cursorError_.clear();
   hydrationRereads_ = 0;
   openedFromHandOver_ = false;
   handOverOnlyNetwork_ = false;

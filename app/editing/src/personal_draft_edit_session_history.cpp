@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <limits>
 
 namespace velto::app {
@@ -84,9 +85,11 @@ void PersonalDraftEditSession::onSummary(const QString& requestedDraft, const QS
   }
   if (!error.isEmpty()) {
     historyAvailable_ = false;
+    retryHistoryCursor(error);
     emit historyCursorChanged();
     return;
   }
+  cursorError_.clear();
   const QJsonArray networks = summary.value(QLatin1String("networks")).toArray();
   historyAvailable_ = textMember(summary, "generation") == requestedGeneration &&
                       summary.value(QLatin1String("networkCount")).toInt(-1) == 1 && networks.size() == 1 &&
@@ -109,6 +112,12 @@ void PersonalDraftEditSession::onCursor(const QString& requestedDraft, const QSt
   }
   historyCursor_ = QJsonObject();
   editCaptureVerified_ = false;
+  if (!error.isEmpty()) {
+    retryHistoryCursor(error);
+  } else {
+    cursorRetries_ = 0;
+    cursorError_.clear();
+  }
   if (error.isEmpty() && textMember(cursor, "generation") == requestedGeneration &&
       nullableText(cursor, "baseRevision") == baseRevision_) {
     historyCursor_ = cursor;
@@ -127,6 +136,15 @@ void PersonalDraftEditSession::onCursor(const QString& requestedDraft, const QSt
     }
   }
   emit historyCursorChanged();
+}
+
+// A read that failed (the database busy or restarting, a connection lost) leaves the position
+// unverified and editing paused; without asking again the draft would stay so until the next
+// lease renewal, with no word why.
+void PersonalDraftEditSession::retryHistoryCursor(const QString& error) {
+  cursorError_ = error;
+  cursorRetryTimer_.start(timing_.recoveryDelayUnitMs << std::min(cursorRetries_, 3));
+  cursorRetries_ = std::min(cursorRetries_ + 1, 100);
 }
 
 bool PersonalDraftEditSession::canNavigateHistory() const {
@@ -157,6 +175,11 @@ QString PersonalDraftEditSession::historyNavigationStatus() const {
   if (state_ != Ready || stopping_ || leaseIsExpiring()) {
     return QCoreApplication::translate("PersonalDraftEditSession",
                                        "Private writer lease is not ready for History navigation.");
+  }
+  if (historyCursor_.isEmpty() && !cursorError_.isEmpty()) {
+    return QCoreApplication::translate("PersonalDraftEditSession",
+                                       "The ZOFTA History cursor could not be read (%1); asking again.")
+        .arg(cursorError_);
   }
   if (!historyAvailable_) {
     return QCoreApplication::translate("PersonalDraftEditSession",

@@ -116,6 +116,34 @@ TEST(DraftEditSessionTest, AppendsBeforeTheHistoryPositionIsVerifiedAreRefusedWi
   EXPECT_EQ(fixture.session().pendingCount(), 0);
 }
 
+// A lost read of the draft's network summary or of its History cursor leaves editing paused with the
+// reason and is asked for again, until the position is verified; nothing blocks on the way.
+TEST(DraftEditSessionTest, ALostCursorReadIsAskedForAgainUntilThePositionIsVerified) {
+  DraftSessionFixture fixture;
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  proxy.setRules({FaultRule::dropRequest("GET", draftRoute(fixture.draft.id, "/networks/summary"), 1),
+                  FaultRule::dropRequest("GET", draftRoute(fixture.draft.id, "/history/cursor"), 1)});
+  fixture.startSession(through(embeddedDatabase().target, proxy.url()), false);
+  PersonalDraftEditSession::Timing timing;
+  timing.recoveryDelayUnitMs = 50;
+  fixture.session().setTiming(timing);
+  QStringList reasons;
+  QObject::connect(&fixture.session(), &PersonalDraftEditSession::historyCursorChanged, &fixture.data, [&] {
+    const QString status = fixture.session().historyNavigationStatus();
+    if (status.startsWith(QStringLiteral("The ZOFTA History cursor could not be read ("))) {
+      reasons.append(status);
+    }
+  });
+  waitUntil([&] { return fixture.session().canCaptureHistoryEdits() || fixture.session().isBlocked(); });
+  EXPECT_TRUE(fixture.session().canCaptureHistoryEdits());
+  EXPECT_TRUE(fixture.recorded->blockedMessages.isEmpty())
+      << fixture.recorded->blockedMessages.join("; ").toStdString();
+  EXPECT_GE(reasons.size(), 1);
+  fixture.addJunction();
+  fixture.settle();
+  expectDraftMatchesModel(fixture);
+}
+
 // A few hundred seeded random edits: every frame is saved once, in order, one save each.
 TEST(DraftEditSessionTest, RandomModelEditsReachTheDraftOnceAndInOrder) {
   DraftSessionFixture fixture;

@@ -1193,6 +1193,33 @@ TEST_F(OperationsTest, ReplayingTheFramesOfASessionGivesTheLiveNetwork) {
   EXPECT_EQ(velto::test::networkImage(replayed), velto::test::networkImage(data.networkHydraulic()));
 }
 
+// A bound draft records every edit: while capture is off (its History position not yet verified,
+// a step under way) every operation is refused and reported, and none leaves an unrecorded change;
+// with capture on the same operations go through.
+TEST_F(OperationsTest, WhileUncapturedEditsAreRefusedNoOperationChangesTheNetwork) {
+  const NetworkHydraulic start = data.networkHydraulic();
+  data.setUncapturedEditsRefused(true);
+  for (const Operation& op : operations()) {
+    SCOPED_TRACE(op.operation);
+    data.replaceNetworkHydraulic(start, {});
+    data.setLogicalEditCaptureEnabled(false);
+    SignalLog log(data);
+    int refusals = 0;
+    QObject::connect(&data, &HydraulicData::signalEditRefused, &log.context, [&] { ++refusals; });
+    const quint64 visual = data.visualRevision();
+    EXPECT_FALSE(op.apply(data, sample));
+    EXPECT_GE(refusals, 1);
+    EXPECT_TRUE(log.frames.isEmpty());
+    EXPECT_EQ(data.visualRevision(), visual);
+    EXPECT_EQ(velto::test::networkImage(start), velto::test::networkImage(data.networkHydraulic()));
+    data.setLogicalEditCaptureEnabled(true);
+    refusals = 0;
+    EXPECT_TRUE(op.apply(data, sample));
+    EXPECT_EQ(refusals, 0);
+    EXPECT_FALSE(log.frames.isEmpty());
+  }
+}
+
 TEST_F(OperationsTest, WithCaptureOffOperationsChangeTheNetworkAndPublishNothing) {
   SignalLog log(data);
   ASSERT_TRUE(data.setTankDiameterM(sample.tank, 9.0));

@@ -12,6 +12,8 @@
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_widget.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/uuid.h>
 #include <velto/units/unit_profile_manager.h>
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -33,6 +36,7 @@
 
 #include "fault_proxy.h"
 #include "main_window_page_fixture.h"
+#include "simulation_test_support.h"
 #include "working_copy_test_support.h"
 
 // The map's renderer is not wanted here: on a display the offscreen platform would make a GL
@@ -217,10 +221,13 @@ TEST_F(MainWindowDraftTest, EachBlockingCauseBlocksOnceAndTheBlockedDraftCloses)
          t.window->checkPersonalDraftModel();
        },
        "Edit capture does not match the verified History position.", 0},
+      // The model refuses edits it cannot record; this one gets past that guard.
       {"a change that was never captured",
        [](MainWindowDraftTest& t, FaultProxy&) {
          t.model().setLogicalEditCaptureEnabled(false);
+         t.model().setUncapturedEditsRefused(false);
          t.addJunction();
+         t.model().setUncapturedEditsRefused(true);
          t.model().setLogicalEditCaptureEnabled(true);
          t.window->checkPersonalDraftModel();
        },
@@ -467,6 +474,46 @@ TEST_F(MainWindowDraftTest, TheEditorIsLeftAfterTheSwitchWhileThePositionIsVerif
   EXPECT_EQ(mode, velto::app::MainWindow::DistributionEditor);
   EXPECT_TRUE(model().logicalEditCaptureEnabled());
   EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+}
+
+// A name typed into the inspector while the draft's position is being verified is not taken: the
+// model keeps its value, the user is told why, the inspector shows the model's value again and the
+// draft is not blocked. Once the position is proven the same typing is saved.
+TEST_F(MainWindowDraftTest, AnEditTypedWhileThePositionIsVerifiedIsRefusedNotBlocking) {
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  target = through(embeddedDatabase().target, proxy.url());
+  opened = newBranchHolding(velto::test::sharedNetworkModel(QStringLiteral("Net1.inp")));
+  draft = opened.draft;
+  proxy.setRules({FaultRule::holdReply("GET", draftRoute(draft.id, "/history/cursor"))});
+  answer(requestOpen(opened), true);
+  waitUntil([&] { return session().isReady(); });
+  ASSERT_FALSE(session().canCaptureHistoryEdits());
+  const model::HydraulicNodeJunction junction = model().networkHydraulic().nodes_junctions.first();
+  model().setSelectedUuid(InfrastructureEntity::Junction, junction.uuid);
+  const auto nameField = [&] {
+    EntityInspectorWidget* inspector = window->inspectorPanel()->currentInspector();
+    return inspector ? inspector->findChild<QLineEdit*>(QStringLiteral("entityInspectorName")) : nullptr;
+  };
+  ASSERT_NE(nameField(), nullptr);
+  ASSERT_EQ(nameField()->text(), junction.id);
+
+  QTest::keyClicks(nameField(), QStringLiteral("Z"));
+  EXPECT_EQ(model().junction(junction.uuid)->id, junction.id);
+  EXPECT_EQ(window->statusBar()->currentMessage(),
+            QStringLiteral("The private draft is not ready for editing."));
+  waitUntil([&] { return nameField() != nullptr && nameField()->text() == junction.id; });
+  window->checkPersonalDraftModel();
+  EXPECT_FALSE(window->draftBlocked()) << boxes.value(0).text.toStdString();
+  EXPECT_TRUE(boxes.isEmpty());
+
+  proxy.clearRules();
+  proxy.releaseHeldReplies();
+  waitUntil([&] { return session().canCaptureHistoryEdits(); });
+  QTest::keyClicks(nameField(), QStringLiteral("Z"));
+  EXPECT_EQ(model().junction(junction.uuid)->id, junction.id + QStringLiteral("Z"));
+  waitUntil([&] { return session().pendingCount() == 0 && session().savedHistoryEvents().size() == 1; });
+  EXPECT_FALSE(window->draftBlocked()) << boxes.value(0).text.toStdString();
+  EXPECT_EQ(Codec::encode(savedNetwork()), Codec::encode(model().networkHydraulic()));
 }
 
 // An empty network of its own id and specific gravity.

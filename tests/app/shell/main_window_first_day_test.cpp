@@ -776,6 +776,11 @@ TEST(FirstDay, SixEditsOfANeverCommittedBranchAreUndoneAndPickedInTheHistoryDock
   const QString scratch = QString::fromStdString(scratchDir.string());
   WindowDay day;
   velto::app::MainWindow& window = *day.window;
+  // No message is expected on the way; one that comes fails the test with its text instead of
+  // waiting on a modal box.
+  window.setMessageSeam([](QMessageBox::Icon, const QString& title, const QString& text) {
+    ADD_FAILURE() << title.toStdString() << ": " << text.toStdString();
+  });
   ProjectsWidget* page = window.projectsPage();
   ASSERT_NE(page, nullptr);
   window.activateWindow();
@@ -801,7 +806,14 @@ TEST(FirstDay, SixEditsOfANeverCommittedBranchAreUndoneAndPickedInTheHistoryDock
   auto* modes = window.mapWorkspacePage()->findChild<QTabBar*>(QStringLiteral("mapModeTabs"));
   ASSERT_NE(modes, nullptr);
   QTest::mouseClick(modes, Qt::LeftButton, {}, modes->tabRect(1).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window.mapWorkspacePage()->isDistributionEditorActive(); }, 5000));
+  // Until the draft's History position is verified the window sends the map back to the monitor
+  // and refuses edits; the editor then opens by itself, recording.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return window.mapWorkspacePage()->isDistributionEditorActive() &&
+               window.networkModel()->logicalEditCaptureEnabled();
+      },
+      30000));
   day.mapShot(QStringLiteral("history-01-editor"));
   const velto::app::NetworkRenderNode* junction = day.lonelyJunction();
   ASSERT_NE(junction, nullptr);

@@ -215,6 +215,8 @@ private:
   void connectSelections();
   void fitMonitorMap();
   void applyHeadlossFormulaChoice();
+  // A change to the network the bound draft could not take now, left undone.
+  void showDraftNotReady();
   void onSimulationResultsChanged(bool available);
   void followWindowState();
   void createRightDocks();

@@ -366,6 +366,14 @@ void HydraulicData::emitConnectedPipeChanges(const QUuid& nodeUuid) {
 
 // ---- the edit sequence ----
 
+bool HydraulicData::refuseUncapturedEdit() {
+  if (!uncapturedEditsRefused_ || logicalEditCaptureEnabled_) {
+    return false;
+  }
+  emit signalEditRefused();
+  return true;
+}
+
 void HydraulicData::publishCapturedEdit(const HydraulicEditTransactionCapture& capture) {
   QString reason;
   const std::optional<QByteArray> frame = capture.finish(entityIndex_, &reason);

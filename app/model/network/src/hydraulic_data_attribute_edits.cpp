@@ -70,6 +70,9 @@ bool HydraulicData::fieldReferenceValid(HydraulicFieldReference reference, const
 HydraulicFieldEditResult HydraulicData::editFieldValue(const QUuid& uuid, int entry,
                                                        const HydraulicEditFieldInfo& field,
                                                        const void* value) {
+  if (refuseUncapturedEdit()) {
+    return {false, QStringLiteral("The network cannot record edits now")};
+  }
   if (entry != -1 && !field.demandEntry) {
     return {false, QStringLiteral("The field is not one of a demand entry")};
   }
@@ -130,12 +133,18 @@ bool HydraulicData::setPumpEnergyPriceInput(const QUuid& uuid, HydraulicLinkPump
 }
 
 bool HydraulicData::setPumpSimpleControl(const QUuid& pump, const HydraulicControlSimple& control) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, QStringLiteral("hydraulic.setPumpSimpleControl"), control.uuid);
   return emitLinkChangedIfSuccessful(pump, editor_.setPumpSimpleControl(pump, control),
                                      NetworkChange::Attribute);
 }
 
 bool HydraulicData::removePumpSimpleControl(const QUuid& pump, const QUuid& control) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, QStringLiteral("hydraulic.removePumpSimpleControl"), control);
   return emitLinkChangedIfSuccessful(pump, editor_.removePumpSimpleControl(pump, control),
                                      NetworkChange::Attribute);
@@ -143,6 +152,9 @@ bool HydraulicData::removePumpSimpleControl(const QUuid& pump, const QUuid& cont
 
 QUuid HydraulicData::addPumpSimpleControl(const QUuid& pump, HydraulicControlSimpleType type,
                                           const QUuid& triggerNode) {
+  if (refuseUncapturedEdit()) {
+    return {};
+  }
   HydraulicEditTransactionCapture capture(QStringLiteral("hydraulic.addPumpSimpleControl"), QString());
   const QUuid control = editor_.addPumpSimpleControl(pump, type, triggerNode);
   if (control.isNull()) {

@@ -14,12 +14,18 @@ namespace velto::app {
 
 template <class Call>
 bool HydraulicData::nodeEdit(const char* operation, const QUuid& uuid, NetworkChange change, Call&& call) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, QString::fromLatin1(operation), uuid);
   return emitNodeChangedIfSuccessful(uuid, call(), change);
 }
 
 template <class Call>
 bool HydraulicData::linkEdit(const char* operation, const QUuid& uuid, Call&& call) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, QString::fromLatin1(operation), uuid);
   return emitLinkChangedIfSuccessful(uuid, call(), NetworkChange::Attribute);
 }
@@ -27,6 +33,9 @@ bool HydraulicData::linkEdit(const char* operation, const QUuid& uuid, Call&& ca
 template <class Call>
 bool HydraulicData::demandPointEdit(const char* operation, const QUuid& uuid, NetworkChange change,
                                     Call&& call) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, QString::fromLatin1(operation), uuid);
   const bool ok = call();
   if (ok) {

@@ -182,6 +182,9 @@ bool hydraulicRuleReferencesValid(const NetworkHydraulic& network, const Hydraul
 
 template <class Record>
 QUuid HydraulicData::addLibraryItem(const char* operation, QList<Record>& list, Record record) {
+  if (refuseUncapturedEdit()) {
+    return {};
+  }
   if (!recordValid(networkHydraulic_, record)) {
     return {};
   }
@@ -206,6 +209,9 @@ QUuid HydraulicData::addLibraryItem(const char* operation, QList<Record>& list, 
 
 template <class Record>
 bool HydraulicData::updateLibraryItem(const char* operation, QList<Record>& list, const Record& record) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   if (record.uuid.isNull() || entityIndex_.locate(record.uuid).size() != 1 ||
       !recordValid(networkHydraulic_, record)) {
     return false;
@@ -230,6 +236,9 @@ bool HydraulicData::updateLibraryItem(const char* operation, QList<Record>& list
 template <class Record>
 bool HydraulicData::removeLibraryItem(const char* operation, QList<Record>& list, const QUuid& uuid,
                                       bool referenced) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   if (uuid.isNull() || entityIndex_.locate(uuid).size() != 1 || referenced ||
       editableLibraryItem(list, uuid) == nullptr) {
     return false;

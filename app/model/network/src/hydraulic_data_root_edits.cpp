@@ -13,6 +13,9 @@ namespace velto::app {
 using namespace velto::model;
 
 bool HydraulicData::setNetworkRootMetadata(const NetworkHydraulic& root) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   NetworkHydraulic liveRoot = networkHydraulic_;
   clearHydraulicRootCollections(liveRoot);
   NetworkHydraulic givenRoot = root;
@@ -52,6 +55,9 @@ bool HydraulicData::setNetworkRootMetadata(const NetworkHydraulic& root) {
 }
 
 void HydraulicData::setSimulationHeadlossFormula(HydraulicHeadlossFormula formula) {
+  if (refuseUncapturedEdit()) {
+    return;
+  }
   if (formula == networkHydraulic_.options_hydraulic.headloss_formula) {
     return;
   }

@@ -33,6 +33,9 @@ QList<CoordinateWGS84> coordinatesOf(const QList<HydraulicLinkVertex>& vertices)
 template <class Call>
 QUuid HydraulicData::createEntity(const char* operation, const QList<CoordinateWGS84>& extent,
                                   bool demandPoint, Call&& call) {
+  if (refuseUncapturedEdit()) {
+    return {};
+  }
   HydraulicEditTransactionCapture capture(name(operation), QString());
   const QUuid created = call();
   if (created.isNull()) {
@@ -96,6 +99,9 @@ QUuid HydraulicData::addValve(const QUuid& fromNode, const QUuid& toNode, const 
 // ---- moves ----
 
 bool HydraulicData::setNodeCoordinate(const QUuid& node, const CoordinateWGS84& coordinate) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   HydraulicEditTransactionCapture capture(QStringLiteral("hydraulic.node.move"), QString());
   if (logicalEditCaptureEnabled_) {
     capture.watch(entityIndex_, node);
@@ -124,6 +130,9 @@ bool HydraulicData::setNodeCoordinate(const QUuid& node, const CoordinateWGS84& 
 }
 
 bool HydraulicData::setDemandPointCoordinate(const QUuid& uuid, const CoordinateWGS84& coordinate) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, name("hydraulic.setDemandPointCoordinate"), uuid);
   const auto point = editor_.demandPoint(uuid);
   if (!point || !editor_.setDemandPointCoordinate(uuid, coordinate)) {
@@ -136,6 +145,9 @@ bool HydraulicData::setDemandPointCoordinate(const QUuid& uuid, const Coordinate
 }
 
 bool HydraulicData::setPipeVertices(const QUuid& pipe, const QList<CoordinateWGS84>& vertices) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, name("hydraulic.setPipeVertices"), pipe);
   if (!editor_.setPipeVertices(pipe, vertices)) {
     return false;
@@ -145,6 +157,9 @@ bool HydraulicData::setPipeVertices(const QUuid& pipe, const QList<CoordinateWGS
 }
 
 bool HydraulicData::setPipeVertexCoordinate(const QUuid& pipe, int index, const CoordinateWGS84& coordinate) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, name("hydraulic.setPipeVertexCoordinate"), pipe);
   const auto record = editor_.pipe(pipe);
   if (!record || index < 0 || index >= record->vertices.size()) {
@@ -161,6 +176,9 @@ template <class Record>
 bool HydraulicData::moveCentre(const char* operation, const QUuid& uuid, const std::optional<Record>& link,
                                bool (HydraulicNetworkEditor::*move)(const QUuid&, const CoordinateWGS84&),
                                const CoordinateWGS84& coordinate) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, name(operation), uuid);
   if (!link || !(editor_.*move)(uuid, coordinate)) {
     return false;
@@ -203,6 +221,9 @@ bool HydraulicData::clearDemandPointAttachment(const QUuid& demandPoint) {
 // ---- split and rejoin ----
 
 QUuid HydraulicData::splitPipeAtVertex(const QUuid& pipe, int index, const QUuid& junction) {
+  if (refuseUncapturedEdit()) {
+    return {};
+  }
   HydraulicEditTransactionCapture capture(QStringLiteral("hydraulic.pipe.split"), QString());
   if (logicalEditCaptureEnabled_) {
     capture.watch(entityIndex_, pipe);
@@ -226,6 +247,9 @@ QUuid HydraulicData::splitPipeAtVertex(const QUuid& pipe, int index, const QUuid
 }
 
 bool HydraulicData::undoPipeSplit(const QUuid& firstPipe, const QUuid& secondPipe, const QUuid& junction) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   HydraulicEditTransactionCapture capture(QStringLiteral("hydraulic.pipe.rejoin"), QString());
   if (logicalEditCaptureEnabled_) {
     const NetworkHydraulic& network = networkHydraulic_;
@@ -268,6 +292,9 @@ bool HydraulicData::undoPipeSplit(const QUuid& firstPipe, const QUuid& secondPip
 
 bool HydraulicData::deleteNode(const char* operation, const QUuid& uuid,
                                bool (HydraulicNetworkEditor::*remove)(const QUuid&)) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, name(operation), uuid);
   scope.watchNodeDeletionDependents(uuid);
   const bool wasOrigin = !uuid.isNull() && uuid == sourceTraceOriginNodeUuid_;
@@ -296,6 +323,9 @@ bool HydraulicData::deleteTank(const QUuid& uuid) {
 }
 
 bool HydraulicData::deleteDemandPoint(const QUuid& uuid) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, name("hydraulic.deleteDemandPoint"), uuid);
   if (!editor_.deleteDemandPoint(uuid)) {
     return false;
@@ -307,6 +337,9 @@ bool HydraulicData::deleteDemandPoint(const QUuid& uuid) {
 }
 
 bool HydraulicData::deletePipe(const QUuid& uuid) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   HydraulicEditTransactionCapture capture(QStringLiteral("hydraulic.pipe.delete"), QString());
   if (logicalEditCaptureEnabled_) {
     const NetworkHydraulic& network = networkHydraulic_;
@@ -341,6 +374,9 @@ bool HydraulicData::deletePipe(const QUuid& uuid) {
 
 bool HydraulicData::deleteCentredLink(const char* operation, const QUuid& uuid,
                                       bool (HydraulicNetworkEditor::*remove)(const QUuid&)) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   EditScope scope(*this, name(operation), uuid);
   if (scope.enabled && !uuid.isNull()) {
     for (const auto& control : networkHydraulic_.controls_simple) {
@@ -373,6 +409,9 @@ bool HydraulicData::deleteValve(const QUuid& uuid) {
 // ---- geometry batch ----
 
 bool HydraulicData::applyGeometryBatch(const HydraulicGeometryBatch& batch) {
+  if (refuseUncapturedEdit()) {
+    return false;
+  }
   if (batch.isEmpty()) {
     return true;
   }

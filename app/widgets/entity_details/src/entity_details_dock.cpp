@@ -10,6 +10,7 @@
 #include <velto/app/widgets/entity_details_valve.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 namespace velto::app {
 
@@ -56,6 +57,14 @@ EntityInspectorDock::EntityInspectorDock(HydraulicData* data, QWidget* parent)
     connect(hydraulicData, &HydraulicData::signalNetworkLoaded, this, &EntityInspectorDock::clearEntity);
     connect(hydraulicData, &HydraulicData::signalNetworkGeometryChanged, this,
             &EntityInspectorDock::clearEntityIfGone);
+    // A refused edit leaves typed text that the network does not hold; once the refusing call has
+    // returned the inspector shows the network's values again.
+    connect(hydraulicData, &HydraulicData::signalEditRefused, this, [this] {
+      if (!reshowScheduled) {
+        reshowScheduled = true;
+        QTimer::singleShot(0, this, &EntityInspectorDock::reshowEntity);
+      }
+    });
   }
   hide();
 }
@@ -91,6 +100,31 @@ void EntityInspectorDock::clearEntityIfGone() {
                       hydraulicData->linkEntityType(uuid).has_value() ||
                       hydraulicData->demandPoint(uuid).has_value();
   if (!exists) {
+    clearEntity();
+  }
+}
+
+void EntityInspectorDock::reshowEntity() {
+  reshowScheduled = false;
+  if (!inspector || hydraulicData == nullptr) {
+    return;
+  }
+  const QUuid uuid = inspector->boundUuid();
+  if (const auto junction = hydraulicData->junction(uuid)) {
+    showEntityJunction(*junction);
+  } else if (const auto reservoir = hydraulicData->reservoir(uuid)) {
+    showEntityReservoir(*reservoir);
+  } else if (const auto tank = hydraulicData->tank(uuid)) {
+    showEntityTank(*tank);
+  } else if (const auto demandPoint = hydraulicData->demandPoint(uuid)) {
+    showEntityDemandPoint(*demandPoint);
+  } else if (const auto pipe = hydraulicData->pipe(uuid)) {
+    showEntityPipe(*pipe);
+  } else if (const auto pump = hydraulicData->pump(uuid)) {
+    showEntityPump(*pump);
+  } else if (const auto valve = hydraulicData->valve(uuid)) {
+    showEntityValve(*valve);
+  } else {
     clearEntity();
   }
 }

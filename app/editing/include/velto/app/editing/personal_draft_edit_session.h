@@ -157,6 +157,8 @@ private:
   void onReconciled(const QJsonObject& receipt, bool uncertain, const QString& error);
   void resumeHistoryAfterReconcile(bool applied, bool sameNetwork, const QString& newGeneration);
   void clearHistoryRecovery();
+  // After a failed read of the cursor or summary: remembers why and asks again later.
+  void retryHistoryCursor(const QString& error);
   bool readPendingSourceGeneration(quint64& source);
 
   PersonalWorkingCopyClient* client_;
@@ -164,6 +166,10 @@ private:
   PersonalDraftEditStage stage_;
   QTimer leaseRenewalTimer_;
   QTimer historyRecoveryTimer_;
+  // A History cursor or network summary that could not be read is asked for again, backing off.
+  QTimer cursorRetryTimer_;
+  int cursorRetries_ = 0;
+  QString cursorError_;  // why the last read failed; empty once one succeeded
   Timing timing_;
 
   PersonalRepositoryTarget target_;

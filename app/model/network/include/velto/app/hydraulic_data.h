@@ -157,6 +157,15 @@ public:
   bool logicalEditCaptureEnabled() const {
     return logicalEditCaptureEnabled_;
   }
+  // While a private draft is bound every change must be recorded: with this set, an edit while
+  // capture is off changes nothing and is reported by signalEditRefused, instead of leaving an
+  // unrecorded change in the live network.
+  void setUncapturedEditsRefused(bool refused) {
+    uncapturedEditsRefused_ = refused;
+  }
+  bool uncapturedEditsRefused() const {
+    return uncapturedEditsRefused_;
+  }
 
   // ---- look-ups ----
   std::optional<model::HydraulicNodeJunction> junction(const QUuid& uuid) const;
@@ -504,6 +513,8 @@ public:
 signals:
   void signalLogicalEditRecorded(QByteArray encoded_transaction);
   void signalLogicalEditCaptureFailed(QString reason);
+  // An edit was refused because it could not have been recorded (setUncapturedEditsRefused).
+  void signalEditRefused();
   void signalNetworkLoaded();
   void signalWaterQualityOptionsChanged();
   void signalSimulationResultTimelineChanged(bool available);
@@ -526,6 +537,8 @@ signals:
   void signalSelectedDemandPoint(const velto::model::HydraulicDemandPoint& demand_point);
 
 private:
+  // True, after signalling, when an edit must not change the network now.
+  bool refuseUncapturedEdit();
   void startUp();
   bool hydraulicResultsUsable() const;
   bool qualityTimelineUsable(const simulation::WaterQualitySimulationResultTimeline& timeline) const;
@@ -567,6 +580,7 @@ private:
   void updateRenderSnapshotInPlace(const HydraulicGeometryBatch& batch, const QSet<QUuid>& recalculatedPipes);
 
   bool logicalEditCaptureEnabled_ = false;
+  bool uncapturedEditsRefused_ = false;
   quint64 networkGeneration_ = 0;
   model::NetworkHydraulic networkHydraulic_;
   // The index finds the records an edit touches. The editor reports what it appends and removes;

@@ -23,6 +23,9 @@ public:
   void clearEntity();
   // Clears the inspector when the entity it shows is no longer in the network.
   void clearEntityIfGone();
+  // Builds the shown entity's inspector anew from the network, so that it shows the model's
+  // values again (after an edit the model refused), or clears it when the entity is gone.
+  void reshowEntity();
 
 signals:
   // Forwarded from the shown inspector.
@@ -45,6 +48,7 @@ private:
   HydraulicData* hydraulicData = nullptr;
   EntityInspectorWidget* inspector = nullptr;
   int lastTabIndex = 0;
+  bool reshowScheduled = false;
   HeadlossFormulas headlossFormulas = velto::app::HeadlossFormula::HazenWilliams;
 };
 
