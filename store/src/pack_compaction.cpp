@@ -252,21 +252,13 @@ CompactionResult Repository::compact() {
     std::vector<Kept> unchecked;
     std::vector<Kept> settling;
     std::uint64_t uncheckedBytes = 0;
-    std::vector<const std::uint8_t*> starts;
-    std::vector<std::size_t> lengths;
     std::vector<Digest> found;
     const auto settle = [&] {
       settling.swap(unchecked);
       unchecked.clear();
       uncheckedBytes = 0;
-      starts.clear();
-      lengths.clear();
-      for (const Kept& record : settling) {
-        starts.push_back(record.payload.data());
-        lengths.push_back(record.payload.size());
-      }
-      found.resize(settling.size());
-      crypto::sha256Each(starts.data(), lengths.data(), settling.size(), found.data());
+      crypto::sha256OfEach(
+          settling, [](const Kept& record) -> const Bytes& { return record.payload; }, found);
       for (std::size_t i = 0; i < settling.size(); ++i) {
         const Kept& record = settling[i];
         require(StorageErrorKind::Corruption, found[i] == record.digest,

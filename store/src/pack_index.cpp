@@ -75,18 +75,13 @@ void NativeStore::storeHashedBatch(const std::vector<Bytes>& objects, const std:
 }
 
 std::vector<Digest> NativeStore::storeBatch(const std::vector<Bytes>& objects) {
-  std::vector<const std::uint8_t*> starts;
-  std::vector<std::size_t> lengths;
-  starts.reserve(objects.size());
-  lengths.reserve(objects.size());
   for (const Bytes& object : objects) {
     require(StorageErrorKind::LimitExceeded, object.size() <= format::maxObjectBytes,
             "content object exceeds size limit");
-    starts.push_back(object.data());
-    lengths.push_back(object.size());
   }
-  std::vector<Digest> digests(objects.size());
-  crypto::sha256Each(starts.data(), lengths.data(), objects.size(), digests.data());
+  std::vector<Digest> digests;
+  crypto::sha256OfEach(
+      objects, [](const Bytes& object) -> const Bytes& { return object; }, digests);
   storeHashedBatch(objects, digests);
   return digests;
 }

@@ -339,22 +339,14 @@ void BundleImport::scanObjects(const BundleLimits& limits) {
   };
   std::vector<Unchecked> unchecked;
   std::uint64_t uncheckedBytes = 0;
-  std::vector<const std::uint8_t*> starts;
-  std::vector<std::size_t> lengths;
   std::vector<Digest> found;
   std::vector<Unchecked> settling;
   const auto settle = [&] {
     settling.swap(unchecked);
     unchecked.clear();
     uncheckedBytes = 0;
-    starts.clear();
-    lengths.clear();
-    for (const Unchecked& object : settling) {
-      starts.push_back(object.bytes.data());
-      lengths.push_back(object.bytes.size());
-    }
-    found.resize(settling.size());
-    crypto::sha256Each(starts.data(), lengths.data(), settling.size(), found.data());
+    crypto::sha256OfEach(
+        settling, [](const Unchecked& object) -> const Bytes& { return object.bytes; }, found);
     for (std::size_t i = 0; i < settling.size(); ++i) {
       require(StorageErrorKind::InvalidInput, found[i] == settling[i].hash,
               "bundle object checksum mismatch");

@@ -160,7 +160,7 @@ constexpr std::uint64_t candidateDigestMarkBytes = 128 * 1024;
 
 // The digest of `bytes`, continuing from the last of `from` (marks of a candidate whose first
 // `unchanged` bytes are these bytes' too) at or before `unchanged`; `marks` gets the marks of
-// `bytes`. Without marks (the processor's hash cannot be continued) the bytes are hashed whole.
+// `bytes`.
 Digest markedCandidateDigest(const Bytes& bytes, const std::vector<CandidateDigestMark>& from,
                              std::uint64_t unchanged, std::vector<CandidateDigestMark>& marks) {
   marks.clear();
@@ -170,12 +170,9 @@ Digest markedCandidateDigest(const Bytes& bytes, const std::vector<CandidateDige
     }
     marks.push_back(mark);
   }
-  std::unique_ptr<model::Sha256Stream> stream = marks.empty() ? nullptr : marks.back().stream->clone();
-  std::uint64_t at = stream ? marks.back().offset : 0;
-  if (!stream) {
-    marks.clear();
-    stream = std::make_unique<model::Sha256Stream>();
-  }
+  std::unique_ptr<model::Sha256Stream> stream =
+      marks.empty() ? std::make_unique<model::Sha256Stream>() : marks.back().stream->clone();
+  std::uint64_t at = marks.empty() ? 0 : marks.back().offset;
   while (at < bytes.size()) {
     const std::uint64_t next =
         std::min<std::uint64_t>((at / candidateDigestMarkBytes + 1) * candidateDigestMarkBytes, bytes.size());
@@ -183,9 +180,7 @@ Digest markedCandidateDigest(const Bytes& bytes, const std::vector<CandidateDige
         QByteArrayView(reinterpret_cast<const char*>(bytes.data() + at), static_cast<qsizetype>(next - at)));
     at = next;
     if (at < bytes.size()) {
-      if (std::unique_ptr<model::Sha256Stream> copy = stream->clone()) {
-        marks.push_back({at, std::move(copy)});
-      }
+      marks.push_back({at, stream->clone()});
     }
   }
   const QByteArray result = stream->result();

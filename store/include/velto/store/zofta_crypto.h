@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace velto::model {
 class Sha256Stream;
@@ -21,6 +22,23 @@ Digest sha256(const void* data, std::uint64_t length);
 // objects of one read checked together (several at once where the processor allows).
 void sha256Each(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
                 Digest* digests);
+
+// The same over the buffers of `items` (`bytesOf(item)`: anything with data() and size() of
+// bytes), into `digests`, resized to one digest an item.
+template <class Items, class BytesOf>
+void sha256OfEach(const Items& items, BytesOf bytesOf, std::vector<Digest>& digests) {
+  std::vector<const std::uint8_t*> starts;
+  std::vector<std::size_t> lengths;
+  starts.reserve(items.size());
+  lengths.reserve(items.size());
+  for (const auto& item : items) {
+    const auto& bytes = bytesOf(item);
+    starts.push_back(bytes.data());
+    lengths.push_back(bytes.size());
+  }
+  digests.resize(starts.size());
+  sha256Each(starts.data(), lengths.data(), starts.size(), digests.data());
+}
 
 // Incremental SHA-256 for data read piece by piece. After `finish` the object accepts no more
 // calls: further use is a programming error and throws `std::logic_error`.
