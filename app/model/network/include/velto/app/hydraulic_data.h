@@ -163,9 +163,6 @@ public:
   void setUncapturedEditsRefused(bool refused) {
     uncapturedEditsRefused_ = refused;
   }
-  bool uncapturedEditsRefused() const {
-    return uncapturedEditsRefused_;
-  }
 
   // ---- look-ups ----
   std::optional<model::HydraulicNodeJunction> junction(const QUuid& uuid) const;
