@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -325,15 +324,32 @@ int openDescriptorCount() {
   return count;
 }
 
-bool loopbackPortAccepts(quint16 port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
+// The loopback TCP ports this process listens on. Asking the port itself ("does it accept?") would
+// also see other processes that took the freed port since, so the sockets are matched to this
+// process's own descriptors.
+std::set<quint16> portsThisProcessListensOn() {
+  std::set<std::string> socketInodes;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind("socket:[", 0) == 0) {
+      socketInodes.insert(target.substr(8, target.size() - 9));
+    }
+  }
+  std::set<quint16> ports;
+  std::ifstream table("/proc/self/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the column titles
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    constexpr const char* kListen = "0A";
+    if (state == kListen && socketInodes.count(inode) != 0) {
+      ports.insert(static_cast<quint16>(std::stoul(local.substr(local.find(':') + 1), nullptr, 16)));
+    }
+  }
+  return ports;
 }
 
 TEST_F(WireGuardBridgeTest, ManyThreadsStartSampleAndStopSessions) {
@@ -346,6 +362,7 @@ TEST_F(WireGuardBridgeTest, ManyThreadsStartSampleAndStopSessions) {
   constexpr int kThreads = 8;
   constexpr int kSessionsPerThread = 25;
   std::atomic<int> failures{0};
+  std::atomic<int> unseenWhileRunning{0};
   std::vector<std::vector<quint16>> ports(kThreads);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -358,6 +375,9 @@ TEST_F(WireGuardBridgeTest, ManyThreadsStartSampleAndStopSessions) {
           continue;
         }
         ports[t].push_back(client.proxy().port);
+        if (i == 0 && portsThisProcessListensOn().count(client.proxy().port) == 0) {
+          ++unseenWhileRunning;
+        }
         client.stop();
       }
     });
@@ -366,16 +386,18 @@ TEST_F(WireGuardBridgeTest, ManyThreadsStartSampleAndStopSessions) {
     thread.join();
   }
   EXPECT_EQ(failures.load(), 0);
-  int refused = 0;
+  EXPECT_EQ(unseenWhileRunning.load(), 0);
+  const std::set<quint16> listening = portsThisProcessListensOn();
   int total = 0;
+  int stillListening = 0;
   for (const std::vector<quint16>& list : ports) {
     for (quint16 port : list) {
       ++total;
-      refused += loopbackPortAccepts(port) ? 0 : 1;
+      stillListening += listening.count(port) != 0 ? 1 : 0;
     }
   }
   EXPECT_EQ(total, kThreads * kSessionsPerThread);
-  EXPECT_EQ(refused, total);
+  EXPECT_EQ(stillListening, 0);
   EXPECT_LE(openDescriptorCount(), descriptorsBefore);
 }
 
