@@ -167,6 +167,29 @@ TEST(MapTileRepository, QueueLimitEvictsTheEntryThatWouldGoLast) {
   EXPECT_TRUE(f.repo->tileRequestQueued(key(0, 1)));
 }
 
+// Many evictions in one queue: each evicted key is forgotten, so every one can be asked for again.
+TEST(MapTileRepository, EveryKeyTheQueueLimitEvictedCanBeQueuedAgain) {
+  Fixture f(1, 1);
+  const auto b = f.repo->beginTileRequestBatch(nullptr, "a");
+  f.request(9999, 0, 0, b);
+  ASSERT_TRUE(f.dispatched(1));
+  for (int i = 0; i < 1024; ++i) {
+    f.request(i, 2, 1, b);
+  }
+  constexpr int kEvicted = 400;
+  for (int i = 0; i < kEvicted; ++i) {
+    f.request(i, 3, 0, b);  // each pushes out the oldest entry of priority 1
+  }
+  int notQueued = 0;
+  for (int i = 0; i < kEvicted; ++i) {
+    ASSERT_FALSE(f.repo->tileRequestQueued(key(i, 2)));
+    f.request(i, 2, 0, b);
+    notQueued += f.repo->tileRequestQueued(key(i, 2)) ? 0 : 1;
+  }
+  EXPECT_EQ(notQueued, 0);
+  EXPECT_EQ(f.repo->queuedRequestCount(), 1024);
+}
+
 TEST(MapTileRepository, BatchesOlderThanEightAreDroppedAndOwnersReuseTheirBatch) {
   Fixture f(1, 1);
   int owner = 0;

@@ -212,7 +212,10 @@ void MapTileRepository::trimTileRequestQueue() {
         worst = it;
       }
     }
-    dropQueued(worst.key());
+    // A copy: erasing the entry lets the hash move another entry into its slot, so a reference to
+    // its key could name a different tile by the time the other sets are cleared.
+    const QString key = worst.key();
+    dropQueued(key);
   }
 }
 
