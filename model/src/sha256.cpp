@@ -51,13 +51,19 @@ void sha256Into(QByteArrayView data, std::uint8_t* out) {
 
 void sha256Each(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
                 std::uint8_t* digests) {
-  // The extensions hash one message faster than the vector registers hash eight; a few messages
+  // The extensions hash one message faster than the vector registers hash many; a few messages
   // would leave most lanes idle.
   constexpr std::size_t fewestForLanes = 4;
-  if (count >= fewestForLanes && !detail::sha256ExtensionsAvailable() &&
-      detail::sha256EightLanesAvailable()) {
-    detail::sha256EightLanes(data, lengths, count, digests);
-    return;
+  constexpr std::size_t fewestForWideLanes = 8;
+  if (count >= fewestForLanes && !detail::sha256ExtensionsAvailable()) {
+    if (count >= fewestForWideLanes && detail::sha256SixteenLanesAvailable()) {
+      detail::sha256SixteenLanes(data, lengths, count, digests);
+      return;
+    }
+    if (detail::sha256EightLanesAvailable()) {
+      detail::sha256EightLanes(data, lengths, count, digests);
+      return;
+    }
   }
   for (std::size_t i = 0; i < count; ++i) {
     sha256Into(QByteArrayView(data[i], static_cast<qsizetype>(lengths[i])), digests + 32 * i);

@@ -2,7 +2,8 @@
 
 // SHA-256's compression function. Drafts, packs, records and edit frames are hashed whole on every
 // read, so it runs on the processor's SHA extensions where they exist, and many separate messages
-// (a pack's objects) are hashed eight side by side on AVX2 where they do not.
+// (a pack's objects) are hashed side by side in vector registers where they do not: sixteen on
+// AVX-512, else eight on AVX2.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,5 +35,12 @@ bool sha256EightLanesAvailable();
 // bytes, hashed eight at a time in vector registers. Only when `sha256EightLanesAvailable()`.
 void sha256EightLanes(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
                       std::uint8_t* digests);
+
+// True when this processor runs `sha256SixteenLanes` (AVX-512 F and BW).
+bool sha256SixteenLanesAvailable();
+
+// The same, sixteen at a time. Only when `sha256SixteenLanesAvailable()`.
+void sha256SixteenLanes(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
+                        std::uint8_t* digests);
 
 }  // namespace velto::model::detail

@@ -1,5 +1,6 @@
-// Eight SHA-256 messages at once, one per 32-bit lane of the AVX2 registers: on processors without
-// the SHA extensions this checks a pack's objects at several times the speed of one at a time.
+// Many SHA-256 messages at once, one per 32-bit lane of the vector registers (eight on AVX2,
+// sixteen on AVX-512): on processors without the SHA extensions this checks a pack's objects at
+// several times the speed of one at a time.
 
 #include "sha256_blocks.h"
 
@@ -18,6 +19,7 @@ namespace {
 #define VELTO_AVX2 __attribute__((target("avx2")))
 
 constexpr int laneCount = 8;
+constexpr int wideLaneCount = 16;
 constexpr std::uint32_t initialState[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                            0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
@@ -77,7 +79,12 @@ VELTO_AVX2 inline __m256i roundInput(const __m256i w[16], int t) {
 }
 
 // The compression function on one block of each lane.
-VELTO_AVX2 void compressLanes(__m256i state[8], const std::uint8_t* const blocks[laneCount]) {
+// `words` holds the state word by word and lane by lane.
+VELTO_AVX2 void compressLanes(std::uint32_t* words, const std::uint8_t* const* blocks) {
+  __m256i state[8];
+  for (int i = 0; i < 8; ++i) {
+    state[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(words + laneCount * i));
+  }
   __m256i w[16];
   loadWords(blocks, 0, w);
   loadWords(blocks, 32, w + 8);
@@ -104,9 +111,117 @@ VELTO_AVX2 void compressLanes(__m256i state[8], const std::uint8_t* const blocks
   }
   const __m256i after[8] = {a, b, c, d, e, f, g, h};
   for (int i = 0; i < 8; ++i) {
-    state[i] = _mm256_add_epi32(state[i], after[i]);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(words + laneCount * i),
+                       _mm256_add_epi32(state[i], after[i]));
   }
 }
+
+#undef VELTO_AVX2
+
+#define VELTO_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// GCC 12's own AVX-512 header starts some intrinsics from an undefined vector and then warns
+// about it where they inline.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+VELTO_AVX512 inline __m512i xor3(__m512i x, __m512i y, __m512i z) {
+  return _mm512_ternarylogic_epi32(x, y, z, 0x96);
+}
+
+VELTO_AVX512 inline void wideRound(__m512i a, __m512i b, __m512i c, __m512i& d, __m512i e, __m512i f,
+                                   __m512i g, __m512i& h, __m512i constantAndWord) {
+  const __m512i sigma1 = xor3(_mm512_ror_epi32(e, 6), _mm512_ror_epi32(e, 11), _mm512_ror_epi32(e, 25));
+  const __m512i choice = _mm512_ternarylogic_epi32(e, f, g, 0xca);
+  const __m512i t1 = _mm512_add_epi32(_mm512_add_epi32(h, sigma1), _mm512_add_epi32(choice, constantAndWord));
+  const __m512i sigma0 = xor3(_mm512_ror_epi32(a, 2), _mm512_ror_epi32(a, 13), _mm512_ror_epi32(a, 22));
+  const __m512i majority = _mm512_ternarylogic_epi32(a, b, c, 0xe8);
+  d = _mm512_add_epi32(d, t1);
+  h = _mm512_add_epi32(t1, _mm512_add_epi32(sigma0, majority));
+}
+
+// The sixteen big-endian words of each lane's block, one vector per word (a 16 by 16 transpose:
+// 32-bit pairs, then 64-bit pairs, then 128-bit quarters twice).
+VELTO_AVX512 inline void loadWideWords(const std::uint8_t* const blocks[wideLaneCount], __m512i out[16]) {
+  const __m512i byteSwap =
+      _mm512_broadcast_i32x4(_mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3));
+  __m512i rows[wideLaneCount];
+  for (int lane = 0; lane < wideLaneCount; ++lane) {
+    rows[lane] = _mm512_shuffle_epi8(_mm512_loadu_si512(blocks[lane]), byteSwap);
+  }
+  __m512i pairs[wideLaneCount];
+  for (int i = 0; i < wideLaneCount; i += 2) {
+    pairs[i] = _mm512_unpacklo_epi32(rows[i], rows[i + 1]);
+    pairs[i + 1] = _mm512_unpackhi_epi32(rows[i], rows[i + 1]);
+  }
+  // quads[4j + m]: in quarter k, word 4k + m of rows 4j to 4j + 3.
+  __m512i quads[wideLaneCount];
+  for (int i = 0; i < wideLaneCount; i += 4) {
+    quads[i] = _mm512_unpacklo_epi64(pairs[i], pairs[i + 2]);
+    quads[i + 1] = _mm512_unpackhi_epi64(pairs[i], pairs[i + 2]);
+    quads[i + 2] = _mm512_unpacklo_epi64(pairs[i + 1], pairs[i + 3]);
+    quads[i + 3] = _mm512_unpackhi_epi64(pairs[i + 1], pairs[i + 3]);
+  }
+  for (int m = 0; m < 4; ++m) {
+    const __m512i low01 = _mm512_shuffle_i32x4(quads[m], quads[4 + m], 0x44);
+    const __m512i high01 = _mm512_shuffle_i32x4(quads[m], quads[4 + m], 0xee);
+    const __m512i low23 = _mm512_shuffle_i32x4(quads[8 + m], quads[12 + m], 0x44);
+    const __m512i high23 = _mm512_shuffle_i32x4(quads[8 + m], quads[12 + m], 0xee);
+    out[m] = _mm512_shuffle_i32x4(low01, low23, 0x88);
+    out[4 + m] = _mm512_shuffle_i32x4(low01, low23, 0xdd);
+    out[8 + m] = _mm512_shuffle_i32x4(high01, high23, 0x88);
+    out[12 + m] = _mm512_shuffle_i32x4(high01, high23, 0xdd);
+  }
+}
+
+VELTO_AVX512 inline __m512i wideRoundInput(const __m512i w[16], int t) {
+  return _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(roundConstants[t])), w[t % 16]);
+}
+
+VELTO_AVX512 void compressWideLanes(std::uint32_t* words, const std::uint8_t* const* blocks) {
+  __m512i state[8];
+  for (int i = 0; i < 8; ++i) {
+    state[i] = _mm512_load_si512(words + wideLaneCount * i);
+  }
+  __m512i w[16];
+  loadWideWords(blocks, w);
+  __m512i a = state[0], b = state[1], c = state[2], d = state[3];
+  __m512i e = state[4], f = state[5], g = state[6], h = state[7];
+  for (int i = 0; i < 64; i += 8) {
+    if (i >= 16) {
+      for (int t = i; t < i + 8; ++t) {
+        const __m512i older = w[(t - 15) % 16];
+        const __m512i newer = w[(t - 2) % 16];
+        const __m512i s0 =
+            xor3(_mm512_ror_epi32(older, 7), _mm512_ror_epi32(older, 18), _mm512_srli_epi32(older, 3));
+        const __m512i s1 =
+            xor3(_mm512_ror_epi32(newer, 17), _mm512_ror_epi32(newer, 19), _mm512_srli_epi32(newer, 10));
+        w[t % 16] = _mm512_add_epi32(_mm512_add_epi32(w[t % 16], s0), _mm512_add_epi32(w[(t - 7) % 16], s1));
+      }
+    }
+    wideRound(a, b, c, d, e, f, g, h, wideRoundInput(w, i));
+    wideRound(h, a, b, c, d, e, f, g, wideRoundInput(w, i + 1));
+    wideRound(g, h, a, b, c, d, e, f, wideRoundInput(w, i + 2));
+    wideRound(f, g, h, a, b, c, d, e, wideRoundInput(w, i + 3));
+    wideRound(e, f, g, h, a, b, c, d, wideRoundInput(w, i + 4));
+    wideRound(d, e, f, g, h, a, b, c, wideRoundInput(w, i + 5));
+    wideRound(c, d, e, f, g, h, a, b, wideRoundInput(w, i + 6));
+    wideRound(b, c, d, e, f, g, h, a, wideRoundInput(w, i + 7));
+  }
+  const __m512i after[8] = {a, b, c, d, e, f, g, h};
+  for (int i = 0; i < 8; ++i) {
+    _mm512_store_si512(words + wideLaneCount * i, _mm512_add_epi32(state[i], after[i]));
+  }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#undef VELTO_AVX512
 
 // A message in a lane: its whole blocks left in place, then its padded tail.
 struct Lane {
@@ -119,19 +234,14 @@ struct Lane {
   std::uint8_t tail[128];
 };
 
-}  // namespace
-
-bool sha256EightLanesAvailable() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
-}
-
-VELTO_AVX2 void sha256EightLanes(const std::uint8_t* const* data, const std::size_t* lengths,
-                                 std::size_t count, std::uint8_t* digests) {
-  Lane lanes[laneCount];
-  // The state word by word and lane by lane, where lanes are finished and started.
-  alignas(32) std::uint32_t words[8][laneCount];
-  alignas(32) static constexpr std::uint8_t idleBlock[64] = {};
+// Keeps every lane busy with the next message until all are hashed; `compress` runs one block of
+// each lane on the state held word by word and lane by lane.
+template <int lanesAtOnce>
+void hashInLanes(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
+                 std::uint8_t* digests, void (*compress)(std::uint32_t*, const std::uint8_t* const*)) {
+  Lane lanes[lanesAtOnce];
+  alignas(64) std::uint32_t words[8][lanesAtOnce];
+  alignas(64) static constexpr std::uint8_t idleBlock[64] = {};
   std::size_t nextMessage = 0;
   std::size_t busy = 0;
   const auto start = [&](int at) {
@@ -164,25 +274,19 @@ VELTO_AVX2 void sha256EightLanes(const std::uint8_t* const* data, const std::siz
     }
     --busy;
   };
-  for (int at = 0; at < laneCount; ++at) {
+  for (int at = 0; at < lanesAtOnce; ++at) {
     start(at);
   }
-  __m256i state[8];
-  for (int word = 0; word < 8; ++word) {
-    state[word] = _mm256_load_si256(reinterpret_cast<const __m256i*>(words[word]));
-  }
   while (busy > 0) {
-    const std::uint8_t* blocks[laneCount];
-    for (int at = 0; at < laneCount; ++at) {
+    const std::uint8_t* blocks[lanesAtOnce];
+    for (int at = 0; at < lanesAtOnce; ++at) {
       const Lane& lane = lanes[at];
       blocks[at] = lane.message == Lane::none ? idleBlock
                    : lane.wholeLeft > 0       ? lane.next
                                               : lane.tail + 64 * lane.tailDone;
     }
-    compressLanes(state, blocks);
-    bool anyDone = false;
-    bool done[laneCount] = {};
-    for (int at = 0; at < laneCount; ++at) {
+    compress(&words[0][0], blocks);
+    for (int at = 0; at < lanesAtOnce; ++at) {
       Lane& lane = lanes[at];
       if (lane.message == Lane::none) {
         continue;
@@ -191,29 +295,34 @@ VELTO_AVX2 void sha256EightLanes(const std::uint8_t* const* data, const std::siz
         --lane.wholeLeft;
         lane.next += 64;
       } else if (++lane.tailDone == lane.tailBlocks) {
-        done[at] = true;
-        anyDone = true;
-      }
-    }
-    if (!anyDone) {
-      continue;
-    }
-    for (int word = 0; word < 8; ++word) {
-      _mm256_store_si256(reinterpret_cast<__m256i*>(words[word]), state[word]);
-    }
-    for (int at = 0; at < laneCount; ++at) {
-      if (done[at]) {
         finish(at);
         start(at);
       }
     }
-    for (int word = 0; word < 8; ++word) {
-      state[word] = _mm256_load_si256(reinterpret_cast<const __m256i*>(words[word]));
-    }
   }
 }
 
-#undef VELTO_AVX2
+}  // namespace
+
+bool sha256EightLanesAvailable() {
+  static const bool available = __builtin_cpu_supports("avx2");
+  return available;
+}
+
+void sha256EightLanes(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
+                      std::uint8_t* digests) {
+  hashInLanes<laneCount>(data, lengths, count, digests, compressLanes);
+}
+
+bool sha256SixteenLanesAvailable() {
+  static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return available;
+}
+
+void sha256SixteenLanes(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
+                        std::uint8_t* digests) {
+  hashInLanes<wideLaneCount>(data, lengths, count, digests, compressWideLanes);
+}
 
 #else
 
@@ -222,6 +331,12 @@ bool sha256EightLanesAvailable() {
 }
 
 void sha256EightLanes(const std::uint8_t* const*, const std::size_t*, std::size_t, std::uint8_t*) {}
+
+bool sha256SixteenLanesAvailable() {
+  return false;
+}
+
+void sha256SixteenLanes(const std::uint8_t* const*, const std::size_t*, std::size_t, std::uint8_t*) {}
 
 #endif
 

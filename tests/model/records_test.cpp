@@ -286,7 +286,8 @@ TEST(Sha256, EveryPathAgreesWithTheLibraryHash) {
   for (int i = 0; i < 40; ++i) {
     messages.emplace_back(static_cast<qsizetype>(random() % 1000), static_cast<qsizetype>(random() % 5000));
   }
-  for (const std::size_t count : {std::size_t{1}, std::size_t{5}, std::size_t{9}, messages.size()}) {
+  for (const std::size_t count :
+       {std::size_t{1}, std::size_t{5}, std::size_t{9}, std::size_t{17}, messages.size()}) {
     std::vector<const std::uint8_t*> pointers;
     std::vector<std::size_t> lengths;
     for (std::size_t i = 0; i < count; ++i) {
@@ -295,17 +296,28 @@ TEST(Sha256, EveryPathAgreesWithTheLibraryHash) {
     }
     std::vector<std::uint8_t> chosen(32 * count);
     sha256Each(pointers.data(), lengths.data(), count, chosen.data());
-    std::vector<std::uint8_t> lanes(32 * count);
-    if (detail::sha256EightLanesAvailable()) {
-      detail::sha256EightLanes(pointers.data(), lengths.data(), count, lanes.data());
+    // Each vector width this processor has, whichever the choice above took.
+    const struct {
+      bool available;
+      void (*hash)(const std::uint8_t* const*, const std::size_t*, std::size_t, std::uint8_t*);
+    } widths[] = {{detail::sha256EightLanesAvailable(), detail::sha256EightLanes},
+                  {detail::sha256SixteenLanesAvailable(), detail::sha256SixteenLanes}};
+    std::vector<std::vector<std::uint8_t>> lanes;
+    for (const auto& width : widths) {
+      lanes.emplace_back(32 * count);
+      if (width.available) {
+        width.hash(pointers.data(), lengths.data(), count, lanes.back().data());
+      }
     }
     for (std::size_t i = 0; i < count; ++i) {
       const QByteArray expected = library(messages[i].first, messages[i].second).toHex();
       EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(chosen.data() + 32 * i), 32).toHex(), expected)
           << count << " " << i;
-      if (detail::sha256EightLanesAvailable()) {
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(lanes.data() + 32 * i), 32).toHex(), expected)
-            << count << " " << i;
+      for (std::size_t w = 0; w < lanes.size(); ++w) {
+        if (widths[w].available) {
+          EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(lanes[w].data() + 32 * i), 32).toHex(), expected)
+              << "width " << w << ", " << count << " " << i;
+        }
       }
     }
   }
