@@ -190,6 +190,8 @@ VELTO_AVX512 void compressWideLanes(std::uint32_t* words, const std::uint8_t* co
   loadWideWords(blocks, w);
   __m512i a = state[0], b = state[1], c = state[2], d = state[3];
   __m512i e = state[4], f = state[5], g = state[6], h = state[7];
+  // Unrolled whole, so that the sixteen words stay in registers.
+#pragma GCC unroll 8
   for (int i = 0; i < 64; i += 8) {
     if (i >= 16) {
       for (int t = i; t < i + 8; ++t) {
