@@ -41,6 +41,26 @@ unsigned prefixNibble(const std::uint8_t* key, unsigned index) {
   return index % 2 == 0 ? byte >> 4 : byte & 0x0f;
 }
 
+// True when the first `count` nibbles (high nibble first) of `a` and `b` agree: whole bytes at
+// once, as every child of every branch is checked.
+bool leadingNibblesAgree(const std::uint8_t* a, const std::uint8_t* b, unsigned count) {
+  const unsigned whole = count / 2;
+  return std::memcmp(a, b, whole) == 0 && (count % 2 == 0 || (a[whole] >> 4) == (b[whole] >> 4));
+}
+
+// True when the nibbles of the 16-byte `prefix` from `from` on are all zero.
+bool nibblesZeroFrom(const std::uint8_t* prefix, unsigned from) {
+  if (from % 2 == 1 && (prefix[from / 2] & 0x0f) != 0) {
+    return false;
+  }
+  for (unsigned byte = (from + 1) / 2; byte < 16; ++byte) {
+    if (prefix[byte] != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Hashes for the verifier's lookup tables: digests are uniform, so their first bytes will do.
 struct VerifierDigestHash {
   std::size_t operator()(const Digest& digest) const noexcept {
@@ -579,9 +599,7 @@ TreeSummary LogicalGraphVerifier::checkTreeNode(const Digest& node, unsigned kin
     const unsigned depth = bytes[1];
     require(StorageErrorKind::Corruption, depth >= minimumDepth, ordering);
     const std::uint8_t* prefix = bytes.data() + 2;
-    for (unsigned i = depth; i < 32; ++i) {
-      require(StorageErrorKind::Corruption, prefixNibble(prefix, i) == 0, "noncanonical bundled trie prefix");
-    }
+    require(StorageErrorKind::Corruption, nibblesZeroFrom(prefix, depth), "noncanonical bundled trie prefix");
     // The size is checked: the children are read in place. Their entries and places are asked
     // for together, so that their reads overlap (the held objects' places are their entries).
     std::array<Digest, 16> childHashes;
@@ -605,10 +623,8 @@ TreeSummary LogicalGraphVerifier::checkTreeNode(const Digest& node, unsigned kin
       }
       const TreeSummary c = summarize(child, kind, depth + 1);
       require(StorageErrorKind::Corruption, c.leaf || depth < c.depth, ordering);
-      for (unsigned j = 0; j < depth; ++j) {
-        require(StorageErrorKind::Corruption, prefixNibble(c.key.data(), j) == prefixNibble(prefix, j),
-                "bundled trie child violates compressed prefix");
-      }
+      require(StorageErrorKind::Corruption, leadingNibblesAgree(c.key.data(), prefix, depth),
+              "bundled trie child violates compressed prefix");
       require(StorageErrorKind::Corruption, prefixNibble(c.key.data(), depth) == slot,
               "bundled trie child occupies wrong slot");
       if (children++ == 0) {

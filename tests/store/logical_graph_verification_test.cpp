@@ -357,6 +357,20 @@ TEST(LogicalGraphVerificationTest, StructureFaultsCarryTheirTreeContext) {
       {"single child", revision(branch(0, {{1, a}}), {}), "invalid bundled branch child count"},
       {"branch its own child", revision(selfChild, {}), "cyclic bundled trie"},
       {"depth 32", revision(add(Bytes(530, 0)), {}), "invalid bundled tree tag"},
+      // The prefix holds nibbles beyond the depth: at an odd depth, and at depth 0.
+      {"prefix past an odd depth",
+       revision(branch(1, {{1, leaf(0x21, value)}, {3, leaf(0x23, value)}}, 0x21), {}),
+       "noncanonical bundled trie prefix"},
+      {"prefix past depth 0", revision(branch(0, {{1, a}, {2, b}}, 0x01), {}),
+       "noncanonical bundled trie prefix"},
+      // A child keyed outside its branch's prefix: in the last nibble of a whole byte, and in the
+      // high nibble of an odd depth.
+      {"child outside a whole-byte prefix",
+       revision(branch(2, {{0, leaf(0x21, value)}, {1, leaf(0x20, value)}}, 0x20), {}),
+       "bundled trie child violates compressed prefix"},
+      {"child outside an odd prefix",
+       revision(branch(1, {{1, leaf(0x31, value)}, {3, leaf(0x33, value)}}, 0x20), {}),
+       "bundled trie child violates compressed prefix"},
       {"parent count 3",
        [&] {
          Bytes bytes{'S'};
