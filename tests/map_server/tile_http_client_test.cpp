@@ -334,8 +334,9 @@ TEST(TileHttpClientTest, CascadeHeadersByteForByte) {
     return {200, clientPng(), "image/png", clientEcho()};
   });
   const QString url = QStringLiteral("http://127.0.0.1:%1/p/1/2/3.png").arg(server.port());
-  ASSERT_TRUE(runClient(url, true).finished);
-  ASSERT_TRUE(runClient(url, false).finished);
+  // The usual times: this is about what is sent, and a loaded machine can miss the short ones.
+  ASSERT_TRUE(runClient(url, true, TileHttpClientTimes{}).finished);
+  ASSERT_TRUE(runClient(url, false, TileHttpClientTimes{}).finished);
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
   const RecordedRequest& cascade = requests[0];
@@ -359,7 +360,7 @@ TEST(TileHttpClientTest, CancelDuringARetryWaitSendsNothingMore) {
   LocalHttpServer server([](const RecordedRequest&) -> Reply { return {202, "", ""}; });
   QNetworkAccessManager manager;
   TileHttpClient client(&manager, QStringLiteral("http://127.0.0.1:%1/t").arg(server.port()));
-  TileHttpClientTimes times = clientShortTimes();
+  TileHttpClientTimes times;  // the usual transfer times: a loaded machine can miss the short ones
   times.acceptedRetryBaseMs = 300;
   client.setTimes(times);
   client.configureCascade({}, {}, {}, false, 75);

@@ -340,12 +340,29 @@ void PersonalWorkingCopyClient::request(const PersonalRepositoryTarget& target, 
     });
     return;
   }
+  checkIdentity(target, method, path, body, completion, retries, uncertain, kIdentityRetries);
+}
+
+void PersonalWorkingCopyClient::checkIdentity(const PersonalRepositoryTarget& target,
+                                              const QByteArray& method, const QString& path,
+                                              const QJsonObject& body, RequestCompletion completion,
+                                              int retries, Uncertainty uncertain, int identityRetries) {
   const QUrl tracking(endpointRoot(target.profile.endpoint) + QLatin1String("/repository/tracking"),
                       QUrl::TolerantMode);
   const bool sent = sendThrough(
       this, connection_, target, "GET", tracking, {}, timeouts.identityMs,
-      [this, target, method, path, body, completion, retries, uncertain](const HttpOutcome& outcome) {
+      [this, target, method, path, body, completion, retries, uncertain,
+       identityRetries](const HttpOutcome& outcome) {
         if (outcome.failure != HttpOutcome::Failure::None || outcome.status != 200) {
+          if (transientFailure(outcome) && identityRetries > 0) {
+            QTimer::singleShot(
+                kRetryDelayMs, this,
+                [this, target, method, path, body, completion, retries, uncertain, identityRetries] {
+                  checkIdentity(target, method, path, body, completion, retries, uncertain,
+                                identityRetries - 1);
+                });
+            return;
+          }
           if (transientStatus(outcome.status) && retries > 0) {
             retryLater(target, method, path, body, completion, retries - 1, uncertain);
             return;

@@ -97,11 +97,24 @@ TEST(WorkingCopyRequestTest, TransientFailuresAreRetriedWithTheIdentityCheckAndM
   EXPECT_EQ(database.count("POST", "/zofta/v1/working-copies"), 3);
   EXPECT_EQ(database.count("GET", "/zofta/v1/repository/tracking"), 3);
 
+  // The identity check itself is asked again after a transient failure, whatever the request's
+  // retries: nothing has been sent yet. One that keeps failing ends the request.
+  const auto lookups = [&] { return database.count("GET", "/zofta/v1/repository/tracking"); };
+  int before = lookups();
   database.script("GET", "/zofta/v1/repository/tracking", {{503, {}, {}}});
   *uncertain = false;
   EXPECT_EQ(std::get<1>(send(client, database.target(), "GET", QStringLiteral("/x"), 0, uncertain)),
             QStringLiteral("Personal ZOFTA identity lookup failed."));
   EXPECT_TRUE(*uncertain);
+  EXPECT_EQ(lookups() - before, 1 + PersonalWorkingCopyClient::kIdentityRetries);
+  EXPECT_EQ(database.count("GET", "/zofta/v1/x"), 0);
+  before = lookups();
+  database.script("GET", "/zofta/v1/repository/tracking",
+                  {{503, {}, {}}, {200, trackingReply(database.repositoryId()), "application/json"}});
+  EXPECT_NE(std::get<1>(send(client, database.target(), "GET", QStringLiteral("/x"), 0, uncertain)),
+            QStringLiteral("Personal ZOFTA identity lookup failed."));
+  EXPECT_EQ(lookups() - before, 2);
+  EXPECT_EQ(database.count("GET", "/zofta/v1/x"), 1);
 }
 
 TEST(WorkingCopyRequestTest, RefusalsAndUnreadableRepliesGiveTheirTexts) {

@@ -55,6 +55,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -484,7 +485,9 @@ TEST_F(MainWindowEditingTest, APatternMadeOnTheLibraryPageDrivesADemandAndIsUndo
     EXPECT_EQ(journal(), operations);
     EXPECT_EQ(Codec::encode(savedNetwork()), Codec::encode(model().networkHydraulic()));
   };
-  waitUntil([&] { return draftSession()->pendingCount() == 0; });
+  waitUntil([&] { return draftSession()->pendingCount() == 0 || window->draftBlocked(); });
+  ASSERT_FALSE(window->draftBlocked()) << window->statusBar()->currentMessage().toStdString();
+  ASSERT_EQ(draftSession()->pendingCount(), 0) << status().toStdString();
   expected = operationNames(savedDraftFrames(client, target, draft.id));
   ASSERT_EQ(expected.size(), 5) << expected.join(' ').toStdString();
 

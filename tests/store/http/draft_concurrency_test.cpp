@@ -280,7 +280,10 @@ TEST(DraftConcurrencyTest, SlowConnectionsNeverStallTheApplicationsOwnRequests) 
     EXPECT_EQ(read.body.value("generation"), QJsonValue(QString::number(writer.generation)));
     requests += 2;
   }
-  EXPECT_LT(slowest, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count() << " ms";
+  // A request stuck behind the strangers would wait out their 3 s head timeout; the margin below
+  // it is for a loaded machine, not a speed goal.
+  EXPECT_LT(slowest, 2500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()
+                             << " ms";
   EXPECT_GE(requests, 10);
   // The server bounded the strangers: it dropped connections beyond its slow slots and those
   // whose head did not arrive in time.

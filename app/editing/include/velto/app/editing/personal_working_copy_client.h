@@ -123,6 +123,9 @@ public:
   static constexpr int kIdentityTimeoutMs = 8000;
   static constexpr int kRequestTimeoutMs = 10000;
   static constexpr int kRetryDelayMs = 250;
+  // Further identity checks after a transient failure of one: nothing has been sent yet, so they
+  // are asked again whatever the request's own retries.
+  static constexpr int kIdentityRetries = 2;
 
   // Reads of a private checkout's source database; set by the owner when that source needs a
   // transport of its own.
@@ -308,6 +311,9 @@ private:
                   bool changeSetRead, RevisionCompletion completion);
   void resendCommit(const PersonalRepositoryTarget& target, const PersonalCommitIntent& intent,
                     RevisionCompletion completion);
+  void checkIdentity(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
+                     const QJsonObject& body, RequestCompletion completion, int retries,
+                     Uncertainty uncertain, int identityRetries);
   void identityChecked(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
                        const QJsonObject& body, RequestCompletion completion, int retries,
                        Uncertainty uncertain);
