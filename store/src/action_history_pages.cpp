@@ -231,14 +231,20 @@ public:
     return true;
   }
 
-  std::optional<PathNode> read() {
+  // `known`: the succeeded local commit of the current revision as its caller holds it, read in
+  // its place.
+  std::optional<PathNode> read(const PersistedLocalCommit* known = nullptr) {
     if (!cur_ || steps_ >= actionPathBudget) {
       return std::nullopt;
     }
     conflictUnless(visited_.insert(*cur_).second, "history fork origin cycle");
     PathNode node;
     node.revision = readRevision(*cur_);
-    node.commit = succeededCommit(service_, projectId_, *cur_, pending_);
+    if (known) {
+      node.commit = *known;
+    } else {
+      node.commit = succeededCommit(service_, projectId_, *cur_, pending_);
+    }
     node.activeLimit = activeLimit_;
     return node;
   }
@@ -336,13 +342,18 @@ std::optional<std::size_t> activeCountOnPath(PathWalk& walk, const RevisionId& r
 
 }  // namespace
 
-void ProjectService::rememberCommittedLink(std::string_view projectId, const RevisionId& revision) noexcept {
+void ProjectService::rememberCommittedLink(std::string_view projectId, const RevisionId& revision,
+                                           const PersistedLocalCommit* committed) noexcept {
   // Proven as a walk proves it, so that the first page after a restart steps over the new
   // revision too. Only a warm start: whatever stops it here (an archived fork source, whose
   // search a commit need not wait for, or a failed read) is met and reported by the next walk.
   try {
     PathWalk walk(*this, actionPathIndex(), projectId, PendingCommits::Refuse, revision, UINT64_MAX);
-    const std::optional<PathNode> node = walk.read();
+    const std::optional<PathNode> node =
+        walk.read(committed && committed->state == LocalCommitState::Succeeded &&
+                          committed->reserved == revision.toString()
+                      ? committed
+                      : nullptr);
     if (node && node->revision.parents.size() <= 1 && !(node->commit && node->commit->forkRevision)) {
       walk.advance(*node);
     }

@@ -63,10 +63,6 @@ std::string hexOf(std::string_view text) {
   return hexBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
-std::string hexOf(const Bytes& bytes) {
-  return hexBytes(bytes.data(), bytes.size());
-}
-
 std::string textOf(const Bytes& bytes) {
   return std::string(bytes.begin(), bytes.end());
 }
@@ -226,13 +222,20 @@ std::string localCommitPayload(const PersistedLocalCommit& record) {
   };
   line("changes", std::to_string(record.changes.size()));
   invalidUnless(record.changes.size() <= maxRecordChanges, "local commit has too many changes");
+  Bytes image;
   for (std::size_t i = 0; i < record.changes.size(); ++i) {
     const ModelChange& change = record.changes[i];
     invalidUnless(i == 0 || record.changes[i - 1].key < change.key, "unordered local commit changes");
     text.append("change\t");
-    text.append(hexBytes(change.key.data(), change.key.size()));
+    project_files::appendHex(text, change.key.data(), change.key.size());
     text += '\t';
-    text.append(change.record ? hexOf(encodeModelRecord(*change.record)) : "-");
+    if (change.record) {
+      image.clear();
+      appendModelRecord(image, *change.record);
+      project_files::appendHex(text, image.data(), image.size());
+    } else {
+      text += '-';
+    }
     text += '\n';
     invalidUnless(text.size() <= maxRecordBytes, "local commit record exceeds size limit");
   }
@@ -250,17 +253,20 @@ std::string localCommitPayload(const PersistedLocalCommit& record) {
     text.append("action\t");
     text.append(action.eventId);
     text += '\t';
-    text.append(hexOf(action.frame));
+    project_files::appendHex(text, action.frame.data(), action.frame.size());
     text += '\n';
     invalidUnless(text.size() <= maxRecordBytes, "local commit record exceeds size limit");
   }
   return text;
 }
 
-std::string localCommitBody(const PersistedLocalCommit& record, const std::string* payload) {
+namespace {
+
+// The lines before the payload.
+std::string localCommitHead(const PersistedLocalCommit& record) {
   const std::string state = stateWord(record.state);
   std::string text;
-  text.reserve(4096 + (payload ? payload->size() : 0));
+  text.reserve(4096);
   const auto line = [&text](std::string_view key, std::string_view value) {
     appendRecordLine(text, key, value);
   };
@@ -281,14 +287,28 @@ std::string localCommitBody(const PersistedLocalCommit& record, const std::strin
   line("payload-digest", record.payloadDigest);
   line("state", state);
   line("rejection", record.rejection.empty() ? "-" : record.rejection);
-  text.append(payload ? *payload : localCommitPayload(record));
-  invalidUnless(text.size() <= maxRecordBytes, "local commit record exceeds size limit");
+  return text;
+}
+
+// The lines after the payload: the fork provenance, if any.
+std::string localCommitTail(const PersistedLocalCommit& record) {
+  std::string text;
   if (record.forkRevision) {
     invalidUnless(record.forkPosition && record.forkOperation, "incomplete archived fork provenance");
-    line("fork-revision", *record.forkRevision);
-    line("fork-position", std::to_string(*record.forkPosition));
-    line("fork-operation", *record.forkOperation);
+    appendRecordLine(text, "fork-revision", *record.forkRevision);
+    appendRecordLine(text, "fork-position", std::to_string(*record.forkPosition));
+    appendRecordLine(text, "fork-operation", *record.forkOperation);
   }
+  return text;
+}
+
+}  // namespace
+
+std::string localCommitBody(const PersistedLocalCommit& record, const std::string* payload) {
+  std::string text = localCommitHead(record);
+  text.append(payload ? *payload : localCommitPayload(record));
+  invalidUnless(text.size() <= maxRecordBytes, "local commit record exceeds size limit");
+  text.append(localCommitTail(record));
   return text;
 }
 
@@ -454,8 +474,16 @@ void persistLocalCommit(const fs::path& root, const PersistedLocalCommit& record
   const fs::path target = directory / record.operationId;
   const fs::path staging =
       directory / ((creating ? ".creating-" : ".updating-") + UuidV7::generate().toString());
-  const std::string text = localCommitBody(record, payload);
-  project_files::writeNewFile(staging, text,
+  // Written in its three parts: the payload, most of the record, is not copied again.
+  const std::string head = localCommitHead(record);
+  std::string computed;
+  if (!payload) {
+    computed = localCommitPayload(record);
+    payload = &computed;
+  }
+  invalidUnless(head.size() + payload->size() <= maxRecordBytes, "local commit record exceeds size limit");
+  const std::string tail = localCommitTail(record);
+  project_files::writeNewFile(staging, {head, *payload, tail},
                               {"stage local commit operation", "write local commit operation",
                                "sync local commit operation", "close local commit operation"},
                               true);

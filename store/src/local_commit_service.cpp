@@ -171,6 +171,8 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
   const std::string digest = requestDigest(repositoryId_, draftId, sessionId, fencingToken,
                                            expectedGeneration, expectedHead, metadata);
   const std::function<void()> uncertain = [this] { markUncertain(); };
+  // What the action path needs of the record once it is settled, without its changes and actions.
+  PersistedLocalCommit settled;
   LocalCommitInfo committed = withRepository(project, [&](Repository& repository) -> LocalCommitInfo {
     const std::shared_ptr<std::mutex> mutex = draftLock(draftId);
     const std::lock_guard draftGuard(*mutex);
@@ -226,11 +228,17 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
       publishOutcome(root_, record, uncertain, payload ? &*payload : nullptr);
     }
     rebaseCommittedDraft(root_, record, uncertain);
+    settled.operationId = record.operationId;
+    settled.reserved = record.reserved;
+    settled.state = record.state;
+    settled.forkRevision = record.forkRevision;
+    settled.forkPosition = record.forkPosition;
+    settled.forkOperation = record.forkOperation;
     return localCommitInfo(record);
   });
   if (committed.state == LocalCommitState::Succeeded) {
     if (const std::optional<RevisionId> revision = RevisionId::parse(committed.revision)) {
-      rememberCommittedLink(project, *revision);
+      rememberCommittedLink(project, *revision, &settled);
     }
   }
   return committed;

@@ -7,6 +7,7 @@
 #include <velto/store/zofta_sys.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -51,10 +52,17 @@ void writeAll(int fd, std::string_view content, std::string_view step) {
 
 void writeNewFile(const fs::path& file, std::string_view content, const NewFileSteps& steps,
                   bool removeOnFailure) {
+  writeNewFile(file, {content}, steps, removeOnFailure);
+}
+
+void writeNewFile(const fs::path& file, std::initializer_list<std::string_view> pieces,
+                  const NewFileSteps& steps, bool removeOnFailure) {
   const int fd = sys::open(file, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   syscallChecked(fd >= 0, steps.create);
   try {
-    writeAll(fd, content, steps.write);
+    for (const std::string_view piece : pieces) {
+      writeAll(fd, piece, steps.write);
+    }
     syscallChecked(sys::fsync(fd) == 0, steps.sync);
   } catch (...) {
     const int error = errno;
@@ -83,13 +91,35 @@ bool plainDirectory(const fs::path& path) {
   return sys::lstat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string text(count * 2, '\0');
-  for (std::size_t i = 0; i < count; ++i) {
-    text[2 * i] = digits[bytes[i] >> 4];
-    text[2 * i + 1] = digits[bytes[i] & 0x0F];
+namespace {
+
+// The two lower-case digits of every byte value, side by side.
+struct HexPairs {
+  char digits[512];
+  constexpr HexPairs() : digits{} {
+    constexpr char hex[] = "0123456789abcdef";
+    for (int value = 0; value < 256; ++value) {
+      digits[2 * value] = hex[value >> 4];
+      digits[2 * value + 1] = hex[value & 0x0F];
+    }
   }
+};
+constexpr HexPairs hexPairs;
+
+}  // namespace
+
+void appendHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
+  const std::size_t at = out.size();
+  out.resize(at + 2 * count);
+  char* to = out.data() + at;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::memcpy(to + 2 * i, hexPairs.digits + 2 * bytes[i], 2);
+  }
+}
+
+std::string hexBytes(const std::uint8_t* bytes, std::size_t count) {
+  std::string text;
+  appendHex(text, bytes, count);
   return text;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ struct NewFileSteps {
 };
 void writeNewFile(const std::filesystem::path& file, std::string_view content, const NewFileSteps& steps,
                   bool removeOnFailure = false);
+// The same for a content given in pieces, written one after another (a large part need not be
+// copied into one text first).
+void writeNewFile(const std::filesystem::path& file, std::initializer_list<std::string_view> pieces,
+                  const NewFileSteps& steps, bool removeOnFailure = false);
 
 // True when the entry exists in any form (a dangling symbolic link included).
 bool entryExists(const std::filesystem::path& path);
@@ -47,6 +52,8 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& file, std:
 
 // Lower-case hexadecimal text of bytes.
 std::string hexBytes(const std::uint8_t* bytes, std::size_t count);
+// Appends the same digits to `out`.
+void appendHex(std::string& out, const std::uint8_t* bytes, std::size_t count);
 std::string encodeName(std::string_view text);
 // The inverse of `encodeName` for lower-case digits only; nothing for any other text.
 std::optional<std::string> decodeHex(std::string_view text);

@@ -494,35 +494,63 @@ void prepareDraftUpdate(const StoredDraft& stored, DraftUpdate& update) {
 
 std::string saveBatchFingerprint(const std::vector<ModelChange>& changes,
                                  const std::vector<WorkingCopyEvent>& events) {
-  std::map<ModelKey, const ModelChange*> ordered;
+  // In key order; a batch already ascending (a draft's candidate, a commit's changes) is taken
+  // as it stands.
+  std::vector<const ModelChange*> ordered;
+  ordered.reserve(changes.size());
+  bool ascending = true;
   for (const ModelChange& change : changes) {
-    if (!ordered.emplace(change.key, &change).second) {
-      throw ProjectError(ProjectErrorKind::Invalid, "duplicate key in event save");
+    ascending = ascending && (ordered.empty() || ordered.back()->key < change.key);
+    ordered.push_back(&change);
+  }
+  if (!ascending) {
+    std::sort(ordered.begin(), ordered.end(),
+              [](const ModelChange* a, const ModelChange* b) { return a->key < b->key; });
+    for (std::size_t i = 1; i < ordered.size(); ++i) {
+      if (ordered[i - 1]->key == ordered[i]->key) {
+        throw ProjectError(ProjectErrorKind::Invalid, "duplicate key in event save");
+      }
     }
   }
+  // Hashed as it is written, through a buffer of a few hundred KiB, instead of one stream of
+  // the whole batch.
+  constexpr std::size_t piece = 256 << 10;
+  crypto::Sha256 hash;
   Bytes stream;
+  stream.reserve(piece + 4096);
+  const auto drain = [&](bool all) {
+    if (all || stream.size() >= piece) {
+      hash.update(stream.data(), stream.size());
+      stream.clear();
+    }
+  };
   const auto putCount = [&](std::uint64_t value) {
     std::array<std::uint8_t, 8> field{};
     putBigEndian64(field.data(), value);
     stream.insert(stream.end(), field.begin(), field.end());
   };
   putCount(ordered.size());
-  for (const auto& [key, change] : ordered) {
-    stream.insert(stream.end(), key.begin(), key.end());
+  for (const ModelChange* change : ordered) {
+    stream.insert(stream.end(), change->key.begin(), change->key.end());
     if (change->record) {
-      const Bytes image = encodeModelRecord(*change->record);
-      putCount(image.size());
-      stream.insert(stream.end(), image.begin(), image.end());
+      // The image's length goes before it: its place is kept and filled once it is written.
+      const std::size_t lengthAt = stream.size();
+      putCount(0);
+      appendModelRecord(stream, *change->record);
+      putBigEndian64(stream.data() + lengthAt, stream.size() - lengthAt - 8);
     } else {
       putCount(0);
     }
+    drain(false);
   }
   putCount(events.size());
   for (const WorkingCopyEvent& event : events) {
     putCount(event.frame.size());
     stream.insert(stream.end(), event.frame.begin(), event.frame.end());
+    drain(false);
   }
-  return toHex(sha256(stream));
+  drain(true);
+  return toHex(hash.finish());
 }
 
 std::vector<ModelChange> mergedCandidate(const std::vector<ModelChange>& candidate,

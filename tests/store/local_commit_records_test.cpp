@@ -107,6 +107,7 @@ TEST(LocalCommitRecordsTest, ActionsForkAndOutcomeRoundTripThroughAFile) {
   persistLocalCommit(dir.path(), record, true);
   const fs::path path = working_copy::localCommitDirectory(dir.path()) / record.operationId;
   EXPECT_EQ(readLocalCommit(path), record);
+  EXPECT_EQ(test::readFile(path), localCommitBody(record));
   EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
   // Published once: a second creation is refused by the link and leaves the record as it was.
@@ -119,8 +120,10 @@ TEST(LocalCommitRecordsTest, ActionsForkAndOutcomeRoundTripThroughAFile) {
   PersistedLocalCommit settled = record;
   settled.state = LocalCommitState::Succeeded;
   settled.rejection.clear();
-  persistLocalCommit(dir.path(), settled, false);
+  const std::string payload = localCommitPayload(settled);
+  persistLocalCommit(dir.path(), settled, false, &payload);
   EXPECT_EQ(readLocalCommit(path), settled);
+  EXPECT_EQ(test::readFile(path), localCommitBody(settled));
   EXPECT_EQ(std::distance(fs::directory_iterator(path.parent_path()), fs::directory_iterator()), 1);
 }
 

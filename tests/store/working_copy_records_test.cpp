@@ -2,6 +2,7 @@
 // and their chain, edit-event frames; the save fingerprint and the merged candidate; and the
 // refusal of every malformed input with its own message.
 
+#include "store_io.h"
 #include "working_copy_files.h"
 #include "working_copy_support.h"
 
@@ -358,6 +359,36 @@ TEST(WorkingCopyRecordsTest, FingerprintIsOverSortedChangesAndOrderedEvents) {
   EXPECT_EQ(saveBatchFingerprint({b}, {}), toHex(sha256(stream)));
   EXPECT_PROJECT_ERROR(saveBatchFingerprint({a, a}, {}), ProjectErrorKind::Invalid,
                        "duplicate key in event save");
+  EXPECT_PROJECT_ERROR(saveBatchFingerprint({b, a, b}, {}), ProjectErrorKind::Invalid,
+                       "duplicate key in event save");
+  // A batch of several hundred KiB, out of order, against the stream written out whole: each
+  // put is its key, its image's length and its image.
+  std::vector<ModelChange> large;
+  for (int i = 9; i >= 1; --i) {
+    large.push_back(i % 3 == 0 ? test::removeChange(test::byteKey(static_cast<std::uint8_t>(i)))
+                               : test::putChange(test::byteKey(static_cast<std::uint8_t>(i)),
+                                                 std::string(70'000 + 997 * i, static_cast<char>('a' + i))));
+  }
+  Bytes whole;
+  const auto putCount = [&whole](std::uint64_t count) {
+    Bytes field(8);
+    putBigEndian64(field.data(), count);
+    whole.insert(whole.end(), field.begin(), field.end());
+  };
+  putCount(9);
+  for (int i = 1; i <= 9; ++i) {
+    const ModelChange& change = large[static_cast<std::size_t>(9 - i)];
+    whole.insert(whole.end(), change.key.begin(), change.key.end());
+    const Bytes image = change.record ? encodeModelRecord(*change.record) : Bytes{};
+    putCount(image.size());
+    whole.insert(whole.end(), image.begin(), image.end());
+  }
+  putCount(2);
+  for (const WorkingCopyEvent* event : {&e1, &e2}) {
+    putCount(event->frame.size());
+    whole.insert(whole.end(), event->frame.begin(), event->frame.end());
+  }
+  EXPECT_EQ(saveBatchFingerprint(large, {e1, e2}), toHex(sha256(whole)));
 }
 
 TEST(WorkingCopyRecordsTest, MergedCandidateKeepsTheLastChangeOfEachKey) {

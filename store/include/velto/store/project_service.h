@@ -443,8 +443,11 @@ private:
                                 const std::function<void(Repository&, const ProjectId&)>& createBranch);
   void recoverAtStartup();
   std::shared_ptr<ActionPathIndex> actionPathIndex() const;
-  // Proves and keeps where the active action path goes on from a revision just committed.
-  void rememberCommittedLink(std::string_view projectId, const RevisionId& revision) noexcept;
+  // Proves and keeps where the active action path goes on from a revision just committed;
+  // `committed`, when given, is the succeeded local commit that published it, as just persisted
+  // (its changes and actions may be left out), so that it is not read back.
+  void rememberCommittedLink(std::string_view projectId, const RevisionId& revision,
+                             const PersistedLocalCommit* committed = nullptr) noexcept;
   void persistTrackingMetadata();
 
   template <typename Fn, typename Run>
