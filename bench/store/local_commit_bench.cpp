@@ -1,10 +1,11 @@
 // Speed of local commits: committing a draft of 10,000 changes of about 300 bytes and 1,000
 // journal events exactly once (revision index entry, pending record, repository commit, outcome,
 // draft rebase, every flush included) beside the same changes committed straight through
-// `Repository::commitModel`; and the start-up of a root holding 1,000 settled local commit
-// records and 100 drafts.
+// `Repository::commitModel` and the writing of its two record files alone; and the start-up of a
+// root holding 1,000 settled local commit records and 100 drafts.
 
 #include "local_commit_records.h"
+#include "working_copy_files.h"
 
 #include "draft_bench_support.h"
 
@@ -138,6 +139,40 @@ void BM_RepositoryCommitModel10000Changes(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_RepositoryCommitModel10000Changes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+
+// The floor of the local commit's own files: its pending record and its outcome, each the
+// change and action lines of the commit above (hexadecimal, about twice the records' bytes)
+// written to a new file, flushed and published with its directory flushed, as the commit writes
+// them, from a payload made once.
+void BM_FloorLocalCommitRecordFiles(benchmark::State& state) {
+  const fs::path dir = scratchDirectory("records");
+  fs::create_directories(dir);
+  PersistedLocalCommit record;
+  record.repository = UuidV7::generate().toString();
+  record.project = UuidV7::generate().toString();
+  record.branch = UuidV7::generate().toString();
+  record.draft = UuidV7::generate().toString();
+  record.requestDigest = std::string(64, 'a');
+  record.changes = changeSet(1, commitChanges);
+  for (int i = 0; i < commitEvents; ++i) {
+    record.actions.push_back(working_copy::verifiedEditEvent(editFrame(200)));
+  }
+  record.metadata = author;
+  record.committedAt = 1'800'000'000'000;
+  record.payloadDigest = local_commit::payloadDigest(record);
+  const std::string payload = local_commit::localCommitPayload(record);
+  for (auto _ : state) {
+    record.operationId = UuidV7::generate().toString();
+    record.reserved = UuidV7::generate().toString();
+    record.state = LocalCommitState::Pending;
+    local_commit::persistLocalCommit(dir, record, true, &payload);
+    record.state = LocalCommitState::Succeeded;
+    local_commit::persistLocalCommit(dir, record, false, &payload);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * payload.size()));
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_FloorLocalCommitRecordFiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 
 void BM_StartUp1000Records100Drafts(benchmark::State& state) {
   const fs::path dir = scratchDirectory("startup");

@@ -55,7 +55,11 @@ std::size_t sha256Padding(const std::uint8_t* tail, std::size_t tailBytes, std::
   return blocks;
 }
 
-void sha256BlocksPortable(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks) {
+namespace {
+
+// The compression function in plain code, inlined into each of its compiled forms.
+[[gnu::always_inline]] inline void plainBlocks(std::uint32_t state[8], const std::uint8_t* data,
+                                               std::size_t blocks) {
   for (std::size_t block = 0; block < blocks; ++block, data += 64) {
     std::uint32_t w[64];
     for (int i = 0; i < 16; ++i) {
@@ -91,8 +95,20 @@ void sha256BlocksPortable(std::uint32_t state[8], const std::uint8_t* data, std:
   }
 }
 
+}  // namespace
+
+void sha256BlocksPortable(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks) {
+  plainBlocks(state, data, blocks);
+}
+
 #ifdef VELTO_SHA256_BLOCKS
 namespace {
+
+// The same plain code with the rotations as single instructions (BMI2): about a tenth faster.
+__attribute__((target("bmi2"))) void rotateInstructionBlocks(std::uint32_t state[8], const std::uint8_t* data,
+                                                             std::size_t blocks) {
+  plainBlocks(state, data, blocks);
+}
 
 bool processorHasShaExtensions() {
   unsigned a = 0, b = 0, c = 0, d = 0;
@@ -163,8 +179,11 @@ bool sha256ExtensionsAvailable() {
 }
 
 void sha256Blocks(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks) {
+  static const bool rotateInstructions = __builtin_cpu_supports("bmi2");
   if (sha256ExtensionsAvailable()) {
     shaExtensionBlocks(state, data, blocks);
+  } else if (rotateInstructions) {
+    rotateInstructionBlocks(state, data, blocks);
   } else {
     sha256BlocksPortable(state, data, blocks);
   }
