@@ -30,7 +30,7 @@ public:
   using Entry = std::pair<Digest, Bytes>;
 
   const Entry* find(const Digest& digest) const {
-    const std::uint32_t at = slots_.empty() ? 0 : slots_[slotOf(digest)];
+    const std::uint32_t at = slots_.empty() ? 0 : positionIn(slots_[slotOf(digest)]);
     return at == 0 ? nullptr : &entryAt(at - 1);
   }
   // Keeps `length` bytes at `data` under `digest`; false when it is kept already.
@@ -39,7 +39,7 @@ public:
       return false;
     }
     append(digest, Bytes(data, data + length));
-    slots_[slotOf(digest)] = static_cast<std::uint32_t>(size_);
+    slots_[slotOf(digest)] = slotValue(digest, size_);
     return true;
   }
   bool emplace(const Digest& digest, const Bytes& bytes) {
@@ -50,7 +50,7 @@ public:
       return false;
     }
     append(digest, std::move(bytes));
-    slots_[slotOf(digest)] = static_cast<std::uint32_t>(size_);
+    slots_[slotOf(digest)] = slotValue(digest, size_);
     return true;
   }
   // The entry kept under `digest`; when there is none and `room`, a copy of `length` bytes at
@@ -62,7 +62,7 @@ public:
     }
     std::size_t slot = slotOf(digest);
     if (slots_[slot] != 0) {
-      return &entryAt(slots_[slot] - 1);
+      return &entryAt(positionIn(slots_[slot]) - 1);
     }
     if (!room) {
       return nullptr;
@@ -72,7 +72,7 @@ public:
       slot = slotOf(digest);
     }
     Entry& entry = append(digest, Bytes(data, data + length));
-    slots_[slot] = static_cast<std::uint32_t>(size_);
+    slots_[slot] = slotValue(digest, size_);
     return &entry;
   }
   // Makes the table large enough for `count` entries at once (no rebuild on the way there).
@@ -132,10 +132,10 @@ private:
   }
   void grow() { rebuild(slots_.size() * 2); }
   void rebuild(std::size_t slotCount) {
-    std::vector<std::uint32_t> grown(slotCount, 0);
+    std::vector<std::uint64_t> grown(slotCount, 0);
     slots_.swap(grown);
     for (std::size_t i = 0; i < size_; ++i) {
-      slots_[slotOf(entryAt(i).first)] = static_cast<std::uint32_t>(i + 1);
+      slots_[slotOf(entryAt(i).first)] = slotValue(entryAt(i).first, i + 1);
     }
   }
   // Entries live in chunks of a power-of-two count that never move: finding one by position is
@@ -158,15 +158,23 @@ private:
   }
 
   static constexpr std::size_t initialSlots = 1 << 12;
+  static std::uint64_t slotValue(const Digest& digest, std::size_t position) {
+    std::uint64_t first;
+    std::memcpy(&first, digest.data(), sizeof first);
+    return (first >> 32) << 32 | static_cast<std::uint32_t>(position);
+  }
+  static std::uint32_t positionIn(std::uint64_t held) { return static_cast<std::uint32_t>(held); }
   // The slot holding `digest`, or the empty slot where it belongs (digests are uniform: their
   // first word places them).
   std::size_t slotOf(const Digest& digest) const {
     std::size_t start;
     std::memcpy(&start, digest.data(), sizeof start);
     const std::size_t mask = slots_.size() - 1;
+    const auto fingerprint = static_cast<std::uint32_t>(start >> 32);
     for (std::size_t slot = start & mask;; slot = (slot + 1) & mask) {
-      const std::uint32_t at = slots_[slot];
-      if (at == 0 || sameDigest(entryAt(at - 1).first, digest)) {
+      const std::uint64_t held = slots_[slot];
+      if (held == 0 || (static_cast<std::uint32_t>(held >> 32) == fingerprint &&
+                        sameDigest(entryAt(positionIn(held) - 1).first, digest))) {
         return slot;
       }
     }
@@ -174,7 +182,10 @@ private:
 
   std::vector<std::unique_ptr<Entry[]>> chunks_;
   std::size_t size_ = 0;
-  std::vector<std::uint32_t> slots_;
+  // A slot holds an entry's position + 1 and, above it, the upper half of its digest's first
+  // word (bits no table size here uses for the home), so that a probe passes other digests'
+  // slots without reading their entries.
+  std::vector<std::uint64_t> slots_;
 };
 
 }  // namespace velto::zofta

@@ -37,7 +37,7 @@ public:
     if (slots_.empty()) {
       return {};
     }
-    const std::uint32_t cell = slots_[slotOf(digest)];
+    const std::uint32_t cell = cellIn(slots_[slotOf(digest)]);
     return cell == 0 ? NodeView{} : viewOf(cell);
   }
   bool contains(const Digest& digest) const { return static_cast<bool>(find(digest)); }
@@ -60,7 +60,7 @@ public:
     }
     std::size_t slot = slotOf(digest);
     if (slots_[slot] != 0) {
-      return viewOf(slots_[slot]);
+      return viewOf(cellIn(slots_[slot]));
     }
     Slab& slab = size == leafBytes ? leaves_ : branches_;
     if (bytes_ + slab.stride > budget_) {
@@ -76,7 +76,7 @@ public:
     std::memcpy(cell, digest.data(), 32);
     std::memcpy(cell + 32, data, size);
     const std::uint32_t tagged = (size == leafBytes ? 0 : branchTag) | (index + 1);
-    slots_[slot] = tagged;
+    slots_[slot] = std::uint64_t{fingerprintOf(digest)} << 32 | tagged;
     ++count_;
     bytes_ += slab.stride;
     return NodeView{cell + 32, size};
@@ -88,7 +88,7 @@ public:
       return;
     }
     std::size_t hole = slotOf(digest);
-    const std::uint32_t cell = slots_[hole];
+    const std::uint32_t cell = cellIn(slots_[hole]);
     if (cell == 0) {
       return;
     }
@@ -101,7 +101,7 @@ public:
     // after it (cyclically), so that every entry stays reachable from its home.
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t next = (hole + 1) & mask; slots_[next] != 0; next = (next + 1) & mask) {
-      const std::size_t home = homeOfCell(slots_[next]) & mask;
+      const std::size_t home = homeOfCell(cellIn(slots_[next])) & mask;
       const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
       if (!stays) {
         slots_[hole] = slots_[next];
@@ -156,7 +156,7 @@ private:
         return index;
       }
       if (used / perChunk() == chunks.size()) {
-        chunks.push_back(std::make_unique<std::uint8_t[]>(chunkBytes));
+        chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(chunkBytes));
       }
       return used++;
     }
@@ -179,6 +179,13 @@ private:
     std::memcpy(&home, digest.data(), sizeof home);
     return home;
   }
+  // A slot holds a cell number and, above it, 32 further bits of its digest's first word (those
+  // the home does not use at any table size this cache reaches), so that a probe passes a
+  // slot of another digest without reading that digest's cell.
+  static std::uint32_t fingerprintOf(const Digest& digest) {
+    return static_cast<std::uint32_t>(homeOf(digest) >> 32);
+  }
+  static std::uint32_t cellIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
   std::size_t homeOfCell(std::uint32_t cell) const {
     std::size_t home;
     std::memcpy(&home, cellOf(cell), sizeof home);
@@ -192,31 +199,33 @@ private:
   // The slot holding `digest`, or the empty slot where it belongs.
   std::size_t slotOf(const Digest& digest) const {
     const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t fingerprint = fingerprintOf(digest);
     for (std::size_t slot = homeOf(digest) & mask;; slot = (slot + 1) & mask) {
-      const std::uint32_t cell = slots_[slot];
-      if (cell == 0 || holds(cell, digest)) {
+      const std::uint64_t held = slots_[slot];
+      if (held == 0 ||
+          (static_cast<std::uint32_t>(held >> 32) == fingerprint && holds(cellIn(held), digest))) {
         return slot;
       }
     }
   }
   void grow() {
-    std::vector<std::uint32_t> old(slots_.size() * 2, 0);
+    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
-    for (const std::uint32_t cell : old) {
-      if (cell == 0) {
+    for (const std::uint64_t held : old) {
+      if (held == 0) {
         continue;
       }
-      std::size_t slot = homeOfCell(cell) & mask;
+      std::size_t slot = homeOfCell(cellIn(held)) & mask;
       while (slots_[slot] != 0) {
         slot = (slot + 1) & mask;
       }
-      slots_[slot] = cell;
+      slots_[slot] = held;
     }
   }
 
   std::uint64_t budget_;
-  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint64_t> slots_;
   Slab leaves_{leafBytes + 32};
   Slab branches_{branchBytes + 32};
   std::size_t count_ = 0;
