@@ -11,8 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <map>
-#include <set>
+#include <iterator>
 
 namespace velto::zofta {
 namespace {
@@ -33,16 +32,26 @@ bool commitKeyBefore(const ModelKey& a, const ModelKey& b) {
   return a0 != b0 ? a0 < b0 : getBigEndian64(a.data() + 8) < getBigEndian64(b.data() + 8);
 }
 
-// The same order for the commit's sets and maps of keys (a network save fills them with tens of
-// thousands).
-struct KeyOrder {
-  bool operator()(const ModelKey& a, const ModelKey& b) const { return commitKeyBefore(a, b); }
-};
-using KeySet = std::set<ModelKey, KeyOrder>;
-template <typename Value>
-using KeyMap = std::map<ModelKey, Value, KeyOrder>;
+// Ascending and without repeats, in key order.
+void sortKeys(std::vector<ModelKey>& keys) {
+  std::sort(keys.begin(), keys.end(), commitKeyBefore);
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
 
-Bytes encodeReferrers(const KeySet& referrers) {
+// A reference that a change drops or adds: the target's referrer list loses or gains `referrer`.
+struct ReferrerEdit {
+  ModelKey target;
+  ModelKey referrer;
+  bool added = false;
+};
+
+// A target's referrer list after the commit, ascending.
+struct TargetReferrers {
+  ModelKey target;
+  std::vector<ModelKey> referrers;
+};
+
+Bytes encodeReferrers(const std::vector<ModelKey>& referrers) {
   require(StorageErrorKind::LimitExceeded, referrers.size() <= 0xffffffffu,
           "too many incoming model references");
   const std::uint64_t size = 8 + 16 * static_cast<std::uint64_t>(referrers.size());
@@ -146,14 +155,15 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
   std::vector<std::uint8_t> oldValueRead(changes.size());
   {
     std::vector<TreeKey> keys;
-    KeySet targets;
+    std::vector<ModelKey> targets;
     keys.reserve(changes.size());
     for (const ModelChange& change : changes) {
       keys.push_back(change.key);
       if (change.record) {
-        targets.insert(change.record->references.begin(), change.record->references.end());
+        targets.insert(targets.end(), change.record->references.begin(), change.record->references.end());
       }
     }
+    sortKeys(targets);
     std::vector<Digest> values;
     std::vector<std::size_t> valueChanges;
     oldValues = store_->lookupMany(root, keys);
@@ -178,7 +188,9 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     });
     store_->lookupMany(root, std::vector<TreeKey>(targets.begin(), targets.end()));
   }
-  KeyMap<std::pair<KeySet, KeySet>> affected;  // removed, added
+  // Every referrer list the commit changes, gathered as edits and ordered once by target and
+  // referrer (a network save makes tens of thousands).
+  std::vector<ReferrerEdit> edits;
   for (std::size_t i = 0; i < changes.size(); ++i) {
     const ModelChange& change = changes[i];
     std::vector<ModelKey> oldReferences = std::move(oldReferenceLists[i]);
@@ -189,14 +201,14 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     const std::vector<ModelKey>& newReferences = change.record ? change.record->references : none;
     for (const ModelKey& target : oldReferences) {
       if (!std::binary_search(newReferences.begin(), newReferences.end(), target)) {
-        affected[target].first.insert(change.key);
+        edits.push_back({target, change.key, false});
       }
     }
     for (const ModelKey& target : newReferences) {
       require(StorageErrorKind::InvalidInput, !zeroKey(target) && target != change.key,
               "invalid model UUID reference");
       if (std::find(oldReferences.begin(), oldReferences.end(), target) == oldReferences.end()) {
-        affected[target].second.insert(change.key);
+        edits.push_back({target, change.key, true});
       }
       if (const ModelChange* targetChange = batchChange(target)) {
         require(StorageErrorKind::InvalidInput, targetChange->record.has_value(),
@@ -207,11 +219,21 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
       }
     }
   }
+  std::sort(edits.begin(), edits.end(), [](const ReferrerEdit& a, const ReferrerEdit& b) {
+    return a.target != b.target ? commitKeyBefore(a.target, b.target)
+                                : commitKeyBefore(a.referrer, b.referrer);
+  });
+  edits.erase(std::unique(edits.begin(), edits.end(),
+                          [](const ReferrerEdit& a, const ReferrerEdit& b) {
+                            return a.target == b.target && a.referrer == b.referrer && a.added == b.added;
+                          }),
+              edits.end());
   {
     std::vector<TreeKey> targets;
-    targets.reserve(affected.size());
-    for (const auto& entry : affected) {
-      targets.push_back(entry.first);
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+      if (i == 0 || edits[i].target != edits[i - 1].target) {
+        targets.push_back(edits[i].target);
+      }
     }
     std::vector<Digest> indexes;
     for (const std::optional<Digest>& index : store_->lookupMany(referencesRoot, targets)) {
@@ -221,23 +243,37 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     }
     store_->prefetch(indexes, false);
   }
-  KeyMap<KeySet> finalReferrers;
-  for (const auto& [target, delta] : affected) {
-    const std::vector<ModelKey> current = readReferrers(referencesRoot, target);
-    KeySet referrers(current.begin(), current.end());
-    for (const ModelKey& key : delta.first) {
-      referrers.erase(key);
+  std::vector<TargetReferrers> finalReferrers;
+  for (std::size_t first = 0; first < edits.size();) {
+    const ModelKey& target = edits[first].target;
+    std::size_t last = first;
+    std::vector<ModelKey> removed;
+    std::vector<ModelKey> added;
+    for (; last < edits.size() && edits[last].target == target; ++last) {
+      (edits[last].added ? added : removed).push_back(edits[last].referrer);
     }
-    referrers.insert(delta.second.begin(), delta.second.end());
-    finalReferrers.emplace(target, std::move(referrers));
+    std::vector<ModelKey> current = readReferrers(referencesRoot, target);
+    sortKeys(current);
+    std::vector<ModelKey> kept;
+    kept.reserve(current.size());
+    std::set_difference(current.begin(), current.end(), removed.begin(), removed.end(),
+                        std::back_inserter(kept), commitKeyBefore);
+    TargetReferrers next{target, {}};
+    next.referrers.reserve(kept.size() + added.size());
+    std::set_union(kept.begin(), kept.end(), added.begin(), added.end(), std::back_inserter(next.referrers),
+                   commitKeyBefore);
+    finalReferrers.push_back(std::move(next));
+    first = last;
   }
   for (const ModelChange& change : changes) {
     if (change.record) {
       continue;
     }
-    const auto found = finalReferrers.find(change.key);
-    const bool referenced = found != finalReferrers.end()
-                                ? !found->second.empty()
+    const auto found = std::lower_bound(
+        finalReferrers.begin(), finalReferrers.end(), change.key,
+        [](const TargetReferrers& entry, const ModelKey& key) { return commitKeyBefore(entry.target, key); });
+    const bool referenced = found != finalReferrers.end() && found->target == change.key
+                                ? !found->referrers.empty()
                                 : !readReferrers(referencesRoot, change.key).empty();
     require(StorageErrorKind::InvalidInput, !referenced, "cannot delete referenced model UUID");
   }
