@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QGeoCoordinate>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -344,14 +346,20 @@ namespace {
 
 // The receiver's side of a serial line: the master of a pseudo-terminal whose slave the provider
 // opens as its port.
+// The receiver's end is offered under a name of this terminal's own (a link to the device):
+// Qt locks a port by a file named after its path, and a terminal number freed by another test
+// process can be handed out again while that process still holds its lock for a moment.
 class PseudoTerminal {
 public:
   PseudoTerminal() {
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     char name[128] = {};
     if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0 &&
-        ptsname_r(master_, name, sizeof name) == 0) {
-      slavePath_ = QString::fromLocal8Bit(name);
+        ptsname_r(master_, name, sizeof name) == 0 && links_.isValid()) {
+      QString const link = links_.filePath(QStringLiteral("receiver"));
+      if (QFile::link(QString::fromLocal8Bit(name), link)) {
+        slavePath_ = link;
+      }
     }
   }
   ~PseudoTerminal() { close(); }
@@ -371,6 +379,7 @@ public:
 
 private:
   int master_ = -1;
+  QTemporaryDir links_;
   QString slavePath_;
 };
 
@@ -471,14 +480,17 @@ TEST(GpsProviderSerial, ASerialErrorReleasesThePortAndTheSearchRetries) {
   auto receiver = std::make_unique<PseudoTerminal>();
   SerialSession session;
   session.provider.setRetryInterval(10ms);
+  // While the receiver is away no port is offered: its terminal's number may already serve
+  // another process.
   session.provider.setPortLister([&] {
-    return QList<GpsSerialPortCandidate>{{"ttyACM0", receiver->slavePath(), "", ""}};
+    return receiver ? QList<GpsSerialPortCandidate>{{"ttyACM0", receiver->slavePath(), "", ""}}
+                    : QList<GpsSerialPortCandidate>{};
   });
   session.provider.startSerial();
   ASSERT_EQ(session.connected.count(), 1);
 
   // The receiver goes away: reading the port fails.
-  receiver->close();
+  receiver.reset();
   ASSERT_TRUE(QTest::qWaitFor([&] { return session.disconnected.count() == 1; }, kWaitMs));
   EXPECT_EQ(textsOf(session.status).filter("GPS serial error: ").size(), 1)
       << textsOf(session.status).join('|').toStdString();
@@ -487,7 +499,7 @@ TEST(GpsProviderSerial, ASerialErrorReleasesThePortAndTheSearchRetries) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return session.connected.count() == 2; }, kWaitMs));
   ASSERT_TRUE(receiver->write(nmeaFix(50) + nmeaFix(51)));
   ASSERT_TRUE(QTest::qWaitFor([&] { return !session.positions.isEmpty(); }, kWaitMs));
-  EXPECT_EQ(session.disconnected.count(), 1);
+  EXPECT_EQ(session.disconnected.count(), 1) << textsOf(session.status).join('|').toStdString();
 }
 
 TEST(GpsProviderSerial, ChoosesPortsByPreferredNameOrReceiverWords) {
