@@ -19,8 +19,25 @@ void putU32(QByteArray& out, std::uint32_t value) {
   out.append(bytes, 4);
 }
 
+// The UUID's sixteen bytes in RFC 4122 order, from its fields: `toRfc4122` allocates an array,
+// and a load or save converts every entity's and member's UUID.
+ModelKey rfc4122Bytes(const QUuid& uuid) {
+  ModelKey bytes{};
+  bytes[0] = std::uint8_t(uuid.data1 >> 24);
+  bytes[1] = std::uint8_t(uuid.data1 >> 16);
+  bytes[2] = std::uint8_t(uuid.data1 >> 8);
+  bytes[3] = std::uint8_t(uuid.data1);
+  bytes[4] = std::uint8_t(uuid.data2 >> 8);
+  bytes[5] = std::uint8_t(uuid.data2);
+  bytes[6] = std::uint8_t(uuid.data3 >> 8);
+  bytes[7] = std::uint8_t(uuid.data3);
+  std::memcpy(bytes.data() + 8, uuid.data4, 8);
+  return bytes;
+}
+
 void putUuid(QByteArray& out, const QUuid& uuid) {
-  out.append(uuid.toRfc4122());
+  const ModelKey bytes = rfc4122Bytes(uuid);
+  out.append(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 // Reads big-endian fields; once a read runs past the end it fails and every later read yields
@@ -93,10 +110,7 @@ ModelKey keyFromUuid(const QUuid& uuid) {
   if (uuid.isNull()) {
     throwStorage(StorageErrorKind::InvalidInput, "VELTO model record requires a non-null UUID");
   }
-  const QByteArray bytes = uuid.toRfc4122();
-  ModelKey key{};
-  std::memcpy(key.data(), bytes.constData(), key.size());
-  return key;
+  return rfc4122Bytes(uuid);
 }
 
 QUuid uuidFromKey(const ModelKey& key) {

@@ -97,6 +97,11 @@ TEST(HydraulicNetworkFormatTest, KeysAreRfc4122BytesAndSortByTime) {
   EXPECT_EQ(key[15], 0xff);
   EXPECT_EQ(uuidFromKey(key), earlier);
   EXPECT_LT(key, keyFromUuid(later));
+  // Every byte distinct, so that a field put in the wrong place or order shows.
+  const QUuid distinct = QUuid::fromString(QStringLiteral("f1e2d3c4-b5a6-9788-6958-4a3b2c1d0e0f"));
+  const ModelKey distinctKey = keyFromUuid(distinct);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(distinctKey.data()), 16), distinct.toRfc4122());
+  EXPECT_EQ(uuidFromKey(distinctKey), distinct);
   EXPECT_STORAGE_ERROR(keyFromUuid(QUuid()), StorageErrorKind::InvalidInput,
                        "VELTO model record requires a non-null UUID");
   EXPECT_TRUE(bytesFromQByteArray(QByteArray()).empty());
