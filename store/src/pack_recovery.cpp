@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <future>
 #include <string>
 #include <system_error>
 
@@ -25,6 +26,7 @@ namespace velto::zofta::detail {
 namespace {
 
 constexpr std::uint64_t entryBatch = 8192;
+constexpr std::uint64_t pipelinedBatch = 16384;
 constexpr std::uint64_t prefetchDistance = 16;
 constexpr std::uint64_t windowOffsets = 1048576;
 constexpr std::uint64_t copyChunk = 1048576;
@@ -41,6 +43,32 @@ std::uint64_t fileSize(int fd, const char* context, const char* negativeMessage)
 
 void unrepairable(const std::string& message) {
   throw StorageError(StorageErrorKind::Corruption, message);
+}
+
+// Sidecar entries read from disk with each one's slot fingerprint and whether its checksum holds.
+struct EntryBatch {
+  Bytes bytes;
+  std::vector<std::uint32_t> fingerprints;
+  std::vector<std::uint8_t> checksumsMatch;
+};
+
+// Reads `entries` whole entries from `position` of the sidecar. Fingerprints and checksums are
+// worked out before any entry is inserted, so that each slot can be fetched from memory a few
+// entries ahead of its insertion (the table is large and its slots are random).
+EntryBatch prepareEntryBatch(int indexFd, std::uint64_t position, std::uint64_t entries) {
+  EntryBatch batch;
+  batch.bytes.resize(static_cast<std::size_t>(entries * format::indexEntryBytes));
+  readExact(indexFd, batch.bytes.data(), batch.bytes.size(), position);
+  batch.fingerprints.resize(static_cast<std::size_t>(entries));
+  batch.checksumsMatch.resize(static_cast<std::size_t>(entries));
+  for (std::uint64_t i = 0; i < entries; ++i) {
+    const std::uint8_t* entry = batch.bytes.data() + i * format::indexEntryBytes;
+    Digest digest{};
+    std::memcpy(digest.data(), entry, 32);
+    batch.fingerprints[i] = NativeStore::indexFingerprint(digest);
+    batch.checksumsMatch[i] = indexChecksum(entry, 48) == getBigEndian32(entry + 48);
+  }
+  return batch;
 }
 
 }  // namespace
@@ -70,43 +98,49 @@ void NativeStore::refreshIndex() {
 
   std::uint64_t expected = packEnd;
   std::uint64_t position = indexEnd;
-  Bytes batch;
-  std::vector<std::uint32_t> fingerprints;
-  std::vector<std::uint8_t> checksumsMatch;
+  // A large run of new entries (an open) is read and checksummed a batch ahead on a second
+  // thread while this one enters the batch before into the table; a few are done here.
+  const std::uint64_t newEntries = (sidecarSize - position) / format::indexEntryBytes;
+  const std::uint64_t batchEntries = newEntries >= 2 * pipelinedBatch ? pipelinedBatch : entryBatch;
+  const auto prepare = [fd = indexFd, sidecarSize, batchEntries](std::uint64_t from) {
+    return prepareEntryBatch(fd, from,
+                             std::min((sidecarSize - from) / format::indexEntryBytes, batchEntries));
+  };
+  const bool pipelined = batchEntries == pipelinedBatch;
+  std::future<EntryBatch> ahead;
+  if (pipelined) {
+    ahead = std::async(std::launch::async, prepare, position);
+  }
   while (sidecarSize - position >= format::indexEntryBytes) {
-    const std::uint64_t entries = std::min((sidecarSize - position) / format::indexEntryBytes, entryBatch);
-    batch.resize(static_cast<std::size_t>(entries * format::indexEntryBytes));
-    readExact(indexFd, batch.data(), batch.size(), position);
-    // Fingerprints and checksums first, so that each slot can be fetched from memory a few entries
-    // ahead of its insertion (the table is large and its slots are random), and the checksums of
-    // many entries overlap rather than wait behind those fetches.
-    fingerprints.resize(static_cast<std::size_t>(entries));
-    checksumsMatch.resize(static_cast<std::size_t>(entries));
-    for (std::uint64_t i = 0; i < entries; ++i) {
-      const std::uint8_t* entry = batch.data() + i * format::indexEntryBytes;
-      Digest digest{};
-      std::memcpy(digest.data(), entry, 32);
-      fingerprints[i] = indexFingerprint(digest);
-      checksumsMatch[i] = indexChecksum(entry, 48) == getBigEndian32(entry + 48);
+    const EntryBatch batch = pipelined ? ahead.get() : prepare(position);
+    const std::uint64_t entries = batch.fingerprints.size();
+    const std::uint64_t next = position + entries * format::indexEntryBytes;
+    if (pipelined && sidecarSize - next >= format::indexEntryBytes) {
+      ahead = std::async(std::launch::async, prepare, next);
     }
     for (std::uint64_t i = 0; i < entries; ++i, position += format::indexEntryBytes) {
       if (i + prefetchDistance < entries) {
-        prefetchSlot(fingerprints[i + prefetchDistance]);
+        prefetchSlot(batch.fingerprints[i + prefetchDistance]);
       }
-      const std::uint8_t* entry = batch.data() + i * format::indexEntryBytes;
+      const std::uint8_t* entry = batch.bytes.data() + i * format::indexEntryBytes;
       const std::uint64_t offset = getBigEndian64(entry + 32);
       const std::uint64_t length = getBigEndian64(entry + 40);
       Digest digest{};
       std::memcpy(digest.data(), entry, 32);
-      const bool consistent = checksumsMatch[i] != 0 && offset == expected + format::recordHeaderBytes &&
+      const bool consistent = batch.checksumsMatch[i] != 0 &&
+                              offset == expected + format::recordHeaderBytes &&
                               length <= format::maxObjectBytes && packSize >= offset &&
                               packSize - offset >= length && !isZero(digest);
       if (!consistent) {
+        // The batch being read ahead must be done before the sidecar is cut.
+        if (ahead.valid()) {
+          ahead.wait();
+        }
         rebuildIndex();
         return;
       }
       indexEnd = position + format::indexEntryBytes;
-      indexEntry(digest, position, fingerprints[i], PackLocation{offset, length});
+      indexEntry(digest, position, batch.fingerprints[i], PackLocation{offset, length});
       expected = offset + length;
     }
   }

@@ -136,6 +136,66 @@ TEST(PackRecoveryTest, DamagedSidecarsAreRepairedAndEveryObjectLoads) {
   }
 }
 
+// An open of many objects reads its sidecar a batch ahead on another thread: enough entries for
+// three of those batches, and damage in the first, the last, or after it.
+TEST(PackRecoveryTest, ALargeSidecarReadAheadIsRepairedAsASmallOne) {
+  constexpr std::size_t count = 40000;
+  const auto payloadOf = [](std::size_t i) { return bytesOf("object " + std::to_string(i)); };
+  test::ScratchDir source;
+  {
+    Repository repository(source.path());
+    std::vector<Bytes> objects;
+    objects.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      objects.push_back(payloadOf(i));
+    }
+    native(repository).storeBatch(objects);
+    native(repository).syncPack();
+  }
+  const std::string pack = readFile(source.path() / "objects.pack");
+  const std::string good = readFile(source.path() / "objects.idx");
+  ASSERT_EQ(good.size(), 8u + 52u * count);
+  {
+    // A sound sidecar is taken as it stands, without a scan of the pack: a payload damaged
+    // behind it is met at its load.
+    test::ScratchDir dir;
+    fs::copy(source.path(), dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string damaged = pack;
+    const std::size_t last = damaged.find("object " + std::to_string(count - 1));
+    ASSERT_NE(last, std::string::npos);
+    damaged[last] ^= 0x20;
+    writeFile(dir.path() / "objects.pack", damaged);
+    Repository repository(dir.path());
+    EXPECT_EQ(repository.objectCount(), count);
+    EXPECT_EQ(native(repository).load(sha256(payloadOf(0))), payloadOf(0));
+    EXPECT_THROW(native(repository).load(sha256(payloadOf(count - 1))), StorageError);
+  }
+  const auto flipAt = [](std::size_t entry) {
+    return [entry](std::string& idx) { idx[8 + 52 * entry + 40] ^= 0x04; };
+  };
+  const std::vector<std::pair<const char*, std::function<void(std::string&)>>> damages = {
+      {"intact", [](std::string&) {}},
+      {"flipped bit in the first batch", flipAt(3)},
+      {"flipped bit in the last batch", flipAt(count - 2)},
+      {"partial last entry", [](std::string& idx) { idx += std::string(20, '\x11'); }},
+  };
+  for (const auto& [name, damage] : damages) {
+    SCOPED_TRACE(name);
+    test::ScratchDir dir;
+    fs::copy(source.path(), dir.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::string idx = good;
+    damage(idx);
+    writeFile(dir.path() / "objects.idx", idx);
+    Repository repository(dir.path());
+    EXPECT_EQ(repository.objectCount(), count);
+    for (std::size_t i = 0; i < count; i += 997) {
+      ASSERT_EQ(native(repository).load(sha256(payloadOf(i))), payloadOf(i)) << i;
+    }
+    EXPECT_EQ(native(repository).load(sha256(payloadOf(count - 1))), payloadOf(count - 1));
+    EXPECT_EQ(readFile(dir.path() / "objects.idx"), good);
+  }
+}
+
 TEST(PackRecoveryTest, FlippedPayloadBitFailsLoadAndVerificationNeverReturningWrongBytes) {
   test::ScratchDir dir;
   fill(dir.path());
