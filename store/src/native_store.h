@@ -132,6 +132,10 @@ public:
   // As above, with the entry's pack location known to the caller (no read of the entry).
   void indexEntry(const Digest& digest, std::uint64_t entryOffset, std::uint32_t fingerprint,
                   const PackLocation& location);
+  // The table part of `indexEntry`: the slot value (fingerprint << 32 | ordinal) goes in, or
+  // replaces the earlier entry of the same digest. The caller has set the ordinal's location and
+  // reserved the table.
+  void insertSlot(std::uint64_t value, const Digest& digest);
   // Where the digest's payload lies if the first entry sharing its fingerprint is its own: found
   // without reading the sidecar, and only as good as the payload's hash check that must follow.
   std::optional<PackLocation> probableLocation(const Digest& digest) const;

@@ -464,7 +464,11 @@ void NativeStore::indexEntry(const Digest& digest, std::uint64_t entryOffset, st
   }
   ordinalOffsets[ordinal - 1] = location.offset;
   ordinalLengths[ordinal - 1] = static_cast<std::uint32_t>(location.length);
-  const std::uint64_t value = std::uint64_t{fingerprint} << 32 | ordinal;
+  insertSlot(std::uint64_t{fingerprint} << 32 | ordinal, digest);
+}
+
+void NativeStore::insertSlot(std::uint64_t value, const Digest& digest) {
+  const auto fingerprint = static_cast<std::uint32_t>(value >> 32);
   const std::size_t mask = indexSlots.size() - 1;
   for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
     const std::uint64_t current = indexSlots[slot];

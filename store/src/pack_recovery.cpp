@@ -118,6 +118,15 @@ void NativeStore::refreshIndex() {
     if (pipelined && sidecarSize - next >= format::indexEntryBytes) {
       ahead = std::async(std::launch::async, prepare, next);
     }
+    // Each entry is checked below as `indexEntry` would; the table was reserved for all of them
+    // above, and the ordinals' locations are sized once a batch.
+    const std::uint64_t firstOrdinal = (position - format::indexHeaderBytes) / format::indexEntryBytes + 1;
+    require(StorageErrorKind::LimitExceeded, firstOrdinal - 1 + entries <= format::maxOrdinal,
+            "physical index exceeds 32-bit sidecar ordinal capacity");
+    if (ordinalOffsets.size() < firstOrdinal - 1 + entries) {
+      ordinalOffsets.resize(static_cast<std::size_t>(firstOrdinal - 1 + entries));
+      ordinalLengths.resize(static_cast<std::size_t>(firstOrdinal - 1 + entries));
+    }
     for (std::uint64_t i = 0; i < entries; ++i, position += format::indexEntryBytes) {
       if (i + prefetchDistance < entries) {
         prefetchSlot(batch.fingerprints[i + prefetchDistance]);
@@ -140,7 +149,10 @@ void NativeStore::refreshIndex() {
         return;
       }
       indexEnd = position + format::indexEntryBytes;
-      indexEntry(digest, position, batch.fingerprints[i], PackLocation{offset, length});
+      const std::uint64_t ordinal = firstOrdinal + i;
+      ordinalOffsets[ordinal - 1] = offset;
+      ordinalLengths[ordinal - 1] = static_cast<std::uint32_t>(length);
+      insertSlot(std::uint64_t{batch.fingerprints[i]} << 32 | ordinal, digest);
       expected = offset + length;
     }
   }
