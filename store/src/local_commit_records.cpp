@@ -302,14 +302,34 @@ std::string localCommitTail(const PersistedLocalCommit& record) {
   return text;
 }
 
+// A record's text in its three parts; the payload is the caller's when it gave one, else made
+// here, so that a large payload is not copied again.
+struct LocalCommitText {
+  std::string head;
+  std::string made;
+  const std::string* payload = nullptr;
+  std::string tail;
+};
+
+LocalCommitText localCommitText(const PersistedLocalCommit& record, const std::string* payload) {
+  LocalCommitText text;
+  text.head = localCommitHead(record);
+  if (!payload) {
+    text.made = localCommitPayload(record);
+    payload = &text.made;
+  }
+  text.payload = payload;
+  invalidUnless(text.head.size() + payload->size() <= maxRecordBytes,
+                "local commit record exceeds size limit");
+  text.tail = localCommitTail(record);
+  return text;
+}
+
 }  // namespace
 
 std::string localCommitBody(const PersistedLocalCommit& record, const std::string* payload) {
-  std::string text = localCommitHead(record);
-  text.append(payload ? *payload : localCommitPayload(record));
-  invalidUnless(text.size() <= maxRecordBytes, "local commit record exceeds size limit");
-  text.append(localCommitTail(record));
-  return text;
+  const LocalCommitText text = localCommitText(record, payload);
+  return text.head + *text.payload + text.tail;
 }
 
 PersistedLocalCommit parseLocalCommit(std::string_view text, std::string_view operationId) {
@@ -475,15 +495,8 @@ void persistLocalCommit(const fs::path& root, const PersistedLocalCommit& record
   const fs::path staging =
       directory / ((creating ? ".creating-" : ".updating-") + UuidV7::generate().toString());
   // Written in its three parts: the payload, most of the record, is not copied again.
-  const std::string head = localCommitHead(record);
-  std::string computed;
-  if (!payload) {
-    computed = localCommitPayload(record);
-    payload = &computed;
-  }
-  invalidUnless(head.size() + payload->size() <= maxRecordBytes, "local commit record exceeds size limit");
-  const std::string tail = localCommitTail(record);
-  project_files::writeNewFile(staging, {head, *payload, tail},
+  const LocalCommitText text = localCommitText(record, payload);
+  project_files::writeNewFile(staging, {text.head, *text.payload, text.tail},
                               {"stage local commit operation", "write local commit operation",
                                "sync local commit operation", "close local commit operation"},
                               true);

@@ -100,13 +100,12 @@ void NativeStore::refreshIndex() {
   std::uint64_t position = indexEnd;
   // A large run of new entries (an open) is read and checksummed a batch ahead on a second
   // thread while this one enters the batch before into the table; a few are done here.
-  const std::uint64_t newEntries = (sidecarSize - position) / format::indexEntryBytes;
-  const std::uint64_t batchEntries = newEntries >= 2 * pipelinedBatch ? pipelinedBatch : entryBatch;
+  const bool pipelined = (sidecarSize - position) / format::indexEntryBytes >= 2 * pipelinedBatch;
+  const std::uint64_t batchEntries = pipelined ? pipelinedBatch : entryBatch;
   const auto prepare = [fd = indexFd, sidecarSize, batchEntries](std::uint64_t from) {
     return prepareEntryBatch(fd, from,
                              std::min((sidecarSize - from) / format::indexEntryBytes, batchEntries));
   };
-  const bool pipelined = batchEntries == pipelinedBatch;
   std::future<EntryBatch> ahead;
   if (pipelined) {
     ahead = std::async(std::launch::async, prepare, position);

@@ -370,6 +370,8 @@ public:
   bool write(QByteArray const& bytes) const {
     return ::write(master_, bytes.constData(), static_cast<std::size_t>(bytes.size())) == bytes.size();
   }
+
+private:
   void close() {
     if (master_ >= 0) {
       ::close(master_);
@@ -377,7 +379,6 @@ public:
     }
   }
 
-private:
   int master_ = -1;
   QTemporaryDir links_;
   QString slavePath_;
