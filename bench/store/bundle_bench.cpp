@@ -23,6 +23,7 @@
 #include <velto/store/revision_bundle.h>
 #include <velto/store/scratch_file.h>
 #include <velto/store/zofta_crypto.h>
+#include <velto/store/zofta_sys.h>
 
 #include <benchmark/benchmark.h>
 
@@ -413,8 +414,9 @@ void BM_WriteAndFlushTheBundleBytes(benchmark::State& state) {
 BENCHMARK(BM_WriteAndFlushTheBundleBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of publishing an imported history's revision bindings: one small file per revision
-// (200), each written to a staging name, flushed and hard-linked to its own name, and the
-// directory flushed once, in a new directory as an import into a new repository has it.
+// (200), each written to a staging name, all flushed together (as many at once as the file layer
+// allows) and each hard-linked to its own name in order, and the directory flushed once, in a new
+// directory as an import into a new repository has it.
 void BM_PublishOneFlushedFilePerRevision(benchmark::State& state) {
   NetworkHistory& h = history();
   const Bytes binding(68, 0x42);
@@ -423,17 +425,26 @@ void BM_PublishOneFlushedFilePerRevision(benchmark::State& state) {
     const fs::path directory = scratchDirectory("bindings");
     state.ResumeTiming();
     const int directoryFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::vector<int> files;
+    for (std::uint32_t revision = 0; revision < revisions; ++revision) {
+      const std::string stage = ".stage-" + revisionIdOf(revision).toString();
+      const int fd = ::openat(directoryFd, stage.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0 || ::write(fd, binding.data(), binding.size()) != static_cast<ssize_t>(binding.size())) {
+        state.SkipWithError("binding file failed");
+        return;
+      }
+      files.push_back(fd);
+    }
+    const std::vector<int> errors = sys::fsyncEach(files);
     for (std::uint32_t revision = 0; revision < revisions; ++revision) {
       const std::string name = revisionIdOf(revision).toString();
       const std::string stage = ".stage-" + name;
-      const int fd = ::openat(directoryFd, stage.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd < 0 || ::write(fd, binding.data(), binding.size()) != static_cast<ssize_t>(binding.size()) ||
-          ::fsync(fd) != 0 || ::linkat(directoryFd, stage.c_str(), directoryFd, name.c_str(), 0) != 0 ||
+      if (errors[revision] != 0 || ::linkat(directoryFd, stage.c_str(), directoryFd, name.c_str(), 0) != 0 ||
           ::unlinkat(directoryFd, stage.c_str(), 0) != 0) {
         state.SkipWithError("binding file failed");
         return;
       }
-      ::close(fd);
+      ::close(files[revision]);
     }
     ::fsync(directoryFd);
     ::close(directoryFd);

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -641,36 +642,51 @@ std::uint64_t BundleImport::storeObjects() {
 
 void BundleImport::publishRevisions() {
   const ObjectReader reader = [this](const Digest& hash) { return readLocalObject(hash); };
-  std::set<RevisionId> published;
-  std::vector<std::pair<RevisionId, bool>> stack{{RevisionId{header_.head}, false}};
-  while (!stack.empty()) {
-    const auto [id, expanded] = stack.back();
-    if (published.contains(id)) {
-      stack.pop_back();
-      continue;
-    }
-    const auto bundled = revisions_.find(id);
-    if (bundled == revisions_.end()) {
-      require(StorageErrorKind::Corruption, header_.incremental && resolver().resolve(id, reader).has_value(),
-              "imported ancestry refers to an unpublished local revision");
-      published.insert(id);
-      stack.pop_back();
-      continue;
-    }
-    const Bytes bytes = readBundleObject(bundled->second.hash);
-    if (!expanded) {
-      stack.back().second = true;
-      for (const RevisionParent& parent : decodeRevisionRecord(bytes).parents) {
-        if (!published.contains(parent.id)) {
-          stack.emplace_back(parent.id, false);
-        }
+  // The bundle's revisions, parents first; a fault met on the way ends the list, and what it
+  // holds until then is published before the fault is reported.
+  std::vector<Bytes> ordered;
+  std::exception_ptr fault;
+  try {
+    std::set<RevisionId> listed;
+    std::vector<std::pair<RevisionId, bool>> stack{{RevisionId{header_.head}, false}};
+    while (!stack.empty()) {
+      const auto [id, expanded] = stack.back();
+      if (listed.contains(id)) {
+        stack.pop_back();
+        continue;
       }
-      continue;
+      const auto bundled = revisions_.find(id);
+      if (bundled == revisions_.end()) {
+        require(StorageErrorKind::Corruption,
+                header_.incremental && resolver().resolve(id, reader).has_value(),
+                "imported ancestry refers to an unpublished local revision");
+        listed.insert(id);
+        stack.pop_back();
+        continue;
+      }
+      Bytes bytes = readBundleObject(bundled->second.hash);
+      if (!expanded) {
+        stack.back().second = true;
+        for (const RevisionParent& parent : decodeRevisionRecord(bytes).parents) {
+          if (!listed.contains(parent.id)) {
+            stack.emplace_back(parent.id, false);
+          }
+        }
+        continue;
+      }
+      require(StorageErrorKind::Corruption, sha256(bytes) == bundled->second.hash,
+              "imported revision digest changed");
+      ordered.push_back(std::move(bytes));
+      listed.insert(id);
+      stack.pop_back();
     }
-    require(StorageErrorKind::Corruption, resolver().publishUnsynced(bytes, reader) == bundled->second.hash,
-            "imported revision digest changed");
-    published.insert(id);
-    stack.pop_back();
+  } catch (...) {
+    fault = std::current_exception();
+  }
+  // Their bindings' files are flushed together, then named in this order.
+  resolver().publishAllUnsynced(ordered, reader);
+  if (fault) {
+    std::rethrow_exception(fault);
   }
   // One directory flush for the batch, before the branch record names its HEAD.
   resolver().syncPublished();

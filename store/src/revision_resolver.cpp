@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace velto::zofta {
 namespace {
@@ -122,22 +126,43 @@ void writeAll(int fd, const std::uint8_t* bytes, std::size_t size) {
   }
 }
 
-// Publishes `bytes` under `name` once: a flushed staging file hard-linked to the final name,
-// which therefore appears complete or not at all and is never replaced. Without `syncName` the
-// caller flushes the directory later, before anything that names the binding is published.
-void publishOnce(int directoryFd, const std::string& name, const std::uint8_t* bytes, std::size_t size,
-                 bool syncName = true) {
-  const std::string stage = ".stage-" + UuidV7::generate().toString();
-  const int fd = sys::openat(directoryFd, stage, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
+// A binding written under a private staging name in the directory, not flushed or named yet.
+struct StagedBinding {
+  std::string stage;
+  int fd = -1;
+};
+
+// Drops the staging name and closes the file (a name linked already stays).
+void discardStaged(int directoryFd, StagedBinding& staged) {
+  if (staged.fd >= 0) {
+    sys::unlinkat(directoryFd, staged.stage, 0);
+    sys::close(staged.fd);
+    staged.fd = -1;
+  }
+}
+
+StagedBinding stageBinding(int directoryFd, const std::uint8_t* bytes, std::size_t size) {
+  StagedBinding staged{".stage-" + UuidV7::generate().toString()};
+  staged.fd =
+      sys::openat(directoryFd, staged.stage, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (staged.fd < 0) {
     throwSystemError("stage revision resolver record");
   }
   try {
-    writeAll(fd, bytes, size);
-    if (sys::fsync(fd) != 0) {
-      throwSystemError("sync revision resolver record");
-    }
-    if (sys::linkat(directoryFd, stage, directoryFd, name, 0) != 0) {
+    writeAll(staged.fd, bytes, size);
+  } catch (...) {
+    discardStaged(directoryFd, staged);
+    throw;
+  }
+  return staged;
+}
+
+// Names a flushed staging file `name` by a hard link, so that the name appears complete or not at
+// all and is never replaced. Without `syncName` the caller flushes the directory later, before
+// anything that names the binding is published.
+void linkStaged(int directoryFd, StagedBinding& staged, const std::string& name, bool syncName) {
+  try {
+    if (sys::linkat(directoryFd, staged.stage, directoryFd, name, 0) != 0) {
       require(StorageErrorKind::Conflict, errno != EEXIST, "revision UUID binding already exists");
       throwSystemError("publish revision resolver record");
     }
@@ -145,12 +170,24 @@ void publishOnce(int directoryFd, const std::string& name, const std::uint8_t* b
       syncResolverDirectory(directoryFd);
     }
   } catch (...) {
-    sys::unlinkat(directoryFd, stage, 0);
-    sys::close(fd);
+    discardStaged(directoryFd, staged);
     throw;
   }
-  sys::unlinkat(directoryFd, stage, 0);
-  sys::close(fd);
+  discardStaged(directoryFd, staged);
+}
+
+// Publishes `bytes` under `name` once: staged, flushed, then linked.
+void publishOnce(int directoryFd, const std::string& name, const std::uint8_t* bytes, std::size_t size) {
+  StagedBinding staged = stageBinding(directoryFd, bytes, size);
+  try {
+    if (sys::fsync(staged.fd) != 0) {
+      throwSystemError("sync revision resolver record");
+    }
+  } catch (...) {
+    discardStaged(directoryFd, staged);
+    throw;
+  }
+  linkStaged(directoryFd, staged, name, true);
 }
 
 std::array<std::uint8_t, manifestBytes> manifestOf(const ProjectId& project) {
@@ -251,14 +288,23 @@ std::optional<Digest> RevisionResolver::readBindingLocked(const RevisionId& revi
 }
 
 RevisionRecord RevisionResolver::loadVerifiedLocked(const RevisionId& revision, const Digest& recordHash,
-                                                    const ObjectReader& reader, const char* mismatch) {
+                                                    const ObjectReader& reader, const char* mismatch,
+                                                    const StagedHashes* staged) {
   const std::optional<Bytes> stored = reader(recordHash);
   require(StorageErrorKind::Corruption, stored.has_value() && sha256(*stored) == recordHash,
           "missing or altered immutable revision record");
   RevisionRecord record = decodeRevisionRecord(*stored);
   require(StorageErrorKind::Corruption, record.id == revision && record.project == project_, mismatch);
+  const auto boundHash = [&](const RevisionId& id) -> std::optional<Digest> {
+    if (staged != nullptr) {
+      if (const auto found = staged->find(id); found != staged->end()) {
+        return found->second;
+      }
+    }
+    return readBindingLocked(id);
+  };
   for (const RevisionParent& parent : record.parents) {
-    require(StorageErrorKind::Corruption, readBindingLocked(parent.id) == parent.recordHash,
+    require(StorageErrorKind::Corruption, boundHash(parent.id) == parent.recordHash,
             "parent UUID/SHA binding mismatch");
   }
   return record;
@@ -283,11 +329,76 @@ std::optional<ResolvedRevision> RevisionResolver::resolve(const RevisionId& revi
 }
 
 Digest RevisionResolver::publish(const Bytes& recordBytes, const ObjectReader& reader) {
-  return publishLocked(recordBytes, reader, false);
+  require(StorageErrorKind::InvalidInput, static_cast<bool>(reader),
+          "missing immutable revision object reader");
+  const RevisionRecord record = decodeRevisionRecord(recordBytes);
+  require(StorageErrorKind::InvalidInput, record.project == project_, "cross-project revision publication");
+  const Digest hash = sha256(recordBytes);
+  const ResolverLock locked(lockFd_);
+  if (const std::optional<Binding> binding = checkPublicationLocked(record, hash, reader)) {
+    publishOnce(identitiesFd_, record.id.toString(), binding->data(), binding->size());
+  }
+  return hash;
 }
 
-Digest RevisionResolver::publishUnsynced(const Bytes& recordBytes, const ObjectReader& reader) {
-  return publishLocked(recordBytes, reader, true);
+std::vector<Digest> RevisionResolver::publishAllUnsynced(const std::vector<Bytes>& records,
+                                                         const ObjectReader& reader) {
+  require(StorageErrorKind::InvalidInput, static_cast<bool>(reader),
+          "missing immutable revision object reader");
+  const ResolverLock locked(lockFd_);
+  // Checked and staged in order; the first failure ends the batch once the bindings before it
+  // are published, as when each was published alone.
+  std::vector<Digest> hashes;
+  std::vector<std::pair<std::string, StagedBinding>> staged;
+  // What the staged bindings will say: a record's parents may be among them.
+  StagedHashes stagedHashes;
+  std::exception_ptr failure;
+  try {
+    for (const Bytes& recordBytes : records) {
+      const RevisionRecord record = decodeRevisionRecord(recordBytes);
+      require(StorageErrorKind::InvalidInput, record.project == project_,
+              "cross-project revision publication");
+      const Digest hash = sha256(recordBytes);
+      // A name met bound already was perhaps linked by an earlier batch that failed before its
+      // flush: this batch flushes it too.
+      unsyncedNames_ = true;
+      if (const std::optional<Binding> binding =
+              checkPublicationLocked(record, hash, reader, &stagedHashes)) {
+        staged.emplace_back(record.id.toString(),
+                            stageBinding(identitiesFd_, binding->data(), binding->size()));
+        stagedHashes.emplace(record.id, hash);
+      }
+      hashes.push_back(hash);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  std::vector<int> files;
+  files.reserve(staged.size());
+  for (const auto& binding : staged) {
+    files.push_back(binding.second.fd);
+  }
+  // Each file is flushed before its name is linked, and the names are linked in the batch's order.
+  const std::vector<int> errors = sys::fsyncEach(files);
+  std::size_t linked = 0;
+  try {
+    for (; linked < staged.size(); ++linked) {
+      if (errors[linked] != 0) {
+        errno = errors[linked];
+        throwSystemError("sync revision resolver record");
+      }
+      linkStaged(identitiesFd_, staged[linked].second, staged[linked].first, false);
+    }
+  } catch (...) {
+    for (std::size_t i = linked; i < staged.size(); ++i) {
+      discardStaged(identitiesFd_, staged[i].second);
+    }
+    throw;
+  }
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+  return hashes;
 }
 
 void RevisionResolver::syncPublished() {
@@ -297,28 +408,17 @@ void RevisionResolver::syncPublished() {
   }
 }
 
-Digest RevisionResolver::publishLocked(const Bytes& recordBytes, const ObjectReader& reader, bool batch) {
-  require(StorageErrorKind::InvalidInput, static_cast<bool>(reader),
-          "missing immutable revision object reader");
-  const RevisionRecord record = decodeRevisionRecord(recordBytes);
-  require(StorageErrorKind::InvalidInput, record.project == project_, "cross-project revision publication");
-  const Digest hash = sha256(recordBytes);
-  const ResolverLock locked(lockFd_);
+std::optional<RevisionResolver::Binding> RevisionResolver::checkPublicationLocked(
+    const RevisionRecord& record, const Digest& hash, const ObjectReader& reader,
+    const StagedHashes* staged) {
   const char* mismatch = "revision record UUID or project mismatch";
   if (const std::optional<Digest> bound = readBindingLocked(record.id)) {
     require(StorageErrorKind::Conflict, *bound == hash, "attempt to rebind immutable revision UUID");
-    loadVerifiedLocked(record.id, hash, reader, mismatch);
-    // Perhaps linked by an earlier batch that failed before its flush: a batch flushes it too.
-    unsyncedNames_ = unsyncedNames_ || batch;
-    return hash;
+    loadVerifiedLocked(record.id, hash, reader, mismatch, staged);
+    return std::nullopt;
   }
-  loadVerifiedLocked(record.id, hash, reader, mismatch);
-  const auto binding = bindingBytes(record.id, project_, hash);
-  if (batch) {
-    unsyncedNames_ = true;
-  }
-  publishOnce(identitiesFd_, record.id.toString(), binding.data(), binding.size(), !batch);
-  return hash;
+  loadVerifiedLocked(record.id, hash, reader, mismatch, staged);
+  return bindingBytes(record.id, project_, hash);
 }
 
 }  // namespace velto::zofta

@@ -11,6 +11,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 namespace velto::zofta::sys {
 namespace {
@@ -38,6 +41,7 @@ int statResult(int result, const struct ::stat& status, Stat* out) {
 
 class PosixBackend final : public Backend {
 public:
+  bool concurrentCalls() const override { return true; }
   int open(const char* path, int flags, int mode) override {
     if (*path == '\0') {
       errno = ENOENT;
@@ -136,6 +140,40 @@ Backend& posixBackend() {
 Backend* installBackend(Backend* backend) {
   Backend* previous = installed.exchange(backend, std::memory_order_acq_rel);
   return previous != nullptr ? previous : &posixBackend();
+}
+
+bool concurrentCalls() {
+  return current().concurrentCalls();
+}
+
+std::vector<int> fsyncEach(const std::vector<int>& fds) {
+  // Eight flushes in flight take the most of a disk's queue that many small files can use.
+  constexpr std::size_t mostAtOnce = 8;
+  std::vector<int> errors(fds.size(), 0);
+  std::atomic<std::size_t> next{0};
+  const auto flushSome = [&] {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < fds.size();) {
+      if (fsync(fds[i]) != 0) {
+        errors[i] = errno != 0 ? errno : EIO;
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  if (fds.size() > 1 && concurrentCalls()) {
+    const std::size_t wanted = std::min(mostAtOnce, fds.size()) - 1;
+    try {
+      while (helpers.size() < wanted) {
+        helpers.emplace_back(flushSome);
+      }
+    } catch (const std::system_error&) {
+      // No further thread to be had: those started and this one flush the rest.
+    }
+  }
+  flushSome();
+  for (std::thread& helper : helpers) {
+    helper.join();
+  }
+  return errors;
 }
 
 int open(const PathArg& path, int flags, int mode) {

@@ -1,10 +1,15 @@
-// The revision resolver: its layout and project binding, publishing once in parent order,
-// verified resolves and refusals that leave the bindings as they were. Malformed bindings and
+// The revision resolver: its layout and project binding, publishing once in parent order (alone
+// and in batches whose files are flushed together), verified resolves and refusals that leave the
+// bindings as they were. Malformed bindings and
 // layouts are in the bad-input table.
 
 #include "store_test_support.h"
 
 #include <velto/store/revision_resolver.h>
+#include <velto/store/zofta_sys.h>
+
+#include <map>
+#include <mutex>
 
 namespace velto::zofta {
 namespace {
@@ -22,6 +27,46 @@ std::vector<std::string> entries(const fs::path& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// The real file system, taking calls from several threads, that fails the flush of the `failAt`-th
+// binding staged from now on (counted from 1; 0: none) with EIO.
+class FailingStagedSyncBackend final : public sys::ForwardingBackend {
+public:
+  explicit FailingStagedSyncBackend(int failAt) : failAt_(failAt) {}
+  bool concurrentCalls() const override { return true; }
+  int openat(int directory, const char* path, int flags, int mode) override {
+    const int fd = real().openat(directory, path, flags, mode);
+    if (fd >= 0 && std::string_view(path).starts_with(".stage-")) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      staged_[fd] = ++count_;
+    }
+    return fd;
+  }
+  int fsync(int fd) override {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (const auto found = staged_.find(fd); found != staged_.end() && found->second == failAt_) {
+        errno = EIO;
+        return -1;
+      }
+    }
+    return real().fsync(fd);
+  }
+
+private:
+  const int failAt_;
+  std::mutex mutex_;
+  std::map<int, int> staged_;
+  int count_ = 0;
+};
+
+class ScopedBackend {
+public:
+  explicit ScopedBackend(sys::Backend& backend) { sys::installBackend(&backend); }
+  ~ScopedBackend() { sys::installBackend(nullptr); }
+  ScopedBackend(const ScopedBackend&) = delete;
+  ScopedBackend& operator=(const ScopedBackend&) = delete;
+};
 
 class RevisionResolverTest : public testing::Test {
 protected:
@@ -97,6 +142,80 @@ TEST_F(RevisionResolverTest, PublishesOnceAfterTheParentsAndResolvesVerified) {
   EXPECT_FALSE(resolver.resolve(unbound, reader).has_value());
   EXPECT_STORAGE_ERROR(resolver.resolve(unbound, {}), StorageErrorKind::InvalidInput,
                        "missing immutable revision object reader");
+}
+
+TEST_F(RevisionResolverTest, ABatchPublishesInItsOrderAndStopsAtItsFirstFailure) {
+  // A chain of twelve revisions, each the parent of the next; the batch lists them parents first.
+  std::vector<RevisionRecord> chain;
+  std::vector<Bytes> batch;
+  for (int i = 0; i < 12; ++i) {
+    RevisionRecord record = sampleRevision();
+    char id[] = "0190f5a7-3b2c-7d4e-8f01-000000000000";
+    std::snprintf(id + 24, 13, "%012x", 0x100 + i);
+    record.id = *RevisionId::parse(id);
+    if (i > 0) {
+      record.parents = {{chain.back().id, sha256(batch.back())}};
+    }
+    chain.push_back(record);
+    batch.push_back(stored(record));
+  }
+  const fs::path ids = dir.path() / "revision-v2" / "ids";
+  const auto boundFirst = [&](std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+      names.push_back(chain[i].id.toString());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  RevisionResolver resolver(dir.path(), project);
+  // The first three are bound before: met again, they are verified no-ops.
+  for (std::size_t i = 0; i < 3; ++i) {
+    resolver.publish(batch[i], reader);
+  }
+
+  // A failed flush of the n-th binding the batch writes: those before it are named, it and those
+  // after are not, and no staging file is left.
+  std::size_t bound = 3;
+  for (const int failAt : {1, 3, 2}) {
+    SCOPED_TRACE(failAt);
+    FailingStagedSyncBackend backend(failAt);
+    const ScopedBackend installed(backend);
+    EXPECT_STORAGE_ERROR(resolver.publishAllUnsynced(batch, reader), StorageErrorKind::Io,
+                         "sync revision resolver record: Input/output error");
+    bound += static_cast<std::size_t>(failAt) - 1;
+    EXPECT_EQ(entries(ids), boundFirst(bound));
+  }
+  ASSERT_EQ(bound, 6u);
+  // A record refused partway: those before it are published, it and those after are not.
+  {
+    std::vector<Bytes> refused = batch;
+    RevisionRecord rebound = chain[2];
+    rebound.commit.message = "another message";
+    refused[8] = stored(rebound);
+    EXPECT_STORAGE_ERROR(resolver.publishAllUnsynced(refused, reader), StorageErrorKind::Conflict,
+                         "attempt to rebind immutable revision UUID");
+    EXPECT_EQ(entries(ids), boundFirst(8));
+  }
+
+  std::vector<Digest> hashes;
+  for (const Bytes& bytes : batch) {
+    hashes.push_back(sha256(bytes));
+  }
+  EXPECT_EQ(resolver.publishAllUnsynced(batch, reader), hashes);
+  resolver.syncPublished();
+  EXPECT_EQ(entries(ids), boundFirst(12));
+  RevisionResolver other(dir.path(), project);
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    EXPECT_EQ(other.resolve(chain[i].id, reader)->recordHash, hashes[i]);
+  }
+  // A batch whose record names a parent neither bound nor before it in the batch is refused.
+  RevisionRecord orphan = sampleRevision();
+  orphan.id = *RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-000000000400");
+  orphan.parents = {{*RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-000000000401"), hashes[0]}};
+  EXPECT_STORAGE_ERROR(resolver.publishAllUnsynced({stored(orphan)}, reader), StorageErrorKind::Corruption,
+                       "parent UUID/SHA binding mismatch");
+  EXPECT_EQ(entries(ids), boundFirst(12));
 }
 
 TEST_F(RevisionResolverTest, RefusalsLeaveTheBindingsAsTheyWere) {

@@ -15,7 +15,9 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace velto::zofta {
 
@@ -50,17 +52,27 @@ public:
   // Binds the record's UUID to the hash of `recordBytes` once (the same record again is a
   // verified no-op). The record must be stored and its parents bound already.
   Digest publish(const Bytes& recordBytes, const ObjectReader& reader);
-  // `publish` of one binding of a batch: its file is flushed and linked, but the directory entry
-  // is made durable only by `syncPublished` (one flush for the batch). The names survive a power
-  // cut as a prefix of their order, so bindings published parents first stay parents first.
-  Digest publishUnsynced(const Bytes& recordBytes, const ObjectReader& reader);
+  // `publish` of each record in order (parents first), stopping at the first failure, but the
+  // bindings' files are flushed together and the directory entries are made durable only by
+  // `syncPublished` (one flush for the batch). The names survive a power cut as a prefix of their
+  // order, so bindings published parents first stay parents first. Returns the records' hashes.
+  std::vector<Digest> publishAllUnsynced(const std::vector<Bytes>& records, const ObjectReader& reader);
   void syncPublished();
 
 private:
-  Digest publishLocked(const Bytes& recordBytes, const ObjectReader& reader, bool batch);
+  using Binding = std::array<std::uint8_t, 68>;
+  // The hashes of a batch's bindings staged but not linked yet, which its later records' parents
+  // may name.
+  using StagedHashes = std::map<RevisionId, Digest>;
+  // The binding to write for a record not bound yet; nothing for one bound to it already (verified
+  // again). Another hash bound to its UUID is a `Conflict`.
+  std::optional<Binding> checkPublicationLocked(const RevisionRecord& record, const Digest& hash,
+                                                const ObjectReader& reader,
+                                                const StagedHashes* staged = nullptr);
   std::optional<Digest> readBindingLocked(const RevisionId& revision);
   RevisionRecord loadVerifiedLocked(const RevisionId& revision, const Digest& recordHash,
-                                    const ObjectReader& reader, const char* mismatch);
+                                    const ObjectReader& reader, const char* mismatch,
+                                    const StagedHashes* staged = nullptr);
 
   ProjectId project_;
   int directoryFd_ = -1;

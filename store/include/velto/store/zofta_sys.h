@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace velto::zofta::sys {
 
@@ -82,6 +83,9 @@ public:
   // Not every backend can set times: by default the call fails with ENOSYS.
   virtual int setModifiedTime(int fd, std::int64_t modifiedNs);
   virtual std::int64_t getpid() = 0;
+  // Whether calls may come from several threads at once. A backend that keeps its own state
+  // (a simulated disk, a counter of calls) is called from one thread at a time unless it says so.
+  virtual bool concurrentCalls() const { return false; }
 };
 
 // The real file system.
@@ -184,6 +188,12 @@ int fsync(int fd);
 // have the lock at once.
 int flock(int fd, int operation);
 int fchmod(int fd, int mode);
+// Whether the backend in use takes calls from several threads at once.
+bool concurrentCalls();
+// Flushes each file (`fsync`), several at a time where the backend allows: the flushes of many
+// small files overlap instead of waiting on the disk one after another. Returns each file's
+// errno (0 when flushed).
+std::vector<int> fsyncEach(const std::vector<int>& fds);
 // Sets the file's modification time (nanoseconds since 1970), as futimens(2) with the access time
 // left alone; the change time becomes the present.
 int setModifiedTime(int fd, std::int64_t modifiedNs);
