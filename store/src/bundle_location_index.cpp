@@ -119,6 +119,15 @@ std::optional<std::uint64_t> BundleLocationIndex::find(const Digest& hash) const
   if (sameDigest(recent.hash, hash) && !isZero(hash)) {
     return recent.position;
   }
+  if (kept_ != nullptr) {
+    const std::optional<std::size_t> position = kept_->positionOf(hash);
+    if (!position) {
+      return std::nullopt;
+    }
+    recent.hash = hash;
+    recent.position = *position;
+    return *position;
+  }
   const std::uint32_t prefix = std::uint32_t{hash[0]} << 8 | hash[1];
   std::uint64_t low = buckets_[prefix];
   std::uint64_t high = buckets_[prefix + 1];
@@ -141,6 +150,11 @@ std::optional<std::uint64_t> BundleLocationIndex::find(const Digest& hash) const
 
 std::uint64_t BundleLocationIndex::prefetch(const Digest& hash) const {
   if (mapping_.data() == nullptr) {
+    return count_;
+  }
+  if (kept_ != nullptr) {
+    // The position is the table's answer, which is not at hand yet.
+    kept_->prefetch(hash);
     return count_;
   }
   const std::uint32_t prefix = std::uint32_t{hash[0]} << 8 | hash[1];

@@ -5,6 +5,7 @@
 // and the trie summaries (three 20-byte slots per object), each in an unlinked, budget-charged
 // scratch file mapped into memory.
 
+#include "kept_objects.h"
 #include "logical_graph_verification.h"
 #include "scratch_files.h"
 
@@ -51,6 +52,10 @@ public:
 
   void append(const Digest& hash, std::uint64_t offset, std::uint64_t length);
   void finalize();
+  // Once the bundle's objects are all kept in memory in index order, `find` and `prefetch` go
+  // through their table (a probe or two) instead of the search of the mapped entries. `kept` must
+  // outlive the index's use.
+  void lookUpThrough(const KeptObjects& kept) { kept_ = &kept; }
   std::uint64_t count() const { return count_; }
   void at(std::uint64_t position, Digest& hash, BundleLocation& location) const;
   // The position of the hash, or nothing.
@@ -81,6 +86,7 @@ private:
   };
   static constexpr std::size_t recentPositions = 512;
   mutable std::vector<RecentPosition> recent_;
+  const KeptObjects* kept_ = nullptr;
 };
 
 // Marks and summaries of the objects of one bundle, answering the verifier's callbacks.

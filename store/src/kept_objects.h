@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,11 @@ public:
   const Entry* find(const Digest& digest) const {
     const std::uint32_t at = slots_.empty() ? 0 : positionIn(slots_[slotOf(digest)]);
     return at == 0 ? nullptr : &entryAt(at - 1);
+  }
+  // The position (in the order kept) of the entry under `digest`, or nothing.
+  std::optional<std::size_t> positionOf(const Digest& digest) const {
+    const std::uint32_t at = slots_.empty() ? 0 : positionIn(slots_[slotOf(digest)]);
+    return at == 0 ? std::nullopt : std::optional<std::size_t>(at - 1);
   }
   // Keeps `length` bytes at `data` under `digest`; false when it is kept already.
   bool emplace(const Digest& digest, const std::uint8_t* data, std::uint64_t length) {

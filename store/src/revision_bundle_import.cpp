@@ -125,15 +125,6 @@ std::optional<ResolvedRevision> BundleImport::resolveLocal(const RevisionId& id)
 }
 
 const KeptObjects::Entry* BundleImport::keptObject(const Digest& hash) const {
-  if (keptAll_) {
-    // Kept in bundle order, one for each entry of the index.
-    const std::optional<std::uint64_t> position = index_->find(hash);
-    if (!position) {
-      return nullptr;
-    }
-    const KeptObjects::Entry& kept = kept_.at(static_cast<std::size_t>(*position));
-    return sameDigest(kept.first, hash) ? &kept : nullptr;
-  }
   return kept_.find(hash);
 }
 
@@ -433,6 +424,10 @@ void BundleImport::scanObjects(const BundleLimits& limits) {
   require(StorageErrorKind::InvalidInput, offset == fileSize_, "bundle has trailing bytes");
   index_->finalize();
   keptAll_ = kept_.size() == index_->count();
+  if (keptAll_) {
+    // Kept in bundle order, one for each entry of the index: the same positions.
+    index_->lookUpThrough(kept_);
+  }
 }
 
 void BundleImport::searchAncestor(const RevisionId& wanted, bool bundleOnly, const char* budget,
