@@ -286,6 +286,10 @@ TEST(Sha256, EveryPathAgreesWithTheLibraryHash) {
   for (int i = 0; i < 40; ++i) {
     messages.emplace_back(static_cast<qsizetype>(random() % 1000), static_cast<qsizetype>(random() % 5000));
   }
+  // Over a megabyte in all: the whole batch is shared between two threads where it can be.
+  for (int i = 0; i < 8; ++i) {
+    messages.emplace_back(static_cast<qsizetype>(random() % 1000), 3 * 65536 - i);
+  }
   for (const std::size_t count :
        {std::size_t{1}, std::size_t{5}, std::size_t{9}, std::size_t{17}, messages.size()}) {
     std::vector<const std::uint8_t*> pointers;
