@@ -295,19 +295,20 @@ RevisionRecord RevisionResolver::loadVerifiedLocked(const RevisionId& revision, 
           "missing or altered immutable revision record");
   RevisionRecord record = decodeRevisionRecord(*stored);
   require(StorageErrorKind::Corruption, record.id == revision && record.project == project_, mismatch);
-  const auto boundHash = [&](const RevisionId& id) -> std::optional<Digest> {
-    if (staged != nullptr) {
-      if (const auto found = staged->find(id); found != staged->end()) {
-        return found->second;
-      }
-    }
-    return readBindingLocked(id);
-  };
   for (const RevisionParent& parent : record.parents) {
-    require(StorageErrorKind::Corruption, boundHash(parent.id) == parent.recordHash,
+    require(StorageErrorKind::Corruption, boundLocked(parent.id, staged) == parent.recordHash,
             "parent UUID/SHA binding mismatch");
   }
   return record;
+}
+
+std::optional<Digest> RevisionResolver::boundLocked(const RevisionId& revision, const StagedHashes* staged) {
+  if (staged != nullptr) {
+    if (const auto found = staged->find(revision); found != staged->end()) {
+      return found->second;
+    }
+  }
+  return readBindingLocked(revision);
 }
 
 bool RevisionResolver::contains(const RevisionId& revision) {
@@ -412,7 +413,7 @@ std::optional<RevisionResolver::Binding> RevisionResolver::checkPublicationLocke
     const RevisionRecord& record, const Digest& hash, const ObjectReader& reader,
     const StagedHashes* staged) {
   const char* mismatch = "revision record UUID or project mismatch";
-  if (const std::optional<Digest> bound = readBindingLocked(record.id)) {
+  if (const std::optional<Digest> bound = boundLocked(record.id, staged)) {
     require(StorageErrorKind::Conflict, *bound == hash, "attempt to rebind immutable revision UUID");
     loadVerifiedLocked(record.id, hash, reader, mismatch, staged);
     return std::nullopt;

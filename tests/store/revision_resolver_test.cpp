@@ -198,11 +198,26 @@ TEST_F(RevisionResolverTest, ABatchPublishesInItsOrderAndStopsAtItsFirstFailure)
     EXPECT_EQ(entries(ids), boundFirst(8));
   }
 
+  // A record listed twice is published once (the second time a verified no-op); another record
+  // under a UUID staged earlier in the batch is a rebind.
   std::vector<Digest> hashes;
   for (const Bytes& bytes : batch) {
     hashes.push_back(sha256(bytes));
   }
-  EXPECT_EQ(resolver.publishAllUnsynced(batch, reader), hashes);
+  {
+    std::vector<Bytes> twice = batch;
+    RevisionRecord rebound = chain[10];
+    rebound.commit.message = "another message";
+    twice.insert(twice.begin() + 11, stored(rebound));
+    EXPECT_STORAGE_ERROR(resolver.publishAllUnsynced(twice, reader), StorageErrorKind::Conflict,
+                         "attempt to rebind immutable revision UUID");
+    EXPECT_EQ(entries(ids), boundFirst(11));
+  }
+  std::vector<Bytes> repeated = batch;
+  repeated.push_back(batch.back());
+  hashes.push_back(hashes.back());
+  EXPECT_EQ(resolver.publishAllUnsynced(repeated, reader), hashes);
+  hashes.pop_back();
   resolver.syncPublished();
   EXPECT_EQ(entries(ids), boundFirst(12));
   RevisionResolver other(dir.path(), project);

@@ -70,6 +70,8 @@ private:
                                                 const ObjectReader& reader,
                                                 const StagedHashes* staged = nullptr);
   std::optional<Digest> readBindingLocked(const RevisionId& revision);
+  // The hash bound to the revision, or staged for it in `staged` (when given).
+  std::optional<Digest> boundLocked(const RevisionId& revision, const StagedHashes* staged);
   RevisionRecord loadVerifiedLocked(const RevisionId& revision, const Digest& recordHash,
                                     const ObjectReader& reader, const char* mismatch,
                                     const StagedHashes* staged = nullptr);
