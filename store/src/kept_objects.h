@@ -31,8 +31,8 @@ public:
   using Entry = std::pair<Digest, Bytes>;
 
   const Entry* find(const Digest& digest) const {
-    const std::uint32_t at = slots_.empty() ? 0 : positionIn(slots_[slotOf(digest)]);
-    return at == 0 ? nullptr : &entryAt(at - 1);
+    const std::optional<std::size_t> position = positionOf(digest);
+    return position ? &entryAt(*position) : nullptr;
   }
   // The position (in the order kept) of the entry under `digest`, or nothing.
   std::optional<std::size_t> positionOf(const Digest& digest) const {

@@ -332,8 +332,7 @@ std::optional<ResolvedRevision> RevisionResolver::resolve(const RevisionId& revi
 Digest RevisionResolver::publish(const Bytes& recordBytes, const ObjectReader& reader) {
   require(StorageErrorKind::InvalidInput, static_cast<bool>(reader),
           "missing immutable revision object reader");
-  const RevisionRecord record = decodeRevisionRecord(recordBytes);
-  require(StorageErrorKind::InvalidInput, record.project == project_, "cross-project revision publication");
+  const RevisionRecord record = decodeForPublication(recordBytes);
   const Digest hash = sha256(recordBytes);
   const ResolverLock locked(lockFd_);
   if (const std::optional<Binding> binding = checkPublicationLocked(record, hash, reader)) {
@@ -356,9 +355,7 @@ std::vector<Digest> RevisionResolver::publishAllUnsynced(const std::vector<Bytes
   std::exception_ptr failure;
   try {
     for (const Bytes& recordBytes : records) {
-      const RevisionRecord record = decodeRevisionRecord(recordBytes);
-      require(StorageErrorKind::InvalidInput, record.project == project_,
-              "cross-project revision publication");
+      const RevisionRecord record = decodeForPublication(recordBytes);
       const Digest hash = sha256(recordBytes);
       // A name met bound already was perhaps linked by an earlier batch that failed before its
       // flush: this batch flushes it too.
@@ -407,6 +404,12 @@ void RevisionResolver::syncPublished() {
     syncResolverDirectory(identitiesFd_);
     unsyncedNames_ = false;
   }
+}
+
+RevisionRecord RevisionResolver::decodeForPublication(const Bytes& recordBytes) const {
+  RevisionRecord record = decodeRevisionRecord(recordBytes);
+  require(StorageErrorKind::InvalidInput, record.project == project_, "cross-project revision publication");
+  return record;
 }
 
 std::optional<RevisionResolver::Binding> RevisionResolver::checkPublicationLocked(

@@ -345,10 +345,9 @@ TEST(GpsProviderGpsd, StopReleasesTheSourceAndDestructionEmitsNothing) {
 namespace {
 
 // The receiver's side of a serial line: the master of a pseudo-terminal whose slave the provider
-// opens as its port.
-// The receiver's end is offered under a name of this terminal's own (a link to the device):
-// Qt locks a port by a file named after its path, and a terminal number freed by another test
-// process can be handed out again while that process still holds its lock for a moment.
+// opens as its port. The slave is offered under a name of this terminal's own (a link to the
+// device): Qt locks a port by a file named after its path, and a terminal number freed by another
+// test process can be handed out again while that process still holds its lock for a moment.
 class PseudoTerminal {
 public:
   PseudoTerminal() {

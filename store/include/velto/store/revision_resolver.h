@@ -64,6 +64,8 @@ private:
   // The hashes of a batch's bindings staged but not linked yet, which its later records' parents
   // may name.
   using StagedHashes = std::map<RevisionId, Digest>;
+  // The record of `recordBytes`, which must belong to this resolver's project.
+  RevisionRecord decodeForPublication(const Bytes& recordBytes) const;
   // The binding to write for a record not bound yet; nothing for one bound to it already (verified
   // again). Another hash bound to its UUID is a `Conflict`.
   std::optional<Binding> checkPublicationLocked(const RevisionRecord& record, const Digest& hash,
