@@ -2,11 +2,7 @@
 
 #include "sha256_blocks.h"
 
-#include <sched.h>
-
 #include <cstring>
-#include <future>
-#include <system_error>
 
 namespace velto::model {
 namespace {
@@ -53,25 +49,17 @@ void sha256Into(QByteArrayView data, std::uint8_t* out) {
   }
 }
 
-namespace {
-
-// The processors this process may run on, counted once.
-unsigned usableProcessors() {
-  static const unsigned count = [] {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    return sched_getaffinity(0, sizeof set, &set) == 0 ? static_cast<unsigned>(CPU_COUNT(&set)) : 1u;
-  }();
-  return count;
-}
-
-void sha256EachHere(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
-                    std::uint8_t* digests) {
-  // The extensions hash one message faster than the vector registers hash many; a few messages
-  // would leave most lanes idle.
+void sha256Each(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
+                std::uint8_t* digests) {
+  // The extensions hash two messages side by side faster than the vector registers hash many;
+  // a few messages would leave most lanes idle.
   constexpr std::size_t fewestForLanes = 4;
   constexpr std::size_t fewestForWideLanes = 8;
-  if (count >= fewestForLanes && !detail::sha256ExtensionsAvailable()) {
+  if (detail::sha256ExtensionsAvailable()) {
+    detail::sha256EachInPairs(data, lengths, count, digests);
+    return;
+  }
+  if (count >= fewestForLanes) {
     if (count >= fewestForWideLanes && detail::sha256SixteenLanesAvailable()) {
       detail::sha256SixteenLanes(data, lengths, count, digests);
       return;
@@ -84,38 +72,6 @@ void sha256EachHere(const std::uint8_t* const* data, const std::size_t* lengths,
   for (std::size_t i = 0; i < count; ++i) {
     sha256Into(QByteArrayView(data[i], static_cast<qsizetype>(lengths[i])), digests + 32 * i);
   }
-}
-
-}  // namespace
-
-void sha256Each(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
-                std::uint8_t* digests) {
-  // A batch of a megabyte or more is shared with a second thread where there is a second
-  // processor: a thread costs tens of microseconds, the batch most of a millisecond.
-  constexpr std::uint64_t bytesForTwo = std::uint64_t{1} << 20;
-  std::uint64_t total = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    total += lengths[i];
-  }
-  if (count >= 2 && total >= bytesForTwo && usableProcessors() >= 2) {
-    std::size_t split = 0;
-    for (std::uint64_t first = 0; split < count && 2 * first < total; ++split) {
-      first += lengths[split];
-    }
-    std::future<void> second;
-    try {
-      second = std::async(std::launch::async, sha256EachHere, data + split, lengths + split, count - split,
-                          digests + 32 * split);
-    } catch (const std::system_error&) {
-      // No second thread to be had: this one hashes the whole batch.
-      sha256EachHere(data, lengths, count, digests);
-      return;
-    }
-    sha256EachHere(data, lengths, split, digests);
-    second.get();
-    return;
-  }
-  sha256EachHere(data, lengths, count, digests);
 }
 
 Sha256Stream::Sha256Stream() : state_(initialState) {}

@@ -135,43 +135,192 @@ __attribute__((target("sha,ssse3,sse4.1"))) inline void fourRounds(__m128i& abef
   abef = _mm_sha256rnds2_epu32(abef, cdgh, input);
 }
 
-__attribute__((target("sha,ssse3,sse4.1"))) void shaExtensionBlocks(std::uint32_t state[8],
-                                                                    const std::uint8_t* data,
-                                                                    std::size_t blocks) {
-  // The instructions keep the state as (a, b, e, f) and (c, d, g, h), highest word first.
-  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
-  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
-  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+#define VELTO_SHA_NI __attribute__((target("sha,ssse3,sse4.1")))
+
+// The instructions keep the state as (a, b, e, f) and (c, d, g, h), highest word first.
+struct ShaState {
+  __m128i abef;
+  __m128i cdgh;
+};
+
+VELTO_SHA_NI inline ShaState toShaOrder(const std::uint32_t state[8]) {
+  const __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+  const __m128i hgfe = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4)), 0x1B);
   const __m128i badc = _mm_shuffle_epi32(dcba, 0xB1);
-  hgfe = _mm_shuffle_epi32(hgfe, 0x1B);
-  __m128i abef = _mm_alignr_epi8(badc, hgfe, 8);
-  __m128i cdgh = _mm_blend_epi16(hgfe, badc, 0xF0);
-  for (std::size_t block = 0; block < blocks; ++block, data += 64) {
-    const __m128i abefBefore = abef;
-    const __m128i cdghBefore = cdgh;
-    __m128i w[4];
-    for (int i = 0; i < 4; ++i) {
-      w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), byteSwap);
-      fourRounds(abef, cdgh, w[i], i);
-    }
-    for (int group = 4; group < 16; ++group) {
-      // W[t] = s1(W[t-2]) + W[t-7] + s0(W[t-15]) + W[t-16], four at a time.
-      __m128i next = _mm_sha256msg1_epu32(w[group % 4], w[(group + 1) % 4]);
-      next = _mm_add_epi32(next, _mm_alignr_epi8(w[(group + 3) % 4], w[(group + 2) % 4], 4));
-      next = _mm_sha256msg2_epu32(next, w[(group + 3) % 4]);
-      w[group % 4] = next;
-      fourRounds(abef, cdgh, next, group);
-    }
-    abef = _mm_add_epi32(abef, abefBefore);
-    cdgh = _mm_add_epi32(cdgh, cdghBefore);
-  }
-  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
-  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  return {_mm_alignr_epi8(badc, hgfe, 8), _mm_blend_epi16(hgfe, badc, 0xF0)};
+}
+
+VELTO_SHA_NI inline void fromShaOrder(const ShaState& s, std::uint32_t state[8]) {
+  const __m128i feba = _mm_shuffle_epi32(s.abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(s.cdgh, 0xB1);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_blend_epi16(feba, dchg, 0xF0));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), _mm_alignr_epi8(dchg, feba, 8));
 }
 
+// W[t] = s1(W[t-2]) + W[t-7] + s0(W[t-15]) + W[t-16], four at a time, in place of the oldest four.
+VELTO_SHA_NI inline __m128i scheduleFour(__m128i w[4], int group) {
+  __m128i next = _mm_sha256msg1_epu32(w[group % 4], w[(group + 1) % 4]);
+  next = _mm_add_epi32(next, _mm_alignr_epi8(w[(group + 3) % 4], w[(group + 2) % 4], 4));
+  next = _mm_sha256msg2_epu32(next, w[(group + 3) % 4]);
+  w[group % 4] = next;
+  return next;
+}
+
+VELTO_SHA_NI inline __m128i bigEndianWords(const std::uint8_t* at) {
+  const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), byteSwap);
+}
+
+VELTO_SHA_NI void shaExtensionBlocks(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks) {
+  ShaState s = toShaOrder(state);
+  for (std::size_t block = 0; block < blocks; ++block, data += 64) {
+    const ShaState before = s;
+    __m128i w[4];
+    for (int i = 0; i < 4; ++i) {
+      w[i] = bigEndianWords(data + 16 * i);
+      fourRounds(s.abef, s.cdgh, w[i], i);
+    }
+    for (int group = 4; group < 16; ++group) {
+      fourRounds(s.abef, s.cdgh, scheduleFour(w, group), group);
+    }
+    s.abef = _mm_add_epi32(s.abef, before.abef);
+    s.cdgh = _mm_add_epi32(s.cdgh, before.cdgh);
+  }
+  fromShaOrder(s, state);
+}
+
+constexpr std::uint32_t initialWords[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                           0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+// One message among those hashed side by side: its whole blocks, then its padded last one or two.
+struct InterleavedLane {
+  ShaState state;
+  const std::uint8_t* data = nullptr;
+  std::size_t whole = 0;
+  std::size_t padded = 0;
+  std::size_t block = 0;
+  std::size_t message = 0;
+  alignas(16) std::uint8_t last[128];
+
+  VELTO_SHA_NI void start(const std::uint8_t* bytes, std::size_t length, std::size_t index) {
+    state = toShaOrder(initialWords);
+    data = bytes;
+    whole = length / 64;
+    padded = sha256Padding(bytes + 64 * whole, length % 64, length, last);
+    block = 0;
+    message = index;
+  }
+  const std::uint8_t* nextBlock() {
+    const std::uint8_t* at = block < whole ? data + 64 * block : last + 64 * (block - whole);
+    ++block;
+    return at;
+  }
+  bool finished() const { return block == whole + padded; }
+  VELTO_SHA_NI void writeDigest(std::uint8_t* digests) const {
+    std::uint32_t words[8];
+    fromShaOrder(state, words);
+    std::uint8_t* out = digests + 32 * message;
+    for (int i = 0; i < 8; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        out[4 * i + j] = static_cast<std::uint8_t>(words[i] >> (24 - 8 * j));
+      }
+    }
+  }
+};
+
+// One block of each lane's message, their rounds interleaved: each round instruction waits on
+// the one before it of its own message, so the other messages fill the time one alone leaves idle.
+template <int lanes>
+VELTO_SHA_NI inline void interleavedBlocks(InterleavedLane* lane) {
+  __m128i abef[lanes];
+  __m128i cdgh[lanes];
+  __m128i w[lanes][4];
+  const std::uint8_t* block[lanes];
+#pragma GCC unroll 4
+  for (int n = 0; n < lanes; ++n) {
+    block[n] = lane[n].nextBlock();
+    abef[n] = lane[n].state.abef;
+    cdgh[n] = lane[n].state.cdgh;
+  }
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+#pragma GCC unroll 4
+    for (int n = 0; n < lanes; ++n) {
+      w[n][i] = bigEndianWords(block[n] + 16 * i);
+      fourRounds(abef[n], cdgh[n], w[n][i], i);
+    }
+  }
+#pragma GCC unroll 12
+  for (int group = 4; group < 16; ++group) {
+#pragma GCC unroll 4
+    for (int n = 0; n < lanes; ++n) {
+      fourRounds(abef[n], cdgh[n], scheduleFour(w[n], group), group);
+    }
+  }
+#pragma GCC unroll 4
+  for (int n = 0; n < lanes; ++n) {
+    lane[n].state.abef = _mm_add_epi32(abef[n], lane[n].state.abef);
+    lane[n].state.cdgh = _mm_add_epi32(cdgh[n], lane[n].state.cdgh);
+  }
+}
+
+// The rest of one lane's message on its own.
+VELTO_SHA_NI void finishAlone(InterleavedLane& lane, std::uint8_t* digests) {
+  std::uint32_t words[8];
+  fromShaOrder(lane.state, words);
+  const std::size_t wholeLeft = lane.block < lane.whole ? lane.whole - lane.block : 0;
+  shaExtensionBlocks(words, lane.data + 64 * lane.block, wholeLeft);
+  const std::size_t paddedFrom = lane.block + wholeLeft - lane.whole;
+  shaExtensionBlocks(words, lane.last + 64 * paddedFrom, lane.padded - paddedFrom);
+  lane.state = toShaOrder(words);
+  lane.writeDigest(digests);
+}
+
+template <int lanes>
+VELTO_SHA_NI void sha256EachInterleaved(const std::uint8_t* const* data, const std::size_t* lengths,
+                                        std::size_t count, std::uint8_t* digests) {
+  InterleavedLane lane[lanes];
+  std::size_t next = 0;
+  for (; next < count && next < static_cast<std::size_t>(lanes); ++next) {
+    lane[next].start(data[next], lengths[next], next);
+  }
+  // Each lane takes the next message as soon as its own is done, so all stay busy however the
+  // lengths differ; once no message is left for one, the others finish alone.
+  bool full = next == static_cast<std::size_t>(lanes);
+  int busy = static_cast<int>(next);
+  while (full) {
+    interleavedBlocks<lanes>(lane);
+    for (int n = 0; n < busy; ++n) {
+      if (!lane[n].finished()) {
+        continue;
+      }
+      lane[n].writeDigest(digests);
+      if (next < count) {
+        lane[n].start(data[next], lengths[next], next);
+        ++next;
+      } else {
+        full = false;
+        // The lanes after it move down one: the busy ones stay first.
+        for (int m = n; m + 1 < busy; ++m) {
+          lane[m] = lane[m + 1];
+        }
+        --busy;
+        --n;
+      }
+    }
+  }
+  for (int n = 0; n < busy; ++n) {
+    finishAlone(lane[n], digests);
+  }
+}
+
 }  // namespace
+
+VELTO_SHA_NI void sha256EachInPairs(const std::uint8_t* const* data, const std::size_t* lengths,
+                                    std::size_t count, std::uint8_t* digests) {
+  // Two: the states and schedules of three no longer fit the sixteen vector registers.
+  sha256EachInterleaved<2>(data, lengths, count, digests);
+}
 
 bool sha256ExtensionsAvailable() {
   static const bool available = processorHasShaExtensions();
@@ -197,6 +346,23 @@ bool sha256ExtensionsAvailable() {
 
 void sha256Blocks(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks) {
   sha256BlocksPortable(state, data, blocks);
+}
+
+void sha256EachInPairs(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
+                       std::uint8_t* digests) {
+  for (std::size_t i = 0; i < count; ++i) {
+    std::uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::uint8_t last[128];
+    const std::size_t whole = lengths[i] / 64;
+    sha256BlocksPortable(state, data[i], whole);
+    sha256BlocksPortable(state, last, sha256Padding(data[i] + 64 * whole, lengths[i] % 64, lengths[i], last));
+    for (int w = 0; w < 8; ++w) {
+      for (int j = 0; j < 4; ++j) {
+        digests[32 * i + 4 * w + j] = static_cast<std::uint8_t>(state[w] >> (24 - 8 * j));
+      }
+    }
+  }
 }
 
 #endif

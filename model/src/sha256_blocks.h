@@ -20,6 +20,11 @@ bool sha256ExtensionsAvailable();
 // words a to h): on the SHA extensions when present, else `sha256BlocksPortable`.
 void sha256Blocks(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks);
 
+// The digests (32 bytes each, at `digests`) of `count` messages, `data[i]` of `lengths[i]`
+// bytes, two at a time on the SHA extensions. Only when `sha256ExtensionsAvailable()`.
+void sha256EachInPairs(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
+                       std::uint8_t* digests);
+
 // The same in plain code, for every processor.
 void sha256BlocksPortable(std::uint32_t state[8], const std::uint8_t* data, std::size_t blocks);
 

@@ -10,7 +10,6 @@
 #include "working_copy_files.h"
 
 #include <functional>
-#include <future>
 
 namespace velto::zofta {
 namespace fs = std::filesystem;
@@ -214,15 +213,10 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
       record.actions = std::move(info.events);
       record.metadata = metadata;
       record.committedAt = wallClockMs();
-      // The record's lines are made on another thread while its digest is taken here: both only
-      // read its changes and actions, and each is a pass over all of them. Their failures are
-      // reported in the order they were before.
-      std::future<std::string> lines =
-          std::async(std::launch::async, [&record] { return localCommitPayload(record); });
       record.payloadDigest = payloadDigest(record);
       try {
         publishLocalRevisionIndex(root_, {repositoryId_, project, record.reserved, record.operationId});
-        payload = lines.get();
+        payload = localCommitPayload(record);
         persistLocalCommit(root_, record, true, &*payload);
       } catch (...) {
         markUncertain();

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <string>
 #include <system_error>
 
@@ -26,7 +25,6 @@ namespace velto::zofta::detail {
 namespace {
 
 constexpr std::uint64_t entryBatch = 8192;
-constexpr std::uint64_t pipelinedBatch = 16384;
 constexpr std::uint64_t prefetchDistance = 16;
 constexpr std::uint64_t windowOffsets = 1048576;
 constexpr std::uint64_t copyChunk = 1048576;
@@ -98,25 +96,10 @@ void NativeStore::refreshIndex() {
 
   std::uint64_t expected = packEnd;
   std::uint64_t position = indexEnd;
-  // A large run of new entries (an open) is read and checksummed a batch ahead on a second
-  // thread while this one enters the batch before into the table; a few are done here.
-  const bool pipelined = (sidecarSize - position) / format::indexEntryBytes >= 2 * pipelinedBatch;
-  const std::uint64_t batchEntries = pipelined ? pipelinedBatch : entryBatch;
-  const auto prepare = [fd = indexFd, sidecarSize, batchEntries](std::uint64_t from) {
-    return prepareEntryBatch(fd, from,
-                             std::min((sidecarSize - from) / format::indexEntryBytes, batchEntries));
-  };
-  std::future<EntryBatch> ahead;
-  if (pipelined) {
-    ahead = std::async(std::launch::async, prepare, position);
-  }
   while (sidecarSize - position >= format::indexEntryBytes) {
-    const EntryBatch batch = pipelined ? ahead.get() : prepare(position);
+    const EntryBatch batch = prepareEntryBatch(
+        indexFd, position, std::min((sidecarSize - position) / format::indexEntryBytes, entryBatch));
     const std::uint64_t entries = batch.fingerprints.size();
-    const std::uint64_t next = position + entries * format::indexEntryBytes;
-    if (pipelined && sidecarSize - next >= format::indexEntryBytes) {
-      ahead = std::async(std::launch::async, prepare, next);
-    }
     // Each entry is checked below as `indexEntry` would; the table was reserved for all of them
     // above, and the ordinals' locations are sized once a batch.
     const std::uint64_t firstOrdinal = (position - format::indexHeaderBytes) / format::indexEntryBytes + 1;
@@ -140,10 +123,6 @@ void NativeStore::refreshIndex() {
                               length <= format::maxObjectBytes && packSize >= offset &&
                               packSize - offset >= length && !isZero(digest);
       if (!consistent) {
-        // The batch being read ahead must be done before the sidecar is cut.
-        if (ahead.valid()) {
-          ahead.wait();
-        }
         rebuildIndex();
         return;
       }

@@ -4,6 +4,7 @@
 #include <velto/store/zofta_crypto.h>
 #include <velto/store/zofta_sys.h>
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -11,9 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <functional>
-#include <system_error>
-#include <thread>
 
 namespace velto::zofta::sys {
 namespace {
@@ -41,7 +39,7 @@ int statResult(int result, const struct ::stat& status, Stat* out) {
 
 class PosixBackend final : public Backend {
 public:
-  bool concurrentCalls() const override { return true; }
+  int startWriteback(int fd) override { return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE); }
   int open(const char* path, int flags, int mode) override {
     if (*path == '\0') {
       errno = ENOENT;
@@ -142,36 +140,18 @@ Backend* installBackend(Backend* backend) {
   return previous != nullptr ? previous : &posixBackend();
 }
 
-bool concurrentCalls() {
-  return current().concurrentCalls();
-}
-
 std::vector<int> fsyncEach(const std::vector<int>& fds) {
-  // Eight flushes in flight take the most of a disk's queue that many small files can use.
-  constexpr std::size_t mostAtOnce = 8;
-  std::vector<int> errors(fds.size(), 0);
-  std::atomic<std::size_t> next{0};
-  const auto flushSome = [&] {
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < fds.size();) {
-      if (fsync(fds[i]) != 0) {
-        errors[i] = errno != 0 ? errno : EIO;
-      }
-    }
-  };
-  std::vector<std::thread> helpers;
-  if (fds.size() > 1 && concurrentCalls()) {
-    const std::size_t wanted = std::min(mostAtOnce, fds.size()) - 1;
-    try {
-      while (helpers.size() < wanted) {
-        helpers.emplace_back(flushSome);
-      }
-    } catch (const std::system_error&) {
-      // No further thread to be had: those started and this one flush the rest.
+  if (fds.size() > 1) {
+    for (const int fd : fds) {
+      // Only a hint: a file whose writing could not be started is still flushed below.
+      (void)current().startWriteback(fd);
     }
   }
-  flushSome();
-  for (std::thread& helper : helpers) {
-    helper.join();
+  std::vector<int> errors(fds.size(), 0);
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    if (fsync(fds[i]) != 0) {
+      errors[i] = errno != 0 ? errno : EIO;
+    }
   }
   return errors;
 }
@@ -255,6 +235,9 @@ int setModifiedTime(int fd, std::int64_t modifiedNs) {
 int Backend::setModifiedTime(int, std::int64_t) {
   errno = ENOSYS;
   return -1;
+}
+int Backend::startWriteback(int) {
+  return 0;
 }
 std::int64_t getpid() {
   return current().getpid();

@@ -286,12 +286,12 @@ TEST(Sha256, EveryPathAgreesWithTheLibraryHash) {
   for (int i = 0; i < 40; ++i) {
     messages.emplace_back(static_cast<qsizetype>(random() % 1000), static_cast<qsizetype>(random() % 5000));
   }
-  // Over a megabyte in all: the whole batch is shared between two threads where it can be.
+  // Long messages after short ones: one of a pair runs on alone while the other takes many.
   for (int i = 0; i < 8; ++i) {
     messages.emplace_back(static_cast<qsizetype>(random() % 1000), 3 * 65536 - i);
   }
-  for (const std::size_t count :
-       {std::size_t{1}, std::size_t{5}, std::size_t{9}, std::size_t{17}, messages.size()}) {
+  for (const std::size_t count : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5},
+                                  std::size_t{9}, std::size_t{17}, messages.size()}) {
     std::vector<const std::uint8_t*> pointers;
     std::vector<std::size_t> lengths;
     for (std::size_t i = 0; i < count; ++i) {
@@ -300,12 +300,13 @@ TEST(Sha256, EveryPathAgreesWithTheLibraryHash) {
     }
     std::vector<std::uint8_t> chosen(32 * count);
     sha256Each(pointers.data(), lengths.data(), count, chosen.data());
-    // Each vector width this processor has, whichever the choice above took.
+    // Each form this processor has, whichever the choice above took.
     const struct {
       bool available;
       void (*hash)(const std::uint8_t* const*, const std::size_t*, std::size_t, std::uint8_t*);
     } widths[] = {{detail::sha256EightLanesAvailable(), detail::sha256EightLanes},
-                  {detail::sha256SixteenLanesAvailable(), detail::sha256SixteenLanes}};
+                  {detail::sha256SixteenLanesAvailable(), detail::sha256SixteenLanes},
+                  {detail::sha256ExtensionsAvailable(), detail::sha256EachInPairs}};
     std::vector<std::vector<std::uint8_t>> lanes;
     for (const auto& width : widths) {
       lanes.emplace_back(32 * count);

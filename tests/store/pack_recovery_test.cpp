@@ -136,9 +136,9 @@ TEST(PackRecoveryTest, DamagedSidecarsAreRepairedAndEveryObjectLoads) {
   }
 }
 
-// An open of many objects reads its sidecar a batch ahead on another thread: enough entries for
-// three of those batches, and damage in the first, the last, or after it.
-TEST(PackRecoveryTest, ALargeSidecarReadAheadIsRepairedAsASmallOne) {
+// An open of many objects reads its sidecar in batches: enough entries for several of them, and
+// damage in the first, the last, or after it.
+TEST(PackRecoveryTest, ALargeSidecarReadInBatchesIsRepairedAsASmallOne) {
   constexpr std::size_t count = 40000;
   const auto payloadOf = [](std::size_t i) { return bytesOf("object " + std::to_string(i)); };
   test::ScratchDir source;

@@ -9,7 +9,6 @@
 #include <velto/store/zofta_sys.h>
 
 #include <map>
-#include <mutex>
 
 namespace velto::zofta {
 namespace {
@@ -28,34 +27,28 @@ std::vector<std::string> entries(const fs::path& dir) {
   return names;
 }
 
-// The real file system, taking calls from several threads, that fails the flush of the `failAt`-th
-// binding staged from now on (counted from 1; 0: none) with EIO.
+// The real file system that fails the flush of the `failAt`-th binding staged from now on
+// (counted from 1; 0: none) with EIO.
 class FailingStagedSyncBackend final : public sys::ForwardingBackend {
 public:
   explicit FailingStagedSyncBackend(int failAt) : failAt_(failAt) {}
-  bool concurrentCalls() const override { return true; }
   int openat(int directory, const char* path, int flags, int mode) override {
     const int fd = real().openat(directory, path, flags, mode);
     if (fd >= 0 && std::string_view(path).starts_with(".stage-")) {
-      const std::lock_guard<std::mutex> lock(mutex_);
       staged_[fd] = ++count_;
     }
     return fd;
   }
   int fsync(int fd) override {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      if (const auto found = staged_.find(fd); found != staged_.end() && found->second == failAt_) {
-        errno = EIO;
-        return -1;
-      }
+    if (const auto found = staged_.find(fd); found != staged_.end() && found->second == failAt_) {
+      errno = EIO;
+      return -1;
     }
     return real().fsync(fd);
   }
 
 private:
   const int failAt_;
-  std::mutex mutex_;
   std::map<int, int> staged_;
   int count_ = 0;
 };

@@ -17,8 +17,9 @@ QByteArray sha256(QByteArrayView data);
 // many small objects, such as the store's tree nodes.
 void sha256Into(QByteArrayView data, std::uint8_t* out);
 // The digests of `count` separate messages, `data[i]` of `lengths[i]` bytes, written 32 bytes
-// each to `digests`: a pack's objects checked after one read. Without SHA instructions, eight
-// messages are hashed side by side in vector registers where the processor has AVX2.
+// each to `digests`: a pack's objects checked after one read. Two messages are hashed side by
+// side on the SHA instructions; without them, eight in vector registers where the processor has
+// AVX2.
 void sha256Each(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
                 std::uint8_t* digests);
 

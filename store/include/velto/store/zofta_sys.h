@@ -83,9 +83,9 @@ public:
   // Not every backend can set times: by default the call fails with ENOSYS.
   virtual int setModifiedTime(int fd, std::int64_t modifiedNs);
   virtual std::int64_t getpid() = 0;
-  // Whether calls may come from several threads at once. A backend that keeps its own state
-  // (a simulated disk, a counter of calls) is called from one thread at a time unless it says so.
-  virtual bool concurrentCalls() const { return false; }
+  // Starts writing the file's dirty pages to disk without waiting for them (a hint: a later
+  // `fsync` still decides durability). By default nothing is started.
+  virtual int startWriteback(int fd);
 };
 
 // The real file system.
@@ -141,6 +141,7 @@ public:
   }
   int munmap(void* address, std::uint64_t length) override { return real().munmap(address, length); }
   int fsync(int fd) override { return real().fsync(fd); }
+  int startWriteback(int fd) override { return real().startWriteback(fd); }
   int flock(int fd, int operation) override { return real().flock(fd, operation); }
   int fchmod(int fd, int mode) override { return real().fchmod(fd, mode); }
   int setModifiedTime(int fd, std::int64_t modifiedNs) override {
@@ -188,11 +189,9 @@ int fsync(int fd);
 // have the lock at once.
 int flock(int fd, int operation);
 int fchmod(int fd, int mode);
-// Whether the backend in use takes calls from several threads at once.
-bool concurrentCalls();
-// Flushes each file (`fsync`), several at a time where the backend allows: the flushes of many
-// small files overlap instead of waiting on the disk one after another. Returns each file's
-// errno (0 when flushed).
+// Flushes each file (`fsync`), having first started the writing of all of them: the writes of
+// many small files overlap and share the file system's journal commits instead of waiting on
+// the disk one after another. Returns each file's errno (0 when flushed).
 std::vector<int> fsyncEach(const std::vector<int>& fds);
 // Sets the file's modification time (nanoseconds since 1970), as futimens(2) with the access time
 // left alone; the change time becomes the present.
