@@ -414,8 +414,8 @@ void BM_WriteAndFlushTheBundleBytes(benchmark::State& state) {
 BENCHMARK(BM_WriteAndFlushTheBundleBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of publishing an imported history's revision bindings: one small file per revision
-// (200), each written to a staging name, all flushed together (as many at once as the file layer
-// allows) and each hard-linked to its own name in order, and the directory flushed once, in a new
+// (200), each written to a staging name, all flushed together (the writing of all started, then
+// each flushed) and each hard-linked to its own name in order, and the directory flushed once, in a new
 // directory as an import into a new repository has it.
 void BM_PublishOneFlushedFilePerRevision(benchmark::State& state) {
   NetworkHistory& h = history();
