@@ -1,5 +1,6 @@
 #include "sha256_blocks.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -276,9 +277,23 @@ VELTO_SHA_NI void finishAlone(InterleavedLane& lane, std::uint8_t* digests) {
   lane.writeDigest(digests);
 }
 
+// Asks for the first lines of a message about to be hashed: the messages of a batch often lie
+// apart (a pack's objects between others), where the processor does not foresee them.
+inline void prefetchMessage(const std::uint8_t* data, std::size_t length) {
+  constexpr std::size_t mostLines = 8;
+  const std::size_t lines = std::min(mostLines, (length + 63) / 64);
+  for (std::size_t line = 0; line < lines; ++line) {
+    __builtin_prefetch(data + 64 * line);
+  }
+}
+
 template <int lanes>
 VELTO_SHA_NI void sha256EachInterleaved(const std::uint8_t* const* data, const std::size_t* lengths,
                                         std::size_t count, std::uint8_t* digests) {
+  constexpr std::size_t messagesAhead = 4;
+  for (std::size_t i = 0; i < std::min(count, messagesAhead + lanes); ++i) {
+    prefetchMessage(data[i], lengths[i]);
+  }
   InterleavedLane lane[lanes];
   std::size_t next = 0;
   for (; next < count && next < static_cast<std::size_t>(lanes); ++next) {
@@ -296,6 +311,9 @@ VELTO_SHA_NI void sha256EachInterleaved(const std::uint8_t* const* data, const s
       }
       lane[n].writeDigest(digests);
       if (next < count) {
+        if (next + messagesAhead + lanes < count) {
+          prefetchMessage(data[next + messagesAhead + lanes], lengths[next + messagesAhead + lanes]);
+        }
         lane[n].start(data[next], lengths[next], next);
         ++next;
       } else {

@@ -393,8 +393,18 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
       out.append(bytes.data(), bytes.size());
     };
     if (allKept) {
-      for (const KeptObject* object : kept) {
-        writeEntry(object->first, object->second);
+      // In hash order the objects lie all over the heap: each entry, then its bytes, are asked
+      // for a few objects ahead, so that their misses overlap.
+      constexpr std::size_t entriesAhead = 16;
+      constexpr std::size_t bytesAhead = 8;
+      for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i + entriesAhead < kept.size()) {
+          __builtin_prefetch(kept[i + entriesAhead]);
+        }
+        if (i + bytesAhead < kept.size()) {
+          prefetchObjectBytes(kept[i + bytesAhead]->second);
+        }
+        writeEntry(kept[i]->first, kept[i]->second);
       }
     } else {
       sorted->finalize();
