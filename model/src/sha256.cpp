@@ -7,16 +7,15 @@
 namespace velto::model {
 namespace {
 
-constexpr std::array<std::uint32_t, 8> initialState = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+std::array<std::uint32_t, 8> startState() {
+  std::array<std::uint32_t, 8> state;
+  std::memcpy(state.data(), detail::initialState, sizeof detail::initialState);
+  return state;
+}
 
 QByteArray digestOf(const std::array<std::uint32_t, 8>& state) {
   QByteArray digest(32, Qt::Uninitialized);
-  for (std::size_t i = 0; i < state.size(); ++i) {
-    for (std::size_t j = 0; j < 4; ++j) {
-      digest[qsizetype(4 * i + j)] = static_cast<char>(static_cast<std::uint8_t>(state[i] >> (24 - 8 * j)));
-    }
-  }
+  detail::putDigest(state.data(), reinterpret_cast<std::uint8_t*>(digest.data()));
   return digest;
 }
 
@@ -36,17 +35,13 @@ QByteArray sha256(QByteArrayView data) {
 }
 
 void sha256Into(QByteArrayView data, std::uint8_t* out) {
-  std::array<std::uint32_t, 8> state = initialState;
+  std::array<std::uint32_t, 8> state = startState();
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
   const auto length = static_cast<std::uint64_t>(data.size());
   const std::uint64_t whole = length / 64;
   detail::sha256Blocks(state.data(), bytes, static_cast<std::size_t>(whole));
   finishBlocks(state, bytes + whole * 64, static_cast<std::size_t>(length % 64), length);
-  for (std::size_t i = 0; i < state.size(); ++i) {
-    for (std::size_t j = 0; j < 4; ++j) {
-      out[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * j));
-    }
-  }
+  detail::putDigest(state.data(), out);
 }
 
 void sha256Each(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
@@ -74,7 +69,7 @@ void sha256Each(const std::uint8_t* const* data, const std::size_t* lengths, std
   }
 }
 
-Sha256Stream::Sha256Stream() : state_(initialState) {}
+Sha256Stream::Sha256Stream() : state_(startState()) {}
 
 Sha256Stream::~Sha256Stream() = default;
 

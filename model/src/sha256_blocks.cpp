@@ -20,6 +20,17 @@ alignas(32) const std::uint32_t roundConstants[64] = {
     0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+const std::uint32_t initialState[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+void putDigest(const std::uint32_t state[8], std::uint8_t* out) {
+  for (int i = 0; i < 8; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      out[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * j));
+    }
+  }
+}
+
 namespace {
 
 constexpr std::uint32_t rotateRight(std::uint32_t x, int n) {
@@ -190,9 +201,6 @@ VELTO_SHA_NI void shaExtensionBlocks(std::uint32_t state[8], const std::uint8_t*
   fromShaOrder(s, state);
 }
 
-constexpr std::uint32_t initialWords[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                           0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-
 // One message among those hashed side by side: its whole blocks, then its padded last one or two.
 struct InterleavedLane {
   ShaState state;
@@ -204,7 +212,7 @@ struct InterleavedLane {
   alignas(16) std::uint8_t last[128];
 
   VELTO_SHA_NI void start(const std::uint8_t* bytes, std::size_t length, std::size_t index) {
-    state = toShaOrder(initialWords);
+    state = toShaOrder(initialState);
     data = bytes;
     whole = length / 64;
     padded = sha256Padding(bytes + 64 * whole, length % 64, length, last);
@@ -220,12 +228,7 @@ struct InterleavedLane {
   VELTO_SHA_NI void writeDigest(std::uint8_t* digests) const {
     std::uint32_t words[8];
     fromShaOrder(state, words);
-    std::uint8_t* out = digests + 32 * message;
-    for (int i = 0; i < 8; ++i) {
-      for (int j = 0; j < 4; ++j) {
-        out[4 * i + j] = static_cast<std::uint8_t>(words[i] >> (24 - 8 * j));
-      }
-    }
+    putDigest(words, digests + 32 * message);
   }
 };
 
@@ -369,17 +372,13 @@ void sha256Blocks(std::uint32_t state[8], const std::uint8_t* data, std::size_t 
 void sha256EachInPairs(const std::uint8_t* const* data, const std::size_t* lengths, std::size_t count,
                        std::uint8_t* digests) {
   for (std::size_t i = 0; i < count; ++i) {
-    std::uint32_t state[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                              0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::uint32_t state[8];
+    std::memcpy(state, initialState, sizeof state);
     std::uint8_t last[128];
     const std::size_t whole = lengths[i] / 64;
     sha256BlocksPortable(state, data[i], whole);
     sha256BlocksPortable(state, last, sha256Padding(data[i] + 64 * whole, lengths[i] % 64, lengths[i], last));
-    for (int w = 0; w < 8; ++w) {
-      for (int j = 0; j < 4; ++j) {
-        digests[32 * i + 4 * w + j] = static_cast<std::uint8_t>(state[w] >> (24 - 8 * j));
-      }
-    }
+    putDigest(state, digests + 32 * i);
   }
 }
 

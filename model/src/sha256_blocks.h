@@ -13,6 +13,12 @@ namespace velto::model::detail {
 // The 64 round constants.
 extern const std::uint32_t roundConstants[64];
 
+// The eight words a message's hash starts from.
+extern const std::uint32_t initialState[8];
+
+// Writes the state's eight words big-endian to `out` (32 bytes): the digest.
+void putDigest(const std::uint32_t state[8], std::uint8_t* out);
+
 // True when this processor has the SHA extensions (with SSSE3 and SSE4.1).
 bool sha256ExtensionsAvailable();
 

@@ -20,8 +20,6 @@ namespace {
 
 constexpr int laneCount = 8;
 constexpr int wideLaneCount = 16;
-constexpr std::uint32_t initialState[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                           0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
 template <int n>
 VELTO_AVX2 inline __m256i rotateRight(__m256i x) {

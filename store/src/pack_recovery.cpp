@@ -50,11 +50,11 @@ struct EntryBatch {
   std::vector<std::uint8_t> checksumsMatch;
 };
 
-// Reads `entries` whole entries from `position` of the sidecar. Fingerprints and checksums are
-// worked out before any entry is inserted, so that each slot can be fetched from memory a few
-// entries ahead of its insertion (the table is large and its slots are random).
-EntryBatch prepareEntryBatch(int indexFd, std::uint64_t position, std::uint64_t entries) {
-  EntryBatch batch;
+// Reads `entries` whole entries from `position` of the sidecar into `batch` (whose memory the
+// next batch reuses). Fingerprints and checksums are worked out before any entry is inserted, so
+// that each slot can be fetched from memory a few entries ahead of its insertion (the table is
+// large and its slots are random).
+void prepareEntryBatch(int indexFd, std::uint64_t position, std::uint64_t entries, EntryBatch& batch) {
   batch.bytes.resize(static_cast<std::size_t>(entries * format::indexEntryBytes));
   readExact(indexFd, batch.bytes.data(), batch.bytes.size(), position);
   batch.fingerprints.resize(static_cast<std::size_t>(entries));
@@ -66,7 +66,6 @@ EntryBatch prepareEntryBatch(int indexFd, std::uint64_t position, std::uint64_t 
     batch.fingerprints[i] = NativeStore::indexFingerprint(digest);
     batch.checksumsMatch[i] = indexChecksum(entry, 48) == getBigEndian32(entry + 48);
   }
-  return batch;
 }
 
 }  // namespace
@@ -96,9 +95,10 @@ void NativeStore::refreshIndex() {
 
   std::uint64_t expected = packEnd;
   std::uint64_t position = indexEnd;
+  EntryBatch batch;
   while (sidecarSize - position >= format::indexEntryBytes) {
-    const EntryBatch batch = prepareEntryBatch(
-        indexFd, position, std::min((sidecarSize - position) / format::indexEntryBytes, entryBatch));
+    prepareEntryBatch(indexFd, position,
+                      std::min((sidecarSize - position) / format::indexEntryBytes, entryBatch), batch);
     const std::uint64_t entries = batch.fingerprints.size();
     // Each entry is checked below as `indexEntry` would; the table was reserved for all of them
     // above, and the ordinals' locations are sized once a batch.
