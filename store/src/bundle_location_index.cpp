@@ -5,6 +5,8 @@
 
 #include <velto/store/zofta_sys.h>
 
+#include <sys/mman.h>
+
 #include <cstring>
 
 namespace velto::zofta {
@@ -42,6 +44,14 @@ void ScratchMapping::map(int fd, std::uint64_t length, bool writable, const char
   }
   data_ = static_cast<std::uint8_t*>(view);
   length_ = length;
+#ifdef MADV_POPULATE_WRITE
+  if (writable) {
+    // A table written all over (a visited set) is faulted in writable at once: page by page, each
+    // page would fault twice, once read and once written. Advice only: where the system cannot,
+    // the pages fault in as they are reached.
+    (void)madvise(view, length, MADV_POPULATE_WRITE);
+  }
+#endif
 }
 
 void ScratchMapping::reset() noexcept {

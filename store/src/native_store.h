@@ -240,11 +240,11 @@ public:
   int packFd = -1;
   int indexFd = -1;
   std::mutex mutex;
-  std::vector<std::uint64_t> indexSlots;
+  std::vector<std::uint64_t, LargeTableAllocator<std::uint64_t>> indexSlots;
   std::uint64_t indexCount = 0;
   // Each sidecar entry's payload offset and length, by ordinal - 1.
-  std::vector<std::uint64_t> ordinalOffsets;
-  std::vector<std::uint32_t> ordinalLengths;
+  std::vector<std::uint64_t, LargeTableAllocator<std::uint64_t>> ordinalOffsets;
+  std::vector<std::uint32_t, LargeTableAllocator<std::uint32_t>> ordinalLengths;
   struct CachedLocation {
     Digest digest{};
     std::uint64_t offset = 0;

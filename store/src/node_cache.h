@@ -6,6 +6,7 @@
 // the nodes of the trees in use instead of filling up with replaced ones. One open-addressing
 // table of cell numbers finds them; there is no allocation per node.
 
+#include "huge_pages.h"
 #include "kept_objects.h"
 
 #include <velto/store/storage_error.h>
@@ -45,6 +46,31 @@ public:
   void prefetch(const Digest& digest) const {
     if (!slots_.empty()) {
       __builtin_prefetch(&slots_[homeOf(digest) & (slots_.size() - 1)]);
+    }
+  }
+
+  // Asks the processor for the kept nodes of `count` digests ahead of their `find`s: every home
+  // slot first, then the cell of each that holds its digest, so that the misses of a tree level's
+  // nodes overlap instead of coming one after another.
+  void prefetchCells(const Digest* digests, std::size_t count) const {
+    if (slots_.empty()) {
+      return;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < count; ++i) {
+      __builtin_prefetch(&slots_[homeOf(digests[i]) & mask]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t held = slots_[homeOf(digests[i]) & mask];
+      if (held == 0 || static_cast<std::uint32_t>(held >> 32) != fingerprintOf(digests[i])) {
+        continue;
+      }
+      const std::uint32_t cell = cellIn(held);
+      const std::uint8_t* bytes = cellOf(cell);
+      const std::size_t end = 32 + ((cell & branchTag) != 0 ? branchBytes : leafBytes);
+      for (std::size_t offset = 0; offset < end; offset += 64) {
+        __builtin_prefetch(bytes + offset);
+      }
     }
   }
 
@@ -135,13 +161,13 @@ public:
 private:
   static constexpr std::uint32_t branchTag = 0x80000000u;
   static constexpr std::size_t initialSlots = 1 << 12;
-  static constexpr std::size_t chunkBytes = std::size_t{1} << 20;
+  static constexpr std::size_t chunkBytes = std::size_t{2} << 20;
 
-  // Cells of one size in chunks of 1 MiB that never move.
+  // Cells of one size in chunks of 2 MiB (a huge page each) that never move.
   struct Slab {
     explicit Slab(std::size_t cellBytes) : stride((cellBytes + 7) & ~std::size_t{7}) {}
     std::size_t stride;
-    std::vector<std::unique_ptr<std::uint8_t[]>> chunks;
+    std::vector<std::unique_ptr<std::uint8_t, LargeBlockDeleter>> chunks;
     std::uint32_t used = 0;  // cells handed out at least once since the last reset
     std::vector<std::uint32_t> free;
 
@@ -156,7 +182,7 @@ private:
         return index;
       }
       if (used / perChunk() == chunks.size()) {
-        chunks.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(chunkBytes));
+        chunks.emplace_back(static_cast<std::uint8_t*>(allocateLarge(chunkBytes)));
       }
       return used++;
     }
@@ -209,7 +235,7 @@ private:
     }
   }
   void grow() {
-    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+    std::vector<std::uint64_t, LargeTableAllocator<std::uint64_t>> old(slots_.size() * 2, 0);
     old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
     for (const std::uint64_t held : old) {
@@ -225,7 +251,7 @@ private:
   }
 
   std::uint64_t budget_;
-  std::vector<std::uint64_t> slots_;
+  std::vector<std::uint64_t, LargeTableAllocator<std::uint64_t>> slots_;
   Slab leaves_{leafBytes + 32};
   Slab branches_{branchBytes + 32};
   std::size_t count_ = 0;

@@ -575,7 +575,7 @@ void NativeStore::reserveIndexEntries(std::uint64_t n) {
   while (count < need) {
     count *= 2;
   }
-  std::vector<std::uint64_t> grown(static_cast<std::size_t>(count), 0);
+  std::vector<std::uint64_t, LargeTableAllocator<std::uint64_t>> grown(static_cast<std::size_t>(count), 0);
   const std::size_t mask = grown.size() - 1;
   for (std::uint64_t value : indexSlots) {
     if (value == 0) {

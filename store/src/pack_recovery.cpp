@@ -48,6 +48,7 @@ struct EntryBatch {
   Bytes bytes;
   std::vector<std::uint32_t> fingerprints;
   std::vector<std::uint8_t> checksumsMatch;
+  std::vector<std::uint32_t> checksums;
 };
 
 // Reads `entries` whole entries from `position` of the sidecar into `batch` (whose memory the
@@ -59,12 +60,14 @@ void prepareEntryBatch(int indexFd, std::uint64_t position, std::uint64_t entrie
   readExact(indexFd, batch.bytes.data(), batch.bytes.size(), position);
   batch.fingerprints.resize(static_cast<std::size_t>(entries));
   batch.checksumsMatch.resize(static_cast<std::size_t>(entries));
+  batch.checksums.resize(static_cast<std::size_t>(entries));
+  indexChecksums(batch.bytes.data(), format::indexEntryBytes, batch.checksums.size(), batch.checksums.data());
   for (std::uint64_t i = 0; i < entries; ++i) {
     const std::uint8_t* entry = batch.bytes.data() + i * format::indexEntryBytes;
     Digest digest{};
     std::memcpy(digest.data(), entry, 32);
     batch.fingerprints[i] = NativeStore::indexFingerprint(digest);
-    batch.checksumsMatch[i] = indexChecksum(entry, 48) == getBigEndian32(entry + 48);
+    batch.checksumsMatch[i] = batch.checksums[i] == getBigEndian32(entry + 48);
   }
 }
 

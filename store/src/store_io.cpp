@@ -11,6 +11,10 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -142,6 +146,91 @@ std::uint32_t indexChecksum(const std::uint8_t* data, std::size_t length) {
     crc = t[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
   }
   return ~crc;
+}
+
+namespace {
+
+// The CRC of 16 bytes from a zero register, not inverted: what is left of an entry once its first
+// 32 bytes are folded into its last 16.
+std::uint32_t remainderOf16(const std::uint8_t* data) {
+  const SidecarCrcTables& t = sidecarCrcTables;
+  std::uint32_t crc = 0;
+  for (int step = 0; step < 2; ++step, data += 8) {
+    const std::uint32_t low = crc ^ (std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
+                                     std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24);
+    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+          t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
+  }
+  return crc;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+// x^n modulo the CRC's polynomial (x^32 + 0x04C11DB7), bit-reversed over 33 bits: the factor that
+// moves a 64-bit half of a 16-byte block 16 bytes on in the reflected form the table uses.
+constexpr std::uint64_t foldFactor(unsigned n) {
+  constexpr std::uint64_t polynomial = 0x104C11DB7ull;
+  std::uint64_t remainder = 1;
+  for (unsigned i = 0; i < n; ++i) {
+    remainder <<= 1;
+    if ((remainder >> 32) != 0) {
+      remainder ^= polynomial;
+    }
+  }
+  std::uint64_t reflected = 0;
+  for (unsigned bit = 0; bit < 33; ++bit) {
+    reflected |= ((remainder >> bit) & 1) << (32 - bit);
+  }
+  return reflected;
+}
+
+__attribute__((target("pclmul,sse2"))) void foldedChecksums(const std::uint8_t* data, std::size_t stride,
+                                                            std::size_t count, std::uint32_t* out) {
+  // Each 16-byte block is carried into the next by two carry-less products (its low half by
+  // x^160, its high half by x^96), leaving 16 bytes with the entry's CRC for the tables; entries
+  // do not wait on each other, so the processor overlaps them.
+  const __m128i factors =
+      _mm_set_epi64x(static_cast<long long>(foldFactor(96)), static_cast<long long>(foldFactor(160)));
+  const __m128i start = _mm_cvtsi32_si128(-1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t* entry = data + i * stride;
+    __m128i folded = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entry)), start);
+    for (std::size_t block = 16; block < 48; block += 16) {
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + block));
+      folded = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(folded, factors, 0x00),
+                                           _mm_clmulepi64_si128(folded, factors, 0x11)),
+                             next);
+    }
+    alignas(16) std::uint8_t rest[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(rest), folded);
+    out[i] = ~remainderOf16(rest);
+  }
+}
+
+bool carrylessMultiplyAvailable() {
+  static const bool available = __builtin_cpu_supports("pclmul");
+  return available;
+}
+
+#else
+
+void foldedChecksums(const std::uint8_t*, std::size_t, std::size_t, std::uint32_t*) {}
+bool carrylessMultiplyAvailable() {
+  return false;
+}
+
+#endif
+
+}  // namespace
+
+void indexChecksums(const std::uint8_t* data, std::size_t stride, std::size_t count, std::uint32_t* out) {
+  if (carrylessMultiplyAvailable()) {
+    foldedChecksums(data, stride, count, out);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    out[i] = indexChecksum(data + i * stride, 48);
+  }
 }
 
 IndexEntry encodeIndexEntry(const Digest& digest, std::uint64_t offset, std::uint64_t length) {

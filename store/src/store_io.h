@@ -72,6 +72,8 @@ Digest readHash(const Bytes& bytes, std::uint64_t position);
 
 // CRC-32/ISO-HDLC (zlib's).
 std::uint32_t indexChecksum(const std::uint8_t* data, std::size_t length);
+// `indexChecksum` of the first 48 bytes of `count` entries `stride` bytes apart, into `out`.
+void indexChecksums(const std::uint8_t* data, std::size_t stride, std::size_t count, std::uint32_t* out);
 
 using IndexEntry = std::array<std::uint8_t, 52>;
 IndexEntry encodeIndexEntry(const Digest& digest, std::uint64_t offset, std::uint64_t length);

@@ -81,6 +81,28 @@ TEST(PackTest, TheSidecarChecksumIsTheBitwiseCrc32AtEveryLength) {
   }
 }
 
+TEST(PackTest, EntryChecksumsTogetherAgreeWithOneAtATime) {
+  // Entries 52 bytes apart, the first 48 of each checked, in counts around the batched forms'.
+  std::vector<std::uint8_t> bytes(52 * 37 + 3);
+  std::uint32_t seed = 5;
+  for (std::uint8_t& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(seed >> 16);
+  }
+  std::fill(bytes.begin() + 52, bytes.begin() + 104, std::uint8_t{0xFF});
+  std::fill(bytes.begin() + 104, bytes.begin() + 156, std::uint8_t{0});
+  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{5}, std::size_t{37}}) {
+    for (const std::size_t start : {std::size_t{0}, std::size_t{3}}) {
+      std::vector<std::uint32_t> together(count + 1, 0xDEADBEEFu);
+      indexChecksums(bytes.data() + start, 52, count, together.data());
+      for (std::size_t i = 0; i < count; ++i) {
+        EXPECT_EQ(together[i], indexChecksum(bytes.data() + start + 52 * i, 48)) << i << " of " << count;
+      }
+      EXPECT_EQ(together[count], 0xDEADBEEFu) << "wrote past " << count;
+    }
+  }
+}
+
 TEST(PackTest, EqualBytesAreStoredOnceAlsoWhilePending) {
   test::ScratchDir dir;
   Repository repository(dir.path());
