@@ -46,9 +46,9 @@ void ScratchMapping::map(int fd, std::uint64_t length, bool writable, const char
   length_ = length;
 #ifdef MADV_POPULATE_WRITE
   if (writable) {
-    // A table written all over (a visited set) is faulted in writable at once: page by page, each
-    // page would fault twice, once read and once written. Advice only: where the system cannot,
-    // the pages fault in as they are reached.
+    // The scratch tables are written all over (visited sets, marks, summaries), so they are
+    // faulted in writable at once: page by page, each page would fault twice, once read and once
+    // written. Advice only: where the system cannot, the pages fault in as they are reached.
     (void)madvise(view, length, MADV_POPULATE_WRITE);
   }
 #endif

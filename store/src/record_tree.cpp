@@ -238,8 +238,11 @@ Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
       storeHashed(plan[i].encoded, plan[i].digest);
     }
   }
-  for (PlannedNode& node : plan) {
-    rememberNode(node.digest, node.encoded.data(), node.encoded.size());
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    if (i + slotLookahead < plan.size()) {
+      nodeCache.prefetch(plan[i + slotLookahead].digest);
+    }
+    rememberNode(plan[i].digest, plan[i].encoded.data(), plan[i].encoded.size());
   }
   return result;
 }
