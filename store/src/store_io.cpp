@@ -11,12 +11,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #endif
-#include <string>
-#include <vector>
 
 namespace velto::zofta {
 
@@ -129,40 +129,31 @@ constexpr SidecarCrcTables makeSidecarCrcTables() {
 
 constexpr SidecarCrcTables sidecarCrcTables = makeSidecarCrcTables();
 
+// The remainder after eight more bytes.
+std::uint32_t crcEightBytes(std::uint32_t crc, const std::uint8_t* data) {
+  const SidecarCrcTables& t = sidecarCrcTables;
+  const std::uint32_t low = crc ^ (std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
+                                   std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24);
+  return t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+         t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
+}
+
 }  // namespace
 
 std::uint32_t indexChecksum(const std::uint8_t* data, std::size_t length) {
   // zlib's CRC-32 (reflected 0xEDB88320, all-ones start, inverted result), eight bytes a step:
   // the open checks a million 48-byte entries, where zlib's call takes its byte-wise path.
-  const SidecarCrcTables& t = sidecarCrcTables;
   std::uint32_t crc = 0xFFFFFFFFu;
   for (; length >= 8; data += 8, length -= 8) {
-    const std::uint32_t low = crc ^ (std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
-                                     std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24);
-    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-          t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
+    crc = crcEightBytes(crc, data);
   }
   for (; length > 0; ++data, --length) {
-    crc = t[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
+    crc = sidecarCrcTables[0][(crc ^ *data) & 0xFF] ^ (crc >> 8);
   }
   return ~crc;
 }
 
 namespace {
-
-// The CRC of 16 bytes from a zero register, not inverted: what is left of an entry once its first
-// 32 bytes are folded into its last 16.
-std::uint32_t remainderOf16(const std::uint8_t* data) {
-  const SidecarCrcTables& t = sidecarCrcTables;
-  std::uint32_t crc = 0;
-  for (int step = 0; step < 2; ++step, data += 8) {
-    const std::uint32_t low = crc ^ (std::uint32_t{data[0]} | std::uint32_t{data[1]} << 8 |
-                                     std::uint32_t{data[2]} << 16 | std::uint32_t{data[3]} << 24);
-    crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
-          t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]];
-  }
-  return crc;
-}
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
@@ -201,9 +192,10 @@ __attribute__((target("pclmul,sse2"))) void foldedChecksums(const std::uint8_t* 
                                            _mm_clmulepi64_si128(folded, factors, 0x11)),
                              next);
     }
+    // What is left is the remainder of these 16 bytes from a zero register.
     alignas(16) std::uint8_t rest[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(rest), folded);
-    out[i] = ~remainderOf16(rest);
+    out[i] = ~crcEightBytes(crcEightBytes(0, rest), rest + 8);
   }
 }
 
