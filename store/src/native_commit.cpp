@@ -105,11 +105,7 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
   }
   const std::vector<Digest> digests = store_->storeBatch(objects);
   if (modelValues) {
-    constexpr std::size_t lookAhead = 8;
     for (std::size_t i = 0; i < objects.size(); ++i) {
-      if (i + lookAhead < objects.size()) {
-        store_->valueReferences.prefetch(digests[i + lookAhead]);
-      }
       store_->rememberValueReferences(
           digests[i],
           detail::modelValueReferences(objects[i].data(), objects[i].size(), "invalid model value"));
@@ -171,11 +167,7 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     std::vector<Digest> values;
     std::vector<std::size_t> valueChanges;
     oldValues = store_->lookupMany(root, keys);
-    constexpr std::size_t lookAhead = 8;
     for (std::size_t i = 0; i < oldValues.size(); ++i) {
-      if (i + lookAhead < oldValues.size() && oldValues[i + lookAhead]) {
-        store_->valueReferences.prefetch(*oldValues[i + lookAhead]);
-      }
       if (!oldValues[i]) {
         continue;
       }

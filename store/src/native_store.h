@@ -5,6 +5,7 @@
 // that holds `mutex` and the repo.lock lock (`OperationLock`).
 
 #include "kept_objects.h"
+#include "large_table_allocator.h"
 #include "node_cache.h"
 #include "value_references.h"
 

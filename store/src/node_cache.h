@@ -6,8 +6,8 @@
 // the nodes of the trees in use instead of filling up with replaced ones. One open-addressing
 // table of cell numbers finds them; there is no allocation per node.
 
-#include "huge_pages.h"
 #include "kept_objects.h"
+#include "large_table_allocator.h"
 
 #include <velto/store/storage_error.h>
 
@@ -46,31 +46,6 @@ public:
   void prefetch(const Digest& digest) const {
     if (!slots_.empty()) {
       __builtin_prefetch(&slots_[homeOf(digest) & (slots_.size() - 1)]);
-    }
-  }
-
-  // Asks the processor for the kept nodes of `count` digests ahead of their `find`s: every home
-  // slot first, then the cell of each that holds its digest, so that the misses of a tree level's
-  // nodes overlap instead of coming one after another.
-  void prefetchCells(const Digest* digests, std::size_t count) const {
-    if (slots_.empty()) {
-      return;
-    }
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = 0; i < count; ++i) {
-      __builtin_prefetch(&slots_[homeOf(digests[i]) & mask]);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::uint64_t held = slots_[homeOf(digests[i]) & mask];
-      if (held == 0 || static_cast<std::uint32_t>(held >> 32) != fingerprintOf(digests[i])) {
-        continue;
-      }
-      const std::uint32_t cell = cellIn(held);
-      const std::uint8_t* bytes = cellOf(cell);
-      const std::size_t end = 32 + ((cell & branchTag) != 0 ? branchBytes : leafBytes);
-      for (std::size_t offset = 0; offset < end; offset += 64) {
-        __builtin_prefetch(bytes + offset);
-      }
     }
   }
 

@@ -43,11 +43,10 @@ void unrepairable(const std::string& message) {
   throw StorageError(StorageErrorKind::Corruption, message);
 }
 
-// Sidecar entries read from disk with each one's slot fingerprint and whether its checksum holds.
+// Sidecar entries read from disk with each one's slot fingerprint and computed checksum.
 struct EntryBatch {
   Bytes bytes;
   std::vector<std::uint32_t> fingerprints;
-  std::vector<std::uint8_t> checksumsMatch;
   std::vector<std::uint32_t> checksums;
 };
 
@@ -59,7 +58,6 @@ void prepareEntryBatch(int indexFd, std::uint64_t position, std::uint64_t entrie
   batch.bytes.resize(static_cast<std::size_t>(entries * format::indexEntryBytes));
   readExact(indexFd, batch.bytes.data(), batch.bytes.size(), position);
   batch.fingerprints.resize(static_cast<std::size_t>(entries));
-  batch.checksumsMatch.resize(static_cast<std::size_t>(entries));
   batch.checksums.resize(static_cast<std::size_t>(entries));
   indexChecksums(batch.bytes.data(), format::indexEntryBytes, batch.checksums.size(), batch.checksums.data());
   for (std::uint64_t i = 0; i < entries; ++i) {
@@ -67,7 +65,6 @@ void prepareEntryBatch(int indexFd, std::uint64_t position, std::uint64_t entrie
     Digest digest{};
     std::memcpy(digest.data(), entry, 32);
     batch.fingerprints[i] = NativeStore::indexFingerprint(digest);
-    batch.checksumsMatch[i] = batch.checksums[i] == getBigEndian32(entry + 48);
   }
 }
 
@@ -121,7 +118,7 @@ void NativeStore::refreshIndex() {
       const std::uint64_t length = getBigEndian64(entry + 40);
       Digest digest{};
       std::memcpy(digest.data(), entry, 32);
-      const bool consistent = batch.checksumsMatch[i] != 0 &&
+      const bool consistent = batch.checksums[i] == getBigEndian32(entry + 48) &&
                               offset == expected + format::recordHeaderBytes &&
                               length <= format::maxObjectBytes && packSize >= offset &&
                               packSize - offset >= length && !isZero(digest);

@@ -238,11 +238,8 @@ Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
       storeHashed(plan[i].encoded, plan[i].digest);
     }
   }
-  for (std::size_t i = 0; i < plan.size(); ++i) {
-    if (i + slotLookahead < plan.size()) {
-      nodeCache.prefetch(plan[i + slotLookahead].digest);
-    }
-    rememberNode(plan[i].digest, plan[i].encoded.data(), plan[i].encoded.size());
+  for (PlannedNode& node : plan) {
+    rememberNode(node.digest, node.encoded.data(), node.encoded.size());
   }
   return result;
 }
@@ -409,31 +406,15 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
     // A planned child counts as changed: were it equal to the old child after all, the branch
     // planned from it is this node again, whose store finds it stored and whose digest is `root`.
     bool changed = false;
-    struct Run {
-      std::size_t begin;
-      std::size_t end;
-      unsigned child;
-    };
-    std::array<Run, 16> runs;
-    std::array<Digest, 16> walked;
-    std::size_t runCount = 0;
-    for (std::size_t runBegin = begin; runBegin < end; ++runCount) {
+    for (std::size_t runBegin = begin; runBegin < end;) {
       const unsigned n = nibble(updates[runBegin].key, branchDepth);
       std::size_t runEnd = runBegin + 1;
       while (runEnd < end && nibble(updates[runEnd].key, branchDepth) == n) {
         ++runEnd;
       }
-      require(StorageErrorKind::Internal, runCount < runs.size(), "unsorted tree update batch");
-      runs[runCount] = Run{runBegin, runEnd, n};
-      walked[runCount] = node.children[n];
-      runBegin = runEnd;
-    }
-    // The children on the updates' paths are asked of memory together before the first is walked.
-    nodeCache.prefetchCells(walked.data(), runCount);
-    for (std::size_t r = 0; r < runCount; ++r) {
-      const auto [runBegin, runEnd, n] = runs[r];
       children[n] = planApply(plan, node.children[n], updates, runBegin, runEnd, branchDepth + 1);
       changed = changed || children[n].planned != 0 || children[n].digest != node.children[n];
+      runBegin = runEnd;
     }
     if (!changed) {
       return TreeRef{root};

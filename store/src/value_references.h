@@ -52,14 +52,6 @@ public:
     references_.insert(references_.end(), references.begin(), references.end());
     slots_[slot] = static_cast<std::uint32_t>(entries_.size());
   }
-  // Asks the processor for the value's home slot ahead of a `find` or `insert`.
-  void prefetch(const Digest& value) const {
-    if (!slots_.empty()) {
-      std::size_t home;
-      std::memcpy(&home, value.data(), sizeof home);
-      __builtin_prefetch(&slots_[home & (slots_.size() - 1)]);
-    }
-  }
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
   // Forgets every value but keeps the memory.
