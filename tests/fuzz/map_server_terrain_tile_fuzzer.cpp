@@ -36,9 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto tile = server::decodeTerrainTile(bytes, &serverError);
   const auto client = velto::map::decodeMapTerrainTile(bytes, &clientError);
   check(tile.has_value() == serverError.isEmpty());
+  // Past the header length check, where the client refuses a long id, the server goes on: it may
+  // accept the tile or refuse it for a later fault (a file length, a dataset id, a CRC).
   const bool longId = size >= 64 && (data[48] | (data[49] << 8)) > 128;
-  if (longId && client.has_value() != tile.has_value()) {
-    check(!client && clientError == QLatin1String("Terrain tile header length is invalid"));
+  if (longId && !client && clientError == QLatin1String("Terrain tile header length is invalid")) {
     return 0;
   }
   check(tile.has_value() == client.has_value());
