@@ -9,6 +9,7 @@
 
 #include <velto/store/bundle_limits.h>
 #include <velto/store/repository.h>
+#include <velto/store/scratch_file.h>
 
 #include <algorithm>
 #include <chrono>
@@ -95,6 +96,28 @@ TEST(RevisionBundleExportTest, TheVisitedSetGrowsAtHalfLoadAndTheSortSpillsFullB
   EXPECT_EQ(seen.size(), 513u);
   EXPECT_TRUE(visited.contains(digestOf(100)));
   EXPECT_FALSE(visited.contains(digestOf(9999)));
+  EXPECT_FALSE(visited.inScratchFile());
+
+  // Past 16 MiB of slots the table moves into a scratch file charged to the budget, keeping
+  // every hash.
+  {
+    DiskBundleHashes large(dir.path(), 200000);
+    EXPECT_FALSE(large.inScratchFile());
+    EXPECT_EQ(internalScratchReservedBytes(), 0u);
+    constexpr std::uint32_t held = (DiskBundleHashes::largestInMemoryBytes / 32) / 2 + 1;
+    for (std::uint32_t n = 0; n < held; ++n) {
+      ASSERT_TRUE(large.insert(digestOf(n)));
+    }
+    EXPECT_TRUE(large.inScratchFile());
+    EXPECT_EQ(internalScratchReservedBytes(), 2 * DiskBundleHashes::largestInMemoryBytes);
+    EXPECT_FALSE(large.insert(digestOf(0)));
+    EXPECT_FALSE(large.insert(digestOf(held - 1)));
+    EXPECT_FALSE(large.contains(digestOf(held)));
+    std::uint64_t counted = 0;
+    large.forEach([&](const Digest&) { ++counted; });
+    EXPECT_EQ(counted, held);
+  }
+  EXPECT_EQ(internalScratchReservedBytes(), 0u);
 
   for (std::uint32_t count : {2047u, 2048u, 5000u}) {
     SortedBundleHashes sorted(dir.path());
