@@ -5,8 +5,6 @@
 
 #include <velto/store/zofta_sys.h>
 
-#include <sys/mman.h>
-
 #include <cstring>
 
 namespace velto::zofta {
@@ -32,35 +30,6 @@ int compareIndexedHash(const std::uint8_t* a, const std::uint8_t* b) {
 }
 
 }  // namespace
-
-void ScratchMapping::map(int fd, std::uint64_t length, bool writable, const char* context) {
-  reset();
-  if (length == 0) {
-    return;
-  }
-  void* view = sys::mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
-  if (view == MAP_FAILED) {
-    throwSystemError(context);
-  }
-  data_ = static_cast<std::uint8_t*>(view);
-  length_ = length;
-#ifdef MADV_POPULATE_WRITE
-  if (writable) {
-    // The scratch tables are written all over (visited sets, marks, summaries), so they are
-    // faulted in writable at once: page by page, each page would fault twice, once read and once
-    // written. Advice only: where the system cannot, the pages fault in as they are reached.
-    (void)madvise(view, length, MADV_POPULATE_WRITE);
-  }
-#endif
-}
-
-void ScratchMapping::reset() noexcept {
-  if (data_ != nullptr) {
-    sys::munmap(data_, length_);
-    data_ = nullptr;
-    length_ = 0;
-  }
-}
 
 BundleLocationIndex::BundleLocationIndex(const std::filesystem::path& scratchDirectory)
     : file_(createScratchFile(scratchDirectory, "bundle-index")) {}
@@ -191,16 +160,14 @@ BundleVerificationTables::BundleVerificationTables(const std::filesystem::path& 
   if (count == 0) {
     return;
   }
-  marksFile_ = AccountedScratchFile(createScratchFile(scratchDirectory, "bundle-marks"));
   require(StorageErrorKind::LimitExceeded, count <= std::uint64_t{INT64_MAX},
           "verification marks exceed file address limits");
-  marksFile_.allocate(count, "reserve temporary verification marks");
-  marks_.map(marksFile_.fd(), count, true, "map temporary verification marks");
+  marks_ = ScratchTable(scratchDirectory, "bundle-marks", count, "reserve temporary verification marks",
+                        "map temporary verification marks");
   require(StorageErrorKind::LimitExceeded, count < 0x222222222222223ull,
           "replication trie summary table exceeds file address limits");
-  summariesFile_ = AccountedScratchFile(createScratchFile(scratchDirectory, "trie-summaries"));
-  summariesFile_.allocate(count * summaryEntryBytes, "reserve temporary trie summary table");
-  summaries_.map(summariesFile_.fd(), count * summaryEntryBytes, true, "map temporary trie summary table");
+  summaries_ = ScratchTable(scratchDirectory, "trie-summaries", count * summaryEntryBytes,
+                            "reserve temporary trie summary table", "map temporary trie summary table");
 }
 
 std::optional<std::uint8_t> BundleVerificationTables::lookupMark(const Digest& hash) const {

@@ -1,13 +1,13 @@
 #pragma once
 
 // The scratch structures of a bundle import: the index of where each object lies in the
-// bundle (48 bytes per object, in bundle order), the verification marks (one byte per object)
-// and the trie summaries (three 20-byte slots per object), each in an unlinked, budget-charged
-// scratch file mapped into memory.
+// bundle (48 bytes per object, in bundle order) in an unlinked, budget-charged scratch file
+// mapped into memory, the verification marks (one byte per object) and the trie summaries (three
+// 20-byte slots per object) in scratch tables.
 
 #include "kept_objects.h"
 #include "logical_graph_verification.h"
-#include "scratch_files.h"
+#include "scratch_table.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -20,30 +20,6 @@ namespace velto::zofta {
 struct BundleLocation {
   std::uint64_t offset = 0;
   std::uint64_t length = 0;
-};
-
-// A read-write or read-only shared mapping of a scratch file.
-class ScratchMapping {
-public:
-  ScratchMapping() = default;
-  ~ScratchMapping() { reset(); }
-  ScratchMapping(const ScratchMapping&) = delete;
-  ScratchMapping& operator=(const ScratchMapping&) = delete;
-
-  void map(int fd, std::uint64_t length, bool writable, const char* context);
-  // Takes over the other's mapping.
-  void adopt(ScratchMapping& other) noexcept {
-    reset();
-    data_ = std::exchange(other.data_, nullptr);
-    length_ = std::exchange(other.length_, 0);
-  }
-  void reset() noexcept;
-  std::uint8_t* data() const { return data_; }
-  std::uint64_t length() const { return length_; }
-
-private:
-  std::uint8_t* data_ = nullptr;
-  std::uint64_t length_ = 0;
 };
 
 class BundleLocationIndex {
@@ -110,10 +86,8 @@ private:
   std::uint8_t* summarySlot(const Digest& hash, unsigned trieKind, bool& inBundle) const;
 
   const BundleLocationIndex& index_;
-  AccountedScratchFile marksFile_;
-  AccountedScratchFile summariesFile_;
-  ScratchMapping marks_;
-  ScratchMapping summaries_;
+  ScratchTable marks_;
+  ScratchTable summaries_;
   std::uint64_t marked_ = 0;
   std::uint64_t summaryCount_ = 0;
 };

@@ -3,9 +3,7 @@
 #include "store_io.h"
 
 #include <velto/store/bundle_limits.h>
-#include <velto/store/zofta_sys.h>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -54,16 +52,16 @@ std::pair<std::uint64_t, bool> DiskBundleHashes::slot(const Digest& hash, const 
 
 void DiskBundleHashes::prefetch(const Digest& hash) const {
   if (capacity_ != 0) {
-    __builtin_prefetch(table_ + homeSlot(hash, capacity_) * 32);
+    __builtin_prefetch(table_.data() + homeSlot(hash, capacity_) * 32);
   }
 }
 
 bool DiskBundleHashes::contains(const Digest& hash) {
-  return slot(hash, table_, capacity_).second;
+  return slot(hash, table_.data(), capacity_).second;
 }
 
 bool DiskBundleHashes::insert(const Digest& hash) {
-  auto [index, present] = slot(hash, table_, capacity_);
+  auto [index, present] = slot(hash, table_.data(), capacity_);
   if (present) {
     return false;
   }
@@ -73,9 +71,9 @@ bool DiskBundleHashes::insert(const Digest& hash) {
     require(StorageErrorKind::LimitExceeded, capacity_ < (std::uint64_t{1} << 57),
             "temporary export hash table exceeds file size limit");
     resize(capacity_ * 2, "export-visited-grow");
-    index = slot(hash, table_, capacity_).first;
+    index = slot(hash, table_.data(), capacity_).first;
   }
-  std::memcpy(table_ + index * 32, hash.data(), 32);
+  std::memcpy(table_.data() + index * 32, hash.data(), 32);
   ++count_;
   return true;
 }
@@ -83,42 +81,22 @@ bool DiskBundleHashes::insert(const Digest& hash) {
 void DiskBundleHashes::resize(std::uint64_t capacity, const char* purpose) {
   require(StorageErrorKind::LimitExceeded, capacity < (std::uint64_t{1} << 58),
           "temporary export hash table exceeds file size limit");
-  const std::uint64_t bytes = 32 * capacity;
-  std::unique_ptr<std::uint8_t, detail::LargeBlockDeleter> memory;
-  AccountedScratchFile grown;
-  ScratchMapping mapped;
-  std::uint8_t* table = nullptr;
-  if (bytes <= largestInMemoryBytes) {
-    memory.reset(static_cast<std::uint8_t*>(detail::allocateLarge(bytes)));
-    std::memset(memory.get(), 0, bytes);
-    table = memory.get();
-  } else {
-    grown = AccountedScratchFile(createScratchFile(directory_, purpose));
-    grown.allocate(bytes, "size export visited table");
-    if (sys::ftruncate(grown.fd(), static_cast<std::int64_t>(bytes)) != 0) {
-      throwSystemError("size export visited table");
-    }
-    mapped.map(grown.fd(), bytes, true, "map export visited table");
-    table = mapped.data();
-  }
+  ScratchTable grown(directory_, purpose, 32 * capacity, "size export visited table",
+                     "map export visited table");
   if (capacity_ != 0) {
     forEach([&](const Digest& hash) {
-      const std::uint64_t index = slot(hash, table, capacity).first;
-      std::memcpy(table + index * 32, hash.data(), 32);
+      const std::uint64_t index = slot(hash, grown.data(), capacity).first;
+      std::memcpy(grown.data() + index * 32, hash.data(), 32);
     });
   }
-  mapping_.reset();
-  mapping_.adopt(mapped);
-  memory_ = std::move(memory);
-  file_ = std::move(grown);
-  table_ = table;
+  table_ = std::move(grown);
   capacity_ = capacity;
 }
 
 void DiskBundleHashes::forEach(const std::function<void(const Digest&)>& fn) {
   for (std::uint64_t i = 0; i < capacity_; ++i) {
     Digest hash;
-    std::memcpy(hash.data(), table_ + i * 32, 32);
+    std::memcpy(hash.data(), table_.data() + i * 32, 32);
     if (!isZero(hash)) {
       fn(hash);
     }

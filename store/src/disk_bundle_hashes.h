@@ -1,20 +1,15 @@
 #pragma once
 
-// The visited set of a full bundle export: an open-addressing hash set of 32-byte hashes (slot i
-// at byte 32·i, all zero = empty), doubling at half load. A table of up to 16 MiB is held in
-// memory; a larger one lives in a budget-charged scratch file, probed through a shared mapping,
-// so that the page cache, not the heap, holds it.
+// The visited set of a full bundle export: an open-addressing hash set of 32-byte hashes in a
+// scratch table (slot i at byte 32·i, all zero = empty), doubling at half load.
 
-#include "bundle_location_index.h"
-#include "large_table_allocator.h"
-#include "scratch_files.h"
+#include "scratch_table.h"
 
 #include <velto/store/storage_error.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <utility>
 
 namespace velto::zofta {
@@ -22,9 +17,6 @@ namespace velto::zofta {
 class DiskBundleHashes {
 public:
   static constexpr std::uint64_t initialCapacity = 1024;
-  // The largest table held in memory: a file's pages cost a fault and a block reservation each
-  // when first written, several times what probing the table costs.
-  static constexpr std::uint64_t largestInMemoryBytes = std::uint64_t{16} << 20;
 
   // `expectedCount`: how many hashes the caller expects at most (it sizes the first table).
   explicit DiskBundleHashes(std::filesystem::path scratchDirectory, std::uint64_t expectedCount = 0);
@@ -40,7 +32,7 @@ public:
   std::uint64_t count() const { return count_; }
   std::uint64_t capacity() const { return capacity_; }
   // Whether the table lives in a scratch file (else in memory).
-  bool inScratchFile() const { return mapping_.data() != nullptr; }
+  bool inScratchFile() const { return table_.inScratchFile(); }
 
 private:
   // The slot index and whether the hash is present there.
@@ -49,11 +41,7 @@ private:
   void resize(std::uint64_t capacity, const char* purpose);
 
   std::filesystem::path directory_;
-  AccountedScratchFile file_;
-  ScratchMapping mapping_;
-  std::unique_ptr<std::uint8_t, detail::LargeBlockDeleter> memory_;
-  // The slots: the memory block or the mapping.
-  std::uint8_t* table_ = nullptr;
+  ScratchTable table_;
   std::uint64_t capacity_ = 0;
   std::uint64_t count_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "bundle_test_support.h"
 #include "disk_bundle_hashes.h"
 #include "native_store.h"
+#include "scratch_table.h"
 #include "sorted_reference_edges.h"
 
 #include <velto/store/bundle_limits.h>
@@ -104,12 +105,12 @@ TEST(RevisionBundleExportTest, TheVisitedSetGrowsAtHalfLoadAndTheSortSpillsFullB
     DiskBundleHashes large(dir.path(), 200000);
     EXPECT_FALSE(large.inScratchFile());
     EXPECT_EQ(internalScratchReservedBytes(), 0u);
-    constexpr std::uint32_t held = (DiskBundleHashes::largestInMemoryBytes / 32) / 2 + 1;
+    constexpr std::uint32_t held = (ScratchTable::largestInMemoryBytes / 32) / 2 + 1;
     for (std::uint32_t n = 0; n < held; ++n) {
       ASSERT_TRUE(large.insert(digestOf(n)));
     }
     EXPECT_TRUE(large.inScratchFile());
-    EXPECT_EQ(internalScratchReservedBytes(), 2 * DiskBundleHashes::largestInMemoryBytes);
+    EXPECT_EQ(internalScratchReservedBytes(), 2 * ScratchTable::largestInMemoryBytes);
     EXPECT_FALSE(large.insert(digestOf(0)));
     EXPECT_FALSE(large.insert(digestOf(held - 1)));
     EXPECT_FALSE(large.contains(digestOf(held)));
@@ -134,6 +135,35 @@ TEST(RevisionBundleExportTest, TheVisitedSetGrowsAtHalfLoadAndTheSortSpillsFullB
     }
     EXPECT_EQ(got, std::vector<Digest>(expected.begin(), expected.end()));
   }
+}
+
+TEST(ScratchTableTest, SmallTablesLiveInMemoryLargeOnesInAChargedScratchFileAllZeroAtFirst) {
+  test::ScratchDir dir("velto-scratch-table");
+  for (const std::uint64_t length :
+       {std::uint64_t{1}, std::uint64_t{3} << 20, ScratchTable::largestInMemoryBytes,
+        ScratchTable::largestInMemoryBytes + 1}) {
+    SCOPED_TRACE(length);
+    ScratchTable table(dir.path(), "bundle-marks", length, "reserve", "map");
+    const bool inFile = length > ScratchTable::largestInMemoryBytes;
+    EXPECT_EQ(table.inScratchFile(), inFile);
+    EXPECT_EQ(internalScratchReservedBytes(), inFile ? length : 0u);
+    ASSERT_EQ(table.length(), length);
+    EXPECT_TRUE(std::all_of(table.data(), table.data() + length, [](std::uint8_t b) { return b == 0; }));
+    table.data()[length - 1] = 7;
+    ScratchTable moved(std::move(table));
+    EXPECT_EQ(moved.data()[length - 1], 7);
+    EXPECT_EQ(table.data(), nullptr);
+  }
+  EXPECT_EQ(internalScratchReservedBytes(), 0u);
+  // A file over the budget is refused; a table in memory is not charged.
+  setInternalScratchLimit(4096);
+  EXPECT_NO_THROW(ScratchTable(dir.path(), "bundle-marks", 1 << 20, "reserve", "map"));
+  EXPECT_STORAGE_ERROR(
+      ScratchTable(dir.path(), "bundle-marks", ScratchTable::largestInMemoryBytes + 1, "reserve", "map"),
+      StorageErrorKind::Busy, "native internal scratch limit exceeded");
+  setInternalScratchLimit(0);
+  EXPECT_EQ(internalScratchReservedBytes(), 0u);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(BundleLimitsTest, TheByteRuleComesFirstAndZeroSetsNoCeiling) {
