@@ -1,6 +1,7 @@
 #include "logical_graph_verification.h"
 
 #include "kept_objects.h"
+#include "large_table_allocator.h"
 #include "reference_index_verification.h"
 #include "store_io.h"
 
@@ -162,7 +163,7 @@ private:
   }
   void grow() {
     ++generation_;
-    std::vector<Entry> old(slots_.size() * 2);
+    Slots old(slots_.size() * 2);
     old.swap(slots_);
     for (const Entry& entry : old) {
       if (entry.used) {
@@ -170,7 +171,9 @@ private:
       }
     }
   }
-  std::vector<Entry> slots_;
+  // On huge pages where the system gives them: the walk probes all over a table of megabytes.
+  using Slots = std::vector<Entry, detail::LargeTableAllocator<Entry>>;
+  Slots slots_;
   std::size_t used_ = 0;
   std::uint64_t generation_ = 0;
 };
