@@ -4,6 +4,8 @@
 // open-addressing table of positions in an append-only list, with no allocation per lookup and no
 // node per object. Kept payloads do not move while the table lives (until `clear`).
 
+#include "large_table_allocator.h"
+
 #include <velto/store/storage_error.h>
 
 #include <algorithm>
@@ -138,7 +140,7 @@ private:
   }
   void grow() { rebuild(slots_.size() * 2); }
   void rebuild(std::size_t slotCount) {
-    std::vector<std::uint64_t> grown(slotCount, 0);
+    Slots grown(slotCount, 0);
     slots_.swap(grown);
     for (std::size_t i = 0; i < size_; ++i) {
       slots_[slotOf(entryAt(i).first)] = slotValue(entryAt(i).first, i + 1);
@@ -190,8 +192,10 @@ private:
   std::size_t size_ = 0;
   // A slot holds an entry's position + 1 and, above it, the upper half of its digest's first
   // word (bits no table size here uses for the home), so that a probe passes other digests'
-  // slots without reading their entries.
-  std::vector<std::uint64_t> slots_;
+  // slots without reading their entries. On huge pages where the system gives them: the passes
+  // of an operation probe all over a table of megabytes.
+  using Slots = std::vector<std::uint64_t, detail::LargeTableAllocator<std::uint64_t>>;
+  Slots slots_;
 };
 
 }  // namespace velto::zofta
