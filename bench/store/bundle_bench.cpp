@@ -198,20 +198,31 @@ bool readBundleBytes(benchmark::State& state, const NetworkHistory& h, Bytes& by
 }
 
 // Each export from a newly opened handle, which proves the whole graph (the open not timed).
+// The export's phases, averaged over the iterations.
+void reportExportPhases(benchmark::State& state, const BundleExportProfile& profile) {
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["collect_ms"] = profile.collectMs / n;
+  state.counters["check_ms"] = profile.checkMs / n;
+  state.counters["verify_ms"] = profile.verifyMs / n;
+  state.counters["write_ms"] = profile.writeMs / n;
+}
+
 void BM_BundleExportFull(benchmark::State& state) {
   NetworkHistory& h = history();
+  BundleExportProfile profile;
   for (auto _ : state) {
     state.PauseTiming();
     auto repository = std::make_unique<Repository>(h.store);
     ScratchFile file = repository->createScratchFile();
     state.ResumeTiming();
-    repository->exportRevisionBundle(project, "main", file.fd(), {});
+    repository->exportRevisionBundle(project, "main", file.fd(), {}, &profile);
     state.PauseTiming();
     repository.reset();
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
   state.SetLabel("sha256 " + h.bundleDigest);
+  reportExportPhases(state, profile);
 }
 BENCHMARK(BM_BundleExportFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -224,11 +235,13 @@ void BM_BundleExportFullVerifiedBefore(benchmark::State& state) {
     ScratchFile file = repository.createScratchFile();
     repository.exportRevisionBundle(project, "main", file.fd(), {});
   }
+  BundleExportProfile profile;
   for (auto _ : state) {
     ScratchFile file = repository.createScratchFile();
-    repository.exportRevisionBundle(project, "main", file.fd(), {});
+    repository.exportRevisionBundle(project, "main", file.fd(), {}, &profile);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
+  reportExportPhases(state, profile);
 }
 BENCHMARK(BM_BundleExportFullVerifiedBefore)->Unit(benchmark::kMillisecond)->UseRealTime();
 

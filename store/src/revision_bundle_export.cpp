@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <unordered_map>
 
 namespace velto::zofta {
@@ -201,8 +202,18 @@ void publishBundleFile(const std::filesystem::path& path, const Export& exportIn
 
 void Repository::exportRevisionBundleLocked(const ProjectId& project, const std::string& branchName,
                                             const std::optional<RevisionId>& baseRevision, int fd,
-                                            const BundleLimits& limits) {
+                                            const BundleLimits& limits, BundleExportProfile* profile) {
   detail::NativeStore& store = *store_;
+  using Clock = std::chrono::steady_clock;
+  auto phaseStart = Clock::now();
+  // Adds the time since the last phase ended to `field` of the profile.
+  const auto endPhase = [&](double BundleExportProfile::*field) {
+    const auto now = Clock::now();
+    if (profile != nullptr) {
+      profile->*field += std::chrono::duration<double, std::milli>(now - phaseStart).count();
+    }
+    phaseStart = now;
+  };
   const auto stampBefore = store.currentStamp();
   // The collection, the checks, the graph verification and the writing read the same objects:
   // each is read from the pack and hashed once.
@@ -256,6 +267,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     collectFull(store, headDigest, *visited, kept);
     header.count = visited->count();
   }
+  endPhase(&BundleExportProfile::collectMs);
   const bool allKept = visited && kept.size() == visited->count();
   const auto forEachCollected = [&](const std::function<void(const Digest&)>& fn) {
     if (allKept) {
@@ -313,6 +325,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     });
   }
   store.releaseReadCaches();
+  endPhase(&BundleExportProfile::checkMs);
 
   // A full bundle's graph is verified whole, unless this handle has verified the same closure
   // while the pack and index stayed as they are (the mark goes with the read caches).
@@ -339,6 +352,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, {}, {}, header.count, held);
     store.markVerifiedClosures({headDigest}, stampBefore);
   }
+  endPhase(&BundleExportProfile::verifyMs);
 
   visited.reset();
   std::optional<SortedBundleHashes> sorted;
@@ -416,6 +430,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     if (sys::fsync(fd) != 0) {
       throwSystemError("sync UUIDv7 revision bundle");
     }
+    endPhase(&BundleExportProfile::writeMs);
   } catch (...) {
     sys::ftruncate(fd, 0);
     throw;
@@ -423,9 +438,9 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
 }
 
 void Repository::exportRevisionBundle(const ProjectId& project, const std::string& branch, int fd,
-                                      const BundleLimits& limits) {
+                                      const BundleLimits& limits, BundleExportProfile* profile) {
   const detail::OperationLock lock(*store_, true);
-  exportRevisionBundleLocked(project, branch, std::nullopt, fd, limits);
+  exportRevisionBundleLocked(project, branch, std::nullopt, fd, limits, profile);
 }
 
 void Repository::exportIncrementalRevisionBundle(const ProjectId& project, const std::string& branch,

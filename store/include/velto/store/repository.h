@@ -195,7 +195,7 @@ public:
   // private temporary name and a hard link. An incremental bundle holds what a recipient at
   // `baseRevision` lacks.
   void exportRevisionBundle(const ProjectId& project, const std::string& branch, int fd,
-                            const BundleLimits& limits);
+                            const BundleLimits& limits, BundleExportProfile* profile = nullptr);
   void exportIncrementalRevisionBundle(const ProjectId& project, const std::string& branch,
                                        const RevisionId& baseRevision, int fd, const BundleLimits& limits);
   void exportRevisionBundle(const ProjectId& project, const std::string& branch,
@@ -205,7 +205,7 @@ public:
                                        const BundleLimits& limits);
   void exportRevisionBundleLocked(const ProjectId& project, const std::string& branch,
                                   const std::optional<RevisionId>& baseRevision, int fd,
-                                  const BundleLimits& limits);
+                                  const BundleLimits& limits, BundleExportProfile* profile = nullptr);
   // Verifies the whole bundle (read from the regular file `fd`) before it stores anything, then
   // stores its objects, publishes its revisions parents first and creates or fast-forwards
   // `branch`. A damaged bundle is `InvalidInput` (corruption found in it carries the prefix

@@ -40,6 +40,16 @@ struct BundleImportResult {
   friend bool operator==(const BundleImportResult&, const BundleImportResult&) = default;
 };
 
+// Where an export spent its time (milliseconds): the collection of the objects (reading and
+// hashing them included), their checks, the graph verification of a full bundle, and the
+// sorting, writing and flushing.
+struct BundleExportProfile {
+  double collectMs = 0;
+  double checkMs = 0;
+  double verifyMs = 0;
+  double writeMs = 0;
+};
+
 // Where an import spent its time (milliseconds) and what it read before storing.
 struct BundleImportProfile {
   double readMs = 0;
