@@ -321,6 +321,19 @@ TEST(RevisionBundleExportTest, BundlesOfAFixedHistoryKeepTheirBytes) {
   };
   EXPECT_EQ(digestOfBundle(std::nullopt), "33e96431bfbce05bd45f8036d4642b818d2450e78174225dbdb5e5593cdcf5d6");
   EXPECT_EQ(digestOfBundle(ids[4]), "2d162a591ee5a1c88e20631b8362e496cc1e1edbe2bdd648a41986523468600d");
+
+  // Asked for its phases, a new handle's export writes the same bytes and times each phase.
+  Repository fresh(dir.path() / "repo");
+  BundleExportProfile profile;
+  ScratchFile file = fresh.createScratchFile();
+  fresh.exportRevisionBundle(bundleProject, "main", file.fd(), {}, &profile);
+  Bytes bytes(static_cast<std::size_t>(::lseek(file.fd(), 0, SEEK_END)));
+  ASSERT_EQ(::pread(file.fd(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  EXPECT_EQ(toHex(sha256(bytes)), "33e96431bfbce05bd45f8036d4642b818d2450e78174225dbdb5e5593cdcf5d6");
+  EXPECT_GT(profile.collectMs, 0);
+  EXPECT_GT(profile.checkMs, 0);
+  EXPECT_GT(profile.verifyMs, 0);
+  EXPECT_GT(profile.writeMs, 0);
 }
 
 // A handle that has proved a branch's whole graph (by an export or a repository verification)
