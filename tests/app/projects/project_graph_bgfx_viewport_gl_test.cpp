@@ -454,6 +454,9 @@ TEST_F(ProjectGraphViewportGlTest, DrawsTheSamePictureAsThePainter) {
     }
     ProjectGraphBgfxViewport* viewport = viewportOf(*graph_);
     ASSERT_TRUE(waitFor([&] { return viewport->isAttached(); }));
+    // Each graph's first fit moves its camera: the zoom comes after both, or a late fit on a
+    // loaded machine leaves the two views apart.
+    ASSERT_TRUE(waitFor([&] { return !painted->initialFitPending() && !graph_->initialFitPending(); }));
     settle();
     zoomTo(*painted, 1.5);
     zoomTo(*graph_, 1.5);
