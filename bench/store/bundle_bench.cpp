@@ -398,7 +398,8 @@ void BM_GraphVerificationOfTheBundleObjects(benchmark::State& state) {
 BENCHMARK(BM_GraphVerificationOfTheBundleObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The floor of writing a bundle (and of storing its objects into a pack): the bundle's bytes
-// written in 1 MiB pieces to a new file beside the repository and flushed to disk once.
+// written in 1 MiB pieces to a new file beside the repository, the disk asked to start on every
+// 2 MiB written, as the export does, and flushed to disk once.
 void BM_WriteAndFlushTheBundleBytes(benchmark::State& state) {
   NetworkHistory& h = history();
   const Bytes bytes(h.bundleBytes, 0x5a);
@@ -411,6 +412,9 @@ void BM_WriteAndFlushTheBundleBytes(benchmark::State& state) {
       if (fd < 0 || ::pwrite(fd, bytes.data() + at, n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) {
         state.SkipWithError("write failed");
         return;
+      }
+      if ((at + n) % (piece * 2) == 0) {
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
       }
     }
     if (::fsync(fd) != 0) {
@@ -469,19 +473,43 @@ void BM_PublishOneFlushedFilePerRevision(benchmark::State& state) {
 }
 BENCHMARK(BM_PublishOneFlushedFilePerRevision)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_GitBundleCreate(benchmark::State& state) {
+// `git bundle create` of the history's branch into `name` beside it, each time anew; with `flush`,
+// the file is then flushed to disk in the same timed run: git writes its bundle without flushing
+// it, where the store's export must flush its output.
+void gitBundleCreate(benchmark::State& state, const char* name, bool flush) {
   NetworkHistory& h = history();
-  const fs::path out = h.directory / "git-created.bundle";
+  const fs::path out = h.directory / name;
   for (auto _ : state) {
     fs::remove(out);
     if (!run("git -C '" + h.git.string() + "' bundle create '" + out.string() + "' main")) {
       state.SkipWithError("git bundle create failed");
       return;
     }
+    if (flush) {
+      const int fd = ::open(out.c_str(), O_RDONLY | O_CLOEXEC);
+      const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+      if (fd >= 0) {
+        ::close(fd);
+      }
+      if (!flushed) {
+        state.SkipWithError("flushing git's bundle failed");
+        return;
+      }
+    }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(out)));
 }
+
+void BM_GitBundleCreate(benchmark::State& state) {
+  gitBundleCreate(state, "git-created.bundle", false);
+}
 BENCHMARK(BM_GitBundleCreate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// git's bundle made as durable as the store's export.
+void BM_GitBundleCreateFlushed(benchmark::State& state) {
+  gitBundleCreate(state, "git-created-flushed.bundle", true);
+}
+BENCHMARK(BM_GitBundleCreateFlushed)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BundleImportFull(benchmark::State& state) {
   NetworkHistory& h = history();

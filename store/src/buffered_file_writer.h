@@ -6,6 +6,7 @@
 #include "store_io.h"
 
 #include <velto/store/storage_error.h>
+#include <velto/store/zofta_sys.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,7 +18,10 @@ class BufferedFileWriter {
 public:
   static constexpr std::uint64_t bufferBytes = 1 << 20;
 
-  explicit BufferedFileWriter(int fd, std::uint64_t offset = 0) : fd_(fd), offset_(offset) {
+  // With `startWriteback`, the disk is asked to start on each piece written (for a file that is
+  // flushed once at its end).
+  explicit BufferedFileWriter(int fd, std::uint64_t offset = 0, bool startWriteback = false)
+      : fd_(fd), offset_(offset), startWriteback_(startWriteback), startedAt_(offset) {
     buffer_.reserve(bufferBytes);
   }
 
@@ -28,6 +32,7 @@ public:
     if (length >= bufferBytes) {
       writeExact(fd_, data, length, offset_);
       offset_ += length;
+      wroteSome();
       return;
     }
     buffer_.insert(buffer_.end(), data, data + length);
@@ -37,12 +42,24 @@ public:
       writeExact(fd_, buffer_.data(), buffer_.size(), offset_);
       offset_ += buffer_.size();
       buffer_.clear();
+      wroteSome();
     }
   }
 
 private:
+  // The final flush then waits only for the last pieces.
+  void wroteSome() {
+    if (startWriteback_ && offset_ - startedAt_ >= writebackBytes) {
+      (void)sys::startWriteback(fd_);
+      startedAt_ = offset_;
+    }
+  }
+  static constexpr std::uint64_t writebackBytes = std::uint64_t{2} << 20;
+
   int fd_;
   std::uint64_t offset_;
+  bool startWriteback_;
+  std::uint64_t startedAt_;
   Bytes buffer_;
 };
 

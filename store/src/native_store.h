@@ -90,6 +90,8 @@ public:
   void syncPack();
   // Writes the buffered appends without flushing them to disk.
   void flushPackBuffer();
+  // Asks the disk to start on the pack bytes written so far (a hint; `syncPack` makes them durable).
+  void startPackWriteback();
   // Reads the written objects among `digests` not held in memory yet in order of their pack
   // offsets, neighbours in one read, checks each against its digest and keeps it: tree nodes
   // (`nodes`) in `nodeCache`, other objects in `objectCache` (inside an operation). Objects it

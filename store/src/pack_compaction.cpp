@@ -235,8 +235,8 @@ CompactionResult Repository::compact() {
     if (indexFd < 0) {
       throwSystemError("create compacted index");
     }
-    BufferedFileWriter packOut(packFd);
-    BufferedFileWriter indexOut(indexFd);
+    BufferedFileWriter packOut(packFd, 0, true);
+    BufferedFileWriter indexOut(indexFd, 0, true);
     indexOut.append(reinterpret_cast<const std::uint8_t*>(format::indexMagic.data()),
                     format::indexHeaderBytes);
     std::uint64_t newPackEnd = 0;

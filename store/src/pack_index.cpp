@@ -59,6 +59,7 @@ void NativeStore::storeHashed(const Bytes& bytes, const Digest& digest) {
   const std::size_t bufferLimit = batchedPackAppend ? std::size_t{64} << 20 : std::size_t{4} << 20;
   if (pendingPack.size() >= bufferLimit) {
     flushPackBuffer();
+    startPackWriteback();
   }
 }
 
@@ -84,6 +85,12 @@ std::vector<Digest> NativeStore::storeBatch(const std::vector<Bytes>& objects) {
       objects, [](const Bytes& object) -> const Bytes& { return object; }, digests);
   storeHashedBatch(objects, digests);
   return digests;
+}
+
+void NativeStore::startPackWriteback() {
+  // Only a hint: the disk starts on what is written while the rest is put together, so that the
+  // flush that makes the pack durable waits only for the tail.
+  (void)sys::startWriteback(packFd);
 }
 
 void NativeStore::flushPackBuffer() {

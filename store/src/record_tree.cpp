@@ -13,6 +13,8 @@
 #include <velto/store/bundle_limits.h>
 #include <velto/store/zofta_crypto.h>
 
+#include <velto/store/zofta_sys.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -237,6 +239,12 @@ Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
       }
       storeHashed(plan[i].encoded, plan[i].digest);
     }
+  }
+  // A large update's nodes go to the file now, and the disk starts on them while the nodes are
+  // remembered and the revision is written.
+  if (pendingPack.size() >= std::size_t{1} << 20) {
+    flushPackBuffer();
+    startPackWriteback();
   }
   for (PlannedNode& node : plan) {
     rememberNode(node.digest, node.encoded.data(), node.encoded.size());

@@ -397,7 +397,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   }
   try {
     const Bytes head = bundle::encodeHeader(header);
-    BufferedFileWriter out(fd);
+    BufferedFileWriter out(fd, 0, true);
     out.append(head.data(), head.size());
     std::uint8_t entry[bundle::entryHeadBytes];
     const auto writeEntry = [&](const Digest& digest, const Bytes& bytes) {

@@ -156,6 +156,10 @@ std::vector<int> fsyncEach(const std::vector<int>& fds) {
   return errors;
 }
 
+int startWriteback(int fd) {
+  return current().startWriteback(fd);
+}
+
 int open(const PathArg& path, int flags, int mode) {
   return current().open(path.c_str(), flags, mode);
 }

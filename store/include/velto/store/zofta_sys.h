@@ -193,6 +193,9 @@ int fchmod(int fd, int mode);
 // many small files overlap and share the file system's journal commits instead of waiting on
 // the disk one after another. Returns each file's errno (0 when flushed).
 std::vector<int> fsyncEach(const std::vector<int>& fds);
+// Starts writing the file's dirty pages to disk without waiting for them (a hint: `fsync` still
+// decides durability).
+int startWriteback(int fd);
 // Sets the file's modification time (nanoseconds since 1970), as futimens(2) with the access time
 // left alone; the change time becomes the present.
 int setModifiedTime(int fd, std::int64_t modifiedNs);
