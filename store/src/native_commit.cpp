@@ -25,17 +25,27 @@ bool zeroKey(const ModelKey& key) {
 }
 
 // Key order (bytewise) from two big-endian words: `<` on the arrays is a library call per
-// comparison, and a commit sorts its 10,000 keys twice.
-bool commitKeyBefore(const ModelKey& a, const ModelKey& b) {
+// comparison, and a commit sorts its 10,000 keys twice. An object, not a function, so that the
+// sorts that take it compare in place rather than through a pointer.
+constexpr auto commitKeyBefore = [](const ModelKey& a, const ModelKey& b) {
   const std::uint64_t a0 = getBigEndian64(a.data());
   const std::uint64_t b0 = getBigEndian64(b.data());
   return a0 != b0 ? a0 < b0 : getBigEndian64(a.data() + 8) < getBigEndian64(b.data() + 8);
+};
+
+// Key equality a word at a time (`==` on the arrays is a library call too).
+bool sameCommitKey(const ModelKey& a, const ModelKey& b) {
+  std::uint64_t x[2];
+  std::uint64_t y[2];
+  std::memcpy(x, a.data(), sizeof x);
+  std::memcpy(y, b.data(), sizeof y);
+  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
 }
 
 // Ascending and without repeats, in key order.
 void sortKeys(std::vector<ModelKey>& keys) {
   std::sort(keys.begin(), keys.end(), commitKeyBefore);
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end(), sameCommitKey), keys.end());
 }
 
 // A reference that a change drops or adds: the target's referrer list loses or gains `referrer`.
@@ -220,18 +230,19 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     }
   }
   std::sort(edits.begin(), edits.end(), [](const ReferrerEdit& a, const ReferrerEdit& b) {
-    return a.target != b.target ? commitKeyBefore(a.target, b.target)
-                                : commitKeyBefore(a.referrer, b.referrer);
+    return !sameCommitKey(a.target, b.target) ? commitKeyBefore(a.target, b.target)
+                                              : commitKeyBefore(a.referrer, b.referrer);
   });
   edits.erase(std::unique(edits.begin(), edits.end(),
                           [](const ReferrerEdit& a, const ReferrerEdit& b) {
-                            return a.target == b.target && a.referrer == b.referrer && a.added == b.added;
+                            return sameCommitKey(a.target, b.target) &&
+                                   sameCommitKey(a.referrer, b.referrer) && a.added == b.added;
                           }),
               edits.end());
   {
     std::vector<TreeKey> targets;
     for (std::size_t i = 0; i < edits.size(); ++i) {
-      if (i == 0 || edits[i].target != edits[i - 1].target) {
+      if (i == 0 || !sameCommitKey(edits[i].target, edits[i - 1].target)) {
         targets.push_back(edits[i].target);
       }
     }
@@ -249,7 +260,7 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     std::size_t last = first;
     std::vector<ModelKey> removed;
     std::vector<ModelKey> added;
-    for (; last < edits.size() && edits[last].target == target; ++last) {
+    for (; last < edits.size() && sameCommitKey(edits[last].target, target); ++last) {
       (edits[last].added ? added : removed).push_back(edits[last].referrer);
     }
     std::vector<ModelKey> current = readReferrers(referencesRoot, target);
