@@ -33,25 +33,47 @@ constexpr auto commitKeyBefore = [](const ModelKey& a, const ModelKey& b) {
   return a0 != b0 ? a0 < b0 : getBigEndian64(a.data() + 8) < getBigEndian64(b.data() + 8);
 };
 
-// Key equality a word at a time (`==` on the arrays is a library call too).
-bool sameCommitKey(const ModelKey& a, const ModelKey& b) {
-  std::uint64_t x[2];
-  std::uint64_t y[2];
-  std::memcpy(x, a.data(), sizeof x);
-  std::memcpy(y, b.data(), sizeof y);
-  return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+// A key as its two big-endian words, which order as the key's bytes do: the sorts of a network
+// save (tens of thousands of keys) compare and move these, not the byte arrays.
+struct KeyWords {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  friend bool operator==(const KeyWords&, const KeyWords&) = default;
+};
+
+bool wordsBefore(const KeyWords& a, const KeyWords& b) {
+  return a.high != b.high ? a.high < b.high : a.low < b.low;
+}
+
+KeyWords keyWords(const ModelKey& key) {
+  return {getBigEndian64(key.data()), getBigEndian64(key.data() + 8)};
+}
+
+ModelKey keyOf(const KeyWords& words) {
+  ModelKey key;
+  putBigEndian64(key.data(), words.high);
+  putBigEndian64(key.data() + 8, words.low);
+  return key;
 }
 
 // Ascending and without repeats, in key order.
 void sortKeys(std::vector<ModelKey>& keys) {
-  std::sort(keys.begin(), keys.end(), commitKeyBefore);
-  keys.erase(std::unique(keys.begin(), keys.end(), sameCommitKey), keys.end());
+  std::vector<KeyWords> words(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    words[i] = keyWords(keys[i]);
+  }
+  std::sort(words.begin(), words.end(), wordsBefore);
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  keys.resize(words.size());
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    keys[i] = keyOf(words[i]);
+  }
 }
 
 // A reference that a change drops or adds: the target's referrer list loses or gains `referrer`.
 struct ReferrerEdit {
-  ModelKey target;
-  ModelKey referrer;
+  KeyWords target;
+  KeyWords referrer;
   bool added = false;
 };
 
@@ -92,8 +114,11 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
   for (const Change& change : changes) {
     ordered.push_back(&change);
   }
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const Change* a, const Change* b) { return commitKeyBefore(a->key, b->key); });
+  // A model commit's changes come in key order already.
+  const auto before = [](const Change* a, const Change* b) { return commitKeyBefore(a->key, b->key); };
+  if (!std::is_sorted(ordered.begin(), ordered.end(), before)) {
+    std::stable_sort(ordered.begin(), ordered.end(), before);
+  }
   std::vector<TreeUpdate> updates;
   std::vector<const Bytes*> values;
   updates.reserve(ordered.size());
@@ -136,8 +161,25 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
 
 PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, const Digest& referencesRoot,
                                                          std::vector<ModelChange> changes) {
-  std::sort(changes.begin(), changes.end(),
-            [](const ModelChange& a, const ModelChange& b) { return commitKeyBefore(a.key, b.key); });
+  // Ordered through a table of their keys' words (a change is large to move), which then serves
+  // the look-ups of references' targets among the changes.
+  std::vector<KeyWords> changeWords(changes.size());
+  {
+    std::vector<std::pair<KeyWords, std::size_t>> order(changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      order[i] = {keyWords(changes[i].key), i};
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+      return a.first != b.first ? wordsBefore(a.first, b.first) : a.second < b.second;
+    });
+    std::vector<ModelChange> sorted;
+    sorted.reserve(changes.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      changeWords[i] = order[i].first;
+      sorted.push_back(std::move(changes[order[i].second]));
+    }
+    changes.swap(sorted);
+  }
   for (std::size_t i = 0; i < changes.size(); ++i) {
     require(StorageErrorKind::InvalidInput, !zeroKey(changes[i].key), "null model UUID is not allowed");
     require(StorageErrorKind::InvalidInput, i == 0 || changes[i - 1].key != changes[i].key,
@@ -151,10 +193,11 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     }
   }
   const auto batchChange = [&](const ModelKey& key) -> const ModelChange* {
-    const auto found =
-        std::lower_bound(changes.begin(), changes.end(), key,
-                         [](const ModelChange& c, const ModelKey& k) { return commitKeyBefore(c.key, k); });
-    return found != changes.end() && found->key == key ? &*found : nullptr;
+    const KeyWords words = keyWords(key);
+    const auto found = std::lower_bound(changeWords.begin(), changeWords.end(), words, wordsBefore);
+    return found != changeWords.end() && *found == words
+               ? &changes[static_cast<std::size_t>(found - changeWords.begin())]
+               : nullptr;
   };
   // The changed keys' paths and old values, and the paths of the references' targets, are read
   // in batches by pack offset first; the checks below then read them from memory.
@@ -211,14 +254,14 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     const std::vector<ModelKey>& newReferences = change.record ? change.record->references : none;
     for (const ModelKey& target : oldReferences) {
       if (!std::binary_search(newReferences.begin(), newReferences.end(), target)) {
-        edits.push_back({target, change.key, false});
+        edits.push_back({keyWords(target), keyWords(change.key), false});
       }
     }
     for (const ModelKey& target : newReferences) {
       require(StorageErrorKind::InvalidInput, !zeroKey(target) && target != change.key,
               "invalid model UUID reference");
       if (std::find(oldReferences.begin(), oldReferences.end(), target) == oldReferences.end()) {
-        edits.push_back({target, change.key, true});
+        edits.push_back({keyWords(target), keyWords(change.key), true});
       }
       if (const ModelChange* targetChange = batchChange(target)) {
         require(StorageErrorKind::InvalidInput, targetChange->record.has_value(),
@@ -230,20 +273,18 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     }
   }
   std::sort(edits.begin(), edits.end(), [](const ReferrerEdit& a, const ReferrerEdit& b) {
-    return !sameCommitKey(a.target, b.target) ? commitKeyBefore(a.target, b.target)
-                                              : commitKeyBefore(a.referrer, b.referrer);
+    return a.target != b.target ? wordsBefore(a.target, b.target) : wordsBefore(a.referrer, b.referrer);
   });
   edits.erase(std::unique(edits.begin(), edits.end(),
                           [](const ReferrerEdit& a, const ReferrerEdit& b) {
-                            return sameCommitKey(a.target, b.target) &&
-                                   sameCommitKey(a.referrer, b.referrer) && a.added == b.added;
+                            return a.target == b.target && a.referrer == b.referrer && a.added == b.added;
                           }),
               edits.end());
   {
     std::vector<TreeKey> targets;
     for (std::size_t i = 0; i < edits.size(); ++i) {
-      if (i == 0 || !sameCommitKey(edits[i].target, edits[i - 1].target)) {
-        targets.push_back(edits[i].target);
+      if (i == 0 || edits[i].target != edits[i - 1].target) {
+        targets.push_back(keyOf(edits[i].target));
       }
     }
     std::vector<Digest> indexes;
@@ -256,12 +297,13 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
   }
   std::vector<TargetReferrers> finalReferrers;
   for (std::size_t first = 0; first < edits.size();) {
-    const ModelKey& target = edits[first].target;
+    const KeyWords targetWords = edits[first].target;
+    const ModelKey target = keyOf(targetWords);
     std::size_t last = first;
     std::vector<ModelKey> removed;
     std::vector<ModelKey> added;
-    for (; last < edits.size() && sameCommitKey(edits[last].target, target); ++last) {
-      (edits[last].added ? added : removed).push_back(edits[last].referrer);
+    for (; last < edits.size() && edits[last].target == targetWords; ++last) {
+      (edits[last].added ? added : removed).push_back(keyOf(edits[last].referrer));
     }
     std::vector<ModelKey> current = readReferrers(referencesRoot, target);
     sortKeys(current);
