@@ -276,9 +276,6 @@ public:
       return value;
     }
   };
-  struct DigestEqual {
-    bool operator()(const Digest& a, const Digest& b) const noexcept { return sameDigest(a, b); }
-  };
   // 64 MiB: the trees of a network of 100,000 records (about 50 MiB with their cells).
   NodeCache nodeCache{64ull << 20};
   // What fstat said of the pack and the index when the last operation ended.
@@ -287,7 +284,9 @@ public:
   // Small payloads (records, revision records) read by operations, kept between them as the
   // tree nodes are and dropped with them; consulted only inside an operation, whose start has
   // checked the files.
-  std::unordered_map<Digest, Bytes, DigestHash, DigestEqual> objectCache;
+  // An open-addressing table: a node-based map took two misses per look-up, and a load looks up
+  // every record it reads.
+  KeptObjects objectCache;
   std::uint64_t objectCacheBytes = 0;
   int operationDepth = 0;
   // The references of model values (by value digest) that operations wrote or read, kept between

@@ -124,7 +124,7 @@ Bytes NativeStore::load(const Digest& digest, bool keep) {
     }
   }
   if (operationDepth > 0) {
-    if (const auto cached = objectCache.find(digest); cached != objectCache.end()) {
+    if (const KeptObjects::Entry* cached = objectCache.find(digest)) {
       return cached->second;
     }
   }
@@ -178,7 +178,7 @@ void NativeStore::rememberObject(const Digest& digest, const Bytes& bytes) {
   if (objectCacheBytes + cost > cacheBudget) {
     return;
   }
-  if (objectCache.try_emplace(digest, bytes).second) {
+  if (objectCache.emplace(digest, bytes)) {
     objectCacheBytes += cost;
   }
 }

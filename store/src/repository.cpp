@@ -184,7 +184,7 @@ std::optional<std::pair<PackFileStamp, PackFileStamp>> NativeStore::currentStamp
 void NativeStore::dropReadCaches() {
   // The node table keeps its slots: the next operation reads about as many nodes again.
   nodeCache.reset();
-  objectCache.clear();
+  objectCache.reset();
   objectCacheBytes = 0;
   valueReferences.reset();
   verifiedClosures.clear();
