@@ -12,7 +12,6 @@
 
 #include <velto/store/bundle_limits.h>
 #include <velto/store/zofta_crypto.h>
-
 #include <velto/store/zofta_sys.h>
 
 #include <algorithm>
