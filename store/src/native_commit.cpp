@@ -24,15 +24,6 @@ bool zeroKey(const ModelKey& key) {
   return std::all_of(key.begin(), key.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-// Key order (bytewise) from two big-endian words: `<` on the arrays is a library call per
-// comparison, and a commit sorts its 10,000 keys twice. An object, not a function, so that the
-// sorts that take it compare in place rather than through a pointer.
-constexpr auto commitKeyBefore = [](const ModelKey& a, const ModelKey& b) {
-  const std::uint64_t a0 = getBigEndian64(a.data());
-  const std::uint64_t b0 = getBigEndian64(b.data());
-  return a0 != b0 ? a0 < b0 : getBigEndian64(a.data() + 8) < getBigEndian64(b.data() + 8);
-};
-
 // A key as its two big-endian words, which order as the key's bytes do: the sorts of a network
 // save (tens of thousands of keys) compare and move these, not the byte arrays.
 struct KeyWords {
@@ -48,6 +39,13 @@ bool wordsBefore(const KeyWords& a, const KeyWords& b) {
 KeyWords keyWords(const ModelKey& key) {
   return {getBigEndian64(key.data()), getBigEndian64(key.data() + 8)};
 }
+
+// Key order (bytewise) by the keys' words: `<` on the arrays is a library call per comparison.
+// An object, not a function, so that the sorts that take it compare in place rather than
+// through a pointer.
+constexpr auto commitKeyBefore = [](const ModelKey& a, const ModelKey& b) {
+  return wordsBefore(keyWords(a), keyWords(b));
+};
 
 ModelKey keyOf(const KeyWords& words) {
   ModelKey key;
