@@ -156,8 +156,9 @@ TEST_F(MapTilesQueueTest, OtherOriginsOvertakeAFullOrigin) {
                                                 QStringLiteral("p/9/%1/2").arg(i),
                                                 QStringLiteral("q%1").arg(i), cachePath(100 + i)));
   }
-  // Six slow ones run; the quick ones pass the two slow ones queued ahead of them.
-  ASSERT_TRUE(test::tileTestWaitFor([&] { return ready.size() == 3; }));
+  // Six slow ones run; the quick ones pass the two slow ones queued ahead of them. The quick ones
+  // can be answered before the last slow request has reached its server: both are waited for.
+  ASSERT_TRUE(test::tileTestWaitFor([&] { return ready.size() == 3 && slow.inside() >= 6; }));
   EXPECT_EQ(slow.inside(), 6);
   for (const auto& signal : ready) {
     EXPECT_TRUE(signal[0].toString().startsWith(u'q'));
