@@ -175,14 +175,37 @@ constexpr std::uint64_t foldFactor(unsigned n) {
   return reflected;
 }
 
+// floor(x^64 / P) bit-reversed over 33 bits: Barrett's factor for the last 64 bits.
+constexpr std::uint64_t barrettQuotient() {
+  constexpr unsigned __int128 polynomial = 0x104C11DB7u;
+  unsigned __int128 remainder = static_cast<unsigned __int128>(1) << 64;
+  std::uint64_t quotient = 0;
+  for (int bit = 64; bit >= 32; --bit) {
+    if (((remainder >> bit) & 1) != 0) {
+      quotient |= std::uint64_t{1} << (bit - 32);
+      remainder ^= polynomial << (bit - 32);
+    }
+  }
+  std::uint64_t reflected = 0;
+  for (unsigned bit = 0; bit < 33; ++bit) {
+    reflected |= ((quotient >> bit) & 1) << (32 - bit);
+  }
+  return reflected;
+}
+
 __attribute__((target("pclmul,sse2"))) void foldedChecksums(const std::uint8_t* data, std::size_t stride,
                                                             std::size_t count, std::uint32_t* out) {
   // Each 16-byte block is carried into the next by two carry-less products (its low half by
-  // x^160, its high half by x^96), leaving 16 bytes with the entry's CRC for the tables; entries
-  // do not wait on each other, so the processor overlaps them.
+  // x^160, its high half by x^96). The last 16 bytes are carried down to 64 bits (x^96) and to
+  // 32 (x^64), and Barrett's reduction takes the remainder: no table look-ups, and entries do
+  // not wait on each other, so the processor overlaps them.
   const __m128i factors =
       _mm_set_epi64x(static_cast<long long>(foldFactor(96)), static_cast<long long>(foldFactor(160)));
-  const __m128i start = _mm_cvtsi32_si128(-1);
+  const __m128i lastFactor = _mm_cvtsi64_si128(static_cast<long long>(foldFactor(64)));
+  // The reversed polynomial (low half) and Barrett's quotient (high half).
+  const __m128i barrett = _mm_set_epi64x(static_cast<long long>(barrettQuotient()), 0x1DB710641ll);
+  const __m128i low32 = _mm_cvtsi32_si128(-1);
+  const __m128i start = low32;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = data + i * stride;
     __m128i folded = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entry)), start);
@@ -192,10 +215,12 @@ __attribute__((target("pclmul,sse2"))) void foldedChecksums(const std::uint8_t* 
                                            _mm_clmulepi64_si128(folded, factors, 0x11)),
                              next);
     }
-    // What is left is the remainder of these 16 bytes from a zero register.
-    alignas(16) std::uint8_t rest[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(rest), folded);
-    out[i] = ~crcEightBytes(crcEightBytes(0, rest), rest + 8);
+    __m128i rest = _mm_xor_si128(_mm_clmulepi64_si128(folded, factors, 0x10), _mm_srli_si128(folded, 8));
+    rest = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(rest, low32), lastFactor, 0x00),
+                         _mm_srli_si128(rest, 4));
+    __m128i quotient = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(rest, low32), barrett, 0x10), low32);
+    rest = _mm_xor_si128(rest, _mm_clmulepi64_si128(quotient, barrett, 0x00));
+    out[i] = ~static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(rest, 4)));
   }
 }
 
