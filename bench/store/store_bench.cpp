@@ -1,8 +1,12 @@
 // Speed of the versioned store engine: durable writes of many small objects and of one large
 // one, side by side with the same writes into SQLite (Qt Sql, one transaction, synchronous
-// FULL); lookups among a million objects; opening that repository; rebuilding its sidecar.
+// FULL); lookups among a million objects; opening that repository, beside the floors of its
+// work; rebuilding its sidecar.
 
+#include "large_table_allocator.h"
 #include "native_store.h"
+#include "pack_format.h"
+#include "store_io.h"
 
 #include <velto/store/repository.h>
 
@@ -14,7 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -195,6 +201,100 @@ void BM_OpenAMillionObjectRepository(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OpenAMillionObjectRepository)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Floors of that open, on the same sidecar: what any open of this format does whatever its code.
+// It reads the sidecar (a million entries of 52 bytes) from the page cache, checks every entry's
+// checksum, and sets up its tables: the ordinals' locations in order and a slot for every digest
+// at random in a table of the open's size, allocated afresh (linear probing, the least a table
+// without order needs).
+// The sidecar's entries, read once.
+struct MillionSidecar {
+  std::vector<std::uint8_t> bytes;
+  std::size_t entries = 0;
+  const std::uint8_t* entry(std::size_t i) const {
+    return bytes.data() + format::indexHeaderBytes + i * format::indexEntryBytes;
+  }
+};
+
+MillionSidecar millionSidecar() {
+  std::ifstream in(millionRepository() / "objects.idx", std::ios::binary);
+  MillionSidecar sidecar;
+  sidecar.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  sidecar.entries = (sidecar.bytes.size() - format::indexHeaderBytes) / format::indexEntryBytes;
+  return sidecar;
+}
+
+void BM_FloorReadMillionEntrySidecar(benchmark::State& state) {
+  const fs::path path = millionRepository() / "objects.idx";
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const auto size = static_cast<std::uint64_t>(fs::file_size(path));
+  // The open's pieces: 8,192 entries at a time into one buffer.
+  std::vector<std::uint8_t> buffer(8192 * format::indexEntryBytes);
+  for (auto _ : state) {
+    for (std::uint64_t at = 0; at < size; at += buffer.size()) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - at));
+      if (::pread(fd, buffer.data(), n, static_cast<off_t>(at)) != static_cast<ssize_t>(n)) {
+        state.SkipWithError("short read of the sidecar");
+        break;
+      }
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  ::close(fd);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
+}
+BENCHMARK(BM_FloorReadMillionEntrySidecar)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FloorChecksumsOfAMillionEntries(benchmark::State& state) {
+  const MillionSidecar sidecar = millionSidecar();
+  std::vector<std::uint32_t> checksums(sidecar.entries);
+  for (auto _ : state) {
+    indexChecksums(sidecar.entry(0), format::indexEntryBytes, sidecar.entries, checksums.data());
+    benchmark::DoNotOptimize(checksums.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sidecar.entries));
+}
+BENCHMARK(BM_FloorChecksumsOfAMillionEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FloorTablesOfAMillionEntries(benchmark::State& state) {
+  const MillionSidecar sidecar = millionSidecar();
+  const std::size_t entries = sidecar.entries;
+  std::vector<std::uint32_t> fingerprints(entries);
+  std::size_t slotCount = 16;
+  while (slotCount < 10 * entries / 7 + 2) {
+    slotCount *= 2;
+  }
+  const std::size_t mask = slotCount - 1;
+  constexpr std::size_t lookAhead = 16;
+  for (auto _ : state) {
+    // Where each digest goes, worked out before the table is touched, as the open does.
+    for (std::size_t i = 0; i < entries; ++i) {
+      Digest digest{};
+      std::memcpy(digest.data(), sidecar.entry(i), 32);
+      fingerprints[i] = detail::NativeStore::indexFingerprint(digest);
+    }
+    std::vector<std::uint64_t, detail::LargeTableAllocator<std::uint64_t>> table(slotCount, 0);
+    std::vector<std::uint64_t> offsets(entries);
+    std::vector<std::uint32_t> lengths(entries);
+    for (std::size_t i = 0; i < entries; ++i) {
+      if (i + lookAhead < entries) {
+        __builtin_prefetch(table.data() + (fingerprints[i + lookAhead] & mask));
+      }
+      offsets[i] = i;
+      lengths[i] = 32;
+      std::size_t slot = fingerprints[i] & mask;
+      while (table[slot] != 0) {
+        slot = (slot + 1) & mask;
+      }
+      table[slot] = std::uint64_t{fingerprints[i]} << 32 | (i + 1);
+    }
+    benchmark::DoNotOptimize(table.data());
+    benchmark::DoNotOptimize(offsets.data());
+    benchmark::DoNotOptimize(lengths.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(entries));
+}
+BENCHMARK(BM_FloorTablesOfAMillionEntries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RebuildSidecarOfAMillion(benchmark::State& state) {
   const fs::path& dir = millionRepository();

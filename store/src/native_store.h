@@ -137,8 +137,24 @@ public:
                   const PackLocation& location);
   // The table part of `indexEntry`: the slot value (fingerprint << 32 | ordinal) goes in, or
   // replaces the earlier entry of the same digest. The caller has set the ordinal's location and
-  // reserved the table.
-  void insertSlot(std::uint64_t value, const Digest& digest);
+  // reserved the table. Inline: the open inserts a million at a time.
+  void insertSlot(std::uint64_t value, const Digest& digest) {
+    const auto fingerprint = static_cast<std::uint32_t>(value >> 32);
+    const std::size_t mask = indexSlots.size() - 1;
+    for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
+      const std::uint64_t current = indexSlots[slot];
+      if (current == 0) {
+        indexSlots[slot] = value;
+        ++indexCount;
+        return;
+      }
+      if (static_cast<std::uint32_t>(current >> 32) == fingerprint && replaceSlot(slot, value, digest)) {
+        return;
+      }
+    }
+  }
+  // Whether the slot's entry has the digest; if so the slot takes `value` instead.
+  bool replaceSlot(std::size_t slot, std::uint64_t value, const Digest& digest);
   // Where the digest's payload lies if the first entry sharing its fingerprint is its own: found
   // without reading the sidecar, and only as good as the payload's hash check that must follow.
   std::optional<PackLocation> probableLocation(const Digest& digest) const;
@@ -146,7 +162,11 @@ public:
   // the caller has read; no sidecar read.
   bool indexHoldsOrdinal(const Digest& digest, std::uint64_t ordinal) const;
   // Asks the processor for a digest's first slot ahead of its insertion (bulk indexing).
-  void prefetchSlot(std::uint32_t fingerprint) const;
+  void prefetchSlot(std::uint32_t fingerprint) const {
+    if (!indexSlots.empty()) {
+      __builtin_prefetch(indexSlots.data() + (fingerprint & (indexSlots.size() - 1)));
+    }
+  }
   void readIndexedEntry(std::uint64_t ordinal, std::uint8_t* out);
   Digest indexedHash(std::uint64_t ordinal);
   void reserveIndexEntries(std::uint64_t n);

@@ -474,31 +474,19 @@ void NativeStore::indexEntry(const Digest& digest, std::uint64_t entryOffset, st
   insertSlot(std::uint64_t{fingerprint} << 32 | ordinal, digest);
 }
 
-void NativeStore::insertSlot(std::uint64_t value, const Digest& digest) {
-  const auto fingerprint = static_cast<std::uint32_t>(value >> 32);
-  const std::size_t mask = indexSlots.size() - 1;
-  for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
-    const std::uint64_t current = indexSlots[slot];
-    if (current == 0) {
-      indexSlots[slot] = value;
-      ++indexCount;
-      return;
-    }
-    if (static_cast<std::uint32_t>(current >> 32) != fingerprint) {
-      continue;
-    }
-    if (indexedHash(current & 0xFFFFFFFFu) == digest) {
-      // The later record of a digest wins; a cached location of the earlier one goes.
-      indexSlots[slot] = value;
-      if (!locationCache.empty()) {
-        CachedLocation& cached = locationCache[fingerprint & (locationCache.size() - 1)];
-        if (cached.offset != 0 && cached.digest == digest) {
-          cached.offset = 0;
-        }
-      }
-      return;
+bool NativeStore::replaceSlot(std::size_t slot, std::uint64_t value, const Digest& digest) {
+  if (indexedHash(indexSlots[slot] & 0xFFFFFFFFu) != digest) {
+    return false;
+  }
+  // The later record of a digest wins; a cached location of the earlier one goes.
+  indexSlots[slot] = value;
+  if (!locationCache.empty()) {
+    CachedLocation& cached = locationCache[(value >> 32) & (locationCache.size() - 1)];
+    if (cached.offset != 0 && cached.digest == digest) {
+      cached.offset = 0;
     }
   }
+  return true;
 }
 
 std::optional<PackLocation> NativeStore::probableLocation(const Digest& digest) const {
@@ -537,12 +525,6 @@ bool NativeStore::indexHoldsOrdinal(const Digest& digest, std::uint64_t ordinal)
     if (value == wanted) {
       return true;
     }
-  }
-}
-
-void NativeStore::prefetchSlot(std::uint32_t fingerprint) const {
-  if (!indexSlots.empty()) {
-    __builtin_prefetch(indexSlots.data() + (fingerprint & (indexSlots.size() - 1)));
   }
 }
 
