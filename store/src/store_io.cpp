@@ -224,6 +224,57 @@ __attribute__((target("pclmul,sse2"))) void foldedChecksums(const std::uint8_t* 
   }
 }
 
+#define VELTO_WIDE_CLMUL __attribute__((target("avx2,vpclmulqdq,pclmul")))
+
+VELTO_WIDE_CLMUL __m256i bothHalves(__m128i half) {
+  return _mm256_broadcastsi128_si256(half);
+}
+
+// 16 bytes at `offset` of two entries, the first's in the low half.
+VELTO_WIDE_CLMUL __m256i blockPair(const std::uint8_t* first, const std::uint8_t* second,
+                                   std::size_t offset) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first + offset))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + offset)), 1);
+}
+
+// As above, two entries at a time, one in each half of 32-byte registers.
+VELTO_WIDE_CLMUL void foldedChecksumPairs(const std::uint8_t* data, std::size_t stride, std::size_t pairs,
+                                          std::uint32_t* out) {
+  const __m256i factors = bothHalves(
+      _mm_set_epi64x(static_cast<long long>(foldFactor(96)), static_cast<long long>(foldFactor(160))));
+  const __m256i lastFactor = bothHalves(_mm_cvtsi64_si128(static_cast<long long>(foldFactor(64))));
+  const __m256i barrett =
+      bothHalves(_mm_set_epi64x(static_cast<long long>(barrettQuotient()), 0x1DB710641ll));
+  const __m256i low32 = bothHalves(_mm_cvtsi32_si128(-1));
+  for (std::size_t i = 0; i < pairs; ++i) {
+    const std::uint8_t* first = data + 2 * i * stride;
+    const std::uint8_t* second = first + stride;
+    __m256i folded = _mm256_xor_si256(blockPair(first, second, 0), low32);
+    for (std::size_t block = 16; block < 48; block += 16) {
+      folded = _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(folded, factors, 0x00),
+                                                 _mm256_clmulepi64_epi128(folded, factors, 0x11)),
+                                blockPair(first, second, block));
+    }
+    __m256i rest =
+        _mm256_xor_si256(_mm256_clmulepi64_epi128(folded, factors, 0x10), _mm256_srli_si256(folded, 8));
+    rest = _mm256_xor_si256(_mm256_clmulepi64_epi128(_mm256_and_si256(rest, low32), lastFactor, 0x00),
+                            _mm256_srli_si256(rest, 4));
+    const __m256i quotient =
+        _mm256_and_si256(_mm256_clmulepi64_epi128(_mm256_and_si256(rest, low32), barrett, 0x10), low32);
+    rest = _mm256_xor_si256(rest, _mm256_clmulepi64_epi128(quotient, barrett, 0x00));
+    out[2 * i] = ~static_cast<std::uint32_t>(_mm256_extract_epi32(rest, 1));
+    out[2 * i + 1] = ~static_cast<std::uint32_t>(_mm256_extract_epi32(rest, 5));
+  }
+}
+
+#undef VELTO_WIDE_CLMUL
+
+bool wideCarrylessMultiplyAvailable() {
+  static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
+  return available;
+}
+
 bool carrylessMultiplyAvailable() {
   static const bool available = __builtin_cpu_supports("pclmul");
   return available;
@@ -232,7 +283,11 @@ bool carrylessMultiplyAvailable() {
 #else
 
 void foldedChecksums(const std::uint8_t*, std::size_t, std::size_t, std::uint32_t*) {}
+void foldedChecksumPairs(const std::uint8_t*, std::size_t, std::size_t, std::uint32_t*) {}
 bool carrylessMultiplyAvailable() {
+  return false;
+}
+bool wideCarrylessMultiplyAvailable() {
   return false;
 }
 
@@ -241,6 +296,12 @@ bool carrylessMultiplyAvailable() {
 }  // namespace
 
 void indexChecksums(const std::uint8_t* data, std::size_t stride, std::size_t count, std::uint32_t* out) {
+  if (wideCarrylessMultiplyAvailable()) {
+    const std::size_t pairs = count / 2;
+    foldedChecksumPairs(data, stride, pairs, out);
+    foldedChecksums(data + 2 * pairs * stride, stride, count - 2 * pairs, out + 2 * pairs);
+    return;
+  }
   if (carrylessMultiplyAvailable()) {
     foldedChecksums(data, stride, count, out);
     return;
