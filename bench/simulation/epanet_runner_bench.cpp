@@ -134,10 +134,13 @@ void runThroughRunner(benchmark::State& state, const char* name, bool cold) {
 // runner's records are, so that the comparison is about the run and not about how values are kept.
 using Steps = std::vector<std::vector<double>>;
 
-// Which entities get the values only their kind has: tank levels and volumes, pump states.
+// Which entities get the values only their kind has: tank levels and volumes, pump states; and
+// which are named by a control or rule, fixed for the run and asked once, as the runner does.
 struct Kinds {
   std::vector<int> tanks;
   std::vector<int> pumps;
+  std::vector<double> nodesInControl;
+  std::vector<double> linksInControl;
 };
 
 Kinds kindsOf(EN_Project ph, int nodes, int links) {
@@ -153,22 +156,28 @@ Kinds kindsOf(EN_Project ph, int nodes, int links) {
       kinds.pumps.push_back(i);
     }
   }
+  kinds.nodesInControl.resize(static_cast<std::size_t>(nodes));
+  for (int i = 1; i <= nodes; ++i) {
+    EN_getnodevalue(ph, i, EN_NODE_INCONTROL, &kinds.nodesInControl[static_cast<std::size_t>(i - 1)]);
+  }
+  kinds.linksInControl.resize(static_cast<std::size_t>(links));
+  for (int i = 1; i <= links; ++i) {
+    EN_getlinkvalue(ph, i, EN_LINK_INCONTROL, &kinds.linksInControl[static_cast<std::size_t>(i - 1)]);
+  }
   return kinds;
 }
 
 void readStep(EN_Project ph, int nodes, int links, const Kinds& kinds, Steps& steps) {
-  constexpr int kNodeCodes[] = {EN_FULLDEMAND, EN_DEMANDFLOW,  EN_DEMANDDEFICIT,
-                                EN_DEMAND,     EN_EMITTERFLOW, EN_LEAKAGEFLOW,
-                                EN_HEAD,       EN_PRESSURE,    EN_NODE_INCONTROL};
-  constexpr int kLinkCodes[] = {EN_FLOW,   EN_LINK_LEAKAGE, EN_VELOCITY,      EN_HEADLOSS,
-                                EN_STATUS, EN_SETTING,      EN_LINK_INCONTROL};
+  constexpr int kNodeCodes[] = {EN_FULLDEMAND,  EN_DEMANDFLOW,  EN_DEMANDDEFICIT, EN_DEMAND,
+                                EN_EMITTERFLOW, EN_LEAKAGEFLOW, EN_HEAD,          EN_PRESSURE};
+  constexpr int kLinkCodes[] = {EN_FLOW, EN_LINK_LEAKAGE, EN_VELOCITY, EN_HEADLOSS, EN_STATUS, EN_SETTING};
   constexpr int kTankCodes[] = {EN_TANKLEVEL, EN_TANKVOLUME, EN_MIXZONEVOL};
   constexpr int kPumpCodes[] = {EN_PUMP_STATE, EN_PUMP_EFFIC, EN_ENERGY};
   constexpr int kStatistics[] = {EN_ITERATIONS,     EN_RELATIVEERROR,   EN_MAXHEADERROR, EN_MAXFLOWCHANGE,
                                  EN_DEFICIENTNODES, EN_DEMANDREDUCTION, EN_LEAKAGELOSS};
   std::vector<double>& sink = steps.emplace_back();
-  sink.reserve(std::size(kNodeCodes) * static_cast<std::size_t>(nodes) +
-               std::size(kLinkCodes) * static_cast<std::size_t>(links) +
+  sink.reserve((std::size(kNodeCodes) + 1) * static_cast<std::size_t>(nodes) +
+               (std::size(kLinkCodes) + 1) * static_cast<std::size_t>(links) +
                std::size(kTankCodes) * kinds.tanks.size() + std::size(kPumpCodes) * kinds.pumps.size() +
                std::size(kStatistics) + 2);
   double v = 0.0;
@@ -177,6 +186,7 @@ void readStep(EN_Project ph, int nodes, int links, const Kinds& kinds, Steps& st
       EN_getnodevalue(ph, i, code, &v);
       sink.push_back(v);
     }
+    sink.push_back(kinds.nodesInControl[static_cast<std::size_t>(i - 1)]);
   }
   for (int i : kinds.tanks) {
     for (int code : kTankCodes) {
@@ -189,6 +199,7 @@ void readStep(EN_Project ph, int nodes, int links, const Kinds& kinds, Steps& st
       EN_getlinkvalue(ph, i, code, &v);
       sink.push_back(v);
     }
+    sink.push_back(kinds.linksInControl[static_cast<std::size_t>(i - 1)]);
   }
   for (int i : kinds.pumps) {
     for (int code : kPumpCodes) {

@@ -76,6 +76,25 @@ Failure readValues(const EpanetProject& project, bool node, const EntityContext&
   return std::nullopt;
 }
 
+// Whether the entity is named by a control or rule, asked of the toolkit the first time only.
+Failure readInControl(const EpanetProject& project, bool node, const EntityContext& entity,
+                      const char* message, std::vector<std::int8_t>& known, bool& inControl) {
+  const auto at = static_cast<std::size_t>(entity.index);
+  if (at >= known.size()) {
+    known.resize(at + 1, -1);
+  }
+  if (known[at] < 0) {
+    double value = 0.0;
+    const int code = node ? static_cast<int>(EN_NODE_INCONTROL) : static_cast<int>(EN_LINK_INCONTROL);
+    if (Failure failure = readFailure(project, node, entity, {code, &value, E::Property::None, message})) {
+      return failure;
+    }
+    known[at] = value != 0.0 ? 1 : 0;
+  }
+  inControl = known[at] == 1;
+  return std::nullopt;
+}
+
 HydraulicSimulationStatus registryMiss(const EntityContext& entity, const char* message) {
   return makeEpanetStatus(entity.stage, E::Operation::ResolveEntity, entity.type, entity.id, entity.uuid,
                           QString::fromLatin1(message));
@@ -193,7 +212,6 @@ HydraulicSimulationStatus EpanetResultReader::readNodesJunctions(HydraulicSimula
       "Junction index is missing from the EPANET registry", result.junctions,
       [this](const HydraulicNodeJunction&, const EntityContext& c,
              HydraulicSimulationResultNodeJunction& r) -> Failure {
-        double inControl = 0.0;
         Failure failure = readValues(
             project_, true, c,
             {{EN_FULLDEMAND, &r.requested_demand_m3_per_h, E::Property::Demand,
@@ -209,11 +227,12 @@ HydraulicSimulationStatus EpanetResultReader::readNodesJunctions(HydraulicSimula
              {EN_LEAKAGEFLOW, &r.leakage_flow_m3_per_h, E::Property::Leakage,
               "Failed to get junction leakage flow"},
              {EN_HEAD, &r.head_m, E::Property::Head, "Failed to get junction head"},
-             {EN_PRESSURE, &r.pressure_m, E::Property::Pressure, "Failed to get junction pressure"},
-             {EN_NODE_INCONTROL, &inControl, E::Property::None,
-              "Failed to read junction control membership"}});
-        r.in_control = inControl != 0.0;
-        return failure;
+             {EN_PRESSURE, &r.pressure_m, E::Property::Pressure, "Failed to get junction pressure"}});
+        if (failure) {
+          return failure;
+        }
+        return readInControl(project_, true, c, "Failed to read junction control membership", nodesInControl_,
+                             r.in_control);
       });
 }
 
@@ -224,16 +243,16 @@ HydraulicSimulationStatus EpanetResultReader::readNodesReservoirs(HydraulicSimul
       "Reservoir index is missing from the EPANET registry", result.reservoirs,
       [this](const HydraulicNodeReservoir&, const EntityContext& c,
              HydraulicSimulationResultNodeReservoir& r) -> Failure {
-        double inControl = 0.0;
         Failure failure = readValues(
             project_, true, c,
             {{EN_DEMAND, &r.net_demand_m3_per_h, E::Property::Demand, "Failed to get reservoir net demand"},
              {EN_HEAD, &r.head_m, E::Property::Head, "Failed to get reservoir head"},
-             {EN_PRESSURE, &r.pressure_m, E::Property::Pressure, "Failed to get reservoir pressure"},
-             {EN_NODE_INCONTROL, &inControl, E::Property::None,
-              "Failed to read reservoir control membership"}});
-        r.in_control = inControl != 0.0;
-        return failure;
+             {EN_PRESSURE, &r.pressure_m, E::Property::Pressure, "Failed to get reservoir pressure"}});
+        if (failure) {
+          return failure;
+        }
+        return readInControl(project_, true, c, "Failed to read reservoir control membership",
+                             nodesInControl_, r.in_control);
       });
 }
 
@@ -244,7 +263,6 @@ HydraulicSimulationStatus EpanetResultReader::readNodesTanks(HydraulicSimulation
       result.tanks,
       [this](const HydraulicNodeTank&, const EntityContext& c,
              HydraulicSimulationResultNodeTank& r) -> Failure {
-        double inControl = 0.0;
         Failure failure = readValues(
             project_, true, c,
             {{EN_DEMAND, &r.net_demand_m3_per_h, E::Property::Demand, "Failed to get tank net demand"},
@@ -253,10 +271,12 @@ HydraulicSimulationStatus EpanetResultReader::readNodesTanks(HydraulicSimulation
              {EN_TANKLEVEL, &r.water_level_m, E::Property::Level, "Failed to get tank level"},
              {EN_TANKVOLUME, &r.volume_m3, E::Property::Volume, "Failed to get tank volume"},
              {EN_MIXZONEVOL, &r.mixing_zone_volume_m3, E::Property::Volume,
-              "Failed to get tank mixing-zone volume"},
-             {EN_NODE_INCONTROL, &inControl, E::Property::None, "Failed to read tank control membership"}});
-        r.in_control = inControl != 0.0;
-        return failure;
+              "Failed to get tank mixing-zone volume"}});
+        if (failure) {
+          return failure;
+        }
+        return readInControl(project_, true, c, "Failed to read tank control membership", nodesInControl_,
+                             r.in_control);
       });
 }
 
@@ -307,12 +327,8 @@ HydraulicSimulationStatus EpanetResultReader::readLinksPipes(HydraulicSimulation
                 pipe.uuid,
                 QStringLiteral("Unsupported hydraulic headloss formula while reading pipe roughness"));
         }
-        double inControl = 0.0;
-        failure = readFailure(
-            project_, false, c,
-            {EN_LINK_INCONTROL, &inControl, E::Property::None, "Failed to read pipe control membership"});
-        r.in_control = inControl != 0.0;
-        return failure;
+        return readInControl(project_, false, c, "Failed to read pipe control membership", linksInControl_,
+                             r.in_control);
       });
 }
 
@@ -327,7 +343,6 @@ HydraulicSimulationStatus EpanetResultReader::readLinksPumps(HydraulicSimulation
         double open = 0.0;
         double state = 0.0;
         double efficiency = 0.0;
-        double inControl = 0.0;
         Failure failure = readValues(
             project_, false, c,
             {{EN_FLOW, &r.flow_m3_per_h, E::Property::Flow, "Failed to get pump flow"},
@@ -364,12 +379,14 @@ HydraulicSimulationStatus EpanetResultReader::readLinksPumps(HydraulicSimulation
             project_, false, c,
             {{EN_SETTING, &r.speed, E::Property::Setting, "Failed to get pump speed"},
              {EN_PUMP_EFFIC, &efficiency, E::Property::Efficiency, "Failed to get pump efficiency"},
-             {EN_ENERGY, &r.power_kw, E::Property::Energy, "Failed to get pump power"},
-             {EN_LINK_INCONTROL, &inControl, E::Property::None, "Failed to read pump control membership"}});
+             {EN_ENERGY, &r.power_kw, E::Property::Energy, "Failed to get pump power"}});
         // The toolkit gives a fraction.
         r.efficiency_percent = efficiency * 100.0;
-        r.in_control = inControl != 0.0;
-        return failure;
+        if (failure) {
+          return failure;
+        }
+        return readInControl(project_, false, c, "Failed to read pump control membership", linksInControl_,
+                             r.in_control);
       });
 }
 
@@ -420,12 +437,8 @@ HydraulicSimulationStatus EpanetResultReader::readLinksValves(HydraulicSimulatio
             return failure;
           }
         }
-        double inControl = 0.0;
-        failure = readFailure(
-            project_, false, c,
-            {EN_LINK_INCONTROL, &inControl, E::Property::None, "Failed to read valve control membership"});
-        r.in_control = inControl != 0.0;
-        return failure;
+        return readInControl(project_, false, c, "Failed to read valve control membership", linksInControl_,
+                             r.in_control);
       });
 }
 

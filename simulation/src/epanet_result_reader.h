@@ -11,7 +11,9 @@
 #include <velto/simulation/hydraulic_simulation_status.h>
 #include <velto/simulation/result_step_list.h>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace velto::simulation {
 
@@ -56,6 +58,11 @@ private:
   const EpanetIndexRegistry& registry_;
   EpanetRecordContent content_;
   EpanetIndexCache indices_;
+  // Whether each node and link (by toolkit index: 1 or 0, -1 before it is asked) is named by a
+  // control or rule. That is fixed once the project is built, and the toolkit scans every
+  // control and rule to answer, so each is asked once a run instead of at every step.
+  mutable std::vector<std::int8_t> nodesInControl_;
+  mutable std::vector<std::int8_t> linksInControl_;
 };
 
 }  // namespace velto::simulation

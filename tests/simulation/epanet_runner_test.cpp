@@ -200,6 +200,42 @@ TEST_F(Runner, ARunGivesTimelinesReportsAndSettledStates) {
   EXPECT_GT(result.quality_results[2].timeline.results.last().junctions[0].water_age_h, 0.0);
 }
 
+TEST(RunnerResults, ControlMembershipNamesWhatControlsAndRulesNameAtEveryStep) {
+  // T1 and P2 are named by a control, J1 and P1 by a rule; J2, R1 and P3 by neither.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  EpanetRunner runner;
+  const EpanetResultImport imported = runner.importInp(test::writeInputFile(
+      dir.path(),
+      "[JUNCTIONS]\n J1 10 36\n J2 5 10\n[RESERVOIRS]\n R1 60\n[TANKS]\n T1 20 5 1 10 12 0\n"
+      "[PIPES]\n P1 R1 J1 1000 300 120\n P2 J1 T1 500 200 110\n P3 J1 J2 400 150 100\n"
+      "[CONTROLS]\n LINK P2 CLOSED IF NODE T1 ABOVE 9\n"
+      "[RULES]\nRULE A\nIF JUNCTION J1 PRESSURE ABOVE 1000\nTHEN PIPE P1 STATUS IS OPEN\n"
+      "[OPTIONS]\n UNITS CMH\n[TIMES]\n DURATION 2:00\n HYDRAULIC TIMESTEP 1:00\n[END]\n"));
+  ASSERT_TRUE(imported.status.success) << imported.status.message.toStdString();
+  EpanetRunRequest request;
+  request.network = imported.network;
+  const EpanetResultRun result = runner.run(request);
+  SKIP_WITHOUT_SOLVER(result);
+  ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
+  ASSERT_GE(result.hydraulics.results.size(), 3);
+  const auto named = [](const auto& records) {
+    QStringList ids;
+    for (const auto& record : records) {
+      if (record.in_control) {
+        ids.append(record.id);
+      }
+    }
+    return ids;
+  };
+  for (const HydraulicSimulationResult& step : result.hydraulics.results) {
+    EXPECT_EQ(named(step.junctions), QStringList{QStringLiteral("J1")}) << step.time_s;
+    EXPECT_EQ(named(step.reservoirs), QStringList{}) << step.time_s;
+    EXPECT_EQ(named(step.tanks), QStringList{QStringLiteral("T1")}) << step.time_s;
+    EXPECT_EQ(named(step.pipes), (QStringList{QStringLiteral("P1"), QStringLiteral("P2")})) << step.time_s;
+  }
+}
+
 TEST_F(Runner, AFailedAnalysisDoesNotStopTheNextOne) {
   WaterQualitySolverOptions broken = chemical(QStringLiteral("Cl"));
   broken.chemical_tolerance_mg_per_l = -1.0;
