@@ -801,8 +801,16 @@ double QualitySolver::applySource(const Project& p, int n, double c, double dt, 
 
 double QualitySolver::storedMass() const {
   double m = 0.0;
-  for (std::size_t k = 1; k < linkSegs_.size(); ++k)
-    m += pool_.mass(linkSegs_[k]) + (ages_[k] ? ageClock_ * pool_.volume(linkSegs_[k]) : 0.0);
+  for (std::size_t k = 1; k < linkSegs_.size(); ++k) {
+    if (!ages_[k]) {
+      m += pool_.mass(linkSegs_[k]);
+      continue;
+    }
+    double volume = 0.0;
+    double mass = 0.0;
+    pool_.totals(linkSegs_[k], volume, mass);
+    m += mass + ageClock_ * volume;
+  }
   for (std::size_t t = 1; t < tanks_.size(); ++t)
     m += tankMass(tanks_[t], pool_);
   return m;
@@ -812,9 +820,10 @@ double QualitySolver::storedMass() const {
 double QualitySolver::linkQuality(const Project& p, int link) const {
   const Link& l = p.net.links[link];
   const double ends = (nodeQual_[l.N1] + nodeQual_[l.N2]) / 2.0;
-  const SegmentQueue& q = linkSegs_[static_cast<std::size_t>(link)];
-  const double v = pool_.volume(q);
-  return v > 0.0 ? pool_.mass(q) / v + (ages_[static_cast<std::size_t>(link)] ? ageClock_ : 0.0) : ends;
+  double v = 0.0;
+  double m = 0.0;
+  pool_.totals(linkSegs_[static_cast<std::size_t>(link)], v, m);
+  return v > 0.0 ? m / v + (ages_[static_cast<std::size_t>(link)] ? ageClock_ : 0.0) : ends;
 }
 
 namespace {

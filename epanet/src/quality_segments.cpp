@@ -62,9 +62,23 @@ double SegmentPool::mass(const SegmentQueue& q) const {
   return m;
 }
 
+void SegmentPool::totals(const SegmentQueue& q, double& volume, double& mass) const {
+  double v = 0.0;
+  double m = 0.0;
+  for (int i = q.front; i >= 0; i = (*this)[i].next) {
+    const Segment& segment = (*this)[i];
+    v += segment.v;
+    m += segment.c * segment.v;
+  }
+  volume = v;
+  mass = m;
+}
+
 double SegmentPool::average(const SegmentQueue& q, double empty) const {
-  const double v = volume(q);
-  return v > 0.0 ? mass(q) / v : empty;
+  double v = 0.0;
+  double m = 0.0;
+  totals(q, v, m);
+  return v > 0.0 ? m / v : empty;
 }
 
 }  // namespace velto::epanet

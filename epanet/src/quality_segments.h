@@ -39,6 +39,8 @@ public:
 
   double volume(const SegmentQueue& q) const;
   double mass(const SegmentQueue& q) const;
+  // Both in one walk of the queue (each summed in the same order as alone, so equal to them).
+  void totals(const SegmentQueue& q, double& volume, double& mass) const;
   // Volume-weighted quality, or `empty` without water.
   double average(const SegmentQueue& q, double empty) const;
 
