@@ -514,6 +514,16 @@ int EN_getlinkvalue(EN_Project ph, int index, int property, double* out_value) {
 
 int EN_getlinkvalues(EN_Project ph, int property, double* out_values) {
   VELTO_OPEN_PROJECT(ph, p)
+  if (property == EN_LINKQUAL) {
+    // All at once: the quality solver walks the pipes' parcels side by side.
+    if (out_values != nullptr) {
+      linkQualityResults(*p, out_values);
+      const double factor = p->Ucf[kLinkQual];
+      for (int k = 0; k < p->net.Nlinks(); ++k)
+        out_values[k] *= factor;
+    }
+    return 0;
+  }
   for (int k = 1; k <= p->net.Nlinks(); ++k) {
     double v = 0.0;
     if (int code = getLinkValue(*p, k, property, v); code != 0)

@@ -801,16 +801,8 @@ double QualitySolver::applySource(const Project& p, int n, double c, double dt, 
 
 double QualitySolver::storedMass() const {
   double m = 0.0;
-  for (std::size_t k = 1; k < linkSegs_.size(); ++k) {
-    if (!ages_[k]) {
-      m += pool_.mass(linkSegs_[k]);
-      continue;
-    }
-    double volume = 0.0;
-    double mass = 0.0;
-    pool_.totals(linkSegs_[k], volume, mass);
-    m += mass + ageClock_ * volume;
-  }
+  forEachLinkTotals(
+      [&](std::size_t k, double volume, double mass) { m += mass + (ages_[k] ? ageClock_ * volume : 0.0); });
   for (std::size_t t = 1; t < tanks_.size(); ++t)
     m += tankMass(tanks_[t], pool_);
   return m;
@@ -824,6 +816,14 @@ double QualitySolver::linkQuality(const Project& p, int link) const {
   double m = 0.0;
   pool_.totals(linkSegs_[static_cast<std::size_t>(link)], v, m);
   return v > 0.0 ? m / v + (ages_[static_cast<std::size_t>(link)] ? ageClock_ : 0.0) : ends;
+}
+
+void QualitySolver::linkQualities(const Project& p, double* out) const {
+  forEachLinkTotals([&](std::size_t link, double volume, double mass) {
+    const Link& l = p.net.links[static_cast<int>(link)];
+    out[link - 1] = volume > 0.0 ? mass / volume + (ages_[link] ? ageClock_ : 0.0)
+                                 : (nodeQual_[l.N1] + nodeQual_[l.N2]) / 2.0;
+  });
 }
 
 namespace {
@@ -844,6 +844,15 @@ double linkQualityResult(const Project& p, int link) {
     return p.qualSolver->linkQuality(p, link);
   const Link& l = p.net.links[link];
   return (p.net.nodes[l.N1].C0 + p.net.nodes[l.N2].C0) / 2.0;
+}
+
+void linkQualityResults(const Project& p, double* out) {
+  if (hasResults(p)) {
+    p.qualSolver->linkQualities(p, out);
+    return;
+  }
+  for (int k = 1; k <= p.net.Nlinks(); ++k)
+    out[k - 1] = linkQualityResult(p, k);
 }
 
 double sourceMassResult(const Project& p, int node) {

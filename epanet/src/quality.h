@@ -4,6 +4,8 @@
 // runs over the hydraulic periods of the project's hydraulics file.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -46,11 +48,54 @@ public:
   int linkCount() const { return static_cast<int>(linkSegs_.size()) - 1; }
   double nodeQuality(int node) const { return nodeQual_[static_cast<std::size_t>(node)]; }
   double linkQuality(const Project& p, int link) const;
+  // Every link's, link k's at out[k - 1], each equal to `linkQuality`'s.
+  void linkQualities(const Project& p, double* out) const;
   // Mass a source adds per minute (mass units per minute) over the last step.
   double sourceMass(int node) const { return sourceMass_[static_cast<std::size_t>(node)]; }
   const QualityMassBalance& massBalance() const;
 
 private:
+  // use(k, volume, mass) for every link k in order, each sum taken front to back along the link's
+  // parcels as `SegmentPool::totals` takes it. A pipe's parcels lie scattered over the pool, so a
+  // walk of one queue waits on memory at every parcel: several are walked side by side, and a
+  // walk that ends hands its place to the next link's.
+  template <typename Use>
+  void forEachLinkTotals(Use use) const {
+    constexpr std::size_t lanes = 16;
+    const std::size_t links = linkSegs_.size();
+    totalsVolume_.assign(links, 0.0);
+    totalsMass_.assign(links, 0.0);
+    std::size_t link[lanes];
+    int at[lanes];
+    std::size_t next = 1;
+    std::size_t busy = 0;
+    for (; busy < lanes && next < links; ++busy, ++next) {
+      link[busy] = next;
+      at[busy] = linkSegs_[next].front;
+    }
+    while (busy > 0) {
+      for (std::size_t j = 0; j < busy;) {
+        if (at[j] >= 0) {
+          const Segment& segment = pool_[at[j]];
+          totalsVolume_[link[j]] += segment.v;
+          totalsMass_[link[j]] += segment.c * segment.v;
+          at[j] = segment.next;
+          ++j;
+        } else if (next < links) {
+          link[j] = next;
+          at[j] = linkSegs_[next].front;
+          ++next;
+        } else {
+          --busy;
+          link[j] = link[busy];
+          at[j] = at[busy];
+        }
+      }
+    }
+    for (std::size_t k = 1; k < links; ++k)
+      use(k, totalsVolume_[k], totalsMass_[k]);
+  }
+
   void initState(const Project& p);
   void buildAdjacency(const Project& p);
   void initSegments(const Project& p);
@@ -140,12 +185,15 @@ private:
   std::vector<char> kind_;              // plain junctions take a short way through each step
   std::vector<double> volIn_, massIn_;  // per node during a step
   mutable QualityMassBalance balance_;
-  mutable bool finalStale_ = false;  // balance_.final awaits a new sum
+  mutable bool finalStale_ = false;                        // balance_.final awaits a new sum
+  mutable std::vector<double> totalsVolume_, totalsMass_;  // per link, for forEachLinkTotals
 };
 
 // Quality results the node and link getters give (the initial quality before a run).
 double nodeQualityResult(const Project& p, int node);
 double linkQualityResult(const Project& p, int link);
+// Every link's `linkQualityResult`, link k's at out[k - 1].
+void linkQualityResults(const Project& p, double* out);
 double sourceMassResult(const Project& p, int node);
 // The mass-balance ratio of the current or last quality run, 0 before one.
 double qualityMassBalanceRatio(const Project& p);

@@ -526,8 +526,8 @@ int recordReportQuality(Project& p, long time) {
   q->link.assign(static_cast<std::size_t>(p.net.Nlinks()), 0.0);
   for (int i = 1; i <= p.net.Nnodes(); ++i)
     EN_getnodevalue(ph, i, EN_QUALITY, &q->node[static_cast<std::size_t>(i - 1)]);
-  for (int k = 1; k <= p.net.Nlinks(); ++k)
-    EN_getlinkvalue(ph, k, EN_LINKQUAL, &q->link[static_cast<std::size_t>(k - 1)]);
+  if (p.net.Nlinks() > 0)
+    EN_getlinkvalues(ph, EN_LINKQUAL, q->link.data());
   return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace velto::simulation {
 namespace {
@@ -120,9 +121,10 @@ HydraulicSimulationStatus readNodes(const EpanetProject& project, const QList<En
 }
 
 template <typename Entity, typename Record>
-HydraulicSimulationStatus readLinks(const EpanetProject& project, const QList<Entity>& links,
-                                    const QList<int>& indices, const KindTexts& texts,
-                                    WaterQualityAnalysisType analysis, bool identity, QList<Record>& out) {
+HydraulicSimulationStatus readLinks(const EpanetProject& project, std::span<const double> known,
+                                    const QList<Entity>& links, const QList<int>& indices,
+                                    const KindTexts& texts, WaterQualityAnalysisType analysis, bool identity,
+                                    QList<Record>& out) {
   out.reserve(out.size() + links.size());
   for (qsizetype i = 0; i < links.size(); ++i) {
     const Entity& link = links[i];
@@ -132,8 +134,10 @@ HydraulicSimulationStatus readLinks(const EpanetProject& project, const QList<En
                               link.uuid, QString::fromLatin1(texts.missing));
     }
     double quality = 0.0;
-    if (Failure failure = readValue(project, false, index, EN_LINKQUAL, texts.type, link.id, link.uuid,
-                                    E::Property::Quality, texts.quality, quality)) {
+    if (static_cast<std::size_t>(index) <= known.size()) {
+      quality = known[static_cast<std::size_t>(index) - 1];
+    } else if (Failure failure = readValue(project, false, index, EN_LINKQUAL, texts.type, link.id, link.uuid,
+                                           E::Property::Quality, texts.quality, quality)) {
       return *std::move(failure);
     }
     Record& record = out.emplaceBack();
@@ -162,20 +166,30 @@ EpanetQualityResultReader::EpanetQualityResultReader(const EpanetProject& projec
                qualitySourcesOf(network.nodes_tanks)} {}
 
 HydraulicSimulationStatus EpanetQualityResultReader::read(WaterQualitySimulationResult& result) const {
-  using Step = HydraulicSimulationStatus (EpanetQualityResultReader::*)(WaterQualitySimulationResult&) const;
-  static constexpr Step steps[] = {
-      &EpanetQualityResultReader::readNodesJunctions, &EpanetQualityResultReader::readNodesReservoirs,
-      &EpanetQualityResultReader::readNodesTanks,     &EpanetQualityResultReader::readLinksPipes,
-      &EpanetQualityResultReader::readLinksPumps,     &EpanetQualityResultReader::readLinksValves,
-      &EpanetQualityResultReader::readStatistics,
-  };
-  HydraulicSimulationStatus status = makeEpanetSuccess();
-  for (Step step : steps) {
-    status = (this->*step)(result);
-    if (!status.success) {
-      break;
+  // Every link's quality in one call, which walks the pipes' parcels side by side; should it
+  // fail, each link is asked on its own, so that the failure names its link.
+  int links = 0;
+  std::vector<double> qualities;
+  std::span<const double> known;
+  if (EN_getcount(project_.handle(), EN_LINKCOUNT, &links) == 0 && links > 0) {
+    qualities.resize(static_cast<std::size_t>(links));
+    if (EN_getlinkvalues(project_.handle(), EN_LINKQUAL, qualities.data()) == 0) {
+      known = qualities;
     }
   }
+  HydraulicSimulationStatus status = makeEpanetSuccess();
+  const auto then = [&status](auto&& step) {
+    if (status.success) {
+      status = step();
+    }
+  };
+  then([&] { return readNodesJunctions(result); });
+  then([&] { return readNodesReservoirs(result); });
+  then([&] { return readNodesTanks(result); });
+  then([&] { return readLinksPipes(result, known); });
+  then([&] { return readLinksPumps(result, known); });
+  then([&] { return readLinksValves(result, known); });
+  then([&] { return readStatistics(result); });
   result.status = status;
   return status;
 }
@@ -211,7 +225,12 @@ HydraulicSimulationStatus EpanetQualityResultReader::readNodesTanks(
 
 HydraulicSimulationStatus EpanetQualityResultReader::readLinksPipes(
     WaterQualitySimulationResult& result) const {
-  return readLinks(project_, network_.links_pipes,
+  return readLinksPipes(result, {});
+}
+
+HydraulicSimulationStatus EpanetQualityResultReader::readLinksPipes(WaterQualitySimulationResult& result,
+                                                                    std::span<const double> known) const {
+  return readLinks(project_, known, network_.links_pipes,
                    indices_.of(3, network_.links_pipes, registry_.pipeIndices),
                    {E::EntityType::Pipe, "Failed to get pipe quality", nullptr,
                     "Pipe index is missing from the EPANET registry"},
@@ -220,7 +239,12 @@ HydraulicSimulationStatus EpanetQualityResultReader::readLinksPipes(
 
 HydraulicSimulationStatus EpanetQualityResultReader::readLinksPumps(
     WaterQualitySimulationResult& result) const {
-  return readLinks(project_, network_.links_pumps,
+  return readLinksPumps(result, {});
+}
+
+HydraulicSimulationStatus EpanetQualityResultReader::readLinksPumps(WaterQualitySimulationResult& result,
+                                                                    std::span<const double> known) const {
+  return readLinks(project_, known, network_.links_pumps,
                    indices_.of(4, network_.links_pumps, registry_.pumpIndices),
                    {E::EntityType::Pump, "Failed to get pump quality", nullptr,
                     "Pump index is missing from the EPANET registry"},
@@ -229,7 +253,12 @@ HydraulicSimulationStatus EpanetQualityResultReader::readLinksPumps(
 
 HydraulicSimulationStatus EpanetQualityResultReader::readLinksValves(
     WaterQualitySimulationResult& result) const {
-  return readLinks(project_, network_.links_valves,
+  return readLinksValves(result, {});
+}
+
+HydraulicSimulationStatus EpanetQualityResultReader::readLinksValves(WaterQualitySimulationResult& result,
+                                                                     std::span<const double> known) const {
+  return readLinks(project_, known, network_.links_valves,
                    indices_.of(5, network_.links_valves, registry_.valveIndices),
                    {E::EntityType::Valve, "Failed to get valve quality", nullptr,
                     "Valve index is missing from the EPANET registry"},

@@ -13,6 +13,7 @@
 #include <velto/simulation/water_quality_solver_options.h>
 
 #include <array>
+#include <span>
 
 namespace velto::simulation {
 
@@ -46,6 +47,15 @@ private:
   WaterQualityAnalysisType analysis_;
   EpanetRecordContent content_;
   EpanetIndexCache indices_;
+  // The link kinds with every link's quality read already (link k's at known[k - 1]), or with
+  // nothing read (empty): each link is then asked on its own, as is one past its end.
+  HydraulicSimulationStatus readLinksPipes(WaterQualitySimulationResult& result,
+                                           std::span<const double> known) const;
+  HydraulicSimulationStatus readLinksPumps(WaterQualitySimulationResult& result,
+                                           std::span<const double> known) const;
+  HydraulicSimulationStatus readLinksValves(WaterQualitySimulationResult& result,
+                                            std::span<const double> known) const;
+
   // Per node kind (junctions, reservoirs, tanks), whether each node has a quality source: looked
   // up once, not in the network's records at every step.
   std::array<QList<bool>, 3> sources_;

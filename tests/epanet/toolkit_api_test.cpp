@@ -264,6 +264,50 @@ TEST_F(InitProject, DeletingALinkDropsItsControlsAndRenumbers) {
   EXPECT_EQ(EN_deletenode(p, t1, EN_CONDITIONAL), 259);  // links still attached
 }
 
+TEST(ToolkitApi, AllLinkQualitiesAtOnceAreEachLinksOwn) {
+  // Before a quality run and at every step of one, for water age and for a decaying chemical:
+  // the batched read walks several pipes side by side and must give each link's value exactly.
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const std::string path = sharedNetwork("Net3.inp").string();
+  for (const int type : {EN_AGE, EN_CHEM}) {
+    EN_Project ph = nullptr;
+    ASSERT_EQ(EN_createproject(&ph), 0);
+    ASSERT_EQ(EN_open(ph, path.c_str(), "", ""), 0);
+    ASSERT_EQ(EN_setqualtype(ph, type, "Chlorine", "mg/L", ""), 0);
+    if (type == EN_CHEM) {
+      ASSERT_EQ(EN_setoption(ph, EN_BULKORDER, 1.0), 0);
+      ASSERT_EQ(EN_setnodevalue(ph, 1, EN_INITQUAL, 1.0), 0);
+    }
+    int links = 0;
+    EN_getcount(ph, EN_LINKCOUNT, &links);
+    std::vector<double> together(static_cast<std::size_t>(links));
+    const auto agree = [&](long t) {
+      ASSERT_EQ(EN_getlinkvalues(ph, EN_LINKQUAL, together.data()), 0);
+      for (int k = 1; k <= links; ++k) {
+        double alone = 0.0;
+        ASSERT_EQ(EN_getlinkvalue(ph, k, EN_LINKQUAL, &alone), 0);
+        ASSERT_EQ(together[static_cast<std::size_t>(k - 1)], alone) << "link " << k << " at " << t;
+      }
+    };
+    ASSERT_EQ(EN_solveH(ph), 0);
+    agree(-1);
+    ASSERT_EQ(EN_openQ(ph), 0);
+    ASSERT_EQ(EN_initQ(ph, EN_NOSAVE), 0);
+    long t = 0;
+    long step = 0;
+    int steps = 0;
+    do {
+      ASSERT_EQ(EN_runQ(ph, &t), 0);
+      agree(t);
+      ++steps;
+      ASSERT_EQ(EN_nextQ(ph, &step), 0);
+    } while (step > 0 && !testing::Test::HasFatalFailure());
+    EXPECT_GT(steps, 24);
+    EN_closeQ(ph);
+    EN_deleteproject(ph);
+  }
+}
+
 TEST(ToolkitApi, ProjectsWorkOnManyThreadsAtOnce) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const std::string path = sharedNetwork("Net3.inp").string();
