@@ -228,10 +228,9 @@ void readQualityStep(EN_Project ph, int nodes, int links, Steps& steps) {
     EN_getnodevalue(ph, i, EN_QUALITY, &q);
     sink.push_back(q);
   }
-  for (int i = 1; i <= links; ++i) {
-    EN_getlinkvalue(ph, i, EN_LINKQUAL, &q);
-    sink.push_back(q);
-  }
+  // All links' at once, as the runner's reader asks for them.
+  sink.resize(sink.size() + static_cast<std::size_t>(links));
+  EN_getlinkvalues(ph, EN_LINKQUAL, sink.data() + sink.size() - static_cast<std::size_t>(links));
   EN_getstatistic(ph, EN_MASSBALANCE, &q);
   sink.push_back(q);
 }
