@@ -808,22 +808,24 @@ double QualitySolver::storedMass() const {
   return m;
 }
 
-// A link that holds no water shows the mean of its end nodes.
 double QualitySolver::linkQuality(const Project& p, int link) const {
-  const Link& l = p.net.links[link];
-  const double ends = (nodeQual_[l.N1] + nodeQual_[l.N2]) / 2.0;
-  double v = 0.0;
-  double m = 0.0;
-  pool_.totals(linkSegs_[static_cast<std::size_t>(link)], v, m);
-  return v > 0.0 ? m / v + (ages_[static_cast<std::size_t>(link)] ? ageClock_ : 0.0) : ends;
+  double volume = 0.0;
+  double mass = 0.0;
+  pool_.totals(linkSegs_[static_cast<std::size_t>(link)], volume, mass);
+  return linkQualityOf(p, static_cast<std::size_t>(link), volume, mass);
 }
 
 void QualitySolver::linkQualities(const Project& p, double* out) const {
   forEachLinkTotals([&](std::size_t link, double volume, double mass) {
-    const Link& l = p.net.links[static_cast<int>(link)];
-    out[link - 1] = volume > 0.0 ? mass / volume + (ages_[link] ? ageClock_ : 0.0)
-                                 : (nodeQual_[l.N1] + nodeQual_[l.N2]) / 2.0;
+    out[link - 1] = linkQualityOf(p, link, volume, mass);
   });
+}
+
+double QualitySolver::linkQualityOf(const Project& p, std::size_t link, double volume, double mass) const {
+  if (volume > 0.0)
+    return mass / volume + (ages_[link] ? ageClock_ : 0.0);
+  const Link& l = p.net.links[static_cast<int>(link)];
+  return (nodeQual_[l.N1] + nodeQual_[l.N2]) / 2.0;
 }
 
 namespace {

@@ -55,6 +55,8 @@ public:
   const QualityMassBalance& massBalance() const;
 
 private:
+  // A link's quality from the water it holds; a link that holds none shows the mean of its ends.
+  double linkQualityOf(const Project& p, std::size_t link, double volume, double mass) const;
   // use(k, volume, mass) for every link k in order, each sum taken front to back along the link's
   // parcels as `SegmentPool::totals` takes it. A pipe's parcels lie scattered over the pool, so a
   // walk of one queue waits on memory at every parcel: several are walked side by side, and a

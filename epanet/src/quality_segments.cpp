@@ -48,13 +48,6 @@ void SegmentPool::reverse(SegmentQueue& q) {
   q.front = prev;
 }
 
-double SegmentPool::volume(const SegmentQueue& q) const {
-  double v = 0.0;
-  for (int i = q.front; i >= 0; i = (*this)[i].next)
-    v += (*this)[i].v;
-  return v;
-}
-
 double SegmentPool::mass(const SegmentQueue& q) const {
   double m = 0.0;
   for (int i = q.front; i >= 0; i = (*this)[i].next)

@@ -37,9 +37,8 @@ public:
   // Reverses the order of a queue (after the flow in its pipe reverses).
   void reverse(SegmentQueue& q);
 
-  double volume(const SegmentQueue& q) const;
   double mass(const SegmentQueue& q) const;
-  // Both in one walk of the queue (each summed in the same order as alone, so equal to them).
+  // Volume and mass in one walk of the queue, each summed front to back.
   void totals(const SegmentQueue& q, double& volume, double& mass) const;
   // Volume-weighted quality, or `empty` without water.
   double average(const SegmentQueue& q, double empty) const;

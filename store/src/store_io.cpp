@@ -204,11 +204,11 @@ __attribute__((target("pclmul,sse2"))) void foldedChecksums(const std::uint8_t* 
   const __m128i lastFactor = _mm_cvtsi64_si128(static_cast<long long>(foldFactor(64)));
   // The reversed polynomial (low half) and Barrett's quotient (high half).
   const __m128i barrett = _mm_set_epi64x(static_cast<long long>(barrettQuotient()), 0x1DB710641ll);
+  // The low 32 bits: the CRC's all-ones start, and the mask of the reduction's steps.
   const __m128i low32 = _mm_cvtsi32_si128(-1);
-  const __m128i start = low32;
   for (std::size_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = data + i * stride;
-    __m128i folded = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entry)), start);
+    __m128i folded = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entry)), low32);
     for (std::size_t block = 16; block < 48; block += 16) {
       const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry + block));
       folded = _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(folded, factors, 0x00),
