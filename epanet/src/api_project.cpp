@@ -11,6 +11,7 @@
 #include "input_writer.h"
 #include "network.h"
 #include "report.h"
+#include "text.h"
 #include "units.h"
 
 using namespace velto::epanet;
@@ -425,7 +426,7 @@ int EN_setoption(EN_Project ph, int option, double value) {
     case EN_TRIALS:
       if (value < 1.0)
         return kErrInvalidOption;
-      h.MaxIter = static_cast<int>(value);
+      h.MaxIter = wholeNumber(value);
       break;
     case EN_ACCURACY:
       if (value <= 0.0 || value > 1.0e-1)
@@ -468,7 +469,7 @@ int EN_setoption(EN_Project ph, int option, double value) {
       h.FlowChangeLimit = value / u[kFlow];
       break;
     case EN_HEADLOSSFORM: {
-      const int form = static_cast<int>(value);
+      const int form = wholeNumber(value);
       if (form < EN_HW || form > EN_CM)
         return kErrInvalidOption;
       if (p->OpenHflag)
@@ -524,17 +525,17 @@ int EN_setoption(EN_Project ph, int option, double value) {
       h.Viscos = value * kViscosity;
       break;
     case EN_UNBALANCED:
-      h.ExtraIter = value < 0.0 ? -1 : static_cast<int>(value);
+      h.ExtraIter = value < 0.0 ? -1 : wholeNumber(value);
       break;
     case EN_CHECKFREQ:
       if (value < 0.0)
         return kErrInvalidOption;
-      h.CheckFreq = static_cast<int>(value);
+      h.CheckFreq = wholeNumber(value);
       break;
     case EN_MAXCHECK:
       if (value < 0.0)
         return kErrInvalidOption;
-      h.MaxCheck = static_cast<int>(value);
+      h.MaxCheck = wholeNumber(value);
       break;
     case EN_DAMPLIMIT:
       if (value < 0.0)
@@ -581,7 +582,7 @@ int EN_setoption(EN_Project ph, int option, double value) {
       h.EmitBackFlag = value != 0.0;
       break;
     case EN_PRESS_UNITS: {
-      const int units = static_cast<int>(value);
+      const int units = wholeNumber(value);
       if (units < EN_PSI || units > EN_FEET)
         return kErrInvalidOption;
       // Pressures stored in internal units keep their meaning; only the factor changes.
@@ -592,7 +593,7 @@ int EN_setoption(EN_Project ph, int option, double value) {
       break;
     }
     case EN_STATUS_REPORT: {
-      const int level = static_cast<int>(value);
+      const int level = wholeNumber(value);
       if (level < EN_NO_REPORT || level > EN_FULL_REPORT)
         return kErrInvalidOption;
       p->rpt.Statflag = level;
@@ -732,11 +733,13 @@ int EN_settimeparam(EN_Project ph, int param, long value) {
         return kErrInvalidOption;
       t.Rulestep = value;
       break;
-    case EN_STATISTIC:
-      if (value > EN_RANGE)
+    case EN_STATISTIC: {
+      const int statistic = wholeNumber(value);
+      if (statistic < EN_SERIES || statistic > EN_RANGE)
         return kErrInvalidOption;
-      t.Tstatflag = static_cast<int>(value);
+      t.Tstatflag = statistic;
       break;
+    }
     case EN_STARTTIME:
       if (value >= 86400)
         return kErrInvalidOption;

@@ -1515,7 +1515,7 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
       if (t.size() > 2) {
         if (int code = number(t[2], v, bad); code != 0)
           return code;
-        h.ExtraIter = static_cast<int>(v);
+        h.ExtraIter = wholeNumber(v);
       }
     } else {
       bad = value;
@@ -1653,9 +1653,9 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
       return kErrInvalidOption;
     }
     *o.target = v;
-    h.MaxIter = static_cast<int>(trials);
-    h.CheckFreq = static_cast<int>(checkfreq);
-    h.MaxCheck = static_cast<int>(maxcheck);
+    h.MaxIter = wholeNumber(trials);
+    h.CheckFreq = wholeNumber(checkfreq);
+    h.MaxCheck = wholeNumber(maxcheck);
     return 0;
   }
   bad = {};

@@ -17,6 +17,12 @@ std::string num(double v) {
   return numberText(v);
 }
 
+// The reader takes a count option's whole part but refuses a zero, so a count that is zero (read
+// from a fraction below one) is written as a fraction that reads back as zero.
+std::string countText(int count) {
+  return count == 0 ? std::string("0.5") : std::to_string(count);
+}
+
 class Writer {
 public:
   explicit Writer(const Project& p) : p_(p), u_(p.Ucf) {}
@@ -493,7 +499,7 @@ void Writer::options() {
       break;
   }
   line(" UNBALANCED\t" +
-       (h.ExtraIter < 0 ? std::string("STOP") : "CONTINUE\t" + std::to_string(h.ExtraIter)));
+       (h.ExtraIter == -1 ? std::string("STOP") : "CONTINUE\t" + std::to_string(h.ExtraIter)));
   // A default pattern that does not exist stands for "no default pattern".
   if (h.DefPat > 0)
     line(" PATTERN\t" + patternId(h.DefPat));
@@ -515,11 +521,11 @@ void Writer::options() {
   line(" VISCOSITY\t" + num(h.Viscos / kViscosity));
   line(" DIFFUSIVITY\t" + num(q.Diffus / kDiffusivity));
   line(" SPECIFIC GRAVITY\t" + num(h.SpGrav));
-  line(" TRIALS\t" + std::to_string(h.MaxIter));
+  line(" TRIALS\t" + countText(h.MaxIter));
   line(" ACCURACY\t" + num(h.Hacc));
   line(" TOLERANCE\t" + num(q.Ctol * u_[kQuality]));
-  line(" CHECKFREQ\t" + std::to_string(h.CheckFreq));
-  line(" MAXCHECK\t" + std::to_string(h.MaxCheck));
+  line(" CHECKFREQ\t" + countText(h.CheckFreq));
+  line(" MAXCHECK\t" + countText(h.MaxCheck));
   line(" DAMPLIMIT\t" + num(h.DampLimit));
   if (h.HeadErrorLimit > 0.0)
     line(" HEADERROR\t" + num(h.HeadErrorLimit * u_[kHead]));

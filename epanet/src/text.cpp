@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace velto::epanet {
 
@@ -200,6 +201,16 @@ std::string toUpper(std::string_view text) {
   for (char& c : s)
     c = upper(c);
   return s;
+}
+
+int wholeNumber(double value) {
+  constexpr double kMost = static_cast<double>(std::numeric_limits<int>::max());
+  constexpr double kLeast = static_cast<double>(std::numeric_limits<int>::min());
+  if (std::isnan(value) || value <= kLeast)
+    return std::numeric_limits<int>::min();
+  if (value >= kMost)
+    return std::numeric_limits<int>::max();
+  return static_cast<int>(value);
 }
 
 }  // namespace velto::epanet

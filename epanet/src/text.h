@@ -40,4 +40,8 @@ std::string numberText(double value, int precision = 0);
 
 std::string toUpper(std::string_view text);
 
+// The whole part of a number as an int, held at the int's limits (converting a number an int
+// cannot hold is undefined); not a number gives the int's least value, which no option takes.
+int wholeNumber(double value);
+
 }  // namespace velto::epanet

@@ -209,6 +209,42 @@ TEST(InputFile, WrittenFileReadsBackIntoTheSameProject) {
   EXPECT_EQ(describe(first), describe(third));
 }
 
+// A count option is read as its number's whole part: a fraction below one gives a zero, which the
+// reader refuses as written, and a number past an int's reach is held at the int's limit. Each
+// must come back from the written file as it was read.
+TEST(InputFile, CountOptionsOfAnyReadableValueSurviveAWriteAndARead) {
+  struct Case {
+    const char* line;
+    int option;
+    double expected;
+  };
+  const Case cases[] = {
+      {"TRIALS 0.5", EN_TRIALS, 0},
+      {"CHECKFREQ 0.25", EN_CHECKFREQ, 0},
+      {"MAXCHECK 0.9", EN_MAXCHECK, 0},
+      {"CHECKFREQ 1e30", EN_CHECKFREQ, 2147483647.0},
+      {"TRIALS 3e9", EN_TRIALS, 2147483647.0},
+      {"UNBALANCED CONTINUE 1e12", EN_UNBALANCED, 2147483647.0},
+      {"UNBALANCED CONTINUE -5", EN_UNBALANCED, -5},
+  };
+  std::string base = kSmallNetwork;
+  base.erase(base.rfind("[END]"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    TestProject first;
+    const std::string input = base + "[OPTIONS]\n " + c.line + "\n[END]\n";
+    ASSERT_EQ(EN_open(first, writeInput(input).c_str(), "", ""), 0);
+    double read = 0;
+    ASSERT_EQ(EN_getoption(first, c.option, &read), 0);
+    EXPECT_EQ(read, c.expected);
+    const std::string saved = writeInput("", "counts.inp");
+    ASSERT_EQ(EN_saveinpfile(first, saved.c_str()), 0);
+    TestProject second;
+    ASSERT_EQ(EN_open(second, saved.c_str(), "", ""), 0) << readFile(saved);
+    EXPECT_EQ(describe(first), describe(second));
+  }
+}
+
 TEST(InputFile, ProjectBuiltThroughTheApiSurvivesAWriteAndARead) {
   TestProject p;
   ASSERT_EQ(EN_init(p, "", "", EN_CMH, EN_DW), 0);
