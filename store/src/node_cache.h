@@ -73,6 +73,7 @@ public:
       slot = slotOf(digest);
     }
     const std::uint32_t index = slab.take();
+    slab.prefetchNext();
     std::uint8_t* cell = slab.cell(index);
     std::memcpy(cell, digest.data(), 32);
     std::memcpy(cell + 32, data, size);
@@ -162,6 +163,15 @@ private:
       return used++;
     }
     void release(std::uint32_t index) { free.push_back(index); }
+    // A freed cell was last touched long ago: the one after next is asked for ahead of its write.
+    void prefetchNext() const {
+      if (free.size() >= 2) {
+        const std::uint8_t* next = cell(free[free.size() - 2]);
+        for (std::size_t line = 0; line < stride; line += 64) {
+          __builtin_prefetch(next + line, 1);
+        }
+      }
+    }
     void reset() {
       used = 0;
       free.clear();

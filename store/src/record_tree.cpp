@@ -245,8 +245,12 @@ Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
     flushPackBuffer();
     startPackWriteback();
   }
-  for (PlannedNode& node : plan) {
-    rememberNode(node.digest, node.encoded.data(), node.encoded.size());
+  // The cache's slots lie apart in a large table: each is asked for a few nodes ahead.
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    if (i + slotLookahead < plan.size()) {
+      nodeCache.prefetch(plan[i + slotLookahead].digest);
+    }
+    rememberNode(plan[i].digest, plan[i].encoded.data(), plan[i].encoded.size());
   }
   return result;
 }
