@@ -327,8 +327,13 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
   }
   const TreeNode node = readNode(root);
   if (node.leaf) {
-    if (end - begin == 1 && updates[begin].key == node.key && updates[begin].hash == node.hash) {
-      return TreeRef{root};
+    if (end - begin == 1 && updates[begin].key == node.key) {
+      // The common case of a commit, a record changed or deleted in place, makes no list.
+      const std::optional<Digest>& hash = updates[begin].hash;
+      if (!hash) {
+        return TreeRef{};
+      }
+      return *hash == node.hash ? TreeRef{root} : planLeaf(plan, node.key, *hash);
     }
     std::vector<TreeUpdate> merged;
     bool handled = false;
