@@ -70,6 +70,7 @@ double QualityMassBalance::ratio() const {
 }
 
 int QualitySolver::init(Project& p, bool alongside) {
+  totalsFresh_ = false;
   alongside_ = alongside;
   if (!alongside_) {
     if (int code = reader_.open(p); code != 0)
@@ -195,6 +196,7 @@ int QualitySolver::loadPeriod(Project& p) {
 // Takes up the period's flows: their directions, the order of the nodes and the routes.
 void QualitySolver::applyFlows(const Project& p, bool first) {
   const Network& net = p.net;
+  totalsFresh_ = false;  // a reversed pipe sums its parcels the other way
   for (int k = 1; k <= net.Nlinks(); ++k) {
     // A closed link carries nothing, whatever tiny flow the solver leaves in it.
     const bool closed = period_.status[k] <= kClosed;
@@ -411,6 +413,7 @@ void QualitySolver::takeLength(const Project& p) {
 }
 
 int QualitySolver::run(Project& p, long& t) {
+  totalsFresh_ = false;
   if (needsPeriod(p)) {
     if (int code = loadPeriod(p); code != 0)
       return code;
@@ -420,6 +423,7 @@ int QualitySolver::run(Project& p, long& t) {
 }
 
 int QualitySolver::next(Project& p, long& tstep) {
+  totalsFresh_ = false;
   tstep = 0;
   if (needsPeriod(p)) {
     if (int code = loadPeriod(p); code != 0)
@@ -437,6 +441,7 @@ int QualitySolver::next(Project& p, long& tstep) {
 // reference's step instead keeps its full length across a hydraulic time (it takes up the new
 // flows on the way), so its qualities after such a step differ from its own EN_nextQ's and ours.
 int QualitySolver::step(Project& p, long& tleft) {
+  totalsFresh_ = false;
   tleft = 0;
   if (needsPeriod(p)) {
     if (int code = loadPeriod(p); code != 0)
@@ -465,6 +470,7 @@ void QualitySolver::advance(Project& p, long dt) {
     dt -= d;
   }
   finalStale_ = true;
+  totalsFresh_ = false;
 }
 
 const QualityMassBalance& QualitySolver::massBalance() const {

@@ -63,6 +63,14 @@ private:
   // walk that ends hands its place to the next link's.
   template <typename Use>
   void forEachLinkTotals(Use use) const {
+    // A step's readers ask for every link's quality and for the stored mass: one walk serves both.
+    const std::size_t links = linkSegs_.size();
+    if (!totalsFresh_)
+      sumLinkTotals();
+    for (std::size_t k = 1; k < links; ++k)
+      use(k, totalsVolume_[k], totalsMass_[k]);
+  }
+  void sumLinkTotals() const {
     constexpr std::size_t lanes = 16;
     const std::size_t links = linkSegs_.size();
     totalsVolume_.assign(links, 0.0);
@@ -94,8 +102,7 @@ private:
         }
       }
     }
-    for (std::size_t k = 1; k < links; ++k)
-      use(k, totalsVolume_[k], totalsMass_[k]);
+    totalsFresh_ = true;
   }
 
   void initState(const Project& p);
@@ -189,6 +196,7 @@ private:
   mutable QualityMassBalance balance_;
   mutable bool finalStale_ = false;                        // balance_.final awaits a new sum
   mutable std::vector<double> totalsVolume_, totalsMass_;  // per link, for forEachLinkTotals
+  mutable bool totalsFresh_ = false;  // they hold the parcels as they are (until init, run, next, step)
 };
 
 // Quality results the node and link getters give (the initial quality before a run).

@@ -267,6 +267,8 @@ TEST_F(InitProject, DeletingALinkDropsItsControlsAndRenumbers) {
 TEST(ToolkitApi, AllLinkQualitiesAtOnceAreEachLinksOwn) {
   // Before a quality run and at every step of one, for water age and for a decaying chemical:
   // the batched read walks several pipes side by side and must give each link's value exactly.
+  // The mass balance, read first, sums the same walk, which the links' read then takes up: it
+  // must be the walk of this step, whether the run goes by hydraulic periods or by quality steps.
   VELTO_REQUIRE_SHARED_NETWORKS();
   const std::string path = sharedNetwork("Net3.inp").string();
   for (const int type : {EN_AGE, EN_CHEM}) {
@@ -282,6 +284,8 @@ TEST(ToolkitApi, AllLinkQualitiesAtOnceAreEachLinksOwn) {
     EN_getcount(ph, EN_LINKCOUNT, &links);
     std::vector<double> together(static_cast<std::size_t>(links));
     const auto agree = [&](long t) {
+      double balance = 0.0;
+      ASSERT_EQ(EN_getstatistic(ph, EN_MASSBALANCE, &balance), 0);
       ASSERT_EQ(EN_getlinkvalues(ph, EN_LINKQUAL, together.data()), 0);
       for (int k = 1; k <= links; ++k) {
         double alone = 0.0;
@@ -300,7 +304,8 @@ TEST(ToolkitApi, AllLinkQualitiesAtOnceAreEachLinksOwn) {
       ASSERT_EQ(EN_runQ(ph, &t), 0);
       agree(t);
       ++steps;
-      ASSERT_EQ(EN_nextQ(ph, &step), 0);
+      ASSERT_EQ(type == EN_AGE ? EN_nextQ(ph, &step) : EN_stepQ(ph, &step), 0);
+      agree(t + step);
     } while (step > 0 && !testing::Test::HasFatalFailure());
     EXPECT_GT(steps, 24);
     EN_closeQ(ph);
