@@ -457,11 +457,13 @@ public:
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string variable(*entry);
       if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("WAYLAND_DISPLAY=", 0) != 0 &&
-          variable.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+          variable.rfind("QT_QPA_PLATFORM=", 0) != 0 && variable.rfind("TMPDIR=", 0) != 0) {
         variables.push_back(variable);
       }
     }
     variables.push_back("QT_QPA_PLATFORM=offscreen");
+    // A killed child never removes its scratch folders: they go with this one.
+    variables.push_back("TMPDIR=" + scratch_.path().toStdString());
     variables.push_back(std::string(kOrderVariable) + '=' + orderPath.toStdString());
     variables.push_back(std::string(kReportVariable) + '=' + std::to_string(fds[1]));
     std::vector<char*> environment;
@@ -561,6 +563,7 @@ private:
     return false;
   }
 
+  QTemporaryDir scratch_;  // the child's temporary folder
   pid_t pid_ = -1;
   int readFd_ = -1;
   QByteArray buffer_;
