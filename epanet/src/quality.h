@@ -4,7 +4,6 @@
 // runs over the hydraulic periods of the project's hydraulics file.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
