@@ -49,6 +49,23 @@ public:
     }
   }
 
+  // Asks for a kept node's bytes ahead of a `find`: best once its slot was asked for by `prefetch`
+  // a while before, since the slot is read here.
+  void prefetchNode(const Digest& digest) const {
+    if (slots_.empty()) {
+      return;
+    }
+    const std::uint64_t held = slots_[homeOf(digest) & (slots_.size() - 1)];
+    if (held != 0 && static_cast<std::uint32_t>(held >> 32) == fingerprintOf(digest)) {
+      const std::uint32_t cell = cellIn(held);
+      const std::uint8_t* bytes = cellOf(cell);
+      const std::size_t stride = slabOf(cell).stride;
+      for (std::size_t line = 0; line < stride; line += 64) {
+        __builtin_prefetch(bytes + line);
+      }
+    }
+  }
+
   // Keeps the node (49 or 530 bytes; other sizes are not kept and give an empty view) and returns
   // its kept bytes; a node kept already is left as it is. Past the budget everything kept goes
   // first.
@@ -103,7 +120,7 @@ public:
     // after it (cyclically), so that every entry stays reachable from its home.
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t next = (hole + 1) & mask; slots_[next] != 0; next = (next + 1) & mask) {
-      const std::size_t home = homeOfCell(cellIn(slots_[next])) & mask;
+      const std::size_t home = homeIn(slots_[next]) & mask;
       const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
       if (!stays) {
         slots_[hole] = slots_[next];
@@ -184,24 +201,17 @@ private:
   NodeView viewOf(std::uint32_t cell) const {
     return NodeView{cellOf(cell) + 32, (cell & branchTag) != 0 ? branchBytes : leafBytes};
   }
-  // Digests are uniform: their first word places them.
-  static std::size_t homeOf(const Digest& digest) {
-    std::size_t home;
-    std::memcpy(&home, digest.data(), sizeof home);
-    return home;
-  }
-  // A slot holds a cell number and, above it, 32 further bits of its digest's first word (those
-  // the home does not use at any table size this cache reaches), so that a probe passes a
-  // slot of another digest without reading that digest's cell.
+  // A slot holds a cell number and, above it, the first 32 bits of its digest (uniform, as
+  // digests are), which place the slot: a probe passes a slot of another digest, and an erase or
+  // a growth moves an entry, without reading that digest's cell.
   static std::uint32_t fingerprintOf(const Digest& digest) {
-    return static_cast<std::uint32_t>(homeOf(digest) >> 32);
+    std::uint32_t fingerprint;
+    std::memcpy(&fingerprint, digest.data(), sizeof fingerprint);
+    return fingerprint;
   }
+  static std::size_t homeOf(const Digest& digest) { return fingerprintOf(digest); }
   static std::uint32_t cellIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
-  std::size_t homeOfCell(std::uint32_t cell) const {
-    std::size_t home;
-    std::memcpy(&home, cellOf(cell), sizeof home);
-    return home;
-  }
+  static std::size_t homeIn(std::uint64_t slot) { return static_cast<std::size_t>(slot >> 32); }
   bool holds(std::uint32_t cell, const Digest& digest) const {
     Digest kept;
     std::memcpy(kept.data(), cellOf(cell), 32);
@@ -227,7 +237,7 @@ private:
       if (held == 0) {
         continue;
       }
-      std::size_t slot = homeOfCell(cellIn(held)) & mask;
+      std::size_t slot = homeIn(held) & mask;
       while (slots_[slot] != 0) {
         slot = (slot + 1) & mask;
       }

@@ -422,15 +422,27 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
     // A planned child counts as changed: were it equal to the old child after all, the branch
     // planned from it is this node again, whose store finds it stored and whose digest is `root`.
     bool changed = false;
-    for (std::size_t runBegin = begin; runBegin < end;) {
+    // The runs are found first and every child walked has its cache slot asked for; the next
+    // child's bytes are asked for while the one before is walked. The cache lies in a large
+    // table, so the walk would otherwise wait on memory at each node.
+    std::array<std::size_t, 17> runStarts{};
+    std::size_t runs = 0;
+    for (std::size_t runBegin = begin; runBegin < end; ++runs) {
       const unsigned n = nibble(updates[runBegin].key, branchDepth);
-      std::size_t runEnd = runBegin + 1;
-      while (runEnd < end && nibble(updates[runEnd].key, branchDepth) == n) {
-        ++runEnd;
+      runStarts[runs] = runBegin;
+      nodeCache.prefetch(node.children[n]);
+      while (++runBegin < end && nibble(updates[runBegin].key, branchDepth) == n) {
       }
-      children[n] = planApply(plan, node.children[n], updates, runBegin, runEnd, branchDepth + 1);
+    }
+    runStarts[runs] = end;
+    for (std::size_t r = 0; r < runs; ++r) {
+      if (r + 1 < runs) {
+        nodeCache.prefetchNode(node.children[nibble(updates[runStarts[r + 1]].key, branchDepth)]);
+      }
+      const unsigned n = nibble(updates[runStarts[r]].key, branchDepth);
+      children[n] =
+          planApply(plan, node.children[n], updates, runStarts[r], runStarts[r + 1], branchDepth + 1);
       changed = changed || children[n].planned != 0 || children[n].digest != node.children[n];
-      runBegin = runEnd;
     }
     if (!changed) {
       return TreeRef{root};
