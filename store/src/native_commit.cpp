@@ -105,8 +105,7 @@ struct BranchState {
 
 }  // namespace
 
-Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vector<Change>& changes,
-                                             bool modelValues) {
+Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vector<Change>& changes) {
   std::vector<const Change*> ordered;
   ordered.reserve(changes.size());
   for (const Change& change : changes) {
@@ -137,13 +136,6 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
     objects[i] = detail::valueObject(*values[i]);
   }
   const std::vector<Digest> digests = store_->storeBatch(objects);
-  if (modelValues) {
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-      store_->rememberValueReferences(
-          digests[i],
-          detail::modelValueReferences(objects[i].data(), objects[i].size(), "invalid model value"));
-    }
-  }
   std::size_t next = 0;
   for (std::size_t i = 0, u = 0; i < ordered.size(); ++i) {
     if (i + 1 < ordered.size() && ordered[i + 1]->key == ordered[i]->key) {
@@ -197,19 +189,66 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
                ? &changes[static_cast<std::size_t>(found - changeWords.begin())]
                : nullptr;
   };
-  // The changed keys' paths and old values, and the paths of the references' targets, are read
-  // in batches by pack offset first; the checks below then read them from memory.
-  // The old values' references are taken from the bytes as read; a value the batched read could
-  // not hand over is loaded (and reported) below.
-  std::vector<std::optional<Digest>> oldValues;
+  // The records are encoded and hashed first, so that planning the tree's update, which walks
+  // each changed key's path, also hands over the old values. A record that does not encode is
+  // reported below, in key order with the other encoding failures, and plans a placeholder: no
+  // plan is stored before every check has passed.
+  PreparedModelCommit prepared;
+  std::vector<std::uint8_t> unencoded(changes.size());
+  std::vector<TreeUpdate> updates(changes.size());
+  {
+    std::vector<Bytes>& objects = prepared.valueObjects;
+    objects.reserve(changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+      updates[i].key = changes[i].key;
+      if (!changes[i].record) {
+        continue;
+      }
+      Bytes object{detail::valueTag};
+      try {
+        appendModelRecord(object, *changes[i].record);
+      } catch (const StorageError&) {
+        unencoded[i] = 1;
+      }
+      objects.push_back(std::move(object));
+    }
+    crypto::sha256OfEach(
+        objects, [](const Bytes& object) -> const Bytes& { return object; }, prepared.valueDigests);
+    for (std::size_t i = 0, next = 0; i < changes.size(); ++i) {
+      if (changes[i].record) {
+        updates[i].hash = prepared.valueDigests[next++];
+      }
+    }
+  }
+  std::vector<std::optional<Digest>> oldValues(changes.size());
+  {
+    std::vector<TreeUpdate> replaced;
+
+    prepared.tree = store_->planTree(root, updates, replaced);
+    // The plan's walk hands them over in key order: each is found by moving forward.
+    std::size_t at = 0;
+    for (const TreeUpdate& old : replaced) {
+      const KeyWords words = keyWords(old.key);
+      while (at < changeWords.size() && changeWords[at] != words) {
+        ++at;
+      }
+      if (at == changeWords.size()) {
+        const auto found = std::lower_bound(changeWords.begin(), changeWords.end(), words, wordsBefore);
+        require(StorageErrorKind::Internal, found != changeWords.end() && *found == words,
+                "tree update replaced a key it was not given");
+        at = static_cast<std::size_t>(found - changeWords.begin());
+      }
+      oldValues[at] = old.hash;
+    }
+  }
+  // The old values' references are taken from the bytes as read (in batches by pack offset), and
+  // the paths of the references' targets are read the same way; the checks below then read them
+  // from memory. A value the batched read could not hand over is loaded (and reported) below.
   std::vector<std::vector<ModelKey>> oldReferenceLists(changes.size());
   std::vector<std::uint8_t> oldValueRead(changes.size());
   {
-    std::vector<TreeKey> keys;
     std::vector<ModelKey> targets;
-    keys.reserve(changes.size());
     for (const ModelChange& change : changes) {
-      keys.push_back(change.key);
       if (change.record) {
         targets.insert(targets.end(), change.record->references.begin(), change.record->references.end());
       }
@@ -217,7 +256,6 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     sortKeys(targets);
     std::vector<Digest> values;
     std::vector<std::size_t> valueChanges;
-    oldValues = store_->lookupMany(root, keys);
     for (std::size_t i = 0; i < oldValues.size(); ++i) {
       if (!oldValues[i]) {
         continue;
@@ -328,18 +366,15 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
                                 : !readReferrers(referencesRoot, change.key).empty();
     require(StorageErrorKind::InvalidInput, !referenced, "cannot delete referenced model UUID");
   }
-  PreparedModelCommit prepared;
-  prepared.treeChanges.resize(changes.size());
-  // Encoded in key order: the first failure is the one reported.
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    const ModelChange& change = changes[i];
-    Change& encoded = prepared.treeChanges[i];
-    encoded.key = change.key;
-    if (!change.record) {
+  // Encoding failures in key order: the first is the one reported.
+  for (std::size_t i = 0, next = 0; i < changes.size(); ++i) {
+    if (!changes[i].record) {
       continue;
     }
-    encoded.value = encodeModelRecord(*change.record);
-    require(StorageErrorKind::LimitExceeded, encoded.value->size() < packLimit,
+    if (unencoded[i] != 0) {
+      encodeModelRecord(*changes[i].record);
+    }
+    require(StorageErrorKind::LimitExceeded, prepared.valueObjects[next++].size() - 1 < packLimit,
             "encoded model value exceeds pack limit");
   }
   std::vector<std::pair<ModelKey, std::optional<Bytes>>> objects;
@@ -356,14 +391,29 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     }
   }
   const std::vector<Digest> listDigests = store_->storeBatch(lists);
-  std::vector<TreeUpdate> updates;
-  updates.reserve(objects.size());
+  std::vector<TreeUpdate> referrerUpdates;
+  referrerUpdates.reserve(objects.size());
   std::size_t next = 0;
   for (const auto& [target, object] : objects) {
-    updates.push_back({target, object ? std::optional<Digest>(listDigests[next++]) : std::nullopt});
+    referrerUpdates.push_back({target, object ? std::optional<Digest>(listDigests[next++]) : std::nullopt});
   }
-  prepared.referencesRoot = store_->applyTree(referencesRoot, updates, 0, updates.size(), 0);
+  prepared.referencesRoot = store_->applyTree(referencesRoot, referrerUpdates, 0, referrerUpdates.size(), 0);
   return prepared;
+}
+
+Digest Repository::storePreparedModelCommitLocked(PreparedModelCommit& prepared, bool modelValues) {
+  // The values are stored in key order together, so that the table's slots can be asked for
+  // ahead of each store, then the tree's nodes.
+  store_->storeHashedBatch(prepared.valueObjects, prepared.valueDigests);
+  if (modelValues) {
+    for (std::size_t i = 0; i < prepared.valueObjects.size(); ++i) {
+      const Bytes& object = prepared.valueObjects[i];
+      store_->rememberValueReferences(
+          prepared.valueDigests[i],
+          detail::modelValueReferences(object.data(), object.size(), "invalid model value"));
+    }
+  }
+  return store_->storePlannedTree(*prepared.tree);
 }
 
 namespace {
@@ -442,8 +492,8 @@ RevisionId Repository::commitModel(const ProjectId& project, const std::string& 
     headRoot = record.root;
     headReferences = record.referencesRoot;
   }
-  const PreparedModelCommit prepared = prepareModelCommitLocked(headRoot, headReferences, std::move(changes));
-  const Digest newRoot = applyEncodedChangesLocked(headRoot, prepared.treeChanges, true);
+  PreparedModelCommit prepared = prepareModelCommitLocked(headRoot, headReferences, std::move(changes));
+  const Digest newRoot = storePreparedModelCommitLocked(prepared, true);
   std::vector<RevisionId> parents;
   if (current) {
     parents.push_back(*current);

@@ -444,7 +444,7 @@ MergeResult Repository::mergeBranches(const ProjectId& project, const std::strin
       }
       return refuse(wholeMergeConflict(error.what()));
     }
-    newRoot = applyEncodedChangesLocked(target.root, prepared.treeChanges);
+    newRoot = storePreparedModelCommitLocked(prepared, false);
     newReferences = prepared.referencesRoot;
   }
 

@@ -69,6 +69,8 @@ struct PackFileStamp {
   friend bool operator==(const PackFileStamp&, const PackFileStamp&) = default;
 };
 
+struct PlannedTree;
+
 class NativeStore {
 public:
   // Opens (or creates) the repository; see `Repository::Repository`.
@@ -225,13 +227,26 @@ public:
                      const std::array<TreeRef, 16>& children);
   TreeRef planBuild(TreePlan& plan, const std::vector<TreeUpdate>& updates, std::size_t begin,
                     std::size_t end, unsigned depth);
+  // What a plan's walk hands back besides the plan: each updated key's old leaf found (key and
+  // value, in key order), and the nodes it replaces, to be forgotten in `nodeCache` when the plan
+  // is stored. Without one, they are forgotten as the walk goes.
+  struct PlanWalk {
+    std::vector<TreeUpdate> replacedLeaves;
+    std::vector<Digest> replacedNodes;
+  };
   TreeRef planApply(TreePlan& plan, const Digest& root, const std::vector<TreeUpdate>& updates,
-                    std::size_t begin, std::size_t end, unsigned depth);
+                    std::size_t begin, std::size_t end, unsigned depth, PlanWalk* walk = nullptr);
   // `planApply` but for forgetting the nodes it replaces in `nodeCache`.
   TreeRef planApplyNode(TreePlan& plan, const Digest& root, const std::vector<TreeUpdate>& updates,
-                        std::size_t begin, std::size_t end, unsigned depth);
+                        std::size_t begin, std::size_t end, unsigned depth, PlanWalk* walk);
   // Hashes and stores the planned nodes; returns the digest `top` stands for.
   Digest storePlan(TreePlan& plan, const TreeRef& top);
+  // Plans an update of the tree at `root` without storing it, and hands back each updated key
+  // found in the tree with its old value, in key order (the plan's walk reads them). The tree and
+  // the node cache are left as they are until `storePlannedTree`.
+  std::shared_ptr<PlannedTree> planTree(const Digest& root, const std::vector<TreeUpdate>& updates,
+                                        std::vector<TreeUpdate>& replacedLeaves);
+  Digest storePlannedTree(PlannedTree& tree);
   // Stores objects whose digests the caller has computed, in order, looking each one's index
   // slot up ahead of its check for a stored copy.
   void storeHashedBatch(const std::vector<Bytes>& objects, const std::vector<Digest>& digests);
@@ -423,6 +438,13 @@ public:
 
 private:
   NativeStore& store_;
+};
+
+// A tree update planned and not stored yet.
+struct PlannedTree {
+  NativeStore::TreePlan plan;
+  NativeStore::TreeRef top;
+  std::vector<Digest> replacedNodes;
 };
 
 // Access to a handle's engine for the store's own layers and its tests.

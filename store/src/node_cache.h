@@ -11,6 +11,7 @@
 
 #include <velto/store/storage_error.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -51,20 +52,7 @@ public:
 
   // Asks for a kept node's bytes ahead of a `find`: best once its slot was asked for by `prefetch`
   // a while before, since the slot is read here.
-  void prefetchNode(const Digest& digest) const {
-    if (slots_.empty()) {
-      return;
-    }
-    const std::uint64_t held = slots_[homeOf(digest) & (slots_.size() - 1)];
-    if (held != 0 && static_cast<std::uint32_t>(held >> 32) == fingerprintOf(digest)) {
-      const std::uint32_t cell = cellIn(held);
-      const std::uint8_t* bytes = cellOf(cell);
-      const std::size_t stride = slabOf(cell).stride;
-      for (std::size_t line = 0; line < stride; line += 64) {
-        __builtin_prefetch(bytes + line);
-      }
-    }
-  }
+  void prefetchNode(const Digest& digest) const { prefetchCell(digest, branchBytes + 32); }
 
   // Keeps the node (49 or 530 bytes; other sizes are not kept and give an empty view) and returns
   // its kept bytes; a node kept already is left as it is. Past the budget everything kept goes
@@ -127,6 +115,22 @@ public:
         slots_[next] = 0;
         hole = next;
       }
+    }
+  }
+
+  // Forgets many nodes, each one's slot and first bytes asked for a few nodes ahead: they lie
+  // apart in large tables.
+  void eraseAll(const std::vector<Digest>& digests) {
+    constexpr std::size_t slotAhead = 8;
+    constexpr std::size_t cellAhead = 4;
+    for (std::size_t i = 0; i < digests.size(); ++i) {
+      if (i + slotAhead < digests.size()) {
+        prefetch(digests[i + slotAhead]);
+      }
+      if (i + cellAhead < digests.size()) {
+        prefetchCell(digests[i + cellAhead], 64);
+      }
+      erase(digests[i]);
     }
   }
 
@@ -194,6 +198,23 @@ private:
       free.clear();
     }
   };
+
+  // The first `bytes` of the cell in the digest's home slot, when the slot's fingerprint is the
+  // digest's (the slot is read).
+  void prefetchCell(const Digest& digest, std::size_t bytes) const {
+    if (slots_.empty()) {
+      return;
+    }
+    const std::uint64_t held = slots_[homeOf(digest) & (slots_.size() - 1)];
+    if (held != 0 && static_cast<std::uint32_t>(held >> 32) == fingerprintOf(digest)) {
+      const std::uint32_t cell = cellIn(held);
+      const std::uint8_t* start = cellOf(cell);
+      const std::size_t end = std::min(bytes, slabOf(cell).stride);
+      for (std::size_t line = 0; line < end; line += 64) {
+        __builtin_prefetch(start + line);
+      }
+    }
+  }
 
   const Slab& slabOf(std::uint32_t cell) const { return (cell & branchTag) != 0 ? branches_ : leaves_; }
   Slab& slabOf(std::uint32_t cell) { return (cell & branchTag) != 0 ? branches_ : leaves_; }

@@ -269,6 +269,23 @@ Digest NativeStore::applyTree(const Digest& root, const std::vector<TreeUpdate>&
   return storePlan(plan, top);
 }
 
+std::shared_ptr<PlannedTree> NativeStore::planTree(const Digest& root, const std::vector<TreeUpdate>& updates,
+                                                   std::vector<TreeUpdate>& replacedLeaves) {
+  auto tree = std::make_shared<PlannedTree>();
+  PlanWalk walk;
+  walk.replacedLeaves.reserve(updates.size());
+  tree->top = planApply(tree->plan, root, updates, 0, updates.size(), 0, &walk);
+  tree->replacedNodes = std::move(walk.replacedNodes);
+  replacedLeaves = std::move(walk.replacedLeaves);
+  return tree;
+}
+
+Digest NativeStore::storePlannedTree(PlannedTree& tree) {
+  nodeCache.eraseAll(tree.replacedNodes);
+  tree.replacedNodes.clear();
+  return storePlan(tree.plan, tree.top);
+}
+
 NativeStore::TreeRef NativeStore::planBuild(TreePlan& plan, const std::vector<TreeUpdate>& updates,
                                             std::size_t begin, std::size_t end, unsigned depth) {
   if (begin == end) {
@@ -300,19 +317,23 @@ NativeStore::TreeRef NativeStore::planBuild(TreePlan& plan, const std::vector<Tr
 
 NativeStore::TreeRef NativeStore::planApply(TreePlan& plan, const Digest& root,
                                             const std::vector<TreeUpdate>& updates, std::size_t begin,
-                                            std::size_t end, unsigned depth) {
-  const TreeRef result = planApplyNode(plan, root, updates, begin, end, depth);
+                                            std::size_t end, unsigned depth, PlanWalk* walk) {
+  const TreeRef result = planApplyNode(plan, root, updates, begin, end, depth, walk);
   // A node the update replaces is not in the new tree: its cell in the node cache goes to the
   // nodes the update makes, so that the cache keeps the trees in use.
   if (!isZero(root) && (result.planned != 0 || !sameDigest(result.digest, root))) {
-    nodeCache.erase(root);
+    if (walk != nullptr) {
+      walk->replacedNodes.push_back(root);
+    } else {
+      nodeCache.erase(root);
+    }
   }
   return result;
 }
 
 NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& root,
                                                 const std::vector<TreeUpdate>& updates, std::size_t begin,
-                                                std::size_t end, unsigned depth) {
+                                                std::size_t end, unsigned depth, PlanWalk* walk) {
   if (begin == end) {
     return TreeRef{root};
   }
@@ -329,6 +350,9 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
   if (node.leaf) {
     if (end - begin == 1 && updates[begin].key == node.key) {
       // The common case of a commit, a record changed or deleted in place, makes no list.
+      if (walk != nullptr) {
+        walk->replacedLeaves.push_back(TreeUpdate{node.key, node.hash});
+      }
       const std::optional<Digest>& hash = updates[begin].hash;
       if (!hash) {
         return TreeRef{};
@@ -345,6 +369,9 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
       }
       if (update.key == node.key) {
         handled = true;
+        if (walk != nullptr) {
+          walk->replacedLeaves.push_back(TreeUpdate{node.key, node.hash});
+        }
         if (update.hash) {
           merged.push_back(update);
         }
@@ -392,7 +419,7 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
     }
   }
   if (filtered) {
-    return kept.empty() ? TreeRef{root} : planApply(plan, root, kept, 0, kept.size(), depth);
+    return kept.empty() ? TreeRef{root} : planApply(plan, root, kept, 0, kept.size(), depth, walk);
   }
 
   std::array<TreeRef, 16> children{};
@@ -408,7 +435,7 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
       while (runEnd < end && nibble(updates[runEnd].key, g) == n) {
         ++runEnd;
       }
-      children[n] = planApply(plan, n == own ? root : emptyTree, updates, runBegin, runEnd, g + 1);
+      children[n] = planApply(plan, n == own ? root : emptyTree, updates, runBegin, runEnd, g + 1, walk);
       ownTouched = ownTouched || n == own;
       runBegin = runEnd;
     }
@@ -441,7 +468,7 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
       }
       const unsigned n = nibble(updates[runStarts[r]].key, branchDepth);
       children[n] =
-          planApply(plan, node.children[n], updates, runStarts[r], runStarts[r + 1], branchDepth + 1);
+          planApply(plan, node.children[n], updates, runStarts[r], runStarts[r + 1], branchDepth + 1, walk);
       changed = changed || children[n].planned != 0 || children[n].digest != node.children[n];
     }
     if (!changed) {

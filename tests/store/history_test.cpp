@@ -141,6 +141,13 @@ TEST_F(HistoryTest, RefusedModelBatchesWriteNothing) {
     EXPECT_STORAGE_ERROR(commitModel("main", std::move(c.changes)), StorageErrorKind::InvalidInput,
                          c.message);
   }
+  // A value past the pack's limit is refused too, but the references are checked first: the first
+  // failure in the order of the checks is the one reported.
+  const ModelChange large = put(5, {}, std::string(std::size_t{64} << 20, 'x'));
+  EXPECT_STORAGE_ERROR(commitModel("main", {large}), StorageErrorKind::LimitExceeded,
+                       "encoded model value exceeds pack limit");
+  EXPECT_STORAGE_ERROR(commitModel("main", {put(4, {9}), large}), StorageErrorKind::InvalidInput,
+                       "model reference target does not exist");
   EXPECT_EQ(test::fingerprint(repository), before);
   // A target put in the same batch, and the deletion of a key never stored, are fine.
   EXPECT_NO_THROW(commitModel("main", {put(5, {6}), put(6), erase(77)}));

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,10 +43,17 @@ struct ReservedRevision {
   friend bool operator==(const ReservedRevision&, const ReservedRevision&) = default;
 };
 
-// A checked batch of model changes: the encoded tree changes (ascending by key) and the root of
-// the incoming-reference index after them.
+namespace detail {
+struct PlannedTree;
+}
+
+// A checked batch of model changes: the value objects of its records with their digests (ascending
+// by key), the record tree's update planned onto the tree it was checked against, and the root of
+// the incoming-reference index after them (stored already).
 struct PreparedModelCommit {
-  std::vector<Change> treeChanges;
+  std::vector<Bytes> valueObjects;
+  std::vector<Digest> valueDigests;
+  std::shared_ptr<detail::PlannedTree> tree;
   Digest referencesRoot{};
 };
 

@@ -179,9 +179,10 @@ public:
                          const std::optional<ReservedRevision>& reservation);
   PreparedModelCommit prepareModelCommitLocked(const Digest& root, const Digest& referencesRoot,
                                                std::vector<ModelChange> changes);
-  // `modelValues`: the values are encoded model records, whose references the handle keeps.
-  Digest applyEncodedChangesLocked(const Digest& root, const std::vector<Change>& changes,
-                                   bool modelValues = false);
+  // Stores the prepared values and the record tree's planned nodes; returns the tree's new root.
+  // `modelValues`: the handle keeps the values' references.
+  Digest storePreparedModelCommitLocked(PreparedModelCommit& prepared, bool modelValues);
+  Digest applyEncodedChangesLocked(const Digest& root, const std::vector<Change>& changes);
 
   // --- Three-way merge of the source branch's HEAD into the target branch.
   MergeResult mergeBranches(const ProjectId& project, const std::string& targetBranch,
