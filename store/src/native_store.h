@@ -84,6 +84,7 @@ public:
   Digest store(Bytes&& bytes) { return store(static_cast<const Bytes&>(bytes)); }
   // `store` of bytes whose SHA-256 the caller has just computed as `digest`.
   void storeHashed(const Bytes& bytes, const Digest& digest);
+  void storeHashed(const std::uint8_t* bytes, std::size_t size, const Digest& digest);
   Bytes load(const Digest& digest);
   // `keep` false: not put in `objectCache` (tree nodes, which `nodeCache` keeps).
   Bytes load(const Digest& digest, bool keep);
@@ -217,11 +218,39 @@ public:
     bool empty() const { return planned == 0 && isZero(digest); }
   };
   struct PlannedNode {
-    Bytes encoded;  // child digests of planned children are filled in when hashed
+    std::uint8_t* encoded = nullptr;  // `size` bytes; child digests of planned children are
+    std::uint32_t size = 0;           // filled in when hashed
     std::array<std::uint32_t, 16> plannedChildren{};
     Digest digest{};
   };
-  using TreePlan = std::vector<PlannedNode>;
+  // The planned nodes, their encodings in blocks of the plan's that never move: a commit plans
+  // tens of thousands, which one allocation each made costly to make and to free.
+  class TreePlan {
+  public:
+    PlannedNode& add(std::size_t size) {
+      if (used_ + size > blockBytes) {
+        blocks_.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(blockBytes));
+        used_ = 0;
+      }
+      PlannedNode& node = nodes_.emplace_back();
+      node.encoded = blocks_.back().get() + used_;
+      node.size = static_cast<std::uint32_t>(size);
+      used_ += size;
+      return node;
+    }
+    void reserve(std::size_t nodes) { nodes_.reserve(nodes); }
+    std::size_t size() const { return nodes_.size(); }
+    PlannedNode& operator[](std::size_t i) { return nodes_[i]; }
+    const PlannedNode& operator[](std::size_t i) const { return nodes_[i]; }
+    std::vector<PlannedNode>::const_iterator begin() const { return nodes_.begin(); }
+    std::vector<PlannedNode>::const_iterator end() const { return nodes_.end(); }
+
+  private:
+    static constexpr std::size_t blockBytes = std::size_t{256} << 10;
+    std::vector<PlannedNode> nodes_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+    std::size_t used_ = blockBytes;
+  };
   TreeRef planLeaf(TreePlan& plan, const TreeKey& key, const Digest& hash);
   TreeRef planBranch(TreePlan& plan, std::uint8_t depth, const TreeKey& prefix,
                      const std::array<TreeRef, 16>& children);

@@ -40,20 +40,24 @@ Digest NativeStore::store(const Bytes& bytes) {
 }
 
 void NativeStore::storeHashed(const Bytes& bytes, const Digest& digest) {
-  require(StorageErrorKind::LimitExceeded, bytes.size() <= format::maxObjectBytes,
+  storeHashed(bytes.data(), bytes.size(), digest);
+}
+
+void NativeStore::storeHashed(const std::uint8_t* bytes, std::size_t size, const Digest& digest) {
+  require(StorageErrorKind::LimitExceeded, size <= format::maxObjectBytes,
           "content object exceeds size limit");
   if (indexLocation(digest)) {
     return;
   }
-  const auto header = encodeRecordHeader(digest, bytes.size());
+  const auto header = encodeRecordHeader(digest, size);
   pendingPack.insert(pendingPack.end(), header.begin(), header.end());
-  pendingPack.insert(pendingPack.end(), bytes.begin(), bytes.end());
-  const PackLocation location{packEnd + format::recordHeaderBytes, bytes.size()};
+  pendingPack.insert(pendingPack.end(), bytes, bytes + size);
+  const PackLocation location{packEnd + format::recordHeaderBytes, size};
   const auto entry = encodeIndexEntry(digest, location.offset, location.length);
   const std::uint64_t position = indexEnd + pendingIndexEntries.size();
   indexEntry(digest, position, indexFingerprint(digest), location);
   pendingIndexEntries.insert(pendingIndexEntries.end(), entry.begin(), entry.end());
-  packEnd += bytes.size() + format::recordHeaderBytes;
+  packEnd += size + format::recordHeaderBytes;
   // Small objects go out together: one write per few MiB rather than one per object, or per batch
   // (up to 64 MiB) while a tree update stores its nodes.
   const std::size_t bufferLimit = batchedPackAppend ? std::size_t{64} << 20 : std::size_t{4} << 20;

@@ -139,32 +139,26 @@ Bytes NativeStore::encodeNode(const TreeNode& node) {
 
 NativeStore::TreeRef NativeStore::planLeaf(TreePlan& plan, const TreeKey& key, const Digest& hash) {
   require(StorageErrorKind::LimitExceeded, plan.size() < 0xFFFFFFFFu, "too many tree nodes in one update");
-  PlannedNode node;
-  node.encoded.resize(leafBytes);
+  PlannedNode& node = plan.add(leafBytes);
   node.encoded[0] = leafTag;
-  std::memcpy(node.encoded.data() + 1, key.data(), 16);
-  std::memcpy(node.encoded.data() + 17, hash.data(), 32);
-  plan.push_back(std::move(node));
+  std::memcpy(node.encoded + 1, key.data(), 16);
+  std::memcpy(node.encoded + 17, hash.data(), 32);
   return TreeRef{{}, static_cast<std::uint32_t>(plan.size())};
 }
 
 NativeStore::TreeRef NativeStore::planBranch(TreePlan& plan, std::uint8_t depth, const TreeKey& prefix,
                                              const std::array<TreeRef, 16>& children) {
   require(StorageErrorKind::LimitExceeded, plan.size() < 0xFFFFFFFFu, "too many tree nodes in one update");
-  PlannedNode node;
-  node.encoded.resize(branchBytes);
+  PlannedNode& node = plan.add(branchBytes);
   node.encoded[0] = branchTag;
   node.encoded[1] = depth;
   const TreeKey truncated = truncatedPrefix(prefix, depth);
-  std::memcpy(node.encoded.data() + 2, truncated.data(), 16);
+  std::memcpy(node.encoded + 2, truncated.data(), 16);
   for (std::size_t j = 0; j < 16; ++j) {
-    if (children[j].planned != 0) {
-      node.plannedChildren[j] = children[j].planned;
-    } else {
-      std::memcpy(node.encoded.data() + 18 + 32 * j, children[j].digest.data(), 32);
-    }
+    // A planned child's digest is filled in when it is hashed.
+    node.plannedChildren[j] = children[j].planned;
+    std::memcpy(node.encoded + 18 + 32 * j, children[j].digest.data(), 32);
   }
-  plan.push_back(std::move(node));
   return TreeRef{{}, static_cast<std::uint32_t>(plan.size())};
 }
 
@@ -206,11 +200,11 @@ Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
       PlannedNode& node = plan[byHeight[last]];
       for (std::size_t j = 0; j < 16; ++j) {
         if (node.plannedChildren[j] != 0) {
-          std::memcpy(node.encoded.data() + 18 + 32 * j, plan[node.plannedChildren[j] - 1].digest.data(), 32);
+          std::memcpy(node.encoded + 18 + 32 * j, plan[node.plannedChildren[j] - 1].digest.data(), 32);
         }
       }
-      starts.push_back(node.encoded.data());
-      lengths.push_back(node.encoded.size());
+      starts.push_back(node.encoded);
+      lengths.push_back(node.size);
     }
     digests.resize(starts.size());
     crypto::sha256Each(starts.data(), lengths.data(), starts.size(), digests.data());
@@ -229,14 +223,14 @@ Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
     } restore{batchedPackAppend};
     std::size_t appended = 0;
     for (const PlannedNode& node : plan) {
-      appended += node.encoded.size() + format::recordHeaderBytes;
+      appended += node.size + format::recordHeaderBytes;
     }
     pendingPack.reserve(pendingPack.size() + std::min<std::size_t>(appended, std::size_t{64} << 20));
     for (std::size_t i = 0; i < plan.size(); ++i) {
       if (i + slotLookahead < plan.size()) {
         prefetchSlot(indexFingerprint(plan[i + slotLookahead].digest));
       }
-      storeHashed(plan[i].encoded, plan[i].digest);
+      storeHashed(plan[i].encoded, plan[i].size, plan[i].digest);
     }
   }
   // A large update's nodes go to the file now, and the disk starts on them while the nodes are
@@ -250,7 +244,7 @@ Digest NativeStore::storePlan(TreePlan& plan, const TreeRef& top) {
     if (i + slotLookahead < plan.size()) {
       nodeCache.prefetch(plan[i + slotLookahead].digest);
     }
-    rememberNode(plan[i].digest, plan[i].encoded.data(), plan[i].encoded.size());
+    rememberNode(plan[i].digest, plan[i].encoded, plan[i].size);
   }
   return result;
 }
@@ -274,6 +268,8 @@ std::shared_ptr<PlannedTree> NativeStore::planTree(const Digest& root, const std
   auto tree = std::make_shared<PlannedTree>();
   PlanWalk walk;
   walk.replacedLeaves.reserve(updates.size());
+  // About a leaf and a branch for each changed key, as a commit's keys seldom share a parent.
+  tree->plan.reserve(2 * updates.size());
   tree->top = planApply(tree->plan, root, updates, 0, updates.size(), 0, &walk);
   tree->replacedNodes = std::move(walk.replacedNodes);
   replacedLeaves = std::move(walk.replacedLeaves);
