@@ -256,7 +256,11 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     sortKeys(targets);
     std::vector<Digest> values;
     std::vector<std::size_t> valueChanges;
+    constexpr std::size_t lookahead = 8;
     for (std::size_t i = 0; i < oldValues.size(); ++i) {
+      if (i + lookahead < oldValues.size() && oldValues[i + lookahead]) {
+        store_->prefetchValueReferences(*oldValues[i + lookahead]);
+      }
       if (!oldValues[i]) {
         continue;
       }
@@ -406,7 +410,11 @@ Digest Repository::storePreparedModelCommitLocked(PreparedModelCommit& prepared,
   // ahead of each store, then the tree's nodes.
   store_->storeHashedBatch(prepared.valueObjects, prepared.valueDigests);
   if (modelValues) {
+    constexpr std::size_t lookahead = 8;
     for (std::size_t i = 0; i < prepared.valueObjects.size(); ++i) {
+      if (i + lookahead < prepared.valueDigests.size()) {
+        store_->prefetchValueReferences(prepared.valueDigests[i + lookahead]);
+      }
       const Bytes& object = prepared.valueObjects[i];
       store_->rememberValueReferences(
           prepared.valueDigests[i],

@@ -366,6 +366,8 @@ public:
       valueReferences.insert(value, references);
     }
   }
+  // The kept references lie apart in a large table: a batch asks for them a few values ahead.
+  void prefetchValueReferences(const Digest& value) const { valueReferences.prefetch(value); }
   // Empties the read caches and forgets the verified closures: the files may have changed.
   void dropReadCaches();
   // Frees the read caches' memory after a pass that read more than they hold; what the caches

@@ -24,7 +24,7 @@ public:
     if (slots_.empty()) {
       return false;
     }
-    const std::uint32_t at = slots_[slotOf(value)];
+    const std::uint32_t at = entryIn(slots_[slotOf(value)]);
     if (at == 0) {
       return false;
     }
@@ -50,7 +50,13 @@ public:
     entries_.push_back({value, static_cast<std::uint32_t>(references_.size()),
                         static_cast<std::uint32_t>(references.size())});
     references_.insert(references_.end(), references.begin(), references.end());
-    slots_[slot] = static_cast<std::uint32_t>(entries_.size());
+    slots_[slot] = std::uint64_t{fingerprintOf(value)} << 32 | static_cast<std::uint32_t>(entries_.size());
+  }
+  // Asks the processor for the value's first slot ahead of a `find` or an `insert`.
+  void prefetch(const Digest& value) const {
+    if (!slots_.empty()) {
+      __builtin_prefetch(&slots_[fingerprintOf(value) & (slots_.size() - 1)]);
+    }
   }
   bool empty() const { return entries_.empty(); }
   std::size_t size() const { return entries_.size(); }
@@ -75,33 +81,44 @@ private:
   };
   static constexpr std::size_t initialSlots = 1 << 12;
 
+  // A slot holds an entry number and, above it, the first 32 bits of the entry's digest (uniform,
+  // as digests are), which place the slot: a probe passes another digest's slot, and a growth
+  // moves an entry, without reading the entry.
+  static std::uint32_t fingerprintOf(const Digest& value) {
+    std::uint32_t fingerprint;
+    std::memcpy(&fingerprint, value.data(), sizeof fingerprint);
+    return fingerprint;
+  }
+  static std::uint32_t entryIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
   std::size_t slotOf(const Digest& value) const {
-    std::size_t home;
-    std::memcpy(&home, value.data(), sizeof home);
+    const std::uint32_t fingerprint = fingerprintOf(value);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = home & mask;; slot = (slot + 1) & mask) {
-      const std::uint32_t at = slots_[slot];
-      if (at == 0 || sameDigest(entries_[at - 1].value, value)) {
+    for (std::size_t slot = fingerprint & mask;; slot = (slot + 1) & mask) {
+      const std::uint64_t held = slots_[slot];
+      if (held == 0 || (static_cast<std::uint32_t>(held >> 32) == fingerprint &&
+                        sameDigest(entries_[entryIn(held) - 1].value, value))) {
         return slot;
       }
     }
   }
   void grow() {
-    slots_.assign(slots_.size() * 2, 0);
+    std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+    old.swap(slots_);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      std::size_t home;
-      std::memcpy(&home, entries_[i].value.data(), sizeof home);
-      std::size_t slot = home & mask;
+    for (const std::uint64_t held : old) {
+      if (held == 0) {
+        continue;
+      }
+      std::size_t slot = static_cast<std::size_t>(held >> 32) & mask;
       while (slots_[slot] != 0) {
         slot = (slot + 1) & mask;
       }
-      slots_[slot] = static_cast<std::uint32_t>(i + 1);
+      slots_[slot] = held;
     }
   }
 
   std::size_t capacity_;
-  std::vector<std::uint32_t> slots_;
+  std::vector<std::uint64_t> slots_;
   std::vector<Entry> entries_;
   std::vector<ModelKey> references_;
 };

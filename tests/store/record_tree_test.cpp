@@ -337,6 +337,46 @@ TEST(NodeCacheTest, AgreesWithAMapThroughErasesGrowthAndTheBudget) {
   }
 }
 
+// The kept value references against a plain map: values whose digests share their first word (so
+// that probe runs are long and slots are told apart by whole digests), across the table's growth
+// and the bound, past which everything kept goes.
+TEST(ValueReferencesTest, AgreesWithAMapThroughGrowthAndTheBound) {
+  std::mt19937 random(12);
+  std::vector<Digest> digests(12000);
+  for (std::size_t i = 0; i < digests.size(); ++i) {
+    for (auto& byte : digests[i]) {
+      byte = static_cast<std::uint8_t>(random());
+    }
+    if (i % 4 != 0) {
+      std::memcpy(digests[i].data(), digests[i - i % 4].data(), 8);
+    }
+  }
+  detail::ValueReferences kept(5000);
+  std::map<Digest, std::vector<ModelKey>> model;
+  for (std::size_t step = 0; step < 30000; ++step) {
+    const Digest& digest = digests[random() % digests.size()];
+    std::vector<ModelKey> references(random() % 3);
+    for (ModelKey& key : references) {
+      key = test::modelKey(static_cast<std::uint32_t>(random()));
+    }
+    const std::size_t before = kept.size();
+    kept.insert(digest, references);
+    if (kept.size() < before) {
+      model.clear();  // the bound was reached: everything went first
+    }
+    model.emplace(digest, references);  // a value kept already keeps its first references
+    ASSERT_EQ(kept.size(), model.size()) << "step " << step;
+  }
+  for (const Digest& digest : digests) {
+    std::vector<ModelKey> found;
+    const auto expected = model.find(digest);
+    ASSERT_EQ(kept.find(digest, found), expected != model.end());
+    if (expected != model.end()) {
+      EXPECT_EQ(found, expected->second);
+    }
+  }
+}
+
 // A model commit's values and tree nodes, made and hashed in batches before they are stored, are
 // stored in the order and with the bytes of one object at a time: a repository fed fixed commits
 // (fixed identities and times; changed, new, deleted and referencing records, and values repeated
