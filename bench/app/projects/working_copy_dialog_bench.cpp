@@ -173,6 +173,19 @@ PersonalDatabase& database() {
 
 // Runs the dialog until it finished or `until` holds; the longest gap between two turns of the
 // event loop goes to `stretchMs`.
+// The dialog's last failure text, which a refused run reports.
+app::PersonalWorkingCopyDialog::ProgressCallback failureInto(QString& failure) {
+  return [&failure](const QString& text, bool failed) {
+    if (failed) {
+      failure = text;
+    }
+  };
+}
+
+std::string notAccepted(const QString& failure) {
+  return "not accepted: " + (failure.isEmpty() ? std::string("no failure reported") : failure.toStdString());
+}
+
 int runDialog(app::PersonalWorkingCopyDialog& dialog, const std::function<bool()>& until, double& stretchMs) {
   std::optional<int> result;
   QObject::connect(&dialog, &QDialog::finished, [&](int r) { result = r; });
@@ -199,11 +212,12 @@ void BM_OpenTenThousandJunctionDraft(benchmark::State& state) {
 
   double stretchMs = 0;
   for (auto _ : state) {
+    QString failure;
     app::PersonalWorkingCopyDialog dialog(personal.projectId, branch, QStringLiteral("work"), QString(),
                                           personal.database.target.profile.repositoryId, QString(),
-                                          QStringLiteral("bench"), nullptr, {});
+                                          QStringLiteral("bench"), nullptr, failureInto(failure));
     if (runDialog(dialog, {}, stretchMs) != QDialog::Accepted) {
-      state.SkipWithError("not accepted");
+      state.SkipWithError(notAccepted(failure).c_str());
       return;
     }
   }
@@ -351,13 +365,15 @@ void BM_CheckoutHundredRevisionBranch(benchmark::State& state) {
   double stretchMs = 0;
   for (auto _ : state) {
     Database personal(true);
+    QString failure;
     app::PersonalWorkingCopyDialog dialog(branch.projectId, branch.branchId, QStringLiteral("work"),
                                           branch.head, branch.source.target.profile.repositoryId,
-                                          branch.source.endpoint, QStringLiteral("bench"), nullptr, {});
+                                          branch.source.endpoint, QStringLiteral("bench"), nullptr,
+                                          failureInto(failure));
     QElapsedTimer elapsed;
     elapsed.start();
     if (runDialog(dialog, {}, stretchMs) != QDialog::Accepted) {
-      state.SkipWithError("not accepted");
+      state.SkipWithError(notAccepted(failure).c_str());
       return;
     }
     state.SetIterationTime(elapsed.nsecsElapsed() / 1e9);
