@@ -111,7 +111,7 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
   for (const Change& change : changes) {
     ordered.push_back(&change);
   }
-  // A model commit's changes come in key order already.
+  // Changes often come in key order already.
   const auto before = [](const Change* a, const Change* b) { return commitKeyBefore(a->key, b->key); };
   if (!std::is_sorted(ordered.begin(), ordered.end(), before)) {
     std::stable_sort(ordered.begin(), ordered.end(), before);
@@ -223,7 +223,6 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
   std::vector<std::optional<Digest>> oldValues(changes.size());
   {
     std::vector<TreeUpdate> replaced;
-
     prepared.tree = store_->planTree(root, updates, replaced);
     // The plan's walk hands them over in key order: each is found by moving forward.
     std::size_t at = 0;
