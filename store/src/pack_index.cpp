@@ -372,8 +372,6 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
 
 const KeptObjects::Entry* NativeStore::keepForReuse(const Digest& digest, const std::uint8_t* data,
                                                     std::uint64_t length) {
-  // Enough for the objects of a bundle of some tens of MiB with the table's own overhead.
-  constexpr std::uint64_t reuseBudget = 96ull << 20;
   constexpr std::uint64_t entryOverhead = 96;
   const bool room = reusedBytes + length + entryOverhead <= reuseBudget;
   const std::size_t before = reusedObjects.size();

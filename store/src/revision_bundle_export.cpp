@@ -354,9 +354,9 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   }
   endPhase(&BundleExportProfile::verifyMs);
 
-  visited.reset();
   std::optional<SortedBundleHashes> sorted;
   if (allKept) {
+    visited.reset();
     // Everything is in memory already: the kept objects are ordered in place, and each is
     // written from its kept copy without a lookup.
     // Ordered by their first eight bytes held beside each pointer (the whole hash only on a
@@ -394,13 +394,16 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   } else {
     sorted.emplace(store.scratchPath);
     forEachCollected([&](const Digest& digest) { sorted->append(digest); });
+    visited.reset();
   }
   try {
     const Bytes head = bundle::encodeHeader(header);
     BufferedFileWriter out(fd, 0, true);
     out.append(head.data(), head.size());
     std::uint8_t entry[bundle::entryHeadBytes];
+    std::uint64_t entries = 0;
     const auto writeEntry = [&](const Digest& digest, const Bytes& bytes) {
+      ++entries;
       std::memcpy(entry, digest.data(), 32);
       putBigEndian64(entry + 32, bytes.size());
       out.append(entry, sizeof entry);
@@ -426,6 +429,8 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
         withStoredObject(store, *digest, [&](const Bytes& bytes) { writeEntry(*digest, bytes); });
       }
     }
+    // A bundle whose entries fall short of its header's count would be refused by every reader.
+    require(StorageErrorKind::Internal, entries == header.count, "bundle export lost collected objects");
     out.flush();
     if (sys::fsync(fd) != 0) {
       throwSystemError("sync UUIDv7 revision bundle");

@@ -334,6 +334,19 @@ TEST(RevisionBundleExportTest, BundlesOfAFixedHistoryKeepTheirBytes) {
   EXPECT_GT(profile.checkMs, 0);
   EXPECT_GT(profile.verifyMs, 0);
   EXPECT_GT(profile.writeMs, 0);
+
+  // A handle that can keep none or only part of the history in memory (as with a bundle larger
+  // than an operation keeps) proves and writes it from the pack and its scratch tables instead.
+  for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{64} << 10}) {
+    SCOPED_TRACE(budget);
+    Repository bounded(dir.path() / "repo");
+    test::native(bounded).reuseBudget = budget;
+    ScratchFile out = bounded.createScratchFile();
+    bounded.exportRevisionBundle(bundleProject, "main", out.fd(), {});
+    Bytes written(static_cast<std::size_t>(::lseek(out.fd(), 0, SEEK_END)));
+    ASSERT_EQ(::pread(out.fd(), written.data(), written.size(), 0), static_cast<ssize_t>(written.size()));
+    EXPECT_EQ(toHex(sha256(written)), "33e96431bfbce05bd45f8036d4642b818d2450e78174225dbdb5e5593cdcf5d6");
+  }
 }
 
 // A handle that has proved a branch's whole graph (by an export or a repository verification)
