@@ -418,7 +418,8 @@ public:
   // does not fit is read from the pack as before.
   KeptObjects reusedObjects;
   std::uint64_t reusedBytes = 0;
-  // Enough for the objects of a bundle of some tens of MiB with the table's own overhead.
+  // What an operation keeps in memory: the payloads it reuses, or the objects of a bundle it
+  // imports. Enough for a bundle of some tens of MiB with the tables' own overhead.
   std::uint64_t reuseBudget = 96ull << 20;
   int reuseScopes = 0;
   // Returns the kept entry (kept before or now), or null when it does not fit.

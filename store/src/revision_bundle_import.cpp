@@ -310,7 +310,7 @@ void BundleImport::scanObjects(const BundleLimits& limits) {
           "replication bundle index exceeds addressable memory");
   index_.emplace(store_.scratchPath);
   BufferedFileReader reader(fd_, fileSize_);
-  constexpr std::uint64_t keptBudget = 96ull << 20;
+  const std::uint64_t keptBudget = store_.reuseBudget;
   constexpr std::uint64_t keptOverhead = 96;
   // `bytes` are the object's, when it came into memory.
   const auto record = [&](const Digest& hash, std::uint64_t data, std::uint64_t length, Bytes* bytes) {

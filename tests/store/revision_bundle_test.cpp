@@ -132,5 +132,23 @@ TEST_F(RevisionBundleTest, TheObjectDeltaHoldsWhatAHolderOfTheBaseLacks) {
             source.scanAtRevision(bundleProject, result.head));
 }
 
+// A bundle larger than the import keeps in memory is imported all the same: the objects it could
+// not keep are read again from the bundle file when they are stored.
+TEST_F(RevisionBundleTest, ABundleLargerThanTheImportKeepsIsImportedWhole) {
+  test::seedHistory(source, 11);
+  const std::string whole = test::exportBundle(source, "main");
+  for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{16} << 10}) {
+    SCOPED_TRACE(budget);
+    test::ScratchDir round("velto-bundle-bounded");
+    Repository target(round.path() / "target");
+    test::native(target).reuseBudget = budget;
+    const BundleImportResult created = test::importBundle(target, round.path(), whole, "main");
+    EXPECT_EQ(created.status, BundleImportStatus::created);
+    EXPECT_EQ(created.objectsImported, test::getBigEndian64FromString(whole, 88));
+    expectSameBranch(target, "main");
+    EXPECT_NO_THROW(target.verifyRepository());
+  }
+}
+
 }  // namespace
 }  // namespace velto::zofta
