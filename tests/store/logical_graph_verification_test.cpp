@@ -225,6 +225,37 @@ TEST(RepositoryVerificationTest, ManyReferenceEdgesSpillToAnUnlinkedFileWithinTh
   EXPECT_TRUE(std::filesystem::is_empty(repository.scratchDirectory()));
 }
 
+// The verifier's table of objects starts small when it is not told how many to expect and grows
+// during the walk, while entries taken before are still in use: the proof and its counts are
+// those of a table made large enough at once.
+TEST(LogicalGraphVerificationTest, ATableThatGrowsDuringTheWalkProvesWhatALargeOneDoes) {
+  test::ScratchDir dir("velto-verify-growth");
+  Repository repository(dir.path() / "repo");
+  repository.createUnbornBranch(bundleProject, "main", std::nullopt, {});
+  std::vector<ModelChange> changes{test::put(1)};
+  for (std::uint32_t n = 2; n <= 9000; ++n) {
+    changes.push_back(test::put(n, {n % 7 + 1}));
+  }
+  repository.commitModel(bundleProject, "main", std::move(changes), test::commitBy(), std::nullopt, false,
+                         std::nullopt);
+  repository.commitModel(bundleProject, "main", {test::put(9001, {3}), test::erase(40), test::put(41, {5})},
+                         test::commitBy(), std::nullopt, false, std::nullopt);
+  detail::NativeStore& store = test::native(repository);
+  const Bytes head = *repository.readRevision(bundleProject, repository.head(bundleProject, "main"));
+  const LogicalObjectLoader loader = [&](const Digest& digest) {
+    Bytes bytes = store.load(digest);
+    return bytes.size() >= 2 && bytes[0] == 0x54 && bytes[1] == 3 ? logicalRevisionFrom(bytes, bundleProject)
+                                                                  : bytes;
+  };
+  const LogicalGraphSummary sized =
+      verifyLogicalGraph({sha256(head)}, loader, dir.path(), {}, nullptr, {}, {}, store.indexCount);
+  // Past the first table's half (8,192 entries): the walk grew it.
+  EXPECT_GT(sized.objects, 8192u);
+  EXPECT_EQ(sized.revisions, 2u);
+  EXPECT_EQ(sized.modelStates, 2u);
+  EXPECT_EQ(verifyLogicalGraph({sha256(head)}, loader, dir.path(), {}, nullptr), sized);
+}
+
 SortKey edge(std::uint32_t n) {
   SortKey key{};
   for (int i = 0; i < 4; ++i) {
