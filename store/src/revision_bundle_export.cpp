@@ -43,9 +43,10 @@ using KeptObject = KeptObjects::Entry;
 // The hashes of a full bundle: everything reachable from the HEAD record. The graph is read a
 // level at a time, each level's objects in pack order, and their checked bytes are kept for the
 // later passes of the export; `kept` lists those kept (all of them unless the bundle is larger
-// than the operation keeps).
+// than the operation keeps) and `keptRevision` whether each is a revision record, told while its
+// bytes are at hand (the checks then read only those of the revisions again).
 void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashes& visited,
-                 std::vector<const KeptObject*>& kept) {
+                 std::vector<const KeptObject*>& kept, std::vector<std::uint8_t>& keptRevision) {
   enum : std::uint8_t { revision = 0, node = 1, value = 2 };
   // A level's digests and, at the same positions, their kinds.
   std::vector<Digest> digests{head};
@@ -100,6 +101,7 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
   const auto use = [&](std::uint8_t kind, const Digest& digest, const Bytes& bytes) {
     if (const KeptObject* object = store.reusedEntry(digest)) {
       kept.push_back(object);
+      keptRevision.push_back(isRevisionObject(object->second) ? 1 : 0);
     }
     expand(kind, bytes);
   };
@@ -112,6 +114,7 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
           const std::uint8_t kind = kinds[static_cast<std::size_t>(&digest - digests.data())];
           if (const KeptObject* object = store.keepForReuse(digest, data, length)) {
             kept.push_back(object);
+            keptRevision.push_back(isRevisionObject(object->second) ? 1 : 0);
             expand(kind, object->second);
           } else {
             expand(kind, Bytes(data, data + length));
@@ -249,6 +252,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   std::set<Digest> delta;
   std::optional<DiskBundleHashes> visited;
   std::vector<const KeptObject*> kept;
+  std::vector<std::uint8_t> keptRevision;
   if (baseRevision) {
     const std::optional<ResolvedRevision> base = resolver.resolve(*baseRevision, reader);
     require(StorageErrorKind::NotFound, base.has_value(), "incremental recipient base is not published");
@@ -264,7 +268,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     visited.emplace(store.scratchPath, store.indexCount);
     // So does the table of the kept objects (bounded: a wrong guess costs growth, not memory).
     store.reusedObjects.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(store.indexCount, 1 << 20)));
-    collectFull(store, headDigest, *visited, kept);
+    collectFull(store, headDigest, *visited, kept, keptRevision);
     header.count = visited->count();
   }
   endPhase(&BundleExportProfile::collectMs);
@@ -296,12 +300,12 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
 
   std::uint64_t running = bundle::headerBytes(header.incremental, header.fork);
   // Both sources of the bytes have checked them against the digest.
-  const auto checkObject = [&](const Digest& digest, const Bytes& bytes) {
+  const auto checkObject = [&](const Digest& digest, const Bytes& bytes, bool revision) {
     require(StorageErrorKind::LimitExceeded,
             bytes.size() <= bundleHardMaxObjectBytes &&
                 (limits.maxObjectBytes == 0 || bytes.size() <= limits.maxObjectBytes),
             "bundle object is larger than configured limit");
-    if (isRevisionObject(bytes)) {
+    if (revision) {
       const RevisionRecord record = decodeRevisionRecord(bytes);
       require(StorageErrorKind::Corruption, record.project == project,
               "export revision belongs to another project");
@@ -316,12 +320,14 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     checkRevisionBundleLimit(running, header.count, limits);
   };
   if (allKept) {
-    for (const KeptObject* object : kept) {
-      checkObject(object->first, object->second);
+    // A size is the kept entry's own; only a revision's bytes are read again.
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      checkObject(kept[i]->first, kept[i]->second, keptRevision[i] != 0);
     }
   } else {
     forEachCollected([&](const Digest& digest) {
-      withStoredObject(store, digest, [&](const Bytes& bytes) { checkObject(digest, bytes); });
+      withStoredObject(store, digest,
+                       [&](const Bytes& bytes) { checkObject(digest, bytes, isRevisionObject(bytes)); });
     });
   }
   store.releaseReadCaches();
@@ -342,9 +348,9 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     HeldObjectList held;
     if (allKept) {
       held = [&](const std::function<void(const Digest&, const Bytes&)>& use) {
-        for (const KeptObject* object : kept) {
-          if (!isRevisionObject(object->second)) {
-            use(object->first, object->second);
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+          if (keptRevision[i] == 0) {
+            use(kept[i]->first, kept[i]->second);
           }
         }
       };
