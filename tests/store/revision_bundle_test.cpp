@@ -133,10 +133,16 @@ TEST_F(RevisionBundleTest, TheObjectDeltaHoldsWhatAHolderOfTheBaseLacks) {
 }
 
 // A bundle larger than the import keeps in memory is imported all the same: the objects it could
-// not keep are read again from the bundle file when they are stored.
+// not keep are read again from the bundle file when they are stored, a full bundle's and an
+// incremental one's alike.
 TEST_F(RevisionBundleTest, ABundleLargerThanTheImportKeepsIsImportedWhole) {
   test::seedHistory(source, 11);
   const std::string whole = test::exportBundle(source, "main");
+  const RevisionId base = source.head(bundleProject, "main");
+  source.commitModel(bundleProject, "main",
+                     {test::put(700, {1}, "later-700"), test::put(701, {}, "later-701")}, test::commitBy(),
+                     std::nullopt, false, std::nullopt);
+  const std::string delta = test::exportBundle(source, "main", base);
   for (const std::uint64_t budget : {std::uint64_t{0}, std::uint64_t{16} << 10}) {
     SCOPED_TRACE(budget);
     test::ScratchDir round("velto-bundle-bounded");
@@ -145,6 +151,9 @@ TEST_F(RevisionBundleTest, ABundleLargerThanTheImportKeepsIsImportedWhole) {
     const BundleImportResult created = test::importBundle(target, round.path(), whole, "main");
     EXPECT_EQ(created.status, BundleImportStatus::created);
     EXPECT_EQ(created.objectsImported, test::getBigEndian64FromString(whole, 88));
+    const BundleImportResult advanced = test::importBundle(target, round.path(), delta, "main");
+    EXPECT_EQ(advanced.status, BundleImportStatus::fastForward);
+    EXPECT_EQ(advanced.objectsImported, test::getBigEndian64FromString(delta, 88));
     expectSameBranch(target, "main");
     EXPECT_NO_THROW(target.verifyRepository());
   }
