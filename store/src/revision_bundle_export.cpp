@@ -24,10 +24,6 @@ namespace velto::zofta {
 
 namespace {
 
-bool isRevisionObject(const Bytes& bytes) {
-  return bytes.size() >= 2 && bytes[0] == 0x54 && bytes[1] == 3;
-}
-
 // Hands `use` the verified bytes of a stored object: the copy the operation kept, or a read.
 template <typename Use>
 void withStoredObject(detail::NativeStore& store, const Digest& digest, const Use& use) {
@@ -101,7 +97,7 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
   const auto use = [&](std::uint8_t kind, const Digest& digest, const Bytes& bytes) {
     if (const KeptObject* object = store.reusedEntry(digest)) {
       kept.push_back(object);
-      keptRevision.push_back(isRevisionObject(object->second) ? 1 : 0);
+      keptRevision.push_back(isRevisionRecord(object->second) ? 1 : 0);
     }
     expand(kind, bytes);
   };
@@ -114,7 +110,7 @@ void collectFull(detail::NativeStore& store, const Digest& head, DiskBundleHashe
           const std::uint8_t kind = kinds[static_cast<std::size_t>(&digest - digests.data())];
           if (const KeptObject* object = store.keepForReuse(digest, data, length)) {
             kept.push_back(object);
-            keptRevision.push_back(isRevisionObject(object->second) ? 1 : 0);
+            keptRevision.push_back(isRevisionRecord(object->second) ? 1 : 0);
             expand(kind, object->second);
           } else {
             expand(kind, Bytes(data, data + length));
@@ -252,6 +248,8 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   std::set<Digest> delta;
   std::optional<DiskBundleHashes> visited;
   std::vector<const KeptObject*> kept;
+  // Whether each of `kept` is a revision record, at the same positions (until the writing
+  // orders `kept` by hash).
   std::vector<std::uint8_t> keptRevision;
   if (baseRevision) {
     const std::optional<ResolvedRevision> base = resolver.resolve(*baseRevision, reader);
@@ -327,7 +325,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   } else {
     forEachCollected([&](const Digest& digest) {
       withStoredObject(store, digest,
-                       [&](const Bytes& bytes) { checkObject(digest, bytes, isRevisionObject(bytes)); });
+                       [&](const Bytes& bytes) { checkObject(digest, bytes, isRevisionRecord(bytes)); });
     });
   }
   store.releaseReadCaches();
@@ -338,7 +336,7 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   if (!baseRevision && !store.verifiedClosures.contains(headDigest)) {
     const LogicalObjectLoader loader = [&](const Digest& digest) -> Bytes {
       Bytes bytes = store.load(digest);
-      if (isRevisionObject(bytes)) {
+      if (isRevisionRecord(bytes)) {
         return logicalRevisionFrom(bytes, project);
       }
       return bytes;

@@ -45,10 +45,6 @@ std::optional<UuidV7> validUuid(const UuidV7& id) {
   return UuidV7::parse(id.toString());
 }
 
-bool revisionBytes(const Bytes& bytes) {
-  return bytes.size() >= 2 && bytes[0] == 0x54 && bytes[1] == 3;
-}
-
 struct BundledRevision {
   Digest hash{};
   BundleLocation location;
@@ -213,7 +209,7 @@ Bytes BundleImport::graphObject(const Digest& hash) {
   } else {
     throw StorageError(StorageErrorKind::Corruption, "bundle omits reachable object");
   }
-  if (revisionBytes(bytes)) {
+  if (isRevisionRecord(bytes)) {
     return logicalRevisionFrom(bytes, project_);
   }
   return bytes;
@@ -370,7 +366,7 @@ void BundleImport::scanObjects(const BundleLimits& limits) {
       if (length >= 2) {
         reader.read(data, 2, tag);
       }
-      const bool revision = tag[0] == 0x54 && tag[1] == 3;
+      const bool revision = isRevisionRecord(tag, sizeof tag);
       const bool small = length <= BufferedFileReader::bufferBytes;
       if (small && !revision) {
         Bytes bytes(length);
@@ -523,7 +519,7 @@ void BundleImport::verifyGraph() {
     if (!header_.incremental && keptAll_) {
       view = [this](const Digest& hash) -> const Bytes* {
         const KeptObjects::Entry* kept = keptObject(hash);
-        if (kept == nullptr || revisionBytes(kept->second)) {
+        if (kept == nullptr || isRevisionRecord(kept->second)) {
           return nullptr;
         }
         if (counting_ && profile_ != nullptr) {

@@ -10,8 +10,6 @@
 namespace velto::zofta {
 namespace {
 
-constexpr std::uint8_t recordTag = 0x54;
-constexpr std::uint8_t recordVersion = 0x03;
 constexpr std::size_t fixedBytes = 100;
 constexpr std::size_t parentBytes = 48;
 constexpr std::size_t maxAuthorNameBytes = 200;
@@ -129,8 +127,8 @@ Bytes encodeRevisionRecord(const RevisionRecord& record) {
   const std::size_t n = record.parents.size();
   Bytes out(fixedBytes + parentBytes * n, 0);
   out.reserve(out.size() + 30 + record.commit.authorName.size() + record.commit.message.size());
-  out[0] = recordTag;
-  out[1] = recordVersion;
+  out[0] = revisionRecordTag;
+  out[1] = revisionRecordVersion;
   std::memcpy(out.data() + 2, record.id.value.bytes.data(), 16);
   std::memcpy(out.data() + 18, record.project.value.bytes.data(), 16);
   std::memcpy(out.data() + 34, record.root.data(), 32);
@@ -158,8 +156,7 @@ Bytes encodeRevisionRecord(const RevisionRecord& record) {
 
 RevisionRecord decodeRevisionRecord(const Bytes& bytes) {
   constexpr auto C = StorageErrorKind::Corruption;
-  require(C, bytes.size() >= 2 && bytes[0] == recordTag && bytes[1] == recordVersion,
-          "unsupported revision record header");
+  require(C, isRevisionRecord(bytes), "unsupported revision record header");
   require(C, bytes.size() >= fixedBytes, "truncated revision record");
   const std::size_t n = bytes[99];
   require(C, n <= 2, "invalid revision parent count");

@@ -244,8 +244,7 @@ TEST(LogicalGraphVerificationTest, ATableThatGrowsDuringTheWalkProvesWhatALargeO
   const Bytes head = *repository.readRevision(bundleProject, repository.head(bundleProject, "main"));
   const LogicalObjectLoader loader = [&](const Digest& digest) {
     Bytes bytes = store.load(digest);
-    return bytes.size() >= 2 && bytes[0] == 0x54 && bytes[1] == 3 ? logicalRevisionFrom(bytes, bundleProject)
-                                                                  : bytes;
+    return isRevisionRecord(bytes) ? logicalRevisionFrom(bytes, bundleProject) : bytes;
   };
   const LogicalGraphSummary sized =
       verifyLogicalGraph({sha256(head)}, loader, dir.path(), {}, nullptr, {}, {}, store.indexCount);

@@ -308,6 +308,13 @@ TEST(RevisionBundleExportTest, BundlesOfAFixedHistoryKeepTheirBytes) {
     repository.commitModel(bundleProject, "main", std::move(changes), metadata, std::nullopt, false,
                            ReservedRevision{ids.back(), 1700000000000 + revision});
   }
+  // The SHA-256 of a written bundle's bytes.
+  const auto digestOfFile = [](const ScratchFile& file) {
+    Bytes bytes(static_cast<std::size_t>(::lseek(file.fd(), 0, SEEK_END)));
+    EXPECT_EQ(::pread(file.fd(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    return toHex(sha256(bytes));
+  };
+  const std::string fullDigest = "33e96431bfbce05bd45f8036d4642b818d2450e78174225dbdb5e5593cdcf5d6";
   const auto digestOfBundle = [&](std::optional<RevisionId> base) {
     ScratchFile file = repository.createScratchFile();
     if (base) {
@@ -315,11 +322,9 @@ TEST(RevisionBundleExportTest, BundlesOfAFixedHistoryKeepTheirBytes) {
     } else {
       repository.exportRevisionBundle(bundleProject, "main", file.fd(), {});
     }
-    Bytes bytes(static_cast<std::size_t>(::lseek(file.fd(), 0, SEEK_END)));
-    EXPECT_EQ(::pread(file.fd(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-    return toHex(sha256(bytes));
+    return digestOfFile(file);
   };
-  EXPECT_EQ(digestOfBundle(std::nullopt), "33e96431bfbce05bd45f8036d4642b818d2450e78174225dbdb5e5593cdcf5d6");
+  EXPECT_EQ(digestOfBundle(std::nullopt), fullDigest);
   EXPECT_EQ(digestOfBundle(ids[4]), "2d162a591ee5a1c88e20631b8362e496cc1e1edbe2bdd648a41986523468600d");
 
   // Asked for its phases, a new handle's export writes the same bytes and times each phase.
@@ -327,9 +332,7 @@ TEST(RevisionBundleExportTest, BundlesOfAFixedHistoryKeepTheirBytes) {
   BundleExportProfile profile;
   ScratchFile file = fresh.createScratchFile();
   fresh.exportRevisionBundle(bundleProject, "main", file.fd(), {}, &profile);
-  Bytes bytes(static_cast<std::size_t>(::lseek(file.fd(), 0, SEEK_END)));
-  ASSERT_EQ(::pread(file.fd(), bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-  EXPECT_EQ(toHex(sha256(bytes)), "33e96431bfbce05bd45f8036d4642b818d2450e78174225dbdb5e5593cdcf5d6");
+  EXPECT_EQ(digestOfFile(file), fullDigest);
   EXPECT_GT(profile.collectMs, 0);
   EXPECT_GT(profile.checkMs, 0);
   EXPECT_GT(profile.verifyMs, 0);
@@ -343,9 +346,7 @@ TEST(RevisionBundleExportTest, BundlesOfAFixedHistoryKeepTheirBytes) {
     test::native(bounded).reuseBudget = budget;
     ScratchFile out = bounded.createScratchFile();
     bounded.exportRevisionBundle(bundleProject, "main", out.fd(), {});
-    Bytes written(static_cast<std::size_t>(::lseek(out.fd(), 0, SEEK_END)));
-    ASSERT_EQ(::pread(out.fd(), written.data(), written.size(), 0), static_cast<ssize_t>(written.size()));
-    EXPECT_EQ(toHex(sha256(written)), "33e96431bfbce05bd45f8036d4642b818d2450e78174225dbdb5e5593cdcf5d6");
+    EXPECT_EQ(digestOfFile(out), fullDigest);
   }
 }
 

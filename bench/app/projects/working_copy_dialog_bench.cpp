@@ -171,8 +171,6 @@ PersonalDatabase& database() {
   return personal;
 }
 
-// Runs the dialog until it finished or `until` holds; the longest gap between two turns of the
-// event loop goes to `stretchMs`.
 // The dialog's last failure text, which a refused run reports.
 app::PersonalWorkingCopyDialog::ProgressCallback failureInto(QString& failure) {
   return [&failure](const QString& text, bool failed) {
@@ -186,6 +184,8 @@ std::string notAccepted(const QString& failure) {
   return "not accepted: " + (failure.isEmpty() ? std::string("no failure reported") : failure.toStdString());
 }
 
+// Runs the dialog until it finished or `until` holds; the longest gap between two turns of the
+// event loop goes to `stretchMs`.
 int runDialog(app::PersonalWorkingCopyDialog& dialog, const std::function<bool()>& until, double& stretchMs) {
   std::optional<int> result;
   QObject::connect(&dialog, &QDialog::finished, [&](int r) { result = r; });

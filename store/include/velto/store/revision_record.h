@@ -13,6 +13,7 @@
 #include <velto/store/object_id.h>
 #include <velto/store/storage_error.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -49,6 +50,18 @@ struct RevisionRecord {
 
   friend bool operator==(const RevisionRecord&, const RevisionRecord&) = default;
 };
+
+// The first two bytes of every encoded record: its tag and format version.
+inline constexpr std::uint8_t revisionRecordTag = 0x54;
+inline constexpr std::uint8_t revisionRecordVersion = 0x03;
+// Whether `size` bytes at `data` open as an encoded record does (they may still not decode):
+// how a pass over objects of every kind tells the revision records.
+inline bool isRevisionRecord(const std::uint8_t* data, std::size_t size) {
+  return size >= 2 && data[0] == revisionRecordTag && data[1] == revisionRecordVersion;
+}
+inline bool isRevisionRecord(const Bytes& bytes) {
+  return isRevisionRecord(bytes.data(), bytes.size());
+}
 
 // Validates (`InvalidInput`) and writes the binary form.
 Bytes encodeRevisionRecord(const RevisionRecord& record);
