@@ -12,7 +12,9 @@
 //     have no counterpart of;
 //   - the floors of the writes: the bundle's bytes written and flushed once, and 200 flushed
 //     binding files (one per revision) published as an import publishes them.
-// Bytes per second are those of the bundle (or of the pack before compaction).
+// Bytes per second are those of the bundle (or of the pack before compaction). The bundles'
+// benchmarks also count the objects each side's bundle carries (`objects`) and give the time per
+// object (`s_per_object`): the store's format cuts the same records into more, smaller objects.
 
 #include "logical_graph_verification.h"
 #include "native_store.h"
@@ -62,6 +64,24 @@ fs::path scratchDirectory(const char* name) {
 
 bool run(const std::string& command) {
   return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The objects in a git repository's packs ("in-pack" of "git count-objects -v"), or 0.
+std::uint64_t gitPackedObjects(const fs::path& git) {
+  FILE* out = ::popen(("git -C '" + git.string() + "' count-objects -v 2>/dev/null").c_str(), "r");
+  if (out == nullptr) {
+    return 0;
+  }
+  std::uint64_t count = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    unsigned long long value = 0;
+    if (std::sscanf(line, "in-pack: %llu", &value) == 1) {
+      count = value;
+    }
+  }
+  ::pclose(out);
+  return count;
 }
 
 // One blob of a fast-import stream; `mark` 0 gives it none.
@@ -116,6 +136,10 @@ struct NetworkHistory {
   fs::path git;
   std::uint64_t bundleBytes = 0;
   std::string bundleDigest;
+  // The objects each side's bundle carries: the trie nodes, values and revisions of the store,
+  // the blobs, trees and commits of git.
+  std::uint64_t bundleObjects = 0;
+  std::uint64_t gitObjects = 0;
 
   NetworkHistory()
       : directory(scratchDirectory("history")), store(directory / "store"), git(directory / "git") {
@@ -173,6 +197,12 @@ struct NetworkHistory {
     std::fwrite(buffer.data(), 1, buffer.size(), out);
     std::fclose(out);
     bundleDigest = toHex(sha256(Bytes(buffer.begin(), buffer.end())));
+    bool incremental = false;
+    bool fork = false;
+    bundle::decodeForm(reinterpret_cast<const std::uint8_t*>(buffer.data()), incremental, fork);
+    bundleObjects =
+        bundle::decodeHeader(reinterpret_cast<const std::uint8_t*>(buffer.data()), incremental, fork).count;
+    gitObjects = gitPackedObjects(git);
   }
   ~NetworkHistory() { fs::remove_all(directory); }
 };
@@ -195,6 +225,15 @@ bool readBundleBytes(benchmark::State& state, const NetworkHistory& h, Bytes& by
     state.SkipWithError("bundle unreadable");
   }
   return whole;
+}
+
+// How many objects one iteration carries and the time per object (in seconds): the two formats
+// cut the same records into different numbers of objects.
+void reportObjects(benchmark::State& state, std::uint64_t objects) {
+  state.counters["objects"] = static_cast<double>(objects);
+  state.counters["s_per_object"] =
+      benchmark::Counter(static_cast<double>(objects),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Each export from a newly opened handle, which proves the whole graph (the open not timed).
@@ -223,6 +262,7 @@ void BM_BundleExportFull(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
   state.SetLabel("sha256 " + h.bundleDigest);
   reportExportPhases(state, profile);
+  reportObjects(state, h.bundleObjects);
 }
 BENCHMARK(BM_BundleExportFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -242,6 +282,7 @@ void BM_BundleExportFullVerifiedBefore(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
   reportExportPhases(state, profile);
+  reportObjects(state, h.bundleObjects);
 }
 BENCHMARK(BM_BundleExportFullVerifiedBefore)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -498,6 +539,7 @@ void gitBundleCreate(benchmark::State& state, const char* name, bool flush) {
     }
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(out)));
+  reportObjects(state, h.gitObjects);
 }
 
 void BM_GitBundleCreate(benchmark::State& state) {
@@ -541,6 +583,7 @@ void BM_BundleImportFull(benchmark::State& state) {
   state.counters["store_ms"] = sum.storeMs / n;
   state.counters["publish_ms"] = sum.publishMs / n;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
+  reportObjects(state, h.bundleObjects);
 }
 BENCHMARK(BM_BundleImportFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -561,6 +604,7 @@ void BM_GitBundleUnbundle(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(bundle)));
+  reportObjects(state, h.gitObjects);
 }
 BENCHMARK(BM_GitBundleUnbundle)->Unit(benchmark::kMillisecond)->UseRealTime();
 
