@@ -435,6 +435,7 @@ void BM_GraphVerificationOfTheBundleObjects(benchmark::State& state) {
   state.counters["revisions_ms"] = revisionMilliseconds / iterations;
   fs::remove_all(scratch);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * h.bundleBytes));
+  reportObjects(state, h.bundleObjects);
 }
 BENCHMARK(BM_GraphVerificationOfTheBundleObjects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -617,16 +618,29 @@ void BM_VerifyRepository(benchmark::State& state) {
 }
 BENCHMARK(BM_VerifyRepository)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_GitFsckFull(benchmark::State& state) {
+// "git fsck" with `options` over the history's git repository.
+void gitFsck(benchmark::State& state, const std::string& options) {
   NetworkHistory& h = history();
   for (auto _ : state) {
-    if (!run("git -C '" + h.git.string() + "' fsck --full --no-progress")) {
+    if (!run("git -C '" + h.git.string() + "' fsck " + options + " --no-progress")) {
       state.SkipWithError("git fsck failed");
       return;
     }
   }
+  reportObjects(state, h.gitObjects);
+}
+
+void BM_GitFsckFull(benchmark::State& state) {
+  gitFsck(state, "--full");
 }
 BENCHMARK(BM_GitFsckFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// git's nearest counterpart of the graph verification's walk: every object reachable from the
+// refs found, the commits and trees read, the blobs' hashes not checked.
+void BM_GitFsckConnectivityOnly(benchmark::State& state) {
+  gitFsck(state, "--connectivity-only");
+}
+BENCHMARK(BM_GitFsckConnectivityOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::uint64_t compactBytes() {
   const char* text = std::getenv("VELTO_BENCH_COMPACT_BYTES");

@@ -1,7 +1,7 @@
 // Speed of the repository's history operations: a model commit of 10,000 changed records onto a
-// repository of 100,000, a single-record commit with its fsyncs, a merge where each side changed
-// 1,000 of 100,000 keys, and a history page of 1,000 revisions. Side by side: the same 10,000
-// writes into SQLite through Qt Sql (one transaction, WAL, synchronous FULL) onto a table of
+// repository of 100,000 (and one of 10,000 new records), a single-record commit with its fsyncs, a merge
+// where each side changed 1,000 of 100,000 keys, and a history page of 1,000 revisions. Side by side: the
+// same 10,000 writes into SQLite through Qt Sql (one transaction, WAL, synchronous FULL) onto a table of
 // 100,000 rows, and git committing the same 10,000 blobs as one commit with "git fast-import".
 
 #include <velto/store/repository.h>
@@ -99,16 +99,16 @@ private:
   fs::path dir_;
 };
 
-void BM_ModelCommit10000Onto100000(benchmark::State& state) {
+// Times a commit of each batch `next` makes onto `loaded`, and counts what one commit adds to the
+// pack: the format's share of the work.
+template <typename NextBatch>
+void timeModelCommits(benchmark::State& state, const NextBatch& next) {
   LoadedRepository loaded;
-  std::uint64_t version = 1;
   std::uint64_t objects = 0;
   std::uint64_t packBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    // Spread over the whole key space, as edits of a network are.
-    std::vector<ModelChange> batch =
-        changes(static_cast<std::uint32_t>(version), changedRecords, 10, version);
+    std::vector<ModelChange> batch = next();
     const std::uint64_t objectsBefore = loaded.repository->objectCount();
     const std::uint64_t packBefore = loaded.repository->packSize();
     state.ResumeTiming();
@@ -118,16 +118,41 @@ void BM_ModelCommit10000Onto100000(benchmark::State& state) {
     objects += loaded.repository->objectCount() - objectsBefore;
     packBytes += loaded.repository->packSize() - packBefore;
     state.ResumeTiming();
-    ++version;
   }
   state.SetItemsProcessed(state.iterations() * changedRecords);
-  // What one commit adds to the pack: the format's share of the work.
   state.counters["objects"] =
       benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kAvgIterations);
   state.counters["pack_bytes"] =
       benchmark::Counter(static_cast<double>(packBytes), benchmark::Counter::kAvgIterations);
 }
+
+void BM_ModelCommit10000Onto100000(benchmark::State& state) {
+  std::uint64_t version = 1;
+  timeModelCommits(state, [&] {
+    // Spread over the whole key space, as edits of a network are.
+    const std::uint64_t v = version++;
+    return changes(static_cast<std::uint32_t>(v), changedRecords, 10, v);
+  });
+}
 BENCHMARK(BM_ModelCommit10000Onto100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// A commit of 10,000 records that are new to the branch, as an import or a large addition to a
+// network makes: many land where a leaf is and split it.
+void BM_ModelCommit10000NewRecordsOnto100000(benchmark::State& state) {
+  std::uint32_t next = repositoryRecords;
+  timeModelCommits(state, [&] {
+    std::vector<ModelChange> batch;
+    batch.reserve(changedRecords);
+    for (std::uint32_t i = 0; i < changedRecords; ++i, ++next) {
+      batch.push_back({keyOf(next), ModelRecord{1, {}, recordPayload(next, 1)}});
+    }
+    return batch;
+  });
+}
+BENCHMARK(BM_ModelCommit10000NewRecordsOnto100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 // Floors of that commit, measured alone. The SHA-256 of the objects one commit adds (10,000 values
 // of about 300 bytes, as many leaves of 49 bytes and some 9,100 branches of 530 bytes, as the

@@ -254,8 +254,15 @@ public:
   TreeRef planLeaf(TreePlan& plan, const TreeKey& key, const Digest& hash);
   TreeRef planBranch(TreePlan& plan, std::uint8_t depth, const TreeKey& prefix,
                      const std::array<TreeRef, 16>& children);
+  // A leaf already stored that a build may meet among its updates (as the same key and value):
+  // it is referred to as it is, not planned and stored again.
+  struct StoredLeaf {
+    TreeKey key{};
+    Digest hash{};
+    Digest digest{};
+  };
   TreeRef planBuild(TreePlan& plan, const std::vector<TreeUpdate>& updates, std::size_t begin,
-                    std::size_t end, unsigned depth);
+                    std::size_t end, unsigned depth, const StoredLeaf* stored = nullptr);
   // What a plan's walk hands back besides the plan: each updated key's old leaf found (key and
   // value, in key order), and the nodes it replaces, to be forgotten in `nodeCache` when the plan
   // is stored. Without one, they are forgotten as the walk goes.
@@ -265,9 +272,10 @@ public:
   };
   TreeRef planApply(TreePlan& plan, const Digest& root, const std::vector<TreeUpdate>& updates,
                     std::size_t begin, std::size_t end, unsigned depth, PlanWalk* walk = nullptr);
-  // `planApply` but for forgetting the nodes it replaces in `nodeCache`.
+  // `planApply` but for forgetting the nodes it replaces in `nodeCache`; `rootKept` is set when
+  // the result holds `root` below it (still in the tree, not replaced).
   TreeRef planApplyNode(TreePlan& plan, const Digest& root, const std::vector<TreeUpdate>& updates,
-                        std::size_t begin, std::size_t end, unsigned depth, PlanWalk* walk);
+                        std::size_t begin, std::size_t end, unsigned depth, PlanWalk* walk, bool& rootKept);
   // Hashes and stores the planned nodes; returns the digest `top` stands for.
   Digest storePlan(TreePlan& plan, const TreeRef& top);
   // Plans an update of the tree at `root` without storing it, and hands back each updated key

@@ -283,13 +283,18 @@ Digest NativeStore::storePlannedTree(PlannedTree& tree) {
 }
 
 NativeStore::TreeRef NativeStore::planBuild(TreePlan& plan, const std::vector<TreeUpdate>& updates,
-                                            std::size_t begin, std::size_t end, unsigned depth) {
+                                            std::size_t begin, std::size_t end, unsigned depth,
+                                            const StoredLeaf* stored) {
   if (begin == end) {
     return TreeRef{};
   }
   if (end - begin == 1) {
-    require(StorageErrorKind::Internal, updates[begin].hash.has_value(), "buildTree expects present values");
-    return planLeaf(plan, updates[begin].key, *updates[begin].hash);
+    const TreeUpdate& update = updates[begin];
+    require(StorageErrorKind::Internal, update.hash.has_value(), "buildTree expects present values");
+    if (stored != nullptr && update.key == stored->key && *update.hash == stored->hash) {
+      return TreeRef{stored->digest};
+    }
+    return planLeaf(plan, update.key, *update.hash);
   }
   const TreeKey& first = updates[begin].key;
   const TreeKey& last = updates[end - 1].key;
@@ -305,7 +310,7 @@ NativeStore::TreeRef NativeStore::planBuild(TreePlan& plan, const std::vector<Tr
     while (runEnd < end && nibble(updates[runEnd].key, d) == n) {
       ++runEnd;
     }
-    children[n] = planBuild(plan, updates, runBegin, runEnd, d + 1);
+    children[n] = planBuild(plan, updates, runBegin, runEnd, d + 1, stored);
     runBegin = runEnd;
   }
   return planBranch(plan, static_cast<std::uint8_t>(d), first, children);
@@ -314,10 +319,11 @@ NativeStore::TreeRef NativeStore::planBuild(TreePlan& plan, const std::vector<Tr
 NativeStore::TreeRef NativeStore::planApply(TreePlan& plan, const Digest& root,
                                             const std::vector<TreeUpdate>& updates, std::size_t begin,
                                             std::size_t end, unsigned depth, PlanWalk* walk) {
-  const TreeRef result = planApplyNode(plan, root, updates, begin, end, depth, walk);
+  bool rootKept = false;
+  const TreeRef result = planApplyNode(plan, root, updates, begin, end, depth, walk, rootKept);
   // A node the update replaces is not in the new tree: its cell in the node cache goes to the
   // nodes the update makes, so that the cache keeps the trees in use.
-  if (!isZero(root) && (result.planned != 0 || !sameDigest(result.digest, root))) {
+  if (!isZero(root) && !rootKept && (result.planned != 0 || !sameDigest(result.digest, root))) {
     if (walk != nullptr) {
       walk->replacedNodes.push_back(root);
     } else {
@@ -329,7 +335,8 @@ NativeStore::TreeRef NativeStore::planApply(TreePlan& plan, const Digest& root,
 
 NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& root,
                                                 const std::vector<TreeUpdate>& updates, std::size_t begin,
-                                                std::size_t end, unsigned depth, PlanWalk* walk) {
+                                                std::size_t end, unsigned depth, PlanWalk* walk,
+                                                bool& rootKept) {
   if (begin == end) {
     return TreeRef{root};
   }
@@ -381,7 +388,13 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
     if (merged.size() == 1 && merged[0].key == node.key && merged[0].hash == node.hash) {
       return TreeRef{root};
     }
-    return planBuild(plan, merged, 0, merged.size(), depth);
+    // The leaf, when it stays, goes under the new branch as it is.
+    const StoredLeaf stored{node.key, node.hash, root};
+    const TreeRef built = planBuild(plan, merged, 0, merged.size(), depth, &stored);
+    rootKept = std::any_of(merged.begin(), merged.end(), [&](const TreeUpdate& update) {
+      return update.key == node.key && update.hash == node.hash;
+    });
+    return built;
   }
 
   const unsigned branchDepth = node.depth;
@@ -437,6 +450,7 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
     }
     if (children[own].empty() && !ownTouched) {
       children[own] = TreeRef{root};
+      rootKept = true;
     }
   } else {
     for (std::size_t j = 0; j < 16; ++j) {

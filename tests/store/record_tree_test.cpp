@@ -113,6 +113,30 @@ TEST_F(RecordTreeTest, KeyDivergingAboveABranchKeepsTheOldBranchAsAChild) {
   EXPECT_EQ(root, build({{a, valueOf(1)}, {b, valueOf(2)}, {c, valueOf(3)}}));
 }
 
+// A new key that meets a leaf, or leaves a branch's compressed path, puts that node under a new
+// branch as it is: it is neither planned again nor dropped from the node cache.
+TEST_F(RecordTreeTest, ANodeKeptUnderANewBranchIsNotPlannedAgain) {
+  const TreeKey a = keyOf({0x12, 0x30}), b = keyOf({0x12, 0x31}), c = keyOf({0x52});
+  const Digest leaf = build({{a, valueOf(1)}});
+  const Digest branch = build({{a, valueOf(1)}, {b, valueOf(2)}});
+  struct Case {
+    Digest root;
+    std::map<TreeKey, Digest> after;
+  };
+  for (const Case& each : {Case{leaf, {{a, valueOf(1)}, {c, valueOf(3)}}},
+                           Case{branch, {{a, valueOf(1)}, {b, valueOf(2)}, {c, valueOf(3)}}}}) {
+    ASSERT_TRUE(store.nodeCache.contains(each.root));
+    std::vector<TreeUpdate> replaced;
+    const auto plan = store.planTree(each.root, {TreeUpdate{c, valueOf(3)}}, replaced);
+    // The new leaf and the branch above both.
+    EXPECT_EQ(plan->plan.size(), 2u);
+    EXPECT_TRUE(replaced.empty());
+    const Digest root = store.storePlannedTree(*plan);
+    EXPECT_EQ(root, build(each.after));
+    EXPECT_TRUE(store.nodeCache.contains(each.root));
+  }
+}
+
 TEST_F(RecordTreeTest, RepeatingAStoredDigestStoresNothing) {
   const TreeKey a = keyOf({0x10}), b = keyOf({0x20});
   const Digest root = build({{a, valueOf(1)}, {b, valueOf(2)}});
