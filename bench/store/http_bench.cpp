@@ -28,6 +28,8 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -104,6 +106,8 @@ void measure(benchmark::State& state, int port, const std::string& path, int cli
   std::sort(latencies.begin(), latencies.end());
   state.counters["requests_per_s"] = static_cast<double>(latencies.size()) / seconds;
   state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
+  state.counters["max_ms"] = latencies.back();
+  state.counters["p999_ms"] = latencies[latencies.size() * 999 / 1000];
 }
 
 void BM_BranchHead(benchmark::State& state) {
@@ -260,6 +264,8 @@ void BM_SaveEvents10kJunctions(benchmark::State& state) {
     state.counters["requests_per_s"] = static_cast<double>(latencies.size()) / seconds;
     state.counters["median_ms"] = latencies[latencies.size() / 2];
     state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
+    state.counters["max_ms"] = latencies.back();
+    state.counters["p999_ms"] = latencies[latencies.size() * 999 / 1000];
     state.counters["fsync_median_ms"] = flushes[flushes.size() / 2];
     state.counters["fsync_p99_ms"] = flushes[flushes.size() * 99 / 100];
     state.counters["beside_fsync_median_ms"] = beside[beside.size() / 2];
@@ -475,8 +481,21 @@ void BM_FrameHealth(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameHealth)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The bare library server with the database server's listen queue: with the library's own five,
+// eight clients connecting at once lose a SYN now and then and wait the second of its retry.
+class EchoServer : public httplib::Server {
+public:
+  int bind_to_any_port(const std::string& host) {
+    const int port = httplib::Server::bind_to_any_port(host);
+    if (port > 0) {
+      ::listen(svr_sock_, SOMAXCONN);
+    }
+    return port;
+  }
+};
+
 void BM_EchoCeiling(benchmark::State& state) {
-  httplib::Server server;
+  EchoServer server;
   // The database server's keep-alive request count and socket option, so that the two differ
   // only in what they do per request.
   server.set_keep_alive_max_count(1000);
