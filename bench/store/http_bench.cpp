@@ -70,6 +70,13 @@ private:
   int port_ = 0;
 };
 
+// The slow end of sorted request latencies: p99 and beyond, where a stall shows.
+void tailCounters(benchmark::State& state, const std::vector<double>& sorted) {
+  state.counters["p99_ms"] = sorted[sorted.size() * 99 / 100];
+  state.counters["p999_ms"] = sorted[sorted.size() * 999 / 1000];
+  state.counters["max_ms"] = sorted.back();
+}
+
 void measure(benchmark::State& state, int port, const std::string& path, int clientCount = kClients,
              int requestsPerClient = kRequestsPerClient) {
   std::vector<double> latencies;
@@ -105,9 +112,7 @@ void measure(benchmark::State& state, int port, const std::string& path, int cli
   }
   std::sort(latencies.begin(), latencies.end());
   state.counters["requests_per_s"] = static_cast<double>(latencies.size()) / seconds;
-  state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
-  state.counters["max_ms"] = latencies.back();
-  state.counters["p999_ms"] = latencies[latencies.size() * 999 / 1000];
+  tailCounters(state, latencies);
 }
 
 void BM_BranchHead(benchmark::State& state) {
@@ -263,9 +268,7 @@ void BM_SaveEvents10kJunctions(benchmark::State& state) {
     std::sort(beside.begin(), beside.end());
     state.counters["requests_per_s"] = static_cast<double>(latencies.size()) / seconds;
     state.counters["median_ms"] = latencies[latencies.size() / 2];
-    state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
-    state.counters["max_ms"] = latencies.back();
-    state.counters["p999_ms"] = latencies[latencies.size() * 999 / 1000];
+    tailCounters(state, latencies);
     state.counters["fsync_median_ms"] = flushes[flushes.size() / 2];
     state.counters["fsync_p99_ms"] = flushes[flushes.size() * 99 / 100];
     state.counters["beside_fsync_median_ms"] = beside[beside.size() / 2];
