@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds every target with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer with warnings as errors, and runs every test (under
-# Xvfb, so that OpenGL tests have a display), then the fuzzers of the same build for a bounded
-# time.
+# UndefinedBehaviorSanitizer with warnings as errors, checks that every source compiles on its own
+# (GCC's front end, outside the unity batches), runs every test (under Xvfb, so that OpenGL tests
+# have a display), then the fuzzers of the same build for a bounded time.
 #   VELTO_FUZZ_TOTAL_SECONDS  the fuzzers' shared time budget (see scripts/fuzz.sh)
 #   VELTO_FUZZ_SECONDS        seconds per fuzzer instead (0 skips the fuzzing)
 #   VELTO_TEST_ROUNDS         multiplies the rounds of the randomised and differential tests
@@ -38,47 +38,48 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:dete
 export LSAN_OPTIONS="suppressions=$VELTO_ROOT/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-start_build=$(seconds)
-cpu_now
-cpu_build=$cpu
-"$VELTO_ROOT/scripts/build.sh" sanitize
-build_seconds=$(( $(seconds) - start_build ))
-cpu_now
-build_cpu=$(( cpu - cpu_build ))
-
-step "Running the tests under Xvfb"
-start_tests=$(seconds)
-cpu_now
-cpu_tests=$cpu
-set +e
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --preset sanitize -j "$(test_jobs_count)" --no-tests=error --output-on-failure
-test_rc=$?
-set -e
-test_seconds=$(( $(seconds) - start_tests ))
-cpu_now
-test_cpu=$(( cpu - cpu_tests ))
-
-fuzz_rc=0
-fuzz_seconds=0
-fuzz_cpu=0
-if [ "${VELTO_FUZZ_SECONDS:-}" != "0" ]; then
-  start_fuzz=$(seconds)
+# Runs one phase of the run and keeps its wall-clock and processor seconds; its exit code is kept
+# too, so that every phase reports before the run fails.
+declare -A phase_seconds phase_cpu phase_rc
+phase() {
+  local name=$1 started rc
+  shift
+  started=$(seconds)
   cpu_now
-  cpu_fuzz=$cpu
+  local cpu_before=$cpu
   set +e
-  "$VELTO_ROOT/scripts/fuzz.sh"
-  fuzz_rc=$?
+  "$@"
+  rc=$?
   set -e
-  fuzz_seconds=$(( $(seconds) - start_fuzz ))
+  phase_seconds[$name]=$(( $(seconds) - started ))
   cpu_now
-  fuzz_cpu=$(( cpu - cpu_fuzz ))
+  phase_cpu[$name]=$(( cpu - cpu_before ))
+  phase_rc[$name]=$rc
+}
+
+run_tests() {
+  step "Running the tests under Xvfb"
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --preset sanitize -j "$(test_jobs_count)" --no-tests=error --output-on-failure
+}
+
+phase build "$VELTO_ROOT/scripts/build.sh" sanitize
+[ "${phase_rc[build]}" -eq 0 ] || die "the build failed"
+phase standalone "$VELTO_ROOT/scripts/check-standalone.sh"
+phase tests run_tests
+if [ "${VELTO_FUZZ_SECONDS:-}" != "0" ]; then
+  phase fuzzing "$VELTO_ROOT/scripts/fuzz.sh"
+else
+  phase fuzzing true
 fi
 
-printf '\nbuild: %ds, tests: %ds, fuzzing: %ds, total: %ds\n' \
-  "$build_seconds" "$test_seconds" "$fuzz_seconds" "$(( $(seconds) - start_all ))"
-printf 'processor time: build %ds, tests %ds, fuzzing %ds\n' "$build_cpu" "$test_cpu" "$fuzz_cpu"
+printf '\nbuild: %ds, tests: %ds, fuzzing: %ds, standalone: %ds, total: %ds\n' \
+  "${phase_seconds[build]}" "${phase_seconds[tests]}" "${phase_seconds[fuzzing]}" \
+  "${phase_seconds[standalone]}" "$(( $(seconds) - start_all ))"
+printf 'processor time: build %ds, tests %ds, fuzzing %ds, standalone %ds\n' \
+  "${phase_cpu[build]}" "${phase_cpu[tests]}" "${phase_cpu[fuzzing]}" "${phase_cpu[standalone]}"
 rm -f "$times_file"
-[ $test_rc -eq 0 ] || die "tests failed"
-[ $fuzz_rc -eq 0 ] || die "fuzzing failed"
+[ "${phase_rc[standalone]}" -eq 0 ] || die "a source does not compile on its own (build/gcc-check)"
+[ "${phase_rc[tests]}" -eq 0 ] || die "tests failed"
+[ "${phase_rc[fuzzing]}" -eq 0 ] || die "fuzzing failed"
 step "All tests passed"

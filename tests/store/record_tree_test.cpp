@@ -1,6 +1,7 @@
 // Record trees: node bytes, canonical shape whatever the order of edits, lookups, bounded
 // differences and object deltas.
 
+#include "history_test_support.h"
 #include "store_test_support.h"
 
 #include <algorithm>
