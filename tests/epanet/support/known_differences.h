@@ -16,13 +16,13 @@ namespace velto::test {
 bool illPosed(const std::string& name);
 
 // Hydraulic runs known to differ from the reference in their numbers, with the reason: tank events
-// that fall on a rounding boundary, and a valve whose status follows rounding noise. They compare
-// codes and statuses only (save the step times, or that valve's status), and record the reason.
+// that fall on a rounding boundary, and links whose status follows rounding noise. They compare
+// codes and statuses only (save the step times, or those links' statuses), and record the reason.
 struct KnownDifference {
   const char* name;
   const char* reason;
   bool stepTimesMayDiffer;
-  const char* unsettledLink;
+  const char* unsettledLinks;  // IDs separated by '|'
 };
 const KnownDifference* knownHydraulicDifference(const std::string& name);
 
