@@ -23,14 +23,15 @@ constexpr std::array kKnownHydraulicDifferences{
                     true, "INLET"},
     KnownDifference{"constant_power_pump_prv.inp",
                     "in the first trial the constant-power pump feeds only the active PRV, which passes "
-                    "nothing then, so its new flow is 0 but for the linear solver's rounding: -2.8e-12 "
-                    "cfs in the reference (whose heads there differ from ours by 1.6e-9 ft), +4.4e-13 "
-                    "here. Both halve a constant-power pump's flow when a step would take it to zero or "
-                    "below, so the reference halves it and ends with the pump open at 679.96 gpm, and "
-                    "ours keeps the remainder, closes the pump below the smallest flow and never reopens "
-                    "it (0 gpm). The step rule agrees (PumpPower.ConstantPowerStepAgreesWithTheReference); "
-                    "in io.inp the same rounding comes out positive in the reference too (1e-16), and "
-                    "both close its pump, so counting such a remainder as zero would part that network",
+                    "nothing then, so the pump's new flow is 0 but for the linear solver's rounding: "
+                    "-2.8e-12 cfs in the reference (whose heads there differ from ours by 1.6e-9 ft), "
+                    "+4.4e-13 cfs here. Both halve a constant-power pump's flow when a step would take "
+                    "it to zero or below (PumpPower.ConstantPowerStepAgreesWithTheReference), so the "
+                    "reference halves it and ends with the pump open at 679.96 gpm, and ours keeps the "
+                    "remainder, closes the pump below the smallest flow and never reopens it (0 gpm). "
+                    "In io.inp the same kind of remainder is +2.2e-16 cfs here and not below zero in the "
+                    "reference either, and both close that pump: counting a remainder within rounding "
+                    "of zero as zero would part io.inp instead",
                     false, "Pump-5|RV-12"},
 };
 
