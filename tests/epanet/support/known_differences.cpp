@@ -28,7 +28,9 @@ constexpr std::array kKnownHydraulicDifferences{
                     "+4.4e-13 cfs here. Both halve a constant-power pump's flow when a step would take "
                     "it to zero or below (PumpPower.ConstantPowerStepAgreesWithTheReference), so the "
                     "reference halves it and ends with the pump open at 679.96 gpm, and ours keeps the "
-                    "remainder, closes the pump below the smallest flow and never reopens it (0 gpm). "
+                    "remainder, closes the pump below the smallest flow and never reopens it (0 gpm); the "
+                    "reference itself ends with the pump closed once the same network is written in SI "
+                    "units. "
                     "In io.inp the same kind of remainder is +2.2e-16 cfs here and not below zero in the "
                     "reference either, and both close that pump: counting a remainder within rounding "
                     "of zero as zero would part io.inp instead",
