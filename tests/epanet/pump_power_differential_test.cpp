@@ -267,5 +267,58 @@ TEST(PumpPower, EveryCallAgreesWithTheReference) {
   }
 }
 
+// The step limit of a constant-power pump: a reservoir lifts water through the pump into a higher
+// one, and after one trial from the pump's initial 1 cfs the new flow is what the linearised
+// equations give, down to a remainder of 1e-7 gpm, or half the initial flow where the step would
+// take it to zero or below. The downstream heads put that remainder at 6.8 gpm, 1.8e-4 gpm,
+// 9.4e-8 gpm and just below zero.
+constexpr const char* kStepNetwork = R"([RESERVOIRS]
+R1 100
+R2 %HEAD%
+[JUNCTIONS]
+J1 100 0
+J2 100 0
+[PIPES]
+P1 R1 J1 100 16 140
+P2 J2 R2 1000 12 140
+[PUMPS]
+PU J1 J2 POWER 50
+[OPTIONS]
+Trials 1
+Accuracy 0.0001
+Unbalanced Continue
+[END]
+)";
+
+TEST(PumpPower, ConstantPowerStepAgreesWithTheReference) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-pump-power-step");
+  std::vector<std::string> paths;
+  std::vector<std::vector<std::string>> commands;
+  for (const char* head : {"975", "981.6923", "981.692474", "981.692476", "1000"}) {
+    paths.push_back((scratch / (std::string("head_") + head + ".inp")).string());
+    std::ofstream(paths.back()) << replaced(kStepNetwork, "%HEAD%", head);
+    commands.push_back({"hydraulics", paths.back()});
+  }
+  const ReferenceEngineResult reference = runReferenceEngineBatch(commands);
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    EN_Project ph = nullptr;
+    EN_createproject(&ph);
+    ASSERT_EQ(EN_open(ph, paths[k].c_str(), "", ""), 0);
+    int pump = 0;
+    ASSERT_EQ(EN_getlinkindex(ph, "PU", &pump), 0);
+    double flow = 0.0;
+    EXPECT_LT(EN_solveH(ph), 100);
+    EN_getlinkvalue(ph, pump, EN_FLOW, &flow);
+    EN_deleteproject(ph);
+    const double theirs = reference.document->at(k)["reports"]
+                              .at(0)["link"]["flow"]
+                              .at(static_cast<std::size_t>(pump - 1))
+                              .numberOr(NAN);
+    EXPECT_NEAR(flow, theirs, 1.0e-9 + 1.0e-9 * std::fabs(theirs)) << paths[k];
+  }
+}
+
 }  // namespace
 }  // namespace velto::test

@@ -23,7 +23,7 @@
 //       times, in-process; prints {"command", "milliseconds": [...]})
 //   node reference_engine.mjs msx <inp> <msx>   (the multi-species build: a project from
 //       _EN_createproject, _MSXENopen, _MSXopen, _MSXsolveH, _MSXinit(1), _MSXstep until no time
-//       is left; see runMsx)
+//       is left; "initial": every species read after _MSXinit, before the first step; see runMsx)
 //   node reference_engine.mjs msxtime <inp> <msx> <repeats>   (for benchmarks: the same run with
 //       every _MSXgetqual, _MSXinit to the last step timed, in-process, after the load; prints
 //       {"command", "milliseconds": [...], "steps"})
@@ -1043,6 +1043,21 @@ function msxModel(engine, nodes, links) {
 }
 
 // Steps to the end; per step {t, tleft, code, node: [[per species] per node], link: [...]}.
+// Every species at every node and link, as _MSXgetqual gives them now: {node, link}, [entity][species].
+function msxValues(engine, nodes, links, species) {
+  const m = engine.m;
+  const read = (kind, count) => {
+    const rows = [];
+    for (let e = 1; e <= count; e++) {
+      const row = [];
+      for (let s = 1; s <= species; s++) row.push(m._MSXgetqual(kind, e, s, engine.ptr(2)) === 0 ? engine.doubleAt(2) : null);
+      rows.push(row);
+    }
+    return rows;
+  };
+  return { node: read(MSX_NODE, nodes), link: read(MSX_LINK, links) };
+}
+
 function msxSteps(engine, nodes, links, species, note, record) {
   const m = engine.m;
   const steps = [];
@@ -1051,18 +1066,7 @@ function msxSteps(engine, nodes, links, species, note, record) {
     const t = engine.doubleAt(0);
     const tleft = engine.doubleAt(1);
     const step = { t, tleft, code };
-    const node = [];
-    const link = [];
-    for (let n = 1; n <= nodes; n++) {
-      const row = [];
-      for (let s = 1; s <= species; s++) row.push(m._MSXgetqual(MSX_NODE, n, s, engine.ptr(2)) === 0 ? engine.doubleAt(2) : null);
-      node.push(row);
-    }
-    for (let k = 1; k <= links; k++) {
-      const row = [];
-      for (let s = 1; s <= species; s++) row.push(m._MSXgetqual(MSX_LINK, k, s, engine.ptr(2)) === 0 ? engine.doubleAt(2) : null);
-      link.push(row);
-    }
+    const { node, link } = msxValues(engine, nodes, links, species);
     if (record) {
       step.node = node;
       step.link = link;
@@ -1090,6 +1094,7 @@ function runMsx(engine, inp, msx) {
     if (doc.solveH !== 0) return doc;
     doc.init = note(m._MSXinit(1));
     if (doc.init !== 0) return doc;
+    doc.initial = msxValues(engine, nodes, links, doc.model.species.length);
     doc.steps = msxSteps(engine, nodes, links, doc.model.species.length, note, true);
     doc.errorMessages = {};
     for (const step of doc.steps) if (step.code !== 0) doc.errorMessages[step.code] = msxErrorText(engine, step.code);

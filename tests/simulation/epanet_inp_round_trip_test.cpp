@@ -541,10 +541,13 @@ bool roundingSensitive(const std::string& name) {
          name == "tank_controls_2.inp" || name == "Net6.inp";
 }
 
-// A US file whose full tank the reference treats differently once the same network is written in SI
-// units (the tank keeps taking water in the original, its inlet closes in T); not compared.
+// US files that the reference runs differently once the same network is written in SI units; not
+// compared. full_tank_pinned: the full tank keeps taking water in the original, its inlet closes in
+// T. constant_power_pump_prv: whether the pump survives its first trial hangs on the sign of a
+// rounding-level flow (see the toolkit's known differences), and the reference's pump ends open at
+// 154 m3/h in the original and closed in T.
 bool resultsDifferByUnits(const std::string& name) {
-  return name == "full_tank_pinned.inp";
+  return name == "full_tank_pinned.inp" || name == "constant_power_pump_prv.inp";
 }
 
 class InpRoundTrip : public testing::TestWithParam<std::string> {};

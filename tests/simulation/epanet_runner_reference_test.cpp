@@ -397,7 +397,22 @@ void compareWithReference(const std::string& path, const Known& known) {
       << result.hydraulics.status.message.toStdString() << " ('"
       << result.hydraulics.status.entity_id.toStdString() << "', code "
       << result.hydraulics.status.backend_code << ")";
-  if (!referenceRan || known.valuesDiffer) {
+  if (!referenceRan) {
+    return;
+  }
+  // Whatever the known differences excuse, no quality run may lose or make mass where the
+  // reference's keeps it.
+  for (qsizetype k = 0; k < result.quality_results.size(); ++k) {
+    const auto& steps = result.quality_results[k].timeline.results;
+    const double theirs =
+        reference.document->at(k + 1 == result.quality_results.size() ? 2 : 1)["massBalance"].numberOr(
+            std::numeric_limits<double>::quiet_NaN());
+    const double ours = steps.isEmpty() ? std::numeric_limits<double>::quiet_NaN()
+                                        : steps.summary(steps.size() - 1).mass_balance_ratio;
+    EXPECT_TRUE(test::massBalanceHolds(theirs, ours))
+        << path << " quality run " << k << ": mass balance " << ours << ", reference " << theirs;
+  }
+  if (known.valuesDiffer) {
     return;
   }
   const FileUnits units = fileUnitsOf(path);

@@ -2,6 +2,7 @@
 // step's time and every species at every node and link.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +68,36 @@ TEST(EpanetMsxReference, Net3Arsenic) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   checkMsxAgainstReference(sharedNetwork("Net3.inp").string(), sharedNetwork("Net3_arsenic.msx").string(),
                            kNet3UncoupledKnown);
+}
+
+// Read after MSXinit, before the first step, a link holds the water it starts with: 0 in P1, or 3
+// once [QUALITY] gives it LINK P1 A 3, as the reference's own output file reports it at t = 0.
+// The reference's MSXgetqual gives the mean of the link's end nodes there (5 either way), its pipes
+// holding no water before its first step: a known difference, not copied (it would report water the
+// link does not hold). The nodes agree then, and from the first step on the links too.
+TEST(EpanetMsxReference, LinkReadBeforeTheFirstStepHoldsItsInitialWater) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_before_first_step");
+  const std::string inp = sharedNetwork("msx_link_read_before_first_step.inp").string();
+  const std::string hyd = (scratchDir / "reference.hyd").string();
+  std::string error;
+  ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
+  const std::string model = readMsxText(sharedNetwork("msx_link_read_before_first_step.msx").string());
+  for (const double initial : {0.0, 3.0}) {
+    const std::string msx = (scratchDir / ("initial_" + std::to_string(initial) + ".msx")).string();
+    writeMsxText(msx, initial == 0.0 ? model : model + "\n  LINK  P1  A  3\n");
+    const ReferenceEngineResult ref = runReferenceEngine({"msx", inp, msx});
+    ASSERT_TRUE(ref.ok()) << ref.error;
+    ASSERT_EQ((*ref.document)["error"].numberOr(-1), 0);
+    const MsxRun ours = runOurMsx(inp, msx, hyd);
+    ASSERT_EQ(ours.init, 0);
+    std::string report;
+    EXPECT_EQ(compareMsxRuns(ours, *ref.document, report), 0) << msx << ":\n" << report;
+    ASSERT_EQ(ours.initial.link.size(), 1U);
+    EXPECT_EQ(ours.initial.link[0][0], initial);
+    EXPECT_EQ((*ref.document)["initial"]["link"].at(0).at(0).numberOr(NAN), 5.0) << "the known difference";
+  }
 }
 
 // Generated: Net3 with each tank model, sources of the four kinds with patterns, parameters

@@ -26,22 +26,27 @@ MsxRun runOurMsx(const std::string& inp, const std::string& msx, const std::stri
     int links = 0;
     ENgetcount(0, &nodes);
     ENgetcount(2, &links);
-    run.init = run.hydfile == 0 ? MSXinit(1) : -1;
-    for (int guard = 0; run.init == 0 && guard < 1000000; ++guard) {
-      MsxStepValues step;
-      step.code = MSXstep(&step.t, &step.tleft);
-      step.node.assign(static_cast<std::size_t>(nodes),
-                       std::vector<double>(static_cast<std::size_t>(run.species)));
-      step.link.assign(static_cast<std::size_t>(links),
-                       std::vector<double>(static_cast<std::size_t>(run.species)));
+    const auto read = [&](MsxStepValues& values) {
+      values.node.assign(static_cast<std::size_t>(nodes),
+                         std::vector<double>(static_cast<std::size_t>(run.species)));
+      values.link.assign(static_cast<std::size_t>(links),
+                         std::vector<double>(static_cast<std::size_t>(run.species)));
       for (int n = 1; n <= nodes; ++n)
         for (int s = 1; s <= run.species; ++s)
           MSXgetqual(MSX_NODE, n, s,
-                     &step.node[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(s - 1)]);
+                     &values.node[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(s - 1)]);
       for (int k = 1; k <= links; ++k)
         for (int s = 1; s <= run.species; ++s)
           MSXgetqual(MSX_LINK, k, s,
-                     &step.link[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(s - 1)]);
+                     &values.link[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(s - 1)]);
+    };
+    run.init = run.hydfile == 0 ? MSXinit(1) : -1;
+    if (run.init == 0)
+      read(run.initial);
+    for (int guard = 0; run.init == 0 && guard < 1000000; ++guard) {
+      MsxStepValues step;
+      step.code = MSXstep(&step.t, &step.tleft);
+      read(step);
       const bool last = step.code != 0 || !(step.tleft > 0.0);
       run.steps.push_back(std::move(step));
       if (last)
@@ -113,6 +118,16 @@ int compareMsxRuns(const MsxRun& ours, const Json& reference, std::string& repor
   }
   const Json& nodeIds = reference["nodeIds"];
   const Json& linkIds = reference["linkIds"];
+  const Json& initial = reference["initial"]["node"];
+  for (std::size_t e = 0; e < initial.size() && e < ours.initial.node.size(); ++e) {
+    const Json row = initial.at(e);
+    for (std::size_t s = 0; s < row.size() && s < ours.initial.node[e].size(); ++s) {
+      const double r = row.at(s).numberOr(NAN);
+      if (!msxClose(ours.initial.node[e][s], r) && bad++ < 12)
+        out << "before the first step node " << nodeIds.at(e).asString() << " species " << s + 1 << ": ours "
+            << ours.initial.node[e][s] << ", reference " << r << "\n";
+    }
+  }
   // Per drop: the link's row, and the drop once its step is reached.
   std::vector<std::size_t> dropRows(drops.size(), linkIds.size());
   std::vector<std::optional<double>> dropped(drops.size());

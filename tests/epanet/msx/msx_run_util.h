@@ -18,12 +18,13 @@ struct MsxStepValues {
 struct MsxRun {
   int enOpen = 0, open = 0, hydfile = 0, init = 0, close = 0, enClose = 0;
   int species = 0;
+  MsxStepValues initial;  // read after MSXinit, before the first step
   std::vector<MsxStepValues> steps;
   std::vector<double> ratios;  // per species, after the last step
 };
 
-// Our run over `hydFile`: MSXENopen, MSXopen, MSXusehydfile, MSXinit(1), MSXstep to the end with
-// every MSXgetqual, the mass-balance ratios, MSXclose, MSXENclose.
+// Our run over `hydFile`: MSXENopen, MSXopen, MSXusehydfile, MSXinit(1), every MSXgetqual, MSXstep
+// to the end with every MSXgetqual, the mass-balance ratios, MSXclose, MSXENclose.
 MsxRun runOurMsx(const std::string& inp, const std::string& msx, const std::string& hydFile,
                  const std::string& report = "");
 
@@ -50,7 +51,9 @@ struct MsxReferenceDrop {
 
 // Counts the values of our run that differ from the reference's document ("msx" command) by
 // more than 0.01 + 0.001 x |reference|, describing the first few in `report`; step times and
-// codes must be identical.
+// codes must be identical. The nodes read before the first step are compared too; the links are
+// not, as the reference reads them as the mean of their end nodes then (see
+// EpanetMsxReference.LinkReadBeforeTheFirstStepHoldsItsInitialWater).
 int compareMsxRuns(const MsxRun& ours, const Json& reference, std::string& report,
                    const std::vector<MsxReferenceDrop>& drops = {});
 

@@ -214,6 +214,13 @@ public:
         unsettled_.push_back(k);
       }
     }
+    const Json& pumps = reference["pumps"];
+    for (std::size_t p = 0; pumps.isArray() && p < pumps.size(); ++p) {
+      const double link = pumps.at(p).numberOr(0.0);  // 1-based
+      if (link >= 1.0 && std::find(unsettled_.begin(), unsettled_.end(),
+                                   static_cast<std::size_t>(link) - 1) != unsettled_.end())
+        unsettledPumps_.push_back(p);
+    }
   }
 
   void compare(const Json& ref, const Json& ours, Agreement rule) {
@@ -288,11 +295,17 @@ private:
     return path_.size() >= 3 && inSteps() && (path_.back().index == 0 || path_.back().index == 2);
   }
 
-  // The status of an unsettled link in a report.
+  // The status of an unsettled link in a report, and the state of an unsettled pump.
   bool isUnsettledStatus() const {
-    return path_.size() >= 5 && path_[0].key == "reports" && path_[2].key == "link" &&
-           path_[3].key == "status" &&
-           std::find(unsettled_.begin(), unsettled_.end(), path_[4].index) != unsettled_.end();
+    if (path_.size() < 5 || path_[0].key != "reports")
+      return false;
+    const std::vector<std::size_t>* positions = nullptr;
+    if (path_[2].key == "link" && path_[3].key == "status")
+      positions = &unsettled_;
+    else if (path_[2].key == "pump" && path_[3].key == "state")
+      positions = &unsettledPumps_;
+    return positions != nullptr &&
+           std::find(positions->begin(), positions->end(), path_[4].index) != positions->end();
   }
 
   void compareNumbers(double ref, double ours, Agreement rule) {
@@ -318,7 +331,8 @@ private:
   Labeler labeler_;
   const CompareOptions& options_;
   std::vector<Segment> path_;
-  std::vector<std::size_t> unsettled_;  // positions of the unsettled links
+  std::vector<std::size_t> unsettled_;       // positions of the unsettled links
+  std::vector<std::size_t> unsettledPumps_;  // and of those that are pumps, in the pump list
   DumpComparison result_;
 };
 
@@ -347,6 +361,11 @@ bool numbersAgree(Agreement agreement, double reference, double ours) {
       return true;
   }
   return false;
+}
+
+bool massBalanceHolds(double reference, double ours) {
+  constexpr double kSlack = 1.0e-3;
+  return !(std::fabs(reference - 1.0) <= kSlack) || std::fabs(ours - 1.0) <= kSlack;
 }
 
 std::string DumpComparison::report() const {

@@ -21,6 +21,11 @@ enum class Agreement {
 // True when `ours` agrees with `reference` under the rule (NaN agrees only with NaN).
 bool numbersAgree(Agreement agreement, double reference, double ours);
 
+// A quality run's mass balance (the ratio of mass out and stored to mass in) must be within 1e-3
+// of 1 whenever the reference's is, whatever else a known difference excuses: a run that loses or
+// makes 0.1 % of its mass is a fault of ours.
+bool massBalanceHolds(double reference, double ours);
+
 struct DumpDifference {
   std::string where;      // e.g. "t=3600 node 'J1' head", "node '10' value code 17"
   std::string reference;  // the value as text
@@ -44,7 +49,7 @@ struct CompareOptions {
   // the reporting times are.
   bool stepTimesMayDiffer = false;
   // Links on an island without a fixed head, whose status follows rounding noise: their statuses
-  // in the reports are not compared.
+  // (and a pump's state) in the reports are not compared.
   std::vector<std::string> unsettledLinks;
 };
 

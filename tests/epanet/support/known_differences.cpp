@@ -21,6 +21,20 @@ constexpr std::array kKnownHydraulicDifferences{
                     "the run (water vanishes); ours closes the inlet at the maximum (a reference fault we "
                     "do not copy)",
                     true, "INLET"},
+    KnownDifference{"constant_power_pump_prv.inp",
+                    "in the first trial the constant-power pump feeds only the active PRV, which passes "
+                    "nothing then, so the pump's new flow is 0 but for the linear solver's rounding: "
+                    "-2.8e-12 cfs in the reference (whose heads there differ from ours by 1.6e-9 ft), "
+                    "+4.4e-13 cfs here. Both halve a constant-power pump's flow when a step would take "
+                    "it to zero or below (PumpPower.ConstantPowerStepAgreesWithTheReference), so the "
+                    "reference halves it and ends with the pump open at 679.96 gpm, and ours keeps the "
+                    "remainder, closes the pump below the smallest flow and never reopens it (0 gpm); the "
+                    "reference itself ends with the pump closed once the same network is written in SI "
+                    "units. "
+                    "In io.inp the same kind of remainder is +2.2e-16 cfs here and not below zero in the "
+                    "reference either, and both close that pump: counting a remainder within rounding "
+                    "of zero as zero would part io.inp instead",
+                    false, "Pump-5|RV-12"},
 };
 
 constexpr std::array kKnownGeneratedDifferences{
@@ -92,6 +106,25 @@ constexpr std::array kKnownQualityDifferences{
                            "node 'TF'|node 'TL'|node 'JL'|link 'PL2'|massBalance",
                            "after EN_solveH the reference decides whether a plug-flow tank spills by its "
                            "volume at the end of the hydraulic run (see the network's own quality run)"},
+    KnownQualityDifference{"stagnant_network_tank_reaction.inp", false, "node '1'",
+                           "nothing ever flows: the reference updates no node's quality then (it "
+                           "orders the nodes only when a flow changes direction) and keeps the tank at "
+                           "its initial 1 mg/L, where ours decays it as its bulk reaction says (0.9591 "
+                           "at 1:00, 0.9199 at 2:00; a reference fault we do not copy)"},
+    KnownQualityDifference{"stagnant_network_tank_reaction.inp", true, "node '1'|node '2'",
+                           "nothing ever flows: the reference updates no node's water age then, and "
+                           "keeps the tank at its initial 1 h and junction 2 at 0, where ours ages both "
+                           "(a reference fault we do not copy)"},
+    KnownQualityDifference{"dead_end_pipe_residual_flow_quality.inp", false, "link 'P217'",
+                           "the reference's hydraulics leave a residual flow of 8.9e-5 L/s into the "
+                           "dead-end pipe P217 (its reservoir gives 5.0000529 L/s for a demand of 5), "
+                           "and its quality routine carries water in on it (P217 0.0128 at 0:30); "
+                           "ours has no flow there and P217 keeps its initial 0 (a reference fault we "
+                           "do not copy)"},
+    KnownQualityDifference{"dead_end_pipe_residual_flow_quality.inp", true, "link 'P217'",
+                           "the reference carries water into the dead-end pipe P217 on its residual "
+                           "flow of 8.9e-5 L/s (P217's water age 0.512 h at 0:30 against ours 0.5 h; "
+                           "a reference fault we do not copy)"},
 };
 
 }  // namespace

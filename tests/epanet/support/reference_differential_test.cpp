@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,8 +41,10 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "bad_values.inp",
                                  "conditional_controls_1.inp",
                                  "conditional_controls_2.inp",
+                                 "constant_power_pump_prv.inp",
                                  "control_comb.inp",
                                  "cv_controls.inp",
+                                 "dead_end_pipe_residual_flow_quality.inp",
                                  "epanet_leaks.inp",
                                  "fcv_open_no_downstream_sources.inp",
                                  "fcv_open_no_upstream_sources.inp",
@@ -59,6 +62,7 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "loop_short_pipe.inp",
                                  "michaelis_menten_decay.inp",
                                  "msx_example.inp",
+                                 "msx_link_read_before_first_step.inp",
                                  "pda_demand_reduction.inp",
                                  "plugflow_tanks_end_full.inp",
                                  "prv_closed_no_upstream_sources.inp",
@@ -69,6 +73,7 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "simulator.inp",
                                  "skeletonize.inp",
                                  "stagnant_junction_no_water_next.inp",
+                                 "stagnant_network_tank_reaction.inp",
                                  "tank_concentration_source.inp",
                                  "tank_controls_1.inp",
                                  "tank_controls_2.inp",
@@ -139,10 +144,12 @@ DumpComparison withoutExcused(DumpComparison comparison, const Excuse& excuse) {
 
 // Compares every run of one file (the reference runs them in one process); skips while the
 // toolkit lacks a stage that a run needs. `excuses` (one per run, or empty) holds the known
-// quality differences, `known` a known hydraulic difference of the file.
+// quality differences, `known` a known hydraulic difference of the file. With
+// `massBalanceNearOne` every quality run's mass balance must also be within 1e-3 of 1 where the
+// reference's is, whatever is excused.
 void compareRuns(const std::string& path, const std::vector<Run>& runs, bool codesOnly,
                  const std::vector<std::optional<Excuse>>& excuses = {},
-                 const KnownDifference* known = nullptr) {
+                 const KnownDifference* known = nullptr, bool massBalanceNearOne = false) {
   std::vector<Json> ours;
   std::vector<std::vector<std::string>> commands;
   for (const Run& run : runs) {
@@ -167,8 +174,8 @@ void compareRuns(const std::string& path, const std::vector<Run>& runs, bool cod
     if (known != nullptr) {
       options.codesOnly = true;
       options.stepTimesMayDiffer = known->stepTimesMayDiffer;
-      if (known->unsettledLink != nullptr) {
-        options.unsettledLinks.emplace_back(known->unsettledLink);
+      if (known->unsettledLinks != nullptr) {
+        options.unsettledLinks = fragments(known->unsettledLinks);
       }
     }
     DumpComparison comparison = compareDumps(reference.document->at(i), ours[i], options);
@@ -177,6 +184,12 @@ void compareRuns(const std::string& path, const std::vector<Run>& runs, bool cod
     EXPECT_TRUE(comparison.agrees()) << path << " " << runs[i].command << (runs[i].cmh ? " --cmh" : "")
                                      << ":\n"
                                      << comparison.report();
+    if (massBalanceNearOne && runs[i].command == "quality") {
+      const double theirs = reference.document->at(i)["massBalance"].numberOr(NAN);
+      const double mine = ours[i]["massBalance"].numberOr(NAN);
+      EXPECT_TRUE(massBalanceHolds(theirs, mine))
+          << path << (runs[i].cmh ? " --cmh" : "") << ": mass balance " << mine << ", reference " << theirs;
+    }
   }
 }
 
@@ -228,7 +241,7 @@ TEST_P(SharedNetwork, QualityAgrees) {
   std::string reasons;
   const std::vector<std::optional<Excuse>> excuses = knownQualityExcuses(GetParam(), reasons);
   compareRuns(path(), {{"quality", {}, false}, {"quality", {QualityMode::Kind::Age, {}}, true}}, codesOnly(),
-              excuses, known);
+              excuses, known, true);
   if (!reasons.empty() && !HasFailure()) {
     GTEST_SKIP() << "known difference, the rest agrees: " << reasons;
   }
@@ -245,7 +258,7 @@ TEST_P(SharedNetwork, QualityAlongsideHydraulicsAgrees) {
   std::string reasons;
   const std::vector<std::optional<Excuse>> excuses = knownQualityExcuses(GetParam(), reasons);
   compareRuns(path(), {{"quality", own, false}, {"quality", age, true}}, codesOnly(), excuses,
-              knownHydraulicDifference(GetParam()));
+              knownHydraulicDifference(GetParam()), true);
   if (!reasons.empty() && !HasFailure()) {
     GTEST_SKIP() << "known difference, the rest agrees: " << reasons;
   }
