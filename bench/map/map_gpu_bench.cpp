@@ -51,11 +51,11 @@ void BM_IdleTick(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleTick);
 
-// A redraw of the clear-only 2D frame at 800 x 600, presented to the window, with the given
-// number of samples per pixel.
+// A redraw of the clear-only 2D frame presented to the window, with the given number of samples
+// per pixel, at 800 x 600 or (second argument 1080) at 1920 x 1080, the panorama frame's size.
 void BM_ClearOnlyFrame(benchmark::State& state) {
   MapModel model;
-  BenchHost host(&model);
+  BenchHost host(&model, state.range(1) == 1080 ? QSize(1920, 1080) : QSize(800, 600));
   const int samples = static_cast<int>(state.range(0));
   host.view->setAntialiasingSamplesSource([samples] { return samples; });
   if (!host.start()) {
@@ -68,7 +68,7 @@ void BM_ClearOnlyFrame(benchmark::State& state) {
   }
   state.counters["frames"] = static_cast<double>(host.view->framesPresented());
 }
-BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMicrosecond)->Arg(4)->Arg(1);
+BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMicrosecond)->Args({4, 600})->Args({1, 600})->Args({4, 1080});
 
 // 1,000 draw submissions, each with two vec4 uniforms, a texture and its own state; the frame
 // that replays them is not timed.

@@ -35,15 +35,23 @@ MapPanoramaVertex besideCorner(const GridPoint& point, float firstU) {
 
 }  // namespace
 
-void mapPanoramaTexCoord(const QVector3D& d, double longitudeDeg, double latitudeDeg, float* u, float* v) {
+MapPanoramaAxes mapPanoramaAxes(double longitudeDeg, double latitudeDeg) {
   const double lambda = longitudeDeg * kPi / 180.0;
   const double phi = latitudeDeg * kPi / 180.0;
   const double sinLambda = std::sin(lambda), cosLambda = std::cos(lambda);
   const double sinPhi = std::sin(phi), cosPhi = std::cos(phi);
-  const double dx = d.x(), dy = d.y(), dz = d.z();
-  const double east = -sinLambda * dx + cosLambda * dy;
-  const double north = -cosLambda * sinPhi * dx - sinLambda * sinPhi * dy + cosPhi * dz;
-  const double up = cosLambda * cosPhi * dx + sinLambda * cosPhi * dy + sinPhi * dz;
+  return {{-sinLambda, cosLambda, 0.0},
+          {-cosLambda * sinPhi, -sinLambda * sinPhi, cosPhi},
+          {cosLambda * cosPhi, sinLambda * cosPhi, sinPhi}};
+}
+
+void mapPanoramaTexCoord(const std::array<double, 3>& d, const MapPanoramaAxes& axes, float* u, float* v) {
+  const auto dot = [&d](const std::array<double, 3>& axis) {
+    return axis[0] * d[0] + axis[1] * d[1] + axis[2] * d[2];
+  };
+  const double east = dot(axes.east);
+  const double north = dot(axes.north);
+  const double up = dot(axes.up);
   const double azimuth = std::atan2(east, north);
   const double elevation = std::atan2(up, std::hypot(east, north));
   *u = static_cast<float>(std::fmod(azimuth / (2.0 * kPi), 1.0) + 0.5);
@@ -57,6 +65,7 @@ void mapPanoramaVertices(const MapPanoramaView& view, std::vector<MapPanoramaVer
   const QVector3D forward = QVector3D::crossProduct(up, right).normalized();
   const double t = std::tan(view.fieldOfViewDeg * kPi / 360.0);
   const double a = t * std::max(1, view.viewport.width()) / std::max(1, view.viewport.height());
+  const MapPanoramaAxes axes = mapPanoramaAxes(view.longitudeDeg, view.latitudeDeg);
 
   constexpr int kRows = kMapPanoramaGridRows + 1;
   constexpr int kColumns = kMapPanoramaGridColumns + 1;
@@ -65,11 +74,13 @@ void mapPanoramaVertices(const MapPanoramaView& view, std::vector<MapPanoramaVer
     const double y = 1.0 - 2.0 * i / kMapPanoramaGridRows;
     for (int j = 0; j < kColumns; ++j) {
       const double x = 2.0 * j / kMapPanoramaGridColumns - 1.0;
-      const QVector3D ray = forward + right * float(x * a) + up * float(y * t);
+      const std::array<double, 3> ray = {forward.x() + right.x() * x * a + up.x() * y * t,
+                                         forward.y() + right.y() * x * a + up.y() * y * t,
+                                         forward.z() + right.z() * x * a + up.z() * y * t};
       GridPoint& point = grid[std::size_t(i * kColumns + j)];
       point.x = float(x);
       point.y = float(y);
-      mapPanoramaTexCoord(ray, view.longitudeDeg, view.latitudeDeg, &point.u, &point.v);
+      mapPanoramaTexCoord(ray, axes, &point.u, &point.v);
     }
   }
   for (int i = 0; i < kMapPanoramaGridRows; ++i) {

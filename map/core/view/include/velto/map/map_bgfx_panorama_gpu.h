@@ -11,6 +11,7 @@
 #include <QSize>
 #include <QVector3D>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -41,10 +42,18 @@ struct MapPanoramaView {
   double latitudeDeg = 0.0;
 };
 
-// The image coordinates of the direction d (ECEF) seen from (longitude, latitude): u is the
-// azimuth clockwise from north (north 0.5, east 0.75, the seam south), v runs from the zenith (0)
-// over the horizon (0.5) to the nadir (1).
-void mapPanoramaTexCoord(const QVector3D& d, double longitudeDeg, double latitudeDeg, float* u, float* v);
+// The local east, north and up unit vectors (ECEF) at a geodetic longitude and latitude.
+struct MapPanoramaAxes {
+  std::array<double, 3> east{};
+  std::array<double, 3> north{};
+  std::array<double, 3> up{};
+};
+MapPanoramaAxes mapPanoramaAxes(double longitudeDeg, double latitudeDeg);
+
+// The image coordinates of the direction d (ECEF) seen with those axes: u is the azimuth
+// clockwise from north (north 0.5, east 0.75, the seam south), v runs from the zenith (0) over the
+// horizon (0.5) to the nadir (1).
+void mapPanoramaTexCoord(const std::array<double, 3>& d, const MapPanoramaAxes& axes, float* u, float* v);
 
 // Replaces `vertices` by the grid's triangles; a cell across the seam gets u beyond 1 or below 0
 // so that it interpolates across the seam instead of across the whole image.
