@@ -9,6 +9,8 @@
 #include <velto/map/geo_wgs84_ellipsoid.h>
 #include <velto/map/map_bgfx_map_view.h>
 #include <velto/map/map_bgfx_panorama_gpu.h>
+#include <velto/map/map_globe_camera.h>
+#include <velto/map/map_model.h>
 #include <velto/map/velto_bgfx_embedded_shaders.h>
 
 #include <QImage>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
