@@ -5,12 +5,15 @@
 #include <velto/map/bgfx_device_manager.h>
 #include <velto/map/map_bgfx_globe_surface.h>
 #include <velto/map/map_bgfx_map_view.h>
+#include <velto/map/map_bgfx_panorama_gpu.h>
 #include <velto/map/map_globe_camera.h>
 
 #include "map_bench_host.h"
+#include "map_panorama_test_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -48,11 +51,11 @@ void BM_IdleTick(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleTick);
 
-// A redraw of the clear-only 2D frame at 800 x 600, presented to the window, with the given
-// number of samples per pixel.
+// A redraw of the clear-only 2D frame presented to the window, with the given number of samples
+// per pixel, at 800 x 600 or (second argument 1080) at 1920 x 1080, the panorama frame's size.
 void BM_ClearOnlyFrame(benchmark::State& state) {
   MapModel model;
-  BenchHost host(&model);
+  BenchHost host(&model, state.range(1) == 1080 ? QSize(1920, 1080) : QSize(800, 600));
   const int samples = static_cast<int>(state.range(0));
   host.view->setAntialiasingSamplesSource([samples] { return samples; });
   if (!host.start()) {
@@ -65,7 +68,7 @@ void BM_ClearOnlyFrame(benchmark::State& state) {
   }
   state.counters["frames"] = static_cast<double>(host.view->framesPresented());
 }
-BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMicrosecond)->Arg(4)->Arg(1);
+BENCHMARK(BM_ClearOnlyFrame)->Unit(benchmark::kMicrosecond)->Args({4, 600})->Args({1, 600})->Args({4, 1080});
 
 // 1,000 draw submissions, each with two vec4 uniforms, a texture and its own state; the frame
 // that replays them is not timed.
@@ -243,6 +246,59 @@ BENCHMARK(BM_GlobeSurfaceFrame)
     ->Args({1, 35})
     ->Args({0, 2})
     ->Args({1, 2});
+
+// The globe's panorama at 1920 x 1080 from a 4096 x 2048 image, looking 10 degrees up from 10 m
+// above the ground, the view turned by a tenth of a degree each frame. The argument 0 times the
+// panorama pass alone (its grid of view rays, the vertex copy and the submission; the frame that
+// replays it is not timed); 1 times the whole presented frame, whose CPU figure is the GUI
+// thread's share of it (llvmpipe rasterises on threads of its own).
+void BM_PanoramaFrame(benchmark::State& state) {
+  const QSize size(1920, 1080);
+  MapModel model;
+  BenchHost host(&model, size);
+  if (!host.start() || !host.view->globeSurfaceReady()) {
+    state.SkipWithError("the map view did not start with the globe");
+    return;
+  }
+  model.setViewMode(MapViewMode::Globe, size);
+  QImage image(4096, 2048, QImage::Format_RGBA8888);
+  for (int y = 0; y < image.height(); ++y) {
+    uchar* row = image.scanLine(y);
+    for (int x = 0; x < image.width(); ++x) {
+      row[x * 4 + 0] = uchar(x);
+      row[x * 4 + 1] = uchar(y);
+      row[x * 4 + 2] = 128;
+      row[x * 4 + 3] = 255;
+    }
+  }
+  host.view->setPanorama(image);
+  double azimuth = 0.0;
+  const auto look = [&] {
+    model.setGlobeEyePose(test::panoramaEyePose(10.0, 45.0, 10.0, azimuth, 10.0));
+    azimuth += 0.1;
+  };
+  look();
+  host.draw();
+  if (!host.view->panoramaShown() || !host.view->panoramaGpu().hasImage()) {
+    state.SkipWithError("the panorama was not uploaded");
+    return;
+  }
+  const bool whole = state.range(0) != 0;
+  const QSizeF logical(size);
+  for (auto _ : state) {
+    look();
+    if (whole) {
+      host.draw();
+    } else {
+      benchmark::DoNotOptimize(host.view->renderPanorama(logical));
+      state.PauseTiming();
+      host.draw();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["frames"] = static_cast<double>(host.view->framesPresented());
+}
+BENCHMARK(BM_PanoramaFrame)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace velto::map

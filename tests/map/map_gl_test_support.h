@@ -4,6 +4,7 @@
 // event-driven waiting.
 
 #include <velto/map/bgfx.h>
+#include <velto/map/bgfx_device_manager.h>
 #include <velto/map/map_bgfx_map_view.h>
 #include <velto/map/map_bgfx_surface.h>
 
@@ -181,6 +182,25 @@ protected:
   void shutDown() {
     bgfx::shutdown();
     EXPECT_EQ(bgfx::liveGlObjects(), baseline_);
+  }
+
+  std::int64_t baseline_ = 0;
+};
+
+// Map views on the shared device: no view owns it before, and at the end none owns it and every
+// OpenGL object has been given back (the views are gone by then).
+class SharedDeviceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    VELTO_REQUIRE_GL();
+    ASSERT_FALSE(BgfxDeviceManager::shared().hasOwner());
+    baseline_ = bgfx::liveGlObjects();
+  }
+  void TearDown() override {
+    if (glUnavailableReason().isEmpty()) {
+      EXPECT_FALSE(BgfxDeviceManager::shared().hasOwner());
+      EXPECT_EQ(bgfx::liveGlObjects(), baseline_);
+    }
   }
 
   std::int64_t baseline_ = 0;

@@ -50,21 +50,9 @@ struct ExposeCounter : QObject {
   int count = 0;
 };
 
-class MapViewTest : public ::testing::Test {
+class MapViewTest : public test::SharedDeviceTest {
 protected:
-  void SetUp() override {
-    VELTO_REQUIRE_GL();
-    ASSERT_FALSE(BgfxDeviceManager::shared().hasOwner());
-    baseline_ = bgfx::liveGlObjects();
-  }
-  void TearDown() override {
-    if (test::glUnavailableReason().isEmpty()) {
-      EXPECT_FALSE(BgfxDeviceManager::shared().hasOwner());
-      EXPECT_EQ(bgfx::liveGlObjects(), baseline_);
-    }
-  }
   MapModel model;
-  std::int64_t baseline_ = 0;
 };
 
 bool isClearColour(const QColor& c) {

@@ -649,6 +649,9 @@ void fillCaps(Device& d) {
   GLint maxTexture = 0;
   d.gl->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
   d.caps.limits.maxTextureSize = static_cast<std::uint32_t>(std::max(maxTexture, 0));
+  if (const std::uint32_t limit = testSwitches().maxTextureSize; limit != 0) {
+    d.caps.limits.maxTextureSize = std::min(d.caps.limits.maxTextureSize, limit);
+  }
   const std::uint16_t colour = caps_format::Texture2D | caps_format::TextureUpdate |
                                caps_format::TextureMips | caps_format::FrameBuffer |
                                caps_format::FrameBufferMsaa;

@@ -113,6 +113,7 @@ MapBgfxMapView::MapBgfxMapView(MapModel* model, MapBgfxMapViewHost* host, Render
     : QObject(parent), model_(model), host_(host), target_(target), capture_(&BgfxQtNativeSurface::capture) {
   setObjectName(QStringLiteral("velto-bgfx-map-view"));
   scenes_[0].declutter = false;
+  panoramaVertices_.reserve(kMapPanoramaVertexCount);
   globeSurface_ = std::make_unique<MapBgfxGlobeSurface>(model_);
   terrainNavigation_ = std::make_unique<MapGlobeTerrainNavigation>(model_);
   createGlobeNetwork();
@@ -647,7 +648,9 @@ void MapBgfxMapView::releaseGpuResources() {
   hudGpu_.release();
   overlayGpu_.release();
   labelGpu_.release();
+  panoramaGpu_.release();
   // What must be uploaded again after a restart.
+  panoramaDirty_ = !panoramaImage_.isNull();
   highlightsDirty_ = true;
   imagerySignature_ = 0;
   imageryRequestsPending_ = true;
@@ -874,7 +877,11 @@ void MapBgfxMapView::renderFrameAt(double step) {
     }
   } else {
     imageryUploadsPending_ = false;
-    if (globeActive) {
+    if (globeActive && panoramaShown()) {
+      renderPanorama(logical);
+      globeNeedsFrames_ = false;  // the globe is not drawn: its pending work asks for no frames
+      imageryGpu_.endFrame();
+    } else if (globeActive) {
       renderGlobe(logical, cameraMoved);  // ages the imagery atlas itself
       if (globeOverlayBuilder_) {
         renderGlobeOverlay(logical);

@@ -150,13 +150,18 @@ bool MapBgfxMapView::globeSurfacePointAtScreen(const QPointF& point, GeoWgs84Ell
   return true;
 }
 
-void MapBgfxMapView::renderGlobe(const QSizeF& size, bool cameraChanged) {
+QSize MapBgfxMapView::syncGlobeCamera(const QSizeF& size) {
   const QSize viewport(std::max(1, static_cast<int>(std::lround(size.width()))),
                        std::max(1, static_cast<int>(std::lround(size.height()))));
   globeCamera_.setViewportSize(viewport);
-  terrainNavigation_->setViewportSize(viewport);
   globeCamera_.syncFromMapModel(*model_);
   globeCamera_.updateRenderOrigin();
+  return viewport;
+}
+
+void MapBgfxMapView::renderGlobe(const QSizeF& size, bool cameraChanged) {
+  const QSize viewport = syncGlobeCamera(size);
+  terrainNavigation_->setViewportSize(viewport);
 
   MapBgfxGlobeSurface::FrameInputs inputs;
   inputs.viewportSize = viewport;

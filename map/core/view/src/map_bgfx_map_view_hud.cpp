@@ -284,7 +284,7 @@ void MapBgfxMapView::composeOverlayAndHud(const MapCameraViewState& camera, cons
                    MapBgfx2dSymbology::sizes(symbology_, camera.centerLat, camera.view2dContinuousZoom));
     }
   }
-  if (hudEnabled()) {
+  if (hudEnabled() && !panoramaShown()) {
     renderHud(logical, camera2d);
   }
 }

@@ -142,10 +142,12 @@ struct SwapChainDesc {
 };
 
 // Faults a test can make the next device show: no frame buffers for further windows (in the
-// capabilities and at creation), and every program refused at creation.
+// capabilities and at creation), every program refused at creation, and (when not 0) a largest
+// texture side below the driver's, in the capabilities and at texture creation.
 struct TestSwitches {
   bool noSecondSwapChain = false;
   bool refusePrograms = false;
+  std::uint32_t maxTextureSize = 0;
 };
 TestSwitches& testSwitches();
 
@@ -387,6 +389,15 @@ void setDebug(std::uint32_t flags);
 void dbgTextClear(std::uint8_t attribute = 0);
 void dbgTextPrintf(std::uint16_t x, std::uint16_t y, std::uint8_t attribute, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+
+// Destroys a valid handle and leaves the invalid one in its place.
+template <typename Handle>
+void destroyAndReset(Handle* handle) {
+  if (isValid(*handle)) {
+    destroy(*handle);
+  }
+  *handle = Handle{};
+}
 
 // OpenGL objects the layer holds now (buffers, shaders, programs, textures, frame buffers, render
 // buffers, vertex arrays); a failed creation leaves the count unchanged.

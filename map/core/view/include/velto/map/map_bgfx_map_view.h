@@ -23,6 +23,7 @@
 #include <velto/map/map_bgfx_hud_gpu.h>
 #include <velto/map/map_bgfx_hud_text_cache.h>
 #include <velto/map/map_bgfx_labels.h>
+#include <velto/map/map_bgfx_panorama_gpu.h>
 #include <velto/map/map_clock.h>
 #include <velto/map/map_globe_camera.h>
 #include <velto/map/map_globe_overlay_projection.h>
@@ -53,6 +54,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -287,6 +289,15 @@ public:
   bool globeUndergroundRefreshPending() const { return xrayRefreshPending_; }
   std::uint64_t globeUndergroundRefreshes() const { return xrayRefreshes_; }
   bool globeTerrainRefreshPending() const { return globeTerrainRefreshPending_; }
+
+  // The globe's panorama: an equirectangular 360-degree image drawn in place of the globe, without
+  // the HUD, while the model's globe eye pose is engaged. A null image releases the texture.
+  void setPanorama(const QImage& image);
+  bool panoramaShown() const;
+  // Uploads a changed image and draws the panorama from the eye pose into the main view; false
+  // when nothing was drawn (the program is tried again on the next call).
+  bool renderPanorama(const QSizeF& size);
+  const MapBgfxPanoramaGpu& panoramaGpu() const { return panoramaGpu_; }
 
   // Picking.
   MapBgfxEntityHit hitTest(const QPointF& point) const;
@@ -542,6 +553,9 @@ private:
   // Globe state kept for the globe scene.
   void connectGlobeModelReactions();
   void renderGlobe(const QSizeF& size, bool cameraChanged);
+  // The frame's globe camera from the model at the logical size rounded to whole pixels (each
+  // side at least 1); returns that viewport.
+  QSize syncGlobeCamera(const QSizeF& size);
   std::unique_ptr<MapBgfxGlobeSurface> globeSurface_;
   std::unique_ptr<MapGlobeTerrainNavigation> terrainNavigation_;
   MapGlobeCamera globeCamera_;
@@ -586,6 +600,14 @@ private:
   // Filled lazily by the projections, also from the const screen query.
   mutable MapGlobeTerrainHeightCache globeHeightCache_;
   std::uint64_t globeOverlayFrames_ = 0;
+
+  // Panorama (map_bgfx_map_view_panorama.cpp).
+  void uploadPanorama();
+  QImage panoramaImage_;
+  bool panoramaDirty_ = false;
+  bool panoramaInitFailureLogged_ = false;
+  MapBgfxPanoramaGpu panoramaGpu_;
+  std::vector<MapPanoramaVertex> panoramaVertices_;
 };
 
 }  // namespace velto::map
