@@ -6,6 +6,7 @@
 #include "project_files.h"
 #include "store_io.h"
 
+#include <velto/model/edit_frame_format.h>
 #include <velto/store/model_record.h>
 #include <velto/store/project_service.h>
 #include <velto/store/zofta_crypto.h>
@@ -18,8 +19,10 @@ namespace velto::zofta {
 namespace working_copy {
 namespace {
 
-constexpr std::size_t minFrameBytes = 57;
-constexpr std::size_t maxFrameBytes = 8388649;
+constexpr std::size_t minFrameBytes =
+    model::kEditFrameHeaderBytes + model::kEditFrameTransactionIdBytes + model::kEditFrameDigestBytes;
+constexpr std::size_t maxFrameBytes =
+    model::kEditFrameHeaderBytes + model::kEditFrameMaximumPayloadBytes + model::kEditFrameDigestBytes;
 constexpr std::uint32_t removalLength = 0xFFFFFFFF;
 
 [[noreturn]] void corrupt(const std::string& message) {
@@ -351,19 +354,22 @@ StoredDraft parseDraftMeta(std::string_view text, std::string_view draftId) {
 
 WorkingCopyEvent verifiedEditEvent(const Bytes& frame) {
   if (frame.size() < minFrameBytes || frame.size() > maxFrameBytes ||
-      !std::equal(frame.begin(), frame.begin() + 4, "VELE") || frame[4] != 1) {
+      !std::equal(frame.begin(), frame.begin() + model::kEditFrameMagicBytes, model::kEditFrameMagic) ||
+      frame[model::kEditFrameMagicBytes] != model::kEditFrameVersion) {
     invalidEvent("invalid edit event frame");
   }
-  const std::uint32_t length = getBigEndian32(frame.data() + 5);
-  if (length < 16 || std::uint64_t{length} + 41 != frame.size()) {
+  constexpr std::size_t header = model::kEditFrameHeaderBytes;
+  const std::uint32_t length = getBigEndian32(frame.data() + model::kEditFrameMagicBytes + 1);
+  if (length < model::kEditFrameTransactionIdBytes ||
+      std::uint64_t{length} + header + model::kEditFrameDigestBytes != frame.size()) {
     invalidEvent("invalid edit event length");
   }
-  const Digest digest = crypto::sha256(frame.data() + 9, length);
-  if (!std::equal(digest.begin(), digest.end(), frame.begin() + 9 + length)) {
+  const Digest digest = crypto::sha256(frame.data() + header, length);
+  if (!std::equal(digest.begin(), digest.end(), frame.begin() + header + length)) {
     invalidEvent("edit event digest mismatch");
   }
   UuidV7 id;
-  std::copy_n(frame.begin() + 9, 16, id.bytes.begin());
+  std::copy_n(frame.begin() + header, model::kEditFrameTransactionIdBytes, id.bytes.begin());
   const std::string text = id.toString();
   if (!validUuidV7(text)) {
     invalidEvent("invalid edit event UUIDv7");

@@ -13,6 +13,8 @@
 // UTF-8 field: 2-byte length L, then L bytes. Image field: FF FF FF FF when absent, otherwise a
 // 4-byte length in 1..1048576 followed by the image bytes.
 
+#include <velto/model/edit_frame_format.h>
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -24,11 +26,6 @@
 
 namespace velto::model {
 
-inline constexpr char kEditFrameMagic[] = "VELE";
-inline constexpr quint8 kEditFrameVersion = 1;
-inline constexpr qsizetype kEditFrameHeaderBytes = 9;
-inline constexpr qsizetype kEditFrameDigestBytes = 32;
-inline constexpr qsizetype kEditFrameMaximumPayloadBytes = 8'388'608;
 inline constexpr qsizetype kEditMaximumCount = 4096;
 inline constexpr qsizetype kEditMaximumImageBytes = 1'048'576;
 inline constexpr qsizetype kEditIdentifierMaximumBytes = 128;  // operation and entity type
