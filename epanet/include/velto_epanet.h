@@ -385,6 +385,8 @@ int DLLEXPORT EN_timetonextevent(EN_Project ph, int* eventType, long* duration, 
  * ------------------------------------------------------------------------- */
 
 int DLLEXPORT EN_getoption(EN_Project ph, int option, double* out_value);
+/* EN_GLOBALEFFIC takes an efficiency above 0 and at most 100 %, as an input file may give it;
+ * pump energy is computed at 1 % at least. */
 int DLLEXPORT EN_setoption(EN_Project ph, int option, double value);
 int DLLEXPORT EN_getflowunits(EN_Project ph, int* out_units);
 int DLLEXPORT EN_setflowunits(EN_Project ph, int units);

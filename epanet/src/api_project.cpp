@@ -492,7 +492,9 @@ int EN_setoption(EN_Project ph, int option, double value) {
       break;
     }
     case EN_GLOBALEFFIC:
-      if (value <= 1.0 || value > 100.0)
+      // What an input file may give (a fraction such as 0.75 too, which the energy computation
+      // lifts to 1 %), so that a project built from a file's values takes them all.
+      if (!(value > 0.0) || value > 100.0)
         return kErrInvalidOption;
       h.Epump = value;
       break;

@@ -619,14 +619,13 @@ void pumpEnergy(const Project& p, const HydraulicEngine& e, int k, double& kw, d
       const double dx = c.X[i] - c.X[i - 1];
       eff = dx != 0.0 ? c.Y[i - 1] + (x - c.X[i - 1]) * (c.Y[i] - c.Y[i - 1]) / dx : c.Y[i];
     }
-    eff = std::clamp(eff, 1.0, 100.0);
     // The curve holds at full speed; other speeds shift it (Sarbu-Borza).
     if (speed > 0.0 && speed != 1.0)
       eff = 100.0 - (100.0 - eff) * std::pow(1.0 / speed, 0.1);
   }
-  eff /= 100.0;
-  if (eff <= 0.0)
-    return;
+  // As the reference engine does, whatever the source: a curve that reaches 0 % or a global
+  // efficiency written as a fraction (0.75) runs at 1 %.
+  eff = std::clamp(eff, 1.0, 100.0) / 100.0;
   kw = dh * q * p.hyd.SpGrav / 8.814 / eff * 0.7457;
   efficiency = eff;
 }

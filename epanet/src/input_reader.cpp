@@ -160,6 +160,15 @@ bool yesNoToken(std::string_view w, bool& out) {
   return false;
 }
 
+// The most tokens of a line the reference engine reads.
+constexpr std::size_t kReferenceLineTokens = 40;
+
+// A [TANKS] line of at most three fields (ID, head and head pattern) is a reservoir, as the
+// reference engine reads it.
+bool reservoirLine(const std::vector<std::string_view>& tankLine) {
+  return tankLine.size() <= 3;
+}
+
 class Reader {
 public:
   explicit Reader(Project& p) : p_(p), rules_(p) {}
@@ -228,6 +237,7 @@ private:
   std::string pendingComment_;
   bool hasPendingComment_ = false;
   int titleLines_ = 0;
+  int lineNumber_ = 0;  // of the statement being read
   int errors_ = 0;
   double globalKb_ = 0.0, globalKw_ = 0.0;
   bool pressureGiven_ = false;
@@ -267,6 +277,7 @@ void Reader::firstPass() {
   std::vector<int> tankTypes, linkTypes;
   // IDs are views of the file's text, which outlives both passes.
   std::unordered_set<std::string_view> seenNodes, seenLinks;
+  Tokens tankLine;
   Section s = Section::None;
   for (const Line& line : lines_) {
     // Only the first token matters here (an empty one names nothing).
@@ -287,8 +298,10 @@ void Reader::firstPass() {
           if (s == Section::Junctions) {
             junctions.push_back(id);
           } else {
+            if (s == Section::Tanks)
+              splitTokens(line.text.substr(0, commentStart(line.text)), tankLine);
             tanks.push_back(id);
-            tankTypes.push_back(s == Section::Reservoirs ? 1 : 2);
+            tankTypes.push_back(s == Section::Reservoirs || reservoirLine(tankLine) ? 1 : 2);
           }
         }
         break;
@@ -405,6 +418,7 @@ void Reader::secondPass() {
       continue;
     }
     std::string_view bad;
+    lineNumber_ = line.number;
     const int code = dispatch(t, comment, &bad);
     hasPendingComment_ = false;
     if (code != 0)
@@ -507,6 +521,7 @@ int Reader::junction(const Tokens& t, std::string_view comment, std::string_view
 }
 
 int Reader::tank(const Tokens& t, std::string_view comment, bool reservoir, std::string_view& bad) {
+  reservoir = reservoir || reservoirLine(t);
   bad = t[0];
   if (t.size() < (reservoir ? 2u : 6u))
     return kErrSyntax;
@@ -660,11 +675,8 @@ int Reader::pumpKeywords(const Tokens& t, int k, std::string_view& bad) {
       return 0;
     }
   }
-  for (std::size_t j = 3; j < t.size(); j += 2) {
-    if (j + 1 >= t.size()) {
-      bad = t[j];
-      return kErrSyntax;
-    }
+  // Keyword and value pairs; a last token without a value is not read, as the reference reads it.
+  for (std::size_t j = 3; j + 1 < t.size(); j += 2) {
     const std::string_view key = t[j];
     const std::string_view value = t[j + 1];
     double v = 0.0;
@@ -902,6 +914,14 @@ int Reader::pattern(const Tokens& t, std::string_view& bad) {
     patternStarted_[i] = 1;
     if (hasPendingComment_)
       pat.Comment = pendingComment_;
+  }
+  // Every factor written is kept; the reference engine drops the tokens of a line past its 40th,
+  // so its pattern is shorter and every later value of the run differs.
+  if (t.size() > kReferenceLineTokens) {
+    writeLine(p_, "  Warning: line " + std::to_string(lineNumber_) + " of [PATTERNS] section has " +
+                      std::to_string(t.size()) + " tokens: all " + std::to_string(t.size() - 1) +
+                      " factors of pattern " + pat.ID + " are read, where EPANET reads only the first " +
+                      std::to_string(kReferenceLineTokens) + " tokens of a line");
   }
   for (std::size_t j = 1; j < t.size(); ++j) {
     double v = 0.0;
@@ -1402,8 +1422,10 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
   if (matchKeyword(key, "UNITS")) {
     static constexpr const char* kUnits[] = {"CFS", "GPM", "MGD", "IMGD", "AFD", "LPS",
                                              "LPM", "MLD", "CMH", "CMD",  "CMS"};
+    // Files written for metric systems say SI, which the reference engine reads as litres per second.
+    const std::string_view units = matchKeyword(value, "SI") ? std::string_view("LPS") : value;
     for (int j = 0; j < 11; ++j) {
-      if (matchKeyword(value, kUnits[j])) {
+      if (matchKeyword(units, kUnits[j])) {
         h.Flowflag = j;
         return 0;
       }
@@ -1466,8 +1488,11 @@ int Reader::option(const Tokens& t, std::string_view& bad) {
     if (matchKeyword(value, "NONE")) {
       q.Qualflag = 0;
     } else if (matchKeyword(value, "CHEM")) {
+      // The keyword names no chemical and takes no units: whatever follows it is not read.
       q.Qualflag = 1;
       q.ChemName = "Chemical";
+      q.ChemUnits = "mg/L";
+      return 0;
     } else if (matchKeyword(value, "AGE")) {
       q.Qualflag = 2;
     } else if (matchKeyword(value, "TRACE")) {

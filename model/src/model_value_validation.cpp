@@ -264,7 +264,7 @@ void check(Rules& rules, const Path& path, const HydraulicControlRulePremise& pr
   check(rules, path.field("link_setting"), premise.link_setting);
   rules.present(&Rules::atLeast, path.field("power_kw"), premise.power_kw, 0.0);
   if (premise.time_of_day_s) {
-    rules.timeOfDay(path.field("time_of_day_s"), *premise.time_of_day_s);
+    rules.premiseTimeOfDay(path.field("time_of_day_s"), *premise.time_of_day_s);
   }
 }
 

@@ -88,6 +88,12 @@ void Rules::timeOfDay(const ValidationPath& path, quint64 seconds) {
   }
 }
 
+void Rules::premiseTimeOfDay(const ValidationPath& path, quint64 seconds) {
+  if (!value_rules::premiseTimeOfDay(seconds)) {
+    issue(path, QStringLiteral("must be a time of day of at most 86400 s (24:00)"));
+  }
+}
+
 void Rules::wallReactionOrder(const ValidationPath& path, double order) {
   if (!value_rules::wallReactionOrder(order)) {
     issue(path, QStringLiteral("wall reaction order must be 0 or 1"));

@@ -62,6 +62,7 @@ public:
   void integerAtLeast(const ValidationPath& path, qint64 value, qint64 minimum);
   void percentage(const ValidationPath& path, double value);
   void timeOfDay(const ValidationPath& path, quint64 seconds);
+  void premiseTimeOfDay(const ValidationPath& path, quint64 seconds);
   void wallReactionOrder(const ValidationPath& path, double order);
   void timeStep(const ValidationPath& path, quint64 seconds);
   void precision(const ValidationPath& path, std::optional<qint32> precision);

@@ -112,7 +112,7 @@ std::optional<ControlRefusal> premiseRefusal(const model::HydraulicControlRulePr
       *value > static_cast<double>(kLargestControlTime)) {
     return controlRefusal(Operation::AddRule, "Control-rule time value exceeds the EPANET time range");
   }
-  if (premise.variable == V::ClockTime && *value >= static_cast<double>(rules::kSecondsPerDay)) {
+  if (premise.variable == V::ClockTime && !rules::premiseTimeOfDay(static_cast<quint64>(*value))) {
     return controlRefusal(Operation::AddRule, "CLOCKTIME premise value must be within one day");
   }
   return std::nullopt;

@@ -32,27 +32,30 @@ void appendEpanetDiagnostics(QList<HydraulicSimulationDiagnostic>& target,
   }
 }
 
+std::optional<HydraulicSimulationDiagnostic> epanetReportLineDiagnostic(const QString& line) {
+  const QString trimmed = line.trimmed();
+  HydraulicSimulationDiagnostic diagnostic;
+  if (trimmed.contains(QLatin1String("ERROR"), Qt::CaseInsensitive)) {
+    diagnostic.severity = HydraulicSimulationDiagnosticSeverity::Error;
+  } else if (trimmed.contains(QLatin1String("WARNING"), Qt::CaseInsensitive)) {
+    diagnostic.severity = HydraulicSimulationDiagnosticSeverity::Warning;
+  } else {
+    return std::nullopt;
+  }
+  diagnostic.stage = HydraulicSimulationStatusEnums::Stage::GenerateReport;
+  diagnostic.operation = HydraulicSimulationStatusEnums::Operation::GenerateReport;
+  diagnostic.entity_type = HydraulicSimulationStatusEnums::EntityType::Report;
+  diagnostic.message = trimmed;
+  diagnostic.backend = QStringLiteral("EPANET");
+  diagnostic.backend_operation = QStringLiteral("report callback");
+  return diagnostic;
+}
+
 void appendEpanetReportDiagnostics(QList<HydraulicSimulationDiagnostic>& list, const QStringList& lines) {
   for (const QString& line : lines) {
-    const QString trimmed = line.trimmed();
-    if (trimmed.isEmpty()) {
-      continue;
+    if (const std::optional<HydraulicSimulationDiagnostic> diagnostic = epanetReportLineDiagnostic(line)) {
+      appendEpanetDiagnosticIfUnique(list, *diagnostic);
     }
-    HydraulicSimulationDiagnostic diagnostic;
-    if (trimmed.contains(QLatin1String("ERROR"), Qt::CaseInsensitive)) {
-      diagnostic.severity = HydraulicSimulationDiagnosticSeverity::Error;
-    } else if (trimmed.contains(QLatin1String("WARNING"), Qt::CaseInsensitive)) {
-      diagnostic.severity = HydraulicSimulationDiagnosticSeverity::Warning;
-    } else {
-      continue;
-    }
-    diagnostic.stage = HydraulicSimulationStatusEnums::Stage::GenerateReport;
-    diagnostic.operation = HydraulicSimulationStatusEnums::Operation::GenerateReport;
-    diagnostic.entity_type = HydraulicSimulationStatusEnums::EntityType::Report;
-    diagnostic.message = trimmed;
-    diagnostic.backend = QStringLiteral("EPANET");
-    diagnostic.backend_operation = QStringLiteral("report callback");
-    appendEpanetDiagnosticIfUnique(list, diagnostic);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace velto::simulation {
 
 // Equal stage, operation, entity UUID, entity type, backend code, backend operation, message,
@@ -25,8 +27,12 @@ void appendEpanetDiagnosticIfUnique(QList<HydraulicSimulationDiagnostic>& list,
 void appendEpanetDiagnostics(QList<HydraulicSimulationDiagnostic>& target,
                              const QList<HydraulicSimulationDiagnostic>& source, qint64 first, qint64 last);
 
-// Report lines that contain "ERROR" (any case) become Error diagnostics, else those that contain
-// "WARNING" become Warning diagnostics; other lines are skipped. Each is unique-appended.
+// A report line that contains "ERROR" (any case) as an Error diagnostic, else one that contains
+// "WARNING" as a Warning diagnostic, of the report stage, its message the trimmed line; no
+// diagnostic for other lines.
+std::optional<HydraulicSimulationDiagnostic> epanetReportLineDiagnostic(const QString& line);
+
+// Each report line's diagnostic (see epanetReportLineDiagnostic), unique-appended.
 void appendEpanetReportDiagnostics(QList<HydraulicSimulationDiagnostic>& list, const QStringList& lines);
 
 // Remembers the length of a diagnostics list so that a step can later copy only what a sub-step

@@ -218,6 +218,7 @@ EpanetResultImport importEpanetInp(const QString& path) {
   if (!status.success) {
     return finishImport(std::move(result), status, project);
   }
+  result.complete = project.diagnostics().isEmpty();
   EpanetInpSourceUnits units;
   status = readSourceUnits(project, units);
   if (!status.success) {

@@ -295,9 +295,10 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addCurvePumpEfficiency(
     const model::HydraulicCurvePumpEfficiency& curve) {
   static constexpr PointRules kRules{
       "Pump efficiency curve requires at least one point",
-      "Pump efficiency curve requires non-negative flows and efficiencies in (0, 100] percent",
-      // Curves commonly start at no flow with no efficiency; the toolkit runs them, holding 1 %.
-      [](double x, double y) { return !(x < 0.0) && (y > 0.0 || (x == 0.0 && y == 0.0)) && !(y > 100.0); },
+      "Pump efficiency curve requires non-negative flows and efficiencies in [0, 100] percent",
+      // Curves commonly reach 0 % at no flow or past their best flow; the toolkit runs them, holding
+      // 1 % at least when it computes energy.
+      [](double x, double y) { return !(x < 0.0) && y >= 0.0 && !(y > 100.0); },
       "Pump efficiency curve flows must increase"};
   QList<double> xs;
   QList<double> ys;

@@ -1,10 +1,12 @@
 #include "epanet_project.h"
+#include "epanet_diagnostic_helpers.h"
 #include "epanet_status_helpers.h"
 
 #include <QFile>
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 namespace velto::simulation {
 
@@ -35,14 +37,25 @@ HydraulicSimulationStatus EpanetProject::create() {
 
 namespace {
 
-// The reader's error lines ("Error 203: undefined node T9 at line 14 of [CONTROLS] section:"),
-// each followed by the statement it refused.
+struct OpenInputReport {
+  // The reader's error lines ("Error 203: undefined node T9 at line 14 of [CONTROLS] section:"),
+  // each followed by the statement it refused.
+  QStringList errors;
+  // Its warnings about a file it reads otherwise than the reference engine ("Warning: line 14 of
+  // [PATTERNS] section has 46 tokens: ...").
+  QStringList warnings;
+};
+
 void collectOpenInputReportLine(void* userData, void*, const char* line) {
-  auto* lines = static_cast<QStringList*>(userData);
+  auto* report = static_cast<OpenInputReport*>(userData);
   const QString text = QString::fromUtf8(line).trimmed();
-  if ((!lines->isEmpty() || text.startsWith(QLatin1String("Error"))) && !text.isEmpty() &&
-      lines->size() < 40) {
-    lines->append(text);
+  if (text.startsWith(QLatin1String("Warning")) && report->errors.isEmpty()) {
+    if (report->warnings.size() < 40) {
+      report->warnings.append(text);
+    }
+  } else if ((!report->errors.isEmpty() || text.startsWith(QLatin1String("Error"))) && !text.isEmpty() &&
+             report->errors.size() < 40) {
+    report->errors.append(text);
   }
 }
 
@@ -54,8 +67,8 @@ HydraulicSimulationStatus EpanetProject::openInput(const QString& path) {
     return created;
   }
   const QByteArray localPath = QFile::encodeName(path);
-  QStringList reportLines;
-  EN_setreportcallbackuserdata(handle_, &reportLines);
+  OpenInputReport report;
+  EN_setreportcallbackuserdata(handle_, &report);
   EN_setreportcallback(handle_, &collectOpenInputReportLine);
   const int code = EN_open(handle_, localPath.constData(), "", "");
   EN_setreportcallback(handle_, nullptr);
@@ -64,10 +77,18 @@ HydraulicSimulationStatus EpanetProject::openInput(const QString& path) {
       *this, code, Enums::Stage::OpenInput, Enums::Operation::OpenInput, QStringLiteral("EN_open"),
       Enums::EntityType::Project, path, QStringLiteral("Failed to open EPANET INP file"));
   if (!status.success) {
-    status.details += reportLines;
+    status.details += report.errors;
+    return status;
   }
-  if (status.success) {
-    inputOpened_ = true;
+  inputOpened_ = true;
+  for (const QString& warning : report.warnings) {
+    if (std::optional<HydraulicSimulationDiagnostic> diagnostic = epanetReportLineDiagnostic(warning)) {
+      diagnostic->stage = Enums::Stage::OpenInput;
+      diagnostic->operation = Enums::Operation::OpenInput;
+      diagnostic->entity_type = Enums::EntityType::Project;
+      diagnostic->backend_operation = QStringLiteral("EN_open");
+      appendDiagnostic(*diagnostic);
+    }
   }
   return status;
 }

@@ -16,20 +16,23 @@
 namespace velto::test {
 namespace {
 
-// Lines that the cases replace: the control, the start time and the first junction.
+// Lines that the cases replace: the control, the start time, the first junction, the pump and the
+// units.
 constexpr const char* kControl = "LINK P1 OPEN IF NODE T3 BELOW 10";
 constexpr const char* kStart = "START CLOCKTIME 0:00";
 constexpr const char* kJunction = "J1 10 5";
 constexpr const char* kCurve = "C1 10 50";
 constexpr const char* kHeader = "[JUNCTIONS]";
+constexpr const char* kPump = "P1 J1 J2 HEAD C1";
+constexpr const char* kUnits = "UNITS LPS";
 
 std::string baseNetwork() {
   return std::string("[TITLE]\nvariants\n\n") + kHeader + "\n" + kJunction +
          "\nJ2 12 3\n\n[RESERVOIRS]\nR1 100\n\n[TANKS]\nT3 50 5 1 10 20 0\n\n"
          "[PIPES]\nP0 R1 J1 100 200 100 0 Open\nP2 J2 T3 100 200 100 0 Open\n\n"
-         "[PUMPS]\nP1 J1 J2 HEAD C1\n\n[CURVES]\n" +
-         kCurve + "\n\n[CONTROLS]\n" + kControl + "\n\n[TIMES]\nDURATION 2:00\n" + kStart +
-         "\n\n[OPTIONS]\nUNITS LPS\n\n[END]\n";
+         "[PUMPS]\n" +
+         kPump + "\n\n[CURVES]\n" + kCurve + "\n\n[CONTROLS]\n" + kControl + "\n\n[TIMES]\nDURATION 2:00\n" +
+         kStart + "\n\n[OPTIONS]\n" + kUnits + "\n\n[END]\n";
 }
 
 // The base network with the line `line` replaced by `with`.
@@ -79,6 +82,11 @@ const Variant kAccepted[] = {
     {"IndentedHeaderInLowerCaseWithComment", kHeader, "  [junctions] ;nodes", kHeader},
     {"EfficiencyCurveFromNoFlow", kCurve,
      "C1 10 50\nE1 0 0\nE1 10 75\nE1 20 60\n\n[ENERGY]\nPUMP P1 EFFIC E1", nullptr},
+    {"UnitsSi", kUnits, "Units SI", kUnits},
+    {"QualityChemicalTakesNoUnits", kUnits, "UNITS LPS\nQUALITY CHEMICAL ug/L",
+     "UNITS LPS\nQUALITY CHEMICAL"},
+    {"PumpKeywordWithoutValue", kPump, "P1 J1 J2 HEAD C1 SPEED", kPump},
+    {"TankLineOfTwoFields", "T3 50 5 1 10 20 0", "T3 50", nullptr},
 };
 
 const Variant kRefused[] = {
@@ -94,6 +102,8 @@ const Variant kRefused[] = {
     {"ClockTimeWithHours", kStart, "START CLOCKTIME 6:00 HOURS", nullptr},
     {"ShortSectionName", kHeader, "[JUNC]", nullptr},
     {"CommaSeparated", kJunction, "J1,10,5", nullptr},
+    {"PumpUnknownKeywordWithValue", kPump, "P1 J1 J2 HEAD C1 BOGUS 3", nullptr},
+    {"TankLineOfFourFields", "T3 50 5 1 10 20 0", "T3 50 5 1", nullptr},
 };
 
 class AcceptedVariant : public testing::TestWithParam<Variant> {};

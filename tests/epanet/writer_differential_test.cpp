@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dump_comparator.h"
+#include "known_differences.h"
 #include "network_generator.h"
 #include "reference_engine.h"
 #include "test_paths.h"
@@ -52,14 +53,16 @@ std::string saveWithOurs(const std::string& path, bool cmh, const std::filesyste
   return saved;
 }
 
-// The reference reads our file of `original` as it reads `original`, in its own units and after
-// a switch to CMH and metres.
-void expectReadBackAsOriginal(const std::string& original, const std::filesystem::path& dir) {
+// The reference reads our file of `original` as it reads `original` (as its author wrote it, where
+// the reference reads it otherwise: `read`), in its own units and after a switch to CMH and metres.
+void expectReadBackAsOriginal(const std::string& original, const std::filesystem::path& dir,
+                              const std::string& readAs = {}) {
+  const std::string& read = readAs.empty() ? original : readAs;
   const std::string saved = saveWithOurs(original, false, dir);
   const std::string savedCmh = saveWithOurs(original, true, dir);
   const ReferenceEngineResult reference = runReferenceEngineBatch(
-      {referenceArguments("static", original), referenceArguments("static", saved),
-       referenceArguments("static", original, {}, true), referenceArguments("static", savedCmh)});
+      {referenceArguments("static", read), referenceArguments("static", saved),
+       referenceArguments("static", read, {}, true), referenceArguments("static", savedCmh)});
   ASSERT_TRUE(reference.ok()) << reference.error;
   ASSERT_EQ(reference.document->size(), 4u);
   const DumpComparison same = compareDumps(reference.document->at(0), reference.document->at(1));
@@ -85,7 +88,8 @@ TEST_P(WrittenNetwork, ReferenceReadsOurFileAsTheOriginal) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const velto::test::ScratchDir scratch = makeScratchDir("velto-writer");
   const std::filesystem::path& dir = scratch.path();
-  expectReadBackAsOriginal(sharedNetwork(GetParam()).string(), dir);
+  const std::string original = sharedNetwork(GetParam()).string();
+  expectReadBackAsOriginal(original, dir, referenceInput(GetParam(), original, dir));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, WrittenNetwork, testing::ValuesIn(sharedNetworkNames()),

@@ -80,6 +80,7 @@ const QString kFraction = QStringLiteral("must be between 0 and 1");
 const QString kLongitude = QStringLiteral("must be between -180 and 180");
 const QString kLatitude = QStringLiteral("must be between -90 and 90");
 const QString kTimeOfDay = QStringLiteral("must be a time of day below 86400 s");
+const QString kPremiseTimeOfDay = QStringLiteral("must be a time of day of at most 86400 s (24:00)");
 const QString kPrecision = QStringLiteral("must be an integer between 0 and 15");
 const QString kCurrency = QStringLiteral("must be empty or three letters A-Z");
 const QString kEfficiency = QStringLiteral("must be greater than 0 and at most 100");
@@ -287,7 +288,7 @@ TEST(ValueValidation, EntityRules) {
          rule.priority = kNaN;
        },
        {{at("control_rule", kControlRule, "premises[0].water_level_m"), kAtLeastZero},
-        {at("control_rule", kControlRule, "premises[1].time_of_day_s"), kTimeOfDay},
+        {at("control_rule", kControlRule, "premises[1].time_of_day_s"), kPremiseTimeOfDay},
         {at("control_rule", kControlRule, "premises[2].link_setting.valve_loss_coefficient"), kAtLeastZero},
         {at("control_rule", kControlRule, "actions_else[0].setting.pump_speed_ratio"), kAtLeastZero},
         {at("control_rule", kControlRule, "priority"), kFinite}}},

@@ -353,6 +353,39 @@ TEST_F(InpFiles, AControlLineOfTwoWordsStopsTheImport) {
   EXPECT_FALSE(result.status.success);
 }
 
+// A pattern line of more tokens than the reference engine reads keeps every factor written, and
+// the import warns naming the line, its one warning (a second pattern of shorter lines brings
+// none), so that the import is shown with it.
+TEST_F(InpFiles, APatternLineLongerThanTheReferenceReadsKeepsEveryFactorAndWarns) {
+  QByteArray factors;
+  for (int i = 0; i < 45; ++i) {
+    factors += " " + QByteArray::number(1.0 + i / 100.0);
+  }
+  const EpanetResultImport result = import(
+      "[JUNCTIONS]\nJ1 0 10 LONG\nJ2 0 10 SHORT\n[RESERVOIRS]\nR1 100\n"
+      "[PIPES]\nP1 R1 J1 1000 300 100\nP2 J1 J2 1000 300 100\n"
+      "[PATTERNS]\nSHORT 1 2\nSHORT 3 4\nLONG" +
+      factors + "\n[COORDINATES]\nJ1 10 50\nJ2 10.01 50\nR1 10 50.01\n[BACKDROP]\nUNITS DEGREES\n[END]\n");
+  ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
+  EXPECT_FALSE(result.complete);
+  const HydraulicPatternTime* pattern = byId(result.network.patterns_time, QStringLiteral("LONG"));
+  ASSERT_NE(pattern, nullptr);
+  ASSERT_EQ(pattern->multipliers.size(), 45);
+  EXPECT_DOUBLE_EQ(pattern->multipliers.last(), 1.44);
+  QList<HydraulicSimulationDiagnostic> warnings;
+  for (const auto& diagnostic : result.diagnostics) {
+    if (diagnostic.severity != HydraulicSimulationDiagnosticSeverity::Info) {
+      warnings.append(diagnostic);
+    }
+  }
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_EQ(warnings.first().severity, HydraulicSimulationDiagnosticSeverity::Warning);
+  EXPECT_EQ(warnings.first().stage, E::Stage::OpenInput);
+  EXPECT_EQ(warnings.first().message.toStdString(),
+            "Warning: line 12 of [PATTERNS] section has 46 tokens: all 45 factors of pattern LONG are read, "
+            "where EPANET reads only the first 40 tokens of a line");
+}
+
 TEST_F(InpFiles, ReactionsBecomeMilligramsPerLitreAndMetres) {
   // A GPM file in ug/L with a zero-order wall: the wall value is mass per square foot.
   const EpanetResultImport result = import(R"([JUNCTIONS]

@@ -19,6 +19,7 @@
 #include <sstream>
 
 #include "dump_comparator.h"
+#include "known_differences.h"
 #include "reference_engine.h"
 #include "test_paths.h"
 #include "toolkit_dump.h"
@@ -603,10 +604,12 @@ TEST_P(InpRoundTrip, ExportedTextReadsBackAsTheSameNetworkAndResults) {
     std::filesystem::remove_all(dir);
     VELTO_REQUIRE_REFERENCE_ENGINE();
   }
-  std::vector<std::vector<std::string>> commands = {{"hydraulics", original, "--cmh", "--kw"},
+  // Where the reference reads the original otherwise than its author wrote it, it reads it as written.
+  const std::string read = test::referenceInput(GetParam(), original, dir);
+  std::vector<std::vector<std::string>> commands = {{"hydraulics", read, "--cmh", "--kw"},
                                                     {"hydraulics", written.string(), "--cmh", "--kw"}};
   if (v.qualityType != 0) {
-    commands.push_back({"quality", original, "--cmh", "--kw"});
+    commands.push_back({"quality", read, "--cmh", "--kw"});
     commands.push_back({"quality", written.string(), "--cmh", "--kw"});
   }
   const test::ReferenceEngineResult reference = test::runReferenceEngineBatch(commands);

@@ -19,6 +19,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -340,13 +341,15 @@ struct Known {
   std::vector<std::string> qualityExcused;  // fragments of places left out of every quality run
   std::vector<std::string> ageExcused;      // and of the water-age run ("" for all of it)
   std::string reason;
+  std::string referencePath;  // what the reference reads, when not the file itself
 };
 
 // Imports and runs one file as the application does (its own quality analysis, then water age),
 // runs the original file in the reference, and compares.
 void compareWithReference(const std::string& path, const Known& known) {
+  const std::string& read = known.referencePath.empty() ? path : known.referencePath;
   const test::ReferenceEngineResult reference =
-      test::runReferenceEngineBatch({{"hydraulics", path}, {"quality", path}, {"quality", path, "--age"}});
+      test::runReferenceEngineBatch({{"hydraulics", read}, {"quality", read}, {"quality", read, "--age"}});
   ASSERT_TRUE(reference.ok()) << reference.error;
   const Json& hydraulics = reference.document->at(0);
 
@@ -475,6 +478,15 @@ TEST_P(SharedNetworkRun, AgreesWithTheReferenceInTheFilesUnits) {
       }
       known.reason += std::string(known.reason.empty() ? "" : "; ") + quality.reason;
     }
+  }
+  // A file the reference reads otherwise than its author wrote it is compared in full with the
+  // reference reading it as written.
+  std::optional<velto::test::ScratchDir> scratch;
+  if (const char* reading = test::knownReadingDifference(GetParam()); reading != nullptr) {
+    RecordProperty("known_difference", reading);
+    scratch = test::makeScratchDir("velto-runner-reference-reading");
+    known.referencePath =
+        test::referenceInput(GetParam(), test::sharedNetwork(GetParam()).string(), scratch->path());
   }
   compareWithReference(test::sharedNetwork(GetParam()).string(), known);
   if (!known.reason.empty() && !HasFailure()) {
@@ -698,12 +710,15 @@ TEST_P(SharedNetworkExport, ReadsInTheReferenceAsTheOriginalDoes) {
   const velto::test::ScratchDir scratchDir = test::makeScratchDir("velto-export-differential");
   const std::filesystem::path dir = scratchDir.path();
   const std::string copy = (dir / "exported.inp").string();
+  // The export writes every factor the import read, which the reference reads of the original
+  // only as its author wrote it.
+  const std::string read = test::referenceInput(GetParam(), original, dir);
   // The reference reads an SI file's constant POWER as horsepower (README, notes on INP files):
   // it is given the power it reads as the kilowatts the file states.
   std::ofstream(copy, std::ios::binary) << referenceReadingOfPumpPower(exported.inp_text);
-  const test::ReferenceEngineResult reference = test::runReferenceEngineBatch({{"hydraulics", original},
-                                                                               {"quality", original},
-                                                                               {"quality", original, "--age"},
+  const test::ReferenceEngineResult reference = test::runReferenceEngineBatch({{"hydraulics", read},
+                                                                               {"quality", read},
+                                                                               {"quality", read, "--age"},
                                                                                {"hydraulics", copy},
                                                                                {"quality", copy},
                                                                                {"quality", copy, "--age"}});

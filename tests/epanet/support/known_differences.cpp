@@ -1,6 +1,10 @@
 #include "known_differences.h"
 
 #include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace velto::test {
 namespace {
@@ -127,7 +131,70 @@ constexpr std::array kKnownQualityDifferences{
                            "a reference fault we do not copy)"},
 };
 
+constexpr std::array kKnownReadingDifferences{
+    KnownDifference{"pattern_line_over_40_tokens.inp",
+                    "the reference reads only the first 40 tokens of a line, so it keeps 39 of the 45 "
+                    "factors of the pattern's one line and wraps it at hour 39; ours reads them all and "
+                    "warns, and the reference is given the line split in two",
+                    false, nullptr},
+};
+
+constexpr std::size_t kReferenceLineTokens = 40;
+
+std::vector<std::string> whitespaceTokens(const std::string& text) {
+  std::vector<std::string> tokens;
+  std::istringstream in(text);
+  for (std::string token; in >> token;)
+    tokens.push_back(token);
+  return tokens;
+}
+
 }  // namespace
+
+const char* knownReadingDifference(const std::string& name) {
+  for (const KnownDifference& known : kKnownReadingDifferences) {
+    if (name == known.name)
+      return known.reason;
+  }
+  return nullptr;
+}
+
+std::string referenceReading(const std::string& text) {
+  std::istringstream in(text);
+  std::ostringstream out;
+  bool patterns = false;
+  for (std::string line; std::getline(in, line);) {
+    const std::vector<std::string> words = whitespaceTokens(line.substr(0, line.find(';')));
+    if (!words.empty() && words.front().front() == '[') {
+      std::string header = words.front();
+      std::transform(header.begin(), header.end(), header.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+      patterns = header == "[PATTERNS]";
+    }
+    if (!patterns || words.size() <= kReferenceLineTokens) {
+      out << line << '\n';
+      continue;
+    }
+    for (std::size_t i = 1; i < words.size(); i += kReferenceLineTokens - 1) {
+      out << words.front();
+      for (std::size_t j = i; j < std::min(words.size(), i + kReferenceLineTokens - 1); ++j)
+        out << ' ' << words[j];
+      out << '\n';
+    }
+  }
+  return out.str();
+}
+
+std::string referenceInput(const std::string& name, const std::string& path,
+                           const std::filesystem::path& dir) {
+  if (knownReadingDifference(name) == nullptr)
+    return path;
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::filesystem::path copy = dir / ("reference-" + name);
+  std::ofstream(copy, std::ios::binary) << referenceReading(text);
+  return copy.string();
+}
 
 std::span<const KnownQualityDifference> knownQualityDifferences() {
   return kKnownQualityDifferences;

@@ -4,6 +4,7 @@
 // toolkit and of the application's own road share them.
 
 #include <array>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -69,6 +70,20 @@ std::span<const KnownQualityDifference> knownQualityDifferences();
 // source at a tank acts on the water leaving the tank, while it drains and while it fills, and adds
 // its strength to the tank's own quality, as the reference's results show (the documentation says
 // only that the tank reports its internal quality, which it does).
+
+// Shared networks the reference engine reads otherwise than their authors wrote them, and the
+// reason: the reference is given the file rewritten to say what its author wrote (see
+// `referenceReading`), and both engines' results are compared in full.
+const char* knownReadingDifference(const std::string& name);
+
+// The input text as the reference must be given it to read what the author wrote: every line of
+// [PATTERNS] with more tokens than the reference reads (40) split into lines of the same pattern.
+std::string referenceReading(const std::string& text);
+
+// The file the reference engine is given for the shared network `name` at `path`: the file itself,
+// or its reference reading written into `dir`.
+std::string referenceInput(const std::string& name, const std::string& path,
+                           const std::filesystem::path& dir);
 
 // The fragments of a `where` list ("node 'T1'|link 'P2'"); an empty list gives one empty fragment,
 // which every place contains.

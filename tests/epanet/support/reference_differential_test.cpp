@@ -36,6 +36,9 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "Net3.inp",
                                  "Net6.inp",
                                  "Todini_Fig2_solA_CMH.inp",
+                                 "app_efficiency_zero_at_nonzero_flow.inp",
+                                 "app_global_effic_below_one.inp",
+                                 "app_rule_clocktime_24.inp",
                                  "bad_syntax.inp",
                                  "bad_times.inp",
                                  "bad_values.inp",
@@ -63,12 +66,15 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "michaelis_menten_decay.inp",
                                  "msx_example.inp",
                                  "msx_link_read_before_first_step.inp",
+                                 "pattern_line_over_40_tokens.inp",
                                  "pda_demand_reduction.inp",
                                  "plugflow_tanks_end_full.inp",
                                  "prv_closed_no_upstream_sources.inp",
                                  "prv_open_no_upstream_sources.inp",
                                  "prv_stagnant_quality.inp",
                                  "psv_open_no_downstream_sources.inp",
+                                 "pump_line_trailing_token.inp",
+                                 "quality_chemical_extra_token.inp",
                                  "reservoir_booster_sources.inp",
                                  "simulator.inp",
                                  "skeletonize.inp",
@@ -78,8 +84,10 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "tank_controls_1.inp",
                                  "tank_controls_2.inp",
                                  "tank_empty_overshoot.inp",
+                                 "tank_line_two_fields.inp",
                                  "time_controls.inp",
-                                 "times.inp"};
+                                 "times.inp",
+                                 "units_si.inp"};
 
 // Stepped along with its hydraulics, the reference spills a FIFO tank only once it is full, as
 // ours does, and the FIFO tanks agree, but for the one that can overflow.
@@ -142,14 +150,15 @@ DumpComparison withoutExcused(DumpComparison comparison, const Excuse& excuse) {
   return comparison;
 }
 
-// Compares every run of one file (the reference runs them in one process); skips while the
-// toolkit lacks a stage that a run needs. `excuses` (one per run, or empty) holds the known
-// quality differences, `known` a known hydraulic difference of the file. With
-// `massBalanceNearOne` every quality run's mass balance must also be within 1e-3 of 1 where the
-// reference's is, whatever is excused.
+// Compares every run of one file (the reference runs them in one process, reading
+// `referencePath`, the same file unless given); skips while the toolkit lacks a stage that a run
+// needs. `excuses` (one per run, or empty) holds the known quality differences, `known` a known
+// hydraulic difference of the file. With `massBalanceNearOne` every quality run's mass balance
+// must also be within 1e-3 of 1 where the reference's is, whatever is excused.
 void compareRuns(const std::string& path, const std::vector<Run>& runs, bool codesOnly,
                  const std::vector<std::optional<Excuse>>& excuses = {},
-                 const KnownDifference* known = nullptr, bool massBalanceNearOne = false) {
+                 const KnownDifference* known = nullptr, const std::string& referencePath = {},
+                 bool massBalanceNearOne = false) {
   std::vector<Json> ours;
   std::vector<std::vector<std::string>> commands;
   for (const Run& run : runs) {
@@ -158,7 +167,8 @@ void compareRuns(const std::string& path, const std::vector<Run>& runs, bool cod
     if (!stage.empty()) {
       GTEST_SKIP() << "the toolkit does not build '" << stage << "' yet";
     }
-    commands.push_back(referenceArguments(run.command, path, run.mode, run.cmh));
+    commands.push_back(
+        referenceArguments(run.command, referencePath.empty() ? path : referencePath, run.mode, run.cmh));
     if (run.command == "quality" && std::getenv("VELTO_EXP_WITHH"))
       commands.back().emplace_back("--with-hydraulics");
   }
@@ -211,12 +221,25 @@ class SharedNetwork : public testing::TestWithParam<const char*> {
 protected:
   std::string path() const { return sharedNetwork(GetParam()).string(); }
   bool codesOnly() const { return illPosed(GetParam()); }
+  // What the reference reads: the file, or the file as its author wrote it where the reference
+  // reads it otherwise (compared in full, the reason recorded).
+  std::string referencePath() {
+    if (const char* reason = knownReadingDifference(GetParam()); reason != nullptr) {
+      RecordProperty("known_difference", reason);
+      scratch_ = makeScratchDir("velto-reference-reading");
+      return referenceInput(GetParam(), path(), scratch_->path());
+    }
+    return path();
+  }
+
+private:
+  std::optional<ScratchDir> scratch_;
 };
 
 TEST_P(SharedNetwork, StaticDataAgrees) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   VELTO_REQUIRE_REFERENCE_ENGINE();
-  compareRuns(path(), {{"static", {}, false}, {"static", {}, true}}, false);
+  compareRuns(path(), {{"static", {}, false}, {"static", {}, true}}, false, {}, nullptr, referencePath());
 }
 
 TEST_P(SharedNetwork, HydraulicsAgree) {
@@ -226,7 +249,7 @@ TEST_P(SharedNetwork, HydraulicsAgree) {
   if (known != nullptr) {
     RecordProperty("known_difference", known->reason);
   }
-  compareRuns(path(), {{"hydraulics", {}, false}}, codesOnly(), {}, known);
+  compareRuns(path(), {{"hydraulics", {}, false}}, codesOnly(), {}, known, referencePath());
 }
 
 TEST_P(SharedNetwork, QualityAgrees) {
@@ -241,7 +264,7 @@ TEST_P(SharedNetwork, QualityAgrees) {
   std::string reasons;
   const std::vector<std::optional<Excuse>> excuses = knownQualityExcuses(GetParam(), reasons);
   compareRuns(path(), {{"quality", {}, false}, {"quality", {QualityMode::Kind::Age, {}}, true}}, codesOnly(),
-              excuses, known, true);
+              excuses, known, referencePath(), true);
   if (!reasons.empty() && !HasFailure()) {
     GTEST_SKIP() << "known difference, the rest agrees: " << reasons;
   }
@@ -258,7 +281,7 @@ TEST_P(SharedNetwork, QualityAlongsideHydraulicsAgrees) {
   std::string reasons;
   const std::vector<std::optional<Excuse>> excuses = knownQualityExcuses(GetParam(), reasons);
   compareRuns(path(), {{"quality", own, false}, {"quality", age, true}}, codesOnly(), excuses,
-              knownHydraulicDifference(GetParam()), true);
+              knownHydraulicDifference(GetParam()), referencePath(), true);
   if (!reasons.empty() && !HasFailure()) {
     GTEST_SKIP() << "known difference, the rest agrees: " << reasons;
   }
@@ -440,8 +463,10 @@ INSTANTIATE_TEST_SUITE_P(Reference, LoopedQualityRun, testing::Range(0, 9));
 
 // Small networks of hydraulic records: valves given a fixed status in [STATUS] (an open PRV that
 // does not regulate, a closed TCV; both report the setting 0 during the run, their [VALVES]
-// setting before it), and a pump held at its shutoff head behind a closed valve, whose flow is
-// rounding noise and which gives no warning.
+// setting before it), a pump held at its shutoff head behind a closed valve, whose flow is
+// rounding noise and which gives no warning, and pump efficiencies outside 1..100 % (a global
+// efficiency written as a fraction, curves at 0 % at the pump's flow and above 100 %, curves that a
+// speed shifts past either end), which both engines hold within 1..100 % after the speed's shift.
 struct HydraulicRecordCase {
   const char* name;
   const char* inp;
@@ -467,6 +492,12 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
      "[JUNCTIONS]\nJ2 0 100\nJ3 0 0\nJ4 0 0\n[RESERVOIRS]\nR 100\n[PIPES]\nP1 R J2 3000 12 100 0 Open\n"
      "[PUMPS]\nPU J2 J3 HEAD C\n[VALVES]\nV J3 J4 12 PSV 2.5 0\n[CURVES]\nC 0 50\nC 10 40\nC 20 30\n"
      "[CONTROLS]\nLINK V CLOSED AT TIME 0\n[TIMES]\nDURATION 4:00\nHYDRAULIC TIMESTEP 1:00\n[END]\n"},
+    {"efficiencies_out_of_range",
+     "[JUNCTIONS]\nJ1 0 1\nJ2 0 1\nJ3 0 1\nJ4 0 1\nJ5 0 1\nJ6 0 1\n[RESERVOIRS]\nR 10\n[PUMPS]\n"
+     "PG R J1 HEAD C\nP0 R J2 HEAD C\nPL R J3 HEAD C SPEED 0.5\nPH R J4 HEAD C SPEED 0.5\n"
+     "PF R J5 HEAD C SPEED 2\nPA R J6 HEAD C\n[CURVES]\nC 10 50\nZ 0 0\nZ 5 0\nZ 10 70\nL 0 0.5\n"
+     "H 0 120\nA 0 150\n[ENERGY]\nGLOBAL EFFIC 0.75\nPUMP P0 EFFIC Z\nPUMP PL EFFIC L\nPUMP PH EFFIC H\n"
+     "PUMP PF EFFIC L\nPUMP PA EFFIC A\n[OPTIONS]\nUNITS LPS\n[TIMES]\nDURATION 0\n[END]\n"},
 };
 
 class HydraulicRecord : public testing::TestWithParam<HydraulicRecordCase> {};

@@ -59,4 +59,10 @@ inline bool timeOfDay(quint64 seconds) {
   return seconds < kSecondsPerDay;
 }
 
+// A rule premise compares the clock with a time up to the end of the day: CLOCKTIME < 24:00 is a
+// premise input files state, and the engine reads 24 as 24:00.
+inline bool premiseTimeOfDay(quint64 seconds) {
+  return seconds <= kSecondsPerDay;
+}
+
 }  // namespace velto::model::value_rules

@@ -65,7 +65,9 @@ struct EpanetResultImport {
   QString sourceBackdropFile;
   EpanetImportSourcePoint sourceBackdropOffset;
 
-  bool complete = true;  // false once the import failed or something could not be imported as written
+  // false once the import failed, something could not be imported as written, or the reader warned
+  // that it reads the file otherwise than EPANET does (the warnings are then shown with the import)
+  bool complete = true;
 };
 
 // Never throws; a file the toolkit refuses gives a failure status with the toolkit's code and text.
