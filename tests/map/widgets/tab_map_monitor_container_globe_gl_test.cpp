@@ -316,9 +316,9 @@ TEST_F(MonitorGlobeWalkTest, ImageryRefusedBeforeIsFetchedOnceTheSourcesChange) 
     return !tileProbe_.last()->tileCalls.isEmpty() && tiles_->inFlightCount() == 0 &&
            tiles_->queuedRequestCount() == 0;
   }));
-  // Without imagery the globe keeps drawing frames; a few more show it as it stands.
-  const std::uint64_t frames = view().framesPresented();
-  ASSERT_TRUE(waitFor([&] { return view().framesPresented() > frames + 2; }));
+  // Without imagery the globe may go on drawing (terrain meshes) or rest: the last frame shown.
+  QTest::qWait(200);
+  ASSERT_TRUE(waitFor([&] { return !view().redrawRequested(); }));
   const QImage without = bgfx::readPixels({});
   const qsizetype refused = tileProbe_.last()->tileCalls.size();
   // Nothing retries on its own while the clock stands still.
