@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace velto::app {
 
@@ -221,6 +222,52 @@ void MainWindow::createImagery() {
           tileRepository, &velto::map::MapTileRepository::invalidateProviderCatalog);
   connect(velto::map_server::mapProviderCatalog(), &velto::map::MapProviderCatalog::fallbackChanged, mapModel,
           &velto::map::MapModel::providerFallbackChanged);
+  // A map tile server out of reach is told once per outage; the map keeps what it has.
+  connect(tileRepository, &velto::map::MapTileRepository::signalTileSourceUnreachable, this,
+          [this](const QString& message) { statusBar()->showMessage(message); });
+  restoreImageryProvider();
+}
+
+namespace {
+const QString kImageryPreferenceGroup = QStringLiteral("map_imagery");
+const QString kImageryProviderKey = QStringLiteral("provider_id");
+}  // namespace
+
+// The provider the user chose last comes back at the next start. The provider list arrives from
+// the map server after the window is built, so the stored choice waits for it; until the list
+// has been read once, a change is the view model's own fallback and is not stored.
+void MainWindow::restoreImageryProvider() {
+  pendingImageryProvider =
+      velto::config::GuiPreferences::value(kImageryPreferenceGroup, kImageryProviderKey).toString();
+  const auto apply = [this] {
+    if (pendingImageryProvider.isEmpty()) {
+      return false;
+    }
+    if (!providerDirectory->isProviderEnabled(pendingImageryProvider)) {
+      return false;
+    }
+    const QString stored = std::exchange(pendingImageryProvider, QString());
+    mapModel->setProviderId(stored);
+    return true;
+  };
+  apply();
+  connect(providerDirectory, &velto::map_server::GuiAvailableMapProviderDirectory::catalogChanged, this,
+          [this, apply] {
+            if (!apply() && !pendingImageryProvider.isEmpty() &&
+                !providerDirectory->firstEnabledProviderId().isEmpty()) {
+              // The list has been read and no longer offers the stored provider.
+              pendingImageryProvider.clear();
+            }
+          });
+  connect(mapModel, &velto::map::MapModel::providerIdChanged, this, [this](const QString& providerId) {
+    if (!pendingImageryProvider.isEmpty()) {
+      return;
+    }
+    if (!velto::config::GuiPreferences::update(kImageryPreferenceGroup,
+                                               {{kImageryProviderKey, providerId}})) {
+      qWarning("The chosen map provider could not be stored for the next start");
+    }
+  });
 }
 
 void MainWindow::createPages() {

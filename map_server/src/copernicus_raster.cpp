@@ -496,12 +496,9 @@ std::optional<float> CopernicusRasterSet::sourceGridValue(const CopernicusSource
                                                           std::uint32_t width, std::uint32_t height,
                                                           std::int64_t column, std::int64_t row) {
   const double latitude = cell.latitude + 1.0 - static_cast<double>(row) / height;
-  double longitude = cell.longitude + static_cast<double>(column) / width;
-  // A pixel east of the last cell column is the first pixel west of the antimeridian's other side,
-  // so tiles on either side of it share their edge samples.
-  if (longitude >= 180.0) {
-    longitude -= 360.0;
-  }
+  // A point on the antimeridian belongs to the easternmost cell, whose last column answers for it:
+  // each cell answers for its own samples.
+  const double longitude = cell.longitude + static_cast<double>(column) / width;
   const CopernicusSourceAddress target{copernicusCellRow(latitude), copernicusCellColumn(longitude)};
   const double targetLongitude = target.longitude;
   CopernicusRaster* source = raster(target);

@@ -250,6 +250,7 @@ void TileHttpClient::handleReply(QNetworkReply* reply, bool tileRequest, const Q
     return;
   }
   const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  httpStatusReceived_ = statusAttribute.isValid();
   if (error != QNetworkReply::NoError) {
     if (!cascadeRequest_) {
       reply->deleteLater();

@@ -195,6 +195,9 @@ void MapTiles::setCascadeConfig(const MapCascadeConfig& config) {
     return;
   }
   cascadeHealth_.reset();
+  // Changed sources are tried afresh, and an outage is told again.
+  directOriginHealth_.reset();
+  unreachableOriginsReported_.clear();
   cancelUpstreamDownloads();
   QSet<QString> inUse;
   for (const MapCascadeUpstream& upstream : cascade_.upstreams) {
@@ -436,7 +439,9 @@ QList<MapTiles::DownloadSource> MapTiles::downloadSources(const QString& provide
   if (cascade_.allowDirectFetch && mode != MapProviderAcquisitionMode::Cascade && !isInherited) {
     DownloadSource direct;
     direct.sourceUrl = providerUrl(providerId, z, x, y);
-    sources.append(direct);
+    if (!directOriginHealth_.coolingDown(downloadOrigin(direct.sourceUrl), nowMs())) {
+      sources.append(direct);
+    }
   }
   return sources;
 }

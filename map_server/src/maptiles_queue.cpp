@@ -188,6 +188,10 @@ void MapTiles::handleDelivery(const QueuedDownload& download, int sourceIndex, T
   const DownloadSource& source = download.sources.at(sourceIndex);
   if (source.isCascade) {
     cascadeHealth_.recordAnswered(source.upstreamName, client->responderInstanceId(), nowMs());
+  } else {
+    const QString origin = downloadOrigin(source.sourceUrl);
+    directOriginHealth_.recordAnswered(origin, QByteArray(), nowMs());
+    unreachableOriginsReported_.remove(origin);
   }
   bool discarded = false;
   QStringList keys;
@@ -263,6 +267,19 @@ void MapTiles::handleFailure(const QueuedDownload& download, int sourceIndex, Ti
       cascadeHealth_.recordAnswered(source.upstreamName, client->responderInstanceId(), nowMs());
     } else if (reason == Reason::TransientError || reason == Reason::Timeout) {
       cascadeHealth_.recordUnreachable(source.upstreamName, error, nowMs());
+    }
+  }
+  if (mayFallBack && !source.isCascade) {
+    const QString origin = downloadOrigin(source.sourceUrl);
+    if (client->httpStatusReceived()) {
+      directOriginHealth_.recordAnswered(origin, QByteArray(), nowMs());
+      unreachableOriginsReported_.remove(origin);
+    } else {
+      directOriginHealth_.recordUnreachable(origin, error, nowMs());
+      if (!unreachableOriginsReported_.contains(origin)) {
+        unreachableOriginsReported_.insert(origin);
+        emit directOriginUnreachable(origin, tileErrorForLog(error, source.sourceUrl));
+      }
     }
   }
   bool discarded = false;

@@ -18,6 +18,7 @@
 #include <numbers>
 #include <random>
 #include <set>
+#include <vector>
 
 namespace velto::map_server {
 namespace {
@@ -192,7 +193,10 @@ protected:
   // The pixel (column, row) relative to a cell, continuing into its east and south neighbours.
   double pixel(std::int32_t latitude, std::int32_t longitude, std::int64_t column, std::int64_t row) const {
     const Cell* own = cell(latitude, longitude);
-    if (column >= own->width) {
+    if (column >= own->width && longitude == 179) {
+      // The antimeridian belongs to the easternmost cell: its last column.
+      column = own->width - 1;
+    } else if (column >= own->width) {
       column -= own->width;
       longitude += 1;
     }
@@ -359,12 +363,15 @@ TEST_F(CopernicusResampleFixture, NeighbouringTilesShareEdgeSamplesAcrossCellsAn
   for (int z = 8; z <= 14; ++z) {
     SCOPED_TRACE(z);
     const std::uint32_t n = 1u << z;
-    // A pair straddling the 9 E border, and the pair on either side of the antimeridian.
+    // A pair straddling the 9 E border, and, where the samples are area averages over both sides,
+    // the pair on either side of the antimeridian (nearer, the samples on the antimeridian itself
+    // come from the easternmost cell alone).
     const TerrainTileAddress onBorder = resampleTileAt(47.5, 9.0, z);
-    const std::pair<TerrainTileAddress, TerrainTileAddress> pairs[] = {
-        {{z, onBorder.x - 1, onBorder.y}, onBorder},
-        {{z, n - 1, onBorder.y}, {z, 0, onBorder.y}},
-    };
+    std::vector<std::pair<TerrainTileAddress, TerrainTileAddress>> pairs = {
+        {{z, onBorder.x - 1, onBorder.y}, onBorder}};
+    if (360.0 / n / 64.0 >= 1.0 / 1200.0) {
+      pairs.push_back({{z, n - 1, onBorder.y}, {z, 0, onBorder.y}});
+    }
     for (const auto& [west, east] : pairs) {
       const TerrainTile a = tile(west);
       const TerrainTile b = tile(east);
@@ -386,6 +393,27 @@ TEST_F(CopernicusResampleFixture, NeighbouringTilesShareEdgeSamplesAcrossCellsAn
     }
     EXPECT_EQ(different, 0);
   }
+}
+
+// At full zoom the samples on longitude 180 are read from the cell that holds them, 179 E, not from
+// the westernmost cell across the antimeridian.
+TEST_F(CopernicusResampleFixture, SamplesOnTheAntimeridianComeFromTheEasternmostCell) {
+  write({47, 179}, 1200, 1200);
+  write({47, -180}, 1200, 1200);
+  const std::uint32_t n = 1u << 14;
+  const TerrainTileAddress address{14, n - 1, resampleTileAt(47.5, 179.5, 14).y};
+  const TerrainTile edge = tile(address);
+  const TerrainTile across = tile({14, 0, address.y});
+  ASSERT_EQ(edge.elevations.size(), kTerrainTileSampleCount);
+  ASSERT_EQ(across.elevations.size(), kTerrainTileSampleCount);
+  int differing = 0;
+  for (int r = 0; r <= 64; ++r) {
+    SCOPED_TRACE(r);
+    const double own = reference(address, r, 64);
+    EXPECT_NEAR(edge.elevations[r * 65 + 64], own, 1e-3);
+    differing += std::abs(across.elevations[r * 65] - own) > 0.01 ? 1 : 0;
+  }
+  EXPECT_GT(differing, 32) << "the westernmost cell holds other heights";
 }
 
 TEST_F(CopernicusResampleFixture, MissingEastCellMakesTheLastPixelColumnNoData) {

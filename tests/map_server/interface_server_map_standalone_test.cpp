@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,60 @@ TEST_F(StandaloneTransportTest, RefusedRequestsAreAnsweredAndFreeTheirSlots) {
   }
   ASSERT_TRUE(test::tileTestWaitFor([&] { return failed.size() == 10; }));
   EXPECT_EQ(server->requests().size(), 0u);
+}
+
+// Direct downloads allowed again: the transport says its sources changed only once the service
+// follows them, so that the tiles asked for on that signal are downloaded.
+TEST_F(StandaloneTransportTest, AllowedDirectDownloadsAreAnnouncedAndServeTheNextRequest) {
+  settings.cascade.allowDirectFetch = false;
+  build();
+  QSignalSpy data(transport.get(), &map::InterfaceServerMap::signalTileDataReceived);
+  QSignalSpy failed(transport.get(), &map::InterfaceServerMap::signalTileFailed);
+  QSignalSpy changed(transport.get(), &map::InterfaceServerMap::signalTileSourcesChanged);
+  transport->requestTile(endpoint(5), QStringLiteral("before"), 1, 0);
+  ASSERT_TRUE(test::tileTestWaitFor([&] { return failed.size() == 1; }));
+  EXPECT_TRUE(changed.isEmpty());
+
+  MapCascadeConfig allowed = settings.cascade;
+  allowed.allowDirectFetch = true;
+  transport->applyCascade(allowed);
+  ASSERT_TRUE(test::tileTestWaitFor([&] { return changed.size() == 1; }));
+  transport->requestTile(endpoint(5), QStringLiteral("after"), 1, 0);
+  ASSERT_TRUE(test::tileTestWaitFor([&] { return data.size() == 1; }));
+  EXPECT_EQ(data[0][0].toString(), QStringLiteral("after"));
+  EXPECT_EQ(server->count("GET", "/5/1/0.png"), 1);
+}
+
+// A provider whose server closes every connection unanswered (as with no internet): the first
+// failure tells the user once, and the tiles asked for next are not sent to it while it rests.
+TEST_F(StandaloneTransportTest, AnUnreachableProviderIsToldOnceAndLeftAloneForAWhile) {
+  QTcpServer closer;
+  int connections = 0;
+  QObject::connect(&closer, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = closer.nextPendingConnection()) {
+      ++connections;
+      socket->abort();
+      socket->deleteLater();
+    }
+  });
+  ASSERT_TRUE(closer.listen(QHostAddress::LocalHost));
+  settings.providers[0].url = QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(closer.serverPort());
+  build();
+  QSignalSpy failed(transport.get(), &map::InterfaceServerMap::signalTileFailed);
+  QSignalSpy unreachable(transport.get(), &map::InterfaceServerMap::signalTileSourceUnreachable);
+  transport->requestTile(endpoint(5), QStringLiteral("first"), 1, 0);
+  ASSERT_TRUE(test::tileTestWaitFor([&] { return failed.size() == 1 && unreachable.size() == 1; }));
+  EXPECT_TRUE(unreachable[0][0].toString().contains(QStringLiteral("127.0.0.1")))
+      << unreachable[0][0].toString().toStdString();
+  const int reached = connections;
+  EXPECT_GE(reached, 1);
+  for (int i = 2; i <= 6; ++i) {
+    transport->requestTile(endpoint(5), QStringLiteral("next%1").arg(i), i, 0);
+  }
+  ASSERT_TRUE(test::tileTestWaitFor([&] { return failed.size() == 6; }));
+  test::tileTestWaitFor([] { return false; }, 100);
+  EXPECT_EQ(connections, reached) << "the resting server was asked again";
+  EXPECT_EQ(unreachable.size(), 1);
 }
 
 TEST_F(StandaloneTransportTest, CachedTilesAnswerAfterTheTileThreadAndDeletionFetchesAgain) {

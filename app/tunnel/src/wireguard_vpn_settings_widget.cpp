@@ -1276,7 +1276,10 @@ bool WireGuardVpnSettingsWidget::privateKeyValueSpan(const QString& line, qint64
   if (equals < 0 || equals >= contentEnd) {
     return false;
   }
-  if (QString::compare(line.left(equals).trimmed(), QLatin1String("PrivateKey"), Qt::CaseInsensitive) != 0) {
+  // Both keys of a profile are secrets: the interface's private key and a peer's preshared key.
+  const QString key = line.left(equals).trimmed();
+  if (QString::compare(key, QLatin1String("PrivateKey"), Qt::CaseInsensitive) != 0 &&
+      QString::compare(key, QLatin1String("PresharedKey"), Qt::CaseInsensitive) != 0) {
     return false;
   }
   qsizetype s = equals + 1;

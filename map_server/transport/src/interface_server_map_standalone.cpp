@@ -5,6 +5,7 @@
 
 #include <velto/map_server/terrain_dataset.h>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
@@ -155,6 +156,16 @@ InterfaceServerMapStandalone::InterfaceServerMapStandalone(const StandaloneMapSe
       Qt::QueuedConnection);
   connect(tiles_, &MapTiles::tileFailed, this,
           [this](const QString& key, MapTiles::TileFailureReason) { emit signalTileFailed(key); });
+  connect(
+      tiles_, &MapTiles::directOriginUnreachable, this,
+      [this](const QString& origin, const QString& error) {
+        emit signalTileSourceUnreachable(
+            QCoreApplication::translate("InterfaceServerMapStandalone",
+                                        "The map tile server %1 cannot be reached (%2). Its tiles are "
+                                        "asked for again from time to time; tiles already cached stay shown.")
+                .arg(origin, error));
+      },
+      Qt::QueuedConnection);
 
   terrainPool_.setMaxThreadCount(1);
   terrainPool_.setExpiryTimeout(30000);
@@ -510,8 +521,23 @@ void InterfaceServerMapStandalone::applyCascade(const MapCascadeConfig& cascade)
     return;
   }
   MapTiles* tiles = tiles_;
+  QPointer<InterfaceServerMapStandalone> self(this);
   QMetaObject::invokeMethod(
-      tiles, [tiles, cascade] { tiles->setCascadeConfig(cascade); }, Qt::QueuedConnection);
+      tiles,
+      [self, tiles, cascade] {
+        tiles->setCascadeConfig(cascade);
+        // Told once the service follows the new sources, so that a request made on the signal
+        // meets them.
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+              if (self) {
+                emit self->signalTileSourcesChanged();
+              }
+            },
+            Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
 }
 
 map::MapServerTransport bridgedMapServerTransport(const StandaloneMapSettings& settings) {

@@ -153,6 +153,7 @@ TEST_F(CascadeGroupTest, NewRowsTakeTheFirstFreeNameUpToThirtyTwoAndWaitForTheir
   QTest::mouseClick(page->addUpstreamButton(), Qt::LeftButton);
   ASSERT_EQ(table->rowCount(), 2);
   EXPECT_EQ(table->item(1, 0)->text(), QStringLiteral("upstream2"));
+  QTest::mouseClick(page->confirmUpstreamButton(), Qt::LeftButton);
   page->cascadeTimer()->stop();
   page->saveEmbeddedCascadeSettings();
   EXPECT_EQ(
@@ -248,6 +249,51 @@ TEST_F(CascadeGroupTest, ConnectionChoicesOfferDirectTheStoredProfilesAndAMissin
     EXPECT_EQ(combo.toolTip(),
               QString::fromUtf8("WireGuard profiles are managed in Settings \u2192 WireGuard VPN"));
   }
+}
+
+// A new row is stored only when the user confirms it, with the connection chosen for it: its URL
+// alone never reaches the store as a direct upstream.
+TEST_F(CascadeGroupTest, ANewRowIsStoredOnlyOnceConfirmedWithItsConnection) {
+  QString office;
+  ASSERT_TRUE(network::importWireGuardProfile("office", cascadeProfileText, &office));
+  page->hide();
+  page->show();
+  const QString unconfirmed = QStringLiteral(
+      "The new upstream is not saved yet: enter its URL, choose its connection, then click \"Confirm "
+      "upstream\".");
+  QTest::mouseClick(page->addUpstreamButton(), Qt::LeftButton);
+  EXPECT_TRUE(page->confirmUpstreamButton()->isEnabled()) << "the new row waits for confirmation";
+  QLineEdit* editor = openEditor();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, QStringLiteral("http://127.0.0.1:8102"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("http://127.0.0.1:8102"));
+  EXPECT_FALSE(page->cascadeTimer()->isActive());
+  EXPECT_EQ(page->cascadeStatus()->text(), unconfirmed);
+
+  auto* connection = qobject_cast<QComboBox*>(table->cellWidget(1, 3));
+  ASSERT_NE(connection, nullptr);
+  connection->setFocus();
+  QTest::keyClick(connection, Qt::Key_Down);
+  ASSERT_EQ(connection->currentData().toString(), office);
+  EXPECT_FALSE(page->cascadeTimer()->isActive());
+  page->hide();  // stores what is pending: the confirmed rows only
+  ASSERT_EQ(stored().upstreams.size(), 1);
+  EXPECT_EQ(stored().upstreams[0].name, QStringLiteral("north"));
+
+  page->show();
+  table->setCurrentCell(1, 0);
+  ASSERT_TRUE(page->confirmUpstreamButton()->isEnabled());
+  QTest::mouseClick(page->confirmUpstreamButton(), Qt::LeftButton);
+  EXPECT_FALSE(page->confirmUpstreamButton()->isEnabled());
+  EXPECT_TRUE(page->cascadeTimer()->isActive());
+  page->hide();
+  const map_server::MapCascadeConfig config = stored();
+  ASSERT_EQ(config.upstreams.size(), 2);
+  EXPECT_EQ(config.upstreams[1].url, QUrl(QStringLiteral("http://127.0.0.1:8102")));
+  EXPECT_EQ(config.upstreams[1].wireGuardProfileId, office);
+  EXPECT_EQ(page->cascadeStatus()->text(), QStringLiteral("Embedded MAP settings saved and applied."));
 }
 
 TEST_F(CascadeGroupTest, AnImportedProfileIsChosenInTheOnlyRowAndManageAsksForTheVpnPage) {

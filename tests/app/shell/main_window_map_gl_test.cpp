@@ -16,7 +16,9 @@
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 
+#include <QSignalSpy>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -121,6 +123,33 @@ TEST_F(MainWindowMapTest, ScreenshotsOfAnImportedNetworkFittedAndDrawnOnTheMapsP
   }
   ASSERT_GE(pipes, 3);
   EXPECT_GE(changedPipes, pipes / 2 + 1) << "of " << pipes;
+}
+
+// Without internet (this program's map server downloads from a refusing loopback port): the
+// window says once that the default provider's server cannot be reached, also while the user goes
+// on panning and asking for new tiles.
+TEST_F(MainWindowMapTest, AnUnreachableTileServerIsToldOnceWhileTheUserPans) {
+  QStatusBar* bar = window->statusBar();
+  QSignalSpy messages(bar, &QStatusBar::messageChanged);
+  const auto told = [&] {
+    int count = 0;
+    for (const QList<QVariant>& message : messages) {
+      count += message[0].toString().contains(QStringLiteral("cannot be reached")) ? 1 : 0;
+    }
+    return count;
+  };
+  ASSERT_TRUE(waitFor([&] { return told() == 1; })) << bar->currentMessage().toStdString();
+  EXPECT_TRUE(bar->currentMessage().startsWith(QStringLiteral("The map tile server http://127.0.0.1:1 ")))
+      << bar->currentMessage().toStdString();
+  QWindow* input = surface()->nativeInputWindow();
+  const QPoint centre(surface()->width() / 2, surface()->height() / 2);
+  for (int drag = 0; drag < 3; ++drag) {
+    QTest::mousePress(input, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(input, centre + QPoint(200, 120));
+    QTest::mouseRelease(input, Qt::LeftButton, {}, centre + QPoint(200, 120));
+    QTest::qWait(300);
+  }
+  EXPECT_EQ(told(), 1);
 }
 
 }  // namespace

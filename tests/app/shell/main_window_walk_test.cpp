@@ -639,6 +639,10 @@ TEST(MainWindowWalk, ProvidersChosenInTheMapsNavigationRowShowTheirTilesAlsoThro
   ASSERT_NE(keyField, nullptr);
   QTest::mouseClick(keyField, Qt::LeftButton);
   QTest::keyClicks(keyField, QStringLiteral("walk-upstream-key"));
+  // Reached directly: the row is confirmed as it stands.
+  cascade->setCurrentCell(upstreamRow, 0);
+  ASSERT_TRUE(page->confirmUpstreamButton()->isEnabled());
+  QTest::mouseClick(page->confirmUpstreamButton(), Qt::LeftButton);
 
   velto::map_server::GuiAvailableMapProviderDirectory* directory = w.window.imageryProviders();
   ASSERT_TRUE(QTest::qWaitFor(

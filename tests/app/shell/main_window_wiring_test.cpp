@@ -601,5 +601,29 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
   }
 }
 
+// The map provider chosen in the navigation panel is the one the next window starts with.
+TEST(MainWindowWiring, TheChosenMapProviderComesBackInTheNextWindow) {
+  const QString standard = map::MapProviderCatalog::builtinId(1);
+  const QString streets = map::MapProviderCatalog::builtinId(2);
+  const auto choose = [](WiredWindow& w, const QString& provider) {
+    QComboBox* combo = w.monitor()->menu()->mapNavigationWidget()->providerCombo();
+    ASSERT_GE(combo->findData(provider), 0);
+    combo->setCurrentIndex(combo->findData(provider));
+    ASSERT_EQ(w.window->mapViewModel()->providerId(), provider);
+  };
+  {
+    WiredWindow first;
+    // From whatever an earlier window left chosen.
+    choose(first, standard);
+    choose(first, streets);
+  }
+  WiredWindow next;
+  EXPECT_EQ(next.window->mapViewModel()->providerId(), streets);
+  EXPECT_EQ(next.monitor()->menu()->mapNavigationWidget()->providerCombo()->currentData().toString(),
+            streets);
+  // Back to the default, which the next windows of this program start with.
+  choose(next, standard);
+}
+
 }  // namespace
 }  // namespace velto::app::test

@@ -222,6 +222,33 @@ TEST_F(WireGuardVpnPageTest, AMaskedKeyIsKeptAndOnlyRealEditsCountAsChanges) {
   EXPECT_FALSE(page.hasChanges());
 }
 
+// A peer's preshared key is a secret like the private key: masked in the editor, revealed only
+// with the private key, and saved unchanged.
+TEST_F(WireGuardVpnPageTest, ThePresharedKeyIsMaskedLikeThePrivateKey) {
+  const QString preshared = QStringLiteral("A0bq0nXx2X3m8VJc1wKx5dq1d8mFkq3b2YhF1sX1Rk8=");
+  const QString text = QString(kVpnText).replace(
+      QStringLiteral("Endpoint"), QStringLiteral("PresharedKey = %1\nEndpoint").arg(preshared));
+  const QString id = storeProfile("Office", text);
+  Page page;
+  ASSERT_EQ(page.selectedProfileId(), id);
+  auto* editor = child<QPlainTextEdit>(page, "wireguardVpnEditor");
+  EXPECT_FALSE(editor->toPlainText().contains(preshared));
+  EXPECT_FALSE(editor->toPlainText().contains(QLatin1String(kVpnKey)));
+  EXPECT_EQ(editor->toPlainText().count(Page::privateKeyMask()), 2);
+  EXPECT_EQ(page.currentConfiguration(), text);
+  EXPECT_FALSE(page.hasChanges());
+
+  QTest::mouseClick(child<QPushButton>(page, "wireguardVpnShowPrivateKey"), Qt::LeftButton);
+  EXPECT_TRUE(editor->toPlainText().contains(preshared));
+  QTest::mouseClick(child<QPushButton>(page, "wireguardVpnShowPrivateKey"), Qt::LeftButton);
+  EXPECT_FALSE(editor->toPlainText().contains(preshared));
+
+  QTest::keyClicks(child<QPlainTextEdit>(page, "wireguardVpnDescription"), "Head office");
+  QTest::mouseClick(child<QPushButton>(page, "wireguardVpnSave"), Qt::LeftButton);
+  const auto stored = profiles().read(velto::config::ObjectId::parse(id.toStdString()).value()).value();
+  EXPECT_EQ(QString::fromStdString(stored.configuration), text) << "both hidden keys are saved unchanged";
+}
+
 TEST_F(WireGuardVpnPageTest, SaveAfterAnotherWindowSavedShowsTheStoredVersion) {
   const QString id = storeProfile("Office");
   Page page;

@@ -162,6 +162,11 @@ TEST_F(InspectorLookup, EveryFailureEndsTheLookupWithItsMessageInANonBlockingWin
          t.reply(R"({"status":"ready","elevation_m":null})");
        },
        QStringLiteral("The VELTO terrain subsystem returned no elevation for this position.")},
+      {"height beyond the field", 47.1,
+       [](HydraulicData&, const QUuid&, ScriptedTerrainTransport& t) {
+         t.reply(R"({"status":"ready","elevation_m":35815.509})");
+       },
+       QStringLiteral("The retrieved terrain elevation could not be written to the hydraulic model.")},
       {"node moved", 47.1,
        [](HydraulicData& d, const QUuid& u, ScriptedTerrainTransport& t) {
          d.setNodeCoordinate(u, {8.25, 47.2, std::nullopt});
@@ -221,6 +226,41 @@ TEST_F(InspectorLookup, EveryFailureEndsTheLookupWithItsMessageInANonBlockingWin
     QCoreApplication::processEvents();
     EXPECT_TRUE(first.isNull() || !first->isVisible());
   }
+}
+
+// Choosing the terrain way retrieves the terrain under the node at once; the total follows it.
+TEST_F(InspectorLookup, SwitchingToTheTerrainWayRetrievesTheTerrainElevation) {
+  NetworkHydraulic network = terrainNetwork(47.1, 8.25);
+  network.nodes_junctions[0].elevation_input_type =
+      velto::model::HydraulicNodeElevationInputType::DirectValue;
+  network.nodes_junctions[0].elevation_m = 431.0;
+  const auto data = velto::test::modelOf(network);
+  const QUuid uuid = network.nodes_junctions[0].uuid;
+  QWidget window;
+  auto* inspector = new EntityInspectorJunction(data.get(), uuid, &window);
+  window.show();
+  inspector->setCurrentTabIndex(1);
+  ASSERT_EQ(1, transports.size());
+  auto* combo = inspector->findChild<QComboBox*>(QStringLiteral("entityInspectorElevationInput"));
+  ASSERT_NE(nullptr, combo);
+  combo->setFocus();
+  QTest::keyClick(combo, Qt::Key_Down);
+  ASSERT_EQ(1, combo->currentData().toInt());
+  EXPECT_EQ(velto::model::HydraulicNodeElevationInputType::TerrainElevationOffset,
+            data->junction(uuid)->elevation_input_type);
+  EXPECT_EQ(QStringList({"/terrain/v1/elevation?latitude=47.10000000&longitude=8.25000000"}),
+            transports[0]->paths);
+  transports[0]->reply(R"({"status":"ready","elevation_m":430.0,"vertical_datum":"egm2008"})");
+  EXPECT_EQ(430.0, data->junction(uuid)->terrain_elevation_m);
+  auto* total = static_cast<UnitNumericSpinBox*>(
+      inspector->findChild<QWidget*>(QStringLiteral("entityInspectorElevationTotal")));
+  EXPECT_EQ(431.0, total->value()) << "terrain 430 m and offset 1 m";
+  EXPECT_EQ(nullptr, inspector->terrainErrorMessageBox());
+
+  // Back to the direct way: no lookup, the direct elevation as it was.
+  QTest::keyClick(combo, Qt::Key_Up);
+  EXPECT_EQ(1, transports[0]->paths.size());
+  EXPECT_EQ(431.0, data->junction(uuid)->elevation_m);
 }
 
 TEST_F(InspectorLookup, AReplyAfterTheInspectorIsDeletedGoesNowhere) {

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -75,8 +76,12 @@ protected:
         emit self->signalTerrainTileDataReceived(key, test::encodeTerrainTile(spec));
       };
     };
-    tileProbe_.setUp = [](test::ScriptedTransport* t) {
-      t->onTile = [](test::ScriptedTransport* self, const QString& key) {
+    tileProbe_.setUp = [this](test::ScriptedTransport* t) {
+      t->onTile = [this](test::ScriptedTransport* self, const QString& key) {
+        if (tilesRefused_) {
+          emit self->signalTileFailed(key);
+          return;
+        }
         const QStringList parts = key.split(QLatin1Char('/'));
         const int n = int(parts.size());
         emit self->signalTileDataReceived(
@@ -84,7 +89,8 @@ protected:
             test::encodeImage(test::generatedTileImage(parts[n - 2].toInt(), parts[n - 1].toInt()), "PNG"));
       };
     };
-    tiles_ = std::make_unique<MapTileRepository>(tileProbe_.record());
+    // A clock that stands still: a refused tile is asked for again only when something says so.
+    tiles_ = std::make_unique<MapTileRepository>(tileProbe_.record(), nullptr, &clock_);
     terrain_ = std::make_unique<MapTerrainRepository>(terrainProbe_.record());
     container_ =
         std::make_unique<MapMonitorContainer>(nullptr, &model_, tiles_.get(), terrain_.get(), &data_);
@@ -130,6 +136,8 @@ protected:
     return differing;
   }
 
+  test::FakeClock clock_;
+  bool tilesRefused_ = false;
   test::OneSourceImageryDirectory directory_;
   MapModel model_{&directory_};
   app::HydraulicData data_;
@@ -239,6 +247,91 @@ TEST_F(MonitorGlobeWalkTest, GroundOffsetSliderAndUndergroundButtonsReachTheGlob
   clickAt(point(*box(MapBgfxHud::Element::UndergroundMode, 0), 0.5));
   ASSERT_TRUE(waitFor([&] { return view().undergroundMode() == MapUndergroundMode::XRay; }));
   ASSERT_TRUE(waitFor([&] { return scene.undergroundXRayEnabled(); }));
+}
+
+// The globe HUD's compass and sliders show the camera: an orbit turns the compass, every slider
+// carries its thumb, its range and its value, and a slider dragged with the mouse moves its thumb
+// with the network.
+TEST_F(MonitorGlobeWalkTest, CompassAndSlidersShowTheCameraAndFollowADrag) {
+  container_->resize(1000, 700);
+  click(MapBgfxHud::Element::View3d, "3D");
+  ASSERT_TRUE(waitFor([&] { return model_.viewMode() == MapViewMode::Globe; }));
+  const MapBgfxHud::Globe& globe = view().hud().globe;
+  ASSERT_TRUE(waitFor([&] { return globe.active && !globe.sliders[2].valueText.isEmpty(); }))
+      << "the sliders carry no value";
+  for (std::size_t i = 0; i < globe.sliders.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(globe.sliders[i].topText.isEmpty());
+    EXPECT_FALSE(globe.sliders[i].bottomText.isEmpty());
+    EXPECT_FALSE(globe.sliders[i].tooltip.isEmpty());
+  }
+  EXPECT_EQ(globe.sliders[3].valueText, QStringLiteral("1.0×"));
+  EXPECT_NEAR(globe.sliders[3].fraction, 5.0 / 45.0, 1e-9) << "exaggeration 1.0 on its 0.5 to 5 scale";
+  EXPECT_GT(globe.sliders[2].fraction, 0.0);
+  const QImage before = settledPicture();
+
+  // An 80 px middle-button orbit: the compass turns with the camera and no longer reads north.
+  const QPoint centre(container_->mapWidget()->width() / 2, container_->mapWidget()->height() / 2);
+  QTest::mousePress(container_->mapWidget(), Qt::MiddleButton, {}, centre);
+  QTest::mouseMove(container_->mapWidget(), centre + QPoint(80, 0));
+  QTest::mouseRelease(container_->mapWidget(), Qt::MiddleButton, {}, centre + QPoint(80, 0));
+  ASSERT_GT(std::abs(std::remainder(model_.viewGlobeYawDeg(), 360.0)), 5.0);
+  ASSERT_TRUE(waitFor([&] { return globe.yawDeg == model_.viewGlobeYawDeg(); })) << globe.yawDeg;
+  EXPECT_NE(MapBgfxHud::compassHeadingText(globe.yawDeg).left(3), QStringLiteral("N  "));
+  const QImage orbited = settledPicture();
+  const MapBgfxHudRect compass = view().hud().compassRect;
+  const QRect compassArea(int(compass.x), int(compass.y), int(compass.width), int(compass.height));
+  EXPECT_GT(differingPixels(before.copy(compassArea), orbited.copy(compassArea)), 50)
+      << "the compass rose is drawn turned";
+
+  // The network height slider dragged from its foot to near its top: the thumb goes along.
+  const MapBgfxHudRect track = view().hud().sliderRects[0];
+  ASSERT_GT(track.height, 0.0);
+  const QRect trackArea(int(track.x), int(track.y), int(track.width), int(track.height));
+  const QPoint foot(int(track.x + track.width / 2), int(track.y + track.height * 0.95));
+  const QPoint top(int(track.x + track.width / 2), int(track.y + track.height * 0.1));
+  QTest::mousePress(container_->mapWidget(), Qt::LeftButton, {}, foot);
+  QTest::mouseMove(container_->mapWidget(), top);
+  QTest::mouseRelease(container_->mapWidget(), Qt::LeftButton, {}, top);
+  ASSERT_TRUE(waitFor([&] { return model_.view3dNetworkGroundOffsetM() > 35.0; }))
+      << model_.view3dNetworkGroundOffsetM();
+  ASSERT_TRUE(waitFor([&] {
+    return std::abs(globe.sliders[0].fraction - model_.view3dNetworkGroundOffsetM() / 50.0) < 1e-9;
+  })) << globe.sliders[0].fraction;
+  EXPECT_GT(globe.sliders[0].fraction, 0.7);
+  EXPECT_NE(globe.sliders[0].valueText, globe.sliders[0].bottomText);
+  EXPECT_GT(differingPixels(orbited.copy(trackArea), settledPicture().copy(trackArea)), 50)
+      << "the thumb is drawn where the slider was dragged";
+}
+
+// Imagery the server refused (direct downloads off) is asked for again as soon as the server says
+// its sources changed, without waiting out the refused tiles' back-off or a new zoom.
+TEST_F(MonitorGlobeWalkTest, ImageryRefusedBeforeIsFetchedOnceTheSourcesChange) {
+  tilesRefused_ = true;
+  click(MapBgfxHud::Element::View3d, "3D");
+  ASSERT_TRUE(waitFor([&] { return model_.viewMode() == MapViewMode::Globe; }));
+  model_.setViewGlobePitchDeg(30.0);
+  model_.setViewGlobeDistanceM(20000.0);
+  ASSERT_TRUE(waitFor([&] {
+    return !tileProbe_.last()->tileCalls.isEmpty() && tiles_->inFlightCount() == 0 &&
+           tiles_->queuedRequestCount() == 0;
+  }));
+  // Without imagery the globe may go on drawing (terrain meshes) or rest: the last frame shown.
+  QTest::qWait(200);
+  ASSERT_TRUE(waitFor([&] { return !view().redrawRequested(); }));
+  const QImage without = bgfx::readPixels({});
+  const qsizetype refused = tileProbe_.last()->tileCalls.size();
+  // Nothing retries on its own while the clock stands still.
+  QTest::qWait(300);
+  EXPECT_EQ(tileProbe_.last()->tileCalls.size(), refused);
+
+  tilesRefused_ = false;
+  emit tileProbe_.last()->signalTileSourcesChanged();
+  // The globe's window asks again for what it lacks (the 2D map's tiles from before stay behind).
+  ASSERT_TRUE(waitFor([&] { return tileProbe_.last()->tileCalls.size() > refused + 20; }))
+      << tileProbe_.last()->tileCalls.size() << " after " << refused;
+  EXPECT_GT(differingPixels(without, settledPicture()), without.width() * without.height() / 4)
+      << "the imagery is drawn on the globe";
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ protected:
 
 private:
   void createImagery();
+  void restoreImageryProvider();
   void createMapContainers();
   void createMapWorkspace();
   void createPages();
@@ -343,6 +344,8 @@ private:
   QString openedBranchId;
   QString openedProjectName;
   QString openedBranchName;
+  // The provider chosen in an earlier run, until the provider list has been read once.
+  QString pendingImageryProvider;
   QString pendingOpenProjectId;
   QString pendingOpenBranchId;
   QString pendingOpenProjectName;

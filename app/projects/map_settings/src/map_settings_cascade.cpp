@@ -42,6 +42,8 @@ constexpr int kCascadeColumnName = 0;
 constexpr int kCascadeColumnUrl = 1;
 constexpr int kCascadeColumnKey = 2;
 constexpr int kCascadeColumnConnection = 3;
+// Set on a new row's name item until the user confirms the row.
+constexpr int kCascadeUnconfirmedRole = Qt::UserRole + 1;
 
 const char* const kCascadeSaving =
     QT_TRANSLATE_NOOP("MapSettingsWidget", "Saving embedded MAP settings automatically...");
@@ -56,6 +58,10 @@ const char* const kCascadeNotSaved =
     QT_TRANSLATE_NOOP("MapSettingsWidget", "Not saved yet: %1. Correct the settings to save automatically.");
 const char* const kCascadeNotApplied =
     QT_TRANSLATE_NOOP("MapSettingsWidget", "Saved, but not applied: %1. The previous settings stay in use.");
+const char* const kCascadeUnconfirmed =
+    QT_TRANSLATE_NOOP("MapSettingsWidget",
+                      "The new upstream is not saved yet: enter its URL, choose its connection, then click "
+                      "\"Confirm upstream\".");
 const char* const kCascadeDirect = QT_TRANSLATE_NOOP("MapSettingsWidget", "Direct connection");
 const char* const kCascadeProfileEntry = QT_TRANSLATE_NOOP("MapSettingsWidget", "WireGuard: %1");
 const char* const kCascadeMissingProfile =
@@ -77,6 +83,7 @@ struct CascadeRowText {
   QString url;
   QString apiKey;
   QString profileId;
+  bool confirmed = true;
 };
 
 }  // namespace
@@ -126,8 +133,12 @@ void MapSettingsWidget::buildEmbeddedCascadeSection(QWidget* parent) {
       LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Remove selected"), box);
   moveUpstreamUpPush = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Move up"), box);
   moveUpstreamDownPush = LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Move down"), box);
+  confirmUpstreamPush =
+      LiveUiText::caption<QPushButton>(QT_TRANSLATE_NOOP("LiveUiText", "Confirm upstream"), box);
+  confirmUpstreamPush->setObjectName(QStringLiteral("embeddedMapCascadeConfirmUpstream"));
+  confirmUpstreamPush->setEnabled(false);
   for (QPushButton* button :
-       {addUpstreamPush, removeUpstreamPush, moveUpstreamUpPush, moveUpstreamDownPush}) {
+       {addUpstreamPush, confirmUpstreamPush, removeUpstreamPush, moveUpstreamUpPush, moveUpstreamDownPush}) {
     buttons->addWidget(button);
   }
   buttons->addStretch(1);
@@ -179,7 +190,10 @@ void MapSettingsWidget::buildEmbeddedCascadeSection(QWidget* parent) {
   cascadeSaveTimer->setInterval(kCascadeSaveDelayMs);
   connect(cascadeSaveTimer, &QTimer::timeout, this, &MapSettingsWidget::saveEmbeddedCascadeSettings);
   connect(cascadeUpstreamTable, &QTableWidget::itemChanged, this,
-          &MapSettingsWidget::scheduleEmbeddedCascadeSave);
+          [this](QTableWidgetItem* item) { cascadeRowEdited(item->row()); });
+  connect(cascadeUpstreamTable, &QTableWidget::currentCellChanged, this,
+          &MapSettingsWidget::refreshConfirmUpstreamButton);
+  connect(confirmUpstreamPush, &QPushButton::clicked, this, &MapSettingsWidget::confirmCascadeUpstream);
   connect(allowDirectFetchCheck, &QCheckBox::toggled, this, &MapSettingsWidget::scheduleEmbeddedCascadeSave);
   connect(poorInternetModeCheck, &QCheckBox::toggled, this, &MapSettingsWidget::scheduleEmbeddedCascadeSave);
   connect(jpegQualitySpin, &QSpinBox::valueChanged, this, &MapSettingsWidget::scheduleEmbeddedCascadeSave);
@@ -191,11 +205,13 @@ void MapSettingsWidget::buildEmbeddedCascadeSection(QWidget* parent) {
 }
 
 void MapSettingsWidget::appendCascadeUpstream(const QString& name, const QString& url, const QString& apiKey,
-                                              const QString& profileId) {
+                                              const QString& profileId, bool confirmed) {
   const QSignalBlocker blocker(cascadeUpstreamTable);
   const int row = cascadeUpstreamTable->rowCount();
   cascadeUpstreamTable->insertRow(row);
-  cascadeUpstreamTable->setItem(row, kCascadeColumnName, new QTableWidgetItem(name));
+  auto* nameItem = new QTableWidgetItem(name);
+  nameItem->setData(kCascadeUnconfirmedRole, !confirmed);
+  cascadeUpstreamTable->setItem(row, kCascadeColumnName, nameItem);
   cascadeUpstreamTable->setItem(row, kCascadeColumnUrl, new QTableWidgetItem(url));
   // The key lives in the editor alone, shown as bullets.
   auto* key = new QLineEdit(apiKey, cascadeUpstreamTable);
@@ -205,8 +221,61 @@ void MapSettingsWidget::appendCascadeUpstream(const QString& name, const QString
   connection->setObjectName(QStringLiteral("embeddedMapCascadeConnection"));
   fillWireGuardConnectionCombo(connection, profileId);
   cascadeUpstreamTable->setCellWidget(row, kCascadeColumnConnection, connection);
-  connect(key, &QLineEdit::textChanged, this, &MapSettingsWidget::scheduleEmbeddedCascadeSave);
-  connect(connection, &QComboBox::currentIndexChanged, this, &MapSettingsWidget::scheduleEmbeddedCascadeSave);
+  // Rows move, so each edit finds its row anew.
+  const auto rowOf = [this](const QWidget* cell, int column) {
+    for (int r = 0; r < cascadeUpstreamTable->rowCount(); ++r) {
+      if (cascadeUpstreamTable->cellWidget(r, column) == cell) {
+        return r;
+      }
+    }
+    return -1;
+  };
+  connect(key, &QLineEdit::textChanged, this,
+          [this, key, rowOf] { cascadeRowEdited(rowOf(key, kCascadeColumnKey)); });
+  connect(connection, &QComboBox::currentIndexChanged, this,
+          [this, connection, rowOf] { cascadeRowEdited(rowOf(connection, kCascadeColumnConnection)); });
+}
+
+bool MapSettingsWidget::cascadeUpstreamConfirmed(int row) const {
+  const QTableWidgetItem* name = cascadeUpstreamTable->item(row, kCascadeColumnName);
+  return name == nullptr || !name->data(kCascadeUnconfirmedRole).toBool();
+}
+
+// An edit of a confirmed row is stored after the pause; a new row waits for its confirmation, so
+// that an address meant for a tunnel is never stored, not even for a moment, as a direct one.
+void MapSettingsWidget::cascadeRowEdited(int row) {
+  if (row >= 0 && !cascadeUpstreamConfirmed(row)) {
+    setCascadeStatus(kCascadeUnconfirmed);
+    return;
+  }
+  scheduleEmbeddedCascadeSave();
+}
+
+void MapSettingsWidget::confirmCascadeUpstream() {
+  const int row = cascadeUpstreamTable->currentRow();
+  if (row < 0 || cascadeUpstreamConfirmed(row)) {
+    return;
+  }
+  // An open editor's text belongs to what is confirmed.
+  if (QWidget* focus = QApplication::focusWidget();
+      focus != nullptr && cascadeUpstreamTable->isAncestorOf(focus)) {
+    focus->clearFocus();
+    QCoreApplication::processEvents();
+  }
+  {
+    const QSignalBlocker blocker(cascadeUpstreamTable);
+    cascadeUpstreamTable->item(row, kCascadeColumnName)->setData(kCascadeUnconfirmedRole, false);
+  }
+  refreshConfirmUpstreamButton();
+  scheduleEmbeddedCascadeSave();
+}
+
+void MapSettingsWidget::refreshConfirmUpstreamButton() {
+  if (confirmUpstreamPush == nullptr) {
+    return;
+  }
+  const int row = cascadeUpstreamTable->currentRow();
+  confirmUpstreamPush->setEnabled(row >= 0 && !cascadeUpstreamConfirmed(row));
 }
 
 void MapSettingsWidget::fillWireGuardConnectionCombo(QComboBox* combo, const QString& selectedProfileId) {
@@ -325,10 +394,11 @@ void MapSettingsWidget::addCascadeUpstream() {
   while (taken.contains(QStringLiteral("upstream%1").arg(number))) {
     ++number;
   }
-  appendCascadeUpstream(QStringLiteral("upstream%1").arg(number), QString(), QString(), QString());
-  scheduleEmbeddedCascadeSave();
+  appendCascadeUpstream(QStringLiteral("upstream%1").arg(number), QString(), QString(), QString(), false);
+  setCascadeStatus(kCascadeUnconfirmed);
   const int row = cascadeUpstreamTable->rowCount() - 1;
   cascadeUpstreamTable->setCurrentCell(row, kCascadeColumnUrl);
+  refreshConfirmUpstreamButton();
   cascadeUpstreamTable->editItem(cascadeUpstreamTable->item(row, kCascadeColumnUrl));
 }
 
@@ -354,7 +424,8 @@ void MapSettingsWidget::moveCascadeUpstream(int delta) {
     const auto* key = qobject_cast<QLineEdit*>(cascadeUpstreamTable->cellWidget(r, kCascadeColumnKey));
     rows.append({cascadeUpstreamTable->item(r, kCascadeColumnName)->text(),
                  cascadeUpstreamTable->item(r, kCascadeColumnUrl)->text(),
-                 key != nullptr ? key->text() : QString(), cascadeUpstreamProfile(r)});
+                 key != nullptr ? key->text() : QString(), cascadeUpstreamProfile(r),
+                 cascadeUpstreamConfirmed(r)});
   }
   rows.swapItemsAt(row, target);
   {
@@ -362,7 +433,7 @@ void MapSettingsWidget::moveCascadeUpstream(int delta) {
     cascadeUpstreamTable->setRowCount(0);
   }
   for (const CascadeRowText& text : rows) {
-    appendCascadeUpstream(text.name, text.url, text.apiKey, text.profileId);
+    appendCascadeUpstream(text.name, text.url, text.apiKey, text.profileId, text.confirmed);
   }
   cascadeUpstreamTable->setCurrentCell(target, kCascadeColumnName);
   scheduleEmbeddedCascadeSave();
@@ -374,6 +445,9 @@ void MapSettingsWidget::saveEmbeddedCascadeSettings() {
   config.poorInternetMode = poorInternetModeCheck->isChecked();
   config.jpegQuality = jpegQualitySpin->value();
   for (int row = 0; row < cascadeUpstreamTable->rowCount(); ++row) {
+    if (!cascadeUpstreamConfirmed(row)) {
+      continue;
+    }
     map_server::MapCascadeUpstream upstream;
     upstream.name = cascadeUpstreamTable->item(row, kCascadeColumnName)->text().trimmed();
     upstream.url =

@@ -152,6 +152,8 @@ constexpr int kFieldDirect = 1;
 constexpr int kFieldTerrain = 2;
 constexpr int kFieldOffset = 3;
 constexpr int kFieldTotal = 4;
+// The elevation fields' range in metres, either side of 0.
+constexpr double kElevationFieldLimitM = 10000.0;
 
 }  // namespace
 
@@ -280,9 +282,9 @@ void EntityInspectorWidget::addGroupElevation() {
   totalCaption = velto::app::LiveUiText::caption<QLabel>(texts->totalCaption, elevationGroup);
   totalCaption->setWordWrap(true);
   const auto spin = [this](int field, const char* key, std::function<bool(double)> setter) {
-    auto* box =
-        new UnitNumericSpinBox([this, field] { return elevationFieldValue(field); }, std::move(setter),
-                               QByteArray(key), "m", -10000.0, 10000.0, 0.1, 3, this);
+    auto* box = new UnitNumericSpinBox([this, field] { return elevationFieldValue(field); },
+                                       std::move(setter), QByteArray(key), "m", -kElevationFieldLimitM,
+                                       kElevationFieldLimitM, 0.1, 3, this);
     return box;
   };
   terrainElevationSpin =
@@ -414,8 +416,14 @@ void EntityInspectorWidget::onElevationInputTypeChanged(int) {
   if (!elevationInputCombo) {
     return;
   }
-  setElevationInputType(model::HydraulicNodeElevationInputType(elevationInputCombo->currentData().toInt()));
+  const auto type = model::HydraulicNodeElevationInputType(elevationInputCombo->currentData().toInt());
+  const bool switched = setElevationInputType(type);
   refreshHydraulicNodeElevation();
+  // The terrain way counts from the terrain under the node: it is retrieved at once rather than
+  // leaving the total at whatever terrain elevation the node held before.
+  if (switched && type == model::HydraulicNodeElevationInputType::TerrainElevationOffset) {
+    requestTerrainElevation();
+  }
 }
 
 void EntityInspectorWidget::onGroupExpand(GroupBoxCollapsible* group) {
@@ -519,7 +527,9 @@ void EntityInspectorWidget::handleTerrainElevationResponse(const QByteArray& rep
         "The node position changed while the terrain elevation was being retrieved. Please try again."));
     return;
   }
-  if (std::isfinite(elevation) && setTerrainElevation(elevation)) {
+  // A height beyond what the field can show would be shown as the field's limit, not as written.
+  if (std::isfinite(elevation) && std::fabs(elevation) <= kElevationFieldLimitM &&
+      setTerrainElevation(elevation)) {
     terrainResultElevationM = elevation;
     terrainResultDataset = dataset;
     terrainResultVerticalDatum = datum;

@@ -134,6 +134,10 @@ void MapTileRepository::initServerMapInterface() {
           &MapTileRepository::signalUpstreamActivityChanged);
   connect(transport_, &InterfaceServerMap::signalUpstreamControlError, this,
           &MapTileRepository::signalUpstreamControlError);
+  connect(transport_, &InterfaceServerMap::signalTileSourceUnreachable, this,
+          &MapTileRepository::signalTileSourceUnreachable);
+  connect(transport_, &InterfaceServerMap::signalTileSourcesChanged, this,
+          &MapTileRepository::retryFailedTiles);
   connect(transport_, &InterfaceServerMap::signalTilesDeleted, this,
           [this](quint64 requestId) { finishTileDeletion(requestId, QString()); });
   connect(transport_, &InterfaceServerMap::signalTileDeletionFailed, this,
@@ -381,6 +385,16 @@ void MapTileRepository::tileFailed(const QString& key) {
       emit signalTileRetryReady(key);
     }
   });
+}
+
+// Tiles refused by the old sources are asked for again at once rather than after their back-off,
+// which would leave the map without them for up to 30 s.
+void MapTileRepository::retryFailedTiles() {
+  if (failures_.isEmpty()) {
+    return;
+  }
+  failures_.clear();
+  emit signalTileRetryReady(QString());
 }
 
 bool MapTileRepository::tileDeletionPending(const QString& key, std::int32_t x, std::int32_t y) const {

@@ -369,6 +369,9 @@ MapBgfxHud::Globe MapBgfxMapView::globeHudState(bool globeActive) const {
     return globe;
   }
   globe.active = true;
+  if (globeHudStateProvider_ && model_ != nullptr) {
+    globeHudStateProvider_(*model_, globeViewportSize(), &globe);
+  }
   globe.undergroundMode = static_cast<int>(undergroundMode_);
   globe.terrainWireframe = terrainWireframe_;
   globe.mapTiles = globeMapTiles_;

@@ -93,6 +93,11 @@ void MapBgfxMapView::setHudScaleProvider(MapBgfxHud::ScaleProvider provider) {
   requestRedraw();
 }
 
+void MapBgfxMapView::setGlobeHudStateProvider(GlobeHudStateProvider provider) {
+  globeHudStateProvider_ = std::move(provider);
+  requestRedraw();
+}
+
 void MapBgfxMapView::setOverlayBuilder(OverlayBuilder builder) {
   requestRedraw();
   overlayBuilder_ = std::move(builder);

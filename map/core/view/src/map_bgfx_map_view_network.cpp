@@ -265,8 +265,10 @@ void MapBgfxMapView::setTileRepository(MapTileRepository* repository) {
   if (repository == nullptr) {
     return;
   }
+  // The globe asks again too: it requests a window's imagery once, until told otherwise.
   tileConnections_.append(connect(repository, &MapTileRepository::signalTileRetryReady, this, [this] {
     imageryRequestsPending_ = true;
+    globeSurface_->requestAgain();
     requestRedraw();
   }));
   tileConnections_.append(
@@ -276,6 +278,7 @@ void MapBgfxMapView::setTileRepository(MapTileRepository* repository) {
       imageryGpu_.clearTextures();
     }
     imageryRequestsPending_ = true;
+    globeSurface_->requestAgain();
     requestRedraw();
   }));
 }

@@ -1,6 +1,7 @@
 #include <velto/map/map_bgfx_surface.h>
 
 #include <velto/config/gui_preferences.h>
+#include <velto/map/map_bgfx_globe_hud_controller.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_scale_distance.h>
 #include <velto/units/unit_profile_manager.h>
@@ -41,6 +42,10 @@ MapBgfxSurface::MapBgfxSurface(MapModel* model, MapBgfxSurfaceSettings settings,
       QImage(QStringLiteral(":/icon/fullscreen_undo.png")), QImage(QStringLiteral(":/icon/zoom_in.png")),
       QImage(QStringLiteral(":/icon/zoom_out.png")));
   view->setHudScaleProvider(&MapBgfxSurface::scaleBar);
+  view->setGlobeHudStateProvider([this](const MapModel& shown, QSize viewport, MapBgfxHud::Globe* globe) {
+    MapBgfxGlobeHudController::fillHudState(shown, viewport, *globe,
+                                            view->hud().navigationKeys.orbitModifier);
+  });
   // A change of the display units redraws the map when it is visible; a hidden map draws anew
   // when it is shown anyway.
   velto::units::UnitProfileManager::instance().context.subscribe(this, [this](std::uint64_t) {

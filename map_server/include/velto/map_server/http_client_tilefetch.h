@@ -71,6 +71,8 @@ public:
   void cancel();
 
   bool responderIdentified() const { return responderIdentified_; }
+  // Whether the last reply carried an HTTP status: false when the server was never reached.
+  bool httpStatusReceived() const { return httpStatusReceived_; }
   QByteArray responderInstanceId() const { return responderInstanceId_; }
 
   static QByteArray userAgent();
@@ -98,6 +100,7 @@ private:
   bool lossyTransfer_ = false;
   std::int32_t jpegQuality_ = 75;
   bool responderIdentified_ = false;
+  bool httpStatusReceived_ = false;
   QByteArray responderInstanceId_;
   QString requestPath_;
   QElapsedTimer acceptedElapsed_;

@@ -156,6 +156,8 @@ signals:
   void tileReady(const QString& key, const QByteArray& data);
   void tileFailed(const QString& key, velto::map_server::MapTiles::TileFailureReason reason);
   void upstreamActivityChanged(std::int32_t active, std::int32_t queued);
+  // A tile provider's server could not be reached: said once until it answers again.
+  void directOriginUnreachable(const QString& origin, const QString& error);
 
 private:
   void insertIntoMemory(const QString& key, const QByteArray& data);
@@ -180,6 +182,10 @@ private:
   MapCascadeConfig cascade_;
   QByteArray cascadeInstanceId_;
   CascadeUpstreamHealth cascadeHealth_;
+  // The tile providers' own servers, by origin: one that cannot be reached is left alone for a
+  // while (5 s doubling to 60 s) instead of being asked again for every tile.
+  CascadeUpstreamHealth directOriginHealth_;
+  QSet<QString> unreachableOriginsReported_;
   QHash<QString, MapProvider> providers_;
   QHash<QString, QSet<QString>> inheritedProviderUpstreams_;
   QHash<QString, QStringList> upstreamRoutes_;

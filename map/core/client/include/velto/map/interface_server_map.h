@@ -60,6 +60,12 @@ signals:
   void signalMapTileUpstreamActivity(const velto::map::MapUpstreamActivity& activity);
   void signalTerrainUpstreamActivity(const velto::map::MapUpstreamActivity& activity);
   void signalUpstreamControlError(const QString& error);
+  // The server's tile sources changed (its cascade or its direct downloads): tiles it could not
+  // give before may be had now.
+  void signalTileSourcesChanged();
+  // A tile source could not be reached; its tiles are not asked of it for a while. Said once per
+  // outage, with a sentence for the user.
+  void signalTileSourceUnreachable(const QString& message);
 };
 
 // How a repository builds its transport, and the tile repository's in-flight limits (0 or less

@@ -87,6 +87,7 @@ signals:
   void signalTilesDeleted();
   void signalUpstreamActivityChanged(const velto::map::MapUpstreamActivity& activity);
   void signalUpstreamControlError(const QString& error);
+  void signalTileSourceUnreachable(const QString& message);
 
 private:
   void initServerMapInterface();
@@ -97,6 +98,7 @@ private:
 
   void tileDataReceived(const QString& key, const QByteArray& data);
   void tileFailed(const QString& key);
+  void retryFailedTiles();
   void decodeTileWithQt(const QString& key, const QByteArray& data, std::uint64_t generation);
   void finishTileDecode(const QString& key, std::uint64_t generation, const QImage& image);
   void invalidateTiles(const PendingTileDeletion& deletion);

@@ -346,6 +346,10 @@ public:
                     QImage zoomOut);
   void setHudNavigationKeys(const MapBgfxHud::NavigationKeys& keys);
   void setHudScaleProvider(MapBgfxHud::ScaleProvider provider);
+  // Fills what the view does not know of the globe HUD (compass yaw, slider positions and texts,
+  // globe scale bar) for each HUD frame while the globe is shown.
+  using GlobeHudStateProvider = std::function<void(const MapModel&, QSize, MapBgfxHud::Globe*)>;
+  void setGlobeHudStateProvider(GlobeHudStateProvider provider);
   void setOverlayBuilder(OverlayBuilder builder);
   bool handleHudKeyPress(QKeyEvent* event);
   MapBgfxHudMouseResult handleHudMouseEvent(QMouseEvent* event);
@@ -496,6 +500,7 @@ private:
   MapBgfxHudGpu overlayGpu_;
   HudActionHandler hudAction_;
   OverlayBuilder overlayBuilder_;
+  GlobeHudStateProvider globeHudStateProvider_;
   bool hudHover_ = false;
   std::array<int, 4> hudDownloads_{0, 0, 0, 0};
   QElapsedTimer hudClock_;

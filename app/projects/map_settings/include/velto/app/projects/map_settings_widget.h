@@ -119,6 +119,7 @@ public:
   QLabel* cascadeStatus() const { return cascadeStatusLabel; }
   QTimer* cascadeTimer() const { return cascadeSaveTimer; }
   QPushButton* addUpstreamButton() const { return addUpstreamPush; }
+  QPushButton* confirmUpstreamButton() const { return confirmUpstreamPush; }
   QPushButton* removeUpstreamButton() const { return removeUpstreamPush; }
   QPushButton* moveUpstreamUpButton() const { return moveUpstreamUpPush; }
   QPushButton* moveUpstreamDownButton() const { return moveUpstreamDownPush; }
@@ -160,9 +161,14 @@ private:
   void inheritedProviderChanged(QTableWidgetItem* item);
   bool canEditInheritedProviders() const;
   void buildEmbeddedCascadeSection(QWidget* parent);
+  // An unconfirmed row is shown but left out of the stored record until "Confirm upstream".
   void appendCascadeUpstream(const QString& name, const QString& url, const QString& apiKey,
-                             const QString& profileId);
+                             const QString& profileId, bool confirmed = true);
   void addCascadeUpstream();
+  void confirmCascadeUpstream();
+  bool cascadeUpstreamConfirmed(int row) const;
+  void cascadeRowEdited(int row);
+  void refreshConfirmUpstreamButton();
   void removeCascadeUpstream();
   void moveCascadeUpstream(int delta);
   QString cascadeUpstreamProfile(int row) const;
@@ -203,6 +209,7 @@ private:
   QLabel* cascadeStatusLabel = nullptr;
   QTimer* cascadeSaveTimer = nullptr;
   QPushButton* addUpstreamPush = nullptr;
+  QPushButton* confirmUpstreamPush = nullptr;
   QPushButton* removeUpstreamPush = nullptr;
   QPushButton* moveUpstreamUpPush = nullptr;
   QPushButton* moveUpstreamDownPush = nullptr;
