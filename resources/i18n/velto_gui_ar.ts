@@ -1015,6 +1015,22 @@ Total base demand: %1</source>
         <source>The edit was rejected. Check entity references, coordinates and the active network.</source>
         <translation>رُفض التعديل. تحقق من مراجع الكيانات والإحداثيات والشبكة النشطة.</translation>
     </message>
+    <message>
+        <source>Invalid rule</source>
+        <translation>قاعدة غير صالحة</translation>
+    </message>
+    <message>
+        <source>Premise %1</source>
+        <translation>الشرط %1</translation>
+    </message>
+    <message>
+        <source>THEN action %1</source>
+        <translation>إجراء ثم %1</translation>
+    </message>
+    <message>
+        <source>ELSE action %1</source>
+        <translation>إجراء وإلا %1</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicDraftEventAdapter</name>
@@ -1315,6 +1331,14 @@ Total base demand: %1</source>
     <message>
         <source>The network rejected this edit.</source>
         <translation>رفضت الشبكة هذا التعديل.</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>الصف %1: %2</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2: %3</source>
+        <translation>الصف %1، العمود %2: %3</translation>
     </message>
 </context>
 <context>

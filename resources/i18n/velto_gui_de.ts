@@ -1003,6 +1003,22 @@ Gesamter Grundbedarf: %1</numerusform>
         <source>The edit was rejected. Check entity references, coordinates and the active network.</source>
         <translation>Die Änderung wurde abgelehnt. Prüfen Sie Objektverweise, Koordinaten und das aktive Netz.</translation>
     </message>
+    <message>
+        <source>Invalid rule</source>
+        <translation>Ungültige Regel</translation>
+    </message>
+    <message>
+        <source>Premise %1</source>
+        <translation>Bedingung %1</translation>
+    </message>
+    <message>
+        <source>THEN action %1</source>
+        <translation>DANN-Aktion %1</translation>
+    </message>
+    <message>
+        <source>ELSE action %1</source>
+        <translation>SONST-Aktion %1</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicDraftEventAdapter</name>
@@ -1303,6 +1319,14 @@ Gesamter Grundbedarf: %1</numerusform>
     <message>
         <source>The network rejected this edit.</source>
         <translation>Das Netz hat diese Änderung abgelehnt.</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2: %3</source>
+        <translation>Zeile %1, Spalte %2: %3</translation>
     </message>
 </context>
 <context>

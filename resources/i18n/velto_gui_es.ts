@@ -1003,6 +1003,22 @@ Demanda base total: %1</numerusform>
         <source>The edit was rejected. Check entity references, coordinates and the active network.</source>
         <translation>La edición fue rechazada. Compruebe las referencias, las coordenadas y la red activa.</translation>
     </message>
+    <message>
+        <source>Invalid rule</source>
+        <translation>Regla no válida</translation>
+    </message>
+    <message>
+        <source>Premise %1</source>
+        <translation>Condición %1</translation>
+    </message>
+    <message>
+        <source>THEN action %1</source>
+        <translation>Acción ENTONCES %1</translation>
+    </message>
+    <message>
+        <source>ELSE action %1</source>
+        <translation>Acción SI NO %1</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicDraftEventAdapter</name>
@@ -1303,6 +1319,14 @@ Demanda base total: %1</numerusform>
     <message>
         <source>The network rejected this edit.</source>
         <translation>La red rechazó esta edición.</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>Fila %1: %2</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2: %3</source>
+        <translation>Fila %1, columna %2: %3</translation>
     </message>
 </context>
 <context>

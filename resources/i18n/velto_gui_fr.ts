@@ -1003,6 +1003,22 @@ Demande de base totale : %1</numerusform>
         <source>The edit was rejected. Check entity references, coordinates and the active network.</source>
         <translation>La modification a été refusée. Vérifiez les références, les coordonnées et le réseau actif.</translation>
     </message>
+    <message>
+        <source>Invalid rule</source>
+        <translation>Règle non valide</translation>
+    </message>
+    <message>
+        <source>Premise %1</source>
+        <translation>Condition %1</translation>
+    </message>
+    <message>
+        <source>THEN action %1</source>
+        <translation>Action ALORS %1</translation>
+    </message>
+    <message>
+        <source>ELSE action %1</source>
+        <translation>Action SINON %1</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicDraftEventAdapter</name>
@@ -1303,6 +1319,14 @@ Demande de base totale : %1</numerusform>
     <message>
         <source>The network rejected this edit.</source>
         <translation>Le réseau a refusé cette modification.</translation>
+    </message>
+    <message>
+        <source>Row %1: %2</source>
+        <translation>Ligne %1 : %2</translation>
+    </message>
+    <message>
+        <source>Row %1, column %2: %3</source>
+        <translation>Ligne %1, colonne %2 : %3</translation>
     </message>
 </context>
 <context>

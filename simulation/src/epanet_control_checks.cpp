@@ -47,6 +47,8 @@ bool isControlEqualityComparison(HydraulicControlRuleOperator comparison) {
   return comparison == O::Equal || comparison == O::NotEqual || comparison == O::Is || comparison == O::Not;
 }
 
+}  // namespace
+
 std::optional<ControlRefusal> premiseRefusal(const model::HydraulicControlRulePremise& premise, bool first,
                                              const ControlTargets& targets) {
   using V = HydraulicControlRuleVariable;
@@ -149,8 +151,6 @@ std::optional<ControlRefusal> actionsRefusal(const QList<model::HydraulicControl
   return std::nullopt;
 }
 
-}  // namespace
-
 std::optional<double> linkSettingValue(const QUuid& link, const model::HydraulicControlLinkSetting& setting,
                                        const ControlTargets& targets) {
   if (controlLinkSettingValueCount(setting) != 1) {
@@ -223,6 +223,58 @@ std::optional<double> rulePremiseValue(const model::HydraulicControlRulePremise&
       return seconds(premise.drain_time_s);
   }
   return std::nullopt;
+}
+
+NetworkControlTargets::NetworkControlTargets(const model::NetworkHydraulic& network, QSet<QUuid> named) {
+  named.remove(QUuid());
+  const auto keep = [&named](auto& kinds, const auto& records, auto kind) {
+    for (const auto& record : records) {
+      if (named.contains(record.uuid)) {
+        kinds.insert(record.uuid, kind);
+      }
+    }
+  };
+  keep(links_, network.links_pipes, LinkKind::Pipe);
+  keep(links_, network.links_pumps, LinkKind::Pump);
+  keep(links_, network.links_valves, LinkKind::Valve);
+  for (const model::HydraulicLinkValve& valve : network.links_valves) {
+    if (named.contains(valve.uuid)) {
+      valveTypes_.insert(valve.uuid, valve.type);
+    }
+  }
+  keep(nodes_, network.nodes_junctions, NodeKind::Junction);
+  keep(nodes_, network.nodes_reservoirs, NodeKind::Reservoir);
+  keep(nodes_, network.nodes_tanks, NodeKind::Tank);
+}
+
+LinkKind NetworkControlTargets::linkKind(const QUuid& link) const {
+  return link.isNull() ? LinkKind::None : links_.value(link, LinkKind::None);
+}
+
+HydraulicLinkValveType NetworkControlTargets::valveType(const QUuid& valve) const {
+  return valveTypes_.value(valve);
+}
+
+NodeKind NetworkControlTargets::nodeKind(const QUuid& node) const {
+  return node.isNull() ? NodeKind::None : nodes_.value(node, NodeKind::None);
+}
+
+QSet<QUuid> controlNamedUuids(const model::NetworkHydraulic& network) {
+  QSet<QUuid> named;
+  for (const model::HydraulicControlSimple& control : network.controls_simple) {
+    named << control.link_uuid << control.trigger_node_uuid;
+  }
+  for (const model::HydraulicControlRule& rule : network.controls_rules) {
+    for (const model::HydraulicControlRulePremise& premise : rule.premises) {
+      named << premise.object_uuid;
+    }
+    for (const auto* actions : {&rule.actions_then, &rule.actions_else}) {
+      for (const model::HydraulicControlRuleAction& action : *actions) {
+        named << action.link_uuid;
+      }
+    }
+  }
+  return named;
 }
 
 std::optional<ControlRefusal> simpleControlRefusal(const model::HydraulicControlSimple& control,

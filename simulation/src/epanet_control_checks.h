@@ -9,6 +9,8 @@
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -48,6 +50,33 @@ std::optional<double> linkSettingValue(const QUuid& link, const model::Hydraulic
 // holds exactly one numeric value; nothing for a STATUS premise or any other premise.
 std::optional<double> rulePremiseValue(const model::HydraulicControlRulePremise& premise,
                                        const ControlTargets& targets);
+
+// The links and nodes of a network that have one of the named UUIDs, enabled or not (a control
+// naming a disabled one is the reference checks' finding). Only named ones are kept, so that
+// judging the controls of a large network costs one pass over it.
+class NetworkControlTargets final : public ControlTargets {
+public:
+  NetworkControlTargets(const model::NetworkHydraulic& network, QSet<QUuid> named);
+
+  LinkKind linkKind(const QUuid& link) const override;
+  model::HydraulicLinkValveType valveType(const QUuid& valve) const override;
+  NodeKind nodeKind(const QUuid& node) const override;
+
+private:
+  QHash<QUuid, LinkKind> links_;
+  QHash<QUuid, model::HydraulicLinkValveType> valveTypes_;
+  QHash<QUuid, NodeKind> nodes_;
+};
+
+// The links and nodes the network's simple controls and rules name.
+QSet<QUuid> controlNamedUuids(const model::NetworkHydraulic& network);
+
+// One premise of a rule, at the first place (first) or a later one.
+std::optional<ControlRefusal> premiseRefusal(const model::HydraulicControlRulePremise& premise, bool first,
+                                             const ControlTargets& targets);
+// The THEN or the ELSE actions of a rule.
+std::optional<ControlRefusal> actionsRefusal(const QList<model::HydraulicControlRuleAction>& actions,
+                                             const ControlTargets& targets);
 
 std::optional<ControlRefusal> simpleControlRefusal(const model::HydraulicControlSimple& control,
                                                    const ControlTargets& targets);

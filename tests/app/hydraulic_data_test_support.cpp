@@ -254,6 +254,7 @@ SampleNetwork buildSampleNetwork(HydraulicData& data) {
   HydraulicControlRulePremise premise;
   premise.object_type = HydraulicControlRuleObject::Node;
   premise.object_uuid = s.tank;
+  premise.pressure_head_m = 10.0;  // the value its variable needs, without which no run takes it
   rule.premises.append(premise);
   rule.actions_then.append(HydraulicControlRuleAction{s.valve, HydraulicControlRuleStatus::Open, {}});
   rule.actions_else.append(HydraulicControlRuleAction{s.pipe34, HydraulicControlRuleStatus::Closed, {}});

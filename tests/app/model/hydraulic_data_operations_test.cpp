@@ -55,12 +55,16 @@ Enum off() {
   return static_cast<Enum>(99);
 }
 
+// A rule a run takes when its node and link exist: an ID of its own, the pressure its premise
+// compares with and a status for its action.
 HydraulicControlRule ruleOn(const QUuid& node, const QUuid& link) {
   HydraulicControlRule rule;
+  rule.id = QStringLiteral("R2");
   HydraulicControlRulePremise premise;
   premise.object_uuid = node;
+  premise.pressure_head_m = 10.0;
   rule.premises.append(premise);
-  rule.actions_then.append(HydraulicControlRuleAction{link, {}, {}});
+  rule.actions_then.append(HydraulicControlRuleAction{link, HydraulicControlRuleStatus::Closed, {}});
   return rule;
 }
 

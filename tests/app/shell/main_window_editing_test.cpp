@@ -662,11 +662,11 @@ TEST_F(MainWindowEditingTest, LibraryAndPremiseValuesTheDraftRefusesAreRefusedAt
     const char* issue;
   };
   const Refused cases[] = {
-      {3, {QStringLiteral("10 5"), QStringLiteral("5 8")}, "curve x values must strictly increase"},
-      {0, {QStringLiteral("0 0 0 0")}, "roughness_hazen_williams"},
-      {0, {QStringLiteral("5 - 1 -"), QStringLiteral("1 - 1 -")}, "ages must strictly increase"},
-      {4, {QStringLiteral("10 120")}, "efficiency_percent"},
-      {2, {QStringLiteral("0 10"), QStringLiteral("1 5")}, "tank volume must not decrease"},
+      {3, {QStringLiteral("10 5"), QStringLiteral("5 8")}, "|Row 2: curve x values must strictly increase"},
+      {0, {QStringLiteral("0 0 0 0")}, "|Row 1, column 2: "},
+      {0, {QStringLiteral("5 - 1 -"), QStringLiteral("1 - 1 -")}, "|Row 2: ages must strictly increase"},
+      {4, {QStringLiteral("10 120")}, "|Row 1, column 2: "},
+      {2, {QStringLiteral("0 10"), QStringLiteral("1 5")}, "|Row 2: tank volume must not decrease"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(c.issue);
@@ -690,7 +690,9 @@ TEST_F(MainWindowEditingTest, LibraryAndPremiseValuesTheDraftRefusesAreRefusedAt
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Cannot save library item|")))
         << warnings[0].toStdString();
+    // The row as the user counts it, never the record's path with its UUID and index.
     EXPECT_TRUE(warnings[0].contains(QString::fromLatin1(c.issue))) << warnings[0].toStdString();
+    EXPECT_FALSE(warnings[0].contains(QLatin1Char('['))) << warnings[0].toStdString();
   }
 
   // A premise level below 0 and a clock time past the day.
@@ -701,8 +703,8 @@ TEST_F(MainWindowEditingTest, LibraryAndPremiseValuesTheDraftRefusesAreRefusedAt
     const char* text;
     const char* issue;
   };
-  for (const PremiseValue& c : {PremiseValue{"premiseNumber2", "-1", "water_level_m"},
-                                PremiseValue{"premiseTime1", "90000", "time_of_day_s"}}) {
+  for (const PremiseValue& c : {PremiseValue{"premiseNumber2", "-1", "|Water level (m): "},
+                                PremiseValue{"premiseTime1", "90000", "|Time of day (s): "}}) {
     SCOPED_TRACE(c.issue);
     QStringList warnings;
     velto::test::whenModal<QDialog>(QStringLiteral("ruleDialog"), [&](QDialog* rule) {
@@ -730,6 +732,7 @@ TEST_F(MainWindowEditingTest, LibraryAndPremiseValuesTheDraftRefusesAreRefusedAt
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Invalid premise|"))) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].contains(QString::fromLatin1(c.issue))) << warnings[0].toStdString();
+    EXPECT_FALSE(warnings[0].contains(QLatin1Char('['))) << warnings[0].toStdString();
   }
   velto::test::cancelModalWaits();
   QCoreApplication::processEvents();
@@ -760,8 +763,10 @@ double runAndReadFlowOf110(MainWindowOnScreenTest& t) {
 }
 
 // On the Controls & Map Labels page, as a user: + Add, the rule "CLOSE110" with the premise "tank 2
-// level above 1 m" and the THEN action "pipe 110 closed", saved. The warnings shown, if any.
-QStringList addRuleClosingPipe110(MainWindowOnScreenTest& t, HydraulicControlsWidget* controls) {
+// level above 1 m" (the level as typed; empty leaves it unset) and the THEN action "pipe 110
+// closed", saved. The warnings shown, if any.
+QStringList addRuleClosingPipe110(MainWindowOnScreenTest& t, HydraulicControlsWidget* controls,
+                                  const QString& level = QStringLiteral("1")) {
   t.showPage(controls);
   const auto chooseText = [](QComboBox* box, const QString& text) {
     box->setFocus();
@@ -783,7 +788,7 @@ QStringList addRuleClosingPipe110(MainWindowOnScreenTest& t, HydraulicControlsWi
         comparison = box->findText(QStringLiteral("ABOVE")) >= 0 ? box : comparison;
       }
       chooseText(comparison, QStringLiteral("ABOVE"));
-      QTest::keyClicks(premise->findChild<QLineEdit*>(QStringLiteral("premiseNumber2")), QStringLiteral("1"));
+      QTest::keyClicks(premise->findChild<QLineEdit*>(QStringLiteral("premiseNumber2")), level);
       velto::test::answerMessage(&warnings);  // only when the premise is refused
       QTest::mouseClick(velto::test::dialogButton(premise, QDialogButtonBox::Save), Qt::LeftButton);
       if (premise->isVisible()) {
@@ -849,6 +854,65 @@ TEST_F(MainWindowOnScreenTest, ARuleMadeOnTheControlsPageIsFollowedByTheRunUntil
   EXPECT_TRUE(model().networkHydraulic().controls_rules.isEmpty());
   EXPECT_EQ(controls->findChild<QListWidget*>()->count(), 0);
   EXPECT_NEAR(runAndReadFlowOf110(*this), freeFlow, 1e-6 * freeFlow);
+  EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
+}
+
+// On Net1, as a user: a second time pattern "1", a second rule "CLOSE110" and a premise whose
+// level is left unset are each refused at their Save with the run's own reason, the dialog kept
+// open on the typed input; nothing of them reaches the network, and the next run goes through.
+TEST_F(MainWindowOnScreenTest, EditsEveryLaterRunWouldRefuseAreRefusedAtSaveWithTheRunsReason) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  model().replaceNetworkHydraulic(velto::test::sharedNetworkModel(QStringLiteral("Net1.inp")), {});
+  auto* analyses =
+      window->toolBar()->findChild<velto::app::ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
+  QTest::mouseClick(analyses->itemCheckBox(2), Qt::LeftButton);  // Net1 names no trace source
+  const model::NetworkHydraulic loaded = model().networkHydraulic();
+
+  auto* libraries = window->findChild<HydraulicLibrariesWidget*>();
+  showPage(libraries);
+  auto* collection = libraries->findChild<QComboBox*>(QStringLiteral("hydraulicLibraryCollection"));
+  collection->setFocus();
+  QTest::keyClick(collection, Qt::Key_Down);
+  ASSERT_EQ(collection->currentText(), QStringLiteral("Time patterns"));
+  QStringList warnings;
+  bool stayedOpen = false;
+  QString keptData;
+  velto::test::whenModal<QDialog>(QStringLiteral("hydraulicLibraryItemDialog"), [&](QDialog* dialog) {
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("hydraulicLibraryItemId")),
+                     QStringLiteral("1"));
+    auto* data = dialog->findChild<QPlainTextEdit*>(QStringLiteral("hydraulicLibraryItemData"));
+    velto::test::typeLines(data, {QStringLiteral("1.5"), QStringLiteral("0.5")});
+    velto::test::answerMessage(&warnings);
+    QTest::mouseClick(velto::test::dialogButton(dialog, QDialogButtonBox::Save), Qt::LeftButton);
+    stayedOpen = dialog->isVisible();
+    keptData = data->toPlainText();
+    QTest::mouseClick(velto::test::dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+  });
+  QTest::mouseClick(libraries->findChild<QPushButton*>(QStringLiteral("hydraulicLibraryAdd")),
+                    Qt::LeftButton);
+  EXPECT_EQ(warnings, QStringList{QStringLiteral("Cannot save library item|Time pattern ID is duplicated in "
+                                                 "the EPANET pattern namespace\nDuplicate ID: 1")});
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(keptData, QStringLiteral("1.5\n0.5"));
+  EXPECT_EQ(model().networkHydraulic().patterns_time.size(), loaded.patterns_time.size());
+
+  auto* controls = window->findChild<HydraulicControlsWidget*>();
+  EXPECT_EQ(addRuleClosingPipe110(*this, controls), QStringList{});
+  ASSERT_EQ(model().networkHydraulic().controls_rules.size(), 1);
+  // The same ID again; then a premise without the level its variable needs, which the rule dialog
+  // then lacks.
+  EXPECT_EQ(addRuleClosingPipe110(*this, controls),
+            QStringList{QStringLiteral("Invalid rule|Control rule ID is duplicated in the EPANET rule "
+                                       "namespace\nDuplicate ID: CLOSE110")});
+  EXPECT_EQ(addRuleClosingPipe110(*this, controls, QString()),
+            (QStringList{
+                QStringLiteral("Invalid premise|A numeric control-rule premise requires the "
+                               "quantity-specific value for its selected variable"),
+                QStringLiteral("Incomplete rule|A rule needs at least one premise and one THEN action.")}));
+  EXPECT_EQ(model().networkHydraulic().controls_rules.size(), 1);
+  EXPECT_EQ(controls->findChild<QListWidget*>()->count(), 1);
+
+  EXPECT_LT(runAndReadFlowOf110(*this), 1e-3) << "the run takes the network and its one rule";
   EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
 }
 

@@ -160,6 +160,7 @@ TEST_F(ControlsPage, ARuleBuiltThroughItsDialogsIsOneCapturedCreateAndItsDeleteO
       clickSave(premise);
       auto* object = named<QComboBox>(premise, "premiseObjectUuid");
       chooseWithKeys(object, itemOf(object, sample.tank));
+      chooseWithKeys(named<QComboBox>(premise, "premiseVariable"), 3);  // Level
       typeInto(named<QLineEdit>(premise, "premiseNumber2"), QStringLiteral("1e1"));
       clickSave(premise);
     });
@@ -316,30 +317,45 @@ TEST_F(ControlsPage, DeletingAnEntryGoneMeanwhileWarnsAndEditingItDoesNothing) {
 class ControlDialogs : public ControlsPage {};
 
 TEST_F(ControlDialogs, PremiseChecksReadersValueRulesAndRelistsTheObjects) {
+  using Variable = velto::model::HydraulicControlRuleVariable;
   struct PremiseCase {
     const char* field;
     const char* text;
-    QString warningPart;  // empty: saved
+    QString warningPart;                     // empty: saved
+    Variable variable = Variable::Pressure;  // of junction J2; Time is the system's
   };
   const QString numeric = QStringLiteral(
       "Numerical fields must contain finite numbers, and times must be non-negative integers.");
   const QList<PremiseCase> cases{
-      {"premiseNumber0", "1e3", {}},
+      {"premiseNumber3", "1e3", {}},
       {"premiseNumber0", "inf", numeric},
       {"premiseNumber4", "nan", numeric},
       {"premiseNumber5", "word", numeric},
-      {"premiseElapsedTime", "3600", {}},
+      {"premiseElapsedTime", "3600", {}, Variable::Time},
       {"premiseElapsedTime", "-5", numeric},
       {"premiseTime2", "3.5", numeric},
       {"premiseTime3", "1e3", numeric},
-      {"premiseNumber2", "-1", QStringLiteral("water_level_m")},
-      {"premiseTime1", "90000", QStringLiteral("time_of_day_s")},
-      {"premiseNumber5", "-2", QStringLiteral("power_kw")},
+      // The value rules, by the row the user sees.
+      {"premiseNumber2", "-1", QStringLiteral("|Water level (m): ")},
+      {"premiseTime1", "90000", QStringLiteral("|Time of day (s): ")},
+      {"premiseNumber5", "-2", QStringLiteral("|Power (kW): ")},
+      // The run's own checks: the value its variable needs, and one value only.
+      {"premiseNumber3", "",
+       QStringLiteral("|A numeric control-rule premise requires the quantity-specific value for its "
+                      "selected variable")},
+      {"premiseNumber0", "5",
+       QStringLiteral("|A numeric control-rule premise requires the quantity-specific value for its "
+                      "selected variable")},
   };
   for (const PremiseCase& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.text);
     HydraulicControlRulePremise premise;
-    premise.object_uuid = sample.j2;
+    premise.variable = c.variable;
+    if (c.variable == Variable::Time) {
+      premise.object_type = velto::model::HydraulicControlRuleObject::System;
+    } else {
+      premise.object_uuid = sample.j2;
+    }
     const QByteArray before =
         velto::model::ModelCodec<HydraulicControlRule>::encode({{}, {}, {premise}, {}, {}, 0, true});
     QStringList warnings;
@@ -361,12 +377,13 @@ TEST_F(ControlDialogs, PremiseChecksReadersValueRulesAndRelistsTheObjects) {
       ASSERT_EQ(warnings.size(), 1);
       EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Invalid premise|"))) << warnings[0].toStdString();
       EXPECT_TRUE(warnings[0].contains(c.warningPart)) << warnings[0].toStdString();
+      EXPECT_FALSE(warnings[0].contains(QLatin1Char('['))) << warnings[0].toStdString();
       EXPECT_EQ(velto::model::ModelCodec<HydraulicControlRule>::encode({{}, {}, {premise}, {}, {}, 0, true}),
                 before);
       // A warning after a dismissed message box would have been one more entry.
     }
-    if (QByteArrayView(c.text) == "1e3" && QByteArrayView(c.field) == "premiseNumber0") {
-      EXPECT_EQ(premise.demand_m3_per_h, 1000.0);
+    if (QByteArrayView(c.text) == "1e3" && QByteArrayView(c.field) == "premiseNumber3") {
+      EXPECT_EQ(premise.pressure_head_m, 1000.0);
     }
     if (QByteArrayView(c.field) == "premiseElapsedTime" && saved) {
       EXPECT_EQ(premise.elapsed_time_s, 3600u);
@@ -390,6 +407,8 @@ TEST_F(ControlDialogs, PremiseChecksReadersValueRulesAndRelistsTheObjects) {
     chooseWithKeys(type, 0);
     seen << object->currentText() << QString::number(object->isEnabled());
     chooseWithKeys(type, 2);
+    chooseWithKeys(named<QComboBox>(dialog, "premiseVariable"), 9);  // Time, a system variable
+    typeInto(named<QLineEdit>(dialog, "premiseElapsedTime"), QStringLiteral("60"));
     clickSave(dialog);
   });
   ASSERT_TRUE(control_editor::editPremise(page.get(), data.networkHydraulic(), &premise));
@@ -410,11 +429,15 @@ TEST_F(ControlDialogs, ActionsSaveOnlyWithALinkAndFiniteSettings) {
     QString warningPart;
   };
   const QList<ActionCase> cases{
-      {0, "", true, {}},
       {2, "", true, {}},
       {0, "1.5", true, {}},
       {0, "inf", false, QStringLiteral("Select a valid link and enter finite setting values.")},
-      {0, "-1", false, QStringLiteral("pump_speed_ratio")},
+      {0, "-1", false, QStringLiteral("|Pump speed ratio: ")},
+      // The run's own check: a status or a setting, one of them.
+      {0, "", false,
+       QStringLiteral("|A control-rule action must define exactly one status or quantity-specific setting")},
+      {2, "1.5", false,
+       QStringLiteral("|A control-rule action must define exactly one status or quantity-specific setting")},
   };
   for (const ActionCase& c : cases) {
     SCOPED_TRACE(c.setting0);
@@ -443,6 +466,7 @@ TEST_F(ControlDialogs, ActionsSaveOnlyWithALinkAndFiniteSettings) {
       ASSERT_EQ(warnings.size(), 1);
       EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Invalid action|"))) << warnings[0].toStdString();
       EXPECT_TRUE(warnings[0].contains(c.warningPart)) << warnings[0].toStdString();
+      EXPECT_FALSE(warnings[0].contains(QLatin1Char('['))) << warnings[0].toStdString();
     }
   }
 }

@@ -85,6 +85,9 @@ protected:
       }
       QTest::mouseClick(dialogButton(dialog, QDialogButtonBox::Save), Qt::LeftButton);
       after(dialog);
+      if (dialog->isVisible()) {
+        dialog->reject();  // refused: the test goes on and reports it
+      }
     });
     QTest::mouseClick(opener, Qt::LeftButton);
   }
@@ -105,9 +108,12 @@ TEST_F(LibrariesPage, ListsACollectionByIdAndKeepsTheSelectionByUuid) {
   EXPECT_FALSE(fresh.findChild<QPushButton*>(QStringLiteral("hydraulicLibraryEdit"))->isEnabled());
   EXPECT_FALSE(fresh.findChild<QPushButton*>(QStringLiteral("hydraulicLibraryDelete"))->isEnabled());
 
-  // Two patterns with one ID are two rows told apart by their UUIDs.
-  data.setLogicalEditCaptureEnabled(false);
-  const QUuid twin = data.addPatternTime({QStringLiteral("PAT"), {}, {2.0}, {}});
+  // Two patterns with one ID, as a network read from elsewhere may hold them (the page's own Save
+  // refuses the second), are two rows told apart by their UUIDs.
+  NetworkHydraulic twins = data.networkHydraulic();
+  const QUuid twin = QUuid::createUuid();
+  twins.patterns_time.append({QStringLiteral("PAT"), twin, {2.0}, {}});
+  data.replaceNetworkHydraulic(twins, {});
   collection()->setCurrentIndex(HydraulicLibrariesWidget::TimePatterns);
   EXPECT_EQ(rowTexts(), (QStringList{QStringLiteral("PAT"), QStringLiteral("PAT")}));
   EXPECT_EQ(rows()->item(0)->toolTip(), sample.pattern.toString(QUuid::WithoutBraces));
@@ -168,19 +174,22 @@ TEST_F(LibrariesPage, EachSavedNewEntryIsOneCapturedCreateListedLastAndSelected)
        "hydraulic.library.curves_generic.create",
        QStringLiteral("-3, -4\n5, -6")},
   };
+  // Every entry an ID of its own: the curve kinds share one name space in a run.
+  int made = 0;
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.operation);
     collection()->setCurrentIndex(c.collection);
     log->clear();
     const int before = rows()->count();
     bool closed = false;
-    runDialog(button("hydraulicLibraryAdd"), QStringLiteral("  NEW 1 "), c.lines,
+    ++made;
+    runDialog(button("hydraulicLibraryAdd"), QStringLiteral("  NEW %1 ").arg(made), c.lines,
               [&closed](QDialog* dialog) { closed = !dialog->isVisible(); });
     EXPECT_TRUE(closed);
     EXPECT_EQ(operations(), std::string(c.operation));
     ASSERT_EQ(rows()->count(), before + 1);
     EXPECT_EQ(rows()->currentRow(), before);
-    EXPECT_EQ(rows()->item(before)->text(), QStringLiteral("NEW 1"));  // trimmed
+    EXPECT_EQ(rows()->item(before)->text(), QStringLiteral("NEW %1").arg(made));  // trimmed
     // Reopened, the saved entry shows the same data text.
     QString shown;
     runDialog(button("hydraulicLibraryEdit"), QString(), {}, [&shown](QDialog* dialog) {
@@ -261,32 +270,36 @@ TEST_F(LibrariesPage, RefusedTextsAndValuesWarnKeepTheDialogAndCaptureNothing) {
        cannot,
        QStringLiteral("Point row 1 needs two finite numbers.")},
       // Read by the grammar but refused by the model's value rules.
-      {0,
-       QStringLiteral("M"),
-       {QStringLiteral("0 0 0 0")},
-       cannot,
-       QStringLiteral("roughness_hazen_williams")},
+      {0, QStringLiteral("M"), {QStringLiteral("0 0 0 0")}, cannot, QStringLiteral("|Row 1, column 2: ")},
       {0,
        QStringLiteral("M"),
        {QStringLiteral("0 1 1 1"), QStringLiteral("0 - 1 -")},
        cannot,
-       QStringLiteral("ages must strictly increase")},
-      {0,
-       QStringLiteral("M"),
-       {QStringLiteral("0 - - 0")},
-       cannot,
-       QStringLiteral("roughness_chezy_manning")},
+       QStringLiteral("|Row 2: ages must strictly increase")},
+      {0, QStringLiteral("M"), {QStringLiteral("0 - - 0")}, cannot, QStringLiteral("|Row 1, column 4: ")},
       {3,
        QStringLiteral("C"),
        {QStringLiteral("10 5"), QStringLiteral("5 8")},
        cannot,
-       QStringLiteral("curve x values must strictly increase")},
-      {4, QStringLiteral("E"), {QStringLiteral("10 101")}, cannot, QStringLiteral("efficiency_percent")},
+       QStringLiteral("|Row 2: curve x values must strictly increase")},
+      {4, QStringLiteral("E"), {QStringLiteral("10 101")}, cannot, QStringLiteral("|Row 1, column 2: ")},
       {2,
        QStringLiteral("V"),
        {QStringLiteral("0 10"), QStringLiteral("1 5")},
        cannot,
-       QStringLiteral("tank volume must not decrease with level")},
+       QStringLiteral("|Row 2: tank volume must not decrease with level")},
+      // Read and within the value rules, but an ID the run's name space already holds: the
+      // sample's pattern and its head curve, whose name space every curve kind shares.
+      {1,
+       QStringLiteral("PAT"),
+       {QStringLiteral("1")},
+       cannot,
+       QStringLiteral("|Time pattern ID is duplicated in the EPANET pattern namespace\nDuplicate ID: PAT")},
+      {7,
+       QStringLiteral("HC"),
+       {},
+       cannot,
+       QStringLiteral("|Generic curve ID is duplicated in the EPANET curve namespace\nDuplicate ID: HC")},
   };
   const QByteArray before = velto::test::networkImage(data.networkHydraulic());
   for (const RefusedCase& c : cases) {

@@ -49,15 +49,16 @@ bool labelValid(const NetworkHydraulic& network, const HydraulicMapLabel& label)
          (!c.altitude_m.has_value() || std::isfinite(*c.altitude_m));
 }
 
-// The record-level check of rules and labels; other records have none.
+// The record-level check of rules and labels, and for library items and rules the run's own
+// checks: a record every later run would refuse is refused here.
 template <class Record>
 bool recordValid(const NetworkHydraulic& network, const Record& record) {
-  if constexpr (std::is_same_v<Record, HydraulicControlRule>) {
-    return hydraulicRuleReferencesValid(network, record);
-  } else if constexpr (std::is_same_v<Record, HydraulicMapLabel>) {
+  if constexpr (std::is_same_v<Record, HydraulicMapLabel>) {
     return labelValid(network, record);
+  } else if constexpr (std::is_same_v<Record, HydraulicControlRule>) {
+    return hydraulicRuleReferencesValid(network, record) && hydraulicRunRefusal(network, record).isEmpty();
   } else {
-    return true;
+    return hydraulicRunRefusal(network, record).isEmpty();
   }
 }
 
@@ -185,12 +186,9 @@ QUuid HydraulicData::addLibraryItem(const char* operation, QList<Record>& list, 
   if (refuseUncapturedEdit()) {
     return {};
   }
-  if (!recordValid(networkHydraulic_, record)) {
-    return {};
-  }
   record.uuid = createUuidV7();
   if (record.uuid.isNull() || entityIndex_.locate(record.uuid).size() != 0 ||
-      ModelCodec<Record>::encode(record).isEmpty()) {
+      !recordValid(networkHydraulic_, record) || ModelCodec<Record>::encode(record).isEmpty()) {
     return {};
   }
   HydraulicEditTransactionCapture capture(QString::fromLatin1(operation), QString());

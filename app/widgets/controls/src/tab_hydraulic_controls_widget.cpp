@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QStandardItemModel>
@@ -269,17 +270,75 @@ bool readSettingFields(const QList<QLineEdit*>& edits, model::HydraulicControlLi
   return true;
 }
 
-// The first value issue of a rule holding only this clause; empty when there is none.
-QString premiseValueIssue(const model::HydraulicControlRulePremise& premise) {
-  model::HydraulicControlRule probe;
-  probe.premises.append(premise);
-  return model::validateHydraulicEntityValues(probe).summary();
+// The field a value rule names (the last part of its path) by the row label the user sees.
+QString controlFieldLabel(const QString& field) {
+  static const QHash<QString, const char*> labels{
+      {QStringLiteral("demand_m3_per_h"), control_numeric_names[0]},
+      {QStringLiteral("hydraulic_head_m"), control_numeric_names[1]},
+      {QStringLiteral("water_level_m"), control_numeric_names[2]},
+      {QStringLiteral("pressure_head_m"), control_numeric_names[3]},
+      {QStringLiteral("flow_m3_per_h"), control_numeric_names[4]},
+      {QStringLiteral("power_kw"), control_numeric_names[5]},
+      {QStringLiteral("elapsed_time_s"), control_time_names[0]},
+      {QStringLiteral("time_of_day_s"), control_time_names[1]},
+      {QStringLiteral("fill_time_s"), control_time_names[2]},
+      {QStringLiteral("drain_time_s"), control_time_names[3]},
+      {QStringLiteral("pump_speed_ratio"), control_setting_names[0]},
+      {QStringLiteral("valve_pressure_head_m"), control_setting_names[1]},
+      {QStringLiteral("valve_flow_m3_per_h"), control_setting_names[2]},
+      {QStringLiteral("valve_loss_coefficient"), control_setting_names[3]},
+      {QStringLiteral("valve_position_percent"), control_setting_names[4]},
+      {QStringLiteral("priority"), QT_TRANSLATE_NOOP("HydraulicControlsWidget", "Priority")},
+  };
+  const char* label = labels.value(field, nullptr);
+  return label != nullptr ? controlTr(label) : QString();
 }
 
-QString actionValueIssue(const model::HydraulicControlRuleAction& action) {
+// A value rule's finding as the dialog's user reads it: the premise or action as the user counts
+// it (from 1; left out inside the one clause's own dialog), the row label and the rule's message.
+QString controlIssueText(const model::ModelValidationIssue& issue, bool namesClause) {
+  static const QRegularExpression clause(
+      QStringLiteral("\\.(premises|actions_then|actions_else)\\[(\\d+)\\]"));
+  QStringList where;
+  const QRegularExpressionMatch match = clause.match(issue.path);
+  if (namesClause && match.hasMatch()) {
+    const QString list = match.captured(1);
+    const char* format = list == QLatin1String("premises")
+                             ? QT_TRANSLATE_NOOP("HydraulicControlsWidget", "Premise %1")
+                         : list == QLatin1String("actions_then")
+                             ? QT_TRANSLATE_NOOP("HydraulicControlsWidget", "THEN action %1")
+                             : QT_TRANSLATE_NOOP("HydraulicControlsWidget", "ELSE action %1");
+    where.append(controlTr(format).arg(match.captured(2).toLongLong() + 1));
+  }
+  const QString field = controlFieldLabel(issue.path.section(QLatin1Char('.'), -1));
+  if (!field.isEmpty()) {
+    where.append(field);
+  }
+  return where.isEmpty() ? issue.message
+                         : QStringLiteral("%1: %2").arg(where.join(QStringLiteral(", ")), issue.message);
+}
+
+QString firstControlIssue(const model::HydraulicControlRule& rule, bool namesClause) {
+  const model::ModelValidationReport report = model::validateHydraulicEntityValues(rule);
+  return report.issues.isEmpty() ? QString() : controlIssueText(report.issues.constFirst(), namesClause);
+}
+
+// The first value issue of a rule holding only this clause, or else the run's refusal of it;
+// empty when there is none.
+QString premiseValueIssue(const model::NetworkHydraulic& network,
+                          const model::HydraulicControlRulePremise& premise) {
+  model::HydraulicControlRule probe;
+  probe.premises.append(premise);
+  const QString issue = firstControlIssue(probe, false);
+  return issue.isEmpty() ? hydraulicRulePremiseRunRefusal(network, premise) : issue;
+}
+
+QString actionValueIssue(const model::NetworkHydraulic& network,
+                         const model::HydraulicControlRuleAction& action) {
   model::HydraulicControlRule probe;
   probe.actions_then.append(action);
-  return model::validateHydraulicEntityValues(probe).summary();
+  const QString issue = firstControlIssue(probe, false);
+  return issue.isEmpty() ? hydraulicRuleActionRunRefusal(network, action) : issue;
 }
 
 template <typename Clause>
@@ -618,9 +677,10 @@ bool editPremise(QWidget* parent, const model::NetworkHydraulic& network,
           QMessageBox::Ok);
       return;
     }
-    // The model's value rules (a level below 0, a clock time past the day ...), which the draft
-    // would refuse later.
-    const QString issue = premiseValueIssue(working);
+    // The model's value rules (a level below 0, a clock time past the day ...) and the run's
+    // checks of a premise (the value its variable needs ...), which the draft or every later run
+    // would refuse.
+    const QString issue = premiseValueIssue(network, working);
     if (!issue.isEmpty()) {
       QMessageBox::warning(&dialog,
                            controlTr(QT_TRANSLATE_NOOP("HydraulicControlsWidget", "Invalid premise")), issue,
@@ -667,7 +727,7 @@ bool editAction(QWidget* parent, const model::NetworkHydraulic& network,
           QMessageBox::Ok);
       return;
     }
-    const QString issue = actionValueIssue(working);
+    const QString issue = actionValueIssue(network, working);
     if (!issue.isEmpty()) {
       QMessageBox::warning(&dialog, controlTr(QT_TRANSLATE_NOOP("HydraulicControlsWidget", "Invalid action")),
                            issue, QMessageBox::Ok);
@@ -729,11 +789,19 @@ bool editRule(QWidget* parent, const model::NetworkHydraulic& network, model::Hy
     assignControlText(saved.id, id->text().trimmed());
     saved.priority = value;
     saved.enabled = enabled->isChecked();
-    const QString issue = model::validateHydraulicEntityValues(saved).summary();
+    const QString issue = firstControlIssue(saved, true);
     if (!issue.isEmpty()) {
       QMessageBox::warning(&dialog,
                            controlTr(QT_TRANSLATE_NOOP("HydraulicControlsWidget", "Incomplete rule")), issue,
                            QMessageBox::Ok);
+      return;
+    }
+    // What every later run would refuse (an ID another rule has, premises in an order the rule
+    // language cannot say ...), refused here with the run's reason while the rule is still open.
+    const QString refusal = hydraulicRunRefusal(network, saved);
+    if (!refusal.isEmpty()) {
+      QMessageBox::warning(&dialog, controlTr(QT_TRANSLATE_NOOP("HydraulicControlsWidget", "Invalid rule")),
+                           refusal, QMessageBox::Ok);
       return;
     }
     *rule = saved;

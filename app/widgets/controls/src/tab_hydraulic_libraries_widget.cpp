@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -169,6 +170,47 @@ constexpr std::array<const char*, 8> library_collection_titles{
 
 QString libraryTr(const char* text) {
   return QCoreApplication::translate("HydraulicLibrariesWidget", text);
+}
+
+// The column (from 1) of the data text that holds a field of a roughness row or a curve point.
+int libraryFieldColumn(const QString& field) {
+  static const QHash<QString, int> columns{
+      {QStringLiteral("age_years"), 1},
+      {QStringLiteral("roughness_hazen_williams"), 2},
+      {QStringLiteral("roughness_darcy_weisbach_mm"), 3},
+      {QStringLiteral("roughness_chezy_manning"), 4},
+      {QStringLiteral("water_level_m"), 1},
+      {QStringLiteral("flow_m3_per_h"), 1},
+      {QStringLiteral("position_percent"), 1},
+      {QStringLiteral("x"), 1},
+      {QStringLiteral("volume_m3"), 2},
+      {QStringLiteral("head_gain_m"), 2},
+      {QStringLiteral("efficiency_percent"), 2},
+      {QStringLiteral("head_loss_m"), 2},
+      {QStringLiteral("relative_flow_percent"), 2},
+      {QStringLiteral("y"), 2},
+  };
+  return columns.value(field, 0);
+}
+
+// A value rule's finding as the user counts the data text: the row (from 1, as the readers count
+// it) and, within a row, the column it concerns, then the rule's message.
+QString libraryIssueText(const model::ModelValidationIssue& issue) {
+  static const QRegularExpression place(
+      QStringLiteral("\\.(?:points|multipliers|roughness_by_age)\\[(\\d+)\\](?:\\.(\\w+))?$"));
+  const QRegularExpressionMatch match = place.match(issue.path);
+  if (!match.hasMatch()) {
+    return issue.message;
+  }
+  const qint64 row = match.captured(1).toLongLong() + 1;
+  const int column = libraryFieldColumn(match.captured(2));
+  return column > 0 ? libraryTr(QT_TRANSLATE_NOOP("HydraulicLibrariesWidget", "Row %1, column %2: %3"))
+                          .arg(row)
+                          .arg(column)
+                          .arg(issue.message)
+                    : libraryTr(QT_TRANSLATE_NOOP("HydraulicLibrariesWidget", "Row %1: %2"))
+                          .arg(row)
+                          .arg(issue.message);
 }
 
 // One collection: its list in the network, its operations on HydraulicData and, for curves, the
@@ -504,11 +546,17 @@ void HydraulicLibrariesWidget::editEntry(bool create) {
         parsed = false;
         return;
       }
-      // The model's value rules, so that a record the draft would refuse is never captured.
+      // The model's value rules and the run's own checks, so that a record the draft or every
+      // later run would refuse is never captured.
       const model::ModelValidationReport report = model::validateHydraulicEntityValues(record);
       if (!report.issues.isEmpty()) {
         parsed = false;
-        problem = report.summary();
+        problem = libraryIssueText(report.issues.constFirst());
+        return;
+      }
+      problem = hydraulicRunRefusal(data->networkHydraulic(), record);
+      if (!problem.isEmpty()) {
+        parsed = false;
         return;
       }
       if (create) {

@@ -638,4 +638,18 @@ bool hydraulicLinkReferenceExists(const model::NetworkHydraulic& network, const 
 bool hydraulicRuleReferencesValid(const model::NetworkHydraulic& network,
                                   const model::HydraulicControlRule& rule);
 
+// Why every later run would refuse the network once the record is in it, in place of the stored
+// record with its UUID, or added when none has it (a null UUID is a new record): the failures of
+// the run's ID name-space and control checks that the record brings in, in the run's words, one
+// line each; empty when it brings in none. For library items and rules; the editors ask it before
+// they save, and the add and update operations refuse such a record.
+template <class Record>
+QString hydraulicRunRefusal(const model::NetworkHydraulic& network, const Record& record);
+// The run's refusal of one rule premise or action over the network, empty when the run takes it.
+// Whether a premise's connective suits its place is the rule's check.
+QString hydraulicRulePremiseRunRefusal(const model::NetworkHydraulic& network,
+                                       const model::HydraulicControlRulePremise& premise);
+QString hydraulicRuleActionRunRefusal(const model::NetworkHydraulic& network,
+                                      const model::HydraulicControlRuleAction& action);
+
 }  // namespace velto::app
