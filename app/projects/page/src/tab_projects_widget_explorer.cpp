@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
 #include <QIcon>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -118,6 +120,8 @@ void ProjectsWidget::populateEditableHeads() {
   if (!editableHeadsTree)
     return;
   const QSignalBlocker blocker(editableHeadsTree);
+  // The list stays where the user scrolled it: every action of the page repopulates it.
+  const int scrolled = editableHeadsTree->verticalScrollBar()->value();
   editableHeadsTree->clear();
   struct Shortcut {
     const ProjectServerProfile* profile;
@@ -159,6 +163,11 @@ void ProjectsWidget::populateEditableHeads() {
     item->setSizeHint(0, QSize(0, 44));
     item->setIcon(0, icon);
     item->setToolTip(0, tipFormat.arg(row.project->name, row.branch->name, row.profile->name, state));
+    if (!openedHeadKey.isEmpty() && row.branch->key == openedHeadKey) {
+      QFont font = item->font(0);
+      font.setBold(true);
+      item->setFont(0, font);
+    }
   }
   editableHeadsTree->addTopLevelItems(items);
   noEditableHeadsLabel->setVisible(rows.isEmpty());
@@ -167,6 +176,14 @@ void ProjectsWidget::populateEditableHeads() {
     sidebarLayoutUpdate();
   if (selectionKind == Head)
     selectTreeItem(editableHeadsTree, QStringLiteral("h:") + selectionId, false);
+  editableHeadsTree->verticalScrollBar()->setValue(scrolled);
+}
+
+void ProjectsWidget::setOpenedHead(const QString& branchKey) {
+  if (branchKey == openedHeadKey)
+    return;
+  openedHeadKey = branchKey;
+  populateEditableHeads();
 }
 
 void ProjectsWidget::selectTreeItem(QTreeWidget* tree, const QString& key, bool reveal) {
