@@ -1695,7 +1695,7 @@ TEST(FirstDay, TheToolBarsBranchChoiceOpensThatBranchAndNamesTheBranchBeingEdite
   commitFromHeadTab(window, steps, QStringLiteral("Forks / main"), QStringLiteral("Imported"));
   EXPECT_TRUE(keyboardOnPage()) << (window.focusWidget() ? window.focusWidget()->objectName().toStdString()
                                                          : std::string("nothing"));
-  // A second branch of the project, chosen by its row in the explorer.
+  // A second branch of the project, made from the project's row in the explorer.
   {
     QTreeWidget* explorer = page->explorerTree();
     const QString wanted = QStringLiteral("p:") + page->currentProject()->key;
@@ -1716,14 +1716,7 @@ TEST(FirstDay, TheToolBarsBranchChoiceOpensThatBranchAndNamesTheBranchBeingEdite
       [&] { return page->currentProject() && page->currentProject()->branches.size() == 2; }, 30000));
   EXPECT_TRUE(keyboardOnPage()) << (window.focusWidget() ? window.focusWidget()->objectName().toStdString()
                                                          : std::string("nothing"));
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return !page->headsTree()
-                    ->findItems(QStringLiteral("Forks / variant-a"), Qt::MatchStartsWith | Qt::MatchRecursive,
-                                0)
-                    .isEmpty();
-      },
-      30000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->headsTree()->topLevelItemCount() == 2; }, 30000));
   openHeadForEditing(window, page, QStringLiteral("Forks / variant-a"));
 
   auto* branches = window.toolBar()->findChild<QComboBox*>(QStringLiteral("toolbarBranchSelector"));

@@ -8,7 +8,6 @@
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
-#include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -120,8 +119,6 @@ void ProjectsWidget::populateEditableHeads() {
   if (!editableHeadsTree)
     return;
   const QSignalBlocker blocker(editableHeadsTree);
-  // The list stays where the user scrolled it: every action of the page repopulates it.
-  const int scrolled = editableHeadsTree->verticalScrollBar()->value();
   editableHeadsTree->clear();
   struct Shortcut {
     const ProjectServerProfile* profile;
@@ -176,7 +173,6 @@ void ProjectsWidget::populateEditableHeads() {
     sidebarLayoutUpdate();
   if (selectionKind == Head)
     selectTreeItem(editableHeadsTree, QStringLiteral("h:") + selectionId, false);
-  editableHeadsTree->verticalScrollBar()->setValue(scrolled);
 }
 
 void ProjectsWidget::setOpenedHead(const QString& branchKey) {
