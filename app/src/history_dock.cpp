@@ -1,11 +1,13 @@
 #include <velto/app/history_dock.h>
 
+#include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/live_ui_text.h>
 
 #include <QHBoxLayout>
 #include <QJsonValue>
 #include <QLabel>
 #include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
@@ -117,6 +119,11 @@ void makeBold(QListWidgetItem* item) {
   QFont font = item->font();
   font.setWeight(QFont::Bold);
   item->setFont(font);
+}
+
+// A row whose step would be refused reads as disabled; its tool tip says why.
+void markRefused(QListWidgetItem* item, const QListWidget* list) {
+  item->setForeground(list->palette().brush(QPalette::Disabled, QPalette::Text));
 }
 
 }  // namespace
@@ -264,6 +271,7 @@ void HistoryDock::rebuild() {
   }
 
   // 5. Commits with their archived actions.
+  const QString refusal = archivedJumpRefusal();
   QHash<QString, int> firstRowOfCommit;
   firstRowOfCommit.reserve(commits.size());
   const ArchivedPage initialPage;
@@ -273,7 +281,8 @@ void HistoryDock::rebuild() {
     const ArchivedPage& page = found != archivedPages.constEnd() ? *found : initialPage;
     firstRowOfCommit.insert(commit.id, timelineList->count());
     if (page.expanded) {
-      const QString suffix = tr("\nClick to select this verified action state.");
+      const QString suffix = refusal.isEmpty() ? tr("\nClick to select this verified action state.")
+                                               : QLatin1Char('\n') + refusal;
       for (int k = 1; k <= page.entries.size(); ++k) {
         const HistoryDockEntry& entry = page.entries.at(k - 1);
         auto* row =
@@ -282,6 +291,9 @@ void HistoryDock::rebuild() {
         row->setData(ActionRole, kArchivedAction);
         row->setData(PositionRole, k);
         row->setData(ArchivedIdRole, entry.id);
+        if (!refusal.isEmpty()) {
+          markRefused(row, timelineList);
+        }
         timelineList->addItem(row);
       }
       if (page.complete && page.entries.isEmpty()) {
@@ -302,7 +314,10 @@ void HistoryDock::rebuild() {
              kExpand, tr("Expand or collapse the original archived MODEL actions."));
     }
     QString suffix;
-    if (scoped) {
+    const bool refused = scoped && page.totalCount != 0 && !refusal.isEmpty();
+    if (refused) {
+      suffix = QLatin1Char('\n') + refusal;
+    } else if (scoped) {
       suffix = page.totalCount != 0 ? tr("\nClick to navigate to this checkpoint (verified by ZOFTA).")
                                     : tr("\nSnapshot-only checkpoint: no executable action archive.");
     }
@@ -310,6 +325,9 @@ void HistoryDock::rebuild() {
     setRowKey(row, commit.id);
     row->setData(ActionRole, kCommit);
     makeBold(row);
+    if (refused) {
+      markRefused(row, timelineList);
+    }
     timelineList->addItem(row);
   }
 
@@ -596,6 +614,10 @@ void HistoryDock::failArchivedActionPage(const QString& revisionId, const QStrin
   rebuild();
 }
 
+QString HistoryDock::archivedJumpRefusal() const {
+  return navigationEnabled ? PersonalDraftEditSession::archivedStepRefusal(navigationState) : QString();
+}
+
 void HistoryDock::emitJumpUnlessCurrent(const QJsonObject& selected) {
   if (!isCurrentHistoryPosition(navigationState, selected)) {
     emit jumpRequested(selected);
@@ -653,6 +675,14 @@ void HistoryDock::handleTimelineClick(QListWidgetItem* item) {
   const bool pageAction =
       action == kArchivedAction || action == kCommit || action == kExpand || action == kMore;
   if (!pageAction || archiveScope.isEmpty()) {
+    return;
+  }
+  const bool jumpAction = action == kArchivedAction || action == kCommit;
+  if (const QString refusal = archivedJumpRefusal(); jumpAction && !refusal.isEmpty()) {
+    const auto page = archivedPages.constFind(key);
+    if (action == kArchivedAction || page == archivedPages.constEnd() || page->totalCount != 0) {
+      emit jumpRefused(refusal);
+    }
     return;
   }
   if (action == kArchivedAction) {

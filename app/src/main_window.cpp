@@ -453,7 +453,11 @@ void MainWindow::applyHeadlossFormulaChoice() {
 }
 
 void MainWindow::showDraftNotReady() {
-  statusBar()->showMessage(tr("The private draft is not ready for editing."), kDraftNotReadyMessageMs);
+  statusBar()->showMessage(personalDraftEditing
+                               ? tr("The private draft is not ready for editing.")
+                               : tr("This network is read-only: the change was not made. Open its branch "
+                                    "for editing on the Projects page to change it."),
+                           kDraftNotReadyMessageMs);
 }
 
 void MainWindow::onSimulationResultsChanged(bool available) {

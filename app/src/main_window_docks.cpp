@@ -237,6 +237,7 @@ void MainWindow::onNavigationPageChanged() {
   if (mapFullscreen) {
     setMapFullscreen(false);
   }
+  putDocksAwayForProjects(navigation->currentWidget() == projectsWidget);
   updateMapEdgePanning();
   updateActiveMapPanels();
 }
@@ -247,6 +248,30 @@ void MainWindow::onMapModeChanged() {
   }
   updateActiveMapPanels();
   updateMapEdgePanning();
+}
+
+// The Projects page has its own inspector: the docks of the map and the tables would only narrow
+// its graph.
+void MainWindow::putDocksAwayForProjects(bool projectsShown) {
+  if (projectsShown) {
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (dock->isVisible() && !dock->isFloating() && !docksAwayForProjects.contains(dock)) {
+        docksAwayForProjects.append(dock);
+        hideRightDock(dock);
+      }
+    }
+    return;
+  }
+  const QList<QDockWidget*> away = std::exchange(docksAwayForProjects, {});
+  for (QDockWidget* dock : away) {
+    docksHiddenByWindow.remove(dock);
+    if (rightDockAreaCollapsed && isRightDock(dock)) {
+      rightDockWantedVisibility.insert(dock, true);
+    } else {
+      dock->setVisible(dock == editorGuideDock ? editorGuideDock->shouldBeVisible() : true);
+    }
+  }
+  scheduleRightDockResize();
 }
 
 bool MainWindow::mapPageShown() const {

@@ -78,6 +78,8 @@ void MainWindow::connectPersonalDraftEditing() {
           &MainWindow::onHistoryNavigationRecovering);
   connect(session, &PersonalDraftEditSession::historyNavigationCompleted, this,
           &MainWindow::onHistoryNavigationCompleted);
+  connect(session, &PersonalDraftEditSession::historyNavigationRefused, this,
+          &MainWindow::onHistoryNavigationRefused);
   connect(session, &PersonalDraftEditSession::blocked, this, &MainWindow::blockPersonalDraftEditing);
   connect(session, &PersonalDraftEditSession::stopped, this, &MainWindow::onDraftStopped);
   connect(session, &PersonalDraftEditSession::historyIntentAbandoned, this, [this](const QString& reason) {
@@ -277,6 +279,7 @@ void MainWindow::onDraftReady() {
     openedProjectName = pendingOpenProjectName;
     openedBranchName = pendingOpenBranchName;
     topControlBar->setOpenedContext(openedProjectName, openedBranchName);
+    projectsWidget->setOpenedHead(openedBranchId);
     restoreOpenedNetworkSelection();
   }
   networkOpenPending = false;
@@ -324,9 +327,23 @@ void MainWindow::onHistoryNavigationRecovering() {
   refreshHistoryDock();
 }
 
+void MainWindow::onHistoryNavigationRefused(const QString& reason) {
+  if (!personalDraftEditing || personalDraftBlocked) {
+    return;
+  }
+  setPendingCountStatus();
+  refreshHistoryDock();
+  showMessage(QMessageBox::Information,
+              QCoreApplication::translate("velto::app::MainWindow", "History step not taken"),
+              QCoreApplication::translate("velto::app::MainWindow",
+                                          "%1\n\nThe draft is as it was, and editing goes on.")
+                  .arg(reason));
+}
+
 void MainWindow::onDraftStopped(const QString& error) {
   const bool wasBlocked = personalDraftBlocked;
   personalDraftEditing = false;
+  projectsWidget->setOpenedHead(QString());
   hydraulicData->setUncapturedEditsRefused(false);
   refreshHistoryDock();
   personalDraftBlocked = false;
@@ -350,6 +367,9 @@ void MainWindow::onDraftStopped(const QString& error) {
     }
     return;
   }
+  // The draft's network stays on screen, read-only: an edit now would be saved nowhere.
+  hydraulicData->setUncapturedEditsRefused(true);
+  readOnlyNetworkShown = true;
   setNetworkStatus(error.isEmpty() ? kReadOnlyNotEditing : kSaveFailed);
   if (!error.isEmpty()) {
     showMessage(QMessageBox::Warning,

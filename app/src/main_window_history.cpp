@@ -162,6 +162,7 @@ void MainWindow::connectHistoryDock() {
       personalDraftSession->navigateHistoryTo(coordinate);
     }
   });
+  connect(historyDock, &HistoryDock::jumpRefused, this, &MainWindow::onHistoryNavigationRefused);
   connect(historyDock, &HistoryDock::branchHistoryPageRequested, this, &MainWindow::loadBranchHistoryPage);
   connect(historyDock, &HistoryDock::archivedActionPageRequested, this, &MainWindow::loadArchivedActionPage);
 }

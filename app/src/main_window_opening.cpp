@@ -47,13 +47,16 @@ const char* const kStoppedForOpen = QT_TRANSLATE_NOOP("LiveUiText", "Read-only Â
 void MainWindow::requestNetworkOpen(const QString& projectId, const QString& branchId,
                                     const QString& projectName, const QString& branchName,
                                     const QString& workingName, bool remoteCheckout) {
+  // A request not taken leaves the tool bar on the branch the window holds.
   if (networkOpenPending || openConfirmationShown) {
+    topControlBar->restoreOpenedContext();
     return;
   }
   QString pendingNote;
   if (personalDraftEditing) {
     // A blocked draft may be reopened; an editable one is already open.
     if (!personalDraftBlocked && projectId == openedProjectId && branchId == openedBranchId) {
+      topControlBar->restoreOpenedContext();
       return;
     }
     const int pending = personalDraftSession->pendingCount();
@@ -182,6 +185,7 @@ void MainWindow::showReadOnlyNetwork(const velto::model::NetworkHydraulic& netwo
   hydraulicData->replaceNetworkHydraulic(network, {});
   selectQualityAnalysesOfNetwork(true);
   readOnlyNetworkShown = true;
+  hydraulicData->setUncapturedEditsRefused(true);
   setNetworkStatus(statusKey, detail);
   setMapMode(DistributionMonitor);
   if (mapPageIndex >= 0) {
@@ -296,6 +300,8 @@ void MainWindow::selectQualityAnalysesOfNetwork(bool defaultWhenNoneStored) {
 
 void MainWindow::onEpanetNetworkImported() {
   readOnlyNetworkShown = false;
+  // A network imported into memory is the user's to edit there.
+  hydraulicData->setUncapturedEditsRefused(personalDraftEditing);
   selectQualityAnalysesOfNetwork(false);
   // The imported network is open but saved nowhere; the status line said otherwise before.
   setNetworkStatus(kImportedNotSaved);

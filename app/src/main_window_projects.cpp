@@ -49,7 +49,16 @@ void MainWindow::connectProjectsPage() {
   connect(page, &ProjectsWidget::importProjectRequested, simulationManager,
           &SimulationManager::importNetworkProject);
   connect(page, &ProjectsWidget::networkOpenRequested, this, &MainWindow::requestNetworkOpen);
-  connect(page, &ProjectsWidget::projectContextChanged, topControlBar, &TopControlBar::setProjectContext);
+  // The tool bar names the branch whose network the window holds, not the one selected on the
+  // page, while it shows that network's project.
+  connect(page, &ProjectsWidget::projectContextChanged, this,
+          [this](const QStringList& projects, const QString& project, const QStringList& branches,
+                 const QString& branch) {
+            const bool holdsOpened = !openedBranchName.isEmpty() && project == openedProjectName &&
+                                     branches.contains(openedBranchName);
+            topControlBar->setProjectContext(projects, project, branches,
+                                             holdsOpened ? openedBranchName : branch);
+          });
   connect(topControlBar, &TopControlBar::signalProjectSelected, page, &ProjectsWidget::selectToolbarProject);
   connect(topControlBar, &TopControlBar::signalBranchSelected, page, &ProjectsWidget::selectToolbarBranch);
   connect(page, &ProjectsWidget::projectContextChanged, this, [this] { refreshHistoryDock(); });

@@ -13,6 +13,7 @@
 #include <QJsonValue>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace velto::app {
@@ -232,6 +233,10 @@ void PersonalDraftEditSession::navigateHistoryTo(const QJsonObject& target) {
         textMember(historyCursor_, "archivedActionPosition") == positionValue.toString()) {
       return;
     }
+    if (const QString refusal = archivedStepRefusal(historyCursor_); !refusal.isEmpty()) {
+      emit historyNavigationRefused(refusal);
+      return;
+    }
   } else {
     return;
   }
@@ -338,6 +343,12 @@ void PersonalDraftEditSession::finishHistoryNavigation(const PersonalWorkingCopy
   const QString unconfirmed = QCoreApplication::translate(
       "PersonalDraftEditSession", "History navigation was not authoritatively confirmed: %1");
   if (!error.isEmpty()) {
+    // A refusal leaves the draft untouched: once the database confirms that, the step is dropped
+    // rather than kept and replayed at every open.
+    if (error.endsWith(QLatin1String("(history_not_navigable)"))) {
+      confirmRefusedHistoryStep(error);
+      return;
+    }
     fail(unconfirmed.arg(error));
     return;
   }
@@ -444,6 +455,16 @@ void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHyd
                                                     "Cannot remove acknowledged History intent")));
         }
       });
+  returnToEditing([this](bool resumed) {
+    if (!resumed) {
+      emit historyNavigationCompleted(stage_.visibleNetwork());
+    }
+  });
+}
+
+// A History step ended, taken or not: editing goes on (a session that resumed the step after a
+// restart reports ready first), unless a stop was waiting for it.
+void PersonalDraftEditSession::returnToEditing(const std::function<void(bool resumed)>& announce) {
   const bool resumed = resumingAfterRestart_;
   clearHistoryRecovery();
   if (stopping_) {
@@ -453,9 +474,8 @@ void PersonalDraftEditSession::completeHistoryNavigation(const model::NetworkHyd
   state_ = Ready;
   if (resumed) {
     emit ready();
-  } else {
-    emit historyNavigationCompleted(stage_.visibleNetwork());
   }
+  announce(resumed);
   refreshHistoryCursor();
   if (leaseIsExpiring()) {
     renew();
@@ -568,6 +588,10 @@ void PersonalDraftEditSession::onReconciled(const QJsonObject& receipt, bool unc
     return;
   }
   if (generation == pendingSourceGeneration_ && sourceMatches && fingerprint == localDigest) {
+    if (!refusedError_.isEmpty()) {
+      dropRefusedHistoryStep();
+      return;
+    }
     reconciledDestinationSha256_.clear();
     resumeHistoryAfterReconcile(false, true, generation);
     return;
@@ -725,6 +749,52 @@ void PersonalDraftEditSession::clearHistoryRecovery() {
   pendingSourceCursor_ = QJsonObject();
   resumingAfterRestart_ = false;
   recoveryAttempts_ = 0;
+  refusedError_.clear();
+}
+
+QString PersonalDraftEditSession::archivedStepRefusal(const QJsonObject& cursor) {
+  // Committed History is reached only from a draft whose own saved actions are all undone: the
+  // database keeps the draft's changes and will not step over them.
+  bool parsed = false;
+  const qint64 position = textMember(cursor, "actionPosition").toLongLong(&parsed);
+  if (textMember(cursor, "selectionKind") == QLatin1String("draft") && parsed && position > 0) {
+    return QCoreApplication::translate(
+        "PersonalDraftEditSession",
+        "The draft has changes that are not committed. Commit or discard the draft's changes before "
+        "jumping to a commit.");
+  }
+  return QString();
+}
+
+void PersonalDraftEditSession::confirmRefusedHistoryStep(const QString& error) {
+  refusedError_ = error;
+  requestInFlight_ = true;
+  client_->reconcileHistory(target_, draftId_, networkId_,
+                            [this](const QJsonObject& receipt, bool uncertain, const QString& failure) {
+                              onReconciled(receipt, uncertain, failure);
+                            });
+}
+
+// The database refused the step and still holds the draft where the step left from: the intent
+// goes, editing goes on from there, and the user is told why.
+void PersonalDraftEditSession::dropRefusedHistoryStep() {
+  QString reason = textMember(pendingTarget_, "selectionKind") == QLatin1String("archived")
+                       ? archivedStepRefusal(pendingSourceCursor_)
+                       : QString();
+  if (reason.isEmpty()) {
+    reason =
+        QCoreApplication::translate("PersonalDraftEditSession", "The database refused the History step: %1")
+            .arg(refusedError_);
+  }
+  QString storeError;
+  if (!PersonalHistoryNavigationIntentStore(queueRoot_)
+           .clear(target_.profile.repositoryId, draftId_, pendingOperationId_, &storeError)) {
+    fail(QCoreApplication::translate("PersonalDraftEditSession", "Cannot drop the refused History step: %1")
+             .arg(storeError));
+    return;
+  }
+  historyAvailable_ = true;
+  returnToEditing([this, reason](bool) { emit historyNavigationRefused(reason); });
 }
 
 void PersonalDraftEditSession::branchHistoryPage(const QString& branchName, const QString& after,

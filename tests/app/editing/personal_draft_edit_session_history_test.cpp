@@ -413,6 +413,103 @@ TEST(DraftEditSessionHistoryTest, AnIntentTheDraftHasMovedPastIsDroppedOnceAndTh
   }
 }
 
+// A step the database refuses leaves the draft as it was: the session drops it with the reason
+// and goes on editing, the intent goes, and the next session opens without replaying it, also when
+// the refusal meets a step left unfinished by an earlier session. A jump into a commit over the
+// draft's own saved changes is not sent at all, with the reason.
+TEST(DraftEditSessionHistoryTest, AStepTheDatabaseRefusesIsDroppedWithItsReasonAndEditingGoesOn) {
+  DraftSessionFixture fixture(true);
+  FaultProxy proxy(portOf(embeddedDatabase().target));
+  const PersonalRepositoryTarget proxied = through(embeddedDatabase().target, proxy.url());
+  const std::string navigatePath = historyRoute(fixture.draft.id, "/navigate");
+  const std::string refusal =
+      R"({"error":{"code":"history_not_navigable","message":"Action navigation is stale, unsupported or failed MODEL verification"}})";
+  fixture.startSession(proxied);
+  fixture.addJunction();
+  fixture.settle();
+  fixture.addJunction();
+  fixture.settle();
+  const QString repository = embeddedDatabase().target.profile.repositoryId;
+  const auto intentAbsent = [&] {
+    PersonalHistoryNavigationIntent intent;
+    return PersonalHistoryNavigationIntentStore(fixture.queueRoot.path())
+               .read(repository, fixture.draft.id, intent) ==
+           PersonalHistoryNavigationIntentStore::ReadResult::Absent;
+  };
+  const auto watchRefusals = [&](QStringList& into) {
+    QObject::connect(&fixture.session(), &PersonalDraftEditSession::historyNavigationRefused,
+                     &fixture.session(), [&into](const QString& reason) { into.append(reason); });
+  };
+  const model::NetworkHydraulic held = fixture.session().visibleNetwork();
+
+  // Refused at once: dropped with the database's reason, the network and editing as they were.
+  QStringList refused;
+  watchRefusals(refused);
+  proxy.setRules({FaultRule::answer("POST", navigatePath, 409, refusal)});
+  fixture.session().navigateHistory(true);
+  finishNavigation(fixture);
+  ASSERT_FALSE(fixture.session().isBlocked()) << fixture.recorded->blockedMessages.join("; ").toStdString();
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_TRUE(refused.first().startsWith(QLatin1String("The database refused the History step: ")))
+      << refused.first().toStdString();
+  EXPECT_TRUE(refused.first().endsWith(QLatin1String("(history_not_navigable)")))
+      << refused.first().toStdString();
+  EXPECT_TRUE(intentAbsent());
+  EXPECT_EQ(velto::test::wholeImage(fixture.session().visibleNetwork()), velto::test::wholeImage(held));
+  EXPECT_TRUE(fixture.session().canCaptureHistoryEdits());
+  EXPECT_EQ(fixture.recorded->completedCount, 0);
+
+  // Left unfinished by a session that went away, and refused when the next one sends it again.
+  proxy.setRules({FaultRule::dropRequest("POST", navigatePath)});
+  fixture.session().navigateHistory(true);
+  waitUntil([&] { return fixture.session().state() == PersonalDraftEditSession::RecoveringHistory; });
+  fixture.recorded.reset();
+  EXPECT_FALSE(intentAbsent());
+  proxy.setRules({FaultRule::answer("POST", navigatePath, 409, refusal)});
+  fixture.startSession(proxied, false);
+  QStringList refusedAfterRestart;
+  watchRefusals(refusedAfterRestart);
+  waitUntil([&] { return fixture.recorded->readyCount == 1 || fixture.session().isBlocked(); });
+  ASSERT_FALSE(fixture.session().isBlocked()) << fixture.recorded->blockedMessages.join("; ").toStdString();
+  fixture.settle();
+  EXPECT_EQ(refusedAfterRestart.size(), 1);
+  EXPECT_TRUE(intentAbsent());
+  EXPECT_EQ(velto::test::wholeImage(fixture.session().visibleNetwork()), velto::test::wholeImage(held));
+  EXPECT_TRUE(fixture.session().canCaptureHistoryEdits());
+
+  // The session after that opens as the draft is, with nothing to replay.
+  proxy.clearRules();
+  fixture.startSession(proxied, false);
+  QStringList refusedLater;
+  watchRefusals(refusedLater);
+  waitUntil([&] { return fixture.recorded->readyCount == 1 || fixture.session().isBlocked(); });
+  ASSERT_FALSE(fixture.session().isBlocked()) << fixture.recorded->blockedMessages.join("; ").toStdString();
+  fixture.settle();
+  EXPECT_TRUE(refusedLater.isEmpty());
+
+  // Committed, then edited again: a jump to the commit over those edits is refused before it is
+  // sent, with what to do; the database is asked nothing and editing goes on.
+  commitDraft(fixture);
+  fixture.addJunction();
+  fixture.settle();
+  QStringList refusedJump;
+  watchRefusals(refusedJump);
+  const QString commit = fixture.session().historyCursor().value(QStringLiteral("baseRevision")).toString();
+  ASSERT_FALSE(commit.isEmpty());
+  const auto framesBefore = fixture.savedFrames().size();
+  fixture.session().navigateHistoryTo({{QStringLiteral("selectionKind"), QStringLiteral("archived")},
+                                       {QStringLiteral("revisionId"), commit},
+                                       {QStringLiteral("actionPosition"), QStringLiteral("2")}});
+  EXPECT_EQ(fixture.session().state(), PersonalDraftEditSession::Ready);
+  ASSERT_EQ(refusedJump.size(), 1);
+  EXPECT_EQ(refusedJump.first(),
+            QStringLiteral("The draft has changes that are not committed. Commit or discard the draft's "
+                           "changes before jumping to a commit."));
+  EXPECT_TRUE(intentAbsent());
+  EXPECT_TRUE(fixture.session().canCaptureHistoryEdits());
+  EXPECT_EQ(fixture.savedFrames().size(), framesBefore);
+}
+
 // A navigate reply whose delta does not lead to the fingerprint it announces blocks the session
 // and leaves its network as it was.
 TEST(DraftEditSessionHistoryTest, ADeltaThatMissesItsFingerprintBlocks) {

@@ -130,7 +130,7 @@ void typeInto(QLineEdit* edit, const QString& text) {
 
 // Opens the combo box's list and picks the item with that text by the arrow keys and Return
 // (the list drops a click that comes too soon after it opened).
-void choose(QComboBox* combo, const QString& text) {
+void choose(QComboBox* combo, const QString& text, bool staysChosen = true) {
   ASSERT_NE(combo, nullptr);
   const int row = combo->findText(text);
   ASSERT_GE(row, 0) << text.toStdString();
@@ -144,7 +144,8 @@ void choose(QComboBox* combo, const QString& text) {
     QTest::keyClick(list, Qt::Key_Up);
   QTest::keyClick(list, Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
-  ASSERT_EQ(combo->currentIndex(), row);
+  if (staysChosen)
+    ASSERT_EQ(combo->currentIndex(), row);
 }
 
 void clickTab(QTabWidget* tabs, const QString& text) {
@@ -335,13 +336,15 @@ struct ProjectsSteps {
   }
 };
 
-// The window as `main` builds it: configuration, language and icon first, no parent.
-std::unique_ptr<velto::app::MainWindow> buildAsTheProgramDoes() {
+// The window as `main` builds it: configuration, language and icon first, no parent. `restarted`:
+// the program started again in the same home, with the connections it stored.
+std::unique_ptr<velto::app::MainWindow> buildAsTheProgramDoes(bool restarted = false) {
   velto::app::guiConfiguration();
   // The tests of one program share a home when they run in one process: each starts with the
   // built-in database only, not with the connection an earlier test made to a database whose
   // scratch folder went with that test.
-  EXPECT_TRUE(velto::app::saveProjectServerProfiles(QList<ProjectServerProfile>{}));
+  if (!restarted)
+    EXPECT_TRUE(velto::app::saveProjectServerProfiles(QList<ProjectServerProfile>{}));
   velto::config::GuiLanguage::instance().restore();
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/velto_light_128.png")));
   auto window = std::make_unique<velto::app::MainWindow>();
@@ -439,7 +442,8 @@ QString cellOf(const HydraulicEntityTableWidget& page, const QString& id, const 
 
 // The first day on the window itself.
 struct WindowDay {
-  std::unique_ptr<velto::app::MainWindow> window = buildAsTheProgramDoes();
+  explicit WindowDay(bool restarted = false) : window(buildAsTheProgramDoes(restarted)) {}
+  std::unique_ptr<velto::app::MainWindow> window;
 
   velto::map::MapMonitorContainer* monitor() const { return window->monitorContainer(); }
   velto::map::MapBgfxSurface* surface() const { return monitor()->surface(); }
@@ -1438,6 +1442,414 @@ TEST(FirstDay, Net1FromItsFileToARunTheTablesAndTheInspector) {
   QTimer::singleShot(0, &window, [&] { window.close(); });
   EXPECT_EQ(QApplication::exec(), 0);
   QDir(scratch).removeRecursively();
+}
+
+// ---- A working day's traps, page by page ----
+
+// What the window told the user through its message boxes, as title and text.
+struct ToldBoxes {
+  QStringList told;
+  void listen(velto::app::MainWindow& window) {
+    window.setMessageSeam([this](QMessageBox::Icon, const QString& title, const QString& text) {
+      told.append(title + QStringLiteral(": ") + text);
+    });
+  }
+};
+
+// The page's Open on the HEAD's row, confirmed in the window's box; waits until the draft edits.
+void openHeadForEditing(velto::app::MainWindow& window, ProjectsWidget* page, const QString& head) {
+  openPage(window, QStringLiteral("Servers and projects"));
+  clickRow(page->headsTree(), head);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->currentSelectionKind() == ProjectsWidget::Head; }, 5000));
+  clickTab(page->findChild<QTabWidget*>(QStringLiteral("projectsInspectorTabs")), QStringLiteral("Overview"));
+  press(&window, "projectsNetworkOverviewOpen");
+  QMessageBox* confirm = messageBox(QStringLiteral("Open hydraulic network"));
+  ASSERT_NE(confirm, nullptr);
+  click(boxButton(confirm, QStringLiteral("Open network")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (window.draftEditing() && !window.networkOpenInProgress() &&
+                window.networkModel()->logicalEditCaptureEnabled()) ||
+               window.draftBlocked();
+      },
+      60000));
+  ASSERT_FALSE(window.draftBlocked()) << window.statusBar()->currentMessage().toStdString();
+}
+
+// The HEAD's saved draft committed from its HEAD tab with `message`; the page's box answered.
+void commitFromHeadTab(velto::app::MainWindow& window, ProjectsSteps& steps, const QString& head,
+                       const QString& message) {
+  openPage(window, QStringLiteral("Servers and projects"));
+  clickRow(steps.page->headsTree(), head);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return steps.page->currentSelectionKind() == ProjectsWidget::Head; }, 5000));
+  clickTab(steps.inspectorTabs(), QStringLiteral("HEAD"));
+  auto* text = shown<QPlainTextEdit>(&window, "projectsRevisionCommitMessage");
+  ASSERT_NE(text, nullptr);
+  QTest::mouseClick(text->viewport(), Qt::LeftButton);
+  QTest::keyClicks(text, message);
+  press(&window, "projectsHeadInspectorCommit");
+  QMessageBox* committed = messageBox(QStringLiteral("Committed"));
+  ASSERT_NE(committed, nullptr);
+  click(committed->buttons().first());
+}
+
+// The row of the Junctions page whose ID is `id`, clicked: the inspector shows that junction.
+void inspectJunction(WindowDay& day, const QString& id) {
+  openPage(*day.window, QStringLiteral("Junctions"));
+  auto* junctions = qobject_cast<JunctionsWidget*>(day.window->navigationPages()->currentWidget());
+  ASSERT_NE(junctions, nullptr);
+  QTableView* table = junctions->tableView();
+  QModelIndex row;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (int r = 0; r < table->model()->rowCount(); ++r) {
+          if (table->model()->index(r, 0).data().toString() == id)
+            row = table->model()->index(r, 1);
+        }
+        return row.isValid();
+      },
+      15000))
+      << id.toStdString();
+  table->scrollTo(row);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(row).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.inspectedName() == id; }, 15000))
+      << day.inspectedName().toStdString();
+}
+
+QLineEdit* inspectorName(WindowDay& day) {
+  velto::app::EntityInspectorWidget* shownInspector = day.inspector()->currentInspector();
+  return shownInspector ? shownInspector->findChild<QLineEdit*>(QStringLiteral("entityInspectorName"))
+                        : nullptr;
+}
+
+// Renames the inspected junction to `name` and waits until the draft saved it.
+void renameInspected(WindowDay& day, const QString& name) {
+  QLineEdit* field = inspectorName(day);
+  ASSERT_NE(field, nullptr);
+  typeInto(field, name);
+  QTest::keyClick(field, Qt::Key_Return);
+  auto* status = day.window->toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return day.inspectedName() == name && status->text() == QStringLiteral("Autosaved"); }, 30000))
+      << status->text().toStdString();
+  ASSERT_FALSE(day.window->draftBlocked());
+}
+
+// A committed branch edited again: the History dock shows its commit as a jump it will not take,
+// says why when it is clicked, and editing goes on. Editing stopped, the inspector takes no edit
+// and says so. A restart opens the draft again as it was, with nothing left to replay.
+TEST(FirstDay, ACommitIsNotAJumpOverUncommittedEditsAndAStoppedDraftTakesNoEdits) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  VELTO_REQUIRE_GL();
+  const velto::test::ScratchDir scratchDir = velto::test::makeScratchDir("velto-first-day-db-");
+  const QString scratch = QString::fromStdString(scratchDir.string());
+  const QString head = QStringLiteral("Ridge / main");
+  {
+    WindowDay day;
+    velto::app::MainWindow& window = *day.window;
+    ToldBoxes boxes;
+    boxes.listen(window);
+    ProjectsWidget* page = window.projectsPage();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ProjectsSteps steps{&window, page, scratch + QStringLiteral("/drafts")};
+    steps.createPersonalDatabase(QStringLiteral("My drafts"));
+    steps.createProject(QStringLiteral("Ridge"));
+    steps.importIntoHead(head, QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
+
+    // One rename, committed; then one more, saved but not committed.
+    openHeadForEditing(window, page, head);
+    inspectJunction(day, QStringLiteral("11"));
+    renameInspected(day, QStringLiteral("A"));
+    press(&window, "personalDraftStopEditing");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000));
+    commitFromHeadTab(window, steps, head, QStringLiteral("Renamed 11"));
+    openHeadForEditing(window, page, head);
+    inspectJunction(day, QStringLiteral("A"));
+    renameInspected(day, QStringLiteral("B"));
+
+    // The commit's row reads as disabled and its tool tip says why.
+    press<QToolButton>(&window, "toolbarHistoryButton");
+    velto::app::HistoryDock* dock = window.historyPanel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dock->isVisible(); }, 5000));
+    QListWidget* rows = dock->timeline();
+    QListWidgetItem* commit = nullptr;
+    const QString why = QStringLiteral("Commit or discard the draft's changes before jumping to a commit.");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          commit = nullptr;
+          for (int i = 0; i < rows->count(); ++i) {
+            if (rows->item(i)->data(velto::app::HistoryDock::ActionRole).toString() ==
+                QStringLiteral("commit"))
+              commit = rows->item(i);
+          }
+          return commit != nullptr && commit->toolTip().contains(why);
+        },
+        30000))
+        << (commit ? commit->toolTip().toStdString() : std::string("no commit row"));
+    EXPECT_EQ(commit->foreground().color(), rows->palette().color(QPalette::Disabled, QPalette::Text));
+    screenshot(&window, QStringLiteral("traps-01-commit-row"));
+
+    // Clicked all the same: the reason, no step, editing on, the draft saved as it was.
+    rows->scrollToItem(commit);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(commit).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.told.isEmpty(); }, 5000));
+    ASSERT_EQ(boxes.told.size(), 1) << boxes.told.join('\n').toStdString();
+    EXPECT_TRUE(boxes.told.first().startsWith(QStringLiteral("History step not taken: ")))
+        << boxes.told.first().toStdString();
+    EXPECT_TRUE(boxes.told.first().contains(why)) << boxes.told.first().toStdString();
+    QTest::qWait(700);
+    EXPECT_TRUE(window.draftEditing());
+    EXPECT_FALSE(window.draftBlocked()) << window.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(window.networkModel()->logicalEditCaptureEnabled());
+    auto* status = window.toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus"));
+    EXPECT_EQ(status->text(), QStringLiteral("Autosaved"));
+    EXPECT_EQ(day.inspectedName(), QStringLiteral("B"));
+    EXPECT_EQ(boxes.told.size(), 1) << boxes.told.join('\n').toStdString();
+
+    // The Projects page keeps its whole width: the History dock and the inspector go while it is
+    // shown and come back on the page that uses them.
+    ASSERT_TRUE(day.inspector()->isVisible());
+    openPage(window, QStringLiteral("Servers and projects"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dock->isVisible() && !day.inspector()->isVisible(); }, 5000));
+    screenshot(&window, QStringLiteral("traps-02-projects-page"));
+    openPage(window, QStringLiteral("Junctions"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dock->isVisible() && day.inspector()->isVisible(); }, 5000));
+
+    // Editing stopped: a name typed into the inspector is not taken, the field shows the network's
+    // name again and the status bar says why.
+    press(&window, "personalDraftStopEditing");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000));
+    EXPECT_EQ(status->text(), QStringLiteral("Read-only · Not editing"));
+    inspectJunction(day, QStringLiteral("B"));
+    // The inspector shows the junction anew once the refusal is told.
+    QPointer<QLineEdit> name = inspectorName(day);
+    ASSERT_FALSE(name.isNull());
+    typeInto(name, QStringLiteral("C"));
+    if (!name.isNull())
+      QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return day.inspectedName() == QStringLiteral("B"); }, 5000))
+        << day.inspectedName().toStdString();
+    EXPECT_TRUE(window.statusBar()->currentMessage().contains(QStringLiteral("read-only")))
+        << window.statusBar()->currentMessage().toStdString();
+    bool renamed = false;
+    for (const auto& junction : window.networkModel()->networkHydraulic().nodes_junctions)
+      renamed = renamed || junction.id == QStringLiteral("C");
+    EXPECT_FALSE(renamed);
+    screenshot(&window, QStringLiteral("traps-03-read-only"));
+  }
+
+  // The program again, in the same home: the HEAD opens for editing at once, as it was left.
+  WindowDay day(true);
+  velto::app::MainWindow& window = *day.window;
+  ToldBoxes boxes;
+  boxes.listen(window);
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ProjectsWidget* page = window.projectsPage();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !page->headsTree()->findItems(head, Qt::MatchStartsWith | Qt::MatchRecursive, 0).isEmpty();
+      },
+      30000));
+  openHeadForEditing(window, page, head);
+  inspectJunction(day, QStringLiteral("B"));
+  QTest::qWait(700);
+  EXPECT_FALSE(window.draftBlocked());
+  EXPECT_TRUE(boxes.told.isEmpty()) << boxes.told.join('\n').toStdString();
+  auto* status = window.toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus"));
+  EXPECT_EQ(status->text(), QStringLiteral("Autosaved"));
+  press(&window, "personalDraftStopEditing");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000));
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// The tool bar's branch selector opens the branch chosen, after the same box as the Projects
+// page's Open, and names the branch being edited whatever the page has selected.
+TEST(FirstDay, TheToolBarsBranchChoiceOpensThatBranchAndNamesTheBranchBeingEdited) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  VELTO_REQUIRE_GL();
+  const velto::test::ScratchDir scratchDir = velto::test::makeScratchDir("velto-first-day-db-");
+  const QString scratch = QString::fromStdString(scratchDir.string());
+  WindowDay day;
+  velto::app::MainWindow& window = *day.window;
+  ProjectsWidget* page = window.projectsPage();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ProjectsSteps steps{&window, page, scratch + QStringLiteral("/drafts")};
+  steps.createPersonalDatabase(QStringLiteral("My drafts"));
+  steps.createProject(QStringLiteral("Forks"));
+  steps.importIntoHead(QStringLiteral("Forks / main"),
+                       QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
+  // After the Commit and the new branch the keyboard stays on the page, not in the footer.
+  const auto keyboardOnPage = [&] {
+    return QTest::qWaitFor(
+        [&] { return window.focusWidget() != nullptr && page->isAncestorOf(window.focusWidget()); }, 5000);
+  };
+  commitFromHeadTab(window, steps, QStringLiteral("Forks / main"), QStringLiteral("Imported"));
+  EXPECT_TRUE(keyboardOnPage()) << (window.focusWidget() ? window.focusWidget()->objectName().toStdString()
+                                                         : std::string("nothing"));
+  // A second branch of the project, made from the project's row in the explorer.
+  {
+    QTreeWidget* explorer = page->explorerTree();
+    const QString wanted = QStringLiteral("p:") + page->currentProject()->key;
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItemIterator it(explorer); *it; ++it) {
+      if ((*it)->data(0, Qt::UserRole).toString() == wanted)
+        row = *it;
+    }
+    ASSERT_NE(row, nullptr);
+    explorer->scrollToItem(row);
+    QTest::mouseClick(explorer->viewport(), Qt::LeftButton, {}, explorer->visualItemRect(row).center());
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->currentSelectionKind() == ProjectsWidget::Project; }, 5000));
+  press(&window, "projectsInspectorOverviewCreateBranch");
+  typeInto(shown<QLineEdit>(&window, "projectsBranchCreationName"), QStringLiteral("variant-a"));
+  press(&window, "projectsCreationConfirm");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return page->currentProject() && page->currentProject()->branches.size() == 2; }, 30000));
+  EXPECT_TRUE(keyboardOnPage()) << (window.focusWidget() ? window.focusWidget()->objectName().toStdString()
+                                                         : std::string("nothing"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->headsTree()->topLevelItemCount() == 2; }, 30000));
+  openHeadForEditing(window, page, QStringLiteral("Forks / variant-a"));
+
+  auto* branches = window.toolBar()->findChild<QComboBox*>(QStringLiteral("toolbarBranchSelector"));
+  ASSERT_NE(branches, nullptr);
+  QLabel* editing = window.historyPanel()->contextLabel();
+  EXPECT_EQ(branches->currentText(), QStringLiteral("variant-a"));
+  EXPECT_TRUE(editing->text().endsWith(QStringLiteral("/ variant-a"))) << editing->text().toStdString();
+
+  // Choosing "main" asks first; cancelled, the bar names variant-a again, which stays open.
+  choose(branches, QStringLiteral("main"), false);
+  QMessageBox* confirm = messageBox(QStringLiteral("Open hydraulic network"));
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_TRUE(confirm->text().contains(QStringLiteral("Branch: main"))) << confirm->text().toStdString();
+  click(boxButton(confirm, QStringLiteral("Cancel")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return branches->currentText() == QStringLiteral("variant-a"); }, 5000))
+      << branches->currentText().toStdString();
+  EXPECT_TRUE(window.draftEditing());
+  EXPECT_TRUE(editing->text().endsWith(QStringLiteral("/ variant-a"))) << editing->text().toStdString();
+
+  // Confirmed: main is opened for editing and the bar names it.
+  choose(branches, QStringLiteral("main"), false);
+  confirm = messageBox(QStringLiteral("Open hydraulic network"));
+  ASSERT_NE(confirm, nullptr);
+  click(boxButton(confirm, QStringLiteral("Open network")));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return (window.draftEditing() && !window.networkOpenInProgress() &&
+                editing->text().endsWith(QStringLiteral("/ main"))) ||
+               window.draftBlocked();
+      },
+      60000))
+      << editing->text().toStdString();
+  ASSERT_FALSE(window.draftBlocked());
+  EXPECT_EQ(branches->currentText(), QStringLiteral("main"));
+
+  // Another branch selected on the Projects page, not opened: the bar still names main, and the
+  // Editable HEADs list marks main's HEAD as the one open.
+  openPage(window, QStringLiteral("Servers and projects"));
+  const auto headRow = [&](const QString& head) {
+    const QList<QTreeWidgetItem*> found =
+        page->headsTree()->findItems(head, Qt::MatchStartsWith | Qt::MatchRecursive, 0);
+    return found.isEmpty() ? nullptr : found.first();
+  };
+  ASSERT_NE(headRow(QStringLiteral("Forks / main")), nullptr);
+  EXPECT_TRUE(headRow(QStringLiteral("Forks / main"))->font(0).bold());
+  EXPECT_FALSE(headRow(QStringLiteral("Forks / variant-a"))->font(0).bold());
+  clickRow(page->headsTree(), QStringLiteral("Forks / variant-a"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->currentSelectionKind() == ProjectsWidget::Head; }, 5000));
+  QTest::qWait(100);
+  EXPECT_EQ(branches->currentText(), QStringLiteral("main"));
+  screenshot(&window, QStringLiteral("traps-04-tool-bar-branch"));
+
+  press(&window, "personalDraftStopEditing");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000));
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// Opens a built-in example from the Projects page; waits until the model holds `junctions`.
+void openExample(velto::app::MainWindow& window, const QString& name, qsizetype junctions) {
+  openPage(window, QStringLiteral("Servers and projects"));
+  whenShown(QStringLiteral("projectsExampleLibraryDialog"), [name](QWidget* dialog) {
+    auto* examples = dialog->findChild<QListWidget*>(QStringLiteral("exampleLibraryList"));
+    ASSERT_NE(examples, nullptr);
+    const QList<QListWidgetItem*> rows = examples->findItems(name, Qt::MatchStartsWith);
+    ASSERT_FALSE(rows.isEmpty()) << name.toStdString();
+    QTest::mouseClick(examples->viewport(), Qt::LeftButton, {},
+                      examples->visualItemRect(rows.first()).center());
+    click(dialog->findChild<QPushButton*>(QStringLiteral("exampleLibraryOpenButton")));
+  });
+  press(&window, "projectsBrowseExamplesButton");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return window.networkModel()->networkHydraulic().nodes_junctions.size() == junctions; }, 60000));
+}
+
+// The Junctions page of the next network starts without the last one's ID filter; its ID column
+// shows every ID whole and widens by a drag of its header's edge.
+TEST(FirstDay, ANewNetworksTableStartsUnfilteredWithItsIdsWholeAndItsIdColumnWidens) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  VELTO_REQUIRE_GL();
+  WindowDay day;
+  velto::app::MainWindow& window = *day.window;
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  openExample(window, QStringLiteral("NET3"), 92);
+  openPage(window, QStringLiteral("Junctions"));
+  auto* junctions = qobject_cast<JunctionsWidget*>(window.navigationPages()->currentWidget());
+  ASSERT_NE(junctions, nullptr);
+  QTableView* table = junctions->tableView();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 92; }, 30000));
+  auto* idFilter = qobject_cast<QLineEdit*>(junctions->filterBar()->control(0));
+  ASSERT_NE(idFilter, nullptr);
+  typeInto(idFilter, QStringLiteral("10"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return table->model()->rowCount() > 0 && table->model()->rowCount() < 92; }, 10000));
+
+  // The next network: its junctions all listed, the filter empty.
+  openExample(window, QStringLiteral("ky4"), 959);
+  openPage(window, QStringLiteral("Junctions"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return table->model()->rowCount() == 959; }, 30000))
+      << table->model()->rowCount();
+  EXPECT_TRUE(idFilter->text().isEmpty()) << idFilter->text().toStdString();
+
+  // Every ID fits its column, in the fixed copy as in the table.
+  QTableView* fixedIds = junctions->fixedIdView();
+  ASSERT_NE(fixedIds, nullptr);
+  int widest = 0;
+  for (int row = 0; row < table->model()->rowCount(); ++row)
+    widest = std::max(
+        widest, table->fontMetrics().horizontalAdvance(table->model()->index(row, 0).data().toString()));
+  QHeaderView* header = table->horizontalHeader();
+  EXPECT_GE(header->sectionSize(0), widest + 6);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fixedIds->columnWidth(0) == header->sectionSize(0); }, 2000))
+      << fixedIds->columnWidth(0) << " " << header->sectionSize(0);
+  screenshot(&window, QStringLiteral("traps-05-ids-whole"));
+
+  // A drag of the fixed header's right edge 60 pixels to the right widens the ID column.
+  QHeaderView* fixedHeader = fixedIds->horizontalHeader();
+  const int before = header->sectionSize(0);
+  const QPoint edge(fixedHeader->sectionSize(0) - 1, fixedHeader->height() / 2);
+  QTest::mouseMove(fixedHeader->viewport(), edge);
+  QTest::mousePress(fixedHeader->viewport(), Qt::LeftButton, {}, edge);
+  for (int step = 1; step <= 6; ++step)
+    QTest::mouseMove(fixedHeader->viewport(), edge + QPoint(10 * step, 0));
+  QTest::mouseRelease(fixedHeader->viewport(), Qt::LeftButton, {}, edge + QPoint(60, 0));
+  EXPECT_NEAR(header->sectionSize(0), before + 60, 2);
+  EXPECT_EQ(fixedIds->columnWidth(0), header->sectionSize(0));
+  EXPECT_EQ(fixedIds->width(), header->sectionSize(0));
+  screenshot(&window, QStringLiteral("traps-06-ids-widened"));
+
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
 }
 
 // The texts the window shows now, by the widget that shows them: labels, buttons, group box

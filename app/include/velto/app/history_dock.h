@@ -76,6 +76,8 @@ signals:
   void undoRequested();
   void redoRequested();
   void jumpRequested(const QJsonObject& coordinate);
+  // A row was clicked whose step the database would refuse now, with the reason.
+  void jumpRefused(const QString& reason);
   void archivedActionPageRequested(const QString& revision, int offset);
   void branchHistoryPageRequested(const QString& after_revision);
 
@@ -83,6 +85,7 @@ private:
   void retranslate();
   bool pagedHistoryShown() const;
   void emitJumpUnlessCurrent(const QJsonObject& selection);
+  QString archivedJumpRefusal() const;
   void requestArchivedPage(const QString& key, ArchivedPage& page);
   void failArchivedPageCheck(ArchivedPage& page, const QString& error);
   QString navigationReason() const;

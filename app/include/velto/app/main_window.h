@@ -10,6 +10,7 @@
 #include <velto/app/projects/personal_repository_storage.h>
 
 #include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QRect>
@@ -252,6 +253,8 @@ private:
   void onSaveConfirmed();
   void onHistoryNavigationStarted();
   void onHistoryNavigationRecovering();
+  void onHistoryNavigationRefused(const QString& reason);
+  void putDocksAwayForProjects(bool projectsShown);
   void onHistoryNavigationCompleted(const velto::model::NetworkHydraulic& network);
   void onDraftStopped(const QString& error);
   void onNetworkLoaded();
@@ -283,6 +286,8 @@ private:
   bool rightDockAreaCollapsed = false;
   QHash<QDockWidget*, bool> rightDockWantedVisibility;
   QSet<QDockWidget*> docksHiddenByWindow;
+  // The map's and tables' docks the Projects page put away while it is shown; back when it is left.
+  QList<QDockWidget*> docksAwayForProjects;
   bool rightDockResizePending = false;
   // Outlives the map workspace and the view model (it goes with the window).
   velto::map::MapTileRepository* tileRepository = nullptr;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace velto::app {
 

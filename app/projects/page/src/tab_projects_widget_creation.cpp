@@ -146,11 +146,18 @@ void ProjectsWidget::cancelCreation() {
   clearFormTexts(branchForm);
   updateInspector();
   updateButtons();
-  // The closed form's keyboard focus would go on to whatever follows it in the window (the
-  // footer's zoom box): it comes back to the explorer, where the new entry is selected.
-  const QWidget* focused = QApplication::focusWidget();
-  if (isVisible() && (focused == nullptr || !isAncestorOf(focused) || !focused->isVisible()))
-    projectsTree->setFocus(Qt::OtherFocusReason);
+  // The explorer holds the new entry, selected.
+  keepKeyboardOnPage(projectsTree);
+}
+
+void ProjectsWidget::keepKeyboardOnPage(QWidget* fallback) {
+  if (fallback == nullptr)
+    fallback = editableHeadsTree->isVisible() ? editableHeadsTree : projectsTree;
+  // The window's own focus, also while a box of the page has the keyboard.
+  const QWidget* focused = window()->focusWidget();
+  if (isVisible() &&
+      (focused == nullptr || !isAncestorOf(focused) || !focused->isVisible() || !focused->isEnabled()))
+    fallback->setFocus(Qt::OtherFocusReason);
 }
 
 void ProjectsWidget::submitCreation() {

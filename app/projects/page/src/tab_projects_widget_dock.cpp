@@ -492,6 +492,9 @@ ProjectCommandInputs ProjectsWidget::commandInputs() const {
 void ProjectsWidget::updateButtons() {
   if (!actionStack)
     return;
+  // A button disabled while it has the keyboard would pass it on to the footer's zoom box.
+  const QWidget* focused = window()->focusWidget();
+  const bool keyboardHere = focused != nullptr && isAncestorOf(focused);
   const ProjectCommandState state = computeProjectCommandState(commandInputs());
   const std::pair<QWidget*, const CommandSlot*> commandSlots[] = {
       {databaseInspector->saveProfileButton, &state.newSourceCreate},
@@ -531,6 +534,8 @@ void ProjectsWidget::updateButtons() {
   networkOverview->openButton->setText(state.openNetworkText);
   applyNetworkActionText(state);
   applyCommitLabels(state);
+  if (keyboardHere)
+    keepKeyboardOnPage(nullptr);
 }
 
 void ProjectsWidget::refreshNetworkActionText() {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFont>
 #include <QIcon>
 #include <QLabel>
 #include <QStyle>
@@ -159,6 +160,11 @@ void ProjectsWidget::populateEditableHeads() {
     item->setSizeHint(0, QSize(0, 44));
     item->setIcon(0, icon);
     item->setToolTip(0, tipFormat.arg(row.project->name, row.branch->name, row.profile->name, state));
+    if (!openedHeadKey.isEmpty() && row.branch->key == openedHeadKey) {
+      QFont font = item->font(0);
+      font.setBold(true);
+      item->setFont(0, font);
+    }
   }
   editableHeadsTree->addTopLevelItems(items);
   noEditableHeadsLabel->setVisible(rows.isEmpty());
@@ -167,6 +173,13 @@ void ProjectsWidget::populateEditableHeads() {
     sidebarLayoutUpdate();
   if (selectionKind == Head)
     selectTreeItem(editableHeadsTree, QStringLiteral("h:") + selectionId, false);
+}
+
+void ProjectsWidget::setOpenedHead(const QString& branchKey) {
+  if (branchKey == openedHeadKey)
+    return;
+  openedHeadKey = branchKey;
+  populateEditableHeads();
 }
 
 void ProjectsWidget::selectTreeItem(QTreeWidget* tree, const QString& key, bool reveal) {

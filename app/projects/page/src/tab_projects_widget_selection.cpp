@@ -253,15 +253,24 @@ void ProjectsWidget::selectBranchByName(const QString& name) {
   }
 }
 
-// Opening the chosen network for editing comes with the branch commands; until then a choice in
-// the top bar selects only.
+// A choice in the tool bar opens what it names (the window confirms first): a project of the
+// database with one branch, or the branch chosen.
 void ProjectsWidget::selectToolbarProject(const QString& label) {
   selectProjectByName(label);
+  const ProjectPreviewData* project = currentProject();
+  if (project && project->fromDatabase && project->branches.size() == 1 &&
+      projectContextLabel(*project, profiles) == label)
+    requestNetworkOpen(*project, project->branches.first());
 }
 
 void ProjectsWidget::selectToolbarBranch(const QString& name) {
-  if (!name.isEmpty())
-    selectBranchByName(name);
+  if (name.isEmpty())
+    return;
+  selectBranchByName(name);
+  const ProjectPreviewData* project = currentProject();
+  const ProjectPreviewBranch* branch = currentBranch();
+  if (project && project->fromDatabase && branch && branch->name == name)
+    requestNetworkOpen(*project, *branch);
 }
 
 }  // namespace velto::app

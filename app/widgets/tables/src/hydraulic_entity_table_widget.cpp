@@ -119,19 +119,20 @@ HydraulicEntityTableWidget::HydraulicEntityTableWidget(HydraulicData* data, Infr
 
   connect(diagnosticsCombo, &QComboBox::currentIndexChanged, this,
           [this] { proxy->setDiagnosticsFilter(diagnosticsCombo->currentData().toInt()); });
-  connect(resetFiltersButton, &QPushButton::clicked, this, [this] {
-    {
-      const QSignalBlocker block(diagnosticsCombo);
-      diagnosticsCombo->setCurrentIndex(0);
-    }
-    bar->resetFilters();
-  });
+  connect(resetFiltersButton, &QPushButton::clicked, this, &HydraulicEntityTableWidget::resetAllFilters);
 
   view->sortByColumn(0, Qt::AscendingOrder);
   connect(view, &QTableView::clicked, this, [this](const QModelIndex& index) { openEntity(index); });
   buildFixedIdColumn();
 
+  shownNetwork = data->networkHydraulic().uuid;
   connect(data, &HydraulicData::signalNetworkLoaded, this, [this] {
+    // Filters belong to the network they were typed for: another network starts unfiltered,
+    // while an undo or a reload of the same one keeps them.
+    if (const QUuid loaded = hydraulicData->networkHydraulic().uuid; loaded != shownNetwork) {
+      shownNetwork = loaded;
+      resetAllFilters();
+    }
     resizeAfterRebuild = true;
     requestRebuild();
   });
@@ -165,6 +166,14 @@ HydraulicEntityTableWidget::HydraulicEntityTableWidget(HydraulicData* data, Infr
 }
 
 HydraulicEntityTableWidget::~HydraulicEntityTableWidget() = default;
+
+void HydraulicEntityTableWidget::resetAllFilters() {
+  {
+    const QSignalBlocker block(diagnosticsCombo);
+    diagnosticsCombo->setCurrentIndex(0);
+  }
+  bar->resetFilters();
+}
 
 void HydraulicEntityTableWidget::refreshUnits() {
   if (model->columnCount() > 0) {
@@ -210,6 +219,26 @@ void HydraulicEntityTableWidget::runRebuild() {
     view->resizeColumnsToContents();
     widenColumnsToTitlesAndFilters();
   }
+  fitIdColumn();
+}
+
+void HydraulicEntityTableWidget::fitIdColumn() {
+  if (model->columnCount() == 0) {
+    return;
+  }
+  // Every row counts, not only those the view samples: the longest ID may be anywhere.
+  const QFontMetrics metrics(view->font());
+  int widest = 0;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    widest = std::max(widest, metrics.horizontalAdvance(model->index(row, 0).data().toString()));
+  }
+  const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+  const int wanted = widest + 2 * margin + (view->showGrid() ? 1 : 0) + 8;
+  QHeaderView* header = view->horizontalHeader();
+  if (header->sectionSize(0) < wanted) {
+    header->resizeSection(0, wanted);
+  }
+  placeFixedIdColumn();
 }
 
 void HydraulicEntityTableWidget::widenColumnsToTitlesAndFilters() {
@@ -256,7 +285,8 @@ void HydraulicEntityTableWidget::buildFixedIdColumn() {
   header->setFixedHeight(view->horizontalHeader()->height());
   header->setDefaultAlignment(Qt::AlignCenter);
   header->setTextElideMode(Qt::ElideNone);
-  header->setSectionResizeMode(QHeaderView::Fixed);
+  // The fixed header lies over the table's own: its edge is the one the user drags to widen IDs.
+  header->setSectionResizeMode(QHeaderView::Interactive);
   header->setSortIndicatorShown(true);
   header->setSectionsClickable(true);
   idView->viewport()->setCursor(Qt::PointingHandCursor);
@@ -291,6 +321,11 @@ void HydraulicEntityTableWidget::buildFixedIdColumn() {
   connect(view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical) {
     if (logical == 0)
       placeFixedIdColumn();
+  });
+  connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+    QHeaderView* main = view->horizontalHeader();
+    if (logical == 0 && main->sectionSize(0) != size)
+      main->resizeSection(0, size);
   });
   // The ID column stays the first one: moving it away would leave the fixed copy over another.
   connect(view->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {

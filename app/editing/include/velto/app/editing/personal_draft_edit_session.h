@@ -87,6 +87,9 @@ public:
   QString historyNavigationStatus() const;
   void navigateHistory(bool backward);
   void navigateHistoryTo(const QJsonObject& target);
+  // Why the database will refuse a step into committed History from this cursor, for as long as
+  // the draft stays as it is; empty when it may take it.
+  static QString archivedStepRefusal(const QJsonObject& cursor);
   void branchHistoryPage(const QString& branchName, const QString& after,
                          PersonalWorkingCopyClient::CommitPageCompletion callback);
   void archivedActionPage(const QString& branchName, const QString& revisionId, int offset,
@@ -108,6 +111,9 @@ signals:
   // A History step left unfinished by an earlier session could no longer be finished (the draft
   // changed since, by a commit for one): it was dropped and the draft opens at its saved state.
   void historyIntentAbandoned(const QString& reason);
+  // An Undo, Redo or History jump that was not taken, with the reason: the draft is as it was and
+  // editing goes on.
+  void historyNavigationRefused(const QString& reason);
 
 private:
   qint64 nowMs() const;
@@ -157,6 +163,9 @@ private:
   void onReconciled(const QJsonObject& receipt, bool uncertain, const QString& error);
   void resumeHistoryAfterReconcile(bool applied, bool sameNetwork, const QString& newGeneration);
   void clearHistoryRecovery();
+  void confirmRefusedHistoryStep(const QString& error);
+  void dropRefusedHistoryStep();
+  void returnToEditing(const std::function<void(bool resumed)>& announce);
   // After a failed read of the cursor or summary: remembers why and asks again later.
   void retryHistoryCursor(const QString& error);
   bool readPendingSourceGeneration(quint64& source);
@@ -218,6 +227,9 @@ private:
   QJsonObject pendingSourceCursor_;
   int recoveryAttempts_ = 0;
   bool resumingAfterRestart_ = false;
+  // The database's refusal of the pending step, kept while a reconciliation proves the draft is
+  // still where the step left from.
+  QString refusedError_;
   // Opening reads the draft, then its network: a save that another process had in flight can land
   // between the two, so the draft is read again, a few times, before the session gives up.
   int hydrationRereads_ = 0;

@@ -275,6 +275,8 @@ public slots:
   void createProjectFromExample(const velto::app::BuiltinExampleRevision& example);
   void selectToolbarProject(const QString& label);
   void selectToolbarBranch(const QString& name);
+  // The branch whose HEAD the window edits (a page key; empty when none): its row reads bold.
+  void setOpenedHead(const QString& branchKey);
   void selectProjectByName(const QString& label);
   void selectBranchByName(const QString& name);
 
@@ -401,6 +403,9 @@ private:
                           QMessageBox::StandardButtons buttons,
                           std::function<void(QMessageBox::StandardButton)> done = {});
   void showHeadMessage(const HeadCommandMessage& message);
+  // After a form closed or the focused button was disabled: the keyboard comes back to `fallback`
+  // (null: the Editable HEADs list, or the explorer) instead of going on to the footer's zoom box.
+  void keepKeyboardOnPage(QWidget* fallback);
   void removePreviewSelection(int kind, const QString& id);
   void connectDeletionCommands();
 
@@ -411,6 +416,7 @@ private:
   QString currentBranchKey;
   int selectionKind = None;
   QString selectionId;
+  QString openedHeadKey;
   std::map<QString, std::unique_ptr<SourceSession>> sources;
   QList<ProjectPreviewData> previews;
   PreviewTranslationSources previewTranslationSources;  // demonstration texts as last translated

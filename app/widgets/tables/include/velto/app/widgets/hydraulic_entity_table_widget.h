@@ -10,6 +10,7 @@
 #include <velto/app/widgets/hydraulic_entity_filter_proxy_model.h>
 #include <velto/app/widgets/hydraulic_entity_table_model.h>
 
+#include <QUuid>
 #include <QWidget>
 
 class QComboBox;
@@ -50,6 +51,9 @@ private:
   void refreshUnits();
   void buildFixedIdColumn();
   void placeFixedIdColumn();
+  // The ID column at least as wide as the longest ID it shows.
+  void fitIdColumn();
+  void resetAllFilters();
   // Every column at least as wide as its title (with the sort mark) and its filter control.
   void widenColumnsToTitlesAndFilters();
 
@@ -66,6 +70,7 @@ private:
   bool rebuildPending = false;
   bool rebuildScheduled = false;
   bool resizeAfterRebuild = false;
+  QUuid shownNetwork;  // the network the filters were set on
 };
 
 class JunctionsWidget : public HydraulicEntityTableWidget {
