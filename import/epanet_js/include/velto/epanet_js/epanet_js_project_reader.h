@@ -1,8 +1,10 @@
 #pragma once
 
-// An epanet-js project database (an SQLite file) copied whole into memory: every user table with
-// its column names and rows, cells exactly as the SQLite driver gives them. The reader knows
-// nothing of what the tables mean; the converters read the snapshot by table and column name.
+// An epanet-js project database (an SQLite file) read into memory: the tables the conversion uses,
+// by name, with their stored columns and rows, cells exactly as the SQLite driver gives them. The
+// reader knows nothing of what the tables mean; the converters read the snapshot by table and
+// column name. The file comes from outside, so it is checked whole before anything is read and
+// every read is bounded (EpanetJsReadLimits).
 
 #include <QByteArray>
 #include <QList>
@@ -36,6 +38,17 @@ struct EpanetJsProjectSnapshot {
   const EpanetJsTableSnapshot* table(const QString& name) const;
 };
 
+// Far above any real project (the largest hold about 2,000 rows a table and a few megabytes), so
+// that only a damaged or hostile file meets them; each refusal names its limit.
+namespace EpanetJsReadLimits {
+inline constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
+inline constexpr qint64 maxRowsPerTable = 100000;
+// The longest text, blob or row SQLite may produce while reading.
+inline constexpr int maxCellBytes = 4 * 1024 * 1024;
+// Cells with their in-memory overhead, summed over every table read.
+inline constexpr qint64 maxSnapshotBytes = 96LL * 1024 * 1024;
+}  // namespace EpanetJsReadLimits
+
 struct EpanetJsProjectReadResult {
   bool ok = false;
   QString errorMessage;
@@ -43,12 +56,12 @@ struct EpanetJsProjectReadResult {
 };
 
 // Stateless; each read opens its own uniquely named connection, so reads on several threads at
-// once do not meet. The database is never written, and nothing is created beside it.
+// once do not meet. The database is never written, and nothing is created beside it or in the
+// temporary folder: SQLite reads the bytes in memory.
 class EpanetJsProjectReader {
 public:
   static bool hasSqliteHeader(const QByteArray& bytes);
   static EpanetJsProjectReadResult readFile(const QString& path);
-  // Through a temporary copy removed before the call returns.
   static EpanetJsProjectReadResult readBytes(const QByteArray& bytes);
 };
 
