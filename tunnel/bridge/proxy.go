@@ -13,6 +13,7 @@ import (
 	"strings"
 	"sync"
 	"sync/atomic"
+	"syscall"
 	"time"
 )
 
@@ -34,8 +35,12 @@ type proxyServer struct {
 	cancel      context.CancelFunc
 	wg          sync.WaitGroup
 
-	mu      sync.Mutex
-	clients map[net.Conn]net.Conn
+	// At most limit clients at once; negotiating holds those still in their
+	// greeting, request or dial, oldest first.
+	limit       int
+	mu          sync.Mutex
+	clients     map[net.Conn]net.Conn
+	negotiating []net.Conn
 
 	accepted    atomic.Uint64
 	active      atomic.Uint64
@@ -68,6 +73,7 @@ func newProxyServer(listener net.Listener, username, password string, dial dialF
 		dial:        dial,
 		negotiation: timing.proxyNegotiation,
 		dialLimit:   timing.proxyDial,
+		limit:       timing.proxyClientLimit,
 		ctx:         ctx,
 		cancel:      cancel,
 		clients:     make(map[net.Conn]net.Conn),
@@ -88,12 +94,37 @@ func (p *proxyServer) start() {
 	go p.accept()
 }
 
+// listenerConnectionLimit bounds the connections one listener of the process
+// holds: preferred, and never more than an eighth of the descriptors the
+// process may open, so that the listeners together leave most of them to the
+// database's own files.
+func listenerConnectionLimit(preferred int) int {
+	var limit syscall.Rlimit
+	if err := syscall.Getrlimit(syscall.RLIMIT_NOFILE, &limit); err == nil && limit.Cur/8 < uint64(preferred) {
+		if limit.Cur/8 < 8 {
+			return 8
+		}
+		return int(limit.Cur / 8)
+	}
+	return preferred
+}
+
 func (p *proxyServer) accept() {
 	defer p.wg.Done()
 	for {
 		client, err := p.listener.Accept()
 		if err != nil {
-			return
+			if p.ctx.Err() != nil || errors.Is(err, net.ErrClosed) {
+				return
+			}
+			// Out of descriptors, or a connection gone before it was taken:
+			// the listener goes on once some are free.
+			select {
+			case <-p.ctx.Done():
+				return
+			case <-time.After(50 * time.Millisecond):
+			}
+			continue
 		}
 		p.mu.Lock()
 		if p.ctx.Err() != nil {
@@ -101,17 +132,51 @@ func (p *proxyServer) accept() {
 			client.Close()
 			return
 		}
+		if !p.admitLocked() {
+			p.mu.Unlock()
+			client.Close()
+			continue
+		}
 		p.clients[client] = nil
+		p.negotiating = append(p.negotiating, client)
 		p.wg.Add(1)
 		p.mu.Unlock()
 		go func() {
 			p.handle(client)
 			p.mu.Lock()
 			delete(p.clients, client)
+			p.negotiatedLocked(client)
 			p.mu.Unlock()
 			client.Close()
 			p.wg.Done()
 		}()
+	}
+}
+
+// admitLocked makes room for one more client: at the limit the oldest client
+// still negotiating is closed (its handler then ends); when every client is
+// established, the new one is refused.
+func (p *proxyServer) admitLocked() bool {
+	if len(p.clients) < p.limit {
+		return true
+	}
+	if len(p.negotiating) == 0 {
+		return false
+	}
+	oldest := p.negotiating[0]
+	p.negotiating = p.negotiating[1:]
+	oldest.Close()
+	delete(p.clients, oldest)
+	return true
+}
+
+// negotiatedLocked takes a client off the negotiating list.
+func (p *proxyServer) negotiatedLocked(client net.Conn) {
+	for i, c := range p.negotiating {
+		if c == client {
+			p.negotiating = append(p.negotiating[:i], p.negotiating[i+1:]...)
+			return
+		}
 	}
 }
 
@@ -166,6 +231,7 @@ func (p *proxyServer) handle(client net.Conn) error {
 		return p.ctx.Err()
 	}
 	p.clients[client] = remote
+	p.negotiatedLocked(client)
 	p.mu.Unlock()
 
 	if _, err := client.Write(replyEstablished); err != nil {
