@@ -30,6 +30,7 @@ type proxyServer struct {
 	dial     dialFunction
 	// Limits of negotiation and dial, fixed when the proxy is made.
 	negotiation time.Duration
+	greeting    time.Duration
 	dialLimit   time.Duration
 	ctx         context.Context
 	cancel      context.CancelFunc
@@ -72,6 +73,7 @@ func newProxyServer(listener net.Listener, username, password string, dial dialF
 		password:    password,
 		dial:        dial,
 		negotiation: timing.proxyNegotiation,
+		greeting:    timing.proxyGreeting,
 		dialLimit:   timing.proxyDial,
 		limit:       timing.proxyClientLimit,
 		ctx:         ctx,
@@ -153,6 +155,13 @@ func (p *proxyServer) accept() {
 	}
 }
 
+func shorter(a, b time.Duration) time.Duration {
+	if a < b {
+		return a
+	}
+	return b
+}
+
 // admitLocked makes room for one more client: at the limit the oldest client
 // still negotiating is closed (its handler then ends); when every client is
 // established, the new one is refused.
@@ -203,10 +212,15 @@ func readExact(client net.Conn, buf []byte) error {
 
 // handle serves one client; the error only ends the connection.
 func (p *proxyServer) handle(client net.Conn) error {
-	client.SetDeadline(time.Now().Add(p.negotiation))
+	// A silent or trickling client holds its place for the greeting's short
+	// deadline only; the request and the dial then have the rest of the
+	// negotiation's.
+	begin := time.Now()
+	client.SetDeadline(begin.Add(shorter(p.greeting, p.negotiation)))
 	if err := p.authenticate(client); err != nil {
 		return err
 	}
+	client.SetDeadline(begin.Add(p.negotiation))
 	target, err := readDestination(client)
 	if err != nil {
 		client.Write(replyRefused)

@@ -383,3 +383,45 @@ func max(a, b int) int {
 	}
 	return b
 }
+
+// The greeting has its short deadline; a client past it keeps the rest of
+// the negotiation's for its request and the dial.
+func TestProxyGreetingHasAShortDeadlineWithinTheNegotiation(t *testing.T) {
+	saved := timing
+	t.Cleanup(func() { timing = saved })
+	timing.proxyGreeting = 200 * time.Millisecond
+	timing.proxyNegotiation = 5 * time.Second
+	p := startTestProxy(t, &recordingDial{})
+
+	silent, err := net.Dial("tcp4", p.listener.Addr().String())
+	if err != nil {
+		t.Fatal(err)
+	}
+	defer silent.Close()
+	begin := time.Now()
+	silent.SetReadDeadline(time.Now().Add(5 * time.Second))
+	if n, err := silent.Read(make([]byte, 1)); n != 0 || err != io.EOF {
+		t.Fatalf("silent client read %d %v, want the proxy's close", n, err)
+	}
+	if elapsed := time.Since(begin); elapsed > 2*time.Second {
+		t.Fatalf("silent client closed after %v, not at the greeting's deadline", elapsed)
+	}
+
+	greeted, err := net.Dial("tcp4", p.listener.Addr().String())
+	if err != nil {
+		t.Fatal(err)
+	}
+	defer greeted.Close()
+	greeted.Write(goodAuth)
+	replies := make([]byte, 4)
+	greeted.SetReadDeadline(time.Now().Add(5 * time.Second))
+	if _, err := io.ReadFull(greeted, replies); err != nil || replies[3] != 0 {
+		t.Fatalf("authentication gave %v %v", replies, err)
+	}
+	time.Sleep(500 * time.Millisecond)
+	greeted.Write([]byte{5, 1, 0, 1, 127, 0, 0, 1, 0, 80})
+	reply := make([]byte, 10)
+	if _, err := io.ReadFull(greeted, reply); err != nil || reply[1] != 0 {
+		t.Fatalf("request after the greeting's deadline gave %v %v", reply, err)
+	}
+}

@@ -11,6 +11,7 @@ import (
 // that the tests can drive them.
 type bridgeTiming struct {
 	proxyNegotiation         time.Duration // client deadline while negotiating
+	proxyGreeting            time.Duration // within it, the greeting and authentication
 	proxyClientLimit         int           // connections the proxy holds at once
 	proxyDial                time.Duration // limit of one dial through the tunnel
 	reresolveCheckInterval   time.Duration
@@ -22,8 +23,9 @@ type bridgeTiming struct {
 }
 
 var timing = bridgeTiming{
+	proxyNegotiation: 15 * time.Second,
 	// As the database listener's deadline for a request head.
-	proxyNegotiation:         3 * time.Second,
+	proxyGreeting:            3 * time.Second,
 	proxyClientLimit:         listenerConnectionLimit(256),
 	proxyDial:                15 * time.Second,
 	reresolveCheckInterval:   5 * time.Second,
