@@ -249,17 +249,53 @@ std::optional<QStringList> storedColumns(QSqlDatabase& database, const QString& 
   return columns;
 }
 
+// A map node with its variant, besides the payload the variant owns.
+constexpr qint64 kCellOverheadBytes = 96;
+
 qint64 accountedCellBytes(const QVariant& value) {
-  // A map node with its variant, and the payload the variant owns.
-  constexpr qint64 cell_overhead = 64;
   switch (value.typeId()) {
     case QMetaType::QString:
-      return cell_overhead + 2 * qint64(value.toString().size());
+      return kCellOverheadBytes + 2 * qint64(value.toString().size());
     case QMetaType::QByteArray:
-      return cell_overhead + value.toByteArray().size();
+      return kCellOverheadBytes + value.toByteArray().size();
     default:
-      return cell_overhead;
+      return kCellOverheadBytes;
   }
+}
+
+// What the rows of a table would take in memory, asked of SQLite before a row is read, so that a
+// file whose rows would not fit is refused without reading them.
+std::optional<qint64> projectedTableBytes(QSqlDatabase& database, const QString& name,
+                                          const QStringList& columns, qint64 rows, QString& error) {
+  QStringList payloads;
+  for (const QString& column : columns) {
+    const QString cell = quotedSqlIdentifier(column);
+    payloads << QStringLiteral(
+                    "total(CASE typeof(%1) WHEN 'text' THEN 2 * length(%1) WHEN 'blob' THEN length(%1) "
+                    "ELSE 0 END)")
+                    .arg(cell);
+  }
+  QSqlQuery sizes(database);
+  if (!sizes.exec(QStringLiteral("SELECT %1 FROM %2")
+                      .arg(payloads.join(QStringLiteral(", ")), quotedSqlIdentifier(name))) ||
+      !sizes.next()) {
+    error = tableReadFailure(name, sizes.lastError());
+    return std::nullopt;
+  }
+  double payload = 0.0;
+  for (int field = 0; field < int(columns.size()); ++field) {
+    payload += sizes.value(field).toDouble();
+  }
+  return qint64(payload) + rows * qint64(columns.size()) * kCellOverheadBytes;
+}
+
+QString snapshotTooLargeMessage(const QString& name, qint64 bytes) {
+  return refusedFileMessage(
+      QStringLiteral(
+          "with table '%1' the project would take %2 bytes in memory, more than the limit of %3 bytes.")
+          .arg(name)
+          .arg(bytes)
+          .arg(EpanetJsReadLimits::maxSnapshotBytes));
 }
 
 bool readKnownTable(QSqlDatabase& database, const QString& name, bool withRows, qint64& bytesRead,
@@ -288,6 +324,15 @@ bool readKnownTable(QSqlDatabase& database, const QString& name, bool withRows, 
               .arg(EpanetJsReadLimits::maxRowsPerTable));
       return false;
     }
+    const std::optional<qint64> projected =
+        projectedTableBytes(database, name, table.columns, rows, result.errorMessage);
+    if (!projected) {
+      return false;
+    }
+    if (bytesRead + *projected > EpanetJsReadLimits::maxSnapshotBytes) {
+      result.errorMessage = snapshotTooLargeMessage(name, bytesRead + *projected);
+      return false;
+    }
     QStringList selected;
     for (const QString& column : table.columns) {
       selected << quotedSqlIdentifier(column);
@@ -312,10 +357,7 @@ bool readKnownTable(QSqlDatabase& database, const QString& name, bool withRows, 
         row.insert(table.columns.at(field), value);
       }
       if (bytesRead > EpanetJsReadLimits::maxSnapshotBytes) {
-        result.errorMessage = refusedFileMessage(
-            QStringLiteral("reading table '%1' passes the limit of %2 bytes read from a project.")
-                .arg(name)
-                .arg(EpanetJsReadLimits::maxSnapshotBytes));
+        result.errorMessage = snapshotTooLargeMessage(name, bytesRead);
         return false;
       }
       table.rows.append(std::move(row));

@@ -302,6 +302,14 @@ TEST_F(EpanetJsReaderTest, HostileFilesAreReadWithinTheirLimitsOrRefused) {
     QString message;  // empty: read; else the start of the refusal
   };
   const QString refused = QStringLiteral("The project file is refused: ");
+  QStringList columns;
+  QStringList ones;
+  for (int column = 0; column < 299; ++column) {
+    columns << QStringLiteral("c%1").arg(column);
+    ones << QStringLiteral("1");
+  }
+  const QString manyColumns = columns.join(", ");
+  const QString manyOnes = ones.join(", ");
   const QList<Case> cases{
       {"computed column in a table never read",
        {"CREATE TABLE extra (a, b GENERATED ALWAYS AS (" + hundredMegabytes + "))",
@@ -334,7 +342,15 @@ TEST_F(EpanetJsReaderTest, HostileFilesAreReadWithinTheirLimitsOrRefused) {
        {"WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 300099) "
         "INSERT INTO junctions (id, label, coord_x, coord_y, elevation) SELECT i, 'J' || i, 10.0, 50.0, 1.0 "
         "FROM n"},
-       refused + "table 'junctions' holds 300002 rows, more than the limit of 100000 rows a table."},
+       refused + "table 'junctions' holds 300002 rows, more than the limit of 250000 rows a table."},
+      {"tiny cells in many columns of curves",
+       {"CREATE TABLE curves (id, " + manyColumns + ")",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO curves SELECT i, " +
+            manyOnes + " FROM n"},
+       refused +
+           "with table 'curves' the project would take 576000000 bytes in memory, more than the limit of "
+           "536870912 bytes."},
       {"cell beyond the cell limit",
        {"UPDATE junctions SET label = zeroblob(5 * 1024 * 1024) WHERE id = 2"},
        refused + "a row of table 'junctions' holds more than the limit of 4194304 bytes."},

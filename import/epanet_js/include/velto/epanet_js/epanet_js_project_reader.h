@@ -38,15 +38,17 @@ struct EpanetJsProjectSnapshot {
   const EpanetJsTableSnapshot* table(const QString& name) const;
 };
 
-// Far above any real project (the largest hold about 2,000 rows a table and a few megabytes), so
-// that only a damaged or hostile file meets them; each refusal names its limit.
+// Far above any real project (the largest hold about 2,000 rows a table and a few megabytes) and
+// above the generated 100,000-junction project of the import's benchmark, so that only a damaged
+// or hostile file meets them; each refusal names its limit. The memory a project's rows would take
+// is asked of SQLite before they are read, so a file refused for it costs no more than its bytes.
 namespace EpanetJsReadLimits {
 inline constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
-inline constexpr qint64 maxRowsPerTable = 100000;
+inline constexpr qint64 maxRowsPerTable = 250000;
 // The longest text, blob or row SQLite may produce while reading.
 inline constexpr int maxCellBytes = 4 * 1024 * 1024;
 // Cells with their in-memory overhead, summed over every table read.
-inline constexpr qint64 maxSnapshotBytes = 96LL * 1024 * 1024;
+inline constexpr qint64 maxSnapshotBytes = 512LL * 1024 * 1024;
 }  // namespace EpanetJsReadLimits
 
 struct EpanetJsProjectReadResult {
