@@ -1,6 +1,8 @@
 #include <velto/map_server/copernicus_download.h>
 
 #include <velto/map_server/copernicus_raster.h>
+#include <velto/map_server/copernicus_terrain_provider.h>
+#include <velto/map_server/owner_only_cache.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -249,8 +251,7 @@ bool fetchCopernicusSourceForIntegrationTest(const QString& cacheRoot, const QSt
 namespace {
 
 bool copernicusCellFilePresent(const QString& path) {
-  const QFileInfo info(path);
-  return info.exists() && info.isFile() && info.isReadable() && info.size() > 0;
+  return copernicusSourceCellProblem(path).isEmpty();
 }
 
 void copernicusRemovePair(const QString& path) {
@@ -316,7 +317,7 @@ CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cache
     return result;
   }
   const QString directory = QFileInfo(path).path();
-  if (!QDir().mkpath(directory)) {
+  if (!makeOwnerOnlyDirectory(directory)) {
     result.status = Status::StorageFailed;
     result.message =
         QStringLiteral("Failed to create Copernicus provider cache directory: %1").arg(directory);
@@ -600,6 +601,7 @@ CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cache
                     inconsistent.arg(QStringLiteral("%1 (%2)").arg(replyUrl, problem)));
   }
   QFile::remove(path);  // an empty file of that name counts as absent
+  QFile::remove(copernicusSourceRecordPath(path));
   if (!QFile::rename(assembledPath, path)) {
     QFile::remove(incomingPath);
     QFile::remove(assembledPath);
@@ -608,6 +610,11 @@ CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cache
   }
   QFile::remove(incomingPath);
   copernicusRemovePair(path);
+  if (!recordCopernicusSourceCell(path)) {
+    QFile::remove(path);
+    return failWith(Status::StorageFailed,
+                    QStringLiteral("Failed to record the downloaded Copernicus source: %1").arg(path));
+  }
   result.status = Status::Ready;
   result.downloaded = true;
   return result;

@@ -1,6 +1,10 @@
 #include <velto/map_server/copernicus_terrain_provider.h>
 
 #include <velto/map_server/copernicus_download.h>
+#include <velto/map_server/owner_only_cache.h>
+
+#include <QCryptographicHash>
+#include <QSaveFile>
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace velto::map_server {
 
@@ -51,8 +56,81 @@ QString copernicusSourceTileCachePath(const QString& root, const CopernicusSourc
 }
 
 bool copernicusSourceCellAvailableLocally(const QString& root, const CopernicusSourceAddress& cell) {
-  const QFileInfo info(copernicusSourceTileCachePath(root, cell));
-  return info.exists() && info.isFile() && info.isReadable() && info.size() > 0;
+  return copernicusSourceCellProblem(copernicusSourceTileCachePath(root, cell)).isEmpty();
+}
+
+QString copernicusSourceRecordPath(const QString& cellPath) {
+  return cellPath + QStringLiteral(".sha256");
+}
+
+namespace {
+
+constexpr char kCopernicusRecordMagic[] = "VELTO-COPERNICUS-CELL-1";
+
+std::optional<QByteArray> copernicusFileDigest(const QString& path, qint64* length) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return std::nullopt;
+  }
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&file)) {
+    return std::nullopt;
+  }
+  *length = file.pos();
+  return hash.result().toHex();
+}
+
+}  // namespace
+
+bool recordCopernicusSourceCell(const QString& cellPath) {
+  qint64 length = 0;
+  const std::optional<QByteArray> digest = copernicusFileDigest(cellPath, &length);
+  if (!digest || length <= 0 || !QFile::setPermissions(cellPath, QFile::ReadOwner | QFile::WriteOwner)) {
+    return false;
+  }
+  QSaveFile record(copernicusSourceRecordPath(cellPath));
+  if (!record.open(QIODevice::WriteOnly) || !restrictFileToOwner(record)) {
+    return false;
+  }
+  const QByteArray text =
+      QByteArray(kCopernicusRecordMagic) + '\n' + QByteArray::number(length) + '\n' + *digest + '\n';
+  if (record.write(text) != text.size()) {
+    record.cancelWriting();
+    return false;
+  }
+  return record.commit();
+}
+
+QString copernicusSourceCellProblem(const QString& cellPath) {
+  const QFileInfo info(cellPath);
+  if (!info.exists() || info.isSymLink() || !info.isFile() || info.size() <= 0) {
+    return QStringLiteral("not cached");
+  }
+  const QString recordPath = copernicusSourceRecordPath(cellPath);
+  for (const QString& path : {cellPath, recordPath}) {
+    if (const QString reason = untrustedCacheEntryReason(path); !reason.isEmpty()) {
+      return QStringLiteral("%1 is %2").arg(path, reason);
+    }
+  }
+  QFile record(recordPath);
+  if (!record.open(QIODevice::ReadOnly)) {
+    return QStringLiteral("no download record beside it");
+  }
+  const QList<QByteArray> parts = record.read(256).split('\n');
+  if (parts.size() != 4 || parts[0] != kCopernicusRecordMagic || !parts[3].isEmpty()) {
+    return QStringLiteral("its download record is damaged");
+  }
+  bool lengthOk = false;
+  const qint64 recordedLength = parts[1].toLongLong(&lengthOk);
+  if (!lengthOk || recordedLength != info.size()) {
+    return QStringLiteral("it holds %1 bytes where %2 were downloaded").arg(info.size()).arg(parts[1]);
+  }
+  qint64 length = 0;
+  const std::optional<QByteArray> digest = copernicusFileDigest(cellPath, &length);
+  if (!digest || length != recordedLength || *digest != parts[2]) {
+    return QStringLiteral("its bytes differ from those downloaded");
+  }
+  return {};
 }
 
 void insertCopernicusSourceAddress(CopernicusSourceSet& set, const CopernicusSourceAddress& cell) {
@@ -403,6 +481,7 @@ TerrainSourceDeletionResult CopernicusTerrainProvider::deleteSourceData(
         continue;
       }
       if (QFile::remove(path)) {
+        QFile::remove(copernicusSourceRecordPath(path));
         ++result.deletedCount;
       } else {
         result.succeeded = false;

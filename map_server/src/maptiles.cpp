@@ -1,5 +1,7 @@
 #include <velto/map_server/maptiles.h>
 
+#include <velto/map_server/owner_only_cache.h>
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -49,7 +51,7 @@ QByteArray readRasterTileFile(const QString& path) {
     return {};
   }
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  if (!untrustedCacheEntryReason(path).isEmpty() || !file.open(QIODevice::ReadOnly)) {
     return {};
   }
   return file.readAll();
@@ -290,9 +292,9 @@ QString MapTiles::providerCachePath(const QString& providerId) {
       directory =
           QDir(base).filePath(QStringLiteral("variants/%1").arg(QString::fromLatin1(fingerprint.left(16))));
     }
-  } else if (QDir().mkpath(base)) {
+  } else if (makeOwnerOnlyDirectory(base)) {
     QSaveFile save(markerPath);
-    if (save.open(QIODevice::WriteOnly)) {
+    if (save.open(QIODevice::WriteOnly) && restrictFileToOwner(save)) {
       if (save.write(fingerprint) == fingerprint.size()) {
         save.commit();
       } else {
@@ -320,12 +322,12 @@ bool MapTiles::saveMapTile(const QByteArray& image, const QString& path) {
   }
   const QString file = base + u'.' + type;
   const QString directory = QFileInfo(file).absolutePath();
-  if (!QDir(directory).exists() && !QDir().mkpath(directory)) {
+  if (!makeOwnerOnlyDirectory(directory)) {
     qWarning() << "Failed to create tile directory:" << directory;
     return false;
   }
   QSaveFile save(file);
-  if (!save.open(QIODevice::WriteOnly)) {
+  if (!save.open(QIODevice::WriteOnly) || !restrictFileToOwner(save)) {
     qWarning() << "Failed to open tile cache file:" << file << save.errorString();
     return false;
   }
@@ -601,7 +603,8 @@ MapTiles::TileRequestResult MapTiles::getTileForHttp(const QString& providerId, 
           });
   watcher->setFuture(QtConcurrent::run(&cacheReadPool_, [file, size]() -> QByteArray {
     QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
+    // A tile another account could have written is a miss, and downloaded again.
+    if (!untrustedCacheEntryReason(file).isEmpty() || !in.open(QIODevice::ReadOnly)) {
       return {};
     }
     QByteArray bytes = in.read(size + 1);

@@ -149,7 +149,7 @@ bool TerrainData::ensureStorageDirectory(const QString& path, const QString& lab
     }
     return false;
   };
-  if (!QDir().mkpath(path)) {
+  if (!makeOwnerOnlyDirectory(path)) {
     return fail(QStringLiteral("Failed to create %1 directory: %2"));
   }
   const QFileInfo info(path);
@@ -175,7 +175,7 @@ bool TerrainData::ensureNormalizedTileDirectory(const QString& directory, QStrin
     }
     return info.isDir();
   }
-  if (QDir().mkpath(directory)) {
+  if (makeOwnerOnlyDirectory(directory)) {
     return true;
   }
   // Another process may have created it meanwhile.
@@ -346,6 +346,10 @@ TerrainTileLookupResult TerrainData::readNormalizedTile(const QString& dataset,
   if (path.isEmpty() || !info.exists()) {
     return notCached();
   }
+  // A tile another account could have written is not ours to serve; the fill replaces it.
+  if (!untrustedEntries_.admit(path)) {
+    return notCached();
+  }
   // Another process may remove the file between the checks (a deletion, or a filler replacing a
   // tile): then it is simply not cached, not unreadable.
   if (!info.isFile() || !info.isReadable()) {
@@ -385,6 +389,11 @@ TerrainTileLookupResult TerrainData::readNormalizedTile(const QString& dataset,
     return terrainLookupFailure(
         TerrainTileLookupStatus::CorruptTile,
         QStringLiteral("Normalized terrain tile metadata does not match its cache path: %1").arg(path));
+  }
+  if (const QString problem = terrainTileHeightProblem(*tile); !problem.isEmpty()) {
+    return terrainLookupFailure(
+        TerrainTileLookupStatus::CorruptTile,
+        QStringLiteral("Normalized terrain tile %1 is unusable: %2").arg(path, problem));
   }
   TerrainTileLookupResult result;
   result.status = TerrainTileLookupStatus::Ready;
@@ -470,6 +479,11 @@ TerrainTileLookupResult TerrainData::storeProviderTile(const TerrainProvider& pr
                                                        const TerrainProviderTileResult& produced,
                                                        const QString& dataset,
                                                        const TerrainTileAddress& address) const {
+  if (const QString problem = terrainTileHeightProblem(*produced.tile); !problem.isEmpty()) {
+    return terrainLookupFailure(TerrainTileLookupStatus::ProviderError,
+                                QStringLiteral("The terrain tile made by provider %1 is unusable: %2")
+                                    .arg(provider.providerId(), problem));
+  }
   QString error;
   const QByteArray bytes = encodeTerrainTile(*produced.tile, &error);
   if (bytes.isEmpty()) {
@@ -483,7 +497,7 @@ TerrainTileLookupResult TerrainData::storeProviderTile(const TerrainProvider& pr
     return terrainLookupFailure(TerrainTileLookupStatus::TileReadError, error);
   }
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
+  if (!file.open(QIODevice::WriteOnly) || !restrictFileToOwner(file)) {
     return terrainLookupFailure(
         TerrainTileLookupStatus::TileReadError,
         QStringLiteral("Failed to create normalized terrain tile %1: %2").arg(path, file.errorString()));

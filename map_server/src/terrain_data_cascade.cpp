@@ -372,7 +372,7 @@ TerrainProviderTileResult TerrainData::fetchNormalizedFromUpstreams(const QStrin
         return terrainCascadeResult(TerrainProviderFetchStatus::SourceReadError, error);
       }
       QSaveFile file(path);
-      if (!file.open(QIODevice::WriteOnly)) {
+      if (!file.open(QIODevice::WriteOnly) || !restrictFileToOwner(file)) {
         return terrainCascadeResult(TerrainProviderFetchStatus::SourceReadError, file.errorString());
       }
       if (file.write(verdict.tile) != verdict.tile.size()) {

@@ -62,6 +62,19 @@ std::uint32_t terrainPayloadCrc(const unsigned char* payload) {
 
 }  // namespace
 
+QString terrainTileHeightProblem(const TerrainTile& tile) {
+  for (const float height : tile.elevations) {
+    if (!std::isnan(height) &&
+        (height < kTerrainLowestPossibleHeightM || height > kTerrainHighestPossibleHeightM)) {
+      return QStringLiteral("it holds a height of %1 m, outside the possible %2..%3 m")
+          .arg(double(height), 0, 'f', 1)
+          .arg(kTerrainLowestPossibleHeightM)
+          .arg(kTerrainHighestPossibleHeightM);
+    }
+  }
+  return {};
+}
+
 bool isValidTerrainTileAddress(const TerrainTileAddress& address) {
   if (address.z < 0 || address.z > 30) {
     return false;

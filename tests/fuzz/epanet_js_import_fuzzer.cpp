@@ -23,13 +23,12 @@ void check(bool condition) {
 bool knownReaderMessage(const QString& message) {
   static const QStringList exact{
       QStringLiteral("The selected file is not a SQLite database."),
-      QStringLiteral("Could not create temporary storage for the epanet-js project."),
-      QStringLiteral("Could not prepare the epanet-js project for SQLite import."),
       QStringLiteral("Qt SQLite driver QSQLITE is not available."),
       QStringLiteral("The SQLite database does not contain a recognizable epanet-js project schema.")};
-  static const QStringList prefixes{QStringLiteral("Could not open SQLite project: "),
-                                    QStringLiteral("Could not enumerate SQLite tables: "),
-                                    QStringLiteral("Could not read table '")};
+  static const QStringList prefixes{
+      QStringLiteral("The project file is damaged or incomplete: "),
+      QStringLiteral("The project file is refused: "), QStringLiteral("Could not open SQLite project: "),
+      QStringLiteral("Could not enumerate SQLite tables: "), QStringLiteral("Could not read table '")};
   if (exact.contains(message)) {
     return true;
   }

@@ -39,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
   }
+  // The bytes as downloaded: what the reader makes of them is what is fuzzed.
+  if (size > 0) {
+    check(server::recordCopernicusSourceCell(path));
+  }
   {
     server::CopernicusRasterSet set(dir.path(), false);
     server::CopernicusRaster* raster = set.raster(cell);

@@ -247,6 +247,9 @@ TEST(CopernicusReader, RefusesWhatIsNotAGlo30CellWithItsReason) {
       file.seek(0);
       file.write(item.damage == RefusalCase::Damage::Truncate ? bytes.left(bytes.size() / 2)
                                                               : QByteArray("<html>not found</html>"));
+      file.close();
+      // Recorded as downloaded, so that the reader, not the record, is what refuses it.
+      ASSERT_TRUE(recordCopernicusSourceCell(path));
     }
     CopernicusRasterSet set(fixture.root(), false);
     EXPECT_EQ(set.raster(kReaderCell), nullptr);

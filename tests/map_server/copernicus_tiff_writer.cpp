@@ -142,6 +142,9 @@ bool writeCopernicusTestTiff(const QString& path, const CopernicusSourceAddress&
   TIFFClose(tif);
   if (!ok) {
     *error = QStringLiteral("libtiff refused to write %1").arg(path);
+  } else if (!recordCopernicusSourceCell(path)) {
+    *error = QStringLiteral("cannot record %1 as downloaded").arg(path);
+    ok = false;
   }
   return ok;
 }
@@ -174,7 +177,9 @@ bool patchCopernicusTestTiffTag(const QString& path, std::uint16_t tag, std::uin
       std::memcpy(bytes.data() + at + 8, &value, 4);
     }
     file.seek(0);
-    return file.write(bytes) == bytes.size();
+    const bool written = file.write(bytes) == bytes.size();
+    file.close();
+    return written && recordCopernicusSourceCell(path);
   }
   return false;
 }

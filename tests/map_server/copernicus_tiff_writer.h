@@ -42,12 +42,13 @@ using CopernicusHeightFunction = std::function<float(std::uint32_t column, std::
 std::vector<float> copernicusTestHeights(const CopernicusSourceAddress& cell, std::uint32_t width,
                                          std::uint32_t height, float noData);
 
-// Writes the file; false with the reason when libtiff refuses.
+// Writes the file and records it as downloaded; false with the reason when libtiff refuses.
 bool writeCopernicusTestTiff(const QString& path, const CopernicusSourceAddress& cell,
                              const CopernicusTiffLayout& layout, const std::vector<float>& heights,
                              QString* error);
 
-// Sets the value of a short or long entry of the first directory of a little-endian classic TIFF.
+// Sets the value of a short or long entry of the first directory of a little-endian classic TIFF,
+// recording the changed file as downloaded.
 bool patchCopernicusTestTiffTag(const QString& path, std::uint16_t tag, std::uint32_t value);
 
 }  // namespace velto::map_server::test

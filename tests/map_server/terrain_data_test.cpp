@@ -1,5 +1,11 @@
 #include <velto/map_server/terrain_data.h>
 
+#include <velto/map_server/copernicus_terrain_provider.h>
+#include <velto/map_server/maptiles.h>
+#include <velto/map_server/owner_only_cache.h>
+
+#include "owner_only_modes.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <random>
@@ -408,7 +416,10 @@ TEST_F(TerrainStoreTest, ALockFileThatCannotBeCreatedIsReportedWithItsReasonAtOn
   ASSERT_TRUE(QDir().mkpath(folder));
   const QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-  ASSERT_TRUE(QFile::setPermissions(root.path(), readable | QFile::WriteOwner));
+  // The cache's folders are the owner's alone; this test opens the way down to the tile's folder.
+  for (QString at = QFileInfo(folder).path(); at.startsWith(root.path()); at = QFileInfo(at).path()) {
+    ASSERT_TRUE(QFile::setPermissions(at, readable | QFile::WriteOwner));
+  }
   ASSERT_TRUE(QFile::setPermissions(folder, readable));
   const bool asRoot = ::geteuid() == 0;
   if (asRoot) {
@@ -428,6 +439,147 @@ TEST_F(TerrainStoreTest, ALockFileThatCannotBeCreatedIsReportedWithItsReasonAtOn
                                               .toStdString());
   EXPECT_LT(elapsed, 400);  // the fill wait is 400 ms: a timeout would have used all of it
   EXPECT_TRUE(calls.isEmpty());
+}
+
+mode_t storeEntryMode(const QString& path) {
+  struct stat info {};
+  return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+QStringList* capturedStoreWarnings = nullptr;
+QtMessageHandler previousStoreHandler = nullptr;
+
+void captureStoreWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (capturedStoreWarnings != nullptr && type == QtWarningMsg) {
+    capturedStoreWarnings->append(message);
+  }
+  if (previousStoreHandler != nullptr) {
+    previousStoreHandler(type, context, message);
+  }
+}
+
+TerrainProviderTileResult unavailableTile(const TerrainTileAddress&) {
+  return {TerrainProviderFetchStatus::SourceUnavailable, std::nullopt, TerrainDataOrigin::Unknown,
+          "no source"};
+}
+
+// The caches are the user's alone whatever the umask: the tile store's folders and tiles, a
+// source cell with its download record, and the imagery cache.
+TEST_F(TerrainStoreTest, FoldersAndFilesAreOwnerOnlyWhateverTheUmask) {
+  for (const mode_t mask : {mode_t(000), mode_t(022)}) {
+    SCOPED_TRACE(mask);
+    const velto::test::UmaskScope scoped(mask);
+    const QString cache =
+        root.filePath(QStringLiteral("umask-%1/velto/terrain").arg(mask, 3, 8, QLatin1Char('0')));
+    TerrainData& terrain =
+        store(true, [&cache](TerrainData::Config& config) { config.cacheDirectory = cache; });
+    const TerrainTileLookupResult tile = terrain.terrainTile(kStoreDataset, {9, 10, 20}, true);
+    ASSERT_EQ(tile.status, LookupStatus::Ready) << tile.message.toStdString();
+
+    const QString cell = terrain.storagePaths().providerCacheDirectory + "/copernicus/glo30/cell.tif";
+    ASSERT_TRUE(makeOwnerOnlyDirectory(QFileInfo(cell).path()));
+    writeFile(cell, QByteArray(4096, 'c'));
+    ASSERT_TRUE(recordCopernicusSourceCell(cell));
+    ASSERT_TRUE(MapTiles::saveMapTile(QByteArray("\x89PNG\r\n\x1a\n", 8), cache + "/maptiles/osm/3/2/1.png"));
+    EXPECT_EQ(velto::test::looseEntries(cache.toStdString()), std::vector<std::string>());
+  }
+}
+
+// A tile owned by another user or writable by others is never served: it is told once, and the
+// provider's tile replaces it with the user's own.
+TEST_F(TerrainStoreTest, PlantedTilesAreIgnoredToldOnceAndFilledAnew) {
+  struct Case {
+    const char* name;
+    uid_t owner;
+    mode_t mode;
+  };
+  const QList<Case> cases{{"another user's", 65534, 0644},
+                          {"group-writable", ::geteuid(), 0664},
+                          {"writable by anyone", ::geteuid(), 0666}};
+  const TerrainTileAddress address{10, 500, 300};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString cache = root.filePath(QString::fromLatin1(c.name));
+    TerrainData& terrain =
+        store(true, [&cache](TerrainData::Config& config) { config.cacheDirectory = cache; });
+    const QString path = tilePath(address);
+    const QByteArray planted = encodeTerrainTile(storeTestTile(address, kStoreDataset, 4000.0F));
+    writeFile(path, planted);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.mode), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), c.owner, c.owner), 0);
+
+    // While nothing can fill it, the planted tile stays unused and is told once.
+    provider->answer = unavailableTile;
+    QStringList warnings;
+    capturedStoreWarnings = &warnings;
+    previousStoreHandler = qInstallMessageHandler(captureStoreWarnings);
+    for (int round = 0; round < 3; ++round) {
+      const TerrainTileLookupResult refused = terrain.terrainTile(kStoreDataset, address, true);
+      EXPECT_NE(refused.status, LookupStatus::Ready);
+      EXPECT_NE(refused.data, planted);
+    }
+    qInstallMessageHandler(previousStoreHandler);
+    capturedStoreWarnings = nullptr;
+    EXPECT_EQ(warnings.filter(path).size(), 1) << warnings.join('\n').toStdString();
+
+    provider->answer = [](const TerrainTileAddress& a) {
+      return TerrainProviderTileResult{
+          TerrainProviderFetchStatus::Ready, storeTestTile(a), TerrainDataOrigin::Remote, {}};
+    };
+    calls.clear();
+    const TerrainTileLookupResult filled = terrain.terrainTile(kStoreDataset, address, true);
+    ASSERT_EQ(filled.status, LookupStatus::Ready) << filled.message.toStdString();
+    EXPECT_EQ(calls.size(), 1);
+    EXPECT_EQ(filled.data, encodeTerrainTile(storeTestTile(address)));
+    EXPECT_TRUE(untrustedCacheEntryReason(path).isEmpty());
+    EXPECT_EQ(storeEntryMode(path), mode_t(0600));
+  }
+}
+
+// A height no terrain has makes the tile unusable with its reason, from the provider or the cache.
+TEST_F(TerrainStoreTest, ImpossibleHeightsMakeTheTileUnusable) {
+  struct Case {
+    const char* name;
+    float height;
+    bool usable;
+  };
+  const QList<Case> cases{{"Dead Sea shore", -430.0F, true},  {"Everest", 8849.0F, true},
+                          {"no data", std::nanf(""), true},   {"below -500 m", -3831.0F, false},
+                          {"above 9,000 m", 58730.0F, false}, {"just above", 9000.5F, false}};
+  const TerrainTileAddress address{11, 1000, 700};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString cache = root.filePath(QString::fromLatin1(c.name));
+    TerrainData& terrain =
+        store(true, [&cache](TerrainData::Config& config) { config.cacheDirectory = cache; });
+    const auto damaged = [&c](const TerrainTileAddress& a) {
+      TerrainTile tile = storeTestTile(a, kStoreDataset, 300.0F);
+      tile.elevations[kTerrainTileSampleCount / 2] = c.height;
+      return tile;
+    };
+    provider->answer = [&damaged](const TerrainTileAddress& a) {
+      return TerrainProviderTileResult{
+          TerrainProviderFetchStatus::Ready, damaged(a), TerrainDataOrigin::Remote, {}};
+    };
+    const TerrainTileLookupResult fromProvider = terrain.terrainTile(kStoreDataset, address, true);
+    EXPECT_EQ(fromProvider.status == LookupStatus::Ready, c.usable) << fromProvider.message.toStdString();
+    if (c.usable) {
+      continue;
+    }
+    EXPECT_EQ(fromProvider.status, LookupStatus::ProviderError);
+    EXPECT_TRUE(fromProvider.message.contains("outside the possible -500..9000 m"))
+        << fromProvider.message.toStdString();
+    EXPECT_TRUE(fromProvider.data.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(tilePath(address)));
+
+    // The same tile already in the cache, the user's own.
+    writeFile(tilePath(address), encodeTerrainTile(damaged(address)));
+    provider->answer = unavailableTile;
+    const TerrainTileLookupResult cached = terrain.terrainTile(kStoreDataset, address, true);
+    EXPECT_EQ(cached.status, LookupStatus::CorruptTile);
+    EXPECT_TRUE(cached.message.contains("is unusable: it holds a height of")) << cached.message.toStdString();
+    EXPECT_TRUE(cached.data.isEmpty());
+  }
 }
 
 // Each answer of the provider pass, and the messages when no provider produces the tile.

@@ -3,6 +3,7 @@
 // skipped instead of stopping the database.
 
 #include "local_commit_support.h"
+#include "owner_only_modes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,37 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class UmaskScope {
-public:
-  explicit UmaskScope(mode_t mask) : saved_(::umask(mask)) {}
-  ~UmaskScope() { ::umask(saved_); }
-  UmaskScope(const UmaskScope&) = delete;
-  UmaskScope& operator=(const UmaskScope&) = delete;
-
-private:
-  mode_t saved_;
-};
-
-// Every entry below `root` (and `root`) whose permission bits are not 0700 for folders or 0600
-// for files, with its mode.
-std::vector<std::string> looseEntries(const fs::path& root) {
-  std::vector<std::string> loose;
-  const auto check = [&](const fs::path& path) {
-    struct stat info {};
-    ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
-    const mode_t expected = S_ISDIR(info.st_mode) ? 0700 : 0600;
-    if ((info.st_mode & 07777) != expected) {
-      char mode[8];
-      std::snprintf(mode, sizeof(mode), "%04o", static_cast<unsigned>(info.st_mode & 07777));
-      loose.push_back(path.lexically_relative(root.parent_path()).string() + " " + mode);
-    }
-  };
-  check(root);
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    check(entry.path());
-  }
-  return loose;
-}
+using velto::test::looseEntries;
+using velto::test::UmaskScope;
 
 TEST(DatabaseFileModes, EveryFolderAndFileIsTheUsersAloneUnderAnyUmask) {
   for (const mode_t mask : {mode_t{0}, mode_t{022}}) {

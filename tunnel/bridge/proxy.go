@@ -13,6 +13,7 @@ import (
 	"strings"
 	"sync"
 	"sync/atomic"
+	"syscall"
 	"time"
 )
 
@@ -29,13 +30,18 @@ type proxyServer struct {
 	dial     dialFunction
 	// Limits of negotiation and dial, fixed when the proxy is made.
 	negotiation time.Duration
+	greeting    time.Duration
 	dialLimit   time.Duration
 	ctx         context.Context
 	cancel      context.CancelFunc
 	wg          sync.WaitGroup
 
-	mu      sync.Mutex
-	clients map[net.Conn]net.Conn
+	// At most limit clients at once; negotiating holds those still in their
+	// greeting, request or dial, oldest first.
+	limit       int
+	mu          sync.Mutex
+	clients     map[net.Conn]net.Conn
+	negotiating []net.Conn
 
 	accepted    atomic.Uint64
 	active      atomic.Uint64
@@ -67,7 +73,9 @@ func newProxyServer(listener net.Listener, username, password string, dial dialF
 		password:    password,
 		dial:        dial,
 		negotiation: timing.proxyNegotiation,
+		greeting:    timing.proxyGreeting,
 		dialLimit:   timing.proxyDial,
+		limit:       timing.proxyClientLimit,
 		ctx:         ctx,
 		cancel:      cancel,
 		clients:     make(map[net.Conn]net.Conn),
@@ -88,12 +96,37 @@ func (p *proxyServer) start() {
 	go p.accept()
 }
 
+// listenerConnectionLimit bounds the connections one listener of the process
+// holds: preferred, and never more than an eighth of the descriptors the
+// process may open, so that the listeners together leave most of them to the
+// database's own files.
+func listenerConnectionLimit(preferred int) int {
+	var limit syscall.Rlimit
+	if err := syscall.Getrlimit(syscall.RLIMIT_NOFILE, &limit); err == nil && limit.Cur/8 < uint64(preferred) {
+		if limit.Cur/8 < 8 {
+			return 8
+		}
+		return int(limit.Cur / 8)
+	}
+	return preferred
+}
+
 func (p *proxyServer) accept() {
 	defer p.wg.Done()
 	for {
 		client, err := p.listener.Accept()
 		if err != nil {
-			return
+			if p.ctx.Err() != nil || errors.Is(err, net.ErrClosed) {
+				return
+			}
+			// Out of descriptors, or a connection gone before it was taken:
+			// the listener goes on once some are free.
+			select {
+			case <-p.ctx.Done():
+				return
+			case <-time.After(50 * time.Millisecond):
+			}
+			continue
 		}
 		p.mu.Lock()
 		if p.ctx.Err() != nil {
@@ -101,17 +134,58 @@ func (p *proxyServer) accept() {
 			client.Close()
 			return
 		}
+		if !p.admitLocked() {
+			p.mu.Unlock()
+			client.Close()
+			continue
+		}
 		p.clients[client] = nil
+		p.negotiating = append(p.negotiating, client)
 		p.wg.Add(1)
 		p.mu.Unlock()
 		go func() {
 			p.handle(client)
 			p.mu.Lock()
 			delete(p.clients, client)
+			p.negotiatedLocked(client)
 			p.mu.Unlock()
 			client.Close()
 			p.wg.Done()
 		}()
+	}
+}
+
+func shorter(a, b time.Duration) time.Duration {
+	if a < b {
+		return a
+	}
+	return b
+}
+
+// admitLocked makes room for one more client: at the limit the oldest client
+// still negotiating is closed (its handler then ends); when every client is
+// established, the new one is refused.
+func (p *proxyServer) admitLocked() bool {
+	if len(p.clients) < p.limit {
+		return true
+	}
+	if len(p.negotiating) == 0 {
+		return false
+	}
+	oldest := p.negotiating[0]
+	p.negotiating = p.negotiating[1:]
+	oldest.Close()
+	delete(p.clients, oldest)
+	return true
+}
+
+// negotiatedLocked takes a client off the negotiating list.
+func (p *proxyServer) negotiatedLocked(client net.Conn) {
+	for i, c := range p.negotiating {
+		if c == client {
+			p.negotiating = append(p.negotiating[:i], p.negotiating[i+1:]...)
+			return
+		}
 	}
 }
 
@@ -138,10 +212,15 @@ func readExact(client net.Conn, buf []byte) error {
 
 // handle serves one client; the error only ends the connection.
 func (p *proxyServer) handle(client net.Conn) error {
-	client.SetDeadline(time.Now().Add(p.negotiation))
+	// A silent or trickling client holds its place for the greeting's short
+	// deadline only; the request and the dial then have the rest of the
+	// negotiation's.
+	begin := time.Now()
+	client.SetDeadline(begin.Add(shorter(p.greeting, p.negotiation)))
 	if err := p.authenticate(client); err != nil {
 		return err
 	}
+	client.SetDeadline(begin.Add(p.negotiation))
 	target, err := readDestination(client)
 	if err != nil {
 		client.Write(replyRefused)
@@ -166,6 +245,7 @@ func (p *proxyServer) handle(client net.Conn) error {
 		return p.ctx.Err()
 	}
 	p.clients[client] = remote
+	p.negotiatedLocked(client)
 	p.mu.Unlock()
 
 	if _, err := client.Write(replyEstablished); err != nil {

@@ -303,3 +303,125 @@ func FuzzReadDestination(f *testing.F) {
 		}
 	})
 }
+
+// A flood of silent connections holds at most the limit of clients: each new
+// one sheds the oldest still negotiating, an established relay is never shed,
+// and a client that negotiates promptly is served during the flood.
+func TestProxyFloodIsBoundedAndShedsTheOldestNegotiatingFirst(t *testing.T) {
+	saved := timing
+	t.Cleanup(func() { timing = saved })
+	timing.proxyClientLimit = 8
+	p := startTestProxy(t, &recordingDial{})
+	relay := connectThrough(t, p)
+	defer relay.Close()
+
+	var flood []net.Conn
+	defer func() {
+		for _, conn := range flood {
+			conn.Close()
+		}
+	}()
+	most := 0
+	for i := 0; i < 200; i++ {
+		conn, err := net.Dial("tcp4", p.listener.Addr().String())
+		if err != nil {
+			t.Fatal(err)
+		}
+		flood = append(flood, conn)
+		if i%20 == 19 {
+			// The flood's first connections are closed by the proxy; the last ones stay.
+			waitFor(t, func() bool {
+				p.mu.Lock()
+				defer p.mu.Unlock()
+				return len(p.clients) == timing.proxyClientLimit
+			})
+		}
+		p.mu.Lock()
+		most = max(most, len(p.clients))
+		p.mu.Unlock()
+		if i == 100 {
+			served := connectThrough(t, p)
+			served.Close()
+		}
+	}
+	if most > timing.proxyClientLimit {
+		t.Fatalf("%d clients held at once, limit %d", most, timing.proxyClientLimit)
+	}
+	flood[0].SetReadDeadline(time.Now().Add(5 * time.Second))
+	if n, err := flood[0].Read(make([]byte, 1)); n != 0 || err != io.EOF {
+		t.Fatalf("the oldest silent connection read %d %v, want the proxy's close", n, err)
+	}
+	// The relay established before the flood still carries bytes.
+	relay.Write([]byte("still here"))
+	got := make([]byte, 10)
+	relay.SetReadDeadline(time.Now().Add(5 * time.Second))
+	if _, err := io.ReadFull(relay, got); err != nil || string(got) != "still here" {
+		t.Fatalf("relay gave %q %v", got, err)
+	}
+}
+
+// connectThrough negotiates a relay to the echo server.
+func connectThrough(t *testing.T, p *proxyServer) net.Conn {
+	t.Helper()
+	conn, err := net.Dial("tcp4", p.listener.Addr().String())
+	if err != nil {
+		t.Fatal(err)
+	}
+	conn.Write(append(append([]byte(nil), goodAuth...), 5, 1, 0, 1, 127, 0, 0, 1, 0, 80))
+	reply := make([]byte, 2+2+10)
+	conn.SetReadDeadline(time.Now().Add(5 * time.Second))
+	if _, err := io.ReadFull(conn, reply); err != nil || reply[4+1] != 0 {
+		t.Fatalf("negotiation gave %v %v", reply, err)
+	}
+	conn.SetReadDeadline(time.Time{})
+	return conn
+}
+
+func max(a, b int) int {
+	if a > b {
+		return a
+	}
+	return b
+}
+
+// The greeting has its short deadline; a client past it keeps the rest of
+// the negotiation's for its request and the dial.
+func TestProxyGreetingHasAShortDeadlineWithinTheNegotiation(t *testing.T) {
+	saved := timing
+	t.Cleanup(func() { timing = saved })
+	timing.proxyGreeting = 200 * time.Millisecond
+	timing.proxyNegotiation = 5 * time.Second
+	p := startTestProxy(t, &recordingDial{})
+
+	silent, err := net.Dial("tcp4", p.listener.Addr().String())
+	if err != nil {
+		t.Fatal(err)
+	}
+	defer silent.Close()
+	begin := time.Now()
+	silent.SetReadDeadline(time.Now().Add(5 * time.Second))
+	if n, err := silent.Read(make([]byte, 1)); n != 0 || err != io.EOF {
+		t.Fatalf("silent client read %d %v, want the proxy's close", n, err)
+	}
+	if elapsed := time.Since(begin); elapsed > 2*time.Second {
+		t.Fatalf("silent client closed after %v, not at the greeting's deadline", elapsed)
+	}
+
+	greeted, err := net.Dial("tcp4", p.listener.Addr().String())
+	if err != nil {
+		t.Fatal(err)
+	}
+	defer greeted.Close()
+	greeted.Write(goodAuth)
+	replies := make([]byte, 4)
+	greeted.SetReadDeadline(time.Now().Add(5 * time.Second))
+	if _, err := io.ReadFull(greeted, replies); err != nil || replies[3] != 0 {
+		t.Fatalf("authentication gave %v %v", replies, err)
+	}
+	time.Sleep(500 * time.Millisecond)
+	greeted.Write([]byte{5, 1, 0, 1, 127, 0, 0, 1, 0, 80})
+	reply := make([]byte, 10)
+	if _, err := io.ReadFull(greeted, reply); err != nil || reply[1] != 0 {
+		t.Fatalf("request after the greeting's deadline gave %v %v", reply, err)
+	}
+}

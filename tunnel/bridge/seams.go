@@ -11,6 +11,8 @@ import (
 // that the tests can drive them.
 type bridgeTiming struct {
 	proxyNegotiation         time.Duration // client deadline while negotiating
+	proxyGreeting            time.Duration // within it, the greeting and authentication
+	proxyClientLimit         int           // connections the proxy holds at once
 	proxyDial                time.Duration // limit of one dial through the tunnel
 	reresolveCheckInterval   time.Duration
 	firstHandshakeStaleAfter time.Duration
@@ -21,7 +23,10 @@ type bridgeTiming struct {
 }
 
 var timing = bridgeTiming{
-	proxyNegotiation:         15 * time.Second,
+	proxyNegotiation: 15 * time.Second,
+	// As the database listener's deadline for a request head.
+	proxyGreeting:            3 * time.Second,
+	proxyClientLimit:         listenerConnectionLimit(256),
 	proxyDial:                15 * time.Second,
 	reresolveCheckInterval:   5 * time.Second,
 	firstHandshakeStaleAfter: 15 * time.Second,

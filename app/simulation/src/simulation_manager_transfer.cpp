@@ -18,14 +18,15 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velto::app {
 
@@ -187,8 +188,9 @@ void SimulationManager::importNetworkProjectContent(QString file_name, QByteArra
   finishEpanetNetworkImport(result, window);
 }
 
-// The conversion occupies the GUI thread: the busy dialog is shown first and the work starts 50 ms
-// later, once it has painted. One epanet-js import is pending at a time; another file is dropped.
+// The project is read and converted on a worker thread, so that the window stays responsive behind
+// the busy dialog whatever the file holds; the result is installed here, on the GUI thread. One
+// epanet-js import is pending at a time; another file is dropped.
 void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByteArray& bytes) {
   if (epanetJsImportInProgress) {
     return;
@@ -207,12 +209,15 @@ void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByt
   connect(this, &QObject::destroyed, busy, &QWidget::close);
   QPointer<QProgressDialog> indicator(busy);
   QPointer<SimulationManager> self(this);
-  QTimer::singleShot(50, Qt::PreciseTimer, this, [self, indicator, window, bytes] {
+  using velto::epanet_js::EpanetJsProjectImportResult;
+  auto* conversion = new QFutureWatcher<EpanetJsProjectImportResult>(this);
+  connect(conversion, &QFutureWatcherBase::finished, this, [self, indicator, window, conversion] {
+    conversion->deleteLater();
     if (self.isNull()) {
       return;
     }
     using namespace velto::epanet_js;
-    const EpanetJsProjectImportResult imported = EpanetJsProjectImporter::importBytes(bytes);
+    const EpanetJsProjectImportResult imported = conversion->result();
     self->epanetJsImportInProgress = false;
     if (!indicator.isNull()) {
       indicator->close();
@@ -265,6 +270,8 @@ void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByt
           tr("The epanet-js project was imported, but %1 warning(s) were reported.").arg(warnings), details);
     }
   });
+  conversion->setFuture(
+      QtConcurrent::run([bytes] { return velto::epanet_js::EpanetJsProjectImporter::importBytes(bytes); }));
 }
 
 void SimulationManager::finishEpanetNetworkImport(const EpanetResultImport& result, QWidget* parent) {

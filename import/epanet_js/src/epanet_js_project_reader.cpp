@@ -3,14 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryFile>
-#include <QUrl>
 #include <QUuid>
 
-#include <memory>
+#include <sqlite3.h>
+
 #include <optional>
 
 namespace velto::epanet_js {
@@ -122,8 +122,275 @@ QString quotedSqlIdentifier(QString name) {
   return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-// Reads every user table over an open connection; nothing is written. The database is opened as
-// immutable, so SQLite makes no -wal, -shm or journal file beside it and takes no lock.
+QString damagedFileMessage(const QString& reason) {
+  return QStringLiteral("The project file is damaged or incomplete: %1").arg(reason);
+}
+
+QString refusedFileMessage(const QString& reason) {
+  return QStringLiteral("The project file is refused: %1").arg(reason);
+}
+
+quint32 bigEndianAt(const QByteArray& bytes, qsizetype offset, int width) {
+  quint32 value = 0;
+  for (int i = 0; i < width; ++i) {
+    value = (value << 8) | static_cast<quint8>(bytes.at(offset + i));
+  }
+  return value;
+}
+
+// SQLite reads a page past the end of a cut file as zeros and may then take a truncated table for
+// a complete one, so the size is compared with what the header states before anything is read.
+std::optional<QString> headerDisagreement(const QByteArray& bytes) {
+  constexpr qsizetype header_bytes = 100;
+  if (bytes.size() < header_bytes) {
+    return QStringLiteral("it holds %1 bytes, less than the %2-byte SQLite header.")
+        .arg(bytes.size())
+        .arg(header_bytes);
+  }
+  const quint32 stored_page_size = bigEndianAt(bytes, 16, 2);
+  const qint64 page_size = stored_page_size == 1 ? 65536 : stored_page_size;
+  if (page_size < 512 || (page_size & (page_size - 1)) != 0) {
+    return QStringLiteral("its header states a page size of %1 bytes.").arg(stored_page_size);
+  }
+  // The page count is current only when the header's change counter equals its version-valid-for
+  // number; otherwise SQLite derives the count from the file size.
+  const quint32 page_count = bigEndianAt(bytes, 28, 4);
+  const bool count_current = page_count != 0 && bigEndianAt(bytes, 24, 4) == bigEndianAt(bytes, 92, 4);
+  if (count_current && bytes.size() != page_size * page_count) {
+    return QStringLiteral("it holds %1 bytes where its header states %2 pages of %3 bytes.")
+        .arg(bytes.size())
+        .arg(page_count)
+        .arg(page_size);
+  }
+  if (bytes.size() % page_size != 0) {
+    return QStringLiteral("it holds %1 bytes, not a whole number of its %2-byte pages.")
+        .arg(bytes.size())
+        .arg(page_size);
+  }
+  return std::nullopt;
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& database) {
+  const QVariant handle = database.driver()->handle();
+  if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+    return nullptr;
+  }
+  return *static_cast<sqlite3* const*>(handle.data());
+}
+
+// The driver resets the statement before it reports, which leaves only SQLite's text of the code.
+bool isTooBig(const QSqlError& error) {
+  return error.databaseText() == QString::fromUtf8(sqlite3_errstr(SQLITE_TOOBIG));
+}
+
+QString tableReadFailure(const QString& name, const QSqlError& error) {
+  if (isTooBig(error)) {
+    return refusedFileMessage(QStringLiteral("a row of table '%1' holds more than the limit of %2 bytes.")
+                                  .arg(name)
+                                  .arg(EpanetJsReadLimits::maxCellBytes));
+  }
+  return QStringLiteral("Could not read table '%1': %2").arg(name, error.text());
+}
+
+struct KnownTableEntry {
+  QString type;
+  QString sql;
+};
+
+// The known names as the schema holds them, compared exactly (SQLite itself would resolve "Pipes"
+// for pipes, which the converters must not see).
+std::optional<QMap<QString, KnownTableEntry>> knownSchemaEntries(QSqlDatabase& database, QString& error) {
+  QSqlQuery list(database);
+  list.setForwardOnly(true);
+  if (!list.exec(
+          QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view')"))) {
+    error = QStringLiteral("Could not enumerate SQLite tables: %1").arg(list.lastError().text());
+    return std::nullopt;
+  }
+  QMap<QString, KnownTableEntry> entries;
+  while (list.next()) {
+    const QString name = list.value(1).toString();
+    if (knownEpanetJsTables().contains(name)) {
+      entries.insert(name, {list.value(0).toString(), list.value(2).toString()});
+    }
+  }
+  if (list.lastError().isValid()) {
+    error = QStringLiteral("Could not enumerate SQLite tables: %1").arg(list.lastError().text());
+    return std::nullopt;
+  }
+  return entries;
+}
+
+// The table's stored columns in declaration order; a computed column is refused, because its
+// expression would run on every read.
+std::optional<QStringList> storedColumns(QSqlDatabase& database, const QString& name, QString& error) {
+  QSqlQuery info(database);
+  info.setForwardOnly(true);
+  info.prepare(QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?)"));
+  info.addBindValue(name);
+  if (!info.exec()) {
+    error = QStringLiteral("Could not read table '%1': %2").arg(name, info.lastError().text());
+    return std::nullopt;
+  }
+  QStringList columns;
+  while (info.next()) {
+    const int hidden = info.value(1).toInt();
+    if (hidden != 0) {
+      error = refusedFileMessage(QStringLiteral("column '%1' of table '%2' is computed, not stored.")
+                                     .arg(info.value(0).toString(), name));
+      return std::nullopt;
+    }
+    columns << info.value(0).toString();
+  }
+  if (info.lastError().isValid()) {
+    error = QStringLiteral("Could not read table '%1': %2").arg(name, info.lastError().text());
+    return std::nullopt;
+  }
+  return columns;
+}
+
+// A map node with its variant, besides the payload the variant owns.
+constexpr qint64 kCellOverheadBytes = 96;
+
+qint64 accountedCellBytes(const QVariant& value) {
+  switch (value.typeId()) {
+    case QMetaType::QString:
+      return kCellOverheadBytes + 2 * qint64(value.toString().size());
+    case QMetaType::QByteArray:
+      return kCellOverheadBytes + value.toByteArray().size();
+    default:
+      return kCellOverheadBytes;
+  }
+}
+
+// What the rows of a table would take in memory, asked of SQLite before a row is read, so that a
+// file whose rows would not fit is refused without reading them.
+std::optional<qint64> projectedTableBytes(QSqlDatabase& database, const QString& name,
+                                          const QStringList& columns, qint64 rows, QString& error) {
+  QStringList payloads;
+  for (const QString& column : columns) {
+    const QString cell = quotedSqlIdentifier(column);
+    payloads << QStringLiteral(
+                    "total(CASE typeof(%1) WHEN 'text' THEN 2 * length(%1) WHEN 'blob' THEN length(%1) "
+                    "ELSE 0 END)")
+                    .arg(cell);
+  }
+  QSqlQuery sizes(database);
+  if (!sizes.exec(QStringLiteral("SELECT %1 FROM %2")
+                      .arg(payloads.join(QStringLiteral(", ")), quotedSqlIdentifier(name))) ||
+      !sizes.next()) {
+    error = tableReadFailure(name, sizes.lastError());
+    return std::nullopt;
+  }
+  double payload = 0.0;
+  for (int field = 0; field < int(columns.size()); ++field) {
+    payload += sizes.value(field).toDouble();
+  }
+  return qint64(payload) + rows * qint64(columns.size()) * kCellOverheadBytes;
+}
+
+QString snapshotTooLargeMessage(const QString& name, qint64 bytes) {
+  return refusedFileMessage(
+      QStringLiteral(
+          "with table '%1' the project would take %2 bytes in memory, more than the limit of %3 bytes.")
+          .arg(name)
+          .arg(bytes)
+          .arg(EpanetJsReadLimits::maxSnapshotBytes));
+}
+
+bool readKnownTable(QSqlDatabase& database, const QString& name, bool withRows, qint64& bytesRead,
+                    EpanetJsProjectReadResult& result) {
+  std::optional<QStringList> columns = storedColumns(database, name, result.errorMessage);
+  if (!columns) {
+    return false;
+  }
+  EpanetJsTableSnapshot table;
+  table.name = name;
+  table.columns = *columns;
+  if (withRows) {
+    QSqlQuery count(database);
+    if (!count.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quotedSqlIdentifier(name))) ||
+        !count.next()) {
+      result.errorMessage =
+          QStringLiteral("Could not read table '%1': %2").arg(name, count.lastError().text());
+      return false;
+    }
+    const qint64 rows = count.value(0).toLongLong();
+    if (rows > EpanetJsReadLimits::maxRowsPerTable) {
+      result.errorMessage = refusedFileMessage(
+          QStringLiteral("table '%1' holds %2 rows, more than the limit of %3 rows a table.")
+              .arg(name)
+              .arg(rows)
+              .arg(EpanetJsReadLimits::maxRowsPerTable));
+      return false;
+    }
+    const std::optional<qint64> projected =
+        projectedTableBytes(database, name, table.columns, rows, result.errorMessage);
+    if (!projected) {
+      return false;
+    }
+    if (bytesRead + *projected > EpanetJsReadLimits::maxSnapshotBytes) {
+      result.errorMessage = snapshotTooLargeMessage(name, bytesRead + *projected);
+      return false;
+    }
+    QStringList selected;
+    for (const QString& column : table.columns) {
+      selected << quotedSqlIdentifier(column);
+    }
+    QSqlQuery query(database);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT %1 FROM %2")
+                        .arg(selected.join(QStringLiteral(", ")), quotedSqlIdentifier(name)))) {
+      result.errorMessage = tableReadFailure(name, query.lastError());
+      return false;
+    }
+    const int fieldCount = int(table.columns.size());
+    table.rows.reserve(rows);
+    while (query.next()) {
+      if (table.rows.size() >= EpanetJsReadLimits::maxRowsPerTable) {
+        break;  // the count above already refuses more; a changing file ends here
+      }
+      EpanetJsRow row;
+      for (int field = 0; field < fieldCount; ++field) {
+        const QVariant value = query.value(field);
+        bytesRead += accountedCellBytes(value);
+        row.insert(table.columns.at(field), value);
+      }
+      if (bytesRead > EpanetJsReadLimits::maxSnapshotBytes) {
+        result.errorMessage = snapshotTooLargeMessage(name, bytesRead);
+        return false;
+      }
+      table.rows.append(std::move(row));
+    }
+    if (query.lastError().isValid()) {
+      result.errorMessage = tableReadFailure(name, query.lastError());
+      return false;
+    }
+  }
+  result.snapshot.tables.insert(name, std::move(table));
+  return true;
+}
+
+bool passesIntegrityCheck(QSqlDatabase& database, EpanetJsProjectReadResult& result) {
+  QSqlQuery check(database);
+  check.setForwardOnly(true);
+  if (!check.exec(QStringLiteral("PRAGMA integrity_check(1)")) || !check.next()) {
+    result.errorMessage = damagedFileMessage(
+        QStringLiteral("SQLite's integrity check could not run (%1).").arg(check.lastError().text()));
+    return false;
+  }
+  const QString verdict = check.value(0).toString();
+  if (verdict != QLatin1String("ok")) {
+    result.errorMessage =
+        damagedFileMessage(QStringLiteral("SQLite's integrity check reports \"%1\".").arg(verdict));
+    return false;
+  }
+  return true;
+}
+
+// Reads the tables the conversion uses, by name, over an open connection; nothing is written.
+// Tables that only count towards recognition are read without their rows; any other table is
+// never touched.
 void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result) {
   {
     QSqlQuery pragma(database);
@@ -131,56 +398,35 @@ void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result)
     // so that a damaged page is refused instead of being read past.
     pragma.exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
     pragma.exec(QStringLiteral("PRAGMA cell_size_check=ON"));
+    pragma.exec(QStringLiteral("PRAGMA query_only=ON"));
     if (pragma.exec(QStringLiteral("PRAGMA user_version")) && pragma.next()) {
       result.snapshot.userVersion = pragma.value(0).toInt();
     }
   }
-  QStringList names;
-  {
-    QSqlQuery list(database);
-    if (!list.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
-                                  "'sqlite_%' ORDER BY name"))) {
-      result.errorMessage =
-          QStringLiteral("Could not enumerate SQLite tables: %1").arg(list.lastError().text());
-      return;
-    }
-    while (list.next()) {
-      names << list.value(0).toString();
-    }
-    if (list.lastError().isValid()) {
-      result.errorMessage =
-          QStringLiteral("Could not enumerate SQLite tables: %1").arg(list.lastError().text());
-      return;
-    }
+  if (!passesIntegrityCheck(database, result)) {
+    return;
   }
-  for (const QString& name : names) {
-    QSqlQuery query(database);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT * FROM %1").arg(quotedSqlIdentifier(name)))) {
-      result.errorMessage =
-          QStringLiteral("Could not read table '%1': %2").arg(name, query.lastError().text());
+  QString error;
+  const std::optional<QMap<QString, KnownTableEntry>> entries = knownSchemaEntries(database, error);
+  if (!entries) {
+    result.errorMessage = error;
+    return;
+  }
+  qint64 bytesRead = 0;
+  for (auto entry = entries->constBegin(); entry != entries->constEnd(); ++entry) {
+    const QString& name = entry.key();
+    if (entry->type != QLatin1String("table")) {
+      result.errorMessage = refusedFileMessage(QStringLiteral("'%1' is a view, not a table.").arg(name));
       return;
     }
-    EpanetJsTableSnapshot table;
-    table.name = name;
-    const QSqlRecord record = query.record();
-    const int fieldCount = record.count();
-    for (int field = 0; field < fieldCount; ++field) {
-      table.columns << record.fieldName(field);
-    }
-    while (query.next()) {
-      EpanetJsRow row;
-      for (int field = 0; field < fieldCount; ++field) {
-        row.insert(table.columns.at(field), query.value(field));
-      }
-      table.rows.append(std::move(row));
-    }
-    if (query.lastError().isValid()) {
-      result.errorMessage =
-          QStringLiteral("Could not read table '%1': %2").arg(name, query.lastError().text());
+    if (entry->sql.trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)) {
+      result.errorMessage = refusedFileMessage(QStringLiteral("'%1' is a virtual table.").arg(name));
       return;
     }
-    result.snapshot.tables.insert(name, std::move(table));
+    const bool withRows = name != QLatin1String("scenarios") && name != QLatin1String("selection_sets");
+    if (!readKnownTable(database, name, withRows, bytesRead, result)) {
+      return;
+    }
   }
   if (looksLikeEpanetJs(result.snapshot)) {
     result.ok = true;
@@ -190,7 +436,46 @@ void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result)
   }
 }
 
-EpanetJsProjectReadResult readDatabasePath(const QString& path) {
+// The bytes are handed to SQLite as an in-memory database, so no copy is ever written to disk.
+void readDeserialized(QSqlDatabase& database, const QByteArray& bytes, EpanetJsProjectReadResult& result) {
+  sqlite3* handle = sqliteHandle(database);
+  if (handle == nullptr) {
+    result.errorMessage = QStringLiteral("Could not open SQLite project: the driver gives no SQLite handle.");
+    return;
+  }
+  sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, EpanetJsReadLimits::maxCellBytes);
+  // A database in write-ahead-log mode is read as a rollback one: its log is not part of the bytes.
+  // SQLite never writes a read-only image, so the caller's bytes are used in place.
+  QByteArray image = bytes;
+  if (image.at(18) == 2 || image.at(19) == 2) {
+    image[18] = 1;
+    image[19] = 1;
+  }
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<char*>(image.constData()));
+  const int code =
+      sqlite3_deserialize(handle, "main", data, image.size(), image.size(), SQLITE_DESERIALIZE_READONLY);
+  if (code != SQLITE_OK) {
+    result.errorMessage =
+        QStringLiteral("Could not open SQLite project: %1").arg(QString::fromUtf8(sqlite3_errstr(code)));
+    return;
+  }
+  readOpenDatabase(database, result);
+}
+
+QString fileTooLargeMessage(qint64 size) {
+  return refusedFileMessage(
+      QStringLiteral("it holds %1 bytes, more than the limit of %2 bytes a project file.")
+          .arg(size)
+          .arg(EpanetJsReadLimits::maxFileBytes));
+}
+
+EpanetJsProjectReadResult readDatabaseBytes(const QByteArray& bytes) {
+  if (bytes.size() > EpanetJsReadLimits::maxFileBytes) {
+    return failedEpanetJsRead(fileTooLargeMessage(bytes.size()));
+  }
+  if (const std::optional<QString> disagreement = headerDisagreement(bytes)) {
+    return failedEpanetJsRead(damagedFileMessage(*disagreement));
+  }
   if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
     return failedEpanetJsRead(QStringLiteral("Qt SQLite driver QSQLITE is not available."));
   }
@@ -199,15 +484,12 @@ EpanetJsProjectReadResult readDatabasePath(const QString& path) {
   EpanetJsProjectReadResult result;
   {
     QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    const QString uri = QStringLiteral("file:%1?mode=ro&immutable=1")
-                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(path, QByteArrayLiteral("/"))));
-    database.setDatabaseName(uri);
-    database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    database.setDatabaseName(QStringLiteral(":memory:"));
     if (!database.open()) {
       result.errorMessage =
           QStringLiteral("Could not open SQLite project: %1").arg(database.lastError().text());
     } else {
-      readOpenDatabase(database, result);
+      readDeserialized(database, bytes, result);
       database.close();
     }
   }
@@ -227,29 +509,22 @@ EpanetJsProjectReadResult EpanetJsProjectReader::readFile(const QString& path) {
     return failedEpanetJsRead(QStringLiteral("Could not open project file '%1'.").arg(path));
   }
   const QByteArray head = file.read(16);
-  file.close();
   if (!hasSqliteHeader(head)) {
     return failedEpanetJsRead(QStringLiteral("The selected file is not a SQLite database."));
   }
-  return readDatabasePath(path);
+  if (file.size() > EpanetJsReadLimits::maxFileBytes) {
+    return failedEpanetJsRead(fileTooLargeMessage(file.size()));
+  }
+  const QByteArray bytes = head + file.readAll();
+  file.close();
+  return readDatabaseBytes(bytes);
 }
 
 EpanetJsProjectReadResult EpanetJsProjectReader::readBytes(const QByteArray& bytes) {
   if (!hasSqliteHeader(bytes)) {
     return failedEpanetJsRead(QStringLiteral("The selected file is not a SQLite database."));
   }
-  QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/velto-epanet-js-XXXXXX.ejsdb"));
-  copy.setAutoRemove(true);
-  if (!copy.open()) {
-    return failedEpanetJsRead(
-        QStringLiteral("Could not create temporary storage for the epanet-js project."));
-  }
-  if (copy.write(bytes) != bytes.size() || !copy.flush()) {
-    return failedEpanetJsRead(QStringLiteral("Could not prepare the epanet-js project for SQLite import."));
-  }
-  const QString name = copy.fileName();
-  copy.close();
-  return readDatabasePath(name);
+  return readDatabaseBytes(bytes);
 }
 
 }  // namespace velto::epanet_js

@@ -250,6 +250,28 @@ map::MapServerRestConfiguration ProviderCatalogLoopbackApi::catalogServer() cons
   return record;
 }
 
+// The property of a connection whose request has come whole: it no longer waits on its peer.
+constexpr char kCatalogAnswered[] = "veltoCatalogAnswered";
+
+bool ProviderCatalogLoopbackApi::admitConnection() {
+  open_.removeIf([](const QPointer<QTcpSocket>& socket) {
+    return socket.isNull() || socket->state() == QAbstractSocket::UnconnectedState;
+  });
+  if (std::size_t(open_.size()) < options_.maxConnections) {
+    return true;
+  }
+  for (qsizetype i = 0; i < open_.size(); ++i) {
+    QTcpSocket* waiting = open_.at(i);
+    if (!waiting->property(kCatalogAnswered).toBool()) {
+      open_.removeAt(i);
+      waiting->abort();
+      waiting->deleteLater();
+      return true;
+    }
+  }
+  return false;
+}
+
 void ProviderCatalogLoopbackApi::acceptConnections() {
   while (server_->hasPendingConnections()) {
     QTcpSocket* socket = server_->nextPendingConnection();
@@ -257,6 +279,12 @@ void ProviderCatalogLoopbackApi::acceptConnections() {
       return;
     }
     socket->setParent(this);
+    if (!admitConnection()) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    open_.append(socket);
     auto connection = std::make_shared<CatalogApiConnection>();
     connect(socket, &QTcpSocket::readyRead, socket, [this, socket, connection] {
       if (connection->done) {
@@ -269,6 +297,7 @@ void ProviderCatalogLoopbackApi::acceptConnections() {
         return;
       }
       connection->done = true;
+      socket->setProperty(kCatalogAnswered, true);
       QByteArray answer = frame.state == ProviderCatalogFrame::State::TooLarge
                               ? providerCatalogAnswer(413, QByteArrayLiteral("{}"))
                               : respond(connection->buffer.left(frame.length));

@@ -34,6 +34,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
@@ -218,6 +219,41 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBu
   }
   ids.sort();
   EXPECT_EQ(ids, (QStringList{"J2", "J3"}));
+}
+
+// A large project is read and converted off the GUI thread: the window keeps handling its events
+// behind the busy dialog until the network is installed.
+TEST_F(MainWindowEpanetJsImportTest, TheWindowKeepsHandlingEventsWhileALargeProjectConverts) {
+  velto::test::EpanetJsFixture project = velto::test::smallEpanetJsProject();
+  constexpr int extra = 20000;  // a chain of junctions beyond J3, each with its pipe
+  for (int i = 0; i < extra; ++i) {
+    const qlonglong id = 100 + i;
+    const double x = 10.003 + i * 1e-5;
+    project.row("junctions", {id, QStringLiteral("J%1").arg(id), x, 50.0, 40.0, QVariant()});
+    project.row("pipes", {100000 + id, QStringLiteral("P%1").arg(100000 + id), i == 0 ? qlonglong(3) : id - 1,
+                          id, 10.0, 100.0, 120.0, 0.0, "open", QVariant()});
+  }
+  const QString path = writeFixture(QStringLiteral("large.ejsdb"), project.bytes());
+
+  pressImport();
+  choosePath(path);
+  QPointer<QProgressDialog> busy = busyDialog();
+  ASSERT_NE(busy, nullptr);
+  int ticksWhileBusy = 0;
+  QTimer tick;
+  tick.setInterval(20);
+  QObject::connect(&tick, &QTimer::timeout,
+                   [&] { ticksWhileBusy += !busy.isNull() && busy->isVisible() ? 1 : 0; });
+  tick.start();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return busy.isNull() || !busy->isVisible(); }, 120000));
+  tick.stop();
+  // A conversion on the GUI thread would have let the timer fire only in the moment before it
+  // began; here it fires all along.
+  EXPECT_GT(ticksWhileBusy, 5);
+  if (QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"))) {
+    QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+  }
+  EXPECT_EQ(junctionCount(), 2 + extra);
 }
 
 // A project with an element of every kind and a water-age analysis, imported through the window,

@@ -1,5 +1,6 @@
-// The project reader: recognition, every failure message, the snapshot's shape, and that reading
-// leaves nothing behind (temporary copy, SQL connection, files beside the database).
+// The project reader: recognition, every failure message, the snapshot's shape, damaged and
+// hostile files, and that reading leaves nothing behind (no copy, no SQL connection, no files
+// beside the database).
 
 #include "epanet_js_fixture.h"
 #include "scoped_env.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <future>
@@ -24,6 +27,7 @@ using velto::test::EpanetJsFixture;
 namespace {
 
 const QString kNotSqlite = QStringLiteral("The selected file is not a SQLite database.");
+const QString kDamaged = QStringLiteral("The project file is damaged or incomplete: ");
 const QString kNotRecognised =
     QStringLiteral("The SQLite database does not contain a recognizable epanet-js project schema.");
 
@@ -47,6 +51,34 @@ EpanetJsFixture fixtureWithTables(const QStringList& names) {
     fixture.table(name, {"id", "label"});
   }
   return fixture;
+}
+
+// The fixture's database changed by SQL the fixture writer cannot express.
+QByteArray withStatements(const EpanetJsFixture& fixture, const QStringList& statements) {
+  QTemporaryDir directory;
+  const QString path = directory.filePath("hostile.ejsdb");
+  if (!fixture.write(path)) {
+    return {};
+  }
+  bool ok = true;
+  {
+    QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "hostile_fixture");
+    database.setDatabaseName(path);
+    ok = database.open();
+    QSqlQuery query(database);
+    for (const QString& statement : statements) {
+      ok = ok && query.exec(statement);
+      if (!ok) {
+        ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
+        break;
+      }
+    }
+    query.finish();
+    database.close();
+  }
+  QSqlDatabase::removeDatabase("hostile_fixture");
+  QFile file(path);
+  return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -139,8 +171,9 @@ TEST_F(EpanetJsReaderTest, SnapshotKeepsCellsTablesAndOrderAsStored) {
   const EpanetJsProjectReadResult result = EpanetJsProjectReader::readBytes(fixture.bytes());
   ASSERT_TRUE(result.ok) << result.errorMessage.toStdString();
   EXPECT_EQ(result.snapshot.userVersion, 7);
-  EXPECT_EQ(result.snapshot.tables.keys(), (QStringList{"Pipes", "junctions", "odd \"name\"", "project"}));
-  EXPECT_EQ(result.snapshot.totalRowCount(), 3);
+  // Only the tables the conversion knows are read, by their exact names.
+  EXPECT_EQ(result.snapshot.tables.keys(), (QStringList{"junctions", "project"}));
+  EXPECT_EQ(result.snapshot.totalRowCount(), 2);
   const EpanetJsTableSnapshot* junctions = EpanetJsSchema::tableByName(result.snapshot, "junctions");
   ASSERT_NE(junctions, nullptr);
   EXPECT_EQ(junctions->columns, (QStringList{"id", "label", "coord_x", "coord_y", "blob"}));
@@ -159,14 +192,10 @@ TEST_F(EpanetJsReaderTest, SnapshotKeepsCellsTablesAndOrderAsStored) {
   EXPECT_TRUE(EpanetJsSchema::tableHasColumn(junctions, "coord_x"));
   EXPECT_FALSE(EpanetJsSchema::tableHasColumn(junctions, "Coord_x"));
   EXPECT_FALSE(EpanetJsSchema::tableHasColumn(nullptr, "id"));
-  // Table names are compared case-sensitively: the converters do not find "Pipes" as pipes.
+  // Table names are compared case-sensitively: "Pipes" is not read as pipes, though SQLite itself
+  // would resolve the one for the other.
   EXPECT_EQ(result.snapshot.table("pipes"), nullptr);
-  const EpanetJsTableSnapshot* pipes = result.snapshot.table("Pipes");
-  ASSERT_NE(pipes, nullptr);
-  EXPECT_EQ(pipes->columns.size(), 4);
-  EXPECT_TRUE(pipes->rows.isEmpty());
-  EXPECT_EQ(result.snapshot.table("odd \"name\"")->rows.size(), 1);
-  EXPECT_FALSE(result.snapshot.hasTable("PIPES"));
+  EXPECT_EQ(result.snapshot.table("Pipes"), nullptr);
 }
 
 TEST_F(EpanetJsReaderTest, CorruptDatabasesAreRefusedWithTheirMessage) {
@@ -206,12 +235,20 @@ TEST_F(EpanetJsReaderTest, CorruptDatabasesAreRefusedWithTheirMessage) {
   lyingCount[29] = 0x7F;
   lyingCount[30] = 0xFF;
   lyingCount[31] = 0xFF;
-  const QStringList readFailures{
-      "Could not open SQLite project: ", "Could not enumerate SQLite tables: ", "Could not read table '"};
+  // The header states the page count of the cut file, so only SQLite's integrity check can see
+  // the pages the tables still point to.
+  const qsizetype pageCount = good.size() / 4096;
+  QByteArray consistentCut = good.first((pageCount - 1) * 4096);
+  consistentCut[28] = char((pageCount - 1) >> 24);
+  consistentCut[29] = char((pageCount - 1) >> 16);
+  consistentCut[30] = char((pageCount - 1) >> 8);
+  consistentCut[31] = char(pageCount - 1);
   const QList<Case> cases{
-      {"truncated", good.first(4096 + 100), readFailures},
-      {"bad page size", badPageSize, readFailures},
-      {"damaged table pages", damagedTable, readFailures},
+      {"truncated", good.first(4096 + 100), {kDamaged}},
+      {"bad page size", badPageSize, {kDamaged}},
+      {"damaged table pages", damagedTable, {kDamaged + "SQLite's integrity check reports "}},
+      {"page count beyond the file", lyingCount, {kDamaged + "it holds "}},
+      {"cut at a page with its count", consistentCut, {kDamaged + "SQLite's integrity check "}},
   };
   for (const Case& c : cases) {
     const EpanetJsProjectReadResult result = EpanetJsProjectReader::readBytes(c.bytes);
@@ -222,15 +259,116 @@ TEST_F(EpanetJsReaderTest, CorruptDatabasesAreRefusedWithTheirMessage) {
     }
     EXPECT_TRUE(matched) << c.name << ": " << result.errorMessage.toStdString();
   }
-  // A page count larger than the file is not trusted by SQLite: the rows are read as stored.
-  const EpanetJsProjectReadResult lying = EpanetJsProjectReader::readBytes(lyingCount);
-  if (lying.ok) {
-    EXPECT_EQ(lying.snapshot.table("junctions")->rows.size(), 402);
-  } else {
-    EXPECT_TRUE(lying.errorMessage.startsWith("Could not")) << lying.errorMessage.toStdString();
-  }
   EXPECT_TRUE(readerTempFiles().isEmpty()) << readerTempFiles().join(QStringLiteral(",")).toStdString();
   EXPECT_TRUE(readerConnections().isEmpty());
+}
+
+// Every cut inside the last page, and every 7th one before it, is refused as damaged: SQLite reads
+// the missing bytes as zeros and would otherwise hand back a table cut short, or none.
+TEST_F(EpanetJsReaderTest, EveryCutOfAFileIsRefusedAsDamaged) {
+  EpanetJsFixture fixture = velto::test::everyKindEpanetJsProject();
+  fixture.pageSize(512);
+  const QByteArray good = fixture.bytes();
+  ASSERT_EQ(good.size() % 512, 0);
+  ASSERT_GT(good.size(), 8 * 512);
+  const EpanetJsProjectReadResult intact = EpanetJsProjectReader::readBytes(good);
+  ASSERT_TRUE(intact.ok) << intact.errorMessage.toStdString();
+  ASSERT_NE(intact.snapshot.table("simulation_settings"), nullptr);
+
+  QList<qsizetype> cuts;
+  for (qsizetype length = 16; length < good.size() - 512; length += 7) {
+    cuts << length;
+  }
+  for (qsizetype length = good.size() - 511; length < good.size(); ++length) {
+    cuts << length;
+  }
+  int refused = 0;
+  for (const qsizetype length : cuts) {
+    const EpanetJsProjectReadResult cut = EpanetJsProjectReader::readBytes(good.first(length));
+    const bool damaged = !cut.ok && cut.errorMessage.startsWith(kDamaged);
+    EXPECT_TRUE(damaged) << length << " of " << good.size() << ": " << cut.errorMessage.toStdString();
+    refused += damaged ? 1 : 0;
+  }
+  EXPECT_EQ(refused, cuts.size());
+}
+
+// A file made to exhaust the program: what the conversion never reads is never touched, and
+// whatever it would read that is computed, unbounded or not a stored table is refused, naming why.
+TEST_F(EpanetJsReaderTest, HostileFilesAreReadWithinTheirLimitsOrRefused) {
+  const QString hundredMegabytes = QStringLiteral("printf('%.*c', 100000000, 'x')");
+  struct Case {
+    const char* name;
+    QStringList statements;
+    QString message;  // empty: read; else the start of the refusal
+  };
+  const QString refused = QStringLiteral("The project file is refused: ");
+  QStringList columns;
+  QStringList ones;
+  for (int column = 0; column < 299; ++column) {
+    columns << QStringLiteral("c%1").arg(column);
+    ones << QStringLiteral("1");
+  }
+  const QString manyColumns = columns.join(", ");
+  const QString manyOnes = ones.join(", ");
+  const QList<Case> cases{
+      {"computed column in a table never read",
+       {"CREATE TABLE extra (a, b GENERATED ALWAYS AS (" + hundredMegabytes + "))",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
+        "INSERT INTO extra (a) SELECT i FROM n"},
+       QString()},
+      {"unknown table of 2,000,000 rows",
+       {"CREATE TABLE extra (a)",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) "
+        "INSERT INTO extra SELECT i % 100 FROM n"},
+       QString()},
+      {"computed column in junctions",
+       {"ALTER TABLE junctions ADD COLUMN big GENERATED ALWAYS AS (" + hundredMegabytes + ") VIRTUAL"},
+       refused + "column 'big' of table 'junctions' is computed, not stored."},
+      {"stored computed column in pipes",
+       {"ALTER TABLE pipes RENAME TO old_pipes",
+        "CREATE TABLE pipes (id, label, start_node_id, end_node_id, length, diameter, roughness, "
+        "doubled GENERATED ALWAYS AS (length * 2) STORED)",
+        "INSERT INTO pipes (id, label, start_node_id, end_node_id) SELECT id, label, start_node_id, "
+        "end_node_id FROM old_pipes",
+        "DROP TABLE old_pipes"},
+       refused + "column 'doubled' of table 'pipes' is computed, not stored."},
+      {"view in place of patterns",
+       {"CREATE VIEW patterns AS SELECT " + hundredMegabytes + " AS id"},
+       refused + "'patterns' is a view, not a table."},
+      {"virtual table in place of curves",
+       {"CREATE VIRTUAL TABLE curves USING fts5(id, label)"},
+       refused + "'curves' is a virtual table."},
+      {"300,000 junctions",
+       {"WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 300099) "
+        "INSERT INTO junctions (id, label, coord_x, coord_y, elevation) SELECT i, 'J' || i, 10.0, 50.0, 1.0 "
+        "FROM n"},
+       refused + "table 'junctions' holds 300002 rows, more than the limit of 250000 rows a table."},
+      {"tiny cells in many columns of curves",
+       {"CREATE TABLE curves (id, " + manyColumns + ")",
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO curves SELECT i, " +
+            manyOnes + " FROM n"},
+       refused +
+           "with table 'curves' the project would take 576000000 bytes in memory, more than the limit of "
+           "536870912 bytes."},
+      {"cell beyond the cell limit",
+       {"UPDATE junctions SET label = zeroblob(5 * 1024 * 1024) WHERE id = 2"},
+       refused + "a row of table 'junctions' holds more than the limit of 4194304 bytes."},
+  };
+  for (const Case& c : cases) {
+    const QByteArray bytes = withStatements(velto::test::smallEpanetJsProject(), c.statements);
+    ASSERT_FALSE(bytes.isEmpty()) << c.name;
+    const EpanetJsProjectReadResult result = EpanetJsProjectReader::readBytes(bytes);
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(result.ok) << c.name << ": " << result.errorMessage.toStdString();
+      EXPECT_EQ(result.snapshot.tables.keys(),
+                (QStringList{"junction_demands", "junctions", "pipes", "project", "reservoirs"}))
+          << c.name;
+    } else {
+      EXPECT_FALSE(result.ok) << c.name;
+      EXPECT_EQ(result.errorMessage, c.message) << c.name;
+    }
+  }
 }
 
 TEST_F(EpanetJsReaderTest, TwoThreadsReadAtOnceWithTheirOwnConnections) {

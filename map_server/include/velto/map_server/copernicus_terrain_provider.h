@@ -54,7 +54,15 @@ QString copernicusSourceAddressKey(const CopernicusSourceAddress& cell);
 QString copernicusSourceTileBaseName(const CopernicusSourceAddress& cell);
 // <root>/copernicus/glo30/<base name>.tif
 QString copernicusSourceTileCachePath(const QString& root, const CopernicusSourceAddress& cell);
+// A cached cell counts only when this account alone may have written it and its bytes are the ones
+// downloaded: the length and SHA-256 recorded beside it when it was published.
 bool copernicusSourceCellAvailableLocally(const QString& root, const CopernicusSourceAddress& cell);
+// <cell path>.sha256
+QString copernicusSourceRecordPath(const QString& cellPath);
+// Records the length and digest of a complete cell beside it (both files 0600); false on failure.
+bool recordCopernicusSourceCell(const QString& cellPath);
+// Empty when the cell at the path may be used; otherwise why not ("not cached" when it is absent).
+QString copernicusSourceCellProblem(const QString& cellPath);
 void insertCopernicusSourceAddress(CopernicusSourceSet& set, const CopernicusSourceAddress& cell);
 
 // A latitude exactly on a whole degree belongs to the cell south of it.

@@ -7,6 +7,7 @@
 #include <velto/map_server/cascade_upstream_health.h>
 #include <velto/map_server/download_coverage.h>
 #include <velto/map_server/map_provider.h>
+#include <velto/map_server/owner_only_cache.h>
 #include <velto/map_server/terrain_provider.h>
 #include <velto/map_server/terrain_tile.h>
 
@@ -252,6 +253,7 @@ private:
   StoragePaths paths_;
   std::vector<std::unique_ptr<TerrainProvider>> providers_;
   mutable std::mutex directoryMutex_;
+  UntrustedCacheEntryLog untrustedEntries_;
   bool initialized_ = false;
 };
 

@@ -46,7 +46,13 @@ inline constexpr int kTerrainTileMaxEncodedBytes =
     kTerrainTileFixedHeaderBytes + kTerrainDatasetIdMaxBytes + kTerrainTilePayloadBytes;
 inline constexpr std::array<char, 8> TerrainTileMagic = {'V', 'E', 'L', 'T', 'R', 'N', '\0', '\0'};
 
+// Heights no place on Earth has: a tile holding one comes from damaged source data.
+inline constexpr double kTerrainLowestPossibleHeightM = -500.0;
+inline constexpr double kTerrainHighestPossibleHeightM = 9000.0;
+
 bool isValidTerrainTileAddress(const TerrainTileAddress& address);
+// Empty when every sample is no-data or lies within the possible heights; otherwise why not.
+QString terrainTileHeightProblem(const TerrainTile& tile);
 // 1..128 bytes of a-z 0-9 . _ -, starting with a letter or a digit.
 bool isValidTerrainDatasetId(const QString& dataset);
 QString terrainTileFileExtension();

@@ -1,8 +1,10 @@
 #pragma once
 
-// An epanet-js project database (an SQLite file) copied whole into memory: every user table with
-// its column names and rows, cells exactly as the SQLite driver gives them. The reader knows
-// nothing of what the tables mean; the converters read the snapshot by table and column name.
+// An epanet-js project database (an SQLite file) read into memory: the tables the conversion uses,
+// by name, with their stored columns and rows, cells exactly as the SQLite driver gives them. The
+// reader knows nothing of what the tables mean; the converters read the snapshot by table and
+// column name. The file comes from outside, so it is checked whole before anything is read and
+// every read is bounded (EpanetJsReadLimits).
 
 #include <QByteArray>
 #include <QList>
@@ -36,6 +38,19 @@ struct EpanetJsProjectSnapshot {
   const EpanetJsTableSnapshot* table(const QString& name) const;
 };
 
+// Far above any real project (the largest hold about 2,000 rows a table and a few megabytes) and
+// above the generated 100,000-junction project of the import's benchmark, so that only a damaged
+// or hostile file meets them; each refusal names its limit. The memory a project's rows would take
+// is asked of SQLite before they are read, so a file refused for it costs no more than its bytes.
+namespace EpanetJsReadLimits {
+inline constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
+inline constexpr qint64 maxRowsPerTable = 250000;
+// The longest text, blob or row SQLite may produce while reading.
+inline constexpr int maxCellBytes = 4 * 1024 * 1024;
+// Cells with their in-memory overhead, summed over every table read.
+inline constexpr qint64 maxSnapshotBytes = 512LL * 1024 * 1024;
+}  // namespace EpanetJsReadLimits
+
 struct EpanetJsProjectReadResult {
   bool ok = false;
   QString errorMessage;
@@ -43,12 +58,12 @@ struct EpanetJsProjectReadResult {
 };
 
 // Stateless; each read opens its own uniquely named connection, so reads on several threads at
-// once do not meet. The database is never written, and nothing is created beside it.
+// once do not meet. The database is never written, and nothing is created beside it or in the
+// temporary folder: SQLite reads the bytes in memory.
 class EpanetJsProjectReader {
 public:
   static bool hasSqliteHeader(const QByteArray& bytes);
   static EpanetJsProjectReadResult readFile(const QString& path);
-  // Through a temporary copy removed before the call returns.
   static EpanetJsProjectReadResult readBytes(const QByteArray& bytes);
 };
 

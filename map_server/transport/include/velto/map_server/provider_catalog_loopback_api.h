@@ -7,20 +7,24 @@
 // answer is written. GUI thread only; no lock.
 
 #include <velto/map/map_server_rest_configuration.h>
+#include <velto/map_server/listener_limits.h>
 #include <velto/map_server/map_provider.h>
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <cstddef>
+
+#include <QTcpSocket>
 
 class QTcpServer;
-class QTcpSocket;
 
 namespace velto::map_server {
 
@@ -53,9 +57,12 @@ public:
                                     QString* error) = 0;
 };
 
-// Request limits; the lifetime is a seam so that tests need not wait the real 5 seconds.
+// Request limits, seams for the tests. A connection whose request has not come whole within the
+// lifetime is closed; at most `maxConnections` are open at once, a new one shedding the oldest
+// still waiting for its request.
 struct ProviderCatalogApiOptions {
   std::chrono::milliseconds connectionLifetime{5000};
+  std::size_t maxConnections = listenerConnectionLimit(64);
 };
 
 inline constexpr qsizetype kProviderCatalogRequestLimit = 262144;
@@ -95,6 +102,8 @@ public:
 
 private:
   void acceptConnections();
+  // Room for one more connection: false when every open one has its request and none can go.
+  bool admitConnection();
   void readConnection(QTcpSocket* socket);
   bool hostAndOriginAccepted(const QList<QByteArray>& lines) const;
   bool keyAccepted(const QList<QByteArray>& lines) const;
@@ -106,6 +115,8 @@ private:
   ProviderCatalogApiOptions options_;
   QTcpServer* server_ = nullptr;
   QByteArray apiKey_;
+  // The open connections, oldest first.
+  QList<QPointer<QTcpSocket>> open_;
 };
 
 }  // namespace velto::map_server
