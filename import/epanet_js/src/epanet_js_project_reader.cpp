@@ -74,9 +74,10 @@ const QStringList& knownEpanetJsTables() {
   return known_tables;
 }
 
-EpanetJsProjectReadResult failedEpanetJsRead(const QString& message) {
+EpanetJsProjectReadResult failedEpanetJsRead(const QString& message, EpanetJsReadFailure failure) {
   EpanetJsProjectReadResult result;
   result.errorMessage = message;
+  result.failure = failure;
   return result;
 }
 
@@ -142,6 +143,7 @@ void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result)
                                   "'sqlite_%' ORDER BY name"))) {
       result.errorMessage =
           QStringLiteral("Could not enumerate SQLite tables: %1").arg(list.lastError().text());
+      result.failure = EpanetJsReadFailure::Damaged;
       return;
     }
     while (list.next()) {
@@ -150,6 +152,7 @@ void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result)
     if (list.lastError().isValid()) {
       result.errorMessage =
           QStringLiteral("Could not enumerate SQLite tables: %1").arg(list.lastError().text());
+      result.failure = EpanetJsReadFailure::Damaged;
       return;
     }
   }
@@ -159,6 +162,7 @@ void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result)
     if (!query.exec(QStringLiteral("SELECT * FROM %1").arg(quotedSqlIdentifier(name)))) {
       result.errorMessage =
           QStringLiteral("Could not read table '%1': %2").arg(name, query.lastError().text());
+      result.failure = EpanetJsReadFailure::Damaged;
       return;
     }
     EpanetJsTableSnapshot table;
@@ -178,6 +182,7 @@ void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result)
     if (query.lastError().isValid()) {
       result.errorMessage =
           QStringLiteral("Could not read table '%1': %2").arg(name, query.lastError().text());
+      result.failure = EpanetJsReadFailure::Damaged;
       return;
     }
     result.snapshot.tables.insert(name, std::move(table));
@@ -187,12 +192,14 @@ void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result)
   } else {
     result.errorMessage =
         QStringLiteral("The SQLite database does not contain a recognizable epanet-js project schema.");
+    result.failure = EpanetJsReadFailure::NotEpanetJs;
   }
 }
 
 EpanetJsProjectReadResult readDatabasePath(const QString& path) {
   if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
-    return failedEpanetJsRead(QStringLiteral("Qt SQLite driver QSQLITE is not available."));
+    return failedEpanetJsRead(QStringLiteral("Qt SQLite driver QSQLITE is not available."),
+                              EpanetJsReadFailure::Unavailable);
   }
   const QString connection =
       QStringLiteral("velto_epanet_js_%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -206,6 +213,7 @@ EpanetJsProjectReadResult readDatabasePath(const QString& path) {
     if (!database.open()) {
       result.errorMessage =
           QStringLiteral("Could not open SQLite project: %1").arg(database.lastError().text());
+      result.failure = EpanetJsReadFailure::Damaged;
     } else {
       readOpenDatabase(database, result);
       database.close();
@@ -213,6 +221,37 @@ EpanetJsProjectReadResult readDatabasePath(const QString& path) {
   }
   QSqlDatabase::removeDatabase(connection);
   return result;
+}
+
+// A database file shorter than the size its header states was cut short (an interrupted copy or
+// download): SQLite reads such a file without complaint and the missing pages' rows are lost.
+// The stated size counts only while the header's version stamp matches its change counter.
+std::optional<EpanetJsProjectReadResult> refuseCutDatabase(const QByteArray& header, qint64 size) {
+  if (header.size() < 100 || size < 100) {
+    return failedEpanetJsRead(QStringLiteral("The SQLite project ends inside its 100-byte header."),
+                              EpanetJsReadFailure::Damaged);
+  }
+  const auto bigEndian = [&header](int at, int width) {
+    quint64 value = 0;
+    for (int i = 0; i < width; ++i) {
+      value = (value << 8) | static_cast<quint8>(header.at(at + i));
+    }
+    return value;
+  };
+  const quint64 pageSize = bigEndian(16, 2) == 1 ? 65536 : bigEndian(16, 2);
+  const quint64 pageCount = bigEndian(28, 4);
+  if (pageCount == 0 || bigEndian(92, 4) != bigEndian(24, 4)) {
+    return std::nullopt;
+  }
+  const quint64 stated = pageSize * pageCount;
+  if (static_cast<quint64>(size) < stated) {
+    return failedEpanetJsRead(QStringLiteral("The SQLite project holds %1 of the %2 bytes its header states: "
+                                             "it was cut short.")
+                                  .arg(size)
+                                  .arg(stated),
+                              EpanetJsReadFailure::Damaged);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -224,28 +263,39 @@ bool EpanetJsProjectReader::hasSqliteHeader(const QByteArray& bytes) {
 EpanetJsProjectReadResult EpanetJsProjectReader::readFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    return failedEpanetJsRead(QStringLiteral("Could not open project file '%1'.").arg(path));
+    return failedEpanetJsRead(QStringLiteral("Could not open project file '%1'.").arg(path),
+                              EpanetJsReadFailure::Unavailable);
   }
-  const QByteArray head = file.read(16);
+  const QByteArray head = file.read(100);
+  const qint64 size = file.size();
   file.close();
   if (!hasSqliteHeader(head)) {
-    return failedEpanetJsRead(QStringLiteral("The selected file is not a SQLite database."));
+    return failedEpanetJsRead(QStringLiteral("The selected file is not a SQLite database."),
+                              EpanetJsReadFailure::NotSqlite);
+  }
+  if (std::optional<EpanetJsProjectReadResult> cut = refuseCutDatabase(head, size)) {
+    return *cut;
   }
   return readDatabasePath(path);
 }
 
 EpanetJsProjectReadResult EpanetJsProjectReader::readBytes(const QByteArray& bytes) {
   if (!hasSqliteHeader(bytes)) {
-    return failedEpanetJsRead(QStringLiteral("The selected file is not a SQLite database."));
+    return failedEpanetJsRead(QStringLiteral("The selected file is not a SQLite database."),
+                              EpanetJsReadFailure::NotSqlite);
+  }
+  if (std::optional<EpanetJsProjectReadResult> cut = refuseCutDatabase(bytes, bytes.size())) {
+    return *cut;
   }
   QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/velto-epanet-js-XXXXXX.ejsdb"));
   copy.setAutoRemove(true);
   if (!copy.open()) {
-    return failedEpanetJsRead(
-        QStringLiteral("Could not create temporary storage for the epanet-js project."));
+    return failedEpanetJsRead(QStringLiteral("Could not create temporary storage for the epanet-js project."),
+                              EpanetJsReadFailure::Unavailable);
   }
   if (copy.write(bytes) != bytes.size() || !copy.flush()) {
-    return failedEpanetJsRead(QStringLiteral("Could not prepare the epanet-js project for SQLite import."));
+    return failedEpanetJsRead(QStringLiteral("Could not prepare the epanet-js project for SQLite import."),
+                              EpanetJsReadFailure::Unavailable);
   }
   const QString name = copy.fileName();
   copy.close();

@@ -107,6 +107,11 @@ TEST_F(EpanetJsReaderTest, RecognitionAndFailureMessages) {
     const EpanetJsProjectReadResult result = EpanetJsProjectReader::readBytes(c.bytes);
     EXPECT_EQ(result.ok, c.ok) << c.name << ": " << result.errorMessage.toStdString();
     EXPECT_EQ(result.errorMessage, c.message) << c.name;
+    // What is wrong, for the user's headline: no database at all, or one of another program.
+    const EpanetJsReadFailure expected = c.ok                      ? EpanetJsReadFailure::None
+                                         : c.message == kNotSqlite ? EpanetJsReadFailure::NotSqlite
+                                                                   : EpanetJsReadFailure::NotEpanetJs;
+    EXPECT_EQ(result.failure, expected) << c.name;
   }
   EXPECT_TRUE(readerTempFiles().isEmpty()) << readerTempFiles().join(QStringLiteral(",")).toStdString();
   EXPECT_TRUE(readerConnections().isEmpty());
@@ -209,7 +214,7 @@ TEST_F(EpanetJsReaderTest, CorruptDatabasesAreRefusedWithTheirMessage) {
   const QStringList readFailures{
       "Could not open SQLite project: ", "Could not enumerate SQLite tables: ", "Could not read table '"};
   const QList<Case> cases{
-      {"truncated", good.first(4096 + 100), readFailures},
+      {"truncated", good.first(4096 + 100), {"The SQLite project holds 4196 of the "}},
       {"bad page size", badPageSize, readFailures},
       {"damaged table pages", damagedTable, readFailures},
   };
@@ -221,14 +226,14 @@ TEST_F(EpanetJsReaderTest, CorruptDatabasesAreRefusedWithTheirMessage) {
       matched = matched || result.errorMessage.startsWith(prefix);
     }
     EXPECT_TRUE(matched) << c.name << ": " << result.errorMessage.toStdString();
+    EXPECT_EQ(result.failure, velto::epanet_js::EpanetJsReadFailure::Damaged) << c.name;
   }
-  // A page count larger than the file is not trusted by SQLite: the rows are read as stored.
+  // SQLite reads a file shorter than its header's page count without complaint, the missing
+  // pages' rows being lost: such a file is refused as cut short, whatever else it holds.
   const EpanetJsProjectReadResult lying = EpanetJsProjectReader::readBytes(lyingCount);
-  if (lying.ok) {
-    EXPECT_EQ(lying.snapshot.table("junctions")->rows.size(), 402);
-  } else {
-    EXPECT_TRUE(lying.errorMessage.startsWith("Could not")) << lying.errorMessage.toStdString();
-  }
+  EXPECT_FALSE(lying.ok);
+  EXPECT_EQ(lying.failure, velto::epanet_js::EpanetJsReadFailure::Damaged);
+  EXPECT_TRUE(lying.errorMessage.contains("it was cut short")) << lying.errorMessage.toStdString();
   EXPECT_TRUE(readerTempFiles().isEmpty()) << readerTempFiles().join(QStringLiteral(",")).toStdString();
   EXPECT_TRUE(readerConnections().isEmpty());
 }

@@ -51,6 +51,7 @@ public:
         QMetaObject::invokeMethod(this, &QKeySequenceEdit::editingFinished, Qt::QueuedConnection);
       }
     });
+    showWindowsKeyName();
   }
 
   // Shows a value without it counting as an edit by the user.
@@ -58,6 +59,7 @@ public:
     internalChange_ = true;
     setKeySequence(sequence);
     internalChange_ = false;
+    showWindowsKeyName();
   }
 
 protected:
@@ -76,6 +78,7 @@ protected:
     internalChange_ = true;  // a new recording first empties the field
     QKeySequenceEdit::keyPressEvent(event);
     internalChange_ = false;
+    showWindowsKeyName();
     if (isModifierKey(event->key()) || keySequence().isEmpty()) {
       return;
     }
@@ -86,6 +89,17 @@ protected:
   }
 
 private:
+  // The toolkit writes the Windows key "Meta" in its field; everywhere else the page and the
+  // stored settings write "Win", so the field does too.
+  void showWindowsKeyName() {
+    if (auto* field = findChild<QLineEdit*>()) {
+      const QString shown = keySequence().isEmpty() ? field->text() : guiShortcutDisplayText(keySequence());
+      if (field->text() != shown) {
+        field->setText(shown);
+      }
+    }
+  }
+
   bool internalChange_ = false;
 };
 

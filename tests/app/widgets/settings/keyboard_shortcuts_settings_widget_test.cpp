@@ -203,10 +203,13 @@ TEST_F(ShortcutsPageTest, TypingAFreeCombinationAppliesAndStoresIt) {
   EXPECT_EQ(editor(Id::SimulationRun)->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_K));
   EXPECT_EQ(statusColour(), page->palette().color(QPalette::Text));
 
-  // The Windows key reads "Win".
+  // The Windows key reads "Win", in the field as in the message and the default beside it.
+  const auto shownInField = [&](Id id) { return editor(id)->findChild<QLineEdit*>()->text(); };
+  EXPECT_EQ(shownInField(Id::SidebarToggle), QStringLiteral("Win+Tab"));
   QTest::keyClick(editor(Id::SidebarToggle), Qt::Key_Tab, Qt::MetaModifier);
   EXPECT_EQ(status()->text(), QStringLiteral("Toggle right sidebar set to Win+Tab."));
   EXPECT_EQ(storedMember("sidebar_toggle").toString(), QStringLiteral("Win+Tab"));
+  EXPECT_EQ(shownInField(Id::SidebarToggle), QStringLiteral("Win+Tab"));
 }
 
 TEST_F(ShortcutsPageTest, ACollidingCombinationIsPreviewedThenRefused) {

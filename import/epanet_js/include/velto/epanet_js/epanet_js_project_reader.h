@@ -36,9 +36,19 @@ struct EpanetJsProjectSnapshot {
   const EpanetJsTableSnapshot* table(const QString& name) const;
 };
 
+// Why a file could not be read, so that the user is told what is wrong with it.
+enum class EpanetJsReadFailure {
+  None,
+  NotSqlite,    // the bytes are no SQLite database at all
+  Damaged,      // a SQLite database that cannot be read whole (cut or damaged)
+  NotEpanetJs,  // a readable SQLite database without an epanet-js project's tables
+  Unavailable,  // the reader could not run (driver, temporary storage)
+};
+
 struct EpanetJsProjectReadResult {
   bool ok = false;
   QString errorMessage;
+  EpanetJsReadFailure failure = EpanetJsReadFailure::None;
   EpanetJsProjectSnapshot snapshot;
 };
 
