@@ -5,6 +5,7 @@
 #include <velto/app/keyboard_shortcuts_settings_widget.h>
 #include <velto/app/live_ui_text.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/config/gui_config_store.h>
 #include <velto/config/gui_preferences.h>
 
 #include <QApplication>
@@ -13,8 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -164,6 +168,26 @@ TEST_F(ShortcutsPageTest, ListsEveryShortcutAndGestureUnderItsGroup) {
   EXPECT_EQ(combo(Hold::GlobeLook)->currentText(), QStringLiteral("Alt"));
   EXPECT_EQ(row(Hold::GlobeLook)->text(3), QStringLiteral("Alt"));
   EXPECT_TRUE(status()->text().isEmpty());
+}
+
+// However narrow the page, the header shows the whole settings path: it wraps inside the path
+// rather than cutting it, and every line fits the page.
+TEST_F(ShortcutsPageTest, TheHeaderShowsTheWholeSettingsPathOnANarrowPage) {
+  page->resize(360, page->height());
+  QTest::qWait(50);
+  auto* description = page->findChild<QPlainTextEdit*>(QStringLiteral("shortcutsDescription"));
+  ASSERT_NE(description, nullptr);
+  EXPECT_TRUE(description->toPlainText().contains(guiConfigStoreLocation()));
+  int lines = 0;
+  for (QTextBlock block = description->document()->begin(); block.isValid(); block = block.next()) {
+    ASSERT_NE(block.layout(), nullptr);
+    for (int i = 0; i < block.layout()->lineCount(); ++i) {
+      EXPECT_LE(block.layout()->lineAt(i).naturalTextWidth(), description->viewport()->width() + 1) << i;
+    }
+    lines += block.layout()->lineCount();
+  }
+  EXPECT_GE(lines, 2);
+  EXPECT_GE(description->height(), lines * description->fontMetrics().lineSpacing());
 }
 
 TEST_F(ShortcutsPageTest, SearchMatchesTextsShortcutsAndGroups) {
