@@ -13,6 +13,7 @@
 #include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/entity_map_legend_dock.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/config/gui_preferences.h>
 #include <velto/map/map_editor_guide_dock.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_monitor_menu_widget.h>
@@ -41,6 +42,11 @@ using velto::map::MapModel;
 using velto::map::MapMonitorContainer;
 using velto::map::MapWidget;
 using velto::map::MapWorkspaceWidget;
+
+namespace {
+const QString kGuidePreferenceGroup = QStringLiteral("map_editor_guide");
+const QString kGuideVisibleKey = QStringLiteral("visible");
+}  // namespace
 
 void MainWindow::createRightDocks() {
   inspectorDock = new EntityInspectorDock(hydraulicData, this);
@@ -169,12 +175,17 @@ void MainWindow::connectMapContainers() {
       toggleRightDockArea();
     }
     editorGuideDock->setRequestedVisible(visible);
+    velto::config::GuiPreferences::update(kGuidePreferenceGroup, {{kGuideVisibleKey, visible}});
   });
   connect(mapEditor, &MapEditorContainer::signalEditNetworkSectionActive, editorGuideDock,
           &MapEditorGuideDock::setEditNetworkSectionActive);
   connect(editorGuideDock, &MapEditorGuideDock::requestedVisibilityChanged, mapEditor,
           &MapEditorContainer::setMapEditorGuideChecked);
   editorGuideDock->setEditNetworkSectionActive(mapEditor->isEditNetworkSectionActive());
+  // A guide the user put away stays away after a restart.
+  if (!velto::config::GuiPreferences::value(kGuidePreferenceGroup, kGuideVisibleKey).toBool(true)) {
+    mapEditor->setMapEditorGuideChecked(false);
+  }
 
   // Both navigation panels rebuild their provider choices whenever the view model's provider is
   // reported, also when only its fallback or the directory changed and the id stayed.

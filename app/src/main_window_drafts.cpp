@@ -261,8 +261,7 @@ void MainWindow::stopPersonalDraftEditing() {
 }
 
 void MainWindow::onDraftReady() {
-  hydraulicData->replaceNetworkHydraulic(personalDraftSession->visibleNetwork(), {});
-  selectQualityAnalysesOfNetwork(true);
+  installOpenedNetwork(personalDraftSession->visibleNetwork());
   readOnlyNetworkShown = false;
   setMapMode(DistributionEditor);
   if (mapPageIndex >= 0) {

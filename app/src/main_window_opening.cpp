@@ -5,6 +5,8 @@
 
 #include <velto/app/main_window.h>
 
+#include "network_quality_choice.h"
+
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/projects/tab_projects_widget.h>
@@ -182,8 +184,7 @@ void MainWindow::startDraftNetworkEditing(const QString& draftId, const QString&
 
 void MainWindow::showReadOnlyNetwork(const velto::model::NetworkHydraulic& network, const char* statusKey,
                                      const QString& detail) {
-  hydraulicData->replaceNetworkHydraulic(network, {});
-  selectQualityAnalysesOfNetwork(true);
+  installOpenedNetwork(network);
   readOnlyNetworkShown = true;
   hydraulicData->setUncapturedEditsRefused(true);
   setNetworkStatus(statusKey, detail);
@@ -206,7 +207,7 @@ void MainWindow::previewImmutableNetwork(const velto::model::NetworkHydraulic& n
   auto* box = new QMessageBox(
       QMessageBox::Question, QCoreApplication::translate("velto::app::MainWindow", "Open immutable revision"),
       QCoreApplication::translate("velto::app::MainWindow",
-                                  "Load revision %1 into Rirorirideda Zizidiz in read-only mode? This "
+                                  "Load revision %1 into Distribution Monitor in read-only mode? This "
                                   "replaces the current in-memory network.")
           .arg(revision),
       QMessageBox::Yes | QMessageBox::Cancel, this);
@@ -241,7 +242,7 @@ void MainWindow::previewDraftNetwork(const velto::model::NetworkHydraulic& netwo
                       "velto::app::MainWindow",
                       "Replace the current in-memory hydraulic model with the verified private draft %1 "
                       "(generation %2)?\n\nAny unsaved changes in the current model will be lost. The "
-                      "Rirorirideda Zizidiz can display this network, but editing and autosave are NOT "
+                      "Distribution Monitor can display this network, but editing and autosave are NOT "
                       "bound to the draft yet.")
                       .arg(draftId, generation),
                   QMessageBox::Yes | QMessageBox::Cancel, this);
@@ -256,7 +257,8 @@ void MainWindow::onHistoryNavigationCompleted(const velto::model::NetworkHydraul
   if (!personalDraftEditing || personalDraftBlocked) {
     return;
   }
-  hydraulicData->replaceNetworkHydraulic(network, {});
+  // The same network at another position keeps the analyses chosen for it.
+  hydraulicData->replaceNetworkHydraulic(network, hydraulicData->simulationQualityRunOptions());
   setCapture(false);
   verifiedVisualRevision = -1;
   draftModelCheckTimer.start();
@@ -280,22 +282,18 @@ void MainWindow::onNetworkLoaded() {
   topControlBar->setSelectedSimulationHeadlossFormula(network.options_hydraulic.headloss_formula);
 }
 
-void MainWindow::selectQualityAnalysesOfNetwork(bool defaultWhenNoneStored) {
-  QList<WaterQualityAnalysisType> analyses;
-  for (const auto& options : hydraulicData->simulationQualityRunOptions()) {
-    if (options.analysis_type != WaterQualityAnalysisType::None &&
-        !analyses.contains(options.analysis_type)) {
-      analyses.append(options.analysis_type);
-    }
-  }
-  // Nothing stored is not "no analysis wanted": the previous network's choice must not carry
-  // over; the bar's first selection (all three) applies, and a run leaves out a trace that has
-  // no origin node, with a warning.
-  if (analyses.isEmpty() && defaultWhenNoneStored && hydraulicData->simulationQualityRunOptions().isEmpty()) {
-    analyses = {WaterQualityAnalysisType::Chemical, WaterQualityAnalysisType::WaterAge,
-                WaterQualityAnalysisType::SourceTrace};
-  }
-  topControlBar->setSelectedSimulationQualityAnalyses(analyses);
+void MainWindow::selectQualityAnalysesOfNetwork(bool fromNetworkData) {
+  // The previous network's choice never carries over, and nothing that cannot run is chosen for
+  // the user: a trace without its origin node would only end every run with a warning.
+  topControlBar->setSelectedSimulationQualityAnalyses(runnableQualityAnalyses(
+      hydraulicData->networkHydraulic(), hydraulicData->simulationQualityRunOptions(), fromNetworkData));
+}
+
+void MainWindow::installOpenedNetwork(const velto::model::NetworkHydraulic& network) {
+  hydraulicData->replaceNetworkHydraulic(
+      network, rememberedNetworkQualityRuns(network.uuid)
+                   .value_or(QList<velto::simulation::WaterQualitySolverOptions>()));
+  selectQualityAnalysesOfNetwork(true);
 }
 
 void MainWindow::onEpanetNetworkImported() {

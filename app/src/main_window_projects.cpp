@@ -4,7 +4,10 @@
 
 #include <velto/app/main_window.h>
 
+#include "network_quality_choice.h"
+
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects/zofta_identity.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/main_navigation_widget.h>
@@ -38,11 +41,23 @@ void MainWindow::connectProjectsPage() {
   connect(page, &ProjectsWidget::immutableNetworkPreviewRequested, this,
           &MainWindow::previewImmutableNetwork);
   connect(page, &ProjectsWidget::selectedNetworkExportRequested, simulationManager,
-          &SimulationManager::exportSelectedEpanetNetwork);
+          [this](const velto::model::NetworkHydraulic& network) {
+            simulationManager->exportSelectedEpanetNetwork(
+                network, rememberedNetworkQualityRuns(network.uuid)
+                             .value_or(QList<velto::simulation::WaterQualitySolverOptions>()));
+          });
   connect(page, &ProjectsWidget::selectedHeadImportFileRequested, simulationManager,
           &SimulationManager::importNetworkProjectForHead);
+  // The HEAD stores the network alone: the file's analyses are kept under the network's UUID,
+  // given here rather than by the HEAD import, so that the next open finds them.
   connect(simulationManager, &SimulationManager::signalPrivateHeadNetworkImported, page,
-          &ProjectsWidget::importNetworkIntoSelectedHead);
+          [this, page](velto::model::NetworkHydraulic network) {
+            if (!ZoftaIdentity::isUuidV7(network.uuid.toString(QUuid::WithoutBraces))) {
+              network.uuid = QUuid(ZoftaIdentity::newUuidV7());
+            }
+            rememberNetworkQualityRuns(network.uuid, simulationManager->importedHeadQualityRuns());
+            page->importNetworkIntoSelectedHead(std::move(network));
+          });
   connect(page, &ProjectsWidget::draftNetworkEditRequested, this, &MainWindow::startDraftNetworkEditing);
   connect(page, &ProjectsWidget::networkOpenProgress, this, &MainWindow::showNetworkOpenProgress);
   connect(page, &ProjectsWidget::networkOpenDismissed, this, &MainWindow::dismissNetworkOpen);

@@ -4167,6 +4167,14 @@ This cannot be undone.</source>
         <source>2D Map Providers</source>
         <translation>مزوّدو الخرائط ثنائية الأبعاد</translation>
     </message>
+    <message>
+        <source>Chemical</source>
+        <translation>مادة كيميائية</translation>
+    </message>
+    <message>
+        <source>Water from %1</source>
+        <translation>مياه من %1</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4781,8 +4789,8 @@ Right-click to reset.</source>
         <translation>أوضاع الخريطة</translation>
     </message>
     <message>
-        <source>Rirorirideda Zizidiz</source>
-        <translation>Rirorirideda Zizidiz</translation>
+        <source>Distribution Monitor</source>
+        <translation>Distribution Monitor</translation>
     </message>
     <message>
         <source>Distribution Editor</source>
@@ -5072,6 +5080,10 @@ Right-click to reset.</source>
     <message>
         <source>The draft&apos;s network is neither the one the unfinished History step left from nor the one it arrived at.</source>
         <translation>شبكة المسودة ليست الشبكة التي بدأت منها خطوة السجل غير المكتملة ولا التي وصلت إليها.</translation>
+    </message>
+    <message>
+        <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -5769,8 +5781,8 @@ Branch: %2</source>
         <translation>إعادة فتح المسودة المحددة</translation>
     </message>
     <message>
-        <source>View in Rirorirideda Zizidiz</source>
-        <translation>عرض في Rirorirideda Zizidiz</translation>
+        <source>View in Distribution Monitor</source>
+        <translation>عرض في Distribution Monitor</translation>
     </message>
     <message>
         <source>Edit in Distribution Editor</source>
@@ -7866,8 +7878,8 @@ Branch: %2</source>
 الفرع: %2</translation>
     </message>
     <message>
-        <source>Open read-only in Rirorirideda Zizidiz</source>
-        <translation>فتح للقراءة فقط في Rirorirideda Zizidiz</translation>
+        <source>Open read-only in Distribution Monitor</source>
+        <translation>فتح للقراءة فقط في Distribution Monitor</translation>
     </message>
     <message>
         <source>Create branch and open for full editing</source>
@@ -8801,8 +8813,8 @@ Opening this network replaces the network currently displayed in the editor. Cha
         <translation>فتح مراجعة غير قابلة للتغيير</translation>
     </message>
     <message>
-        <source>Load revision %1 into Rirorirideda Zizidiz in read-only mode? This replaces the current in-memory network.</source>
-        <translation>تحميل المراجعة %1 في Rirorirideda Zizidiz للقراءة فقط؟ يستبدل ذلك الشبكة الحالية في الذاكرة.</translation>
+        <source>Load revision %1 into Distribution Monitor in read-only mode? This replaces the current in-memory network.</source>
+        <translation>تحميل المراجعة %1 في Distribution Monitor للقراءة فقط؟ يستبدل ذلك الشبكة الحالية في الذاكرة.</translation>
     </message>
     <message>
         <source>Stop the current editing session before replacing its hydraulic model.</source>
@@ -8815,10 +8827,10 @@ Opening this network replaces the network currently displayed in the editor. Cha
     <message>
         <source>Replace the current in-memory hydraulic model with the verified private draft %1 (generation %2)?
 
-Any unsaved changes in the current model will be lost. The Rirorirideda Zizidiz can display this network, but editing and autosave are NOT bound to the draft yet.</source>
+Any unsaved changes in the current model will be lost. The Distribution Monitor can display this network, but editing and autosave are NOT bound to the draft yet.</source>
         <translation>استبدال النموذج الهيدروليكي الحالي في الذاكرة بالمسودة الخاصة المُتحقق منها %1 (الجيل %2)؟
 
-ستُفقد أي تغييرات غير محفوظة في النموذج الحالي. يمكن لـ Rirorirideda Zizidiz عرض هذه الشبكة، لكن التحرير والحفظ التلقائي غير مرتبطين بالمسودة بعد.</translation>
+ستُفقد أي تغييرات غير محفوظة في النموذج الحالي. يمكن لـ Distribution Monitor عرض هذه الشبكة، لكن التحرير والحفظ التلقائي غير مرتبطين بالمسودة بعد.</translation>
     </message>
     <message>
         <source>Editor updated from verified incremental ZOFTA History state.</source>
@@ -8929,6 +8941,10 @@ Any unsaved changes in the current model will be lost. The Rirorirideda Zizidiz 
     <message>
         <source>Open WireGuard settings</source>
         <translation>فتح إعدادات WireGuard</translation>
+    </message>
+    <message>
+        <source>The editor opens once the draft&apos;s History position is verified.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -9234,6 +9250,18 @@ A custom unit system cannot reproduce those particular choices. This does not af
     <message>
         <source>Use the new unit system after import</source>
         <translation>استخدام نظام الوحدات الجديد بعد الاستيراد</translation>
+    </message>
+    <message>
+        <source>The selected file is not a SQLite database, so it cannot be an epanet-js project.</source>
+        <translation>الملف المحدد ليس قاعدة بيانات SQLite، لذا لا يمكن أن يكون مشروع epanet-js.</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project is damaged or incomplete and could not be read.</source>
+        <translation>مشروع SQLite المحدد تالف أو غير مكتمل وتعذرت قراءته.</translation>
+    </message>
+    <message>
+        <source>The selected epanet-js project could not be read on this computer.</source>
+        <translation>تعذرت قراءة مشروع epanet-js المحدد على هذا الحاسوب.</translation>
     </message>
 </context>
 <context>

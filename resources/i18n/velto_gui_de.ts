@@ -4155,6 +4155,14 @@ Dies kann nicht rückgängig gemacht werden.</translation>
         <source>2D Map Providers</source>
         <translation>2D-Kartenanbieter</translation>
     </message>
+    <message>
+        <source>Chemical</source>
+        <translation>Chemikalie</translation>
+    </message>
+    <message>
+        <source>Water from %1</source>
+        <translation>Wasser aus %1</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4761,8 +4769,8 @@ Rechtsklick zum Zurücksetzen.</translation>
         <translation>Kartenmodi</translation>
     </message>
     <message>
-        <source>Rirorirideda Zizidiz</source>
-        <translation>Rirorirideda Zizidiz</translation>
+        <source>Distribution Monitor</source>
+        <translation>Distribution Monitor</translation>
     </message>
     <message>
         <source>Distribution Editor</source>
@@ -5048,6 +5056,10 @@ Rechtsklick zum Zurücksetzen.</translation>
     <message>
         <source>The draft&apos;s network is neither the one the unfinished History step left from nor the one it arrived at.</source>
         <translation>Das Netz des Entwurfs ist weder das, von dem der unvollendete Verlaufsschritt ausging, noch das, bei dem er ankam.</translation>
+    </message>
+    <message>
+        <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -5745,8 +5757,8 @@ Zweig: %2</translation>
         <translation>Gewählten Entwurf erneut öffnen</translation>
     </message>
     <message>
-        <source>View in Rirorirideda Zizidiz</source>
-        <translation>In Rirorirideda Zizidiz ansehen</translation>
+        <source>View in Distribution Monitor</source>
+        <translation>In Distribution Monitor ansehen</translation>
     </message>
     <message>
         <source>Edit in Distribution Editor</source>
@@ -7818,8 +7830,8 @@ Branch: %2</source>
 Zweig: %2</translation>
     </message>
     <message>
-        <source>Open read-only in Rirorirideda Zizidiz</source>
-        <translation>Schreibgeschützt in Rirorirideda Zizidiz öffnen</translation>
+        <source>Open read-only in Distribution Monitor</source>
+        <translation>Schreibgeschützt in Distribution Monitor öffnen</translation>
     </message>
     <message>
         <source>Create branch and open for full editing</source>
@@ -8745,8 +8757,8 @@ Das Öffnen dieses Netzes ersetzt das im Editor angezeigte Netz. Änderungen wer
         <translation>Unveränderliche Revision öffnen</translation>
     </message>
     <message>
-        <source>Load revision %1 into Rirorirideda Zizidiz in read-only mode? This replaces the current in-memory network.</source>
-        <translation>Revision %1 schreibgeschützt in Rirorirideda Zizidiz laden? Dies ersetzt das aktuelle Netz im Speicher.</translation>
+        <source>Load revision %1 into Distribution Monitor in read-only mode? This replaces the current in-memory network.</source>
+        <translation>Revision %1 schreibgeschützt in Distribution Monitor laden? Dies ersetzt das aktuelle Netz im Speicher.</translation>
     </message>
     <message>
         <source>Stop the current editing session before replacing its hydraulic model.</source>
@@ -8759,10 +8771,10 @@ Das Öffnen dieses Netzes ersetzt das im Editor angezeigte Netz. Änderungen wer
     <message>
         <source>Replace the current in-memory hydraulic model with the verified private draft %1 (generation %2)?
 
-Any unsaved changes in the current model will be lost. The Rirorirideda Zizidiz can display this network, but editing and autosave are NOT bound to the draft yet.</source>
+Any unsaved changes in the current model will be lost. The Distribution Monitor can display this network, but editing and autosave are NOT bound to the draft yet.</source>
         <translation>Das aktuelle hydraulische Modell im Speicher durch den geprüften privaten Entwurf %1 (Generation %2) ersetzen?
 
-Nicht gespeicherte Änderungen am aktuellen Modell gehen verloren. Rirorirideda Zizidiz kann dieses Netz anzeigen, aber Bearbeitung und automatisches Speichern sind noch NICHT an den Entwurf gebunden.</translation>
+Nicht gespeicherte Änderungen am aktuellen Modell gehen verloren. Distribution Monitor kann dieses Netz anzeigen, aber Bearbeitung und automatisches Speichern sind noch NICHT an den Entwurf gebunden.</translation>
     </message>
     <message>
         <source>Editor updated from verified incremental ZOFTA History state.</source>
@@ -8873,6 +8885,10 @@ Nicht gespeicherte Änderungen am aktuellen Modell gehen verloren. Rirorirideda 
     <message>
         <source>Open WireGuard settings</source>
         <translation>WireGuard-Einstellungen öffnen</translation>
+    </message>
+    <message>
+        <source>The editor opens once the draft&apos;s History position is verified.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -9178,6 +9194,18 @@ Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importier
     <message>
         <source>Use the new unit system after import</source>
         <translation>Das neue Einheitensystem nach dem Import verwenden</translation>
+    </message>
+    <message>
+        <source>The selected file is not a SQLite database, so it cannot be an epanet-js project.</source>
+        <translation>Die gewählte Datei ist keine SQLite-Datenbank und kann daher kein epanet-js-Projekt sein.</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project is damaged or incomplete and could not be read.</source>
+        <translation>Das gewählte SQLite-Projekt ist beschädigt oder unvollständig und konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The selected epanet-js project could not be read on this computer.</source>
+        <translation>Das gewählte epanet-js-Projekt konnte auf diesem Computer nicht gelesen werden.</translation>
     </message>
 </context>
 <context>

@@ -4155,6 +4155,14 @@ Esta acción no se puede deshacer.</translation>
         <source>2D Map Providers</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Chemical</source>
+        <translation>Sustancia química</translation>
+    </message>
+    <message>
+        <source>Water from %1</source>
+        <translation>Agua de %1</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4761,8 +4769,8 @@ Clic derecho para restablecer.</translation>
         <translation>Modos del mapa</translation>
     </message>
     <message>
-        <source>Rirorirideda Zizidiz</source>
-        <translation>Rirorirideda Zizidiz</translation>
+        <source>Distribution Monitor</source>
+        <translation>Distribution Monitor</translation>
     </message>
     <message>
         <source>Distribution Editor</source>
@@ -5048,6 +5056,10 @@ Clic derecho para restablecer.</translation>
     <message>
         <source>The draft&apos;s network is neither the one the unfinished History step left from nor the one it arrived at.</source>
         <translation>La red del borrador no es ni aquella de la que partió el paso inacabado del historial ni aquella a la que llegó.</translation>
+    </message>
+    <message>
+        <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -5745,8 +5757,8 @@ Rama: %2</translation>
         <translation>Reabrir el borrador elegido</translation>
     </message>
     <message>
-        <source>View in Rirorirideda Zizidiz</source>
-        <translation>Ver en Rirorirideda Zizidiz</translation>
+        <source>View in Distribution Monitor</source>
+        <translation>Ver en Distribution Monitor</translation>
     </message>
     <message>
         <source>Edit in Distribution Editor</source>
@@ -7818,8 +7830,8 @@ Branch: %2</source>
 Rama: %2</translation>
     </message>
     <message>
-        <source>Open read-only in Rirorirideda Zizidiz</source>
-        <translation>Abrir en solo lectura en Rirorirideda Zizidiz</translation>
+        <source>Open read-only in Distribution Monitor</source>
+        <translation>Abrir en solo lectura en Distribution Monitor</translation>
     </message>
     <message>
         <source>Create branch and open for full editing</source>
@@ -8745,8 +8757,8 @@ Abrir esta red reemplaza la red que se muestra en el editor. Los cambios se guar
         <translation>Abrir revisión inmutable</translation>
     </message>
     <message>
-        <source>Load revision %1 into Rirorirideda Zizidiz in read-only mode? This replaces the current in-memory network.</source>
-        <translation>¿Cargar la revisión %1 en Rirorirideda Zizidiz en modo de solo lectura? Esto reemplaza la red actual en memoria.</translation>
+        <source>Load revision %1 into Distribution Monitor in read-only mode? This replaces the current in-memory network.</source>
+        <translation>¿Cargar la revisión %1 en Distribution Monitor en modo de solo lectura? Esto reemplaza la red actual en memoria.</translation>
     </message>
     <message>
         <source>Stop the current editing session before replacing its hydraulic model.</source>
@@ -8759,10 +8771,10 @@ Abrir esta red reemplaza la red que se muestra en el editor. Los cambios se guar
     <message>
         <source>Replace the current in-memory hydraulic model with the verified private draft %1 (generation %2)?
 
-Any unsaved changes in the current model will be lost. The Rirorirideda Zizidiz can display this network, but editing and autosave are NOT bound to the draft yet.</source>
+Any unsaved changes in the current model will be lost. The Distribution Monitor can display this network, but editing and autosave are NOT bound to the draft yet.</source>
         <translation>¿Reemplazar el modelo hidráulico actual en memoria por el borrador privado verificado %1 (generación %2)?
 
-Se perderán los cambios no guardados del modelo actual. Rirorirideda Zizidiz puede mostrar esta red, pero la edición y el guardado automático aún NO están vinculados al borrador.</translation>
+Se perderán los cambios no guardados del modelo actual. Distribution Monitor puede mostrar esta red, pero la edición y el guardado automático aún NO están vinculados al borrador.</translation>
     </message>
     <message>
         <source>Editor updated from verified incremental ZOFTA History state.</source>
@@ -8873,6 +8885,10 @@ Se perderán los cambios no guardados del modelo actual. Rirorirideda Zizidiz pu
     <message>
         <source>Open WireGuard settings</source>
         <translation>Abrir la configuración de WireGuard</translation>
+    </message>
+    <message>
+        <source>The editor opens once the draft&apos;s History position is verified.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -9178,6 +9194,18 @@ Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta 
     <message>
         <source>Use the new unit system after import</source>
         <translation>Usar el nuevo sistema de unidades tras la importación</translation>
+    </message>
+    <message>
+        <source>The selected file is not a SQLite database, so it cannot be an epanet-js project.</source>
+        <translation>El archivo seleccionado no es una base de datos SQLite, por lo que no puede ser un proyecto de epanet-js.</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project is damaged or incomplete and could not be read.</source>
+        <translation>El proyecto SQLite seleccionado está dañado o incompleto y no se pudo leer.</translation>
+    </message>
+    <message>
+        <source>The selected epanet-js project could not be read on this computer.</source>
+        <translation>El proyecto de epanet-js seleccionado no se pudo leer en este equipo.</translation>
     </message>
 </context>
 <context>

@@ -4155,6 +4155,14 @@ Cette action est irréversible.</translation>
         <source>2D Map Providers</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Chemical</source>
+        <translation>Produit chimique</translation>
+    </message>
+    <message>
+        <source>Water from %1</source>
+        <translation>Eau de %1</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4761,8 +4769,8 @@ Clic droit pour réinitialiser.</translation>
         <translation>Modes de la carte</translation>
     </message>
     <message>
-        <source>Rirorirideda Zizidiz</source>
-        <translation>Rirorirideda Zizidiz</translation>
+        <source>Distribution Monitor</source>
+        <translation>Distribution Monitor</translation>
     </message>
     <message>
         <source>Distribution Editor</source>
@@ -5048,6 +5056,10 @@ Clic droit pour réinitialiser.</translation>
     <message>
         <source>The draft&apos;s network is neither the one the unfinished History step left from nor the one it arrived at.</source>
         <translation>Le réseau du brouillon n&apos;est ni celui dont l&apos;étape inachevée de l&apos;historique est partie, ni celui où elle est arrivée.</translation>
+    </message>
+    <message>
+        <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -5745,8 +5757,8 @@ Branche : %2</translation>
         <translation>Rouvrir le brouillon choisi</translation>
     </message>
     <message>
-        <source>View in Rirorirideda Zizidiz</source>
-        <translation>Voir dans Rirorirideda Zizidiz</translation>
+        <source>View in Distribution Monitor</source>
+        <translation>Voir dans Distribution Monitor</translation>
     </message>
     <message>
         <source>Edit in Distribution Editor</source>
@@ -7818,8 +7830,8 @@ Branch: %2</source>
 Branche : %2</translation>
     </message>
     <message>
-        <source>Open read-only in Rirorirideda Zizidiz</source>
-        <translation>Ouvrir en lecture seule dans Rirorirideda Zizidiz</translation>
+        <source>Open read-only in Distribution Monitor</source>
+        <translation>Ouvrir en lecture seule dans Distribution Monitor</translation>
     </message>
     <message>
         <source>Create branch and open for full editing</source>
@@ -8745,8 +8757,8 @@ Ouvrir ce réseau remplace le réseau affiché dans l’éditeur. Les modificati
         <translation>Ouvrir une révision immuable</translation>
     </message>
     <message>
-        <source>Load revision %1 into Rirorirideda Zizidiz in read-only mode? This replaces the current in-memory network.</source>
-        <translation>Charger la révision %1 dans Rirorirideda Zizidiz en lecture seule ? Cela remplace le réseau actuellement en mémoire.</translation>
+        <source>Load revision %1 into Distribution Monitor in read-only mode? This replaces the current in-memory network.</source>
+        <translation>Charger la révision %1 dans Distribution Monitor en lecture seule ? Cela remplace le réseau actuellement en mémoire.</translation>
     </message>
     <message>
         <source>Stop the current editing session before replacing its hydraulic model.</source>
@@ -8759,10 +8771,10 @@ Ouvrir ce réseau remplace le réseau affiché dans l’éditeur. Les modificati
     <message>
         <source>Replace the current in-memory hydraulic model with the verified private draft %1 (generation %2)?
 
-Any unsaved changes in the current model will be lost. The Rirorirideda Zizidiz can display this network, but editing and autosave are NOT bound to the draft yet.</source>
+Any unsaved changes in the current model will be lost. The Distribution Monitor can display this network, but editing and autosave are NOT bound to the draft yet.</source>
         <translation>Remplacer le modèle hydraulique en mémoire par le brouillon privé vérifié %1 (génération %2) ?
 
-Les modifications non enregistrées du modèle actuel seront perdues. Rirorirideda Zizidiz peut afficher ce réseau, mais la modification et l’enregistrement automatique ne sont PAS encore liés au brouillon.</translation>
+Les modifications non enregistrées du modèle actuel seront perdues. Distribution Monitor peut afficher ce réseau, mais la modification et l’enregistrement automatique ne sont PAS encore liés au brouillon.</translation>
     </message>
     <message>
         <source>Editor updated from verified incremental ZOFTA History state.</source>
@@ -8873,6 +8885,10 @@ Les modifications non enregistrées du modèle actuel seront perdues. Riroriride
     <message>
         <source>Open WireGuard settings</source>
         <translation>Ouvrir les paramètres WireGuard</translation>
+    </message>
+    <message>
+        <source>The editor opens once the draft&apos;s History position is verified.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -9178,6 +9194,18 @@ Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n
     <message>
         <source>Use the new unit system after import</source>
         <translation>Utiliser le nouveau système d’unités après l’import</translation>
+    </message>
+    <message>
+        <source>The selected file is not a SQLite database, so it cannot be an epanet-js project.</source>
+        <translation>Le fichier choisi n’est pas une base de données SQLite ; ce ne peut donc pas être un projet epanet-js.</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project is damaged or incomplete and could not be read.</source>
+        <translation>Le projet SQLite choisi est endommagé ou incomplet et n’a pas pu être lu.</translation>
+    </message>
+    <message>
+        <source>The selected epanet-js project could not be read on this computer.</source>
+        <translation>Le projet epanet-js choisi n’a pas pu être lu sur cet ordinateur.</translation>
     </message>
 </context>
 <context>

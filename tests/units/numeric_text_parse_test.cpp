@@ -55,6 +55,17 @@ TEST(NumericTextParseTest, SuffixIsANoBreakSpaceAndTheSymbol) {
   EXPECT_EQ(kNbsp + "m", velto::units::NumericText::suffix("m"));
   EXPECT_EQ(kNbsp + "m\u00B3/h", velto::units::NumericText::suffix("m3/h"));
   EXPECT_EQ(kNbsp + "\u00B0", velto::units::NumericText::suffix("deg"));
+  // A scaled unit is a factor of the number, never a second number beside it.
+  const QString thousandthFoot = kNbsp + "\u00D7" + kNbsp + "0.001 ft";
+  EXPECT_EQ(thousandthFoot, velto::units::NumericText::suffix("millift"));
+  const velto::units::NumericFormatPolicy general{};
+  EXPECT_EQ(
+      QStringLiteral("0.328084") + thousandthFoot,
+      velto::units::NumericText::measurement(0.328084, "millift", kEnglish, general).value_or(QString()));
+  const velto::units::NumericParseResult read = velto::units::NumericText::parse(
+      QStringLiteral("0.328084") + thousandthFoot, kEnglish, false, thousandthFoot);
+  ASSERT_EQ(read.status, velto::units::NumericParseStatus::Ok);
+  EXPECT_DOUBLE_EQ(*read.value, 0.328084);
 }
 
 // Formatting and reading back round-trip to the policy's precision in every language the

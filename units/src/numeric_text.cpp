@@ -99,7 +99,7 @@ std::optional<QString> measurement(const std::optional<double>& value, const QSt
                                    const QLocale& locale, const NumericFormatPolicy& policy) {
   std::optional<QString> text = format(value, locale, policy);
   if (text && value && std::isfinite(*value) && !unit.isEmpty()) {
-    *text += QChar(no_break_space) + UnitDisplayText::symbol(unit);
+    *text += suffix(unit);
   }
   return text;
 }
@@ -141,7 +141,13 @@ QString suffix(const QString& unit) {
   if (unit.isEmpty()) {
     return {};
   }
-  return QChar(no_break_space) + UnitDisplayText::symbol(unit);
+  // A scaled unit ("0.001 ft") is a factor: written straight after the number it would read as a
+  // second number, so the two are joined by a multiplication sign.
+  const QString symbol = UnitDisplayText::symbol(unit);
+  if (!symbol.isEmpty() && symbol.front().isDigit()) {
+    return QString(QChar(no_break_space)) + QChar(u'\u00D7') + QChar(no_break_space) + symbol;
+  }
+  return QChar(no_break_space) + symbol;
 }
 
 }  // namespace NumericText

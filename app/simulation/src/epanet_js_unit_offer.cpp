@@ -53,8 +53,8 @@ QString unitOfferBuiltinName(const QString& builtinId) {
 
 }  // namespace
 
-void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
-                                 const QStringList& unsupported, const QString& networkId) {
+QDialog* openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
+                                     const QStringList& unsupported, const QString& networkId) {
   const QString builtinId = velto::epanet_js::EpanetJsUnitProfile::matchingBuiltinId(selections);
   const QString builtinName = unitOfferBuiltinName(builtinId);
   const bool match = !builtinName.isEmpty();
@@ -159,6 +159,7 @@ void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
         box->open();
       });
   dialog->open();
+  return dialog;
 }
 
 }  // namespace velto::app

@@ -7,13 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 namespace velto::app {
 
-// Opens the non-blocking offer; `unsupported` lists the project's unit choices that have no
-// display equivalent.
-void openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
-                                 const QStringList& unsupported, const QString& networkId);
+// Opens the non-blocking offer and returns it (it deletes itself when closed); `unsupported`
+// lists the project's unit choices that have no display equivalent.
+QDialog* openEpanetJsUnitSystemOffer(QWidget* parent, const QJsonObject& selections,
+                                     const QStringList& unsupported, const QString& networkId);
 
 }  // namespace velto::app

@@ -113,13 +113,14 @@ SimulationManagerServices defaultSimulationManagerServices() {
     Q_UNUSED(parent);
     QFileDialog::getOpenFileContent(filter, done);
   };
-  services.chooseExportFile = [](QWidget* parent) {
+  services.chooseExportFile = [](QWidget* parent, const QString& proposedName) {
     QFileDialog dialog(parent, SimulationManager::tr("Export EPANET network"));
+    dialog.setObjectName(QStringLiteral("epanetExportChooser"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({SimulationManager::tr("EPANET INP files (*.inp)")});
     dialog.setDefaultSuffix(QStringLiteral("inp"));
-    dialog.selectFile(QStringLiteral("network.inp"));
+    dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
       return QString();
     }

@@ -95,6 +95,50 @@ QWidget* transferMessageParent() {
   return nullptr;
 }
 
+// What is wrong with a file that did not read as an epanet-js project, in one line.
+QString epanetJsReadFailureText(velto::epanet_js::EpanetJsReadFailure failure) {
+  using velto::epanet_js::EpanetJsReadFailure;
+  switch (failure) {
+    case EpanetJsReadFailure::NotSqlite:
+      return SimulationManager::tr(
+          "The selected file is not a SQLite database, so it cannot be an epanet-js "
+          "project.");
+    case EpanetJsReadFailure::Damaged:
+      return SimulationManager::tr(
+          "The selected SQLite project is damaged or incomplete and could not be "
+          "read.");
+    case EpanetJsReadFailure::Refused:
+      return SimulationManager::tr(
+          "The selected SQLite project holds what no epanet-js project does and was not read.");
+    case EpanetJsReadFailure::Unavailable:
+      return SimulationManager::tr("The selected epanet-js project could not be read on this computer.");
+    case EpanetJsReadFailure::None:
+    case EpanetJsReadFailure::NotEpanetJs:
+      break;
+  }
+  return SimulationManager::tr(
+      "The selected SQLite project could not be recognized as an epanet-js project.");
+}
+
+// The network's own name as a file name: its name, else its title, without the characters file
+// systems refuse; "network.inp" when neither gives one.
+QString exportFileName(const velto::model::NetworkHydraulic& network) {
+  QString name = network.name.trimmed().isEmpty() ? network.title_line_1.trimmed() : network.name.trimmed();
+  const QString refused = QStringLiteral("/\\:*?\"<>|");
+  for (QChar& c : name) {
+    if (refused.contains(c) || c.category() == QChar::Other_Control) {
+      c = QLatin1Char('_');
+    }
+  }
+  while (name.startsWith(QLatin1Char('.'))) {
+    name.remove(0, 1);
+  }
+  if (name.isEmpty()) {
+    return QStringLiteral("network.inp");
+  }
+  return name.endsWith(QStringLiteral(".inp"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".inp");
+}
+
 // The file gives no calculated pipe lengths: they are the polylines' lengths, as after any edit.
 EpanetResultImport withCalculatedPipeLengths(EpanetResultImport result) {
   velto::app::HydraulicNetworkEditor(result.network).recalculateAllPipeLengths();
@@ -167,7 +211,11 @@ void SimulationManager::importNetworkProjectContent(QString file_name, QByteArra
   if (importForPrivateHead) {
     importForPrivateHead = false;
     if (result.status.success) {
+      headImportQualityRuns = result.quality_runs;
       emit signalPrivateHeadNetworkImported(result.network);
+      headImportQualityRuns.clear();
+      // What the file lost on its way in is said on this road too.
+      showInpImportWarnings(result, window);
     } else {
       // The file and the reader's first refusal (its code and line) in the text itself.
       QString reason;
@@ -224,10 +272,8 @@ void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByt
     }
     if (!imported.ok) {
       self->importForPrivateHead = false;
-      showDetailedMessageBox(
-          window, QMessageBox::Critical, tr("epanet-js import failed"),
-          tr("The selected SQLite project could not be recognized as an epanet-js project."),
-          imported.errorMessage);
+      showDetailedMessageBox(window, QMessageBox::Critical, tr("epanet-js import failed"),
+                             epanetJsReadFailureText(imported.failure), imported.errorMessage);
       return;
     }
     const EpanetJsProjectConversionResult& conversion = imported.conversion;
@@ -249,9 +295,27 @@ void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByt
     for (const EpanetJsConversionDiagnostic& diagnostic : conversion.diagnostics) {
       warnings += diagnostic.severity == EpanetJsConversionDiagnosticSeverity::Warning ? 1 : 0;
     }
+    const auto showWarnings = [window, warnings, details] {
+      if (warnings > 0) {
+        showDetailedMessageBox(
+            window, QMessageBox::Warning, tr("Project imported with warnings"),
+            tr("The epanet-js project was imported, but %1 warning(s) were reported.").arg(warnings),
+            details);
+      }
+    };
+    // The project's name is its network's title, which the HEAD overview shows.
+    velto::model::NetworkHydraulic network = conversion.network;
+    if (network.title_line_1.trimmed().isEmpty()) {
+      network.title_line_1 = network.name.trimmed();
+    }
     if (self->importForPrivateHead) {
       self->importForPrivateHead = false;
-      emit self->signalPrivateHeadNetworkImported(conversion.network);
+      self->headImportQualityRuns = conversion.qualityRunOptions;
+      emit self->signalPrivateHeadNetworkImported(network);
+      if (!self.isNull()) {
+        self->headImportQualityRuns.clear();
+      }
+      showWarnings();
       return;
     }
     if (self->refuseReplacementDuringPrivateEditing(window) || self->hydraulicData == nullptr) {
@@ -259,16 +323,16 @@ void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByt
     }
     QStringList unsupported;
     const QJsonObject selections = EpanetJsUnitProfile::selections(conversion.projectUnits, &unsupported);
-    self->hydraulicData->replaceNetworkHydraulic(conversion.network, conversion.qualityRunOptions);
+    self->hydraulicData->replaceNetworkHydraulic(network, conversion.qualityRunOptions);
     emit self->signalEpanetNetworkImported();
-    if (!selections.isEmpty()) {
-      velto::app::openEpanetJsUnitSystemOffer(window, selections, unsupported, conversion.network.name);
+    if (selections.isEmpty()) {
+      showWarnings();
+      return;
     }
-    if (warnings > 0) {
-      showDetailedMessageBox(
-          window, QMessageBox::Warning, tr("Project imported with warnings"),
-          tr("The epanet-js project was imported, but %1 warning(s) were reported.").arg(warnings), details);
-    }
+    // One question at a time: the warnings follow once the offer is answered.
+    QDialog* offer =
+        velto::app::openEpanetJsUnitSystemOffer(window, selections, unsupported, conversion.network.name);
+    connect(offer, &QDialog::finished, offer, [showWarnings] { QTimer::singleShot(0, showWarnings); });
   });
   conversion->setFuture(
       QtConcurrent::run([bytes] { return velto::epanet_js::EpanetJsProjectImporter::importBytes(bytes); }));
@@ -281,17 +345,20 @@ void SimulationManager::finishEpanetNetworkImport(const EpanetResultImport& resu
                            importFailureDetails(result));
     return;
   }
-  const qsizetype issues = result.diagnostics.size();
-  const QString details = importFailureDetails(result);
   if (refuseReplacementDuringPrivateEditing(parent) || hydraulicData == nullptr) {
     return;
   }
   hydraulicData->replaceNetworkHydraulic(result.network, result.quality_runs);
   emit signalEpanetNetworkImported();
+  showInpImportWarnings(result, parent);
+}
+
+void SimulationManager::showInpImportWarnings(const EpanetResultImport& result, QWidget* parent) {
   if (!result.complete) {
-    showDetailedMessageBox(parent, QMessageBox::Warning, tr("Project imported with warnings"),
-                           tr("The project was imported, but %1 import issue(s) were reported.").arg(issues),
-                           details);
+    showDetailedMessageBox(
+        parent, QMessageBox::Warning, tr("Project imported with warnings"),
+        tr("The project was imported, but %1 import issue(s) were reported.").arg(result.diagnostics.size()),
+        importFailureDetails(result));
   }
 }
 
@@ -333,9 +400,10 @@ void SimulationManager::exportEpanetNetwork() {
   }
 }
 
-void SimulationManager::exportSelectedEpanetNetwork(const velto::model::NetworkHydraulic& network) {
+void SimulationManager::exportSelectedEpanetNetwork(const velto::model::NetworkHydraulic& network,
+                                                    const QList<WaterQualitySolverOptions>& keptRuns) {
   QPointer<QWidget> window(transferMessageParent());
-  const QString path = services.chooseExportFile(window);
+  const QString path = services.chooseExportFile(window, exportFileName(network));
   if (path.isEmpty()) {
     return;
   }
@@ -353,8 +421,8 @@ void SimulationManager::exportSelectedEpanetNetwork(const velto::model::NetworkH
   request.network = network;
   // The analyses chosen for the open network belong to it alone.
   const bool openNetwork = hydraulicData != nullptr && hydraulicData->networkHydraulic().uuid == network.uuid;
-  request.quality_runs = exportQualityRuns(network, openNetwork ? hydraulicData->simulationQualityRunOptions()
-                                                                : QList<WaterQualitySolverOptions>());
+  request.quality_runs =
+      exportQualityRuns(network, openNetwork ? hydraulicData->simulationQualityRunOptions() : keptRuns);
   const EpanetResultInp result = EpanetRunner().retrieveInp(request);
   if (!result.status.success) {
     const QString text = exportFailureText(result.status);

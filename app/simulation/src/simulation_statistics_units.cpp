@@ -75,10 +75,11 @@ QString SimulationStatisticsUnits::format(const velto::units::UnitPresentationCo
   const auto own = context.policies.constFind(keyText);
   velto::units::NumericFormatPolicy policy =
       own != context.policies.constEnd() ? *own : context.defaultPolicy;
-  // The untouched default (six significant digits) reads better as six decimals here.
+  // The untouched default (six significant digits) reads better as six decimals here, except for
+  // a value too small for them (a converged head error), which keeps its six significant digits.
   const bool sixDecimals = own == context.policies.constEnd() &&
                            policy.notation == velto::units::NumericNotation::Significant &&
-                           policy.precision == 6;
+                           policy.precision == 6 && (display == 0.0 || std::fabs(display) >= 1e-6);
   if (sixDecimals) {
     policy.notation = velto::units::NumericNotation::Fixed;
   }

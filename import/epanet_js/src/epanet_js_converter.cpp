@@ -60,6 +60,7 @@ EpanetJsProjectImportResult convertReadResult(const EpanetJsProjectReadResult& r
     result.conversion = EpanetJsProjectConverter::convert(readResult.snapshot);
   } else {
     result.errorMessage = readResult.errorMessage;
+    result.failure = readResult.failure;
   }
   return result;
 }

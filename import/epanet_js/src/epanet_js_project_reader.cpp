@@ -122,12 +122,47 @@ QString quotedSqlIdentifier(QString name) {
   return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+constexpr QLatin1StringView kDamagedPrefix("The project file is damaged or incomplete: ");
+constexpr QLatin1StringView kRefusedPrefix("The project file is refused: ");
+constexpr QLatin1StringView kNotSqliteMessage("The selected file is not a SQLite database.");
+constexpr QLatin1StringView kNotEpanetJsMessage(
+    "The SQLite database does not contain a recognizable epanet-js project schema.");
+
 QString damagedFileMessage(const QString& reason) {
-  return QStringLiteral("The project file is damaged or incomplete: %1").arg(reason);
+  return kDamagedPrefix + reason;
 }
 
 QString refusedFileMessage(const QString& reason) {
-  return QStringLiteral("The project file is refused: %1").arg(reason);
+  return kRefusedPrefix + reason;
+}
+
+// The kind of a failed read, for the headline the window shows: every message of the reader is
+// one of these, and whatever the database itself could not read counts as damage.
+EpanetJsReadFailure failureKind(const EpanetJsProjectReadResult& result) {
+  const QString& message = result.errorMessage;
+  if (result.ok) {
+    return EpanetJsReadFailure::None;
+  }
+  if (message == kNotSqliteMessage) {
+    return EpanetJsReadFailure::NotSqlite;
+  }
+  if (message == kNotEpanetJsMessage) {
+    return EpanetJsReadFailure::NotEpanetJs;
+  }
+  if (message.startsWith(kRefusedPrefix)) {
+    return EpanetJsReadFailure::Refused;
+  }
+  if (message.startsWith(QLatin1String("Qt SQLite driver")) ||
+      message.startsWith(QLatin1String("Could not open project file")) ||
+      message.startsWith(QLatin1String("Could not open SQLite project: the driver"))) {
+    return EpanetJsReadFailure::Unavailable;
+  }
+  return EpanetJsReadFailure::Damaged;
+}
+
+EpanetJsProjectReadResult classified(EpanetJsProjectReadResult result) {
+  result.failure = failureKind(result);
+  return result;
 }
 
 quint32 bigEndianAt(const QByteArray& bytes, qsizetype offset, int width) {
@@ -431,8 +466,7 @@ void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result)
   if (looksLikeEpanetJs(result.snapshot)) {
     result.ok = true;
   } else {
-    result.errorMessage =
-        QStringLiteral("The SQLite database does not contain a recognizable epanet-js project schema.");
+    result.errorMessage = kNotEpanetJsMessage;
   }
 }
 
@@ -506,25 +540,25 @@ bool EpanetJsProjectReader::hasSqliteHeader(const QByteArray& bytes) {
 EpanetJsProjectReadResult EpanetJsProjectReader::readFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    return failedEpanetJsRead(QStringLiteral("Could not open project file '%1'.").arg(path));
+    return classified(failedEpanetJsRead(QStringLiteral("Could not open project file '%1'.").arg(path)));
   }
   const QByteArray head = file.read(16);
   if (!hasSqliteHeader(head)) {
-    return failedEpanetJsRead(QStringLiteral("The selected file is not a SQLite database."));
+    return classified(failedEpanetJsRead(kNotSqliteMessage));
   }
   if (file.size() > EpanetJsReadLimits::maxFileBytes) {
-    return failedEpanetJsRead(fileTooLargeMessage(file.size()));
+    return classified(failedEpanetJsRead(fileTooLargeMessage(file.size())));
   }
   const QByteArray bytes = head + file.readAll();
   file.close();
-  return readDatabaseBytes(bytes);
+  return classified(readDatabaseBytes(bytes));
 }
 
 EpanetJsProjectReadResult EpanetJsProjectReader::readBytes(const QByteArray& bytes) {
   if (!hasSqliteHeader(bytes)) {
-    return failedEpanetJsRead(QStringLiteral("The selected file is not a SQLite database."));
+    return classified(failedEpanetJsRead(kNotSqliteMessage));
   }
-  return readDatabaseBytes(bytes);
+  return classified(readDatabaseBytes(bytes));
 }
 
 }  // namespace velto::epanet_js

@@ -109,6 +109,22 @@ public:
     return found;
   }
 
+  // The unit system offer on screen, once it shows (null after 10 s).
+  static QDialog* shownOffer() {
+    QDialog* found = nullptr;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+          for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("epanetJsUnitSystemOffer") && widget->isVisible()) {
+              found = qobject_cast<QDialog*>(widget);
+            }
+          }
+          return found != nullptr;
+        },
+        10000));
+    return found;
+  }
+
   QString writeFixture(const QString& name, const QByteArray& bytes) {
     const QString path = files.filePath(name);
     QFile file(path);
@@ -191,6 +207,11 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBu
     choosePath(other);
   }
 
+  // The unit system offer comes first; the warnings follow once it is answered.
+  QDialog* offer = shownOffer();
+  ASSERT_NE(offer, nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), offer);
+  QTest::mouseClick(offer->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
   QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"));
   ASSERT_NE(warned, nullptr);
   EXPECT_EQ(warned->text(),
@@ -314,21 +335,6 @@ public:
     MainWindowEpanetJsImportTest::SetUp();
   }
 
-  static QDialog* shownOffer() {
-    QDialog* found = nullptr;
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-          for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == QLatin1String("epanetJsUnitSystemOffer") && widget->isVisible()) {
-              found = qobject_cast<QDialog*>(widget);
-            }
-          }
-          return found != nullptr;
-        },
-        10000));
-    return found;
-  }
-
   static QString storedSelection() {
     return velto::units::ConfigUnitProfileStorage().load().selectedProfileId;
   }
@@ -385,13 +391,11 @@ TEST_F(MainWindowEpanetJsUnitOfferTest, AProjectInTemplateUnitsIsOfferedThatTemp
                                                          {"projection", "EPSG:4326"},
                                                          {"headlossFormula", "H-W"},
                                                          {"units", QJsonObject{{"flow", "GPM"}}}});
-  // The warnings of the inferred units open after the offer and lie above it.
-  QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"));
-  ASSERT_NE(warned, nullptr);
+  // One question at a time: the offer first, the warnings of the inferred units once it is answered.
   QDialog* offer = shownOffer();
   ASSERT_NE(offer, nullptr);
-  EXPECT_EQ(QApplication::activeModalWidget(), warned);
-  QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+  QTest::qWait(300);
+  EXPECT_EQ(QApplication::activeModalWidget(), offer);
 
   EXPECT_EQ(offer->windowTitle(), QStringLiteral("Unit system for imported EPANET-JS project"));
   auto* copy = offer->findChild<QCheckBox*>(QStringLiteral("epanetJsUnitOfferCopy"));
@@ -419,6 +423,9 @@ TEST_F(MainWindowEpanetJsUnitOfferTest, AProjectInTemplateUnitsIsOfferedThatTemp
   EXPECT_EQ(manager.profiles.at(manager.activeIndex()).id, QStringLiteral("GPM"));
   EXPECT_EQ(storedSelection(), QStringLiteral("GPM"));
   EXPECT_GT(announced, before);
+  QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"));
+  ASSERT_NE(warned, nullptr);
+  QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
   // The tables heard the choice: the Junctions page's headers now carry the US units.
   openNavigationPage(QStringLiteral("Junctions"));
   ASSERT_NE(qobject_cast<JunctionsWidget*>(window->navigationPages()->currentWidget()), nullptr);
@@ -444,9 +451,6 @@ TEST_F(MainWindowEpanetJsUnitOfferTest, ANamedCopyNeedsAFreeNameAndCancelChanges
                   {"projection", "EPSG:4326"},
                   {"headlossFormula", "H-W"},
                   {"units", QJsonObject{{"flow", "LPS"}, {"pressure", "psi"}, {"velocity", "furlong/s"}}}});
-  if (QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"))) {
-    QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
-  }
   QDialog* offer = shownOffer();
   ASSERT_NE(offer, nullptr);
   EXPECT_EQ(offer->findChild<QCheckBox*>(QStringLiteral("epanetJsUnitOfferCopy")), nullptr);
@@ -476,6 +480,9 @@ TEST_F(MainWindowEpanetJsUnitOfferTest, ANamedCopyNeedsAFreeNameAndCancelChanges
   EXPECT_TRUE(QTest::qWaitFor([&] { return watched.isNull() || !watched->isVisible(); }, 5000));
   EXPECT_EQ(storedProfiles(), profiles);
   EXPECT_EQ(storedSelection(), selection);
+  if (QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"))) {
+    QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+  }
 }
 
 TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
@@ -496,8 +503,11 @@ TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
   const QList<Case> cases{
       {"another schema", "orders.ejsdb", unrelated.bytes(), unrecognised,
        "The SQLite database does not contain a recognizable epanet-js project schema."},
-      {"INP text under the suffix", "net.EJSDB", "[TITLE]\nnot a database\n", unrecognised,
+      {"INP text under the suffix", "net.EJSDB", "[TITLE]\nnot a database\n",
+       "The selected file is not a SQLite database, so it cannot be an epanet-js project.",
        "The selected file is not a SQLite database."},
+      {"a project cut short", "cut.ejsdb", velto::test::smallEpanetJsProject().bytes().chopped(2000),
+       "The selected SQLite project is damaged or incomplete and could not be read.", "SQLite"},
       {"a conversion error", "pumps.ejsdb", withPumps.bytes(),
        "The epanet-js project was recognized, but it could not be translated into the VELTO hydraulic model.",
        "Error [missing-pump-definition] (pumps id=20): epanet-js pump id 20 has neither constant power nor a "
@@ -535,8 +545,12 @@ TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
 // fills that HEAD from an .ejsdb through the HEAD's own "Import network…": the HEAD's network block
 // counts the project's elements; the window's model stays as it was.
 TEST_F(MainWindowEpanetJsImportTest, AProjectImportsIntoAnEmptyHead) {
-  const QString path =
-      writeFixture(QStringLiteral("head.ejsdb"), velto::test::smallEpanetJsProject().bytes());
+  velto::test::EpanetJsFixture project = velto::test::smallEpanetJsProject();
+  // Without projection metadata and with one unit given, the import warns.
+  project.settings(QJsonObject{{"name", "Small"},
+                               {"uniqueId", "5b0e4d4e-8c53-4a3f-9a51-6f3a3c1b2d10"},
+                               {"units", QJsonObject{{"flow", "LPS"}}}});
+  const QString path = writeFixture(QStringLiteral("head.ejsdb"), project.bytes());
   const qsizetype before = junctionCount();
   QTreeWidget* explorer = page().explorerTree();
   // The personal database's row, whose HEADs the page lists.
@@ -625,11 +639,23 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsIntoAnEmptyHead) {
   }
   EXPECT_EQ(shownBox(QStringLiteral("epanet-js import failed")), nullptr);
   EXPECT_EQ(junctionCount(), before);
-  // Filling a HEAD offers no unit system and shows no warnings.
-  EXPECT_EQ(shownBox(QStringLiteral("Project imported with warnings")), nullptr);
+  // Filling a HEAD says what the project lost on its way in, as the project's own import does;
+  // the display units stay the user's.
+  QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"));
+  ASSERT_NE(warned, nullptr);
+  EXPECT_EQ(warned->text(),
+            QStringLiteral("The epanet-js project was imported, but 10 warning(s) were reported."));
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     EXPECT_FALSE(widget->objectName() == QLatin1String("epanetJsUnitSystemOffer") && widget->isVisible());
   }
+  QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+  // The HEAD names the project's network.
+  auto* summary = page().findChild<QLabel*>(QStringLiteral("projectsNetworkOverviewSummaryStatus"));
+  ASSERT_NE(summary, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return summary->text().section(QLatin1Char('\n'), 0, 0) == QStringLiteral("Network: Small"); },
+      30000))
+      << summary->text().toStdString();
 }
 
 }  // namespace

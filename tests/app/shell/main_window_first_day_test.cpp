@@ -29,6 +29,7 @@
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_bgfx_surface.h>
+#include <velto/map/map_editor_guide_dock.h>
 #include <velto/map/map_editor_menu_widget.h>
 #include <velto/map/map_model.h>
 #include <velto/map/tab_map_monitor_container.h>
@@ -42,6 +43,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -56,6 +58,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -374,6 +378,22 @@ void openPage(velto::app::MainWindow& window, const QString& title) {
     }
   }
   FAIL() << "no navigation entry " << title.toStdString();
+}
+
+// The Maps page, and the map mode at `index` picked from the visible mode selector's tabs.
+void chooseMapMode(velto::app::MainWindow& window, int index) {
+  openPage(window, QStringLiteral("Maps"));
+  QTabBar* modes = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* tabs : window.mapWorkspacePage()->findChildren<QTabBar*>(QStringLiteral("mapModeTabs"))) {
+          if (tabs->isVisible())
+            modes = tabs;
+        }
+        return modes != nullptr;
+      },
+      5000));
+  QTest::mouseClick(modes, Qt::LeftButton, {}, modes->tabRect(index).center());
 }
 
 // Runs `act` on the widget named `name` as soon as it shows (a dialog run in a loop of its own).
@@ -1106,6 +1126,50 @@ TEST(FirstDay, TheWindowOpensOnMostOfTheScreenThenAtTheSizeItWasLeftAt) {
   again->close();
 }
 
+// The map's Distribution Editor chosen with its own mode tab, and its "Map Editor Guide" switch.
+QCheckBox* openEditorGuideSwitch(velto::app::MainWindow& window) {
+  chooseMapMode(window, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window.mapWorkspacePage()->isDistributionEditorActive(); }, 5000));
+  QCheckBox* guideSwitch = nullptr;
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (auto* box : window.findChildren<QCheckBox*>()) {
+          if (box->isVisible() && box->text() == QLatin1String("Map Editor Guide"))
+            guideSwitch = box;
+        }
+        return guideSwitch != nullptr;
+      },
+      5000));
+  return guideSwitch;
+}
+
+// The guide the user put away is still away after a restart, and comes back when asked for.
+TEST(FirstDay, TheMapEditorGuidePutAwayStaysAwayAfterARestart) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  VELTO_REQUIRE_GL();
+  {
+    auto window = buildAsTheProgramDoes();
+    QCheckBox* guideSwitch = openEditorGuideSwitch(*window);
+    ASSERT_NE(guideSwitch, nullptr);
+    ASSERT_TRUE(guideSwitch->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->editorGuidePanel()->isVisible(); }, 5000));
+    click(guideSwitch);
+    ASSERT_FALSE(guideSwitch->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->editorGuidePanel()->isVisible(); }, 5000));
+    window->close();
+  }
+  auto again = buildAsTheProgramDoes();
+  QCheckBox* guideSwitch = openEditorGuideSwitch(*again);
+  ASSERT_NE(guideSwitch, nullptr);
+  EXPECT_FALSE(guideSwitch->isChecked());
+  QTest::qWait(200);
+  EXPECT_FALSE(again->editorGuidePanel()->isVisible());
+  click(guideSwitch);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return again->editorGuidePanel()->isVisible(); }, 5000));
+  again->close();
+}
+
 // The tool bar at the window's minimum width in each language, picked from its language menu;
 // and the navigation bar draws an icon for every page.
 TEST(FirstDay, EveryToolBarControlIsWholeAtTheMinimumWidthInEveryLanguage) {
@@ -1189,22 +1253,6 @@ QStringList shownIds(const HydraulicEntityTableWidget& page) {
   return ids;
 }
 
-// The results window the run opened, once it shows.
-QDialog* resultsWindow() {
-  QDialog* found = nullptr;
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-          if (auto* dialog = qobject_cast<velto::app::SimulationStatisticsDialog*>(top);
-              dialog && dialog->isVisible())
-            found = dialog;
-        }
-        return found != nullptr;
-      },
-      30000));
-  return found;
-}
-
 // Net1 from its file into a project's HEAD, the HEAD chosen on its graph card and opened, a run
 // with the tool bar's quality selection, the values, tables and inspector under the US profile,
 // and a deleted junction's inspector gone.
@@ -1272,31 +1320,78 @@ TEST(FirstDay, Net1FromItsFileToARunTheTablesAndTheInspector) {
       QTest::qWaitFor([&] { return window.draftEditing() && !window.networkOpenInProgress(); }, 60000));
   ASSERT_FALSE(window.draftBlocked());
 
-  // The draft stores no quality analysis: the bar's first selection, all three; the run leaves
-  // the trace out (Net1 chooses no origin) and says so, and the hydraulics and chemical run.
+  // The HEAD opens with the analysis its file chose (Net1's chlorine), not a trace without an
+  // origin: the run is clean, its chemical has values, and no results window asks to be closed.
   using velto::simulation::WaterQualityAnalysisType;
-  EXPECT_EQ(
-      window.toolBar()->selectedSimulationQualityAnalyses(),
-      (QList<WaterQualityAnalysisType>{WaterQualityAnalysisType::Chemical, WaterQualityAnalysisType::WaterAge,
-                                       WaterQualityAnalysisType::SourceTrace}));
+  EXPECT_EQ(window.toolBar()->selectedSimulationQualityAnalyses(),
+            (QList<WaterQualityAnalysisType>{WaterQualityAnalysisType::Chemical}));
   press(&window, "toolbarSimulationRun");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.simulation()->isRunning(); }, 60000));
-  QDialog* results = resultsWindow();
-  ASSERT_NE(results, nullptr);
-  screenshot(results, QStringLiteral("net1-02-results"));
-  auto* list = results->findChild<QListWidget*>();
-  ASSERT_NE(list, nullptr);
-  QStringList lines;
-  for (int row = 0; row < list->count(); ++row)
-    lines.append(list->item(row)->text());
-  EXPECT_TRUE(lines.join('\n').contains(QStringLiteral("Source trace was not run")))
-      << lines.join('\n').toStdString();
   EXPECT_TRUE(window.networkModel()->hasSimulationResults());
-  // The results window closes with its own button.
-  auto* buttons = results->findChild<QDialogButtonBox*>(QStringLiteral("simulationResultsButtons"));
-  ASSERT_NE(buttons, nullptr);
-  click(buttons->button(QDialogButtonBox::Close));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !results->isVisible(); }, 5000));
+  const auto& qualities = window.networkModel()->waterQualitySimulationResultTimelines();
+  ASSERT_EQ(qualities.size(), 1);
+  EXPECT_EQ(qualities.first().analysis_type, WaterQualityAnalysisType::Chemical);
+  QTest::qWait(500);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(qobject_cast<velto::app::SimulationStatisticsDialog*>(top) && top->isVisible());
+  }
+
+  // The HEAD's export proposes the network's own name and keeps its chemical's name and units.
+  openPage(window, QStringLiteral("Servers and projects"));
+  clickRow(page->headsTree(), QStringLiteral("Lakeside / main"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->currentSelectionKind() == ProjectsWidget::Head; }, 5000));
+  {
+    const QString exported = scratch + QStringLiteral("/net1-exported.inp");
+    QString proposed;
+    whenShown(QStringLiteral("epanetExportChooser"), [&](QWidget* chooser) {
+      auto* fileName = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      ASSERT_NE(fileName, nullptr);
+      proposed = fileName->text();
+      // Into the scratch folder, under a name of the test's own in place of the proposal.
+      auto* chooserDialog = qobject_cast<QFileDialog*>(chooser);
+      ASSERT_NE(chooserDialog, nullptr);
+      chooserDialog->setDirectory(QFileInfo(exported).absolutePath());
+      fileName->setText(QFileInfo(exported).fileName());
+      QTest::keyClick(fileName, Qt::Key_Return);
+    });
+    press(&window, "projectsNetworkOverviewExport");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(exported); }, 30000));
+    const QString networkName = window.networkModel()->networkHydraulic().name;
+    EXPECT_FALSE(networkName.isEmpty());
+    EXPECT_EQ(proposed, networkName + QStringLiteral(".inp"));
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\n\\s*Quality\\s+Chlorine\\s+mg/L"),
+                                                 QRegularExpression::CaseInsensitiveOption)))
+        << text.toStdString();
+  }
+  // The monitor offers the run's chemical under its name, and no trace or age the run has not;
+  // chosen, the map has its values.
+  chooseMapMode(window, 0);
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return window.mapWorkspacePage()->isDistributionMonitorActive(); }, 5000));
+  {
+    QRadioButton* chemical = nullptr;
+    QStringList qualityShown;
+    for (auto* radio : window.mapWorkspacePage()->findChildren<QRadioButton*>()) {
+      if (!radio->isVisible())
+        continue;
+      if (radio->text() == QLatin1String("Chlorine [mg/L]") && chemical == nullptr)
+        chemical = radio;
+      for (const char* absent : {"River Water", "Lake Water", "Water from", "Water Age", "Cl\u2082"}) {
+        if (radio->text().startsWith(QString::fromUtf8(absent)))
+          qualityShown << radio->text();
+      }
+    }
+    EXPECT_TRUE(qualityShown.isEmpty()) << qualityShown.join(", ").toStdString();
+    ASSERT_NE(chemical, nullptr);
+    click(chemical);
+    velto::app::NetworkSymbologySettings chlorine;
+    chlorine.nodeMetric = velto::app::VisualNode::Chlorine;
+    const velto::app::NetworkSymbologyRanges range = window.networkModel()->symbologyRanges(chlorine);
+    EXPECT_GT(range.nodeMaximum, 0.0);
+  }
 
   // Under the US profile Net1's demands read as the file gives them; pipes have their lengths.
   pickFromMenu(window.toolBar()->findChild<QToolButton*>(QStringLiteral("toolbarUnitProfile")),
@@ -1909,19 +2004,34 @@ TEST(FirstDay, EveryVisibleTextFollowsALanguageSwitchOnEveryPage) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(position).center());
     QTest::qWait(30);
   };
+  // The map's monitor mode has its product name in every language, beside the Distribution
+  // Editor, and no placeholder is shown anywhere.
+  const auto countMonitorNames = [](const QHash<const QObject*, QString>& texts) {
+    int named = 0;
+    for (const QString& text : texts) {
+      EXPECT_FALSE(text.contains(QStringLiteral("Zizidiz"))) << text.toStdString();
+      named += text == QLatin1String("Distribution Monitor") ? 1 : 0;
+    }
+    return named;
+  };
   QList<QHash<const QObject*, QString>> english;
+  int monitorNamed = 0;
   for (int position = 0; position < bar->itemCount(); ++position) {
     showPosition(position);
     english.append(visibleTexts(window.get()));
+    monitorNamed += countMonitorNames(english.last());
   }
+  EXPECT_GE(monitorNamed, 1);
   QList<QHash<const QObject*, QString>> previous = english;
   QString previousCode = QStringLiteral("en");
   int followed = 0;  // texts seen to change with a switch: the walk compared something
   for (const char* code : {"fr", "ar", "de", "es", "en"}) {
     pickLanguage(*window, QString::fromLatin1(code));
+    monitorNamed = 0;
     for (int position = 0; position < bar->itemCount(); ++position) {
       showPosition(position);
       const QHash<const QObject*, QString> now = visibleTexts(window.get());
+      monitorNamed += countMonitorNames(now);
       for (auto it = now.cbegin(); it != now.cend(); ++it) {
         const auto before = previous[position].constFind(it.key());
         if (before == previous[position].cend() || previousCode == QLatin1String("en"))
@@ -1935,6 +2045,7 @@ TEST(FirstDay, EveryVisibleTextFollowsALanguageSwitchOnEveryPage) {
       }
       previous[position] = now;
     }
+    EXPECT_GE(monitorNamed, 1) << code;
     screenshot(window.get(), QStringLiteral("languages-") + QString::fromLatin1(code));
     previousCode = QString::fromLatin1(code);
   }

@@ -367,7 +367,7 @@ TEST(MainWindowWalk, ExportAndHeadlossReachTheirOwners) {
   QTemporaryDir dir;
   const QString target = dir.filePath(QStringLiteral("net1-export.inp"));
   velto::app::SimulationManagerServices services = velto::app::defaultSimulationManagerServices();
-  services.chooseExportFile = [target](QWidget*) { return target; };
+  services.chooseExportFile = [target](QWidget*, const QString&) { return target; };
   w.window.simulation()->setServices(services);
   QTest::mouseClick(child<QToolButton>(w.bar, "toolbarExportEpanet"), Qt::LeftButton);
   QFile exported(target);

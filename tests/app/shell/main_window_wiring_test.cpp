@@ -352,7 +352,7 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
          QTemporaryDir dir;
          const QString target = dir.filePath(QStringLiteral("selected.inp"));
          velto::app::SimulationManagerServices services = defaultSimulationManagerServices();
-         services.chooseExportFile = [target](QWidget*) { return target; };
+         services.chooseExportFile = [target](QWidget*, const QString&) { return target; };
          w.window->simulation()->setServices(services);
          emit w.page().selectedNetworkExportRequested(
              velto::test::sharedNetworkModel(QStringLiteral("Net1.inp")));

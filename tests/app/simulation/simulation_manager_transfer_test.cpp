@@ -6,6 +6,7 @@
 #include <velto/app/builtin_example_revisions.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/simulation_manager.h>
+#include <velto/epanet_js/epanet_js_conversion.h>
 #include <velto/simulation/epanet_runner.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -192,9 +194,10 @@ TEST_F(TransferTest, AMissingExampleIsReported) {
   EXPECT_EQ(box->text(), QStringLiteral("Could not open the bundled example revision: missing.inp"));
 }
 
-// For the head the converted network is handed on, the model stays, and neither the warnings
-// message nor anything else is shown, even with warnings.
-TEST_F(TransferTest, AnEpanetJsImportForTheHeadHandsTheNetworkOnWithoutMessages) {
+// For the head the converted network is handed on with the project's name as its title and its
+// analyses beside it, the model stays, and the warnings are shown as for the model's import; the
+// display units are not offered.
+TEST_F(TransferTest, AnEpanetJsImportForTheHeadHandsTheNetworkOnAndShowsItsWarnings) {
   data.replaceNetworkHydraulic(test::smallNetwork(), {});
   velto::test::EpanetJsFixture project = velto::test::smallEpanetJsProject();
   project.settings(QJsonObject{{"units", QJsonObject{{"flow", "LPS"}}}});  // warnings
@@ -207,14 +210,29 @@ TEST_F(TransferTest, AnEpanetJsImportForTheHeadHandsTheNetworkOnWithoutMessages)
   manager.setServices(services);
   QSignalSpy head(&manager, &velto::app::SimulationManager::signalPrivateHeadNetworkImported);
   QSignalSpy model(&manager, &velto::app::SimulationManager::signalEpanetNetworkImported);
+  qsizetype runsBeside = -1;
+  QObject::connect(&manager, &velto::app::SimulationManager::signalPrivateHeadNetworkImported, &manager,
+                   [&] { runsBeside = manager.importedHeadQualityRuns().size(); });
   manager.importNetworkProjectForHead();
   EXPECT_EQ(head.count(), 0) << "deferred until the busy dialog has painted";
   ASSERT_TRUE(QTest::qWaitFor([&] { return head.count() == 1; }, 10000));
-  EXPECT_EQ(head.at(0).at(0).value<velto::model::NetworkHydraulic>().nodes_junctions.size(), 2);
+  const auto handed = head.at(0).at(0).value<velto::model::NetworkHydraulic>();
+  EXPECT_EQ(handed.nodes_junctions.size(), 2);
+  EXPECT_EQ(handed.title_line_1, handed.name);
+  EXPECT_FALSE(handed.name.isEmpty());
+  EXPECT_EQ(
+      runsBeside,
+      velto::epanet_js::EpanetJsProjectImporter::importBytes(bytes).conversion.qualityRunOptions.size());
+  EXPECT_TRUE(manager.importedHeadQualityRuns().isEmpty());
   EXPECT_EQ(model.count(), 0);
   EXPECT_EQ(data.networkHydraulic().nodes_junctions.size(), 1);
   QTest::qWait(100);
-  EXPECT_TRUE(test::openMessageBoxes().isEmpty());
+  const QList<QMessageBox*> boxes = test::openMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes.first()->windowTitle(), QStringLiteral("Project imported with warnings"));
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(widget->objectName() == QLatin1String("epanetJsUnitSystemOffer") && widget->isVisible());
+  }
 }
 
 TEST_F(TransferTest, TheHeadImportHandsTheNetworkOnAndACancelledChoiceClearsTheMode) {
@@ -316,7 +334,7 @@ protected:
   void SetUp() override { data.replaceNetworkHydraulic(test::smallNetwork(), {}); }
   void exportTo(const QString& path) {
     velto::app::SimulationManagerServices services;
-    services.chooseExportFile = [path](QWidget*) { return path; };
+    services.chooseExportFile = [path](QWidget*, const QString&) { return path; };
     manager.setServices(services);
     manager.exportEpanetNetwork();
   }

@@ -121,6 +121,17 @@ TEST_F(StatisticsDialogTest, SummarisesMaximaWithTheirEarliestStepAndFormatsNumb
   EXPECT_EQ(table()->item(0, 2)->text(), QStringLiteral("0"));
 }
 
+// A converged run's head error is far below the six decimals: it keeps six significant digits,
+// not twelve, and never reads as zero.
+TEST_F(StatisticsDialogTest, ATinyHeadErrorReadsWithSixSignificantDigits) {
+  HydraulicSimulationResultTimeline timeline = test::hourlyTimeline(2);
+  timeline.results.update(1, [](auto& r) { r.maximum_head_error_m = 3.9168384458e-07; });
+  data.setSimulationResultTimeline(timeline);
+  makeDialog();
+  EXPECT_EQ(summaryRow(tree(), QStringLiteral("Maximum head error"))->text(1),
+            QStringLiteral("3.91684e-07 m"));
+}
+
 TEST_F(StatisticsDialogTest, FollowsTheCurrentStepAndSelectsNothingOutOfRange) {
   data.setSimulationResultTimeline(test::hourlyTimeline(4));
   makeDialog();

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -342,6 +343,14 @@ TEST_F(InspectorLookup, DemandSummaryCountsCategoriesAndTotalsInTheKindsDisplayU
   EXPECT_EQ(QStringLiteral("0 demand categories\nTotal base demand: 0\u00A0L/s"), summary(empty));
   EXPECT_EQ(QStringLiteral("1 demand categories\nTotal base demand: 36\u00A0m\u00B3/h"),
             summary(demandPoint));
+  {
+    // In a right-to-left language the number and its unit stay in reading order.
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    EntityInspectorJunction rightToLeft(data.get(), network.nodes_junctions[0].uuid, nullptr);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    EXPECT_TRUE(summary(rightToLeft).endsWith(QStringLiteral("\u202A0.5\u00A0L/s\u202C")))
+        << summary(rightToLeft).toStdString();
+  }
   velto::test::useUnits(velto::test::metricUnits());
   junction.setCurrentTabIndex(1);
   junction.show();  // a hidden view catches up with the units when it is shown

@@ -139,6 +139,11 @@ TEST_F(EpanetJsReaderTest, RecognitionAndFailureMessages) {
     const EpanetJsProjectReadResult result = EpanetJsProjectReader::readBytes(c.bytes);
     EXPECT_EQ(result.ok, c.ok) << c.name << ": " << result.errorMessage.toStdString();
     EXPECT_EQ(result.errorMessage, c.message) << c.name;
+    // What is wrong, for the user's headline: no database at all, or one of another program.
+    const EpanetJsReadFailure expected = c.ok                      ? EpanetJsReadFailure::None
+                                         : c.message == kNotSqlite ? EpanetJsReadFailure::NotSqlite
+                                                                   : EpanetJsReadFailure::NotEpanetJs;
+    EXPECT_EQ(result.failure, expected) << c.name;
   }
   EXPECT_TRUE(readerTempFiles().isEmpty()) << readerTempFiles().join(QStringLiteral(",")).toStdString();
   EXPECT_TRUE(readerConnections().isEmpty());
@@ -258,6 +263,7 @@ TEST_F(EpanetJsReaderTest, CorruptDatabasesAreRefusedWithTheirMessage) {
       matched = matched || result.errorMessage.startsWith(prefix);
     }
     EXPECT_TRUE(matched) << c.name << ": " << result.errorMessage.toStdString();
+    EXPECT_EQ(result.failure, velto::epanet_js::EpanetJsReadFailure::Damaged) << c.name;
   }
   EXPECT_TRUE(readerTempFiles().isEmpty()) << readerTempFiles().join(QStringLiteral(",")).toStdString();
   EXPECT_TRUE(readerConnections().isEmpty());

@@ -253,17 +253,31 @@ TEST_F(MapMonitorMenuWidgetTest, WaterQualityLabelsFollowUnitsAndLanguage) {
     }
     return result;
   };
-  const QStringList metric{"Water Age [h]", "Cl₂ [mg/L]", "River Water [%]", "Lake Water [%]"};
+  const auto shown = [&](QButtonGroup* group, std::initializer_list<int> ids) {
+    QList<bool> result;
+    for (int id : ids) {
+      result << group->button(id)->isVisible();
+    }
+    return result;
+  };
+  // Before a run nothing of water quality is offered; then what the run has, named by it.
+  EXPECT_EQ(shown(m.panel->nodeVisualGroup(), {12, 9, 10, 11}), (QList<bool>{false, false, false, false}));
+  m.panel->setWaterQualityOffer(true, QStringLiteral("Chlorine"), QStringLiteral("R1"));
+  const QStringList metric{"Water Age [h]", "Chlorine [mg/L]", "Water from R1 [%]", "Lake Water [%]"};
   EXPECT_EQ(texts(m.panel->nodeVisualGroup(), {12, 9, 10, 11}), metric);
   EXPECT_EQ(texts(m.panel->linkVisualGroup(), {11, 8, 9, 10}), metric);
   EXPECT_EQ(texts(m.panel->heatmapVisualGroup(), {12, 9, 10, 11}), metric);
+  for (QButtonGroup* group : {m.panel->nodeVisualGroup(), m.panel->heatmapVisualGroup()}) {
+    EXPECT_EQ(shown(group, {12, 9, 10, 11}), (QList<bool>{true, true, true, false}));
+  }
+  EXPECT_EQ(shown(m.panel->linkVisualGroup(), {11, 8, 9, 10}), (QList<bool>{true, true, true, false}));
 
   QJsonObject other = velto::map::test::metricDisplayUnits();
   other["water_age"] = "min";
   other["chemical_mass_concentration"] = "ug/L";
   useDisplayUnits(other);
   // The unit's display symbol, not its code.
-  EXPECT_EQ(texts(m.panel->linkVisualGroup(), {11, 8}), (QStringList{"Water Age [min]", "Cl₂ [µg/L]"}));
+  EXPECT_EQ(texts(m.panel->linkVisualGroup(), {11, 8}), (QStringList{"Water Age [min]", "Chlorine [µg/L]"}));
 
   {
     MarkedLanguage captions("LiveUiText");
@@ -281,6 +295,14 @@ TEST_F(MapMonitorMenuWidgetTest, WaterQualityLabelsFollowUnitsAndLanguage) {
   }
   EXPECT_EQ(m.panel->nodeVisualGroup()->button(8)->text(), "Pressure");
   EXPECT_TRUE(m.log.isEmpty());
+
+  // A chosen metric the next run does not have goes back to None, and the map is told.
+  m.panel->nodeVisualGroup()->button(10)->click();
+  m.take();
+  m.panel->setWaterQualityOffer(true, QStringLiteral("Chlorine"), QString());
+  EXPECT_FALSE(m.panel->nodeVisualGroup()->button(10)->isVisible());
+  EXPECT_EQ(m.panel->nodeVisualGroup()->checkedId(), 0);
+  EXPECT_EQ(m.take(), QStringList{"node metric 0"});
 }
 
 // The shipped catalogues carry the panels' texts under the contexts the code looks them up in.

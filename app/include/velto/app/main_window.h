@@ -262,7 +262,9 @@ private:
   // The tool bar's water-quality selection of the network just installed: its stored analyses,
   // or, for a network that stores none (a draft or revision), the bar's first
   // selection.
-  void selectQualityAnalysesOfNetwork(bool defaultWhenNoneStored);
+  void selectQualityAnalysesOfNetwork(bool fromNetworkData);
+  // Loads a network opened from the database with the analyses kept for it, and selects them.
+  void installOpenedNetwork(const velto::model::NetworkHydraulic& network);
   void refuseOpen(const char* statusKey);
   void showReadOnlyNetwork(const velto::model::NetworkHydraulic& network, const char* statusKey,
                            const QString& detail);

@@ -22,8 +22,8 @@ namespace velto::app {
       {kind, 6, 0, QT_TRANSLATE_NOOP("LiveUiText", "Leakage"), "volumetric_flow_rate"},          \
       {kind, 7, 0, QT_TRANSLATE_NOOP("LiveUiText", "Head"), "hydraulic_head"},                   \
       {kind, 8, 0, QT_TRANSLATE_NOOP("LiveUiText", "Pressure"), "pressure_head"},                \
-      {kind, 9, 0, QT_TRANSLATE_NOOP("LiveUiText", "Cl\u2082"), "chemical_mass_concentration"},  \
-      {kind, 10, 0, QT_TRANSLATE_NOOP("LiveUiText", "River Water"), "source_trace_percentage"},  \
+      {kind, 9, 0, QT_TRANSLATE_NOOP("LiveUiText", "Chemical"), "chemical_mass_concentration"},  \
+      {kind, 10, 0, QT_TRANSLATE_NOOP("LiveUiText", "Source Trace"), "source_trace_percentage"}, \
       {kind, 11, 0, QT_TRANSLATE_NOOP("LiveUiText", "Lake Water"), "source_trace_percentage"}, { \
     kind, 12, 0, QT_TRANSLATE_NOOP("LiveUiText", "Water Age"), "water_age"                       \
   }
@@ -67,8 +67,8 @@ const std::array<MapLegendMetrics::Descriptor, 40> MapLegendMetrics::descriptors
     {1, 5, 0, QT_TRANSLATE_NOOP("LiveUiText", "Velocity"), "velocity"},
     {1, 6, 0, QT_TRANSLATE_NOOP("LiveUiText", "Head Loss"), "head_loss"},
     {1, 7, 0, QT_TRANSLATE_NOOP("LiveUiText", "Leakage"), "volumetric_flow_rate"},
-    {1, 8, 0, QT_TRANSLATE_NOOP("LiveUiText", "Cl\u2082"), "chemical_mass_concentration"},
-    {1, 9, 0, QT_TRANSLATE_NOOP("LiveUiText", "River Water"), "source_trace_percentage"},
+    {1, 8, 0, QT_TRANSLATE_NOOP("LiveUiText", "Chemical"), "chemical_mass_concentration"},
+    {1, 9, 0, QT_TRANSLATE_NOOP("LiveUiText", "Source Trace"), "source_trace_percentage"},
     {1, 10, 0, QT_TRANSLATE_NOOP("LiveUiText", "Lake Water"), "source_trace_percentage"},
     {1, 11, 0, QT_TRANSLATE_NOOP("LiveUiText", "Water Age"), "water_age"},
     {1, 3, 1, QT_TRANSLATE_NOOP("LiveUiText", "Absolute Roughness \u03B5"),

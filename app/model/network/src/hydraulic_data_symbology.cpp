@@ -2,8 +2,10 @@
 // ranges of the quantities that the map views select, taken from the results on demand.
 
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/water_quality_metric.h>
 
 #include <cmath>
+#include <optional>
 
 namespace velto::app {
 
@@ -198,21 +200,26 @@ NetworkSymbologyRanges HydraulicData::symbologyRanges(const NetworkSymbologySett
   };
   const auto pair = [](const Range& range) { return std::pair{range.minimum, range.maximum}; };
 
-  Range nodeAge;
-  Range linkAge;
-  if (const WaterQualitySimulationResult* age =
-          currentWaterQualitySimulationResult(WaterQualityAnalysisType::WaterAge)) {
-    if (settings.nodeMetric == VisualNode::WaterAge || settings.heatmapMetric == VisualNode::WaterAge) {
-      for (const auto* list : {&age->junctions, &age->reservoirs, &age->tanks}) {
+  // The water-quality metrics range over the current step of the run's analysis of their kind.
+  const auto nodeQuality = [this](VisualNode metric) {
+    Range range;
+    const std::optional<WaterQualityMetricField> field = waterQualityMetricField(metric);
+    if (const WaterQualitySimulationResult* quality =
+            field ? currentWaterQualitySimulationResult(field->analysis) : nullptr) {
+      for (const auto* list : {&quality->junctions, &quality->reservoirs, &quality->tanks}) {
         for (const auto& node : *list) {
-          nodeAge.add(node.water_age_h);
+          range.add(node.*(field->node));
         }
       }
     }
-    if (settings.linkMetric == VisualLink::WaterAge) {
-      for (const auto* list : {&age->pipes, &age->pumps, &age->valves}) {
+    return range;
+  };
+  Range linkQuality;
+  if (const std::optional<WaterQualityMetricField> field = waterQualityMetricField(settings.linkMetric)) {
+    if (const WaterQualitySimulationResult* quality = currentWaterQualitySimulationResult(field->analysis)) {
+      for (const auto* list : {&quality->pipes, &quality->pumps, &quality->valves}) {
         for (const auto& link : *list) {
-          linkAge.add(link.water_age_h);
+          linkQuality.add(link.*(field->link));
         }
       }
     }
@@ -228,17 +235,15 @@ NetworkSymbologyRanges HydraulicData::symbologyRanges(const NetworkSymbologySett
         return stored(heatmap ? SymbologyQuantity::HeatmapElevationM : SymbologyQuantity::NodeElevationM);
       case VisualNode::BaseDemand:
         return stored(SymbologyQuantity::NodeBaseDemandM3PerH);
-      case VisualNode::Chlorine:
-        return stored(heatmap ? SymbologyQuantity::HeatmapChlorineMgPerL
-                              : SymbologyQuantity::NodeChlorineMgPerL);
-      case VisualNode::RiverWater:
-        return stored(heatmap ? SymbologyQuantity::HeatmapRiverWaterPercent
-                              : SymbologyQuantity::NodeRiverWaterPercent);
       case VisualNode::LakeWater:
         return stored(heatmap ? SymbologyQuantity::HeatmapLakeWaterPercent
                               : SymbologyQuantity::NodeLakeWaterPercent);
-      case VisualNode::WaterAge:
-        return nodeAge.found ? pair(nodeAge) : std::pair{0.0, 0.0};
+      case VisualNode::Chlorine:
+      case VisualNode::RiverWater:
+      case VisualNode::WaterAge: {
+        const Range quality = nodeQuality(selector);
+        return quality.found ? pair(quality) : std::pair{0.0, 0.0};
+      }
       default:
         return {0.0, 0.0};
     }
@@ -275,18 +280,14 @@ NetworkSymbologyRanges HydraulicData::symbologyRanges(const NetworkSymbologySett
         link = pair(linkResultRange(*step, settings.linkMetric));
       }
       break;
-    case VisualLink::Chlorine:
-      link = stored(SymbologyQuantity::LinkChlorineMgPerL);
-      break;
-    case VisualLink::RiverWater:
-      link = stored(SymbologyQuantity::LinkRiverWaterPercent);
-      break;
     case VisualLink::LakeWater:
       link = stored(SymbologyQuantity::LinkLakeWaterPercent);
       break;
+    case VisualLink::Chlorine:
+    case VisualLink::RiverWater:
     case VisualLink::WaterAge:
-      if (linkAge.found) {
-        link = pair(linkAge);
+      if (linkQuality.found) {
+        link = pair(linkQuality);
       }
       break;
     default:

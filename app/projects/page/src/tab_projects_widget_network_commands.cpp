@@ -157,7 +157,7 @@ void ProjectsWidget::openInspectedNetwork() {
   context->setWordWrap(true);
   context->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* readOnly = new QRadioButton(
-      networkCommandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Open read-only in Rirorirideda Zizidiz")),
+      networkCommandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Open read-only in Distribution Monitor")),
       dialog);
   readOnly->setEnabled(networkSummaryState == 1);
   auto* asBranch = new QRadioButton(

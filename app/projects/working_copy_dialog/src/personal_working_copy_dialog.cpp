@@ -246,7 +246,7 @@ void PersonalWorkingCopyDialog::refreshStaticText() {
   refreshButton->setText(QCoreApplication::translate("PersonalWorkingCopyDialog", "Refresh drafts"));
   reopenButton->setText(QCoreApplication::translate("PersonalWorkingCopyDialog", "Reopen selected draft"));
   viewButton->setText(
-      QCoreApplication::translate("PersonalWorkingCopyDialog", "View in Rirorirideda Zizidiz"));
+      QCoreApplication::translate("PersonalWorkingCopyDialog", "View in Distribution Monitor"));
   editButton->setText(
       QCoreApplication::translate("PersonalWorkingCopyDialog", "Edit in Distribution Editor"));
   closeButtonBox->refreshText();

@@ -1,5 +1,6 @@
 #include <velto/app/widgets/unit_table_presentation.h>
 
+#include <velto/units/numeric_text.h>
 #include <velto/units/unit_display_text.h>
 #include <velto/units/units.h>
 
@@ -90,6 +91,15 @@ QString UnitTablePresentation::formatWithPolicy(double value, const QString& uni
   }
   if (trim) {
     trimZeros(*text, parsing);
+  }
+  // A scaled unit after its separator ("0.001 ft") is a factor of the number: joined by a
+  // multiplication sign, as the editors show it, so that it does not read as a second number.
+  const QString code = unit.trimmed();
+  if (!code.isEmpty() && code.size() < unit.size()) {
+    const QString scaled = velto::units::UnitDisplayText::symbol(code);
+    if (scaled.front().isDigit()) {
+      return *text + velto::units::NumericText::suffix(code);
+    }
   }
   return *text + velto::units::UnitDisplayText::symbol(unit);
 }

@@ -187,7 +187,11 @@ void EntityInspectorWidget::refreshDemandSummary() {
   if (text && converted && std::isfinite(*converted)) {
     *text += velto::units::NumericText::suffix(unit);
   }
-  const QString shown = text && !text->isEmpty() ? *text : QStringLiteral("\u2014");
+  QString shown = text && !text->isEmpty() ? *text : QStringLiteral("\u2014");
+  if (demandSummaryLabel->isRightToLeft()) {
+    // Embedded left to right, so that a right-to-left sentence keeps the unit after its number.
+    shown = QChar(u'\u202A') + shown + QChar(u'\u202C');
+  }
   demandSummaryLabel->setText(QCoreApplication::translate("EntityInspectorPresentation",
                                                           "%n demand categories\nTotal base demand: %1",
                                                           nullptr, int(entries->size()))

@@ -3,10 +3,12 @@
 #include <velto/app/live_ui_text.h>
 #include <velto/config/gui_config_store.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -14,9 +16,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velto::app {
 
@@ -51,6 +60,7 @@ public:
         QMetaObject::invokeMethod(this, &QKeySequenceEdit::editingFinished, Qt::QueuedConnection);
       }
     });
+    showWindowsKeyName();
   }
 
   // Shows a value without it counting as an edit by the user.
@@ -58,6 +68,7 @@ public:
     internalChange_ = true;
     setKeySequence(sequence);
     internalChange_ = false;
+    showWindowsKeyName();
   }
 
 protected:
@@ -76,6 +87,7 @@ protected:
     internalChange_ = true;  // a new recording first empties the field
     QKeySequenceEdit::keyPressEvent(event);
     internalChange_ = false;
+    showWindowsKeyName();
     if (isModifierKey(event->key()) || keySequence().isEmpty()) {
       return;
     }
@@ -86,7 +98,58 @@ protected:
   }
 
 private:
+  // The toolkit writes the Windows key "Meta" in its field; everywhere else the page and the
+  // stored settings write "Win", so the field does too.
+  void showWindowsKeyName() {
+    if (auto* field = findChild<QLineEdit*>()) {
+      const QString shown = keySequence().isEmpty() ? field->text() : guiShortcutDisplayText(keySequence());
+      if (field->text() != shown) {
+        field->setText(shown);
+      }
+    }
+  }
+
   bool internalChange_ = false;
+};
+
+// Read-only text that wraps between words and, where a word such as a folder path is wider than
+// the page, inside it, so that all of it stays in view; it can be selected and copied as it is.
+class WrappedPlainText final : public QPlainTextEdit {
+public:
+  explicit WrappedPlainText(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+    setFocusPolicy(Qt::ClickFocus);  // selected with the mouse; the keyboard passes it by
+    setFrameShape(QFrame::NoFrame);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    setPalette(colours);
+    document()->setDocumentMargin(0);
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &WrappedPlainText::fitHeight);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QPlainTextEdit::resizeEvent(event);
+    fitHeight();
+  }
+
+private:
+  // The plain text layout counts its size in lines.
+  void fitHeight() {
+    int lines = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+      lines += std::max(1, block.layout() != nullptr ? block.layout()->lineCount() : 1);
+    }
+    const int height = lines * fontMetrics().lineSpacing() + 2 * frameWidth() + 4;
+    if (height != this->height()) {
+      setFixedHeight(height);
+    }
+  }
 };
 
 ShortcutSequenceEdit* sequenceEdit(QKeySequenceEdit* editor) {
@@ -141,15 +204,14 @@ void KeyboardShortcutsSettingsWidget::buildShortcutSettings() {
   title->setFont(titleFont);
   layout->addWidget(title);
 
-  auto* description = new QLabel(this);
+  auto* description = new WrappedPlainText(this);
+  description->setObjectName(QStringLiteral("shortcutsDescription"));
   LiveUiText::bind(description, [description] {
-    description->setText(
+    description->setPlainText(
         QCoreApplication::translate(
             "LiveUiText", "Change application shortcuts here. Changes apply immediately and are saved to %1.")
             .arg(guiConfigStoreLocation()));
   });
-  description->setWordWrap(true);
-  description->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(description);
 
   auto* searchRow = new QHBoxLayout();

@@ -1,8 +1,11 @@
 #include <velto/map/map_network_symbology_resolver.h>
 
+#include <velto/app/water_quality_metric.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace velto::map {
 
@@ -24,17 +27,17 @@ bool isHydraulicLinkMetric(VisualLink metric) {
 }
 
 // The node or heat-map values of one metric, walked by the visitor that serves it.
-void visitNodeMetric(const model::NetworkHydraulic& network,
-                     const simulation::HydraulicSimulationResult* step,
-                     const simulation::WaterQualitySimulationResult* age, VisualNode metric,
-                     MapNetworkSymbologyResolver::ValueWriter& writer) {
+void visitNodeMetric(const app::HydraulicData& data, const simulation::HydraulicSimulationResult* step,
+                     VisualNode metric, MapNetworkSymbologyResolver::ValueWriter& writer) {
+  const model::NetworkHydraulic& network = data.networkHydraulic();
   if (isHydraulicNodeMetric(metric)) {
     if (step != nullptr) {
       visitHydraulicNodeSymbologyValues(*step, metric, writer);
     }
-  } else if (metric == VisualNode::WaterAge) {
-    if (age != nullptr) {
-      visitWaterAgeNodeSymbologyValues(*age, writer);
+  } else if (const std::optional<app::WaterQualityMetricField> field = app::waterQualityMetricField(metric)) {
+    if (const simulation::WaterQualitySimulationResult* quality =
+            data.currentWaterQualitySimulationResult(field->analysis)) {
+      visitWaterQualityNodeSymbologyValues(*quality, field->node, writer);
     }
   } else {
     // Elevation and base demand; the other network metrics have no values yet.
@@ -111,14 +114,12 @@ MapNetworkRenderSymbology MapNetworkSymbologyResolver::resolve(const app::Hydrau
   out.heatmapMetric = settings.heatmapMetric;
   out.ranges = ranges;
 
-  const simulation::WaterQualitySimulationResult* age =
-      data.currentWaterQualitySimulationResult(simulation::WaterQualityAnalysisType::WaterAge);
   const simulation::HydraulicSimulationResult* step = data.currentSimulationResult();
 
   if (settings.nodeMetric != VisualNode::None) {
     out.nodeValues = QList<double>(nodeSlots, no_value);
     ValueWriter writer = valueWriter(Source::NodeValues, nodeRenderIds, out.nodeValues);
-    visitNodeMetric(network, step, age, settings.nodeMetric, writer);
+    visitNodeMetric(data, step, settings.nodeMetric, writer);
   }
 
   if (settings.linkMetric != VisualLink::None) {
@@ -128,9 +129,11 @@ MapNetworkRenderSymbology MapNetworkSymbologyResolver::resolve(const app::Hydrau
       if (step != nullptr) {
         visitHydraulicLinkSymbologyValues(*step, settings.linkMetric, writer);
       }
-    } else if (settings.linkMetric == VisualLink::WaterAge) {
-      if (age != nullptr) {
-        visitWaterAgeLinkSymbologyValues(*age, writer);
+    } else if (const std::optional<app::WaterQualityMetricField> field =
+                   app::waterQualityMetricField(settings.linkMetric)) {
+      if (const simulation::WaterQualitySimulationResult* quality =
+              data.currentWaterQualitySimulationResult(field->analysis)) {
+        visitWaterQualityLinkSymbologyValues(*quality, field->link, writer);
       }
     } else {
       visitNetworkLinkSymbologyValues(network, settings.linkMetric, writer);
@@ -143,7 +146,7 @@ MapNetworkRenderSymbology MapNetworkSymbologyResolver::resolve(const app::Hydrau
     ValueWriter writer = valueWriter(Source::HeatmapValues, nodeRenderIds, out.heatmapValues);
     const bool known =
         settings.heatmapMetric >= VisualNode::Elevation && settings.heatmapMetric <= VisualNode::WaterAge;
-    visitNodeMetric(network, step, age, known ? settings.heatmapMetric : VisualNode::None, writer);
+    visitNodeMetric(data, step, known ? settings.heatmapMetric : VisualNode::None, writer);
   }
 
   if (out.flowArrowsVisible && step != nullptr) {

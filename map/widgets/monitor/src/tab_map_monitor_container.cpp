@@ -280,6 +280,44 @@ void MapMonitorContainer::connectData() {
   connect(data_, &HydraulicData::signalSimulationResultTimelineChanged, this,
           &MapMonitorContainer::applyMonitorDiagnostics);
   applyMonitorDiagnostics();
+
+  connect(data_, &HydraulicData::signalWaterQualitySimulationResultTimelineChanged, this,
+          &MapMonitorContainer::offerWaterQualityOfRun);
+  connect(data_, &HydraulicData::signalNetworkLoaded, this, &MapMonitorContainer::offerWaterQualityOfRun);
+  offerWaterQualityOfRun();
+}
+
+void MapMonitorContainer::offerWaterQualityOfRun() {
+  using simulation::WaterQualityAnalysisType;
+  bool age = false;
+  QString chemical;
+  QString traceOrigin;
+  for (const auto& timeline : data_->waterQualitySimulationResultTimelines()) {
+    if (timeline.results.isEmpty()) {
+      continue;
+    }
+    if (timeline.analysis_type == WaterQualityAnalysisType::WaterAge) {
+      age = true;
+    } else if (timeline.analysis_type == WaterQualityAnalysisType::Chemical) {
+      // The name the run gave the chemical: its own, or the default a run takes.
+      chemical = QStringLiteral("Chlorine");
+      for (const auto& options : data_->simulationQualityRunOptions()) {
+        if (options.analysis_type == WaterQualityAnalysisType::Chemical && !options.chemical_name.isEmpty()) {
+          chemical = options.chemical_name;
+        }
+      }
+    } else if (timeline.analysis_type == WaterQualityAnalysisType::SourceTrace) {
+      const QUuid origin = data_->sourceTraceOriginNodeUuid();
+      if (const auto junction = data_->junction(origin)) {
+        traceOrigin = junction->id;
+      } else if (const auto reservoir = data_->reservoir(origin)) {
+        traceOrigin = reservoir->id;
+      } else if (const auto tank = data_->tank(origin)) {
+        traceOrigin = tank->id;
+      }
+    }
+  }
+  menu_->setWaterQualityOffer(age, chemical, traceOrigin);
 }
 
 void MapMonitorContainer::connectRepositories() {

@@ -196,6 +196,7 @@ const WaterQualityLabel kWaterQualityLabels[4] = {
     {QT_TRANSLATE_NOOP("LiveUiText", "River Water"), "source_trace_percentage"},
     {QT_TRANSLATE_NOOP("LiveUiText", "Lake Water"), "source_trace_percentage"},
 };
+const char* const kTraceLabel = QT_TRANSLATE_NOOP("LiveUiText", "Water from %1");
 
 const char* const kMultiSpeciesCaption = QT_TRANSLATE_NOOP(
     "LiveUiText",
@@ -347,7 +348,10 @@ QWidget* MapMonitorMenuWidget::createMetricGroup(int which) {
   const int chlorineId = spec.waterQualityIds[1];
   for (const MetricButton& entry : spec.buttons) {
     if (which == 0 && entry.id == chlorineId) {
-      column->addWidget(velto::app::LiveUiText::caption<QLabel>(kMultiSpeciesCaption, group));
+      // It describes one example network's multi-species model, none that is open.
+      auto* caption = velto::app::LiveUiText::caption<QLabel>(kMultiSpeciesCaption, group);
+      caption->setVisible(false);
+      column->addWidget(caption);
     }
     QRadioButton* button = entry.label != nullptr
                                ? velto::app::LiveUiText::caption<QRadioButton>(entry.label, group)
@@ -359,7 +363,9 @@ QWidget* MapMonitorMenuWidget::createMetricGroup(int which) {
     column->addWidget(button);
   }
   if (which == 0) {
-    column->addWidget(velto::app::LiveUiText::caption<QLabel>(kChlorineDecayCaption, group));
+    auto* caption = velto::app::LiveUiText::caption<QLabel>(kChlorineDecayCaption, group);
+    caption->setVisible(false);
+    column->addWidget(caption);
   }
   buttons->button(0)->setChecked(true);
   group->setCollapsed(false);
@@ -478,23 +484,43 @@ void MapMonitorMenuWidget::onRadiusUnitChanged(int index) {
   emit signalHeatmapRadiusUnitChanged(unit);
 }
 
+void MapMonitorMenuWidget::setWaterQualityOffer(bool waterAge, const QString& chemical,
+                                                const QString& traceOrigin) {
+  offeredWaterAge_ = waterAge;
+  offeredChemical_ = chemical.trimmed();
+  offeredTraceOrigin_ = traceOrigin.trimmed();
+  refreshWaterQualityLabels();
+}
+
 void MapMonitorMenuWidget::refreshWaterQualityLabels() {
   const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
+  // By position: water age, the chemical, the trace, and a second trace no run has.
+  const std::array<bool, 4> offered{offeredWaterAge_, !offeredChemical_.isEmpty(),
+                                    !offeredTraceOrigin_.isEmpty(), false};
+  const std::array<QString, 4> names{
+      QCoreApplication::translate("LiveUiText", kWaterQualityLabels[0].label), offeredChemical_,
+      QCoreApplication::translate("LiveUiText", kTraceLabel).arg(offeredTraceOrigin_),
+      QCoreApplication::translate("LiveUiText", kWaterQualityLabels[3].label)};
   const std::initializer_list<std::pair<QButtonGroup*, int>> groups = {
       {nodeVisualGroup_, 0}, {linkVisualGroup_, 1}, {heatmapVisualGroup_, 2}};
   for (const auto& [group, which] : groups) {
     if (group == nullptr) {
       continue;
     }
-    for (int i = 0; i < 4; ++i) {
-      QAbstractButton* button = group->button(kMetricGroups[which].waterQualityIds[std::size_t(i)]);
+    for (std::size_t i = 0; i < 4; ++i) {
+      const int id = kMetricGroups[which].waterQualityIds[i];
+      QAbstractButton* button = group->button(id);
       if (button == nullptr) {
         continue;
       }
-      const WaterQualityLabel& label = kWaterQualityLabels[i];
       button->setText(QStringLiteral("%1 [%2]").arg(
-          QCoreApplication::translate("LiveUiText", label.label),
-          velto::units::UnitDisplayText::symbol(context.unit(QString::fromLatin1(label.quantity)))));
+          names[i], velto::units::UnitDisplayText::symbol(
+                        context.unit(QString::fromLatin1(kWaterQualityLabels[i].quantity)))));
+      button->setVisible(offered[i]);
+      if (!offered[i] && group->checkedId() == id) {
+        // The map stops showing what the run no longer has.
+        group->button(0)->click();
+      }
     }
   }
 }

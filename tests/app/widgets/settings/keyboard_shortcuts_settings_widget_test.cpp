@@ -5,6 +5,7 @@
 #include <velto/app/keyboard_shortcuts_settings_widget.h>
 #include <velto/app/live_ui_text.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/config/gui_config_store.h>
 #include <velto/config/gui_preferences.h>
 
 #include <QApplication>
@@ -13,8 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -166,6 +170,26 @@ TEST_F(ShortcutsPageTest, ListsEveryShortcutAndGestureUnderItsGroup) {
   EXPECT_TRUE(status()->text().isEmpty());
 }
 
+// However narrow the page, the header shows the whole settings path: it wraps inside the path
+// rather than cutting it, and every line fits the page.
+TEST_F(ShortcutsPageTest, TheHeaderShowsTheWholeSettingsPathOnANarrowPage) {
+  page->resize(360, page->height());
+  QTest::qWait(50);
+  auto* description = page->findChild<QPlainTextEdit*>(QStringLiteral("shortcutsDescription"));
+  ASSERT_NE(description, nullptr);
+  EXPECT_TRUE(description->toPlainText().contains(guiConfigStoreLocation()));
+  int lines = 0;
+  for (QTextBlock block = description->document()->begin(); block.isValid(); block = block.next()) {
+    ASSERT_NE(block.layout(), nullptr);
+    for (int i = 0; i < block.layout()->lineCount(); ++i) {
+      EXPECT_LE(block.layout()->lineAt(i).naturalTextWidth(), description->viewport()->width() + 1) << i;
+    }
+    lines += block.layout()->lineCount();
+  }
+  EXPECT_GE(lines, 2);
+  EXPECT_GE(description->height(), lines * description->fontMetrics().lineSpacing());
+}
+
 TEST_F(ShortcutsPageTest, SearchMatchesTextsShortcutsAndGroups) {
   search()->setText(QStringLiteral("   "));
   EXPECT_EQ(visibleRows().size(), 6 + 29);
@@ -203,10 +227,13 @@ TEST_F(ShortcutsPageTest, TypingAFreeCombinationAppliesAndStoresIt) {
   EXPECT_EQ(editor(Id::SimulationRun)->keySequence(), QKeySequence(Qt::CTRL | Qt::Key_K));
   EXPECT_EQ(statusColour(), page->palette().color(QPalette::Text));
 
-  // The Windows key reads "Win".
+  // The Windows key reads "Win", in the field as in the message and the default beside it.
+  const auto shownInField = [&](Id id) { return editor(id)->findChild<QLineEdit*>()->text(); };
+  EXPECT_EQ(shownInField(Id::SidebarToggle), QStringLiteral("Win+Tab"));
   QTest::keyClick(editor(Id::SidebarToggle), Qt::Key_Tab, Qt::MetaModifier);
   EXPECT_EQ(status()->text(), QStringLiteral("Toggle right sidebar set to Win+Tab."));
   EXPECT_EQ(storedMember("sidebar_toggle").toString(), QStringLiteral("Win+Tab"));
+  EXPECT_EQ(shownInField(Id::SidebarToggle), QStringLiteral("Win+Tab"));
 }
 
 TEST_F(ShortcutsPageTest, ACollidingCombinationIsPreviewedThenRefused) {

@@ -44,8 +44,8 @@ struct SimulationManagerServices {
   std::function<void(QWidget* parent, const QString& filter,
                      std::function<void(const QString& fileName, const QByteArray& content)> done)>
       chooseImportFile;
-  // Asks for an export target; empty when the user cancelled.
-  std::function<QString(QWidget* parent)> chooseExportFile;
+  // Asks for an export target, proposing the file name given; empty when the user cancelled.
+  std::function<QString(QWidget* parent, const QString& proposedName)> chooseExportFile;
 };
 
 SimulationManagerServices defaultSimulationManagerServices();
@@ -81,11 +81,19 @@ public:
   void chooseNetworkProjectFile();
   void importNetworkProjectResource(const QString& resourcePath, const QString& fileName);
   void finishEpanetNetworkImport(const velto::simulation::EpanetResultImport& result, QWidget* parent);
+  // The quality analyses of the file whose network signalPrivateHeadNetworkImported is delivering;
+  // empty outside that signal. A HEAD keeps no analyses, so its receivers take them from here.
+  const QList<velto::simulation::WaterQualitySolverOptions>& importedHeadQualityRuns() const {
+    return headImportQualityRuns;
+  }
   bool refuseReplacementDuringPrivateEditing(QWidget* parent) const;
 
   // ---- export ----
   void exportEpanetNetwork();
-  void exportSelectedEpanetNetwork(const velto::model::NetworkHydraulic& network);
+  // `keptRuns`: the analyses kept for a network that is not the open one (the open network's are
+  // the model's).
+  void exportSelectedEpanetNetwork(const velto::model::NetworkHydraulic& network,
+                                   const QList<velto::simulation::WaterQualitySolverOptions>& keptRuns = {});
 
 signals:
   void signalSimulationStarted();
@@ -104,6 +112,7 @@ private:
   void publishEpanetLog(const velto::simulation::EpanetResultRun& result);
   void bringStatisticsDialogToFront();
   void importEpanetJsProjectContent(QWidget* parent, const QByteArray& bytes);
+  void showInpImportWarnings(const velto::simulation::EpanetResultImport& result, QWidget* parent);
 
   velto::app::HydraulicData* hydraulicData;
   QString epanetLog;
@@ -112,6 +121,7 @@ private:
   std::shared_ptr<std::atomic<bool>> cancelRequested;
   bool running = false;
   bool importForPrivateHead = false;
+  QList<velto::simulation::WaterQualitySolverOptions> headImportQualityRuns;
   bool epanetJsImportInProgress = false;  // from an accepted epanet-js file until it has been read
   // What the run left out of the user's request, added to the run's diagnostics when it ends.
   QList<velto::simulation::HydraulicSimulationDiagnostic> runOmissions;

@@ -82,6 +82,7 @@ struct EpanetJsProjectConversionResult {
 struct EpanetJsProjectImportResult {
   bool ok = false;
   QString errorMessage;
+  EpanetJsReadFailure failure = EpanetJsReadFailure::None;
   EpanetJsProjectConversionResult conversion;
 };
 

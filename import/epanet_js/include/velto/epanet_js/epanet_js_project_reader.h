@@ -51,9 +51,20 @@ inline constexpr int maxCellBytes = 4 * 1024 * 1024;
 inline constexpr qint64 maxSnapshotBytes = 512LL * 1024 * 1024;
 }  // namespace EpanetJsReadLimits
 
+// Why a file could not be read, so that the user is told what is wrong with it.
+enum class EpanetJsReadFailure {
+  None,
+  NotSqlite,    // the bytes are no SQLite database at all
+  Damaged,      // a SQLite database that cannot be read whole (cut or damaged)
+  NotEpanetJs,  // a readable SQLite database without an epanet-js project's tables
+  Refused,      // a SQLite database holding what no project does (views, computed columns, past a limit)
+  Unavailable,  // the reader could not run (driver, the file could not be opened)
+};
+
 struct EpanetJsProjectReadResult {
   bool ok = false;
   QString errorMessage;
+  EpanetJsReadFailure failure = EpanetJsReadFailure::None;
   EpanetJsProjectSnapshot snapshot;
 };
 

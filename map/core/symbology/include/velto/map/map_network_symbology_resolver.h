@@ -252,24 +252,42 @@ void visitHydraulicLinkSymbologyValues(const simulation::HydraulicSimulationResu
   }
 }
 
+// One value of a water-quality result per node or link: `field` names it (water age, chemical
+// concentration or traced share).
 template <class Writer>
-void visitWaterAgeNodeSymbologyValues(const simulation::WaterQualitySimulationResult& result,
-                                      Writer&& write) {
+void visitWaterQualityNodeSymbologyValues(const simulation::WaterQualitySimulationResult& result,
+                                          double simulation::WaterQualitySimulationResultNode::*field,
+                                          Writer&& write) {
   for (const auto* list : {&result.junctions, &result.reservoirs, &result.tanks}) {
     for (const auto& node : *list) {
-      write(node.uuid, node.water_age_h);
+      write(node.uuid, node.*field);
     }
   }
 }
 
 template <class Writer>
-void visitWaterAgeLinkSymbologyValues(const simulation::WaterQualitySimulationResult& result,
-                                      Writer&& write) {
+void visitWaterQualityLinkSymbologyValues(const simulation::WaterQualitySimulationResult& result,
+                                          double simulation::WaterQualitySimulationResultLink::*field,
+                                          Writer&& write) {
   for (const auto* list : {&result.pipes, &result.pumps, &result.valves}) {
     for (const auto& link : *list) {
-      write(link.uuid, link.water_age_h);
+      write(link.uuid, link.*field);
     }
   }
+}
+
+template <class Writer>
+void visitWaterAgeNodeSymbologyValues(const simulation::WaterQualitySimulationResult& result,
+                                      Writer&& write) {
+  visitWaterQualityNodeSymbologyValues(result, &simulation::WaterQualitySimulationResultNode::water_age_h,
+                                       write);
+}
+
+template <class Writer>
+void visitWaterAgeLinkSymbologyValues(const simulation::WaterQualitySimulationResult& result,
+                                      Writer&& write) {
+  visitWaterQualityLinkSymbologyValues(result, &simulation::WaterQualitySimulationResultLink::water_age_h,
+                                       write);
 }
 
 }  // namespace velto::map

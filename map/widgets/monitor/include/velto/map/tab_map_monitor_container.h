@@ -160,6 +160,8 @@ private:
                          const MapBgfxMapView::GlobeAltitudeProjection& altitudeProjection,
                          const QSizeF& size, const MapBgfxGlobeIconIndex::Frustum& frustum);
   void connectData();
+  // Offers on the menu the water-quality metrics the current run has values for.
+  void offerWaterQualityOfRun();
   void connectRepositories();
   void connectShortcut();
   void updateNetworkPresence();

@@ -35,6 +35,10 @@ public:
   void setNodeVisualSelection(app::VisualNode visual);
   void setLinkVisualSelection(app::VisualLink visual);
   void setHeatmapVisualSelection(app::VisualHeatmap visual);
+  // The water-quality metrics the current run has values for: water age, the chemical (its name;
+  // empty for none) and the source trace (its origin node's ID; empty for none). The others are
+  // not offered, and a chosen one that goes falls back to None.
+  void setWaterQualityOffer(bool waterAge, const QString& chemical, const QString& traceOrigin);
 
   JunctionSizeSlider* junctionSizeSlider() const { return junctionSlider_; }
   SymbologySlider* pipeThicknessSlider() const { return pipeSlider_; }
@@ -77,6 +81,10 @@ private:
   void onLinkUnitChanged(int index);
   void onRadiusUnitChanged(int index);
   void refreshWaterQualityLabels();
+
+  bool offeredWaterAge_ = false;
+  QString offeredChemical_;
+  QString offeredTraceOrigin_;
 
   QVBoxLayout* layout_;
   MapWidget* mapWidget_;

@@ -35,7 +35,7 @@ struct ModeDescriptor {
 };
 
 inline constexpr std::array<ModeDescriptor, 5> Modes{{
-    {QT_TRANSLATE_NOOP("MapWorkspaceWidget", "Rirorirideda Zizidiz"), ":/icon/water_distribution_monitor.png",
+    {QT_TRANSLATE_NOOP("MapWorkspaceWidget", "Distribution Monitor"), ":/icon/water_distribution_monitor.png",
      0, 0, true},
     {QT_TRANSLATE_NOOP("MapWorkspaceWidget", "Distribution Editor"), ":/icon/water_distribution_editor.png",
      0, 1, true},
