@@ -252,11 +252,11 @@ void QualitySolver::applyFlows(const Project& p, bool first) {
 }
 
 // Whether the links that carry water, or their directions, differ from those the nodes were last
-// ordered by; also true when that ordering broke a loop, which the flows' sizes decide.
+// ordered by.
 bool QualitySolver::flowPatternChanged(const Project& p) {
   const int links = p.net.Nlinks();
   orderedPattern_.resize(static_cast<std::size_t>(links) + 1, 0);
-  bool changed = brokeLoop_;
+  bool changed = false;
   for (int k = 1; k <= links; ++k) {
     const int pattern = flow_[k] > 0.0 ? dir_[k] : (moveFlow_[k] > 0.0 ? 2 : 0);
     if (pattern != orderedPattern_[k]) {
@@ -267,25 +267,21 @@ bool QualitySolver::flowPatternChanged(const Project& p) {
   return changed;
 }
 
-bool QualitySolver::flowsInto(int k, int n) const {
-  return flow_[k] > 0.0 && to_[k] == n;
-}
-
-// Orders the nodes so that every node comes after the nodes that feed it (Kahn's method, taking
-// the node that became ready last first). Flow can run in a loop (a pump's recirculation, a valve
-// that adds head, or a valve beside a pipe); the loop is then broken as the reference engine
-// breaks it (see loopEntry).
+// Orders the nodes so that every node comes after the nodes that feed it (Kahn's method over a
+// stack, as the reference engine orders them: the nodes without inflow are taken from the highest
+// index down, and a node's downstream nodes are taken from its lowest link index up). Flow can run
+// in a loop (a pump's recirculation, a valve that adds head, or a valve beside a pipe); the loop
+// is then entered as the reference engine enters it (see loopEntry). The order depends only on
+// which links carry water and their directions.
 void QualitySolver::orderNodes(const Project& p) {
   const int nodes = p.net.Nnodes();
   const int links = p.net.Nlinks();
   scratch_.assign(static_cast<std::size_t>(nodes) + 1, 0);
-  touched_.assign(static_cast<std::size_t>(nodes) + 1, 0);
   // Every node is ordered once and made ready at most once: both lists fit in place, and plain
   // pointers spare the loop the vectors' reloads after each store.
   order_.resize(static_cast<std::size_t>(nodes));
   ready_.resize(static_cast<std::size_t>(nodes) + 1);
   int* pending = scratch_.data();
-  int* touched = touched_.data();
   int* ordered = order_.data();
   int* ready = ready_.data();
   const double* flow = flow_.data();
@@ -304,8 +300,9 @@ void QualitySolver::orderNodes(const Project& p) {
   outTo_.resize(static_cast<std::size_t>(outStart[nodes + 1]));
   int* outTo = outTo_.data();
   // Filled from each node's start, which then ends up at the next node's start: shifted back
-  // after, so that no second array of positions is needed.
-  for (int k = 1; k <= links; ++k) {
+  // after, so that no second array of positions is needed. The highest link index comes first,
+  // so that the lowest is made ready last and taken next.
+  for (int k = links; k >= 1; --k) {
     if (flow[k] > 0.0 && from[k] != to[k])
       outTo[outStart[from[k]]++] = to[k];
   }
@@ -322,18 +319,11 @@ void QualitySolver::orderNodes(const Project& p) {
       makeReadyAt(n);
   }
   int orderedCount = 0;
-  int clock = 0;
-  brokeLoop_ = false;
   while (orderedCount < nodes) {
     if (readyCount == 0) {
       // The loop's entry is looked for among the nodes ordered so far.
       order_.resize(static_cast<std::size_t>(orderedCount));
-      int entry = loopEntry();
-      if (entry == 0) {
-        // Nothing ordered leads into the loop: the choice below depends on the flows' sizes.
-        entry = loopBreaker(p);
-        brokeLoop_ = true;
-      }
+      const int entry = loopEntry(p);
       order_.resize(static_cast<std::size_t>(nodes));
       ordered = order_.data();
       makeReadyAt(entry);
@@ -342,52 +332,30 @@ void QualitySolver::orderNodes(const Project& p) {
     ordered[orderedCount++] = n;
     for (int a = outStart[n]; a < outStart[n + 1]; ++a) {
       const int m = outTo[a];
-      if (pending[m] <= 0)
-        continue;
-      touched[m] = ++clock;
-      if (--pending[m] == 0)
+      if (pending[m] > 0 && --pending[m] == 0)
         makeReadyAt(m);
     }
   }
 }
 
 // The node a loop is entered by: looking back from the node ordered last, the first node still
-// waiting at the other end of a link that carries flow, the node's links taken from the highest
-// index down; 0 when no ordered node has such a neighbour.
-int QualitySolver::loopEntry() const {
+// waiting at the other end of one of its links, flowing or not, the node's links taken from the
+// highest index down; when no ordered node has such a neighbour, the lowest-index node still
+// waiting.
+int QualitySolver::loopEntry(const Project& p) const {
   for (auto m = order_.rbegin(); m != order_.rend(); ++m) {
     for (int a = adjStart_[*m + 1] - 1; a >= adjStart_[*m]; --a) {
       const int k = adjLink_[static_cast<std::size_t>(a)];
-      if (flow_[k] <= 0.0)
-        continue;
-      const int other = from_[k] == *m ? to_[k] : from_[k];
+      const int other = p.net.links[k].N1 == *m ? p.net.links[k].N2 : p.net.links[k].N1;
       if (scratch_[static_cast<std::size_t>(other)] > 0)
         return other;
     }
   }
-  return 0;
-}
-
-int QualitySolver::loopBreaker(const Project& p) const {
-  const double qstep = static_cast<double>(p.times.Qstep > 0 ? p.times.Qstep : 1);
-  const auto later = [&](int n, int than) { return than == 0 || touched_[n] > touched_[than]; };
-  int latest = 0;
-  int latestStored = 0;
   for (int n = 1; n <= p.net.Nnodes(); ++n) {
-    if (scratch_[static_cast<std::size_t>(n)] <= 0)
-      continue;
-    if (later(n, latest))
-      latest = n;
-    bool stored = true;
-    for (int a = adjStart_[n]; a < adjStart_[n + 1] && stored; ++a) {
-      const int k = adjLink_[a];
-      if (flowsInto(k, n) && scratch_[static_cast<std::size_t>(from_[k])] > 0)
-        stored = linkVolume(p.net.links[k]) >= flow_[k] * qstep;
-    }
-    if (stored && later(n, latestStored))
-      latestStored = n;
+    if (scratch_[static_cast<std::size_t>(n)] > 0)
+      return n;
   }
-  return latestStored != 0 ? latestStored : latest;
+  return 0;
 }
 
 bool QualitySolver::needsPeriod(const Project& p) const {

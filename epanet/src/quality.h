@@ -112,10 +112,8 @@ private:
   void loadSolution(const Project& p);
   void takeLength(const Project& p);
   void applyFlows(const Project& p, bool first);
-  bool flowsInto(int k, int n) const;
   bool flowPatternChanged(const Project& p);
-  int loopBreaker(const Project& p) const;
-  int loopEntry() const;
+  int loopEntry(const Project& p) const;
   void reactTank(int t, double kb, const BulkKinetics& kinetics, double dt);
   void orderNodes(const Project& p);
   void advance(Project& p, long dt);
@@ -151,9 +149,9 @@ private:
   std::vector<int> order_;    // nodes in the direction of flow
   std::vector<int> scratch_;  // pending inflows of each node while ordering, -1 once ready
   std::vector<int> ready_;    // nodes ready to be ordered, the last first
-  std::vector<int> touched_;  // when each node last took water from an ordered node
+  std::vector<int> touched_;  // scratch of buildRoutes
   // While ordering: per node, the end nodes of the links that carry water out of it (links
-  // ascending, as the adjacency holds them; a link from a node to itself left out).
+  // descending; a link from a node to itself left out).
   std::vector<int> outStart_, outTo_;
   std::vector<int> dir_;      // link flow direction: 1 from N1 to N2, -1 back, 0 none
   std::vector<int> prevDir_;  // link flow direction in the period before, 0 if it stood
@@ -167,10 +165,8 @@ private:
   // small arrays.
   std::vector<int> from_, to_;
   // Per link the direction it carries water in (0: none, 2: below the no-flow threshold) when the
-  // nodes were last ordered; a period with the same pattern keeps the order and routes unless a
-  // loop that nothing ordered leads into had to be broken by the flows' sizes.
+  // nodes were last ordered; a period with the same pattern keeps the order and routes.
   std::vector<int> orderedPattern_;
-  bool brokeLoop_ = true;
   // A node and its links that carry flow: inflows [inBegin, outBegin), outflows
   // [outBegin, outEnd) of routeLinks_.
   struct Route {

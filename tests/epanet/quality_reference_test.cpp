@@ -270,11 +270,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SharedCase{"Net3.inp"}, SharedCase{"Todini_Fig2_solA_CMH.inp"},
                     SharedCase{"conditional_controls_1.inp"}, SharedCase{"conditional_controls_2.inp"},
                     SharedCase{"control_comb.inp"}, SharedCase{"epanet_leaks.inp"}, SharedCase{"ky4.inp"},
-                    SharedCase{"latin1.inp"}, SharedCase{"leaks.inp"}, SharedCase{"msx_example.inp"},
-                    SharedCase{"prv_open_no_upstream_sources.inp"}, SharedCase{"prv_stagnant_quality.inp"},
-                    SharedCase{"simulator.inp"}, SharedCase{"skeletonize.inp"},
-                    SharedCase{"tank_controls_1.inp"}, SharedCase{"tank_controls_2.inp"},
-                    SharedCase{"time_controls.inp"}, SharedCase{"times.inp"}),
+                    SharedCase{"latin1.inp"}, SharedCase{"leaks.inp"}, SharedCase{"loop_entry_idle_link.inp"},
+                    SharedCase{"loop_entry_push_order.inp"}, SharedCase{"loop_start_no_unfed_node.inp"},
+                    SharedCase{"msx_example.inp"}, SharedCase{"prv_open_no_upstream_sources.inp"},
+                    SharedCase{"prv_stagnant_quality.inp"}, SharedCase{"simulator.inp"},
+                    SharedCase{"skeletonize.inp"}, SharedCase{"tank_controls_1.inp"},
+                    SharedCase{"tank_controls_2.inp"}, SharedCase{"time_controls.inp"},
+                    SharedCase{"times.inp"}),
     [](const testing::TestParamInfo<SharedCase>& info) {
       std::string name = info.param.file;
       name = name.substr(0, name.find('.'));

@@ -634,6 +634,11 @@ struct Engine::Impl : MsxReactionModel {
     return 0;
   }
 
+  // Orders the nodes as the main engine's quality solver does (and the reference's engines): a
+  // stack of the nodes without inflow, the highest index taken first, a node's downstream nodes
+  // taken from its lowest link index up; a loop is entered at the first node still waiting next
+  // to the nodes ordered so far (the last ordered first, its links from the highest index down,
+  // flowing or not), else at the lowest-index node still waiting.
   void orderNodes() {
     std::vector<int> pending(static_cast<std::size_t>(N) + 1, 0);
     for (int k = 1; k <= L; ++k) {
@@ -641,39 +646,49 @@ struct Engine::Impl : MsxReactionModel {
           from[static_cast<std::size_t>(k)] != to[static_cast<std::size_t>(k)])
         ++pending[static_cast<std::size_t>(to[static_cast<std::size_t>(k)])];
     }
-    std::vector<char> done(static_cast<std::size_t>(N) + 1, 0);
     std::vector<int> ready;
+    const auto makeReady = [&](int n) {
+      pending[static_cast<std::size_t>(n)] = -1;
+      ready.push_back(n);
+    };
     order.clear();
-    for (int n = N; n >= 1; --n) {
+    for (int n = 1; n <= N; ++n) {
       if (pending[static_cast<std::size_t>(n)] == 0)
-        ready.push_back(n);
+        makeReady(n);
     }
     while (static_cast<int>(order.size()) < N) {
-      if (ready.empty()) {
-        // A loop of flow: break it at the first node still waiting.
-        for (int n = 1; n <= N; ++n) {
-          if (!done[static_cast<std::size_t>(n)] && pending[static_cast<std::size_t>(n)] > 0) {
-            pending[static_cast<std::size_t>(n)] = 0;
-            ready.push_back(n);
-            break;
-          }
-        }
-      }
+      if (ready.empty())
+        makeReady(loopEntry(pending));
       const int n = ready.back();
       ready.pop_back();
-      if (done[static_cast<std::size_t>(n)])
-        continue;
-      done[static_cast<std::size_t>(n)] = 1;
       order.push_back(n);
-      for (int k : adj[static_cast<std::size_t>(n)]) {
-        if (flow[static_cast<std::size_t>(k)] > 0.0 && from[static_cast<std::size_t>(k)] == n &&
-            to[static_cast<std::size_t>(k)] != n) {
-          const int m = to[static_cast<std::size_t>(k)];
-          if (!done[static_cast<std::size_t>(m)] && --pending[static_cast<std::size_t>(m)] == 0)
-            ready.push_back(m);
+      const std::vector<int>& links = adj[static_cast<std::size_t>(n)];
+      for (auto k = links.rbegin(); k != links.rend(); ++k) {
+        const auto at = static_cast<std::size_t>(*k);
+        if (flow[at] > 0.0 && from[at] == n && to[at] != n) {
+          const auto m = static_cast<std::size_t>(to[at]);
+          if (pending[m] > 0 && --pending[m] == 0)
+            makeReady(to[at]);
         }
       }
     }
+  }
+
+  int loopEntry(const std::vector<int>& pending) const {
+    for (auto m = order.rbegin(); m != order.rend(); ++m) {
+      const std::vector<int>& links = adj[static_cast<std::size_t>(*m)];
+      for (auto k = links.rbegin(); k != links.rend(); ++k) {
+        const Link& l = p_.net.links[*k];
+        const int other = l.N1 == *m ? l.N2 : l.N1;
+        if (pending[static_cast<std::size_t>(other)] > 0)
+          return other;
+      }
+    }
+    for (int n = 1; n <= N; ++n) {
+      if (pending[static_cast<std::size_t>(n)] > 0)
+        return n;
+    }
+    return 0;
   }
 
   // --- transport -------------------------------------------------------------------------

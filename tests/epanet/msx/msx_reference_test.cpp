@@ -70,6 +70,15 @@ TEST(EpanetMsxReference, Net3Arsenic) {
                            kNet3UncoupledKnown);
 }
 
+// The nodes of a flow loop are mixed in the order the reference's engines take them: a node's
+// downstream nodes by link index, a loop entered through a link without flow.
+TEST(EpanetMsxReference, FlowLoopsAreEnteredAsTheReferenceEntersThem) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  for (const char* inp : {"loop_entry_push_order.inp", "loop_entry_idle_link.inp"})
+    checkMsxAgainstReference(sharedNetwork(inp).string(), sharedNetwork("loop_entry_species.msx").string());
+}
+
 // Read after MSXinit, before the first step, a link holds the water it starts with: 0 in P1, or 3
 // once [QUALITY] gives it LINK P1 A 3, as the reference's own output file reports it at t = 0.
 // The reference's MSXgetqual gives the mean of the link's end nodes there (5 either way), its pipes
