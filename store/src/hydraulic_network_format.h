@@ -58,6 +58,10 @@ bool validCatalogueRecord(const ModelRecord& record, const QUuid& uuid);
 
 // The manifest of a network: root fields, members in list order, no chunks, serials 0.
 Manifest manifestFor(const model::NetworkHydraulic& network);
+// The chunks `buildChunks` writes for a collection of `members` entities.
+inline std::size_t chunkCountFor(std::size_t members) {
+  return (members + kChunkCapacity - 1) / kChunkCapacity;
+}
 // Appends one chunk change per 256 members of each collection, numbering on from `nextSerial`.
 void buildChunks(Manifest& manifest, std::vector<ModelChange>& changes);
 // The chunk and root records a whole encoding of `network` writes, in that order (its member

@@ -60,14 +60,6 @@ void addEntities(const model::NetworkHydraulic& network, const DependencyIndex& 
   }
 }
 
-std::size_t memberCount(const Manifest& manifest) {
-  std::size_t count = 0;
-  for (const auto& members : manifest.members) {
-    count += std::size_t(members.size());
-  }
-  return count;
-}
-
 // Rows 1 to 3 of every whole-network change list: entity puts, the caller's removals, chunk puts.
 void appendEntityAndChunkPuts(const model::NetworkHydraulic& network, Manifest& manifest,
                               const DependencyIndex& index, std::vector<ModelChange>& changes,
@@ -172,10 +164,19 @@ std::vector<ModelChange> fullDraftHydraulicNetworkChanges(const model::NetworkHy
   Manifest manifest = manifestFor(network);
   const DependencyIndex index = indexedDependencies(validation.dependencies, memberKeys(manifest));
   std::vector<ModelChange> changes;
-  changes.reserve(memberCount(manifest) + 1);
+  changes.reserve(fullDraftHydraulicNetworkRecordCount(network));
   appendEntityAndChunkPuts(network, manifest, index, changes, {});
   changes.push_back(rootChange(manifest));
   return changes;
+}
+
+std::size_t fullDraftHydraulicNetworkRecordCount(const model::NetworkHydraulic& network) {
+  std::size_t count = 1;  // the root
+  forEachCollection([&](auto i) {
+    const auto members = std::size_t(collectionAt<decltype(i)::value>(network).size());
+    count += members + chunkCountFor(members);
+  });
+  return count;
 }
 
 std::vector<ModelChange> wholeNetworkStructureChanges(const model::NetworkHydraulic& network) {

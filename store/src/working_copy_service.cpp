@@ -322,9 +322,10 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
     const std::vector<Bytes>& frames, std::optional<std::string_view> fingerprint, const SaveCheck& checked,
     SaveReply reply) {
   requireArguments(validUuidV7(draftId), "invalid working-copy UUIDv7");
-  requireArguments(validUuidV7(sessionId) && validUuidV7(fencingToken) && changes.size() <= maxDraftChanges &&
-                       !frames.empty() && frames.size() <= maxSaveBatchEvents,
+  requireArguments(validUuidV7(sessionId) && validUuidV7(fencingToken) && !frames.empty() &&
+                       frames.size() <= maxSaveBatchEvents,
                    "invalid draft event-save parameters");
+  requireDraftRecordLimit(changes.size(), "draft save");
   std::vector<WorkingCopyEvent> events;
   std::set<std::string> batchIds;
   for (const Bytes& frame : frames) {
@@ -370,7 +371,7 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
   }
   // The caller's checks see exactly the state this save is applied to.
   const std::vector<ModelChange> stored = checked ? checked(current) : changes;
-  requireArguments(stored.size() <= maxDraftChanges, "invalid draft event-save parameters");
+  requireDraftRecordLimit(stored.size(), "draft save");
   refuseInvalidDraftReferences(stored);
   for (const WorkingCopyEvent& event : events) {
     conflictUnless(std::find(journalIds.begin(), journalIds.end(), event.eventId) == journalIds.end(),
@@ -475,9 +476,9 @@ WorkingCopyInfo ProjectService::saveWorkingCopyChanges(std::string_view draftId,
                                                        std::string_view fencingToken,
                                                        std::uint64_t expectedGeneration,
                                                        const std::vector<ModelChange>& changes) {
-  requireArguments(validUuidV7(draftId) && validUuidV7(sessionId) && validUuidV7(fencingToken) &&
-                       changes.size() <= maxDraftChanges,
+  requireArguments(validUuidV7(draftId) && validUuidV7(sessionId) && validUuidV7(fencingToken),
                    "invalid draft save parameters");
+  requireDraftRecordLimit(changes.size(), "draft save");
   const std::shared_ptr<std::mutex> mutex = draftLock(draftId);
   const std::lock_guard draftGuard(*mutex);
   requirePrivateRepository("draft requires a private repository");

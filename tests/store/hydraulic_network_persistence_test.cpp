@@ -499,6 +499,14 @@ TEST(HydraulicNetworkPersistenceTest, DraftLoadEqualsTheLoadOfTheCommittedDraft)
   const auto fromDraft = loadDraftHydraulicNetwork(lookup, imported.uuid);
   ASSERT_TRUE(fromDraft);
   EXPECT_EQ(lookups, int(draft.size()));  // root, chunks and members, each once
+  // The count an import is refused by is the number of records it writes, on both sides of the
+  // 256-member chunk boundary.
+  EXPECT_EQ(fullDraftHydraulicNetworkRecordCount(imported), draft.size());
+  for (const int extra : {254, 255, 256, 510, 511, 512}) {
+    const model::NetworkHydraulic network = test::seededNetwork(17, 1, extra);
+    EXPECT_EQ(fullDraftHydraulicNetworkRecordCount(network), fullDraftHydraulicNetworkChanges(network).size())
+        << extra;
+  }
   const auto baseFromDraft = loadDraftHydraulicNetwork(lookup, base.uuid);
 
   repo.commit(draft);

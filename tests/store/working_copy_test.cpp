@@ -280,8 +280,10 @@ TEST(WorkingCopyTest, LimitsRefuseASaveAndLeaveTheDraftAsItWas) {
     many.push_back(
         test::putChange(test::byteKey(static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)), "v"));
   }
-  EXPECT_PROJECT_ERROR(service.saveWorkingCopyChanges(draft.draftId, draft.session, lease.token, 0, many),
-                       Kind::Invalid, "invalid draft save parameters");
+  // The refusal names the limit and the batch's size, not a malformed request.
+  EXPECT_STORAGE_ERROR(service.saveWorkingCopyChanges(draft.draftId, draft.session, lease.token, 0, many),
+                       StorageErrorKind::LimitExceeded,
+                       "draft save of 20001 records exceeds the limit of 20000 records a draft holds");
   const ModelChange extra = many.back();
   many.pop_back();
   service.saveWorkingCopyChanges(draft.draftId, draft.session, lease.token, 0, many);

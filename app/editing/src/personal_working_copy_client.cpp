@@ -95,7 +95,6 @@ using working_copy_detail::endpointRoot;
 using working_copy_detail::modelKeyUuid;
 using working_copy_detail::responseError;
 
-constexpr qsizetype kMaximumDraftChanges = 20000;
 constexpr qsizetype kMaximumDraftEvents = 10000;
 constexpr qsizetype kMaximumReferences = 65535;
 
@@ -501,7 +500,7 @@ bool PersonalWorkingCopyClient::parseDraft(const QJsonObject& object, PersonalWo
   draft.changes.clear();
   if (object.contains(QLatin1String("changes"))) {
     const QJsonValue changes = object.value(QLatin1String("changes"));
-    if (!changes.isArray() || changes.toArray().size() > kMaximumDraftChanges) {
+    if (!changes.isArray() || changes.toArray().size() > PersonalWorkingCopyClient::maximumDraftRecords()) {
       return false;
     }
     QSet<QString> seen;

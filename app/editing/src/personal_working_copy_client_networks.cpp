@@ -9,6 +9,8 @@
 
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/model/model_codec.h>
+#include <velto/store/hydraulic_network_persistence.h>
+#include <velto/store/working_copy.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -131,6 +133,14 @@ void PersonalWorkingCopyClient::loadDraftNetwork(const PersonalRepositoryTarget&
           });
 }
 
+qsizetype PersonalWorkingCopyClient::maximumDraftRecords() {
+  return qsizetype(zofta::maxDraftChanges);
+}
+
+qsizetype PersonalWorkingCopyClient::importRecordCount(const model::NetworkHydraulic& network) {
+  return qsizetype(zofta::hydraulic::fullDraftHydraulicNetworkRecordCount(network));
+}
+
 void PersonalWorkingCopyClient::importNetworkIntoEmptyDraft(const PersonalRepositoryTarget& target,
                                                             const QString& draftId, const QString& sessionId,
                                                             const QString& fencingToken,
@@ -158,33 +168,37 @@ void PersonalWorkingCopyClient::importNetworkIntoEmptyDraft(const PersonalReposi
                          {QStringLiteral("fencingToken"), fencingToken},
                          {QStringLiteral("expectedGeneration"), expectedGeneration},
                          {QStringLiteral("payloadBase64"), QString::fromLatin1(image.toBase64())}};
-  request(target, "POST", networkPath(draftId, QStringLiteral("/import-network")), body,
-          [draftId, networkId, next, completion](const QJsonObject& reply, const QString& error) {
-            if (!error.isEmpty()) {
-              completion({}, error + QStringLiteral(" Reopen the saved draft before retrying; the import may "
-                                                    "already have completed."));
-              return;
-            }
-            PersonalWorkingCopyInfo draft;
-            if (!parseDraft(reply, draft) || draft.id != draftId || !draft.dirty || !next ||
-                draft.generation != *next) {
-              completion({}, QCoreApplication::translate(
-                                 "PersonalWorkingCopyClient",
-                                 "Invalid imported-draft acknowledgement. Reopen before retrying."));
-              return;
-            }
-            const bool rooted = std::any_of(
-                draft.changes.begin(), draft.changes.end(), [&](const PersonalWorkingCopyChange& change) {
-                  return !change.deleted && change.kind == kNetworkRootKind && change.uuid == networkId;
-                });
-            if (!rooted) {
-              completion({},
-                         QCoreApplication::translate("PersonalWorkingCopyClient",
+  // Only a request whose answer was lost may have been applied; a refusal left the draft empty.
+  const Uncertainty uncertain = std::make_shared<bool>(false);
+  request(
+      target, "POST", networkPath(draftId, QStringLiteral("/import-network")), body,
+      [draftId, networkId, next, completion, uncertain](const QJsonObject& reply, const QString& error) {
+        if (!error.isEmpty()) {
+          completion({}, error + (*uncertain ? QStringLiteral(" Reopen the saved draft before retrying; the "
+                                                              "import may already have completed.")
+                                             : QStringLiteral(" Nothing was imported.")));
+          return;
+        }
+        PersonalWorkingCopyInfo draft;
+        if (!parseDraft(reply, draft) || draft.id != draftId || !draft.dirty || !next ||
+            draft.generation != *next) {
+          completion({}, QCoreApplication::translate(
+                             "PersonalWorkingCopyClient",
+                             "Invalid imported-draft acknowledgement. Reopen before retrying."));
+          return;
+        }
+        const bool rooted = std::any_of(
+            draft.changes.begin(), draft.changes.end(), [&](const PersonalWorkingCopyChange& change) {
+              return !change.deleted && change.kind == kNetworkRootKind && change.uuid == networkId;
+            });
+        if (!rooted) {
+          completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
                                                      "Imported network identity missing from saved draft."));
-              return;
-            }
-            completion(draft, QString());
-          });
+          return;
+        }
+        completion(draft, QString());
+      },
+      0, uncertain);
 }
 
 void PersonalWorkingCopyClient::initializeEmptyNetwork(const PersonalRepositoryTarget& target,

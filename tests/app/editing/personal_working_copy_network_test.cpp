@@ -47,6 +47,26 @@ TEST(WorkingCopyNetworkTest, FirstNetworksAreInitialisedOrImportedAndReadBack) {
       });
   ASSERT_TRUE(leaseError.isEmpty()) << leaseError.toStdString();
   const model::NetworkHydraulic grown = velto::test::capturedSession(7, 12).after.last();
+  // More records than a draft holds: the database's refusal names the limit and the network's
+  // size, and since it answered, the import certainly did not happen; the draft stays empty.
+  model::NetworkHydraulic crowded = grown;
+  for (int i = 0; i < 20000; ++i) {
+    model::HydraulicNodeJunction junction;
+    junction.id = QStringLiteral("C%1").arg(i);
+    junction.uuid = model::createUuidV7();
+    crowded.nodes_junctions.append(junction);
+  }
+  const qsizetype records = PersonalWorkingCopyClient::importRecordCount(crowded);
+  ASSERT_GT(records, PersonalWorkingCopyClient::maximumDraftRecords());
+  const auto [refused, refusal] =
+      await<const PersonalWorkingCopyInfo&, const QString&>([&, &draft = draft, &lease = lease](auto done) {
+        client.importNetworkIntoEmptyDraft(database.target, draft.id, draft.sessionId, lease.token,
+                                           lease.generation, crowded, done);
+      });
+  EXPECT_EQ(refusal,
+            QStringLiteral("draft save of %1 records exceeds the limit of 20000 records a draft holds "
+                           "(limit_exceeded) Nothing was imported.")
+                .arg(records));
   const auto [imported, importError] =
       await<const PersonalWorkingCopyInfo&, const QString&>([&, &draft = draft, &lease = lease](auto done) {
         client.importNetworkIntoEmptyDraft(database.target, draft.id, draft.sessionId, lease.token,

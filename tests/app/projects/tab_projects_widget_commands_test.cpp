@@ -726,6 +726,11 @@ TEST_F(HeadPageTest, EveryFailedHeadImportSaysWhyAndLeavesTheHeadEmpty) {
       FaultRule::answer("POST", "/zofta/v1/working-copies/", 500, R"({"error":"disk full"})");
   discardRefused.pathRegex = ".*/discard";
   ASSERT_GT(image(large).size(), PersonalWorkingCopyClient::kMaximumImportImageBytes);
+  // Small enough an image, but more records than a draft holds.
+  const model::NetworkHydraulic many = rowNetwork(11000, 9100);
+  ASSERT_LE(image(many).size(), PersonalWorkingCopyClient::kMaximumImportImageBytes);
+  const qsizetype records = PersonalWorkingCopyClient::importRecordCount(many);
+  ASSERT_GT(records, PersonalWorkingCopyClient::maximumDraftRecords());
   const struct {
     const char* name;
     bool asked;  // the import was asked for with the block's button
@@ -738,7 +743,14 @@ TEST_F(HeadPageTest, EveryFailedHeadImportSaysWhyAndLeavesTheHeadEmpty) {
        true,
        {},
        large,
-       QStringLiteral("its model image is %1 bytes, the limit 5242880 bytes").arg(image(large).size())},
+       QStringLiteral("its model image is %1 bytes, the limit 5242880 bytes. The HEAD was not changed.")
+           .arg(image(large).size())},
+      {"over the record limit",
+       true,
+       {},
+       many,
+       QStringLiteral("it needs %1 records, a draft holds at most 20000. The HEAD was not changed.")
+           .arg(records)},
       {"import refused by the database",
        true,
        {importRefused},
@@ -775,8 +787,9 @@ TEST_F(HeadPageTest, EveryFailedHeadImportSaysWhyAndLeavesTheHeadEmpty) {
         status.contains(c.expected) ||
         std::any_of(boxes.begin(), boxes.end(), [&](const Box& b) { return b.text.contains(c.expected); }))
         << status.toStdString();
-    if (std::string(c.name) == "over the size limit") {
+    if (std::string(c.name).starts_with("over the")) {
       EXPECT_EQ(proxy.seenCount("POST", "/zofta/v1/working-copies"), posts);  // nothing created or sent
+      EXPECT_FALSE(status.contains(QStringLiteral("may already have completed"))) << status.toStdString();
     }
     proxy.setRules({});
     waitUntil([&] { return clientsGone(0); });

@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -168,6 +169,82 @@ public:
 
   qsizetype junctionCount() const {
     return window->networkModel()->networkHydraulic().nodes_junctions.size();
+  }
+
+  // The user makes a project in the personal database and selects its branch HEAD, empty and
+  // unborn, until the HEAD's "Import network…" can be pressed (`found`).
+  void selectNewEmptyHead(QPushButton*& found) {
+    QTreeWidget* explorer = page().explorerTree();
+    // The personal database's row, whose HEADs the page lists.
+    const QString personalKey = QStringLiteral("s:") + embeddedDatabase().target.profile.repositoryId;
+    QTreeWidgetItem* database = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (QTreeWidgetItemIterator it(explorer); *it && database == nullptr; ++it) {
+            if ((*it)->data(0, Qt::UserRole).toString() == personalKey) {
+              database = *it;
+            }
+          }
+          return database != nullptr;
+        },
+        30000))
+        << personalKey.toStdString();
+    explorer->scrollToItem(database);
+    QTest::mouseClick(explorer->viewport(), Qt::LeftButton, {}, explorer->visualItemRect(database).center());
+    auto* create = page().findChild<QPushButton*>(QStringLiteral("projectsInspectorCreateProject"));
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return create->isVisible() && create->isEnabled(); }, 30000));
+    QTest::mouseClick(create, Qt::LeftButton);
+    auto* name = page().findChild<QLineEdit*>(QStringLiteral("projectsProjectCreationName"));
+    ASSERT_NE(name, nullptr);
+    // The database outlives the test: a name of its own.
+    const QString projectName = QStringLiteral("Imported %1").arg(ZoftaIdentity::newUuidV7().right(6));
+    name->setFocus();
+    QTest::keyClicks(name, projectName);
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (QPushButton* button :
+               page().findChildren<QPushButton*>(QStringLiteral("projectsCreationConfirm"))) {
+            if (button->isVisible() && button->isEnabled()) {
+              confirm = button;
+            }
+          }
+          return confirm != nullptr;
+        },
+        30000));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return page().currentSelectionKind() == ProjectsWidget::Project && page().currentProject() &&
+                 page().currentProject()->name == projectName;
+        },
+        30000));
+
+    QTreeWidget* heads = page().headsTree();
+    QList<QTreeWidgetItem*> rows;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          rows = heads->findItems(projectName + QStringLiteral(" / main"),
+                                  Qt::MatchStartsWith | Qt::MatchRecursive, 0);
+          return !rows.isEmpty();
+        },
+        30000))
+        << [&] {
+             QStringList texts;
+             for (QTreeWidgetItemIterator it(heads); *it; ++it) {
+               texts << (*it)->text(0) + QLatin1Char('|') + (*it)->data(0, Qt::UserRole).toString();
+             }
+             return texts.join(QLatin1Char(';')).toStdString();
+           }();
+    heads->scrollToItem(rows.first());
+    QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, heads->visualItemRect(rows.first()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page().currentSelectionKind() == ProjectsWidget::Head; }, 5000));
+    auto* import = page().findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewImport"));
+    ASSERT_NE(import, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return import->isVisible() && import->isEnabled(); }, 30000))
+        << "the empty HEAD offers no import";
+    found = import;
   }
 
   QTemporaryDir files;
@@ -552,76 +629,8 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsIntoAnEmptyHead) {
                                {"units", QJsonObject{{"flow", "LPS"}}}});
   const QString path = writeFixture(QStringLiteral("head.ejsdb"), project.bytes());
   const qsizetype before = junctionCount();
-  QTreeWidget* explorer = page().explorerTree();
-  // The personal database's row, whose HEADs the page lists.
-  const QString personalKey = QStringLiteral("s:") + embeddedDatabase().target.profile.repositoryId;
-  QTreeWidgetItem* database = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (QTreeWidgetItemIterator it(explorer); *it && database == nullptr; ++it) {
-          if ((*it)->data(0, Qt::UserRole).toString() == personalKey) {
-            database = *it;
-          }
-        }
-        return database != nullptr;
-      },
-      30000))
-      << personalKey.toStdString();
-  explorer->scrollToItem(database);
-  QTest::mouseClick(explorer->viewport(), Qt::LeftButton, {}, explorer->visualItemRect(database).center());
-  auto* create = page().findChild<QPushButton*>(QStringLiteral("projectsInspectorCreateProject"));
-  ASSERT_NE(create, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return create->isVisible() && create->isEnabled(); }, 30000));
-  QTest::mouseClick(create, Qt::LeftButton);
-  auto* name = page().findChild<QLineEdit*>(QStringLiteral("projectsProjectCreationName"));
-  ASSERT_NE(name, nullptr);
-  // The database outlives the test: a name of its own.
-  const QString projectName = QStringLiteral("Imported %1").arg(ZoftaIdentity::newUuidV7().right(6));
-  name->setFocus();
-  QTest::keyClicks(name, projectName);
-  QPushButton* confirm = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        for (QPushButton* button :
-             page().findChildren<QPushButton*>(QStringLiteral("projectsCreationConfirm"))) {
-          if (button->isVisible() && button->isEnabled()) {
-            confirm = button;
-          }
-        }
-        return confirm != nullptr;
-      },
-      30000));
-  QTest::mouseClick(confirm, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return page().currentSelectionKind() == ProjectsWidget::Project && page().currentProject() &&
-               page().currentProject()->name == projectName;
-      },
-      30000));
-
-  QTreeWidget* heads = page().headsTree();
-  QList<QTreeWidgetItem*> rows;
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        rows = heads->findItems(projectName + QStringLiteral(" / main"),
-                                Qt::MatchStartsWith | Qt::MatchRecursive, 0);
-        return !rows.isEmpty();
-      },
-      30000))
-      << [&] {
-           QStringList texts;
-           for (QTreeWidgetItemIterator it(heads); *it; ++it) {
-             texts << (*it)->text(0) + QLatin1Char('|') + (*it)->data(0, Qt::UserRole).toString();
-           }
-           return texts.join(QLatin1Char(';')).toStdString();
-         }();
-  heads->scrollToItem(rows.first());
-  QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, heads->visualItemRect(rows.first()).center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return page().currentSelectionKind() == ProjectsWidget::Head; }, 5000));
-  auto* import = page().findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewImport"));
-  ASSERT_NE(import, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return import->isVisible() && import->isEnabled(); }, 30000))
-      << "the empty HEAD offers no import";
+  QPushButton* import = nullptr;
+  ASSERT_NO_FATAL_FAILURE(selectNewEmptyHead(import));
   QTest::mouseClick(import, Qt::LeftButton);
   choosePath(path);
 
@@ -656,6 +665,63 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsIntoAnEmptyHead) {
       [&] { return summary->text().section(QLatin1Char('\n'), 0, 0) == QStringLiteral("Network: Small"); },
       30000))
       << summary->text().toStdString();
+}
+
+// A network over one of the database's limits, imported into an empty HEAD through its "Import
+// network…": the network block names the limit and the network's size and says the HEAD was not
+// changed (never that the import may have completed), and the HEAD stays empty. The INP texts are
+// made here: a chain of junctions from one reservoir, with one pattern of `factors` multipliers.
+TEST_F(MainWindowEpanetJsImportTest, ANetworkOverADraftsLimitsIsRefusedAndTheHeadStaysEmpty) {
+  const auto chain = [](int junctions, int factors) {
+    QByteArray text = "[TITLE]\nlarge\n\n[JUNCTIONS]\n";
+    for (int i = 0; i < junctions; ++i) {
+      text += "J" + QByteArray::number(i) + " 100 1\n";
+    }
+    text += "\n[RESERVOIRS]\nR1 150\n\n[PIPES]\n";
+    for (int i = 0; i < junctions; ++i) {
+      const QByteArray from = i == 0 ? QByteArray("R1") : "J" + QByteArray::number(i - 1);
+      text += "P" + QByteArray::number(i) + " " + from + " J" + QByteArray::number(i) + " 100 300 100\n";
+    }
+    text += "\n[PATTERNS]\n";
+    for (int i = 0; i < factors; i += 10) {
+      text += "PAT 1 1 1 1 1 1 1 1 1 1\n";
+    }
+    return text + "\n[END]\n";
+  };
+  const struct {
+    const char* file;
+    QByteArray text;
+    const char* refusal;  // the block's text, the network's size as its one number
+    qint64 limit;         // which that number must exceed
+  } cases[] = {
+      // Over 20,000 entities, with their chunks and root: more records than a draft holds.
+      {"many.inp", chain(10100, 10),
+       "it needs (\\d+) records, a draft holds at most 20000\\. The HEAD was not changed\\.", 20000},
+      // Three entities, but 700,000 multipliers make a model image larger than an import sends.
+      {"heavy.inp", chain(1, 700000),
+       "its model image is (\\d+) bytes, the limit 5242880 bytes\\. The HEAD was not changed\\.", 5242880},
+  };
+  QPushButton* import = nullptr;
+  ASSERT_NO_FATAL_FAILURE(selectNewEmptyHead(import));
+  auto* status = page().findChild<QLabel*>(QStringLiteral("projectsNetworkOverviewSummaryStatus"));
+  ASSERT_NE(status, nullptr);
+  auto* junctions = page().findChild<QLabel*>(QStringLiteral("projectsNetworkCount0"));
+  ASSERT_NE(junctions, nullptr);
+  const QString emptyCount = junctions->text();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString path = writeFixture(QString::fromLatin1(c.file), c.text);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return import->isVisible() && import->isEnabled(); }, 30000));
+    QTest::mouseClick(import, Qt::LeftButton);
+    choosePath(path);
+    const QRegularExpression refusal(QString::fromLatin1(c.refusal));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refusal.match(status->text()).hasMatch(); }, 120000))
+        << status->text().toStdString();
+    EXPECT_GT(refusal.match(status->text()).captured(1).toLongLong(), c.limit);
+    EXPECT_FALSE(status->text().contains(QStringLiteral("may already have completed")));
+    // Nothing was created for the HEAD: its block still counts an empty network.
+    EXPECT_EQ(junctions->text(), emptyCount);
+  }
 }
 
 }  // namespace

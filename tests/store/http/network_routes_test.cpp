@@ -7,12 +7,15 @@
 
 #include <velto/model/model_codec.h>
 #include <velto/model/uuid.h>
+#include <velto/store/hydraulic_network_persistence.h>
+#include <velto/store/working_copy.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace velto::zofta::http::test {
@@ -199,6 +202,12 @@ TEST_F(NetworkRoutes, RefusedDraftWritesAndReadsChangeNothing) {
   NetworkHydraulic version4 = network;
   version4.uuid = QUuid::createUuid();
   const QJsonObject good = importBody(writer, network);
+  // More records than a draft holds: the refusal names the limit and the network's record count.
+  NetworkHydraulic crowded = zofta::test::seededNetwork(12, 1, int(maxDraftChanges));
+  crowded.uuid = model::createUuidV7();
+  const std::string crowdedRefusal =
+      "draft save of " + std::to_string(hydraulic::fullDraftHydraulicNetworkRecordCount(crowded)) +
+      " records exceeds the limit of 20000 records a draft holds";
   const auto with = [](QJsonObject body, const char* key, const QJsonValue& value) {
     body[key] = value;
     return body;
@@ -236,6 +245,7 @@ TEST_F(NetworkRoutes, RefusedDraftWritesAndReadsChangeNothing) {
        "invalid canonical imported hydraulic network: "},
       {"network UUID not v7", import, compact(importBody(writer, version4)), 400,
        "imported hydraulic network UUID must be UUIDv7"},
+      {"more records than a draft holds", import, compact(importBody(writer, crowded)), 413, crowdedRefusal},
       {"stale generation", import, compact(with(good, "expectedGeneration", "9")), 409,
        "working copy generation changed"},
       {"another session's lease", import, compact(importBody(other, network)), 409, ""},

@@ -254,7 +254,7 @@ void prepareImportedNetwork(model::NetworkHydraulic& network, const QString& pro
 void importNetworkIntoHead(QObject* page, const HeadImportRequest& request, model::NetworkHydraulic network,
                            HeadImportHooks hooks) {
   prepareImportedNetwork(network, request.projectName);
-  // Over the limit, nothing is created or leased: the user learns the image's size and the limit.
+  // Over either limit, nothing is created or leased: the user learns the network's size and the limit.
   const qsizetype imageBytes = model::ModelCodec<model::NetworkHydraulic>::encode(network).size();
   if (imageBytes > PersonalWorkingCopyClient::kMaximumImportImageBytes) {
     hooks.failed(
@@ -264,6 +264,16 @@ void importNetworkIntoHead(QObject* page, const HeadImportRequest& request, mode
              "%1 bytes, the limit %2 bytes. The HEAD was not changed.")),
          {QString::number(imageBytes),
           QString::number(PersonalWorkingCopyClient::kMaximumImportImageBytes)}});
+    return;
+  }
+  const qsizetype records = PersonalWorkingCopyClient::importRecordCount(network);
+  if (records > PersonalWorkingCopyClient::maximumDraftRecords()) {
+    hooks.failed(
+        {QString::fromUtf8(QT_TRANSLATE_NOOP(
+             "ProjectsWidget",
+             "Imported network is too large for a draft: it needs %1 records, a draft holds at "
+             "most %2. The HEAD was not changed.")),
+         {QString::number(records), QString::number(PersonalWorkingCopyClient::maximumDraftRecords())}});
     return;
   }
   auto job = std::make_shared<Import>();

@@ -138,6 +138,10 @@ RevisionId saveHydraulicNetwork(Repository& repository, const ProjectId& project
 // Every record of the network as puts (entities, chunks, root last), for an empty draft.
 std::vector<ModelChange> fullDraftHydraulicNetworkChanges(const model::NetworkHydraulic& network);
 
+// How many records `fullDraftHydraulicNetworkChanges` gives for the network, counted without
+// encoding or validating it: what an import asks of a draft's record limit.
+std::size_t fullDraftHydraulicNetworkRecordCount(const model::NetworkHydraulic& network);
+
 // The whole network at the revision, proven consistent; nothing when no root record (kind 100)
 // lies under the network's key.
 std::optional<model::NetworkHydraulic> loadHydraulicNetworkAtRevision(Repository& repository,

@@ -212,6 +212,11 @@ public:
                         const QString& networkId, NetworkCompletion completion);
   // The largest canonical model image an import sends (bytes); a larger one is refused unsent.
   static constexpr qsizetype kMaximumImportImageBytes = 5242880;
+  // The most records a draft holds: the database's own limit.
+  static qsizetype maximumDraftRecords();
+  // The draft records importing `network` writes, counted as the database counts them, so that
+  // an import over the limit is refused before a draft is made for it.
+  static qsizetype importRecordCount(const model::NetworkHydraulic& network);
   void importNetworkIntoEmptyDraft(const PersonalRepositoryTarget& target, const QString& draftId,
                                    const QString& sessionId, const QString& fencingToken,
                                    const QString& expectedGeneration, const model::NetworkHydraulic& network,
