@@ -30,7 +30,8 @@ public:
     tile.verticalDatum = velto::map_server::TerrainVerticalDatum::Egm2008;
     tile.elevations.resize(velto::map_server::kTerrainTileSampleCount);
     for (int i = 0; i < velto::map_server::kTerrainTileSampleCount; ++i) {
-      tile.elevations[i] = float(address.x * 1000 + i);
+      // Heights of each tile its own, and all of them ones the earth has.
+      tile.elevations[i] = float(address.x * 100 + i % 100);
     }
     QThread::usleep(300);  // a fill takes a moment, so kills land inside it too
     return {velto::map_server::TerrainProviderFetchStatus::Ready,
