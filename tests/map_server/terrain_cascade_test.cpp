@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 namespace velto::map_server {
@@ -25,6 +26,7 @@ namespace {
 using velto::map::test::LocalHttpServer;
 using velto::map::test::RecordedRequest;
 using velto::map::test::Reply;
+using velto::map::test::ReplyGate;
 
 const QString kCascadeDataset = QStringLiteral("copernicus-glo30");
 const TerrainTileAddress kCascadeAddress{12, 2140, 1434};
@@ -387,41 +389,59 @@ TEST_F(TerrainCascadeTest, AcceptedRequestsAreRetriedAfterTheirWaitUntilTheDeliv
   });
 }
 
+// Cancelled while the upstream still holds its reply, and after a 202 whose wait would outlast any
+// test: the fetch ends as cancelled without the reply and without asking again.
 TEST_F(TerrainCascadeTest, CancellationEndsAStalledReplyAndA202Wait) {
   onFetchThread([&] {
     struct Case {
       const char* name;
       Reply reply;
-      int stallMs;
+      bool stall;
     };
     const Case cases[] = {
-        {"stalled reply", Reply{404, "", "", {}}, 1500},
+        {"stalled reply", Reply{404, "", "", {}}, true},
         {"202 wait",
-         Reply{202, "", "", {{"Retry-After", "5"}, {"X-VELTO-Instance", upstreamId.toStdString()}}}, 0},
+         Reply{202, "", "", {{"Retry-After", "3600"}, {"X-VELTO-Instance", upstreamId.toStdString()}}},
+         false},
     };
-    for (const Case& c : cases) {
+    // One script and one gate per case for the whole test: the server's thread may still be
+    // answering a case the fetch has given up.
+    ReplyGate gates[std::size(cases)];
+    std::atomic<int> asked[std::size(cases)] = {};
+    std::atomic<std::size_t> current{0};
+    script = [&](const RecordedRequest&) -> std::optional<Reply> {
+      const std::size_t at = current;
+      asked[at].fetch_add(1);
+      if (cases[at].stall) {
+        gates[at].hold();
+      }
+      return cases[at].reply;
+    };
+    retrySecondMs = 1000;
+    for (std::size_t at = 0; at < std::size(cases); ++at) {
+      const Case& c = cases[at];
       SCOPED_TRACE(c.name);
-      // By value: the server's thread finishes the stalled reply after the fetch has given up.
-      script = [reply = c.reply, stallMs = c.stallMs](const RecordedRequest&) -> std::optional<Reply> {
-        std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
-        return reply;
-      };
-      retrySecondMs = 1000;
+      current = at;
       TerrainData& s = local(oneUpstream());
-      std::thread canceller([&s] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // Cancels once the upstream holds the request, or once the 202 has been read and its wait
+      // begun; a guard keeps a fetch that never asks from hanging the test.
+      std::thread canceller([&] {
+        const auto reached = [&] {
+          return c.stall ? gates[at].reached() > 0 : asked[at] > 0 && s.upstreamActivity().first == 0;
+        };
+        for (int i = 0; i < 60000 && !reached(); ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         s.cancelUpstreamDownloads();
       });
-      QElapsedTimer timer;
-      timer.start();
       const TerrainProviderTileResult result =
           s.fetchNormalizedFromUpstreams(kCascadeDataset, kCascadeAddress, nullptr, {}, nullptr);
       canceller.join();
       EXPECT_EQ(result.status, TerrainProviderFetchStatus::Cancelled);
       EXPECT_EQ(result.message, "Terrain cascade canceled");
-      EXPECT_LT(timer.elapsed(), 1200);  // the stall alone lasts 1500 ms
-      // The next case's script replaces this one only once the server has stopped running it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(c.stallMs + 200));
+      EXPECT_EQ(gates[at].passed(), 0) << "the fetch waited for the held reply";
+      EXPECT_EQ(asked[at].load(), 1) << "the fetch asked again after the cancellation";
+      gates[at].open();
     }
   });
 }
