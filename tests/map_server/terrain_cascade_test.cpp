@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <iterator>
 #include <thread>
 
@@ -229,6 +231,7 @@ protected:
     TerrainData::Durations durations;
     durations.cascadeRetrySecondMs = retrySecondMs;
     durations.cascadeDeliveryLimitMs = deliveryLimitMs;
+    durations.cascadeClockMs = cascadeClock;
     store = std::make_unique<TerrainData>(config, std::vector<std::unique_ptr<TerrainProvider>>{}, durations);
     EXPECT_TRUE(store->initialize());
     store->setCascadeInstanceId(ownId);
@@ -256,6 +259,7 @@ protected:
   const QByteArray ownId = cascadeInstance();
   int retrySecondMs = 20;
   int deliveryLimitMs = 60000;
+  std::function<std::int64_t()> cascadeClock;  // empty: the machine's
 };
 
 TEST_F(TerrainCascadeTest, AMissingTileIsFilledFromTheUpstreamPlainOrCompressed) {
@@ -389,8 +393,9 @@ TEST_F(TerrainCascadeTest, AcceptedRequestsAreRetriedAfterTheirWaitUntilTheDeliv
   });
 }
 
-// Cancelled while the upstream still holds its reply, and after a 202 whose wait would outlast any
-// test: the fetch ends as cancelled without the reply and without asking again.
+// Cancelled while the upstream still holds its reply, and once a 202's wait has begun on a clock
+// that stands still: the fetch ends as cancelled, without the reply, before anything else could
+// have ended the wait, and without asking again.
 TEST_F(TerrainCascadeTest, CancellationEndsAStalledReplyAndA202Wait) {
   onFetchThread([&] {
     struct Case {
@@ -401,8 +406,7 @@ TEST_F(TerrainCascadeTest, CancellationEndsAStalledReplyAndA202Wait) {
     const Case cases[] = {
         {"stalled reply", Reply{404, "", "", {}}, true},
         {"202 wait",
-         Reply{202, "", "", {{"Retry-After", "3600"}, {"X-VELTO-Instance", upstreamId.toStdString()}}},
-         false},
+         Reply{202, "", "", {{"Retry-After", "5"}, {"X-VELTO-Instance", upstreamId.toStdString()}}}, false},
     };
     // One script and one gate per case for the whole test: the server's thread may still be
     // answering a case the fetch has given up.
@@ -417,30 +421,42 @@ TEST_F(TerrainCascadeTest, CancellationEndsAStalledReplyAndA202Wait) {
       }
       return cases[at].reply;
     };
+    std::atomic<std::int64_t> now{0};
+    cascadeClock = [&now] { return now.load(); };
     retrySecondMs = 1000;
     for (std::size_t at = 0; at < std::size(cases); ++at) {
       const Case& c = cases[at];
       SCOPED_TRACE(c.name);
       current = at;
       TerrainData& s = local(oneUpstream());
+      std::atomic<bool> returned{false};
+      bool endedByCancellation = false;
       // Cancels once the upstream holds the request, or once the 202 has been read and its wait
-      // begun; a guard keeps a fetch that never asks from hanging the test.
+      // begun. Only when the fetch has not returned a while after does the clock move on, so that
+      // a wait that ignores the cancellation fails the test instead of hanging it.
       std::thread canceller([&] {
-        const auto reached = [&] {
-          return c.stall ? gates[at].reached() > 0 : asked[at] > 0 && s.upstreamActivity().first == 0;
+        const auto waitFor = [](const std::function<bool()>& condition) {
+          for (int i = 0; i < 60000 && !condition(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
         };
-        for (int i = 0; i < 60000 && !reached(); ++i) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        waitFor([&] {
+          return c.stall ? gates[at].reached() > 0 : asked[at] > 0 && s.upstreamActivity().first == 0;
+        });
         s.cancelUpstreamDownloads();
+        waitFor([&] { return returned.load(); });
+        endedByCancellation = returned;
+        now += 3600 * 1000;
       });
       const TerrainProviderTileResult result =
           s.fetchNormalizedFromUpstreams(kCascadeDataset, kCascadeAddress, nullptr, {}, nullptr);
+      returned = true;
       canceller.join();
       EXPECT_EQ(result.status, TerrainProviderFetchStatus::Cancelled);
       EXPECT_EQ(result.message, "Terrain cascade canceled");
+      EXPECT_TRUE(endedByCancellation) << "the fetch went on until its wait ended";
       EXPECT_EQ(gates[at].passed(), 0) << "the fetch waited for the held reply";
-      EXPECT_EQ(asked[at].load(), 1) << "the fetch asked again after the cancellation";
+      EXPECT_EQ(asked[at].load(), 1);
       gates[at].open();
     }
   });
