@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
@@ -19,6 +18,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 
 namespace velto::map_server {
 
@@ -221,6 +222,15 @@ bool TerrainData::cascadeJoinConflicts(const QStringList& names, const QByteArra
                      [&](const QString& name) { return cascadeHealth_.refusesJoin(name, traceIds, own); });
 }
 
+std::int64_t TerrainData::cascadeNowMs() const {
+  if (durations_.cascadeClockMs) {
+    return durations_.cascadeClockMs();
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 TerrainProviderTileResult TerrainData::fetchNormalizedFromUpstreams(const QString& dataset,
                                                                     const TerrainTileAddress& address,
                                                                     const TerrainCancelFlag& cancelFlag,
@@ -274,8 +284,7 @@ TerrainProviderTileResult TerrainData::fetchNormalizedFromUpstreams(const QStrin
       request.setRawHeader("X-API-Key", upstream.apiKey);
     }
     QNetworkAccessManager* manager = terrainCascadeManagers.take(generation, upstream);
-    QElapsedTimer clock;
-    clock.start();
+    const std::int64_t askedSince = cascadeNowMs();
     for (;;) {
       upstreamFetchesInProgress_.fetch_add(1);
       QNetworkReply* reply = manager->get(request);
@@ -335,7 +344,7 @@ TerrainProviderTileResult TerrainData::fetchNormalizedFromUpstreams(const QStrin
       }
       cascadeHealth_.recordAnswered(upstream.name, answer.instanceId, answeredAt);
       if (verdict.outcome == TerrainUpstreamOutcome::Accepted) {
-        if (clock.elapsed() >= durations_.cascadeDeliveryLimitMs) {
+        if (cascadeNowMs() - askedSince >= durations_.cascadeDeliveryLimitMs) {
           everyAskedSaidNotFound = false;
           result = terrainCascadeResult(
               TerrainProviderFetchStatus::NetworkError,
@@ -344,14 +353,13 @@ TerrainProviderTileResult TerrainData::fetchNormalizedFromUpstreams(const QStrin
                   .arg(durations_.cascadeDeliveryLimitMs / 1000));
           break;
         }
-        QElapsedTimer waited;
-        waited.start();
-        const qint64 wait = qint64(verdict.retryAfterSeconds) * durations_.cascadeRetrySecondMs;
-        while (waited.elapsed() < wait) {
+        const std::int64_t waitEnds =
+            cascadeNowMs() + std::int64_t(verdict.retryAfterSeconds) * durations_.cascadeRetrySecondMs;
+        for (std::int64_t now = cascadeNowMs(); now < waitEnds; now = cascadeNowMs()) {
           if (cancelled()) {
             return terrainCascadeResult(TerrainProviderFetchStatus::Cancelled, canceledMessage);
           }
-          QThread::msleep(std::max<unsigned long>(1, std::min<qint64>(50, wait - waited.elapsed())));
+          QThread::msleep(std::max<unsigned long>(1, std::min<std::int64_t>(50, waitEnds - now)));
         }
         continue;
       }

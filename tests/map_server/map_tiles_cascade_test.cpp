@@ -3,7 +3,6 @@
 
 #include <velto/map_server/maptiles.h>
 
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -148,9 +147,7 @@ MapCascadeConfig cascadeTo(const QString& name, const QUrl& url, bool allowDirec
 int cascadeGet(const QUrl& url, QByteArray* body = nullptr) {
   QNetworkAccessManager manager;
   QNetworkReply* reply = manager.get(QNetworkRequest(url));
-  QElapsedTimer timer;
-  timer.start();
-  test::tileTestWaitFor([reply] { return reply->isFinished(); }, 30000);
+  EXPECT_TRUE(test::tileTestWaitFor([reply] { return reply->isFinished(); }, 30000)) << "no answer";
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (body != nullptr) {
     *body = reply->readAll();
@@ -184,8 +181,6 @@ TEST(MapTilesCascadeTest, TwoServicesCascadingToEachOtherNeverWait) {
   CascadeService second(nowhere);
   first.setCascade(cascadeTo(QStringLiteral("second"), second.url(), false));
   second.setCascade(cascadeTo(QStringLiteral("first"), first.url(), false));
-  QElapsedTimer timer;
-  timer.start();
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
     CascadeService& entry = i % 2 == 0 ? first : second;
@@ -193,9 +188,10 @@ TEST(MapTilesCascadeTest, TwoServicesCascadingToEachOtherNeverWait) {
         entry.url().resolved(QUrl(QStringLiteral("/%1/5/%2/1.png").arg(kCascadeProviderId).arg(i)));
     const int status = cascadeGet(tile);
     EXPECT_NE(status, 200);
-    EXPECT_NE(status, 504);  // nobody waited for the other
+    // Answered, and not by a front end that gave up waiting for the other.
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, 504);
   }
-  EXPECT_LT(timer.elapsed(), 10000);
   // Each learned the other's instance from its answer: the loop is cut before a request leaves.
   const int before = first.requests() + second.requests();
   const QUrl tile = first.url().resolved(QUrl(QStringLiteral("/%1/6/0/0.png").arg(kCascadeProviderId)));

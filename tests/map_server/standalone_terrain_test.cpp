@@ -6,7 +6,6 @@
 #include <velto/map_server/interface_server_map_standalone.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -21,7 +20,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace velto::map_server {
 namespace {
@@ -441,7 +439,8 @@ TEST_F(StandaloneTerrainTest, DestroyingTheTransportCancelsAStalledFill) {
 // The terrain road through an upstream map server: the cascade of the settings reaches the store,
 // and destroying the transport while the upstream stalls returns without waiting for it.
 TEST_F(StandaloneTerrainTest, TilesComeFromTheCascadeAndAStalledUpstreamDoesNotHoldDestruction) {
-  std::atomic<int> stallMs{0};
+  std::atomic<bool> stall{false};
+  map::test::ReplyGate gate;
   const TerrainTileAddress remote{12, 2140, 1434};
   map::test::TerrainTileSpec spec;
   spec.dataset = kTransportDataset.toLatin1();
@@ -450,7 +449,9 @@ TEST_F(StandaloneTerrainTest, TilesComeFromTheCascadeAndAStalledUpstreamDoesNotH
   spec.y = remote.y;
   const QByteArray upstreamTile = map::test::encodeTerrainTile(spec);
   map::test::LocalHttpServer upstream([&](const map::test::RecordedRequest&) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(stallMs.load()));
+    if (stall) {
+      gate.hold();
+    }
     return map::test::Reply{200,
                             upstreamTile.toStdString(),
                             "application/vnd.velto.terrain",
@@ -469,13 +470,12 @@ TEST_F(StandaloneTerrainTest, TilesComeFromTheCascadeAndAStalledUpstreamDoesNotH
   EXPECT_EQ(upstream.requests().back().header("x-velto-cascade-visited"),
             transport->cascadeInstanceId().toStdString());
 
-  stallMs = 3000;
+  stall = true;
   transport->requestTerrainTile(endpoint({12, 1, 1}), QStringLiteral("stalled"));
-  ASSERT_TRUE(test::tileTestWaitFor([&] { return upstream.requests().size() == 2; }));
-  QElapsedTimer timer;
-  timer.start();
+  ASSERT_TRUE(gate.waitUntilHeld(1));
   transport.reset();
-  EXPECT_LT(timer.elapsed(), 1000);  // the upstream holds its answer for 3000 ms
+  EXPECT_EQ(gate.passed(), 0) << "the destruction waited for the upstream's answer";
+  gate.open();
 }
 
 }  // namespace

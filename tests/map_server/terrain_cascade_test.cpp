@@ -17,6 +17,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 namespace velto::map_server {
@@ -25,6 +28,7 @@ namespace {
 using velto::map::test::LocalHttpServer;
 using velto::map::test::RecordedRequest;
 using velto::map::test::Reply;
+using velto::map::test::ReplyGate;
 
 const QString kCascadeDataset = QStringLiteral("copernicus-glo30");
 const TerrainTileAddress kCascadeAddress{12, 2140, 1434};
@@ -227,6 +231,7 @@ protected:
     TerrainData::Durations durations;
     durations.cascadeRetrySecondMs = retrySecondMs;
     durations.cascadeDeliveryLimitMs = deliveryLimitMs;
+    durations.cascadeClockMs = cascadeClock;
     store = std::make_unique<TerrainData>(config, std::vector<std::unique_ptr<TerrainProvider>>{}, durations);
     EXPECT_TRUE(store->initialize());
     store->setCascadeInstanceId(ownId);
@@ -254,6 +259,7 @@ protected:
   const QByteArray ownId = cascadeInstance();
   int retrySecondMs = 20;
   int deliveryLimitMs = 60000;
+  std::function<std::int64_t()> cascadeClock;  // empty: the machine's
 };
 
 TEST_F(TerrainCascadeTest, AMissingTileIsFilledFromTheUpstreamPlainOrCompressed) {
@@ -387,41 +393,71 @@ TEST_F(TerrainCascadeTest, AcceptedRequestsAreRetriedAfterTheirWaitUntilTheDeliv
   });
 }
 
+// Cancelled while the upstream still holds its reply, and once a 202's wait has begun on a clock
+// that stands still: the fetch ends as cancelled, without the reply, before anything else could
+// have ended the wait, and without asking again.
 TEST_F(TerrainCascadeTest, CancellationEndsAStalledReplyAndA202Wait) {
   onFetchThread([&] {
     struct Case {
       const char* name;
       Reply reply;
-      int stallMs;
+      bool stall;
     };
     const Case cases[] = {
-        {"stalled reply", Reply{404, "", "", {}}, 1500},
+        {"stalled reply", Reply{404, "", "", {}}, true},
         {"202 wait",
-         Reply{202, "", "", {{"Retry-After", "5"}, {"X-VELTO-Instance", upstreamId.toStdString()}}}, 0},
+         Reply{202, "", "", {{"Retry-After", "5"}, {"X-VELTO-Instance", upstreamId.toStdString()}}}, false},
     };
-    for (const Case& c : cases) {
+    // One script and one gate per case for the whole test: the server's thread may still be
+    // answering a case the fetch has given up.
+    ReplyGate gates[std::size(cases)];
+    std::atomic<int> asked[std::size(cases)] = {};
+    std::atomic<std::size_t> current{0};
+    script = [&](const RecordedRequest&) -> std::optional<Reply> {
+      const std::size_t at = current;
+      asked[at].fetch_add(1);
+      if (cases[at].stall) {
+        gates[at].hold();
+      }
+      return cases[at].reply;
+    };
+    std::atomic<std::int64_t> now{0};
+    cascadeClock = [&now] { return now.load(); };
+    retrySecondMs = 1000;
+    for (std::size_t at = 0; at < std::size(cases); ++at) {
+      const Case& c = cases[at];
       SCOPED_TRACE(c.name);
-      // By value: the server's thread finishes the stalled reply after the fetch has given up.
-      script = [reply = c.reply, stallMs = c.stallMs](const RecordedRequest&) -> std::optional<Reply> {
-        std::this_thread::sleep_for(std::chrono::milliseconds(stallMs));
-        return reply;
-      };
-      retrySecondMs = 1000;
+      current = at;
       TerrainData& s = local(oneUpstream());
-      std::thread canceller([&s] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      std::atomic<bool> returned{false};
+      bool endedByCancellation = false;
+      // Cancels once the upstream holds the request, or once the 202 has been read and its wait
+      // begun. Only when the fetch has not returned a while after does the clock move on, so that
+      // a wait that ignores the cancellation fails the test instead of hanging it.
+      std::thread canceller([&] {
+        const auto waitFor = [](const std::function<bool()>& condition) {
+          for (int i = 0; i < 60000 && !condition(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        };
+        waitFor([&] {
+          return c.stall ? gates[at].reached() > 0 : asked[at] > 0 && s.upstreamActivity().first == 0;
+        });
         s.cancelUpstreamDownloads();
+        waitFor([&] { return returned.load(); });
+        endedByCancellation = returned;
+        now += 3600 * 1000;
       });
-      QElapsedTimer timer;
-      timer.start();
       const TerrainProviderTileResult result =
           s.fetchNormalizedFromUpstreams(kCascadeDataset, kCascadeAddress, nullptr, {}, nullptr);
+      returned = true;
       canceller.join();
       EXPECT_EQ(result.status, TerrainProviderFetchStatus::Cancelled);
       EXPECT_EQ(result.message, "Terrain cascade canceled");
-      EXPECT_LT(timer.elapsed(), 1200);  // the stall alone lasts 1500 ms
-      // The next case's script replaces this one only once the server has stopped running it.
-      std::this_thread::sleep_for(std::chrono::milliseconds(c.stallMs + 200));
+      EXPECT_TRUE(endedByCancellation) << "the fetch went on until its wait ended";
+      EXPECT_EQ(gates[at].passed(), 0) << "the fetch waited for the held reply";
+      EXPECT_EQ(asked[at].load(), 1);
+      gates[at].open();
     }
   });
 }

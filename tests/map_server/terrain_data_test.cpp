@@ -425,19 +425,16 @@ TEST_F(TerrainStoreTest, ALockFileThatCannotBeCreatedIsReportedWithItsReasonAtOn
   if (asRoot) {
     ASSERT_EQ(::seteuid(65534), 0);
   }
-  QElapsedTimer timer;
-  timer.start();
   const TerrainTileLookupResult result = s.terrainTile(kStoreDataset, address, true);
-  const qint64 elapsed = timer.elapsed();
   if (asRoot) {
     ASSERT_EQ(::seteuid(0), 0);
   }
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  // A lookup that waited out the fill would end as a provider error that names the time-out.
   EXPECT_EQ(result.status, LookupStatus::TileReadError);
   EXPECT_EQ(result.message.toStdString(), ("Cannot create the normalized terrain tile lock file " +
                                            tilePath(address) + ".lock: permission denied")
                                               .toStdString());
-  EXPECT_LT(elapsed, 400);  // the fill wait is 400 ms: a timeout would have used all of it
   EXPECT_TRUE(calls.isEmpty());
 }
 
@@ -721,13 +718,14 @@ TEST_F(TerrainStoreTest, FillsKilledAtRandomMomentsLeaveNoTornTiles) {
     ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
 
     // A lock left by the dead filler is taken over at once, or after a second when it died before
-    // writing its name into it; never after the whole wait.
+    // writing its name into it; never waited out, which would end the lookup as a time-out error.
+    // The wait is ten times the takeover age, so that a slow machine never reaches it.
     TerrainData::Config config;
     config.copernicusSourceUrl =
         QStringLiteral("http://127.0.0.1:9/");  // a closed port: no test reaches the public store
     config.cacheDirectory = root.path();
     TerrainData::Durations durations;
-    durations.fillLockWaitMs = 3000;
+    durations.fillLockWaitMs = 10 * durations.unwrittenLockAgeMs;
     std::vector<std::unique_ptr<TerrainProvider>> providers;
     auto scripted = std::make_unique<ScriptedTerrainProvider>();
     scripted->answer = [](const TerrainTileAddress& a) {
@@ -743,8 +741,6 @@ TEST_F(TerrainStoreTest, FillsKilledAtRandomMomentsLeaveNoTornTiles) {
       ASSERT_TRUE(cached.status == LookupStatus::Ready || cached.status == LookupStatus::TileUnavailable)
           << x << ": " << cached.message.toStdString();
     }
-    QElapsedTimer clock;
-    clock.start();
     for (std::uint32_t x = 0; x < 16; ++x) {
       const TerrainTileLookupResult next = checker.terrainTile(kStoreDataset, {10, x, 3}, true);
       ASSERT_EQ(next.status, LookupStatus::Ready) << x << ": " << next.message.toStdString();
@@ -752,7 +748,6 @@ TEST_F(TerrainStoreTest, FillsKilledAtRandomMomentsLeaveNoTornTiles) {
       ASSERT_TRUE(tile);
       EXPECT_EQ(tile->address, (TerrainTileAddress{10, x, 3}));
     }
-    EXPECT_LT(clock.elapsed(), 3000);
   }
 }
 

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -40,6 +41,11 @@ std::string randomBytes(std::size_t size, unsigned seed) {
     c = static_cast<char>(random());
   }
   return out;
+}
+
+// The telemetry's clock: milliseconds since the Unix epoch.
+std::int64_t unixMs(std::chrono::system_clock::time_point at) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
 }
 
 class WireGuardRelayTest : public ::testing::Test {
@@ -69,10 +75,10 @@ TEST_F(WireGuardRelayTest, RelaysBytesBothWaysAndTelemetryAgrees) {
   ASSERT_EQ(reply, 0);
   WireGuardTelemetry during;
   ASSERT_TRUE(client.telemetry(&during, &error)) << error.constData();
-  const auto connectMs =
-      std::chrono::duration_cast<std::chrono::milliseconds>(connectStarted.time_since_epoch()).count();
-  EXPECT_GT(during.lastHandshakeUnixMs, 0);
-  EXPECT_LE(during.lastHandshakeUnixMs - connectMs, 1000);
+  const auto readAt = std::chrono::system_clock::now();
+  // The handshake was made by this connect: after it began, before its telemetry was read.
+  EXPECT_GE(during.lastHandshakeUnixMs, unixMs(connectStarted));
+  EXPECT_LE(during.lastHandshakeUnixMs, unixMs(readAt));
   EXPECT_EQ(during.activeProxyConnections, 1u);
 
   // The upload ends with a half-close; the server answers only once it has seen that end.
@@ -210,17 +216,16 @@ TEST_F(WireGuardRelayTest, APeerRestartedOnItsPortCarriesNewRelays) {
   peer = std::make_unique<TestPeer>(VELTO_TEST_PEER_PROGRAM, udpPort, arguments);
   ASSERT_TRUE(peer->ready());
   const auto restarted = std::chrono::steady_clock::now();
+  const auto restartedAt = std::chrono::system_clock::now();
   // The bridge's device starts a new handshake once 15 s of sending have gone unanswered; the
-  // relay that was waiting then goes through.
+  // relay that was waiting then goes through. The loop's bound only keeps a fault from hanging.
   std::string got;
-  auto carried = restarted;
-  while (std::chrono::steady_clock::now() - restarted < 30s) {
+  while (std::chrono::steady_clock::now() - restarted < 60s) {
     fd = socks5Connect(client.proxy(), "192.0.2.1", 8080, &reply);
     if (fd >= 0 && reply == 0) {
       ::shutdown(fd, SHUT_WR);
       got = relayReadToEnd(fd);
       ::close(fd);
-      carried = std::chrono::steady_clock::now();
       break;
     }
     if (fd >= 0) {
@@ -228,7 +233,10 @@ TEST_F(WireGuardRelayTest, APeerRestartedOnItsPortCarriesNewRelays) {
     }
   }
   EXPECT_EQ(got, "again");
-  EXPECT_LE(std::chrono::duration_cast<std::chrono::milliseconds>(carried - restarted).count(), 17000);
+  // Carried over a handshake with the restarted peer, which knows nothing of the earlier one.
+  WireGuardTelemetry after;
+  ASSERT_TRUE(client.telemetry(&after, &error)) << error.constData();
+  EXPECT_GE(after.lastHandshakeUnixMs, unixMs(restartedAt));
 }
 
 }  // namespace

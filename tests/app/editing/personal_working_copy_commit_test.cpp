@@ -11,7 +11,6 @@
 #include <velto/app/projects/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -430,11 +429,10 @@ TEST(WorkingCopyCommitChild, DISABLED_CommitsAndWaitsToBeKilled) {
   proxy.setRules({FaultRule::holdReply("POST", "/zofta/v1/local-commits")});
   client.commitSavedDraft(through(target, proxy.url()), initialized, created.sessionId, lease,
                           QStringLiteral("Killed before the reply"), [](const QString&, const QString&) {});
-  QElapsedTimer waited;
-  waited.start();
+  // No bound of its own: a commit that never reaches the database leaves no marker, which the parent
+  // reports when its wait for the marker ends.
   while (!proxy.waitForUpstreamReplies("POST", "/zofta/v1/local-commits", 1, std::chrono::milliseconds(10))) {
     QCoreApplication::processEvents();
-    ASSERT_LT(waited.elapsed(), 30000);
   }
   // Published whole by a rename: the parent kills this process as soon as the marker exists.
   QSaveFile note(marker);

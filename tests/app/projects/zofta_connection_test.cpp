@@ -3,7 +3,6 @@
 #include "local_http_server.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QTcpServer>
 #include <QTest>
@@ -20,6 +19,7 @@ namespace {
 using map::test::LocalHttpServer;
 using map::test::RecordedRequest;
 using map::test::Reply;
+using map::test::ReplyGate;
 
 QUrl localUrl(int port, const QString& path = QStringLiteral("/zofta/v1/repository")) {
   return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path));
@@ -47,6 +47,25 @@ Reply answer(const RecordedRequest& request) {
   }
   return {200, request.method + " " + request.body, "text/plain"};
 }
+
+// A server that holds every answer for its whole life: a result that arrives while it lives was ended
+// by the client, whatever the machine's speed.
+class HoldingServer {
+public:
+  HoldingServer() = default;
+  ~HoldingServer() { gate_.open(); }
+  HoldingServer(const HoldingServer&) = delete;
+  HoldingServer& operator=(const HoldingServer&) = delete;
+
+  int port() const { return server_.port(); }
+
+private:
+  ReplyGate gate_;
+  LocalHttpServer server_{[this](const RecordedRequest&) {
+    gate_.hold();
+    return Reply{200, "late", "text/plain"};
+  }};
+};
 
 TEST(ZoftaConnectionTest, DirectConnectionIsOpenAndAnswersOpenAtOnce) {
   ZoftaConnection connection(QUrl(QStringLiteral("http://127.0.0.1:1/")), QString());
@@ -90,29 +109,23 @@ TEST(ZoftaConnectionTest, VerifyReportsStatusBodyAndSuccess) {
 }
 
 TEST(ZoftaConnectionTest, VerifyOfASilentServerEndsAtTheTransferTimeOut) {
-  LocalHttpServer server(answer);
+  HoldingServer server;  // never answers while the test runs: the result is the time-out's
   ZoftaConnection connection(localUrl(server.port(), {}), QString());
-  QElapsedTimer clock;
-  clock.start();
   auto result = verifyNow(connection, timedRequest(localUrl(server.port(), "/slow"), 100));
   ASSERT_TRUE(result);
   EXPECT_FALSE(result->succeeded);
   EXPECT_EQ(result->httpStatus, 0);
   EXPECT_FALSE(result->errorString.isEmpty());
-  EXPECT_LT(clock.elapsed(), 1400);
 }
 
 TEST(ZoftaConnectionTest, VerifyWithAZeroTransferTimeOutAbortsAtTheFirstTurn) {
-  LocalHttpServer server(answer);
+  HoldingServer server;  // never answers while the test runs: the result is the client's own
   ZoftaConnection connection(localUrl(server.port(), {}), QString());
-  QElapsedTimer clock;
-  clock.start();
   auto result = verifyNow(connection, timedRequest(localUrl(server.port(), "/slow"), 0));
   ASSERT_TRUE(result);
   EXPECT_FALSE(result->succeeded);
   EXPECT_EQ(result->httpStatus, 0);
   EXPECT_EQ(result->errorString, QStringLiteral("Operation canceled"));
-  EXPECT_LT(clock.elapsed(), 1400);  // the server answers after 1.5 s
 }
 
 TEST(ZoftaConnectionTest, VerifyOfARefusedConnectionFails) {

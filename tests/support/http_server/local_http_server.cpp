@@ -10,6 +10,39 @@
 
 namespace velto::map::test {
 
+bool ReplyGate::hold(std::chrono::milliseconds guard) {
+  std::unique_lock lock(mutex_);
+  ++reached_;
+  wake_.notify_all();
+  const bool opened = wake_.wait_for(lock, guard, [this] { return open_; });
+  ++passed_;
+  wake_.notify_all();
+  return opened;
+}
+
+bool ReplyGate::waitUntilHeld(int count, std::chrono::milliseconds guard) {
+  std::unique_lock lock(mutex_);
+  return wake_.wait_for(lock, guard, [&] { return reached_ - passed_ >= count; });
+}
+
+void ReplyGate::open() {
+  {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+  }
+  wake_.notify_all();
+}
+
+int ReplyGate::reached() const {
+  const std::lock_guard lock(mutex_);
+  return reached_;
+}
+
+int ReplyGate::passed() const {
+  const std::lock_guard lock(mutex_);
+  return passed_;
+}
+
 struct LocalHttpServer::Impl {
   std::unique_ptr<httplib::Server> server;
   std::thread thread;

@@ -3,6 +3,8 @@
 // A cpp-httplib server on 127.0.0.1 for the map client tests: routes are plain callables, every
 // request is recorded. Kept apart from Qt headers (their keywords clash with the library's).
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +24,28 @@ struct RecordedRequest {
     const auto it = headers.find(name);
     return it == headers.end() ? std::string() : it->second;
   }
+};
+
+// Holds a handler's answer until the test opens the gate: whatever a client does while the gate is
+// shut cannot have come from the answer, however fast or slow the machine runs. A handler waits at
+// most its guard, so that a faulty client ends the test with a failure instead of hanging it.
+class ReplyGate {
+public:
+  // Called by a handler: returns once the gate is open (true) or the guard has passed (false).
+  bool hold(std::chrono::milliseconds guard = std::chrono::seconds(60));
+  // Called by the test: waits until `count` handlers have reached the gate, at most `guard`.
+  bool waitUntilHeld(int count, std::chrono::milliseconds guard = std::chrono::seconds(60));
+  void open();
+  // Handlers that have reached the gate and those that have gone through it.
+  int reached() const;
+  int passed() const;
+
+private:
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  bool open_ = false;
+  int reached_ = 0;
+  int passed_ = 0;
 };
 
 struct Reply {

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -137,6 +138,9 @@ public:
     int unwrittenLockAgeMs = 1000;  // an empty lock file (its filler died creating it) older than this too
     int cascadeDeliveryLimitMs = 1800000;  // how long an upstream may keep answering 202 for one tile
     int cascadeRetrySecondMs = 1000;       // one second of an upstream's Retry-After
+    // The steady clock, in milliseconds, that the cascade's waits and delivery limit are measured
+    // on; empty: the machine's. A test holds it still to see what else ends a wait.
+    std::function<std::int64_t()> cascadeClockMs;
   };
 
   struct StoragePaths {
@@ -234,6 +238,7 @@ public:
 
 private:
   bool takeFillLock(QLockFile& lock, const QString& lockPath) const;
+  std::int64_t cascadeNowMs() const;
   bool anyProviderServes(const QString& dataset, const TerrainTileAddress& address) const;
   bool coveragePermitsTile(const TerrainTileAddress& address) const;
   bool anyProviderHasLocalSources(const QString& dataset, const TerrainTileAddress& address) const;
