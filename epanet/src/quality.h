@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hydraulics_file.h"
+#include "quality_mass_balance.h"
 #include "quality_reactions.h"
 #include "quality_segments.h"
 #include "quality_tank.h"
@@ -16,17 +17,6 @@
 namespace velto::epanet {
 
 struct Project;
-
-// Totals of the mass balance (quality * ft3).
-struct QualityMassBalance {
-  double initial = 0.0;
-  double inflow = 0.0;
-  double outflow = 0.0;
-  double reacted = 0.0;
-  double final = 0.0;
-  // (final + outflow) / (initial + inflow + reacted); 1 for a run that loses nothing.
-  double ratio() const;
-};
 
 class QualitySolver {
 public:

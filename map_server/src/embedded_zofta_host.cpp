@@ -20,6 +20,7 @@
 #include <filesystem>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,31 +61,32 @@ void publishAccess(const std::filesystem::path& root, int port, const QString& b
                               .toJson(QJsonDocument::Compact) +
                           '\n';
   const std::filesystem::path file = root / "loopback-access";
-  const std::filesystem::path staged = root / ("loopback-access.tmp-" + std::to_string(::getpid()));
-  ::unlink(staged.c_str());
-  const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const std::filesystem::path staged = root / ("loopback-access.tmp-" + std::to_string(zofta::sys::getpid()));
+  zofta::sys::unlink(staged);
+  const int fd = zofta::sys::open(staged, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   bool written = fd >= 0;
   for (qsizetype at = 0; written && at < text.size();) {
-    const ssize_t n = ::write(fd, text.constData() + at, static_cast<std::size_t>(text.size() - at));
+    const std::int64_t n =
+        zofta::sys::write(fd, text.constData() + at, static_cast<std::uint64_t>(text.size() - at));
     if (n < 0 && errno == EINTR) {
       continue;
     }
     written = n > 0;
-    at += n > 0 ? n : 0;
+    at += n > 0 ? qsizetype(n) : 0;
   }
-  written = written && ::fsync(fd) == 0;
+  written = written && zofta::sys::fsync(fd) == 0;
   if (fd >= 0) {
-    written = ::close(fd) == 0 && written;
+    written = zofta::sys::close(fd) == 0 && written;
   }
-  written = written && ::rename(staged.c_str(), file.c_str()) == 0;
+  written = written && zofta::sys::rename(staged, file) == 0;
   if (!written) {
-    ::unlink(staged.c_str());
+    zofta::sys::unlink(staged);
     throw hostError("Cannot write the internal ZOFTA access file.");
   }
-  const int directory = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int directory = zofta::sys::open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory >= 0) {
-    ::fsync(directory);
-    ::close(directory);
+    zofta::sys::fsync(directory);
+    zofta::sys::close(directory);
   }
 }
 

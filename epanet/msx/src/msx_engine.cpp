@@ -147,14 +147,6 @@ struct MsxTank {
 
 using namespace engine_state;
 
-double SpeciesMassBalance::ratio() const {
-  const double in = initial + inflow + std::max(reacted, 0.0);
-  const double out = final + outflow - std::min(reacted, 0.0);
-  if (in <= 0.0)
-    return 1.0;
-  return out / in;
-}
-
 // What every thread's reactions read: the model and its species grouped per location (0 pipe,
 // 1 tank), read only while a step runs.
 struct MsxReactionModel {
@@ -355,7 +347,7 @@ struct Engine::Impl : MsxReactionModel {
     for (int i = 0; i < threads; ++i)
       reactors.push_back(std::make_unique<Reactor>(this));
   }
-  std::vector<SpeciesMassBalance>* balance = nullptr;
+  std::vector<QualityMassBalance>* balance = nullptr;
 
   bool anyDispersion = false;
 
@@ -519,7 +511,7 @@ struct Engine::Impl : MsxReactionModel {
 #endif
       pipeCode[static_cast<std::size_t>(k)] = reactPipe(r, k, dt);
     }
-    std::vector<SpeciesMassBalance>& mb = *balance;
+    std::vector<QualityMassBalance>& mb = *balance;
     for (int k = 1; k <= L; ++k) {
       if (p_.net.links[k].Type > 1)
         continue;
@@ -1181,7 +1173,7 @@ struct Engine::Impl : MsxReactionModel {
   }
 
   void mixNode(int n, double dt, double vin, double vout, double* c) {
-    std::vector<SpeciesMassBalance>& mb = *balance;
+    std::vector<QualityMassBalance>& mb = *balance;
     double* nq = nodeQual.data() + m_.at(n, 0);
     const double demand = period.demand[static_cast<std::size_t>(n)];
     const int t = tankIndex(p_.net, n);
@@ -1297,7 +1289,7 @@ struct Engine::Impl : MsxReactionModel {
 
   // --- run -------------------------------------------------------------------------------
 
-  int init(std::vector<SpeciesMassBalance>& mb) {
+  int init(std::vector<QualityMassBalance>& mb) {
     balance = &mb;
     if (!hasHydraulicsFile(p_))
       return kMsxErrNoHydraulics;
@@ -1356,7 +1348,7 @@ struct Engine::Impl : MsxReactionModel {
     loaded = false;
     lastPeriod = false;
     qtime = htime = hnext = 0;
-    mb.assign(static_cast<std::size_t>(S), SpeciesMassBalance{});
+    mb.assign(static_cast<std::size_t>(S), QualityMassBalance{});
     if (int code = loadPeriod(); code != 0)
       return code;
     for (int s = 0; s < S; ++s)

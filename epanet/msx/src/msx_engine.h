@@ -11,23 +11,13 @@
 #include "hydraulics_file.h"
 #include "msx_model.h"
 #include "msx_solvers.h"
+#include "quality_mass_balance.h"
 
 namespace velto::epanet {
 struct Project;
 }
 
 namespace velto::epanet::msx {
-
-// Per species, in the units of its concentration times ft3 of water (times Av for wall species).
-struct SpeciesMassBalance {
-  double initial = 0.0;
-  double inflow = 0.0;
-  double outflow = 0.0;
-  double reacted = 0.0;
-  double final = 0.0;
-  // (final + outflow) / (initial + inflow + reacted), as the toolkit's QualityMassBalance.
-  double ratio() const;
-};
 
 class Engine {
 public:
@@ -55,7 +45,8 @@ public:
 
   // The mass-balance ratios of the last run begun with the save flag, filled at its end.
   const std::vector<double>& massBalanceRatios() const { return ratios_; }
-  const std::vector<SpeciesMassBalance>& massBalance() const { return balance_; }
+  // Per species, in the units of its concentration times ft3 of water (times Av for wall species).
+  const std::vector<QualityMassBalance>& massBalance() const { return balance_; }
 
 private:
   struct Impl;
@@ -65,7 +56,7 @@ private:
   bool initialized_ = false;
   bool save_ = false;
   std::vector<double> ratios_;
-  std::vector<SpeciesMassBalance> balance_;
+  std::vector<QualityMassBalance> balance_;
 };
 
 }  // namespace velto::epanet::msx

@@ -1,4 +1,5 @@
 #include <velto/map/geo_web_mercator.h>
+#include <velto/map/geo_wgs84_ellipsoid.h>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,16 @@ double GeoWebMercator::zoomScale(int a, int b) {
 double GeoWebMercator::metersPerPixel(double lat, int z) {
   return std::cos(clampLatitude(lat) * kDegToRad) * kEquatorialCircumferenceM /
          (tilesPerAxis(z) * kTileSizePx);
+}
+
+double GeoWebMercator::tileWidthM(double latitudeRad, int z) {
+  return std::max(std::cos(latitudeRad), 0.0) * kEquatorialCircumferenceM / tilesPerAxis(z);
+}
+
+double GeoWebMercator::terrainGridSpacingM(int y, int z, double latitudeDeg, double segments) {
+  const double northSouth =
+      std::abs(tileYToLat(y, z) - tileYToLat(y + 1, z)) * kDegToRad * GeoWgs84Ellipsoid::kEquatorialRadiusM;
+  return std::max(northSouth, tileWidthM(latitudeDeg * kDegToRad, z)) / segments;
 }
 
 double GeoWebMercator::lonToTileX(double lon, int z) {

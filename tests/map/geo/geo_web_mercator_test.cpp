@@ -1,3 +1,4 @@
+#include <velto/map/geo_angles.h>
 #include <velto/map/geo_web_mercator.h>
 
 #include <gtest/gtest.h>
@@ -63,6 +64,33 @@ TEST(GeoWebMercatorTest, GroundResolution) {
   EXPECT_NEAR(GeoWebMercator::metersPerPixel(0, 0), 156543.03392804097, 1e-8);
   EXPECT_NEAR(GeoWebMercator::metersPerPixel(60, 1), 156543.03392804097 / 4.0, 1e-6);
   EXPECT_DOUBLE_EQ(GeoWebMercator::metersPerPixel(89.9, 5), GeoWebMercator::metersPerPixel(85.05112878, 5));
+}
+
+// A tile's width shrinks with the cosine of the latitude and vanishes past the poles; a terrain
+// grid's spacing is the larger of the row's north-south and east-west extents over its cells:
+// the two agree where a tile is small, and north-south wins where it is not.
+TEST(GeoWebMercatorTest, TileWidthAndTerrainGridSpacing) {
+  const double c = GeoWebMercator::kEquatorialCircumferenceM;
+  EXPECT_DOUBLE_EQ(GeoWebMercator::tileWidthM(0.0, 0), c);
+  EXPECT_NEAR(GeoWebMercator::tileWidthM(M_PI / 3.0, 2), c / 8.0, 1e-6);
+  EXPECT_EQ(GeoWebMercator::tileWidthM(M_PI * 0.75, 4), 0.0);
+  EXPECT_TRUE(std::isnan(GeoWebMercator::tileWidthM(std::numeric_limits<double>::quiet_NaN(), 4)));
+
+  const struct {
+    int y;
+    int z;
+  } rows[] = {{2048, 12}, {1000, 12}, {40, 8}, {131071, 18}};
+  for (const auto& row : rows) {
+    const double lat = GeoWebMercator::tileYToLat(row.y + 0.5, row.z);
+    const double spacing = GeoWebMercator::terrainGridSpacingM(row.y, row.z, lat, 64.0);
+    const double width = GeoWebMercator::tileWidthM(lat * velto::map::kDegToRad, row.z) / 64.0;
+    EXPECT_NEAR(spacing, width, width * 1e-3) << row.y;
+    EXPECT_DOUBLE_EQ(GeoWebMercator::terrainGridSpacingM(row.y, row.z, lat, 32.0), 2.0 * spacing) << row.y;
+  }
+  // At the top row of zoom 1 the tile reaches the latitude limit: north-south wins over the width
+  // at its edge.
+  EXPECT_GT(GeoWebMercator::terrainGridSpacingM(0, 1, 85.0, 1.0),
+            GeoWebMercator::tileWidthM(85.0 * velto::map::kDegToRad, 1));
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <velto/map/geo_angles.h>
+#include <velto/map/geo_wgs84_ellipsoid.h>
 #include <velto/map/map_globe_camera.h>
 #include <velto/map/map_model.h>
 
@@ -9,9 +11,6 @@
 namespace velto::map {
 
 namespace {
-
-constexpr double kGlobeCameraSemiMajorM = 6378137.0;
-constexpr double kGlobeCameraDegToRad = 3.14159265358979323846 / 180.0;
 
 double globeCameraPitch(double pitch) {
   if (std::isnan(pitch)) {
@@ -49,8 +48,8 @@ GeoWgs84Ellipsoid::EcefPositionD MapGlobeCamera::renderOriginCandidate() const {
 
 double MapGlobeCamera::renderOriginRebaseThresholdM() const {
   const double height = viewportSize.height() > 0 ? double(viewportSize.height()) : 1.0;
-  const double metresPerPixel = std::max(distanceM, kMinDistanceM) * 2.0 *
-                                std::tan(fieldOfViewDeg * 0.5 * kGlobeCameraDegToRad) / height;
+  const double metresPerPixel =
+      std::max(distanceM, kMinDistanceM) * 2.0 * std::tan(fieldOfViewDeg * 0.5 * kDegToRad) / height;
   // A NaN metre-per-pixel figure keeps the floor.
   const double threshold = metresPerPixel * 0.05 * 8388608.0;
   return threshold > 50000.0 ? threshold : 50000.0;
@@ -82,15 +81,15 @@ double MapGlobeCamera::orbitDistanceM() const {
 
 MapGlobeCamera::ClipPlanes MapGlobeCamera::clipPlanes() const {
   ClipPlanes planes;
-  const double pitch = globeCameraPitch(pitchDeg) * kGlobeCameraDegToRad;
+  const double pitch = globeCameraPitch(pitchDeg) * kDegToRad;
   const double d = globeCameraDistance(distanceM);
-  const double r = kGlobeCameraSemiMajorM + verticalOffsetM;
+  const double r = GeoWgs84Ellipsoid::kEquatorialRadiusM + verticalOffsetM;
   const double s = r * r + d * d + 2.0 * r * d * std::sin(pitch);
   const double lift = std::isnan(collisionLiftM) ? 0.0 : std::max(collisionLiftM, 0.0);
-  double altitude = std::sqrt(s) - kGlobeCameraSemiMajorM + lift;
+  double altitude = std::sqrt(s) - GeoWgs84Ellipsoid::kEquatorialRadiusM + lift;
   altitude = std::isnan(altitude) ? 1.0 : std::max(altitude, 1.0);
   planes.eyeAltitudeM = altitude;
-  planes.horizonDistanceM = std::sqrt((2.0 * kGlobeCameraSemiMajorM + altitude) * altitude);
+  planes.horizonDistanceM = std::sqrt((2.0 * GeoWgs84Ellipsoid::kEquatorialRadiusM + altitude) * altitude);
   planes.nearM = std::max(0.001 * d, 0.1);
   planes.farM = std::max(std::max(d, planes.horizonDistanceM) + 50000.0, 10.0 * planes.nearM);
   return planes;

@@ -1,3 +1,4 @@
+#include <velto/map/geo_angles.h>
 #include <velto/map/map_globe_overlay_projection.h>
 
 #include <QVector4D>
@@ -5,7 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <numbers>
 
 namespace velto::map {
 
@@ -42,9 +42,8 @@ bool MapGlobeOverlayView::project(double longitude, double latitude, double heig
     return false;
   }
   // Items on the far side of the globe vanish here: the overlay has no depth test.
-  constexpr double kRadians = std::numbers::pi / 180.0;
-  const double lambda = longitude * kRadians;
-  const double phi = latitude * kRadians;
+  const double lambda = longitude * kDegToRad;
+  const double phi = latitude * kDegToRad;
   const double nx = std::cos(phi) * std::cos(lambda);
   const double ny = std::cos(phi) * std::sin(lambda);
   const double nz = std::sin(phi);

@@ -285,13 +285,8 @@ bool MapGlobeSurfacePreparation::visibleTerrainSamplingAtCoordinate(double longi
         !tile.terrainMeshApplied) {
       return false;
     }
-    constexpr double kDegToRad = 0.017453292519943295;
-    const double northSouth = std::abs(GeoWebMercator::tileYToLat(tile.y, tile.zoom) -
-                                       GeoWebMercator::tileYToLat(tile.y + 1, tile.zoom)) *
-                              kDegToRad * 6378137.0;
-    const double eastWest =
-        std::max(std::cos(latitude * kDegToRad), 0.0) * 40075016.68557849 / std::ldexp(1.0, tile.zoom);
-    const double spacing = std::max(northSouth, eastWest) / tile.terrainGridSegments;
+    const double spacing =
+        GeoWebMercator::terrainGridSpacingM(tile.y, tile.zoom, latitude, tile.terrainGridSegments);
     if (!std::isfinite(spacing) || spacing <= 0.0) {
       return false;
     }

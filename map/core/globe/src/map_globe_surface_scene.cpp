@@ -1,4 +1,6 @@
+#include <velto/map/geo_angles.h>
 #include <velto/map/geo_web_mercator.h>
+#include <velto/map/geo_wgs84_ellipsoid.h>
 #include <velto/map/map_globe_surface_scene.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_terrain_mesh_scheduler.h>
@@ -15,18 +17,15 @@ namespace velto::map {
 
 namespace {
 
-constexpr double kQuadtreeSemiMajorM = 6378137.0;
-constexpr double kQuadtreeEccentricitySq = 0.0066943799901413165;
-constexpr double kQuadtreeDegToRad = 0.017453292519943295;
-
 QVector3D quadtreeGeodeticToEcef(double lonDeg, double latDeg, double height) {
-  const double lon = lonDeg * kQuadtreeDegToRad;
-  const double lat = latDeg * kQuadtreeDegToRad;
+  const double lon = lonDeg * kDegToRad;
+  const double lat = latDeg * kDegToRad;
   const double sinLat = std::sin(lat);
-  const double n = kQuadtreeSemiMajorM / std::sqrt(1.0 - kQuadtreeEccentricitySq * sinLat * sinLat);
+  const double n = GeoWgs84Ellipsoid::kEquatorialRadiusM /
+                   std::sqrt(1.0 - GeoWgs84Ellipsoid::kEccentricitySquared * sinLat * sinLat);
   return QVector3D(float((n + height) * std::cos(lat) * std::cos(lon)),
                    float((n + height) * std::cos(lat) * std::sin(lon)),
-                   float((n * (1.0 - kQuadtreeEccentricitySq) + height) * sinLat));
+                   float((n * (1.0 - GeoWgs84Ellipsoid::kEccentricitySquared) + height) * sinLat));
 }
 
 bool quadtreeDatumUsable(MapTerrainVerticalDatum datum) {
@@ -183,7 +182,7 @@ bool MapGlobeSurfaceScene::terrainUsable(const MapTerrainTileSource* terrain,
 
 MapGlobeTileSphere MapGlobeSurfaceScene::tileBoundingSphere(int zoom, int x, int y, double height) {
   if (zoom <= 1) {
-    return {QVector3D(0.0f, 0.0f, 0.0f), kQuadtreeSemiMajorM + std::max(height, 0.0)};
+    return {QVector3D(0.0f, 0.0f, 0.0f), GeoWgs84Ellipsoid::kEquatorialRadiusM + std::max(height, 0.0)};
   }
   const double west = GeoWebMercator::tileXToLon(x, zoom);
   const double east = GeoWebMercator::tileXToLon(x + 1, zoom);
@@ -235,7 +234,7 @@ std::vector<MapGlobeQuadtreeLeaf> MapGlobeSurfaceScene::selectVisibleLeaves(
   const double h = std::max(viewport.height(), 1);
   const double w = std::max(viewport.width(), 1);
   walk.height = h;
-  walk.tanHalfFov = std::tan(model.globeFieldOfViewDeg() * 0.5 * kQuadtreeDegToRad);
+  walk.tanHalfFov = std::tan(model.globeFieldOfViewDeg() * 0.5 * kDegToRad);
   walk.coneHalfAngle = std::atan(std::hypot(1.0, w / h) * walk.tanHalfFov);
   QuadtreeTerrainLookup lookup;
   if (terrainUsable(terrain, levels)) {

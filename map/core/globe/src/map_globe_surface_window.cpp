@@ -1,3 +1,4 @@
+#include <velto/map/geo_angles.h>
 #include <velto/map/geo_web_mercator.h>
 #include <velto/map/map_globe_surface_preparation.h>
 #include <velto/map/map_globe_terrain_navigation.h>
@@ -14,8 +15,6 @@
 namespace velto::map {
 
 namespace {
-
-constexpr double kWindowDegToRad = 0.017453292519943295;
 
 // Tiles without terrain follow the ellipsoid's curvature: coarse tiles need more cells.
 int windowSegmentsWithoutTerrain(int zoom) {
@@ -78,9 +77,9 @@ std::int32_t mapGlobeSurfaceTileRequestPriority(int x, int y, int zoom, double c
                                                 double centreLatitude) {
   const double tileLon = GeoWebMercator::tileXToLon(double(x) + 0.5, zoom);
   const double tileLat = GeoWebMercator::tileYToLat(double(y) + 0.5, zoom);
-  const double phiC = centreLatitude * kWindowDegToRad;
-  const double phiT = tileLat * kWindowDegToRad;
-  const double dLon = GeoWebMercator::normalizeLongitude(tileLon - centreLongitude) * kWindowDegToRad;
+  const double phiC = centreLatitude * kDegToRad;
+  const double phiT = tileLat * kDegToRad;
+  const double dLon = GeoWebMercator::normalizeLongitude(tileLon - centreLongitude) * kDegToRad;
   double c = std::cos(phiC) * std::cos(phiT) * std::cos(dLon) + std::sin(phiC) * std::sin(phiT);
   c = std::isfinite(c) ? std::clamp(c, -1.0, 1.0) : -1.0;
   return std::int32_t(std::lround((1.0 - c) * 1000000.0));
@@ -398,8 +397,8 @@ MapGlobeSurfaceVertex MapGlobeSurfacePreparation::makeTileVertex(double longitud
   vertex.position[2] = float(ecef.z - renderOrigin.z);
   vertex.texCoord[0] = u;
   vertex.texCoord[1] = v;
-  const double lambda = longitude * kWindowDegToRad;
-  const double phi = latitude * kWindowDegToRad;
+  const double lambda = longitude * kDegToRad;
+  const double phi = latitude * kDegToRad;
   const double nx = std::cos(phi) * std::cos(lambda);
   const double ny = std::cos(phi) * std::sin(lambda);
   const double nz = std::sin(phi);

@@ -18,7 +18,6 @@ namespace velto::map {
 
 namespace {
 
-constexpr double kNavigationDegToRad = 0.017453292519943295;
 constexpr double kNavigationDrawnProbeM = 46000.0;
 
 struct NavigationTilePosition {
@@ -145,12 +144,7 @@ bool MapGlobeTerrainNavigation::terrainElevationAtCoordinate(double longitude, d
     if (zoom == drawnZoom && std::isfinite(drawnSpacing) && drawnSpacing > 0.0) {
       spacing = drawnSpacing;
     } else {
-      const double northSouth =
-          std::abs(GeoWebMercator::tileYToLat(p.y, zoom) - GeoWebMercator::tileYToLat(p.y + 1, zoom)) *
-          kNavigationDegToRad * 6378137.0;
-      const double eastWest =
-          std::max(std::cos(latitude * kNavigationDegToRad), 0.0) * 40075016.68557849 / std::ldexp(1.0, zoom);
-      spacing = std::max(northSouth, eastWest) / 64.0;
+      spacing = GeoWebMercator::terrainGridSpacingM(p.y, zoom, latitude, 64.0);
     }
     const double nominal = tile->nominalResolutionM;
     *spacingM = std::isfinite(nominal) && nominal > 0.0 && nominal > spacing ? nominal : spacing;

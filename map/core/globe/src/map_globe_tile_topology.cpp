@@ -1,9 +1,11 @@
+#include <velto/map/geo_web_mercator.h>
 #include <velto/map/map_globe_tile_topology.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <numbers>
 
 namespace velto::map {
 
@@ -77,10 +79,10 @@ const std::vector<std::uint16_t>& mapGlobeTileIndices(int n) {
 }
 
 double mapGlobeTileSkirtDepthM(int zoom, int y, int n, double exaggeration, double extraM) {
-  constexpr double kPi = 3.14159265358979323846;
   const double tiles = std::ldexp(1.0, zoom);
-  const double lat = std::atan(std::sinh(kPi - (double(y) + 0.5) * 2.0 * kPi / tiles));
-  const double spacing = std::cos(lat) * 40075016.68557849 / tiles / double(n > 0 ? n : 1);
+  const double lat =
+      std::atan(std::sinh(std::numbers::pi - (double(y) + 0.5) * 2.0 * std::numbers::pi / tiles));
+  const double spacing = GeoWebMercator::tileWidthM(lat, zoom) / double(n > 0 ? n : 1);
   // NaN fails the comparison and counts as 1.
   return (std::max(spacing, 20.0) + extraM) * (exaggeration > 1.0 ? exaggeration : 1.0);
 }

@@ -1,17 +1,16 @@
 #include <velto/map/geo_web_mercator.h>
+#include <velto/map/geo_wgs84_ellipsoid.h>
 #include <velto/map/map_terrain_mesh_scheduler.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace velto::map {
 
 namespace {
 
-constexpr double kMeshSemiMajorM = 6378137.0;
-constexpr double kMeshEccentricitySq = 0.0066943799901413165;
-constexpr double kMeshPi = 3.14159265358979323846;
 constexpr int kMeshGrid = MapTerrainTile::kGridSize;
 
 bool meshTileComplete(const MapTerrainTile& tile) {
@@ -254,10 +253,12 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
   std::vector<float> fractions(std::size_t(n) + 1);
   for (int i = 0; i <= n; ++i) {
     fractions[std::size_t(i)] = float(double(i) / n);
-    const double lambda = GeoWebMercator::tileXToLon(original.x + double(i) / n, zoom) * kMeshPi / 180.0;
+    const double lambda =
+        GeoWebMercator::tileXToLon(original.x + double(i) / n, zoom) * std::numbers::pi / 180.0;
     sinLons[std::size_t(i)] = std::sin(lambda);
     cosLons[std::size_t(i)] = std::cos(lambda);
-    lats[std::size_t(i)] = GeoWebMercator::tileYToLat(original.y + double(i) / n, zoom) * kMeshPi / 180.0;
+    lats[std::size_t(i)] =
+        GeoWebMercator::tileYToLat(original.y + double(i) / n, zoom) * std::numbers::pi / 180.0;
   }
   // Written in place: a vertex assembled on the stack and copied in costs more than its maths.
   result.vertices.reserve(std::size_t(mapGlobeTileVertexCount(n)));
@@ -269,8 +270,9 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
     const double phi = lats[std::size_t(r)];
     const double sinPhi = std::sin(phi);
     const double cosPhi = std::cos(phi);
-    const double bigN = kMeshSemiMajorM / std::sqrt(1.0 - kMeshEccentricitySq * sinPhi * sinPhi);
-    const double spacing = std::max(bigN * cosPhi * 2.0 * kMeshPi / (tiles * n), 0.001);
+    const double bigN = GeoWgs84Ellipsoid::kEquatorialRadiusM /
+                        std::sqrt(1.0 - GeoWgs84Ellipsoid::kEccentricitySquared * sinPhi * sinPhi);
+    const double spacing = std::max(bigN * cosPhi * 2.0 * std::numbers::pi / (tiles * n), 0.001);
     const bool flatPole = (r == 0 && topRow) || (r == n && bottomRow);
     for (int c = 0; c <= n; ++c) {
       const double sinL = sinLons[std::size_t(c)];
@@ -312,8 +314,8 @@ MapTerrainMeshResult buildTerrainMeshResult(const MapTerrainMeshRequest& origina
       }
       vertex.position[0] = float((bigN + h) * cosPhi * cosL - original.renderOrigin[0]);
       vertex.position[1] = float((bigN + h) * cosPhi * sinL - original.renderOrigin[1]);
-      vertex.position[2] =
-          float((bigN * (1.0 - kMeshEccentricitySq) + h) * sinPhi - original.renderOrigin[2]);
+      vertex.position[2] = float((bigN * (1.0 - GeoWgs84Ellipsoid::kEccentricitySquared) + h) * sinPhi -
+                                 original.renderOrigin[2]);
       vertex.texCoord[0] = fractions[std::size_t(c)];
       vertex.texCoord[1] = fractions[std::size_t(r)];
     }

@@ -1,3 +1,4 @@
+#include <velto/map/geo_web_mercator.h>
 #include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_node_declutter.h>
 
@@ -9,9 +10,6 @@ namespace velto::map {
 
 namespace {
 
-constexpr double kMaxMercatorLatitude = 85.05112878;
-constexpr double kEquatorMetres = 40075016.68557849;
-
 double wrappedX(double longitude) {
   double w = std::fmod(longitude + 180.0, 360.0);
   if (w < 0.0) {
@@ -21,7 +19,8 @@ double wrappedX(double longitude) {
 }
 
 double mercatorY(double latitude) {
-  const double clamped = std::clamp(latitude, -kMaxMercatorLatitude, kMaxMercatorLatitude);
+  const double clamped =
+      std::clamp(latitude, -GeoWebMercator::kLatitudeLimitDeg, GeoWebMercator::kLatitudeLimitDeg);
   const double s = std::sin(clamped * std::numbers::pi / 180.0);
   return std::clamp(0.5 - std::log((1.0 + s) / (1.0 - s)) / (4.0 * std::numbers::pi), 0.0, 1.0);
 }
@@ -84,8 +83,10 @@ bool MapBgfx2dScene::prepare(const MapBgfx2dNetworkInput& input) {
 
   QHash<quint32, QPointF> offsets;
   if (declutter) {
-    const double latitude = std::clamp(referenceLatitude, -kMaxMercatorLatitude, kMaxMercatorLatitude);
-    const double spacing = 1.0 / (std::cos(latitude * std::numbers::pi / 180.0) * kEquatorMetres);
+    const double latitude =
+        std::clamp(referenceLatitude, -GeoWebMercator::kLatitudeLimitDeg, GeoWebMercator::kLatitudeLimitDeg);
+    const double spacing =
+        1.0 / (std::cos(latitude * std::numbers::pi / 180.0) * GeoWebMercator::kEquatorialCircumferenceM);
     offsets = computeNodeDeclutterOffsets(declutterList, spacing);
     if (!offsets.isEmpty()) {
       for (MapBgfx2dPoint& node : nodes) {
@@ -179,9 +180,10 @@ MapBgfx2dScene MapBgfx2dScene::filtered(const QSet<quint64>& keys) const {
 MapBgfx2dSymbology::Sizes MapBgfx2dSymbology::sizes(const app::MapNetworkRenderSymbology& symbology,
                                                     double latitude, double zoom) {
   using app::NetworkSymbologySizeUnit;
-  const double clamped = std::clamp(latitude, -kMaxMercatorLatitude, kMaxMercatorLatitude);
-  const double metresPerPixel =
-      std::cos(clamped * std::numbers::pi / 180.0) * kEquatorMetres / (256.0 * std::exp2(zoom));
+  const double clamped =
+      std::clamp(latitude, -GeoWebMercator::kLatitudeLimitDeg, GeoWebMercator::kLatitudeLimitDeg);
+  const double metresPerPixel = std::cos(clamped * std::numbers::pi / 180.0) *
+                                GeoWebMercator::kEquatorialCircumferenceM / (256.0 * std::exp2(zoom));
   // metres to pixels, or the fallback when that cannot be done
   const auto pixels = [metresPerPixel](double metres, double fallback) {
     return metresPerPixel > 0.0 && std::isfinite(metres) ? metres / metresPerPixel : fallback;

@@ -1,6 +1,7 @@
 #include <velto/map/map_bgfx_surface.h>
 
 #include <velto/config/gui_preferences.h>
+#include <velto/map/geo_angles.h>
 #include <velto/map/map_bgfx_globe_hud_controller.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_scale_distance.h>
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace velto::map {
 
@@ -104,10 +104,9 @@ void MapBgfxSurface::updateHudNavigationKeys() {
 
 MapBgfxHud::ScaleBar MapBgfxSurface::scaleBar(double longitude1, double latitude1, double longitude2,
                                               double latitude2, double pixels) {
-  constexpr double kRadians = std::numbers::pi / 180.0;
-  const double lat1 = latitude1 * kRadians;
-  const double lat2 = latitude2 * kRadians;
-  const double sinLon = std::sin((longitude2 - longitude1) * kRadians / 2.0);
+  const double lat1 = latitude1 * kDegToRad;
+  const double lat2 = latitude2 * kDegToRad;
+  const double sinLon = std::sin((longitude2 - longitude1) * kDegToRad / 2.0);
   const double sinLat = std::sin((lat2 - lat1) / 2.0);
   // std::clamp keeps a NaN, which then fails the finiteness check below.
   const double h = std::clamp(std::cos(lat1) * std::cos(lat2) * sinLon * sinLon + sinLat * sinLat, 0.0, 1.0);

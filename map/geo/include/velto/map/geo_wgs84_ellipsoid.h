@@ -37,6 +37,7 @@ public:
 
   static constexpr double kEquatorialRadiusM = 6378137.0;
   static constexpr double kPolarRadiusM = 6356752.314245179;
+  static constexpr double kEccentricitySquared = 0.0066943799901413165;
 
   static QVector3D geodeticToEcef(double longitude, double latitude, double height);
   static EcefPositionD geodeticToEcefD(double longitude, double latitude, double height);

@@ -8,6 +8,7 @@
 // queries against the terrain as drawn. GUI thread only; the window must not change during a
 // query.
 
+#include <velto/map/geo_web_mercator.h>
 #include <velto/map/geo_wgs84_ellipsoid.h>
 #include <velto/map/map_globe_surface_scene.h>
 #include <velto/map/map_globe_tile_topology.h>
@@ -101,7 +102,7 @@ void sortByRequestPriority(
 class MapGlobeSurfacePreparation {
 public:
   static constexpr int kCapRingSegments = 48;
-  static constexpr double kCapLatitudeDeg = 85.05112878;
+  static constexpr double kCapLatitudeDeg = GeoWebMercator::kLatitudeLimitDeg;
   // Released vertices are compacted away once they exceed half the handed-out ones and this.
   static constexpr std::int64_t kCompactionFloorVertices = 262144;
   // A rebuild builds loaded terrain on this thread only while it has spent less than this.
