@@ -584,7 +584,8 @@ TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
        "The selected file is not a SQLite database, so it cannot be an epanet-js project.",
        "The selected file is not a SQLite database."},
       {"a project cut short", "cut.ejsdb", velto::test::smallEpanetJsProject().bytes().chopped(2000),
-       "The selected SQLite project is damaged or incomplete and could not be read.", "SQLite"},
+       "The selected SQLite project is damaged or incomplete and could not be read.",
+       "The project file is damaged or incomplete: it holds "},
       {"a conversion error", "pumps.ejsdb", withPumps.bytes(),
        "The epanet-js project was recognized, but it could not be translated into the VELTO hydraulic model.",
        "Error [missing-pump-definition] (pumps id=20): epanet-js pump id 20 has neither constant power nor a "
