@@ -1624,6 +1624,31 @@ TEST(FirstDay, AHeadOpenedAfterARestartFillsTheMapAndStaysInItsMiddleAsTheDocksG
   day.mapShot(QStringLiteral("fit-03-docks-open"));
   expectFilledAndCentred(day, "docks open again");
 
+  // Once the user has moved the map, a dock that goes leaves the map where the user put it.
+  QWindow* native = day.surface()->nativeInputWindow();
+  ASSERT_NE(native, nullptr);
+  const auto at = [&](QPoint point) { return native->mapFromGlobal(day.surface()->mapToGlobal(point)); };
+  const QPoint from(40, day.surface()->height() - 120);
+  const velto::map::MapModel& view = *window.mapViewModel();
+  const double lonBefore = view.centerLon();
+  QTest::mousePress(native, Qt::LeftButton, {}, at(from));
+  for (int step = 1; step <= 8; ++step)
+    QTest::mouseMove(native, at(from + QPoint(10 * step, -5 * step)), 20);
+  QTest::mouseRelease(native, Qt::LeftButton, {}, at(from + QPoint(80, -40)), 20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.centerLon() != lonBefore; }, 5000)) << "the drag did not pan";
+  QTest::qWait(300);
+  const double lon = view.centerLon();
+  const double lat = view.centerLat();
+  const double zoom = view.view2dContinuousZoom();
+  QTest::keyClick(&window, Qt::Key_Tab, Qt::MetaModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.surface()->width() > opened; }, 5000)) << "the docks stay";
+  QTest::qWait(300);
+  EXPECT_EQ(view.centerLon(), lon);
+  EXPECT_EQ(view.centerLat(), lat);
+  EXPECT_EQ(view.view2dContinuousZoom(), zoom);
+  QTest::keyClick(&window, Qt::Key_Tab, Qt::MetaModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.surface()->width() == opened; }, 5000));
+
   press(&window, "personalDraftStopEditing");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000));
   QTimer::singleShot(0, &window, [&] { window.close(); });
