@@ -267,6 +267,9 @@ void MainWindow::onDraftReady() {
   if (mapPageIndex >= 0) {
     navigation->setCurrentIndex(mapPageIndex);
   }
+  // An opened network is shown whole, as an import is: the map may still show the last network
+  // or the place it started at.
+  fitMonitorMap();
   setCapture(false);
   verifiedVisualRevision = -1;
   draftModelCheckTimer.start();

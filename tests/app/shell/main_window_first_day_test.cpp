@@ -316,6 +316,14 @@ struct ProjectsSteps {
     EXPECT_TRUE(page->currentProject()->branches.first().headRevisionId.isEmpty());
   }
 
+  // A new personal database with one project whose HEAD holds `file`'s network.
+  void headFromFile(const QString& project, const char* file) {
+    createPersonalDatabase(QStringLiteral("My drafts"));
+    createProject(project);
+    importIntoHead(project + QStringLiteral(" / main"),
+                   QString::fromStdString(velto::test::sharedNetwork(file).string()));
+  }
+
   // Fills the project's empty HEAD from `file` through the chooser; the network block then
   // counts what the file holds.
   void importIntoHead(const QString& head, const QString& file) {
@@ -756,8 +764,7 @@ TEST(FirstDay, TheWindowFromTheProjectsPageToTheMapTheInspectorAndTheTables) {
       << status->text().toStdString();
   EXPECT_EQ(window.networkModel()->networkHydraulic().nodes_junctions.size(),
             velto::test::sharedNetworkModel(QStringLiteral("Net6.inp")).nodes_junctions.size());
-  // An opened draft keeps the map where it was: the tool bar's button shows the network.
-  press<QToolButton>(&window, "toolbarShowNetworkOnMap");
+  // The opened draft fills the map.
   day.expectFittedAndDrawn(empty, QStringLiteral("window-05-net6"));
 
   clickJunctionThenPipe(day);
@@ -1551,6 +1558,15 @@ struct ToldBoxes {
   }
 };
 
+// The restarted page has listed `head` again from the stored connections.
+void waitForHeadListed(ProjectsWidget* page, const QString& head) {
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !page->headsTree()->findItems(head, Qt::MatchStartsWith | Qt::MatchRecursive, 0).isEmpty();
+      },
+      30000));
+}
+
 // The page's Open on the HEAD's row, confirmed in the window's box; waits until the draft edits.
 void openHeadForEditing(velto::app::MainWindow& window, ProjectsWidget* page, const QString& head) {
   openPage(window, QStringLiteral("Servers and projects"));
@@ -1634,6 +1650,106 @@ void renameInspected(WindowDay& day, const QString& name) {
 // A committed branch edited again: the History dock shows its commit as a jump it will not take,
 // says why when it is clicked, and editing goes on. Editing stopped, the inspector takes no edit
 // and says so. A restart opens the draft again as it was, with nothing left to replay.
+// Where the network's nodes stand on the map, as the user sees them.
+QRectF networkOnScreen(const WindowDay& day) {
+  QRectF box;
+  for (const velto::app::NetworkRenderNode& node :
+       day.window->networkModel()->networkRenderSnapshot().nodes) {
+    const QPointF p = day.onScreen(node.coordinate);
+    box = box.isNull() ? QRectF(p, QSizeF(0.001, 0.001)) : box.united(QRectF(p, QSizeF(0.001, 0.001)));
+  }
+  return box;
+}
+
+// The network fills the map and stands in its middle.
+void expectFilledAndCentred(const WindowDay& day, const char* when) {
+  const QRectF map(QPointF(0, 0), QSizeF(day.surface()->size()));
+  const QRectF network = networkOnScreen(day);
+  const auto told = [&] {
+    return std::string(when) + ": network " + std::to_string(network.left()) + "," +
+           std::to_string(network.top()) + " " + std::to_string(network.width()) + "x" +
+           std::to_string(network.height()) + " in map " + std::to_string(map.width()) + "x" +
+           std::to_string(map.height());
+  };
+  EXPECT_TRUE(map.contains(network)) << told();
+  EXPECT_TRUE(network.width() > 0.5 * map.width() || network.height() > 0.5 * map.height()) << told();
+  EXPECT_LT(std::abs(network.center().x() - map.center().x()), 0.05 * map.width()) << told();
+  EXPECT_LT(std::abs(network.center().y() - map.center().y()), 0.05 * map.height()) << told();
+}
+
+// After a restart, a HEAD opened from the Projects page fills the map, wherever the map stood; the
+// network stays whole in the middle while the right-hand docks close and open again.
+TEST(FirstDay, AHeadOpenedAfterARestartFillsTheMapAndStaysInItsMiddleAsTheDocksGoAndCome) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  VELTO_REQUIRE_GL();
+  const velto::test::ScratchDir scratchDir = velto::test::makeScratchDir("velto-first-day-db-");
+  const QString scratch = QString::fromStdString(scratchDir.string());
+  const QString head = QStringLiteral("Plain / main");
+  {
+    WindowDay day;
+    velto::app::MainWindow& window = *day.window;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ProjectsSteps steps{&window, window.projectsPage(), scratch + QStringLiteral("/drafts")};
+    steps.headFromFile(QStringLiteral("Plain"), "Net6.inp");
+  }
+
+  WindowDay day(true);
+  velto::app::MainWindow& window = *day.window;
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ProjectsWidget* page = window.projectsPage();
+  waitForHeadListed(page, head);
+  openHeadForEditing(window, page, head);
+  ASSERT_EQ(window.navigationPages()->currentWidget(), window.mapWorkspacePage());
+  day.mapShot(QStringLiteral("fit-01-opened"));
+  expectFilledAndCentred(day, "opened");
+
+  // The sidebar key closes the right-hand docks and opens them again.
+  const int opened = day.surface()->width();
+  QTest::keyClick(&window, Qt::Key_Tab, Qt::MetaModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.surface()->width() > opened; }, 5000)) << "the docks stay";
+  day.mapShot(QStringLiteral("fit-02-docks-closed"));
+  expectFilledAndCentred(day, "docks closed");
+  QTest::keyClick(&window, Qt::Key_Tab, Qt::MetaModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.surface()->width() == opened; }, 5000))
+      << day.surface()->width() << " after " << opened;
+  day.mapShot(QStringLiteral("fit-03-docks-open"));
+  expectFilledAndCentred(day, "docks open again");
+
+  // Once the user has moved the map, a dock that goes leaves the map where the user put it.
+  QWindow* native = day.surface()->nativeInputWindow();
+  ASSERT_NE(native, nullptr);
+  const auto at = [&](QPoint point) { return native->mapFromGlobal(day.surface()->mapToGlobal(point)); };
+  const QPoint from(40, day.surface()->height() - 120);
+  const velto::map::MapModel& view = *window.mapViewModel();
+  const double lonBefore = view.centerLon();
+  QTest::mousePress(native, Qt::LeftButton, {}, at(from));
+  for (int step = 1; step <= 8; ++step)
+    QTest::mouseMove(native, at(from + QPoint(10 * step, -5 * step)), 20);
+  QTest::mouseRelease(native, Qt::LeftButton, {}, at(from + QPoint(80, -40)), 20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.centerLon() != lonBefore; }, 5000)) << "the drag did not pan";
+  QTest::qWait(300);
+  const double lon = view.centerLon();
+  const double lat = view.centerLat();
+  const double zoom = view.view2dContinuousZoom();
+  QTest::keyClick(&window, Qt::Key_Tab, Qt::MetaModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.surface()->width() > opened; }, 5000)) << "the docks stay";
+  QTest::qWait(300);
+  EXPECT_EQ(view.centerLon(), lon);
+  EXPECT_EQ(view.centerLat(), lat);
+  EXPECT_EQ(view.view2dContinuousZoom(), zoom);
+  QTest::keyClick(&window, Qt::Key_Tab, Qt::MetaModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return day.surface()->width() == opened; }, 5000));
+
+  press(&window, "personalDraftStopEditing");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000));
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
 TEST(FirstDay, ACommitIsNotAJumpOverUncommittedEditsAndAStoppedDraftTakesNoEdits) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -1651,9 +1767,7 @@ TEST(FirstDay, ACommitIsNotAJumpOverUncommittedEditsAndAStoppedDraftTakesNoEdits
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ProjectsSteps steps{&window, page, scratch + QStringLiteral("/drafts")};
-    steps.createPersonalDatabase(QStringLiteral("My drafts"));
-    steps.createProject(QStringLiteral("Ridge"));
-    steps.importIntoHead(head, QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
+    steps.headFromFile(QStringLiteral("Ridge"), "Net1.inp");
 
     // One rename, committed; then one more, saved but not committed.
     openHeadForEditing(window, page, head);
@@ -1745,11 +1859,7 @@ TEST(FirstDay, ACommitIsNotAJumpOverUncommittedEditsAndAStoppedDraftTakesNoEdits
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   ProjectsWidget* page = window.projectsPage();
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return !page->headsTree()->findItems(head, Qt::MatchStartsWith | Qt::MatchRecursive, 0).isEmpty();
-      },
-      30000));
+  waitForHeadListed(page, head);
   openHeadForEditing(window, page, head);
   inspectJunction(day, QStringLiteral("B"));
   QTest::qWait(700);

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
@@ -172,7 +173,37 @@ void MapWidget::fitViewToBounds(const model::CoordinateWGS84& a, const model::Co
   stopZoomMotion();
   if (model_ != nullptr) {
     model_->fitViewToBounds(a, b, viewportSize(), minElevationM, maxElevationM);
+    fitted_ = FittedView{a, b, minElevationM, maxElevationM, 0.0, 0.0, 0.0};
+    rememberFittedView();
   }
+}
+
+void MapWidget::rememberFittedView() {
+  if (!fitted_ || model_ == nullptr || model_->viewMode() == MapViewMode::Globe) {
+    fitted_.reset();
+    return;
+  }
+  fitted_->centerLon = model_->centerLon();
+  fitted_->centerLat = model_->centerLat();
+  fitted_->zoom = model_->view2dContinuousZoom();
+}
+
+// Exact comparison on purpose: any pan or zoom since the fit, however small, is the user's view.
+bool MapWidget::viewIsStillFitted() const {
+  return fitted_ && model_ != nullptr && model_->viewMode() != MapViewMode::Globe &&
+         model_->centerLon() == fitted_->centerLon && model_->centerLat() == fitted_->centerLat &&
+         model_->view2dContinuousZoom() == fitted_->zoom;
+}
+
+void MapWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!viewIsStillFitted()) {
+    fitted_.reset();
+    return;
+  }
+  model_->fitViewToBounds(fitted_->minimum, fitted_->maximum, viewportSize(), fitted_->minElevationM,
+                          fitted_->maxElevationM);
+  rememberFittedView();
 }
 
 void MapWidget::deleteCachedTiles(int zoom, int x1, int y1, int x2, int y2) {

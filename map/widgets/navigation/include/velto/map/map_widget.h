@@ -178,8 +178,22 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
+  // The last fit and the 2D view it gave: while the view is still that one, a new viewport size
+  // (a dock opened or closed, the page laid out late) fits the network into it again.
+  struct FittedView {
+    model::CoordinateWGS84 minimum;
+    model::CoordinateWGS84 maximum;
+    double minElevationM = 0.0;
+    double maxElevationM = 0.0;
+    double centerLon = 0.0;
+    double centerLat = 0.0;
+    double zoom = 0.0;
+  };
+  bool viewIsStillFitted() const;
+  void rememberFittedView();
   struct HeldKey {
     bool held = false;
     NavigationKeyIdentity identity;
@@ -312,6 +326,7 @@ private:
   std::function<bool(const model::CoordinateWGS84&, double*)> terrainElevationResolver_;
 
   Gesture gesture_;
+  std::optional<FittedView> fitted_;
   QPointer<QWindow> pointerLockWindow_;
   MapWaylandPointerLock pointerLock_;
 };
