@@ -2072,6 +2072,13 @@ Simulation result.</source>
     </message>
 </context>
 <context>
+    <name>InterfaceServerMapStandalone</name>
+    <message>
+        <source>The map tile server %1 cannot be reached (%2). Its tiles are asked for again from time to time; tiles already cached stay shown.</source>
+        <translation>تعذّر الوصول إلى خادم البلاطات %1 (%2). يُعاد طلب بلاطاته من حين لآخر، وتبقى البلاطات المخزّنة معروضة.</translation>
+    </message>
+</context>
+<context>
     <name>LiveUiText</name>
     <message>
         <source>All keyboard shortcuts were reset to their advertised defaults.</source>
@@ -4175,6 +4182,10 @@ This cannot be undone.</source>
         <source>Water from %1</source>
         <translation>مياه من %1</translation>
     </message>
+    <message>
+        <source>Confirm upstream</source>
+        <translation>تأكيد المصدر</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4713,6 +4724,10 @@ Right-click to edit shortcuts.</source>
         <source>Enter the new provider&apos;s tile URL. Changes save when the row is complete.</source>
         <translation>أدخل عنوان URL لمربعات المزوّد الجديد. تُحفظ التغييرات عند اكتمال الصف.</translation>
     </message>
+    <message>
+        <source>The new upstream is not saved yet: enter its URL, choose its connection, then click &quot;Confirm upstream&quot;.</source>
+        <translation>لم يُحفظ المصدر الجديد بعد: أدخل عنوانه واختر اتصاله ثم انقر &quot;تأكيد المصدر&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>MapSymbologyRampWidget</name>
@@ -5084,6 +5099,18 @@ Right-click to reset.</source>
     <message>
         <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The draft has changes that are not committed. Commit or discard the draft&apos;s changes before jumping to a commit.</source>
+        <translation>في المسودة تغييرات غير مثبّتة. ثبّت تغييرات المسودة أو تجاهلها قبل الانتقال إلى إيداع.</translation>
+    </message>
+    <message>
+        <source>The database refused the History step: %1</source>
+        <translation>رفضت قاعدة البيانات خطوة السجل: %1</translation>
+    </message>
+    <message>
+        <source>Cannot drop the refused History step: %1</source>
+        <translation>تعذّر إسقاط خطوة السجل المرفوضة: %1</translation>
     </message>
 </context>
 <context>
@@ -8061,6 +8088,10 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
         <source>Network import was not confirmed: %1 Its private checkout is left: %2</source>
         <translation>لم يتم تأكيد استيراد الشبكة: %1 سحبه الخاص باقٍ: %2</translation>
     </message>
+    <message>
+        <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
+        <translation>الشبكة المستوردة أكبر من أن تتسع لها مسودة: تحتاج إلى %1 سجلًا، والمسودة تتسع لـ %2 سجلًا على الأكثر. لم يتغيّر HEAD.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -8946,6 +8977,22 @@ Any unsaved changes in the current model will be lost. The Distribution Monitor 
         <source>The editor opens once the draft&apos;s History position is verified.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This network is read-only: the change was not made. Open its branch for editing on the Projects page to change it.</source>
+        <translation>هذه الشبكة للقراءة فقط: لم يُجرَ التغيير. افتح فرعها للتحرير في صفحة المشاريع لتغييرها.</translation>
+    </message>
+    <message>
+        <source>History step not taken</source>
+        <translation>لم تُنفَّذ خطوة السجل</translation>
+    </message>
+    <message>
+        <source>%1
+
+The draft is as it was, and editing goes on.</source>
+        <translation>%1
+
+المسودة كما كانت، ويستمر التحرير.</translation>
+    </message>
 </context>
 <context>
     <name>velto::app::SettingsWidget</name>
@@ -9262,6 +9309,10 @@ A custom unit system cannot reproduce those particular choices. This does not af
     <message>
         <source>The selected epanet-js project could not be read on this computer.</source>
         <translation>تعذرت قراءة مشروع epanet-js المحدد على هذا الحاسوب.</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
+        <translation>يحتوي مشروع SQLite المحدد على ما لا يحتويه أي مشروع epanet-js، ولم تتم قراءته.</translation>
     </message>
 </context>
 <context>

@@ -2060,6 +2060,13 @@ Simulationsergebnis.</translation>
     </message>
 </context>
 <context>
+    <name>InterfaceServerMapStandalone</name>
+    <message>
+        <source>The map tile server %1 cannot be reached (%2). Its tiles are asked for again from time to time; tiles already cached stay shown.</source>
+        <translation>Der Kachelserver %1 ist nicht erreichbar (%2). Seine Kacheln werden von Zeit zu Zeit erneut angefragt; bereits zwischengespeicherte Kacheln bleiben sichtbar.</translation>
+    </message>
+</context>
+<context>
     <name>LiveUiText</name>
     <message>
         <source>All keyboard shortcuts were reset to their advertised defaults.</source>
@@ -4163,6 +4170,10 @@ Dies kann nicht rückgängig gemacht werden.</translation>
         <source>Water from %1</source>
         <translation>Wasser aus %1</translation>
     </message>
+    <message>
+        <source>Confirm upstream</source>
+        <translation>Upstream bestätigen</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4693,6 +4704,10 @@ Rechtsklick, um Tastenkürzel zu bearbeiten.</translation>
         <source>Enter the new provider&apos;s tile URL. Changes save when the row is complete.</source>
         <translation>Geben Sie die Kachel-URL des neuen Anbieters ein. Änderungen werden gespeichert, sobald die Zeile vollständig ist.</translation>
     </message>
+    <message>
+        <source>The new upstream is not saved yet: enter its URL, choose its connection, then click &quot;Confirm upstream&quot;.</source>
+        <translation>Der neue Upstream ist noch nicht gespeichert: URL eingeben, Verbindung wählen, dann auf &quot;Upstream bestätigen&quot; klicken.</translation>
+    </message>
 </context>
 <context>
     <name>MapSymbologyRampWidget</name>
@@ -5060,6 +5075,18 @@ Rechtsklick zum Zurücksetzen.</translation>
     <message>
         <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The draft has changes that are not committed. Commit or discard the draft&apos;s changes before jumping to a commit.</source>
+        <translation>Der Entwurf hat nicht committete Änderungen. Committen oder verwerfen Sie die Änderungen des Entwurfs, bevor Sie zu einem Commit springen.</translation>
+    </message>
+    <message>
+        <source>The database refused the History step: %1</source>
+        <translation>Die Datenbank hat den Verlaufsschritt abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>Cannot drop the refused History step: %1</source>
+        <translation>Der abgelehnte Verlaufsschritt kann nicht verworfen werden: %1</translation>
     </message>
 </context>
 <context>
@@ -8013,6 +8040,10 @@ Der Entwurf ist zur Bearbeitung geöffnet. Beenden Sie zuerst die Bearbeitung (S
         <source>Network import was not confirmed: %1 Its private checkout is left: %2</source>
         <translation>Netzimport wurde nicht bestätigt: %1 Sein privates Auschecken bleibt bestehen: %2</translation>
     </message>
+    <message>
+        <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
+        <translation>Das importierte Netz ist zu groß für einen Entwurf: Es braucht %1 Datensätze, ein Entwurf fasst höchstens %2. Der HEAD wurde nicht geändert.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -8890,6 +8921,22 @@ Nicht gespeicherte Änderungen am aktuellen Modell gehen verloren. Distribution 
         <source>The editor opens once the draft&apos;s History position is verified.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This network is read-only: the change was not made. Open its branch for editing on the Projects page to change it.</source>
+        <translation>Dieses Netz ist schreibgeschützt: Die Änderung wurde nicht vorgenommen. Öffnen Sie seinen Zweig auf der Projektseite zum Bearbeiten, um es zu ändern.</translation>
+    </message>
+    <message>
+        <source>History step not taken</source>
+        <translation>Verlaufsschritt nicht ausgeführt</translation>
+    </message>
+    <message>
+        <source>%1
+
+The draft is as it was, and editing goes on.</source>
+        <translation>%1
+
+Der Entwurf ist unverändert, und die Bearbeitung geht weiter.</translation>
+    </message>
 </context>
 <context>
     <name>velto::app::SettingsWidget</name>
@@ -9206,6 +9253,10 @@ Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importier
     <message>
         <source>The selected epanet-js project could not be read on this computer.</source>
         <translation>Das gewählte epanet-js-Projekt konnte auf diesem Computer nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
+        <translation>Das gewählte SQLite-Projekt enthält, was kein epanet-js-Projekt enthält, und wurde nicht gelesen.</translation>
     </message>
 </context>
 <context>

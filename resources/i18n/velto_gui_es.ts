@@ -2060,6 +2060,13 @@ Resultado de la simulación.</translation>
     </message>
 </context>
 <context>
+    <name>InterfaceServerMapStandalone</name>
+    <message>
+        <source>The map tile server %1 cannot be reached (%2). Its tiles are asked for again from time to time; tiles already cached stay shown.</source>
+        <translation>No se puede acceder al servidor de teselas %1 (%2). Sus teselas se vuelven a pedir de vez en cuando; las teselas ya en caché siguen mostrándose.</translation>
+    </message>
+</context>
+<context>
     <name>LiveUiText</name>
     <message>
         <source>All keyboard shortcuts were reset to their advertised defaults.</source>
@@ -4163,6 +4170,10 @@ Esta acción no se puede deshacer.</translation>
         <source>Water from %1</source>
         <translation>Agua de %1</translation>
     </message>
+    <message>
+        <source>Confirm upstream</source>
+        <translation>Confirmar origen</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4693,6 +4704,10 @@ Clic derecho para editar los atajos.</translation>
         <source>Enter the new provider&apos;s tile URL. Changes save when the row is complete.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The new upstream is not saved yet: enter its URL, choose its connection, then click &quot;Confirm upstream&quot;.</source>
+        <translation>El nuevo origen aún no está guardado: introduzca su URL, elija su conexión y pulse &quot;Confirmar origen&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>MapSymbologyRampWidget</name>
@@ -5060,6 +5075,18 @@ Clic derecho para restablecer.</translation>
     <message>
         <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The draft has changes that are not committed. Commit or discard the draft&apos;s changes before jumping to a commit.</source>
+        <translation>El borrador tiene cambios sin confirmar. Confirme o descarte los cambios del borrador antes de saltar a un commit.</translation>
+    </message>
+    <message>
+        <source>The database refused the History step: %1</source>
+        <translation>La base de datos rechazó el paso del historial: %1</translation>
+    </message>
+    <message>
+        <source>Cannot drop the refused History step: %1</source>
+        <translation>No se puede descartar el paso del historial rechazado: %1</translation>
     </message>
 </context>
 <context>
@@ -8013,6 +8040,10 @@ El borrador está abierto para edición. Detenga primero su edición (botón «D
         <source>Network import was not confirmed: %1 Its private checkout is left: %2</source>
         <translation>La importación de la red no se confirmó: %1 Su extracción privada permanece: %2</translation>
     </message>
+    <message>
+        <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
+        <translation>La red importada es demasiado grande para un borrador: necesita %1 registros y un borrador admite como máximo %2. El HEAD no se ha modificado.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -8890,6 +8921,22 @@ Se perderán los cambios no guardados del modelo actual. Distribution Monitor pu
         <source>The editor opens once the draft&apos;s History position is verified.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This network is read-only: the change was not made. Open its branch for editing on the Projects page to change it.</source>
+        <translation>Esta red es de solo lectura: el cambio no se ha hecho. Abra su rama para editarla en la página Proyectos para cambiarla.</translation>
+    </message>
+    <message>
+        <source>History step not taken</source>
+        <translation>Paso del historial no realizado</translation>
+    </message>
+    <message>
+        <source>%1
+
+The draft is as it was, and editing goes on.</source>
+        <translation>%1
+
+El borrador sigue como estaba y la edición continúa.</translation>
+    </message>
 </context>
 <context>
     <name>velto::app::SettingsWidget</name>
@@ -9206,6 +9253,10 @@ Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta 
     <message>
         <source>The selected epanet-js project could not be read on this computer.</source>
         <translation>El proyecto de epanet-js seleccionado no se pudo leer en este equipo.</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
+        <translation>El proyecto SQLite elegido contiene lo que ningún proyecto epanet-js contiene y no se ha leído.</translation>
     </message>
 </context>
 <context>

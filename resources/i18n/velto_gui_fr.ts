@@ -2060,6 +2060,13 @@ Résultat de simulation.</translation>
     </message>
 </context>
 <context>
+    <name>InterfaceServerMapStandalone</name>
+    <message>
+        <source>The map tile server %1 cannot be reached (%2). Its tiles are asked for again from time to time; tiles already cached stay shown.</source>
+        <translation>Le serveur de tuiles %1 est injoignable (%2). Ses tuiles sont redemandées de temps en temps ; les tuiles déjà en cache restent affichées.</translation>
+    </message>
+</context>
+<context>
     <name>LiveUiText</name>
     <message>
         <source>All keyboard shortcuts were reset to their advertised defaults.</source>
@@ -4163,6 +4170,10 @@ Cette action est irréversible.</translation>
         <source>Water from %1</source>
         <translation>Eau de %1</translation>
     </message>
+    <message>
+        <source>Confirm upstream</source>
+        <translation>Confirmer l’amont</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
@@ -4693,6 +4704,10 @@ Clic droit pour modifier les raccourcis.</translation>
         <source>Enter the new provider&apos;s tile URL. Changes save when the row is complete.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The new upstream is not saved yet: enter its URL, choose its connection, then click &quot;Confirm upstream&quot;.</source>
+        <translation>Le nouvel amont n’est pas encore enregistré : saisissez son URL, choisissez sa connexion, puis cliquez sur &quot;Confirmer l’amont&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>MapSymbologyRampWidget</name>
@@ -5060,6 +5075,18 @@ Clic droit pour réinitialiser.</translation>
     <message>
         <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The draft has changes that are not committed. Commit or discard the draft&apos;s changes before jumping to a commit.</source>
+        <translation>Le brouillon contient des modifications non validées. Validez ou abandonnez les modifications du brouillon avant d’aller à un commit.</translation>
+    </message>
+    <message>
+        <source>The database refused the History step: %1</source>
+        <translation>La base de données a refusé l’étape d’historique : %1</translation>
+    </message>
+    <message>
+        <source>Cannot drop the refused History step: %1</source>
+        <translation>Impossible d’écarter l’étape d’historique refusée : %1</translation>
     </message>
 </context>
 <context>
@@ -8013,6 +8040,10 @@ Le brouillon est ouvert en modification. Arrêtez d’abord sa modification (bou
         <source>Network import was not confirmed: %1 Its private checkout is left: %2</source>
         <translation>L’importation du réseau n’a pas été confirmée : %1 Son extraction privée subsiste : %2</translation>
     </message>
+    <message>
+        <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
+        <translation>Le réseau importé est trop grand pour un brouillon : il lui faut %1 enregistrements, un brouillon en contient au plus %2. Le HEAD n’a pas été modifié.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -8890,6 +8921,22 @@ Les modifications non enregistrées du modèle actuel seront perdues. Distributi
         <source>The editor opens once the draft&apos;s History position is verified.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This network is read-only: the change was not made. Open its branch for editing on the Projects page to change it.</source>
+        <translation>Ce réseau est en lecture seule : la modification n’a pas été faite. Ouvrez sa branche en édition dans la page Projets pour le modifier.</translation>
+    </message>
+    <message>
+        <source>History step not taken</source>
+        <translation>Étape d’historique non effectuée</translation>
+    </message>
+    <message>
+        <source>%1
+
+The draft is as it was, and editing goes on.</source>
+        <translation>%1
+
+Le brouillon est inchangé et l’édition continue.</translation>
+    </message>
 </context>
 <context>
     <name>velto::app::SettingsWidget</name>
@@ -9206,6 +9253,10 @@ Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n
     <message>
         <source>The selected epanet-js project could not be read on this computer.</source>
         <translation>Le projet epanet-js choisi n’a pas pu être lu sur cet ordinateur.</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
+        <translation>Le projet SQLite choisi contient ce qu’aucun projet epanet-js ne contient et n’a pas été lu.</translation>
     </message>
 </context>
 <context>
