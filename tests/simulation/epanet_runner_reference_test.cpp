@@ -750,24 +750,30 @@ TEST_P(SharedNetworkExport, ReadsInTheReferenceAsTheOriginalDoes) {
   // The reference reads an SI file's constant POWER as horsepower (README, notes on INP files):
   // it is given the power it reads as the kilowatts the file states.
   std::ofstream(copy, std::ios::binary) << referenceReadingOfPumpPower(exported.inp_text);
-  const test::ReferenceEngineResult reference = test::runReferenceEngineBatch({{"hydraulics", read},
-                                                                               {"quality", read},
-                                                                               {"quality", read, "--age"},
-                                                                               {"hydraulics", copy},
-                                                                               {"quality", copy},
-                                                                               {"quality", copy, "--age"}});
+  // Results that depend on rounding differ with the units they are computed in: heads of
+  // ill-posed networks, events on a rounding boundary, and the water age of two networks where
+  // the reference's age follows rounding (a tank it never sees full, a network where nothing flows).
+  // Such a file's values are not compared, so its quality runs are not made.
+  const bool valuesCompared =
+      !test::illPosed(GetParam()) && test::knownHydraulicDifference(GetParam()) == nullptr;
+  const test::ReferenceEngineResult reference =
+      valuesCompared ? test::runReferenceEngineBatch({{"hydraulics", read},
+                                                      {"quality", read},
+                                                      {"quality", read, "--age"},
+                                                      {"hydraulics", copy},
+                                                      {"quality", copy},
+                                                      {"quality", copy, "--age"}})
+                     : test::runReferenceEngineBatch({{"hydraulics", read}, {"hydraulics", copy}});
   std::filesystem::remove_all(dir);
   ASSERT_TRUE(reference.ok()) << reference.error;
   const Json& docs = *reference.document;
-  ASSERT_EQ(docs.at(0)["error"].asNumber() < 100, docs.at(3)["error"].asNumber() < 100)
+  const std::size_t copyRuns = valuesCompared ? 3 : 1;
+  ASSERT_EQ(docs.at(0)["error"].asNumber() < 100, docs.at(copyRuns)["error"].asNumber() < 100)
       << "the reference runs one of the two files only";
   if (docs.at(0)["error"].asNumber() >= 100) {
     return;
   }
-  // Results that depend on rounding differ with the units they are computed in: heads of
-  // ill-posed networks, events on a rounding boundary, and the water age of two networks where
-  // the reference's age follows rounding (a tank it never sees full, a network where nothing flows).
-  if (test::illPosed(GetParam()) || test::knownHydraulicDifference(GetParam()) != nullptr) {
+  if (!valuesCompared) {
     GTEST_SKIP() << "results follow rounding: both files run, values not compared";
   }
   const bool ageComparable = GetParam() != "full_tank_pinned.inp" && GetParam() != "io.inp";
