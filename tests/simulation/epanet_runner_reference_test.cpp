@@ -22,6 +22,9 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "constants.h"
 #include "dump_comparator.h"
@@ -49,19 +52,32 @@ int listedDifferences() {
   return asked != nullptr ? std::atoi(asked) : 15;
 }
 
+// A place is its text, or what makes its text: a large network's run passes millions of places
+// that agree, so their text is made only for a difference that is listed.
+template <typename Where>
+std::string placeText(const Where& where) {
+  if constexpr (std::is_invocable_v<const Where&>) {
+    return where();
+  } else {
+    return std::string(where);
+  }
+}
+
 class Differences {
 public:
-  void check(Agreement agreement, double reference, double ours, const std::string& where) {
+  template <typename Where>
+  void check(Agreement agreement, double reference, double ours, const Where& where) {
     if (test::numbersAgree(agreement, reference, ours)) {
       return;
     }
     if (++count_ <= listed_) {
-      list_ << "  " << where << ": reference " << reference << ", ours " << ours << "\n";
+      list_ << "  " << placeText(where) << ": reference " << reference << ", ours " << ours << "\n";
     }
   }
-  void missing(const std::string& where) {
+  template <typename Where>
+  void missing(const Where& where) {
     if (++count_ <= listed_) {
-      list_ << "  " << where << ": missing\n";
+      list_ << "  " << placeText(where) << ": missing\n";
     }
   }
   int count() const { return count_; }
@@ -215,10 +231,22 @@ QString idAt(const Json& ids, std::size_t i) {
   return QString::fromStdString(ids.at(i).asString());
 }
 
+// The reference's IDs, read once for all its reports.
+std::vector<QString> idsOf(const Json& ids) {
+  std::vector<QString> out;
+  out.reserve(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    out.push_back(idAt(ids, i));
+  }
+  return out;
+}
+
 void compareHydraulics(const Json& reference, const HydraulicSimulationResultTimeline& ours,
                        const FileUnits& u, Differences& diff) {
   const Json& nodeIds = reference["nodeIds"];
   const Json& linkIds = reference["linkIds"];
+  const std::vector<QString> nodeNames = idsOf(nodeIds);
+  const std::vector<QString> linkNames = idsOf(linkIds);
   for (const Json& report : reference["reports"].elements()) {
     const auto t = static_cast<qint64>(report["t"].asNumber());
     const auto step = stepAt(ours, t);
@@ -227,18 +255,23 @@ void compareHydraulics(const Json& reference, const HydraulicSimulationResultTim
       diff.missing(at + " hydraulic step");
       continue;
     }
+    // The place of element `id`'s quantity `what` ("" for the element).
+    const auto place = [&at](const char* kind, const QString& id, const char* what) {
+      return [&at, kind, &id, what] { return at + " " + kind + " '" + id.toStdString() + "' " + what; };
+    };
     const QHash<QString, NodeValues> nodes = nodeValues(*step, u);
-    for (std::size_t i = 0; i < nodeIds.size(); ++i) {
-      const QString id = idAt(nodeIds, i);
-      const std::string where = at + " node '" + id.toStdString() + "' ";
-      if (!nodes.contains(id)) {
-        diff.missing(where);
+    const Json& node = report["node"];
+    for (std::size_t i = 0; i < nodeNames.size(); ++i) {
+      const QString& id = nodeNames[i];
+      const auto found = nodes.constFind(id);
+      if (found == nodes.constEnd()) {
+        diff.missing(place("node", id, ""));
         continue;
       }
-      const NodeValues v = nodes.value(id);
-      diff.check(Agreement::Head, numberAt(report["node"]["head"], i), v.head, where + "head");
-      diff.check(Agreement::Head, numberAt(report["node"]["pressure"], i), v.pressure, where + "pressure");
-      diff.check(Agreement::Flow, numberAt(report["node"]["demand"], i), v.demand, where + "demand");
+      const NodeValues& v = found.value();
+      diff.check(Agreement::Head, numberAt(node["head"], i), v.head, place("node", id, "head"));
+      diff.check(Agreement::Head, numberAt(node["pressure"], i), v.pressure, place("node", id, "pressure"));
+      diff.check(Agreement::Flow, numberAt(node["demand"], i), v.demand, place("node", id, "demand"));
     }
     const Json& tanks = reference["tanks"];
     for (std::size_t k = 0; k < tanks.size(); ++k) {
@@ -251,26 +284,27 @@ void compareHydraulics(const Json& reference, const HydraulicSimulationResultTim
       }
     }
     const QHash<QString, LinkValues> links = linkValues(*step, u);
-    for (std::size_t i = 0; i < linkIds.size(); ++i) {
-      const QString id = idAt(linkIds, i);
-      const std::string where = at + " link '" + id.toStdString() + "' ";
-      if (!links.contains(id)) {
-        diff.missing(where);
+    const Json& link = report["link"];
+    for (std::size_t i = 0; i < linkNames.size(); ++i) {
+      const QString& id = linkNames[i];
+      const auto found = links.constFind(id);
+      if (found == links.constEnd()) {
+        diff.missing(place("link", id, ""));
         continue;
       }
-      const LinkValues v = links.value(id);
-      diff.check(Agreement::Flow, numberAt(report["link"]["flow"], i), v.flow, where + "flow");
-      diff.check(Agreement::Flow, numberAt(report["link"]["velocity"], i), v.velocity, where + "velocity");
-      diff.check(Agreement::Flow, numberAt(report["link"]["headloss"], i), v.headloss, where + "headloss");
+      const LinkValues& v = found.value();
+      diff.check(Agreement::Flow, numberAt(link["flow"], i), v.flow, place("link", id, "flow"));
+      diff.check(Agreement::Flow, numberAt(link["velocity"], i), v.velocity, place("link", id, "velocity"));
+      diff.check(Agreement::Flow, numberAt(link["headloss"], i), v.headloss, place("link", id, "headloss"));
     }
     // Pump speeds and valve settings, the start of the run included: a pump that starts closed
     // has speed 0 (a pipe's setting is its roughness, compared with the network).
     const QHash<QString, double> settings = linkSettings(*step, u);
-    for (std::size_t i = 0; i < linkIds.size(); ++i) {
-      const QString id = idAt(linkIds, i);
-      if (settings.contains(id)) {
-        diff.check(Agreement::Flow, numberAt(report["link"]["setting"], i), settings.value(id),
-                   at + " link '" + id.toStdString() + "' setting");
+    for (std::size_t i = 0; i < linkNames.size(); ++i) {
+      const QString& id = linkNames[i];
+      if (const auto found = settings.constFind(id); found != settings.constEnd()) {
+        diff.check(Agreement::Flow, numberAt(link["setting"], i), found.value(),
+                   place("link", id, "setting"));
       }
     }
     const Json& pumps = reference["pumps"];
@@ -302,6 +336,8 @@ void compareQuality(const Json& reference, const WaterQualitySimulationResultTim
     return std::any_of(excused.begin(), excused.end(),
                        [&](const std::string& f) { return where.find(f) != std::string::npos; });
   };
+  const std::vector<QString> nodeNames = idsOf(reference["nodeIds"]);
+  const std::vector<QString> linkNames = idsOf(reference["linkIds"]);
   for (const Json& report : reference["reports"].elements()) {
     const auto t = static_cast<qint64>(report["t"].asNumber());
     const auto step = stepAt(ours, t);
@@ -318,20 +354,18 @@ void compareQuality(const Json& reference, const WaterQualitySimulationResultTim
     collectQuality(step->pipes, ours.analysis_type, links);
     collectQuality(step->pumps, ours.analysis_type, links);
     collectQuality(step->valves, ours.analysis_type, links);
-    for (std::size_t i = 0; i < reference["nodeIds"].size(); ++i) {
-      const QString id = idAt(reference["nodeIds"], i);
-      const std::string where = at + " node '" + id.toStdString() + "'";
-      if (!isExcused(where)) {
-        diff.check(Agreement::Flow, numberAt(report["node"]["quality"], i), nodes.value(id, NAN), where);
+    const auto compareElements = [&](const char* kind, const std::vector<QString>& ids, const Json& values,
+                                     const QHash<QString, double>& ourValues) {
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        const QString& id = ids[i];
+        const auto where = [&] { return at + " " + kind + " '" + id.toStdString() + "'"; };
+        if (excused.empty() || !isExcused(where())) {
+          diff.check(Agreement::Flow, numberAt(values, i), ourValues.value(id, NAN), where);
+        }
       }
-    }
-    for (std::size_t i = 0; i < reference["linkIds"].size(); ++i) {
-      const QString id = idAt(reference["linkIds"], i);
-      const std::string where = at + " link '" + id.toStdString() + "'";
-      if (!isExcused(where)) {
-        diff.check(Agreement::Flow, numberAt(report["link"]["quality"], i), links.value(id, NAN), where);
-      }
-    }
+    };
+    compareElements("node", nodeNames, report["node"]["quality"], nodes);
+    compareElements("link", linkNames, report["link"]["quality"], links);
   }
 }
 
@@ -716,24 +750,30 @@ TEST_P(SharedNetworkExport, ReadsInTheReferenceAsTheOriginalDoes) {
   // The reference reads an SI file's constant POWER as horsepower (README, notes on INP files):
   // it is given the power it reads as the kilowatts the file states.
   std::ofstream(copy, std::ios::binary) << referenceReadingOfPumpPower(exported.inp_text);
-  const test::ReferenceEngineResult reference = test::runReferenceEngineBatch({{"hydraulics", read},
-                                                                               {"quality", read},
-                                                                               {"quality", read, "--age"},
-                                                                               {"hydraulics", copy},
-                                                                               {"quality", copy},
-                                                                               {"quality", copy, "--age"}});
+  // Results that depend on rounding differ with the units they are computed in: heads of
+  // ill-posed networks, events on a rounding boundary, and the water age of two networks where
+  // the reference's age follows rounding (a tank it never sees full, a network where nothing flows).
+  // Such a file's values are not compared, so its quality runs are not made.
+  const bool valuesCompared =
+      !test::illPosed(GetParam()) && test::knownHydraulicDifference(GetParam()) == nullptr;
+  const test::ReferenceEngineResult reference =
+      valuesCompared ? test::runReferenceEngineBatch({{"hydraulics", read},
+                                                      {"quality", read},
+                                                      {"quality", read, "--age"},
+                                                      {"hydraulics", copy},
+                                                      {"quality", copy},
+                                                      {"quality", copy, "--age"}})
+                     : test::runReferenceEngineBatch({{"hydraulics", read}, {"hydraulics", copy}});
   std::filesystem::remove_all(dir);
   ASSERT_TRUE(reference.ok()) << reference.error;
   const Json& docs = *reference.document;
-  ASSERT_EQ(docs.at(0)["error"].asNumber() < 100, docs.at(3)["error"].asNumber() < 100)
+  const std::size_t copyRuns = valuesCompared ? 3 : 1;
+  ASSERT_EQ(docs.at(0)["error"].asNumber() < 100, docs.at(copyRuns)["error"].asNumber() < 100)
       << "the reference runs one of the two files only";
   if (docs.at(0)["error"].asNumber() >= 100) {
     return;
   }
-  // Results that depend on rounding differ with the units they are computed in: heads of
-  // ill-posed networks, events on a rounding boundary, and the water age of two networks where
-  // the reference's age follows rounding (a tank it never sees full, a network where nothing flows).
-  if (test::illPosed(GetParam()) || test::knownHydraulicDifference(GetParam()) != nullptr) {
+  if (!valuesCompared) {
     GTEST_SKIP() << "results follow rounding: both files run, values not compared";
   }
   const bool ageComparable = GetParam() != "full_tank_pinned.inp" && GetParam() != "io.inp";

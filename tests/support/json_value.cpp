@@ -391,8 +391,10 @@ private:
 
   bool peek(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
 
+  // Looks at the first character before the rest: numbers, the commonest values, start with none
+  // of the words' letters, and a reference run's document holds millions of them.
   bool consume(std::string_view word) {
-    if (text_.substr(pos_, word.size()) == word) {
+    if (pos_ < text_.size() && text_[pos_] == word.front() && text_.compare(pos_, word.size(), word) == 0) {
       pos_ += word.size();
       return true;
     }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -266,10 +267,14 @@ protected:
     trace.source_trace_node_uuid = made->network.nodes_reservoirs.isEmpty()
                                        ? made->network.nodes_tanks.value(0).uuid
                                        : made->network.nodes_reservoirs.first().uuid;
-    // The large network runs its three analyses only when asked: each costs minutes under the
-    // sanitizers.
+    // The large network runs its three analyses and its whole four days only when asked: each
+    // costs minutes under the sanitizers, and its first day already holds every kind, every
+    // column and a middle step.
     const bool large = std::string(file) == "Net6.inp" && !qEnvironmentVariableIsSet("VELTO_FULL_NETWORKS");
     request.quality_runs = large ? QList<WaterQualitySolverOptions>{age} : QList{chemical, age, trace};
+    if (large) {
+      request.network.duration_s = std::min<quint64>(request.network.duration_s, 24 * 3600);
+    }
     made->run = EpanetRunner().run(request);
     EXPECT_TRUE(made->run.status.success) << file << " " << made->run.status.message.toStdString();
     cache.emplace(file, made);

@@ -275,16 +275,36 @@ private:
       add(std::to_string(ref.size()) + " elements", std::to_string(ours.size()) + " elements");
     }
     const std::size_t n = std::min(ref.size(), ours.size());
-    const bool fast = ref.isNumbers() && ours.isNumbers();
-    for (std::size_t i = 0; i < n; ++i) {
-      const Agreement elementRule = statistics && i < kStatisticRules.size() ? kStatisticRules[i] : rule;
-      path_.push_back({std::string(), i});
-      if (fast) {
-        compareNumbers(ref.numbers()[i], ours.numbers()[i], elementRule);
-      } else {
-        compare(ref.at(i), ours.at(i), elementRule);
+    path_.push_back({std::string(), 0});
+    if (ref.isNumbers() && ours.isNumbers()) {
+      compareNumberArrays(ref.numbers(), ours.numbers(), n, statistics, rule);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        path_.back().index = i;
+        compare(ref.at(i), ours.at(i), statistics && i < kStatisticRules.size() ? kStatisticRules[i] : rule);
       }
-      path_.pop_back();
+    }
+    path_.pop_back();
+  }
+
+  // The elements of two arrays of numbers (the path ends at the element's index). What leaves an
+  // element out depends on the path above it, the same for every element, and on its index, so
+  // the path is read once: a reference run's document holds millions of these numbers.
+  void compareNumberArrays(const Json::Numbers& ref, const Json::Numbers& ours, std::size_t n,
+                           bool statistics, Agreement rule) {
+    const bool stepTimes = options_.stepTimesMayDiffer && path_.size() >= 3 && inSteps();
+    const std::vector<std::size_t>* unsettled = unsettledPositions();
+    // With a deeper path the position that names the link is above the element and fixed.
+    const bool unsettledByElement = path_.size() == 5;
+    const bool unsettledFixed =
+        unsettled != nullptr && !unsettledByElement && isUnsettled(*unsettled, path_[4].index);
+    for (std::size_t i = 0; i < n; ++i) {
+      path_.back().index = i;
+      if ((stepTimes && (i == 0 || i == 2)) || unsettledFixed ||
+          (unsettled != nullptr && unsettledByElement && isUnsettled(*unsettled, i))) {
+        continue;
+      }
+      checkNumbers(ref[i], ours[i], statistics && i < kStatisticRules.size() ? kStatisticRules[i] : rule);
     }
   }
 
@@ -295,23 +315,37 @@ private:
     return path_.size() >= 3 && inSteps() && (path_.back().index == 0 || path_.back().index == 2);
   }
 
+  // Where the path is a report's link statuses or pump states: the unsettled links' or pumps'
+  // positions, whose element at path_[4] is left out; otherwise none.
+  const std::vector<std::size_t>* unsettledPositions() const {
+    if (path_.size() < 5 || path_[0].key != "reports")
+      return nullptr;
+    if (path_[2].key == "link" && path_[3].key == "status")
+      return &unsettled_;
+    if (path_[2].key == "pump" && path_[3].key == "state")
+      return &unsettledPumps_;
+    return nullptr;
+  }
+
+  static bool isUnsettled(const std::vector<std::size_t>& positions, std::size_t index) {
+    return std::find(positions.begin(), positions.end(), index) != positions.end();
+  }
+
   // The status of an unsettled link in a report, and the state of an unsettled pump.
   bool isUnsettledStatus() const {
-    if (path_.size() < 5 || path_[0].key != "reports")
-      return false;
-    const std::vector<std::size_t>* positions = nullptr;
-    if (path_[2].key == "link" && path_[3].key == "status")
-      positions = &unsettled_;
-    else if (path_[2].key == "pump" && path_[3].key == "state")
-      positions = &unsettledPumps_;
-    return positions != nullptr &&
-           std::find(positions->begin(), positions->end(), path_[4].index) != positions->end();
+    const std::vector<std::size_t>* positions = unsettledPositions();
+    return positions != nullptr && isUnsettled(*positions, path_[4].index);
   }
 
   void compareNumbers(double ref, double ours, Agreement rule) {
     if ((options_.stepTimesMayDiffer && isStepTime()) || isUnsettledStatus()) {
       return;
     }
+    checkNumbers(ref, ours, rule);
+  }
+
+  // Two numbers that the path leaves in the comparison.
+  void checkNumbers(double ref, double ours, Agreement rule) {
     if (options_.codesOnly &&
         (rule == Agreement::Head || rule == Agreement::Flow || rule == Agreement::Ratio)) {
       return;
