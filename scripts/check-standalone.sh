@@ -9,8 +9,9 @@
 #                                   dependency records, so build that first)
 #   VELTO_STANDALONE_HOURS=24       how far back; "all" checks every source of the tree
 #
-# Every source on its own costs about as much processor time as the rest of a CI run; a tree
-# checked whole once stays so as long as each change is checked with what it touches.
+# Every source on its own takes about 55 minutes of processor time, almost half of what the rest of
+# a cold CI run takes; a tree checked whole once stays so as long as each change is checked with
+# what it touches.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$VELTO_ROOT"
 
