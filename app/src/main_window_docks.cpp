@@ -8,6 +8,7 @@
 #include <velto/app/history_dock.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
+#include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/shortcut_registry.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/entity_details_dock.h>

@@ -148,8 +148,9 @@ void choose(QComboBox* combo, const QString& text, bool staysChosen = true) {
     QTest::keyClick(list, Qt::Key_Up);
   QTest::keyClick(list, Qt::Key_Return);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000));
-  if (staysChosen)
+  if (staysChosen) {
     ASSERT_EQ(combo->currentIndex(), row);
+  }
 }
 
 void clickTab(QTabWidget* tabs, const QString& text) {
@@ -355,8 +356,9 @@ std::unique_ptr<velto::app::MainWindow> buildAsTheProgramDoes(bool restarted = f
   // The tests of one program share a home when they run in one process: each starts with the
   // built-in database only, not with the connection an earlier test made to a database whose
   // scratch folder went with that test.
-  if (!restarted)
+  if (!restarted) {
     EXPECT_TRUE(velto::app::saveProjectServerProfiles(QList<ProjectServerProfile>{}));
+  }
   velto::config::GuiLanguage::instance().restore();
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/velto_light_128.png")));
   auto window = std::make_unique<velto::app::MainWindow>();
