@@ -3,6 +3,7 @@
 // itself is whole (one operation name per field, every field on a kind it can be written to).
 
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/hydraulic_network_editor.h>
 #include <velto/model/hydraulic_edit_fields.h>
 #include <velto/model/model_edit_transaction.h>
 
@@ -77,6 +78,44 @@ TEST_F(FieldEditTest, ARefusalGivesItsReasonAndChangesAndEmitsNothing) {
     EXPECT_EQ(before, velto::test::networkImage(data.networkHydraulic()));
     EXPECT_EQ(visual, data.visualRevision());
   }
+}
+
+// A library reference names exactly one item: a UUID that two items of the library share is
+// refused by the network model, its named setters and the network editor alike, and changes
+// nothing; once the UUID is unique again the same edit goes through.
+TEST_F(FieldEditTest, ALibraryReferenceMustNameExactlyOneItem) {
+  NetworkHydraulic shared = data.networkHydraulic();
+  HydraulicPatternTime twin = shared.patterns_time.constFirst();
+  ASSERT_EQ(twin.uuid, s.pattern);
+  twin.id = QStringLiteral("TWIN");
+  shared.patterns_time.append(twin);
+  const NetworkHydraulic unique = data.networkHydraulic();
+
+  NetworkHydraulic edited = shared;
+  velto::app::HydraulicNetworkEditor editor{edited};
+  EXPECT_FALSE(editor.editField(s.reservoir, edit_fields::reservoirHeadPatternUuid, s.pattern));
+  EXPECT_EQ(velto::test::networkImage(shared), velto::test::networkImage(edited));
+
+  data.replaceNetworkHydraulic(shared, {});
+  data.setLogicalEditCaptureEnabled(true);
+  const QByteArray before = velto::test::networkImage(data.networkHydraulic());
+  SignalLog log(data);
+  const HydraulicFieldEditResult result =
+      data.editField(s.reservoir, edit_fields::reservoirHeadPatternUuid, s.pattern);
+  EXPECT_FALSE(result.accepted);
+  EXPECT_TRUE(result.reason.contains(QLatin1String("single item"))) << result.reason.toStdString();
+  EXPECT_FALSE(data.setReservoirHeadPatternUuid(s.reservoir, s.pattern));
+  EXPECT_FALSE(
+      data.setPumpEnergyPriceInput(s.pump, HydraulicLinkPumpEnergyPriceInputType::Pattern, s.pattern));
+  EXPECT_TRUE(log.entries.isEmpty()) << log.entries.join(QLatin1Char(' ')).toStdString();
+  EXPECT_EQ(before, velto::test::networkImage(data.networkHydraulic()));
+
+  NetworkHydraulic uniqueEdited = unique;
+  velto::app::HydraulicNetworkEditor uniqueEditor{uniqueEdited};
+  EXPECT_TRUE(uniqueEditor.editField(s.reservoir, edit_fields::reservoirHeadPatternUuid, s.pattern));
+  data.replaceNetworkHydraulic(unique, {});
+  data.setLogicalEditCaptureEnabled(true);
+  EXPECT_TRUE(data.editField(s.reservoir, edit_fields::reservoirHeadPatternUuid, s.pattern).accepted);
 }
 
 // The edit marks the change its field names: Geometry moves the geometry revision and says so,

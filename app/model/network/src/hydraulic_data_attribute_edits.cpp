@@ -6,25 +6,13 @@
 #include <velto/app/hydraulic_data.h>
 
 #include "hydraulic_data_edit_sequence.h"
+#include "hydraulic_network_editor_support.h"
 
 namespace velto::app {
 
 using namespace velto::model;
 
 namespace {
-
-// A reference may be cleared (null) or name exactly one item of its library.
-template <class Record>
-bool libraryReferenceValid(const QList<Record>& list, const QUuid& uuid) {
-  if (uuid.isNull()) {
-    return true;
-  }
-  int count = 0;
-  for (const auto& item : list) {
-    count += item.uuid == uuid ? 1 : 0;
-  }
-  return count == 1;
-}
 
 QString fieldEditRefusal(HydraulicFieldEditOutcome outcome, const HydraulicEditFieldInfo& field) {
   switch (outcome) {
@@ -46,25 +34,6 @@ QString fieldEditRefusal(HydraulicFieldEditOutcome outcome, const HydraulicEditF
 
 }  // namespace
 
-bool HydraulicData::fieldReferenceValid(HydraulicFieldReference reference, const QUuid& uuid) const {
-  using Reference = HydraulicFieldReference;
-  switch (reference) {
-    case Reference::None:
-      return true;
-    case Reference::TimePattern:
-      return libraryReferenceValid(networkHydraulic_.patterns_time, uuid);
-    case Reference::TankVolumeCurve:
-      return libraryReferenceValid(networkHydraulic_.curves_tank_volume, uuid);
-    case Reference::PipeMaterial:
-      return libraryReferenceValid(networkHydraulic_.pipe_materials, uuid);
-    case Reference::ValveHeadlossCurve:
-      return libraryReferenceValid(networkHydraulic_.curves_valve_headloss, uuid);
-    case Reference::ValveCharacteristicCurve:
-      return libraryReferenceValid(networkHydraulic_.curves_valve_characteristic, uuid);
-  }
-  return false;
-}
-
 // The scoped sequence: the library reference is checked before anything is watched; the scope
 // publishes after the change signal.
 HydraulicFieldEditResult HydraulicData::editFieldValue(const QUuid& uuid, int entry,
@@ -77,7 +46,7 @@ HydraulicFieldEditResult HydraulicData::editFieldValue(const QUuid& uuid, int en
     return {false, QStringLiteral("The field is not one of a demand entry")};
   }
   if (field.reference != HydraulicFieldReference::None &&
-      !fieldReferenceValid(field.reference, *static_cast<const QUuid*>(value))) {
+      !editor_.libraryReferenceValid(field.reference, *static_cast<const QUuid*>(value))) {
     return {false, QStringLiteral("The UUID names no single item of the field's library")};
   }
   EditScope scope(*this, QString::fromLatin1(field.operation), uuid);
@@ -116,7 +85,7 @@ bool HydraulicData::removeJunctionDemand(const QUuid& uuid, int index) {
 
 bool HydraulicData::setPumpEfficiencyInput(const QUuid& uuid, HydraulicLinkPumpEfficiencyInputType type,
                                            const QUuid& curve) {
-  if (!libraryReferenceValid(networkHydraulic_.curves_pump_efficiency, curve)) {
+  if (!editor_support::namesOneLibraryItem(networkHydraulic_.curves_pump_efficiency, curve)) {
     return false;
   }
   return linkEdit("hydraulic.setPumpEfficiencyInput", uuid,
@@ -125,7 +94,7 @@ bool HydraulicData::setPumpEfficiencyInput(const QUuid& uuid, HydraulicLinkPumpE
 
 bool HydraulicData::setPumpEnergyPriceInput(const QUuid& uuid, HydraulicLinkPumpEnergyPriceInputType type,
                                             const QUuid& pattern) {
-  if (!libraryReferenceValid(networkHydraulic_.patterns_time, pattern)) {
+  if (!editor_support::namesOneLibraryItem(networkHydraulic_.patterns_time, pattern)) {
     return false;
   }
   return linkEdit("hydraulic.setPumpEnergyPriceInput", uuid,

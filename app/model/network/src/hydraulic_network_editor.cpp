@@ -11,6 +11,7 @@ using editor_support::editImageable;
 using editor_support::entityByUuid;
 using editor_support::hasModelImage;
 using editor_support::indexOfUuid;
+using editor_support::namesOneLibraryItem;
 
 std::optional<HydraulicNodeJunction> HydraulicNetworkEditor::junction(const QUuid& uuid) const {
   return entityByUuid(index_, network_.nodes_junctions, uuid);
@@ -70,25 +71,22 @@ std::optional<HydraulicFieldEditOutcome> editFieldOn(HydraulicEntityIndex* entit
 
 }  // namespace
 
-// A null reference clears it; any other must name an item of the library.
-bool HydraulicNetworkEditor::libraryItemExists(HydraulicFieldReference reference, const QUuid& uuid) const {
+bool HydraulicNetworkEditor::libraryReferenceValid(HydraulicFieldReference reference,
+                                                   const QUuid& uuid) const {
   using Reference = HydraulicFieldReference;
-  if (uuid.isNull()) {
-    return true;
-  }
   switch (reference) {
     case Reference::None:
       return true;
     case Reference::TimePattern:
-      return indexOfUuid(index_, network_.patterns_time, uuid) >= 0;
+      return namesOneLibraryItem(network_.patterns_time, uuid);
     case Reference::TankVolumeCurve:
-      return indexOfUuid(index_, network_.curves_tank_volume, uuid) >= 0;
+      return namesOneLibraryItem(network_.curves_tank_volume, uuid);
     case Reference::PipeMaterial:
-      return indexOfUuid(index_, network_.pipe_materials, uuid) >= 0;
+      return namesOneLibraryItem(network_.pipe_materials, uuid);
     case Reference::ValveHeadlossCurve:
-      return indexOfUuid(index_, network_.curves_valve_headloss, uuid) >= 0;
+      return namesOneLibraryItem(network_.curves_valve_headloss, uuid);
     case Reference::ValveCharacteristicCurve:
-      return indexOfUuid(index_, network_.curves_valve_characteristic, uuid) >= 0;
+      return namesOneLibraryItem(network_.curves_valve_characteristic, uuid);
   }
   return false;
 }
@@ -98,7 +96,7 @@ HydraulicFieldEditStatus HydraulicNetworkEditor::editField(const QUuid& uuid,
                                                            const void* value) {
   using Kind = InfrastructureEntity;
   if (field.reference != HydraulicFieldReference::None &&
-      !libraryItemExists(field.reference, *static_cast<const QUuid*>(value))) {
+      !libraryReferenceValid(field.reference, *static_cast<const QUuid*>(value))) {
     return {HydraulicFieldEditOutcome::NoReference, Kind::None};
   }
   const auto on = [&](auto& list, const auto& kindField,

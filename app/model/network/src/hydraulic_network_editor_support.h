@@ -67,6 +67,20 @@ bool editEntity(HydraulicEntityIndex* entities, QList<Record>& list, const QUuid
   }
 }
 
+// The one rule of a library reference: null clears it; any other UUID must name exactly one item
+// of the library, so a UUID that two items share names none.
+template <class Record>
+bool namesOneLibraryItem(const QList<Record>& library, const QUuid& uuid) {
+  if (uuid.isNull()) {
+    return true;
+  }
+  qsizetype count = 0;
+  for (const Record& item : library) {
+    count += item.uuid == uuid ? 1 : 0;
+  }
+  return count == 1;
+}
+
 // Whether the record can be written as a model image (declared enumerators, finite numbers).
 template <class Record>
 bool hasModelImage(const Record& record) {

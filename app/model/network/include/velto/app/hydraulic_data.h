@@ -548,7 +548,6 @@ private:
               const Value& value) {
     return editFieldValue(uuid, entry, field.info, &value).accepted;
   }
-  bool fieldReferenceValid(model::HydraulicFieldReference reference, const QUuid& uuid) const;
   HydraulicFieldEditResult editFieldValue(const QUuid& uuid, int entry,
                                           const model::HydraulicEditFieldInfo& field, const void* value);
   template <class Call>

@@ -82,10 +82,12 @@ public:
   // ---- field edits ----
   // One field of the field table (velto/model/hydraulic_edit_fields.h) on the first of its record
   // kinds that holds the UUID; `entry` is the demand entry's position for a demand field (else
-  // ignored). A UUID value must be null or name an item of the field's library, and the record
-  // must keep a model image, or the edit is refused.
+  // ignored). A UUID value must pass libraryReferenceValid, and the record must keep a model
+  // image, or the edit is refused.
   HydraulicFieldEditStatus editField(const QUuid& uuid, const model::HydraulicEditFieldInfo& field, int entry,
                                      const void* value);
+  // A reference field's value: null, or the UUID of exactly one item of the field's library.
+  bool libraryReferenceValid(model::HydraulicFieldReference reference, const QUuid& uuid) const;
   template <class Value>
   bool editField(const QUuid& uuid, const model::HydraulicEditField<Value>& field, const Value& value) {
     return editField(uuid, field.info, -1, &value).outcome == HydraulicFieldEditOutcome::Edited;
@@ -207,7 +209,6 @@ private:
   bool batchKeysIndexed(const HydraulicGeometryBatch& batch,
                         std::vector<HydraulicEntityIndex::Locations>& nodes) const;
   bool batchKeysScanned(const HydraulicGeometryBatch& batch) const;
-  bool libraryItemExists(model::HydraulicFieldReference reference, const QUuid& uuid) const;
   void deleteConnectedLinks(const QUuid& node);
   void clearMapLabelAnchorsToNode(const QUuid& node);
   void clearDemandPointAttachmentsToJunction(const QUuid& junction);
