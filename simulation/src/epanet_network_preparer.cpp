@@ -183,13 +183,16 @@ HydraulicSimulationStatus prepareEpanetNetwork(const NetworkHydraulic& source, N
     }
     return status;
   }
-  QList<HydraulicSimulationStatus> secondFindings;
-  status = validateEpanetNetwork(derived, &secondFindings);
-  if (!status.success) {
+  // The derived network is the validated one without its disabled entities (whose references the
+  // validation has judged already) and with the demand points' demands on the junctions: only
+  // those demands are new to the checks.
+  if (const QList<HydraulicSimulationStatus> projectedFindings =
+          EpanetNetworkValidatorParts::validateProjectedDemands(enabled, derived);
+      !projectedFindings.isEmpty()) {
     if (statuses != nullptr) {
-      statuses->append(secondFindings);
+      statuses->append(projectedFindings);
     }
-    return status;
+    return projectedFindings.first();
   }
   // The controls against the links and nodes the builder will add, before anything is built.
   if (const QList<HydraulicSimulationStatus> controlFindings =

@@ -2,7 +2,8 @@
 
 // Derives the network that is actually simulated from the user's network: material-library
 // roughness by pipe age, validation, disabled entities dropped, demand points projected onto
-// junctions, validation again and report selections pruned. The user's network is never changed.
+// junctions, the projected demands and the controls validated, and report selections pruned. The
+// user's network is never changed.
 
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/hydraulic_simulation_status.h>

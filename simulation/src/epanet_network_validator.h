@@ -41,6 +41,11 @@ QList<HydraulicSimulationStatus> validateNumerics(const velto::model::NetworkHyd
 // messages; every control, enabled or not, is judged by its first refusal. A run judges the
 // network derived for it, whose links and nodes are the ones the builder adds.
 QList<HydraulicSimulationStatus> validateControls(const velto::model::NetworkHydraulic& network);
+// The demand entries that the run's derivation appended to the junctions of `enabled` (the
+// demand points' demands, projected), whose patterns no earlier check has seen; `derived` lists
+// the same junctions in the same order.
+QList<HydraulicSimulationStatus> validateProjectedDemands(const velto::model::NetworkHydraulic& enabled,
+                                                          const velto::model::NetworkHydraulic& derived);
 
 // Appends a failure when the report threshold is set and not finite.
 void collectReportThresholdFailures(QList<HydraulicSimulationStatus>& failures,

@@ -1,6 +1,8 @@
 #include "epanet_network_validator.h"
 #include "epanet_network_validator_support.h"
 
+#include <algorithm>
+
 namespace velto::simulation::EpanetNetworkValidatorParts {
 
 using namespace EpanetNetworkValidatorSupport;
@@ -74,6 +76,16 @@ private:
   const QUuid& uuid_;
 };
 
+// The demand patterns of a junction's entries from position `first` on.
+void checkDemandPatterns(const Referrer& referrer, const QList<HydraulicDemand>& demands, qsizetype first) {
+  for (qsizetype i = first; i < demands.size(); ++i) {
+    const HydraulicDemand& demand = demands.at(i);
+    if (demand.pattern_mode == HydraulicTimePatternMode::TimePattern) {
+      referrer.pattern(demand.pattern_uuid, QStringLiteral("demand pattern"), true);
+    }
+  }
+}
+
 void checkNodes(QList<HydraulicSimulationStatus>& failures, const ReferenceTargets& targets,
                 const NetworkHydraulic& network) {
   for (const HydraulicNodeJunction& junction : network.nodes_junctions) {
@@ -82,11 +94,7 @@ void checkNodes(QList<HydraulicSimulationStatus>& failures, const ReferenceTarge
     }
     const Referrer referrer(failures, targets, EntityType::Junction, junction.id, junction.uuid);
     referrer.qualitySourcePattern(junction.quality_source);
-    for (const HydraulicDemand& demand : junction.demands) {
-      if (demand.pattern_mode == HydraulicTimePatternMode::TimePattern) {
-        referrer.pattern(demand.pattern_uuid, QStringLiteral("demand pattern"), true);
-      }
-    }
+    checkDemandPatterns(referrer, junction.demands, 0);
   }
   for (const HydraulicNodeReservoir& reservoir : network.nodes_reservoirs) {
     if (!reservoir.metadata.enabled) {
@@ -215,6 +223,23 @@ QList<HydraulicSimulationStatus> validateReferences(const NetworkHydraulic& netw
     }
   }
   checkControls(failures, targets, network);
+  return failures;
+}
+
+QList<HydraulicSimulationStatus> validateProjectedDemands(const NetworkHydraulic& enabled,
+                                                          const NetworkHydraulic& derived) {
+  QList<HydraulicSimulationStatus> failures;
+  ReferenceTargets targets;
+  targets.patterns = entityUuids(derived.patterns_time);
+  const qsizetype junctions = std::min(enabled.nodes_junctions.size(), derived.nodes_junctions.size());
+  for (qsizetype i = 0; i < junctions; ++i) {
+    const HydraulicNodeJunction& junction = derived.nodes_junctions.at(i);
+    const qsizetype own = enabled.nodes_junctions.at(i).demands.size();
+    if (junction.demands.size() > own) {
+      checkDemandPatterns(Referrer(failures, targets, EntityType::Junction, junction.id, junction.uuid),
+                          junction.demands, own);
+    }
+  }
   return failures;
 }
 
