@@ -8,13 +8,14 @@ namespace velto::model {
 namespace {
 
 using Path = ValidationPath;
+namespace table = value_rule_table;
 
 // Shared sub-records.
 
 void check(Rules& rules, const Path& path, const CoordinateWGS84& coordinate) {
   rules.between(path.field("longitude_deg"), coordinate.longitude_deg, -180.0, 180.0);
   rules.between(path.field("latitude_deg"), coordinate.latitude_deg, -90.0, 90.0);
-  rules.present(&Rules::finite, path.field("altitude_m"), coordinate.altitude_m);
+  rules.byRule(path.field("altitude_m"), coordinate.altitude_m, table::kAltitude.store);
 }
 
 void check(Rules& rules, const Path& path, const WaterQualityBulkReaction& reaction) {
@@ -66,8 +67,10 @@ void checkInitialQuality(Rules& rules, const Path& path, const Node& node) {
 void check(Rules& rules, const Path& path, const HydraulicNodeJunction& junction) {
   check(rules, path.field("coordinate_wgs84"), junction.coordinate_wgs84);
   rules.finite(path.field("elevation_m"), junction.elevation_m);
-  rules.finite(path.field("terrain_elevation_m"), junction.terrain_elevation_m);
-  rules.finite(path.field("elevation_offset_m"), junction.elevation_offset_m);
+  rules.byRule(path.field("terrain_elevation_m"), junction.terrain_elevation_m,
+               table::kJunctionTerrainElevation.store);
+  rules.byRule(path.field("elevation_offset_m"), junction.elevation_offset_m,
+               table::kJunctionElevationOffset.store);
   checkDemands(rules, path, junction.demands);
   rules.atLeast(path.field("emitter").field("coefficient"), junction.emitter.coefficient, 0.0);
   rules.positive(path.field("emitter").field("pressure_exponent"), junction.emitter.pressure_exponent);
@@ -77,28 +80,35 @@ void check(Rules& rules, const Path& path, const HydraulicNodeJunction& junction
 void check(Rules& rules, const Path& path, const HydraulicNodeReservoir& reservoir) {
   check(rules, path.field("coordinate_wgs84"), reservoir.coordinate_wgs84);
   rules.finite(path.field("hydraulic_head_m"), reservoir.hydraulic_head_m);
-  rules.finite(path.field("terrain_elevation_m"), reservoir.terrain_elevation_m);
-  rules.finite(path.field("hydraulic_head_offset_m"), reservoir.hydraulic_head_offset_m);
+  rules.byRule(path.field("terrain_elevation_m"), reservoir.terrain_elevation_m,
+               table::kReservoirTerrainElevation.store);
+  rules.byRule(path.field("hydraulic_head_offset_m"), reservoir.hydraulic_head_offset_m,
+               table::kReservoirHeadOffset.store);
   checkInitialQuality(rules, path, reservoir);
 }
 
 void check(Rules& rules, const Path& path, const HydraulicNodeTank& tank) {
   check(rules, path.field("coordinate_wgs84"), tank.coordinate_wgs84);
   rules.finite(path.field("bottom_elevation_m"), tank.bottom_elevation_m);
-  rules.finite(path.field("terrain_elevation_m"), tank.terrain_elevation_m);
-  rules.finite(path.field("bottom_offset_m"), tank.bottom_offset_m);
+  rules.byRule(path.field("terrain_elevation_m"), tank.terrain_elevation_m,
+               table::kTankTerrainElevation.store);
+  rules.byRule(path.field("bottom_offset_m"), tank.bottom_offset_m, table::kTankBottomOffset.store);
   const Path initial = path.field("water_level_initial_m");
-  rules.atLeast(initial, tank.water_level_initial_m, 0.0);
-  rules.atLeast(path.field("water_level_minimum_m"), tank.water_level_minimum_m, 0.0);
-  rules.atLeast(path.field("water_level_maximum_m"), tank.water_level_maximum_m, 0.0);
+  rules.byRule(initial, tank.water_level_initial_m, table::kTankInitialLevel.store);
+  rules.byRule(path.field("water_level_minimum_m"), tank.water_level_minimum_m,
+               table::kTankMinimumLevel.store);
+  rules.byRule(path.field("water_level_maximum_m"), tank.water_level_maximum_m,
+               table::kTankMaximumLevel.store);
   // Strict comparisons: one that involves a NaN is false and adds nothing.
   if (tank.water_level_minimum_m > tank.water_level_initial_m ||
       tank.water_level_initial_m > tank.water_level_maximum_m) {
     rules.issue(initial, QStringLiteral("tank levels must satisfy minimum <= initial <= maximum"));
   }
-  rules.atLeast(path.field("diameter_m"), tank.diameter_m, 0.0);
-  rules.atLeast(path.field("cross_section_area_m2"), tank.cross_section_area_m2, 0.0);
-  rules.atLeast(path.field("volume_at_maximum_level_m3"), tank.volume_at_maximum_level_m3, 0.0);
+  rules.byRule(path.field("diameter_m"), tank.diameter_m, table::kTankDiameter.store);
+  rules.byRule(path.field("cross_section_area_m2"), tank.cross_section_area_m2,
+               table::kTankCrossSectionArea.store);
+  rules.byRule(path.field("volume_at_maximum_level_m3"), tank.volume_at_maximum_level_m3,
+               table::kTankVolumeAtMaximumLevel.store);
   rules.atLeast(path.field("minimum_volume_m3"), tank.minimum_volume_m3, 0.0);
   checkInitialQuality(rules, path, tank);
   rules.between(path.field("mixing_fraction"), tank.mixing_fraction, 0.0, 1.0);
@@ -115,35 +125,44 @@ void check(Rules& rules, const Path& path, const HydraulicDemandPoint& point) {
 
 void check(Rules& rules, const Path& path, const HydraulicLinkPipe& pipe) {
   checkVertices(rules, path, pipe.vertices);
-  rules.atLeast(path.field("length_calculated_m"), pipe.length_calculated_m, 0.0);
+  rules.byRule(path.field("length_calculated_m"), pipe.length_calculated_m,
+               table::kPipeCalculatedLength.store);
   rules.present(&Rules::positive, path.field("length_measured_m"), pipe.length_measured_m);
   rules.positive(path.field("diameter_mm"), pipe.diameter_mm);
-  rules.positive(path.field("roughness_hazen_williams"), pipe.roughness_hazen_williams);
-  rules.atLeast(path.field("roughness_darcy_weisbach_mm"), pipe.roughness_darcy_weisbach_mm, 0.0);
-  rules.positive(path.field("roughness_chezy_manning"), pipe.roughness_chezy_manning);
+  rules.byRule(path.field("roughness_hazen_williams"), pipe.roughness_hazen_williams,
+               table::kPipeRoughnessHazenWilliams.store);
+  rules.byRule(path.field("roughness_darcy_weisbach_mm"), pipe.roughness_darcy_weisbach_mm,
+               table::kPipeRoughnessDarcyWeisbach.store);
+  rules.byRule(path.field("roughness_chezy_manning"), pipe.roughness_chezy_manning,
+               table::kPipeRoughnessChezyManning.store);
   rules.atLeast(path.field("minor_loss_coefficient"), pipe.minor_loss_coefficient, 0.0);
   check(rules, path.field("bulk_reaction"), pipe.bulk_reaction);
   check(rules, path.field("wall_reaction"), pipe.wall_reaction);
-  rules.atLeast(path.field("leak_area_mm2_per_100m"), pipe.leak_area_mm2_per_100m, 0.0);
-  rules.atLeast(path.field("leak_area_expansion_per_pressure_head_mm2_per_m"),
-                pipe.leak_area_expansion_per_pressure_head_mm2_per_m, 0.0);
+  rules.byRule(path.field("leak_area_mm2_per_100m"), pipe.leak_area_mm2_per_100m, table::kPipeLeakArea.store);
+  rules.byRule(path.field("leak_area_expansion_per_pressure_head_mm2_per_m"),
+               pipe.leak_area_expansion_per_pressure_head_mm2_per_m, table::kPipeLeakExpansion.store);
 }
 
 void check(Rules& rules, const Path& path, const HydraulicLinkPump& pump) {
   checkVertices(rules, path, pump.vertices);
-  rules.atLeast(path.field("constant_power_kw"), pump.constant_power_kw, 0.0);
+  rules.byRule(path.field("constant_power_kw"), pump.constant_power_kw, table::kPumpConstantPower.store);
   rules.atLeast(path.field("initial_speed_ratio"), pump.initial_speed_ratio, 0.0);
-  rules.percentage(path.field("constant_efficiency_percent"), pump.constant_efficiency_percent);
-  rules.atLeast(path.field("energy_price_per_kw_h"), pump.energy_price_per_kw_h, 0.0);
+  rules.byRule(path.field("constant_efficiency_percent"), pump.constant_efficiency_percent,
+               table::kPumpConstantEfficiency.store);
+  rules.byRule(path.field("energy_price_per_kw_h"), pump.energy_price_per_kw_h,
+               table::kPumpEnergyPrice.store);
 }
 
 void check(Rules& rules, const Path& path, const HydraulicLinkValve& valve) {
   checkVertices(rules, path, valve.vertices);
   rules.finite(path.field("setting_pressure_head_m"), valve.setting_pressure_head_m);
-  rules.atLeast(path.field("setting_flow_m3_per_h"), valve.setting_flow_m3_per_h, 0.0);
-  rules.atLeast(path.field("setting_loss_coefficient"), valve.setting_loss_coefficient, 0.0);
-  rules.between(path.field("setting_position_percent"), valve.setting_position_percent, 0.0, 100.0);
-  rules.atLeast(path.field("diameter_mm"), valve.diameter_mm, 0.0);
+  rules.byRule(path.field("setting_flow_m3_per_h"), valve.setting_flow_m3_per_h,
+               table::kValveSettingFlow.store);
+  rules.byRule(path.field("setting_loss_coefficient"), valve.setting_loss_coefficient,
+               table::kValveSettingLossCoefficient.store);
+  rules.byRule(path.field("setting_position_percent"), valve.setting_position_percent,
+               table::kValveSettingPosition.store);
+  rules.byRule(path.field("diameter_mm"), valve.diameter_mm, table::kValveDiameter.store);
   rules.atLeast(path.field("minor_loss_coefficient"), valve.minor_loss_coefficient, 0.0);
 }
 
@@ -164,10 +183,12 @@ void check(Rules& rules, const Path& path, const HydraulicPipeMaterial& material
   for (qsizetype i = 0; i < rows.size(); ++i) {
     const Path row = path.item("roughness_by_age", i);
     rules.integerAtLeast(row.field("age_years"), rows[i].age_years, 0);
-    rules.present(&Rules::positive, row.field("roughness_hazen_williams"), rows[i].roughness_hazen_williams);
-    rules.present(&Rules::atLeast, row.field("roughness_darcy_weisbach_mm"),
-                  rows[i].roughness_darcy_weisbach_mm, 0.0);
-    rules.present(&Rules::positive, row.field("roughness_chezy_manning"), rows[i].roughness_chezy_manning);
+    rules.byRule(row.field("roughness_hazen_williams"), rows[i].roughness_hazen_williams,
+                 table::kMaterialRoughnessHazenWilliams.store);
+    rules.byRule(row.field("roughness_darcy_weisbach_mm"), rows[i].roughness_darcy_weisbach_mm,
+                 table::kMaterialRoughnessDarcyWeisbach.store);
+    rules.byRule(row.field("roughness_chezy_manning"), rows[i].roughness_chezy_manning,
+                 table::kMaterialRoughnessChezyManning.store);
     if (i > 0 && rows[i - 1].age_years >= rows[i].age_years) {
       rules.issue(row, QStringLiteral("ages must strictly increase"));
     }
@@ -176,27 +197,30 @@ void check(Rules& rules, const Path& path, const HydraulicPipeMaterial& material
 
 // The two field rules of each point type, and its abscissa (the first field).
 void checkPoint(Rules& rules, const Path& p, const HydraulicCurveTankVolumePoint& point) {
-  rules.atLeast(p.field("water_level_m"), point.water_level_m, 0.0);
-  rules.atLeast(p.field("volume_m3"), point.volume_m3, 0.0);
+  rules.byRule(p.field("water_level_m"), point.water_level_m, table::kTankVolumeCurveLevel.store);
+  rules.byRule(p.field("volume_m3"), point.volume_m3, table::kTankVolumeCurveVolume.store);
 }
 void checkPoint(Rules& rules, const Path& p, const HydraulicCurvePumpHeadPoint& point) {
-  rules.atLeast(p.field("flow_m3_per_h"), point.flow_m3_per_h, 0.0);
-  rules.atLeast(p.field("head_gain_m"), point.head_gain_m, 0.0);
+  rules.byRule(p.field("flow_m3_per_h"), point.flow_m3_per_h, table::kPumpHeadCurveFlow.store);
+  rules.byRule(p.field("head_gain_m"), point.head_gain_m, table::kPumpHeadCurveHead.store);
 }
 void checkPoint(Rules& rules, const Path& p, const HydraulicCurvePumpEfficiencyPoint& point) {
-  rules.atLeast(p.field("flow_m3_per_h"), point.flow_m3_per_h, 0.0);
-  rules.between(p.field("efficiency_percent"), point.efficiency_percent, 0.0, 100.0);
+  rules.byRule(p.field("flow_m3_per_h"), point.flow_m3_per_h, table::kPumpEfficiencyCurveFlow.store);
+  rules.byRule(p.field("efficiency_percent"), point.efficiency_percent,
+               table::kPumpEfficiencyCurveEfficiency.store);
 }
 void checkPoint(Rules& rules, const Path& p, const HydraulicCurveValveHeadlossPoint& point) {
-  rules.atLeast(p.field("flow_m3_per_h"), point.flow_m3_per_h, 0.0);
-  rules.atLeast(p.field("head_loss_m"), point.head_loss_m, 0.0);
+  rules.byRule(p.field("flow_m3_per_h"), point.flow_m3_per_h, table::kValveHeadlossCurveFlow.store);
+  rules.byRule(p.field("head_loss_m"), point.head_loss_m, table::kValveHeadlossCurveLoss.store);
 }
 void checkPoint(Rules& rules, const Path& p, const HydraulicCurveValveCharacteristicPoint& point) {
-  rules.between(p.field("position_percent"), point.position_percent, 0.0, 100.0);
-  rules.between(p.field("relative_flow_percent"), point.relative_flow_percent, 0.0, 100.0);
+  rules.byRule(p.field("position_percent"), point.position_percent,
+               table::kValveCharacteristicCurvePosition.store);
+  rules.byRule(p.field("relative_flow_percent"), point.relative_flow_percent,
+               table::kValveCharacteristicCurveFlow.store);
 }
 void checkPoint(Rules& rules, const Path& p, const HydraulicCurveGenericPoint& point) {
-  rules.finite(p.field("x"), point.x);
+  rules.byRule(p.field("x"), point.x, table::kGenericCurveX.store);
   rules.finite(p.field("y"), point.y);
 }
 
@@ -250,7 +274,8 @@ void check(Rules& rules, const Path& path, const Curve& curve) {
 
 void check(Rules& rules, const Path& path, const HydraulicControlSimple& control) {
   check(rules, path.field("setting"), control.setting);
-  rules.atLeast(path.field("trigger_water_level_m"), control.trigger_water_level_m, 0.0);
+  rules.byRule(path.field("trigger_water_level_m"), control.trigger_water_level_m,
+               table::kSimpleControlTriggerLevel.store);
   rules.finite(path.field("trigger_pressure_head_m"), control.trigger_pressure_head_m);
   rules.timeOfDay(path.field("trigger_time_of_day_s"), control.trigger_time_of_day_s);
 }
@@ -258,7 +283,7 @@ void check(Rules& rules, const Path& path, const HydraulicControlSimple& control
 void check(Rules& rules, const Path& path, const HydraulicControlRulePremise& premise) {
   rules.present(&Rules::finite, path.field("demand_m3_per_h"), premise.demand_m3_per_h);
   rules.present(&Rules::finite, path.field("hydraulic_head_m"), premise.hydraulic_head_m);
-  rules.present(&Rules::atLeast, path.field("water_level_m"), premise.water_level_m, 0.0);
+  rules.byRule(path.field("water_level_m"), premise.water_level_m, table::kRulePremiseLevel.store);
   rules.present(&Rules::finite, path.field("pressure_head_m"), premise.pressure_head_m);
   rules.present(&Rules::finite, path.field("flow_m3_per_h"), premise.flow_m3_per_h);
   check(rules, path.field("link_setting"), premise.link_setting);
@@ -305,24 +330,27 @@ void checkTimes(Rules& rules, const Path& network, const NetworkHydraulic& n) {
 }
 
 void check(Rules& rules, const Path& path, const HydraulicSolverOptions& options) {
-  rules.atLeast(path.field("minimum_pressure_head_m"), options.minimum_pressure_head_m, 0.0);
+  rules.byRule(path.field("minimum_pressure_head_m"), options.minimum_pressure_head_m,
+               table::kMinimumPressureHead.store);
   const Path required = path.field("required_pressure_head_m");
-  rules.atLeast(required, options.required_pressure_head_m, 0.0);
+  rules.byRule(required, options.required_pressure_head_m, table::kRequiredPressureHead.store);
   if (options.minimum_pressure_head_m > options.required_pressure_head_m) {
     rules.issue(required, QStringLiteral("must not be below minimum_pressure_head_m"));
   }
-  rules.positive(path.field("pressure_exponent"), options.pressure_exponent);
+  rules.byRule(path.field("pressure_exponent"), options.pressure_exponent, table::kPressureExponent.store);
   rules.integerAtLeast(path.field("maximum_trials"), options.maximum_trials, 1);
-  rules.positive(path.field("accuracy"), options.accuracy);
+  rules.byRule(path.field("accuracy"), options.accuracy, table::kAccuracy.store);
   rules.integerAtLeast(path.field("unbalanced_extra_trials"), options.unbalanced_extra_trials, 0);
   rules.integerAtLeast(path.field("check_frequency"), options.check_frequency, 1);
   rules.integerAtLeast(path.field("maximum_check"), options.maximum_check, 0);
-  rules.atLeast(path.field("damping_limit"), options.damping_limit, 0.0);
-  rules.atLeast(path.field("maximum_head_error_m"), options.maximum_head_error_m, 0.0);
-  rules.atLeast(path.field("maximum_flow_change_m3_per_h"), options.maximum_flow_change_m3_per_h, 0.0);
-  rules.atLeast(path.field("demand_multiplier"), options.demand_multiplier, 0.0);
-  rules.positive(path.field("specific_gravity"), options.specific_gravity);
-  rules.positive(path.field("relative_viscosity"), options.relative_viscosity);
+  rules.byRule(path.field("damping_limit"), options.damping_limit, table::kDampingLimit.store);
+  rules.byRule(path.field("maximum_head_error_m"), options.maximum_head_error_m,
+               table::kMaximumHeadError.store);
+  rules.byRule(path.field("maximum_flow_change_m3_per_h"), options.maximum_flow_change_m3_per_h,
+               table::kMaximumFlowChange.store);
+  rules.byRule(path.field("demand_multiplier"), options.demand_multiplier, table::kDemandMultiplier.store);
+  rules.byRule(path.field("specific_gravity"), options.specific_gravity, table::kSpecificGravity.store);
+  rules.byRule(path.field("relative_viscosity"), options.relative_viscosity, table::kRelativeViscosity.store);
 }
 
 void check(Rules& rules, const Path& path, const WaterQualityReactionOptions& options) {
@@ -335,9 +363,11 @@ void check(Rules& rules, const Path& path, const WaterQualityReactionOptions& op
 
 void check(Rules& rules, const Path& path, const PumpEnergyOptions& options) {
   rules.currencyCode(path.field("currency_iso4217"), options.currency_iso4217);
-  rules.percentage(path.field("global_pump_efficiency_percent"), options.global_pump_efficiency_percent);
-  rules.atLeast(path.field("global_energy_price_per_kw_h"), options.global_energy_price_per_kw_h, 0.0);
-  rules.atLeast(path.field("demand_charge_per_kw"), options.demand_charge_per_kw, 0.0);
+  rules.byRule(path.field("global_pump_efficiency_percent"), options.global_pump_efficiency_percent,
+               table::kGlobalPumpEfficiency.store);
+  rules.byRule(path.field("global_energy_price_per_kw_h"), options.global_energy_price_per_kw_h,
+               table::kGlobalEnergyPrice.store);
+  rules.byRule(path.field("demand_charge_per_kw"), options.demand_charge_per_kw, table::kDemandCharge.store);
 }
 
 // A report field with thresholds: its precision, then below and above (disabled ones too).
@@ -402,10 +432,13 @@ void forEachItem(const Path& path, const char* key, const QList<Entry>& entries,
 void check(Rules& rules, const Path& path, const NetworkMultiSpecies& model) {
   const Path options = path.field("options");
   rules.positive(options.field("timestep_s"), model.options.timestep_s);
-  rules.atLeast(options.field("peclet_number_threshold"), model.options.peclet_number_threshold, 0.0);
+  rules.byRule(options.field("peclet_number_threshold"), model.options.peclet_number_threshold,
+               table::kPecletNumberThreshold.store);
   rules.integerAtLeast(options.field("maximum_segments"), model.options.maximum_segments, 1);
-  rules.positive(options.field("default_absolute_tolerance"), model.options.default_absolute_tolerance);
-  rules.positive(options.field("default_relative_tolerance"), model.options.default_relative_tolerance);
+  rules.byRule(options.field("default_absolute_tolerance"), model.options.default_absolute_tolerance,
+               table::kDefaultAbsoluteTolerance.store);
+  rules.byRule(options.field("default_relative_tolerance"), model.options.default_relative_tolerance,
+               table::kDefaultRelativeTolerance.store);
   forEachItem(path, "species", model.species, [&](const Path& p, const MultiSpeciesSpecies& species) {
     rules.atLeast(p.field("absolute_tolerance"), species.absolute_tolerance, 0.0);
     rules.atLeast(p.field("relative_tolerance"), species.relative_tolerance, 0.0);
@@ -446,8 +479,10 @@ void checkEntities(Rules& rules, const QList<T>& records) {
 void check(Rules& rules, const Path& path, const HydraulicMapBackdrop& backdrop) {
   check(rules, path.field("lower_left_wgs84"), backdrop.lower_left_wgs84);
   check(rules, path.field("upper_right_wgs84"), backdrop.upper_right_wgs84);
-  rules.between(path.field("offset_longitude_deg"), backdrop.offset_longitude_deg, -360.0, 360.0);
-  rules.between(path.field("offset_latitude_deg"), backdrop.offset_latitude_deg, -180.0, 180.0);
+  rules.byRule(path.field("offset_longitude_deg"), backdrop.offset_longitude_deg,
+               table::kBackdropOffsetLongitude.store);
+  rules.byRule(path.field("offset_latitude_deg"), backdrop.offset_latitude_deg,
+               table::kBackdropOffsetLatitude.store);
 }
 
 void checkRootSettings(Rules& rules, const Path& network, const NetworkHydraulic& n) {

@@ -42,6 +42,23 @@ void ValidationPath::appendTo(QString& out) const {
   }
 }
 
+void Rules::byRule(const ValidationPath& path, double value, const ValueRule& rule) {
+  switch (rule.kind) {
+    case ValueRuleKind::Unchecked:
+      return;
+    case ValueRuleKind::Finite:
+      return finite(path, value);
+    case ValueRuleKind::AtLeast:
+      return atLeast(path, value, rule.minimum);
+    case ValueRuleKind::Positive:
+      return positive(path, value);
+    case ValueRuleKind::Between:
+      return between(path, value, rule.minimum, rule.maximum);
+    case ValueRuleKind::Percentage:
+      return percentage(path, value);
+  }
+}
+
 void Rules::issue(const ValidationPath& path, const QString& message) {
   report_.issues.append({path.text(), message});
 }

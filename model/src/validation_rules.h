@@ -6,6 +6,7 @@
 #include <velto/model/hydraulic_entity_types.h>
 #include <velto/model/model_validation_report.h>
 #include <velto/model/network_hydraulic.h>
+#include <velto/model/value_rule_table.h>
 
 #include <QString>
 #include <QUuid>
@@ -67,6 +68,14 @@ public:
   void timeStep(const ValidationPath& path, quint64 seconds);
   void precision(const ValidationPath& path, std::optional<qint32> precision);
   void currencyCode(const ValidationPath& path, const QString& code);
+
+  // A value by the store's rule of its row in the value rule table.
+  void byRule(const ValidationPath& path, double value, const ValueRule& rule);
+  void byRule(const ValidationPath& path, const std::optional<double>& value, const ValueRule& rule) {
+    if (value) {
+      byRule(path, *value, rule);
+    }
+  }
 
   // An absent optional value is never checked.
   template <class Rule, class... Bounds>

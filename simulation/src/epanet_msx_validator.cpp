@@ -2,6 +2,8 @@
 #include "epanet_network_validator_support.h"
 #include "epanet_status_helpers.h"
 
+#include <velto/model/value_rule_table.h>
+
 #include <QHash>
 #include <QSet>
 
@@ -449,9 +451,10 @@ void validateNumerics(const NetworkHydraulic& network, QList<HydraulicSimulation
   checks.bounded(std::isfinite(options.timestep_s) && options.timestep_s >= 0.001,
                  "multi_species.options.timestep_s",
                  "Multi-species timestep must be finite and at least 0.001 seconds");
-  checks.bounded(std::isfinite(options.peclet_number_threshold) && options.peclet_number_threshold >= 1.0,
-                 "multi_species.options.peclet_number_threshold",
-                 "Multi-species Peclet-number threshold must be finite and at least 1");
+  checks.bounded(
+      velto::model::value_rule_table::kPecletNumberThreshold.run.passes(options.peclet_number_threshold),
+      "multi_species.options.peclet_number_threshold",
+      "Multi-species Peclet-number threshold must be finite and at least 1");
   checks.bounded(options.maximum_segments >= 50, "multi_species.options.maximum_segments",
                  "Multi-species maximum segment count must be at least 50");
   checks.nonNegative(options.default_absolute_tolerance,

@@ -4,6 +4,7 @@
 #include "epanet_project.h"
 #include "epanet_status_helpers.h"
 
+#include <velto/model/value_rule_table.h>
 #include <velto/model/value_rules.h>
 
 #include <cmath>
@@ -83,7 +84,7 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addLinkPipe(const model::Hydraul
   if (!status.success) {
     return status;
   }
-  if (!model::value_rules::nonNegative(pipe.leak_area_mm2_per_100m)) {
+  if (!model::value_rule_table::kPipeLeakArea.run.passes(pipe.leak_area_mm2_per_100m)) {
     return step.fail(Enums::Operation::SetEntityMetadata,
                      "Pipe fixed leakage area must be finite and non-negative");
   }
@@ -92,7 +93,8 @@ HydraulicSimulationStatus EpanetNetworkBuilder::addLinkPipe(const model::Hydraul
   if (!status.success) {
     return status;
   }
-  if (!model::value_rules::nonNegative(pipe.leak_area_expansion_per_pressure_head_mm2_per_m)) {
+  if (!model::value_rule_table::kPipeLeakExpansion.run.passes(
+          pipe.leak_area_expansion_per_pressure_head_mm2_per_m)) {
     return step.fail(Enums::Operation::SetEntityMetadata,
                      "Pipe leakage expansion coefficient must be finite and non-negative");
   }

@@ -2,7 +2,7 @@
 #include "epanet_project.h"
 #include "epanet_status_helpers.h"
 
-#include <velto/model/value_rules.h>
+#include <velto/model/value_rule_table.h>
 
 #include <QStringEncoder>
 
@@ -98,10 +98,11 @@ void collectBuildFailure(EpanetProject& project, const HydraulicSimulationStatus
 HydraulicSimulationStatus validateSupportedFeatures(const model::NetworkHydraulic& network) {
   QStringList details;
   for (const auto& pipe : network.links_pipes) {
-    if (!model::value_rules::nonNegative(pipe.leak_area_mm2_per_100m)) {
+    if (!model::value_rule_table::kPipeLeakArea.run.passes(pipe.leak_area_mm2_per_100m)) {
       details.append(QStringLiteral("Pipe %1 has an invalid fixed leakage area").arg(pipe.id));
     }
-    if (!model::value_rules::nonNegative(pipe.leak_area_expansion_per_pressure_head_mm2_per_m)) {
+    if (!model::value_rule_table::kPipeLeakExpansion.run.passes(
+            pipe.leak_area_expansion_per_pressure_head_mm2_per_m)) {
       details.append(QStringLiteral("Pipe %1 has an invalid leakage expansion coefficient").arg(pipe.id));
     }
   }

@@ -11,6 +11,7 @@ namespace velto::simulation::EpanetNetworkValidatorParts {
 
 using namespace EpanetNetworkValidatorSupport;
 using namespace velto::model;
+namespace table = velto::model::value_rule_table;
 
 namespace {
 
@@ -34,6 +35,10 @@ public:
     if (!passesNumericRule(rule, value)) {
       invalid(fieldPath, numericRuleReason(rule));
     }
+  }
+  // By the run's rule of the field's row in the value rule table.
+  void check(const FieldValueRules& row, double value, const QString& fieldPath) const {
+    check(numericRuleOf(row.run), value, fieldPath);
   }
   // fieldPath holds "%1", replaced by the index on failure.
   void checkAt(NumericRule rule, double value, const QString& fieldPath, qsizetype index) const {
@@ -79,6 +84,19 @@ public:
       }
     }
   }
+  struct RowValue {
+    const char* fieldPath;
+    double value;
+    const FieldValueRules& row;
+  };
+  void checkRows(std::initializer_list<RowValue> values) const {
+    for (const RowValue& entry : values) {
+      const NumericRule rule = numericRuleOf(entry.row.run);
+      if (!passesNumericRule(rule, entry.value)) {
+        invalid(QString::fromLatin1(entry.fieldPath), numericRuleReason(rule));
+      }
+    }
+  }
 
 private:
   QList<HydraulicSimulationStatus>& failures_;
@@ -113,20 +131,21 @@ void checkSolverOptions(QList<HydraulicSimulationStatus>& failures, const Networ
   const HydraulicSolverOptions& hydraulic = network.options_hydraulic;
   const PumpEnergyOptions& energy = network.options_energy;
   const EntityChecks checks(failures, EntityType::HydraulicSolver, network.name, network.uuid);
-  checks.checkList(NumericRule::Finite,
-                   {{"minimum_pressure_head_m", hydraulic.minimum_pressure_head_m},
-                    {"required_pressure_head_m", hydraulic.required_pressure_head_m},
-                    {"pressure_exponent", hydraulic.pressure_exponent},
-                    {"accuracy", hydraulic.accuracy},
-                    {"damping_limit", hydraulic.damping_limit},
-                    {"maximum_head_error_m", hydraulic.maximum_head_error_m},
-                    {"maximum_flow_change_m3_per_h", hydraulic.maximum_flow_change_m3_per_h},
-                    {"demand_multiplier", hydraulic.demand_multiplier},
-                    {"specific_gravity", hydraulic.specific_gravity},
-                    {"relative_viscosity", hydraulic.relative_viscosity},
-                    {"global_pump_efficiency_percent", energy.global_pump_efficiency_percent},
-                    {"global_energy_price_per_kw_h", energy.global_energy_price_per_kw_h},
-                    {"demand_charge_per_kw", energy.demand_charge_per_kw}});
+  checks.checkRows(
+      {{"minimum_pressure_head_m", hydraulic.minimum_pressure_head_m, table::kMinimumPressureHead},
+       {"required_pressure_head_m", hydraulic.required_pressure_head_m, table::kRequiredPressureHead},
+       {"pressure_exponent", hydraulic.pressure_exponent, table::kPressureExponent},
+       {"accuracy", hydraulic.accuracy, table::kAccuracy},
+       {"damping_limit", hydraulic.damping_limit, table::kDampingLimit},
+       {"maximum_head_error_m", hydraulic.maximum_head_error_m, table::kMaximumHeadError},
+       {"maximum_flow_change_m3_per_h", hydraulic.maximum_flow_change_m3_per_h, table::kMaximumFlowChange},
+       {"demand_multiplier", hydraulic.demand_multiplier, table::kDemandMultiplier},
+       {"specific_gravity", hydraulic.specific_gravity, table::kSpecificGravity},
+       {"relative_viscosity", hydraulic.relative_viscosity, table::kRelativeViscosity},
+       {"global_pump_efficiency_percent", energy.global_pump_efficiency_percent,
+        table::kGlobalPumpEfficiency},
+       {"global_energy_price_per_kw_h", energy.global_energy_price_per_kw_h, table::kGlobalEnergyPrice},
+       {"demand_charge_per_kw", energy.demand_charge_per_kw, table::kDemandCharge}});
 }
 
 void checkReportThresholds(QList<HydraulicSimulationStatus>& failures, const NetworkHydraulic& network) {
@@ -170,14 +189,15 @@ void checkPatterns(QList<HydraulicSimulationStatus>& failures, const NetworkHydr
 }
 
 // xOf and yOf read the abscissa and the ordinate of a point of the curve kind.
+// xRule and yRule are the run's rules of the two fields.
 template <class Curve, class XOf, class YOf>
 void checkCurves(QList<HydraulicSimulationStatus>& failures, const QList<Curve>& curves, const QString& xPath,
-                 const QString& yPath, XOf xOf, YOf yOf) {
+                 const QString& yPath, XOf xOf, YOf yOf, NumericRule xRule, NumericRule yRule) {
   for (const Curve& curve : curves) {
     const EntityChecks checks(failures, EntityType::Curve, curve.id, curve.uuid);
     for (qsizetype i = 0; i < curve.points.size(); ++i) {
-      checks.checkAt(NumericRule::Finite, xOf(curve.points.at(i)), xPath, i);
-      checks.checkAt(NumericRule::Finite, yOf(curve.points.at(i)), yPath, i);
+      checks.checkAt(xRule, xOf(curve.points.at(i)), xPath, i);
+      checks.checkAt(yRule, yOf(curve.points.at(i)), yPath, i);
     }
   }
 }
@@ -187,23 +207,31 @@ void checkAllCurves(QList<HydraulicSimulationStatus>& failures, const NetworkHyd
   checkCurves(
       failures, network.curves_tank_volume, QStringLiteral("points[%1].water_level_m"),
       QStringLiteral("points[%1].volume_m3"), [](const auto& p) { return p.water_level_m; },
-      [](const auto& p) { return p.volume_m3; });
+      [](const auto& p) { return p.volume_m3; }, numericRuleOf(table::kTankVolumeCurveLevel.run),
+      numericRuleOf(table::kTankVolumeCurveVolume.run));
   checkCurves(
       failures, network.curves_pump_head, flow, QStringLiteral("points[%1].head_gain_m"),
-      [](const auto& p) { return p.flow_m3_per_h; }, [](const auto& p) { return p.head_gain_m; });
+      [](const auto& p) { return p.flow_m3_per_h; }, [](const auto& p) { return p.head_gain_m; },
+      numericRuleOf(table::kPumpHeadCurveFlow.run), numericRuleOf(table::kPumpHeadCurveHead.run));
   checkCurves(
       failures, network.curves_pump_efficiency, flow, QStringLiteral("points[%1].efficiency_percent"),
-      [](const auto& p) { return p.flow_m3_per_h; }, [](const auto& p) { return p.efficiency_percent; });
+      [](const auto& p) { return p.flow_m3_per_h; }, [](const auto& p) { return p.efficiency_percent; },
+      numericRuleOf(table::kPumpEfficiencyCurveFlow.run),
+      numericRuleOf(table::kPumpEfficiencyCurveEfficiency.run));
   checkCurves(
       failures, network.curves_valve_headloss, flow, QStringLiteral("points[%1].head_loss_m"),
-      [](const auto& p) { return p.flow_m3_per_h; }, [](const auto& p) { return p.head_loss_m; });
+      [](const auto& p) { return p.flow_m3_per_h; }, [](const auto& p) { return p.head_loss_m; },
+      numericRuleOf(table::kValveHeadlossCurveFlow.run), numericRuleOf(table::kValveHeadlossCurveLoss.run));
   checkCurves(
       failures, network.curves_valve_characteristic, QStringLiteral("points[%1].position_percent"),
       QStringLiteral("points[%1].relative_flow_percent"), [](const auto& p) { return p.position_percent; },
-      [](const auto& p) { return p.relative_flow_percent; });
+      [](const auto& p) { return p.relative_flow_percent; },
+      numericRuleOf(table::kValveCharacteristicCurvePosition.run),
+      numericRuleOf(table::kValveCharacteristicCurveFlow.run));
   checkCurves(
       failures, network.curves_generic, QStringLiteral("points[%1].x"), QStringLiteral("points[%1].y"),
-      [](const auto& p) { return p.x; }, [](const auto& p) { return p.y; });
+      [](const auto& p) { return p.x; }, [](const auto& p) { return p.y; },
+      numericRuleOf(table::kGenericCurveX.run), NumericRule::Finite);
 }
 
 void checkMap(QList<HydraulicSimulationStatus>& failures, const NetworkHydraulic& network) {
@@ -227,9 +255,9 @@ void checkMap(QList<HydraulicSimulationStatus>& failures, const NetworkHydraulic
                QStringLiteral("map_backdrop.upper_right_wgs84.longitude_deg"));
   checks.check(NumericRule::LatitudeDeg, backdrop.upper_right_wgs84.latitude_deg,
                QStringLiteral("map_backdrop.upper_right_wgs84.latitude_deg"));
-  checks.check(NumericRule::Finite, backdrop.offset_longitude_deg,
+  checks.check(table::kBackdropOffsetLongitude, backdrop.offset_longitude_deg,
                QStringLiteral("map_backdrop.offset_longitude_deg"));
-  checks.check(NumericRule::Finite, backdrop.offset_latitude_deg,
+  checks.check(table::kBackdropOffsetLatitude, backdrop.offset_latitude_deg,
                QStringLiteral("map_backdrop.offset_latitude_deg"));
 }
 
@@ -248,11 +276,13 @@ void checkNodeQuality(const EntityChecks& checks, const Node& node) {
 }
 
 // The value that the input form uses: terrain plus offset, or the direct value.
+// terrainRow and offsetRow are the rows of the node kind's terrain elevation and offset.
 void checkElevation(const EntityChecks& checks, HydraulicNodeElevationInputType type, double direct,
-                    const QString& directPath, double terrain, double offset, const QString& offsetPath) {
+                    const QString& directPath, double terrain, double offset, const QString& offsetPath,
+                    const FieldValueRules& terrainRow, const FieldValueRules& offsetRow) {
   if (type == HydraulicNodeElevationInputType::TerrainElevationOffset) {
-    checks.check(NumericRule::Finite, terrain, QStringLiteral("terrain_elevation_m"));
-    checks.check(NumericRule::Finite, offset, offsetPath);
+    checks.check(terrainRow, terrain, QStringLiteral("terrain_elevation_m"));
+    checks.check(offsetRow, offset, offsetPath);
   } else {
     checks.check(NumericRule::Finite, direct, directPath);
   }
@@ -267,7 +297,8 @@ void checkJunctions(QList<HydraulicSimulationStatus>& failures, const NetworkHyd
     checkNodeQuality(checks, junction);
     checkElevation(checks, junction.elevation_input_type, junction.elevation_m, QStringLiteral("elevation_m"),
                    junction.terrain_elevation_m, junction.elevation_offset_m,
-                   QStringLiteral("elevation_offset_m"));
+                   QStringLiteral("elevation_offset_m"), table::kJunctionTerrainElevation,
+                   table::kJunctionElevationOffset);
     checks.check(NumericRule::FiniteNonNegative, junction.emitter.coefficient,
                  QStringLiteral("emitter.coefficient"));
     checks.check(NumericRule::FinitePositive, junction.emitter.pressure_exponent,
@@ -312,7 +343,8 @@ void checkReservoirs(QList<HydraulicSimulationStatus>& failures, const NetworkHy
     checkNodeQuality(checks, reservoir);
     checkElevation(checks, reservoir.head_input_type, reservoir.hydraulic_head_m,
                    QStringLiteral("hydraulic_head_m"), reservoir.terrain_elevation_m,
-                   reservoir.hydraulic_head_offset_m, QStringLiteral("hydraulic_head_offset_m"));
+                   reservoir.hydraulic_head_offset_m, QStringLiteral("hydraulic_head_offset_m"),
+                   table::kReservoirTerrainElevation, table::kReservoirHeadOffset);
     checks.checkCoordinate(reservoir.coordinate_wgs84);
   }
 }
@@ -320,14 +352,14 @@ void checkReservoirs(QList<HydraulicSimulationStatus>& failures, const NetworkHy
 void checkTankGeometry(const EntityChecks& checks, const HydraulicNodeTank& tank) {
   switch (tank.geometry_input_type) {
     case HydraulicNodeTankGeometryInputType::Cylindrical:
-      checks.check(NumericRule::FinitePositive, tank.diameter_m, QStringLiteral("diameter_m"));
+      checks.check(table::kTankDiameter, tank.diameter_m, QStringLiteral("diameter_m"));
       break;
     case HydraulicNodeTankGeometryInputType::UniformArea:
-      checks.check(NumericRule::FinitePositive, tank.cross_section_area_m2,
+      checks.check(table::kTankCrossSectionArea, tank.cross_section_area_m2,
                    QStringLiteral("cross_section_area_m2"));
       break;
     case HydraulicNodeTankGeometryInputType::MaximumVolume:
-      checks.check(NumericRule::FinitePositive, tank.volume_at_maximum_level_m3,
+      checks.check(table::kTankVolumeAtMaximumLevel, tank.volume_at_maximum_level_m3,
                    QStringLiteral("volume_at_maximum_level_m3"));
       break;
     default:
@@ -358,10 +390,10 @@ void checkTanks(QList<HydraulicSimulationStatus>& failures, const NetworkHydraul
     }
     checkElevation(checks, tank.elevation_input_type, tank.bottom_elevation_m,
                    QStringLiteral("bottom_elevation_m"), tank.terrain_elevation_m, tank.bottom_offset_m,
-                   QStringLiteral("bottom_offset_m"));
-    checks.checkList(NumericRule::Finite, {{"water_level_initial_m", tank.water_level_initial_m},
-                                           {"water_level_minimum_m", tank.water_level_minimum_m},
-                                           {"water_level_maximum_m", tank.water_level_maximum_m}});
+                   QStringLiteral("bottom_offset_m"), table::kTankTerrainElevation, table::kTankBottomOffset);
+    checks.checkRows({{"water_level_initial_m", tank.water_level_initial_m, table::kTankInitialLevel},
+                      {"water_level_minimum_m", tank.water_level_minimum_m, table::kTankMinimumLevel},
+                      {"water_level_maximum_m", tank.water_level_maximum_m, table::kTankMaximumLevel}});
     checks.check(NumericRule::FiniteNonNegative, tank.minimum_volume_m3, QStringLiteral("minimum_volume_m3"));
     checkTankGeometry(checks, tank);
     checks.checkCoordinate(tank.coordinate_wgs84);
@@ -373,15 +405,15 @@ void checkPipeRoughness(const EntityChecks& checks, const HydraulicLinkPipe& pip
                         HydraulicHeadlossFormula formula) {
   switch (formula) {
     case HydraulicHeadlossFormula::HazenWilliams:
-      checks.check(NumericRule::Finite, pipe.roughness_hazen_williams,
+      checks.check(table::kPipeRoughnessHazenWilliams, pipe.roughness_hazen_williams,
                    QStringLiteral("roughness_hazen_williams"));
       break;
     case HydraulicHeadlossFormula::DarcyWeisbach:
-      checks.check(NumericRule::Finite, pipe.roughness_darcy_weisbach_mm,
+      checks.check(table::kPipeRoughnessDarcyWeisbach, pipe.roughness_darcy_weisbach_mm,
                    QStringLiteral("roughness_darcy_weisbach_mm"));
       break;
     case HydraulicHeadlossFormula::ChezyManning:
-      checks.check(NumericRule::Finite, pipe.roughness_chezy_manning,
+      checks.check(table::kPipeRoughnessChezyManning, pipe.roughness_chezy_manning,
                    QStringLiteral("roughness_chezy_manning"));
       break;
     default:
@@ -418,15 +450,15 @@ void checkPipes(QList<HydraulicSimulationStatus>& failures, const NetworkHydraul
           QStringLiteral("Pipe wall reaction order must match the network-wide EPANET wall reaction "
                          "order"));
     }
-    checks.check(NumericRule::FinitePositive, pipe.length_measured_m.value_or(pipe.length_calculated_m),
+    checks.check(table::kPipeCalculatedLength, pipe.length_measured_m.value_or(pipe.length_calculated_m),
                  QStringLiteral("length_m"));
     checks.check(NumericRule::FinitePositive, pipe.diameter_mm, QStringLiteral("diameter_mm"));
     checkPipeRoughness(checks, pipe, formula);
-    checks.checkList(NumericRule::FiniteNonNegative,
-                     {{"minor_loss_coefficient", pipe.minor_loss_coefficient},
-                      {"leak_area_mm2_per_100m", pipe.leak_area_mm2_per_100m},
-                      {"leak_area_expansion_per_pressure_head_mm2_per_m",
-                       pipe.leak_area_expansion_per_pressure_head_mm2_per_m}});
+    checks.check(NumericRule::FiniteNonNegative, pipe.minor_loss_coefficient,
+                 QStringLiteral("minor_loss_coefficient"));
+    checks.check(table::kPipeLeakArea, pipe.leak_area_mm2_per_100m, QStringLiteral("leak_area_mm2_per_100m"));
+    checks.check(table::kPipeLeakExpansion, pipe.leak_area_expansion_per_pressure_head_mm2_per_m,
+                 QStringLiteral("leak_area_expansion_per_pressure_head_mm2_per_m"));
     checks.checkVertices(pipe.vertices);
   }
 }
@@ -438,16 +470,17 @@ void checkPumps(QList<HydraulicSimulationStatus>& failures, const NetworkHydraul
     }
     const EntityChecks checks(failures, EntityType::Pump, pump.id, pump.uuid);
     if (pump.definition_type == HydraulicLinkPumpDefinitionType::ConstantPower) {
-      checks.check(NumericRule::FinitePositive, pump.constant_power_kw, QStringLiteral("constant_power_kw"));
+      checks.check(table::kPumpConstantPower, pump.constant_power_kw, QStringLiteral("constant_power_kw"));
     }
     checks.check(NumericRule::FiniteNonNegative, pump.initial_speed_ratio,
                  QStringLiteral("initial_speed_ratio"));
     if (pump.efficiency_input_type == HydraulicLinkPumpEfficiencyInputType::Constant) {
-      checks.check(NumericRule::FinitePositive, pump.constant_efficiency_percent,
+      checks.check(table::kPumpConstantEfficiency, pump.constant_efficiency_percent,
                    QStringLiteral("constant_efficiency_percent"));
     }
     if (pump.energy_price_input_type != HydraulicLinkPumpEnergyPriceInputType::Global) {
-      checks.check(NumericRule::Finite, pump.energy_price_per_kw_h, QStringLiteral("energy_price_per_kw_h"));
+      checks.check(table::kPumpEnergyPrice, pump.energy_price_per_kw_h,
+                   QStringLiteral("energy_price_per_kw_h"));
     }
     checks.checkVertices(pump.vertices);
   }
@@ -462,14 +495,15 @@ void checkValveSetting(const EntityChecks& checks, const HydraulicLinkValve& val
                    QStringLiteral("setting_pressure_head_m"));
       break;
     case HydraulicLinkValveType::FCV:
-      checks.check(NumericRule::Finite, valve.setting_flow_m3_per_h, QStringLiteral("setting_flow_m3_per_h"));
+      checks.check(table::kValveSettingFlow, valve.setting_flow_m3_per_h,
+                   QStringLiteral("setting_flow_m3_per_h"));
       break;
     case HydraulicLinkValveType::TCV:
-      checks.check(NumericRule::Finite, valve.setting_loss_coefficient,
+      checks.check(table::kValveSettingLossCoefficient, valve.setting_loss_coefficient,
                    QStringLiteral("setting_loss_coefficient"));
       break;
     case HydraulicLinkValveType::PCV:
-      checks.check(NumericRule::Finite, valve.setting_position_percent,
+      checks.check(table::kValveSettingPosition, valve.setting_position_percent,
                    QStringLiteral("setting_position_percent"));
       break;
     default:
@@ -483,7 +517,7 @@ void checkValves(QList<HydraulicSimulationStatus>& failures, const NetworkHydrau
       continue;
     }
     const EntityChecks checks(failures, EntityType::Valve, valve.id, valve.uuid);
-    checks.check(NumericRule::FinitePositive, valve.diameter_mm, QStringLiteral("diameter_mm"));
+    checks.check(table::kValveDiameter, valve.diameter_mm, QStringLiteral("diameter_mm"));
     checks.check(NumericRule::FiniteNonNegative, valve.minor_loss_coefficient,
                  QStringLiteral("minor_loss_coefficient"));
     checkValveSetting(checks, valve);
@@ -516,7 +550,7 @@ void checkControls(QList<HydraulicSimulationStatus>& failures, const NetworkHydr
     }
     if (control.type == HydraulicControlSimpleType::BelowLevel ||
         control.type == HydraulicControlSimpleType::AboveLevel) {
-      checks.check(NumericRule::Finite, control.trigger_water_level_m,
+      checks.check(table::kSimpleControlTriggerLevel, control.trigger_water_level_m,
                    QStringLiteral("trigger_water_level_m"));
       checks.check(NumericRule::Finite, control.trigger_pressure_head_m,
                    QStringLiteral("trigger_pressure_head_m"));

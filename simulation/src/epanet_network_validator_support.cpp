@@ -62,6 +62,25 @@ bool passesNumericRule(NumericRule rule, double value) {
   return false;
 }
 
+NumericRule numericRuleOf(const velto::model::ValueRule& rule) {
+  using Kind = velto::model::ValueRuleKind;
+  switch (rule.kind) {
+    case Kind::AtLeast:
+      Q_ASSERT(rule.minimum == 0.0);
+      return NumericRule::FiniteNonNegative;
+    case Kind::Positive:
+      return NumericRule::FinitePositive;
+    case Kind::Finite:
+      return NumericRule::Finite;
+    case Kind::Unchecked:
+    case Kind::Between:
+    case Kind::Percentage:
+      break;
+  }
+  Q_ASSERT(false);
+  return NumericRule::Finite;
+}
+
 QString numericRuleReason(NumericRule rule) {
   switch (rule) {
     case NumericRule::Finite:

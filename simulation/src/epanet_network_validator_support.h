@@ -6,6 +6,7 @@
 // fed with, and the joining of failure lists. Free functions of their arguments only.
 
 #include <velto/model/network_hydraulic.h>
+#include <velto/model/value_rule_table.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
 
 #include <QList>
@@ -48,6 +49,9 @@ HydraulicSimulationStatus validateFinitePositive(double value, EntityType entity
 enum class NumericRule { Finite, FiniteNonNegative, FinitePositive, LongitudeDeg, LatitudeDeg };
 bool passesNumericRule(NumericRule rule, double value);
 QString numericRuleReason(NumericRule rule);
+// The run's rule of a row of the value rule table, for the rows this validation reads (finite,
+// finite and at least 0, finite and positive).
+NumericRule numericRuleOf(const velto::model::ValueRule& rule);
 HydraulicSimulationStatus validateNumeric(NumericRule rule, double value, EntityType entityType,
                                           const QString& name, const QUuid& entityUuid,
                                           const QString& fieldPath);

@@ -1,6 +1,7 @@
 // The store's value validation and the run's validator over every number of the model's field
 // table: each number of a network that both accept is set in turn to boundary values, and the two
-// verdicts must agree unless the difference is one of the listed ones, each with its reason.
+// verdicts must agree unless the value rule table explains the difference by the two rules of the
+// field's row; every row that gives a reason must still show its difference.
 
 #include "../model/support/valid_network.h"
 
@@ -8,6 +9,7 @@
 
 #include <velto/model/model_fields.h>
 #include <velto/model/model_value_validation.h>
+#include <velto/model/value_rule_table.h>
 
 #include <gtest/gtest.h>
 
@@ -166,257 +168,34 @@ QString numberSlotName(const NetworkHydraulic& base, int slot) {
   return QStringLiteral("slot %1").arg(slot);
 }
 
-enum class Refuses { Store, Run };
-
-struct ListedDifference {
-  Refuses refuses;
-  QList<Probe> probes;
-  QStringList fields;
-  const char* reason;
-};
-
-// Why the two may judge a number differently.
-const char* const kRangeLeftToTheToolkit =
-    "the run needs only a finite number here and leaves the range to the toolkit; the store keeps "
-    "the physical range and the record's own order (tank levels, minimum and required pressure)";
-const char* const kValueOfAnUnusedMode =
-    "the run reads only the value its input mode, formula or type uses (direct elevation, the "
-    "tank's geometry kind, the network's headloss formula, global pump efficiency and price, the "
-    "valve type's setting, a measured length); the store checks every value of the record";
-const char* const kRunDividesByIt =
-    "the solver divides by it, so the run refuses 0; the store keeps 0 for a record that is drawn "
-    "but not yet sized, or whose mode does not use the value (a valve's diameter may be 0)";
-const char* const kAltitudeUnread = "the run never reads an altitude; the store keeps it finite";
-const char* const kDemandPointPlacedByItsPipe =
-    "a demand point attached to a pipe is placed by its pipe position; its own coordinate is "
-    "never given to the run";
-const char* const kMaterialJudgedThroughItsPipes =
-    "the run judges a material's roughness only once it is copied into a pipe that takes its "
-    "roughness from the material; the store judges the material itself";
-const char* const kToleranceZeroMeansEngineDefault =
-    "the run passes a zero default tolerance to the multi-species engine; the store asks for a "
-    "positive default because a species tolerance of 0 stands for it";
-const char* const kPecletFromOne =
-    "the multi-species engine needs a Peclet-number threshold of at least 1; the store keeps any "
-    "threshold that is not negative";
-
-const QList<ListedDifference> kListedDifferences = {
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeHuge, kProbeHalf},
-     {"network.options_hydraulic.minimum_pressure_head_m"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeMinusOne},
-     {"network.options_hydraulic.required_pressure_head_m"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne},
-     {"network.options_hydraulic.pressure_exponent"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne},
-     {"network.options_hydraulic.accuracy"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store, {kProbeMinusOne}, {"network.options_hydraulic.damping_limit"}, kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeMinusOne},
-     {"network.options_hydraulic.maximum_head_error_m"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeMinusOne},
-     {"network.options_hydraulic.maximum_flow_change_m3_per_h"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeMinusOne},
-     {"network.options_hydraulic.demand_multiplier"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne},
-     {"network.options_hydraulic.specific_gravity"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne},
-     {"network.options_hydraulic.relative_viscosity"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeHuge},
-     {"network.options_energy.global_pump_efficiency_percent"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeMinusOne},
-     {"network.options_energy.global_energy_price_per_kw_h"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeMinusOne},
-     {"network.options_energy.demand_charge_per_kw"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Run,
-     {kProbeZero, kProbeHalf},
-     {"network.multi_species.options.peclet_number_threshold"},
-     kPecletFromOne},
-    {Refuses::Store,
-     {kProbeZero},
-     {"network.multi_species.options.default_absolute_tolerance"},
-     kToleranceZeroMeansEngineDefault},
-    {Refuses::Store,
-     {kProbeZero},
-     {"network.multi_species.options.default_relative_tolerance"},
-     kToleranceZeroMeansEngineDefault},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeNaN, kProbeInfinity},
-     {"pipe_material.roughness_by_age.roughness_hazen_williams"},
-     kMaterialJudgedThroughItsPipes},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
-     {"pipe_material.roughness_by_age.roughness_darcy_weisbach_mm"},
-     kMaterialJudgedThroughItsPipes},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeNaN, kProbeInfinity},
-     {"pipe_material.roughness_by_age.roughness_chezy_manning"},
-     kMaterialJudgedThroughItsPipes},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeHuge},
-     {"curve_tank_volume.points.water_level_m"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeHuge},
-     {"curve_tank_volume.points.volume_m3"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeHuge},
-     {"curve_pump_head.points.flow_m3_per_h"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store, {kProbeMinusOne}, {"curve_pump_head.points.head_gain_m"}, kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeHuge, kProbeHalf},
-     {"curve_pump_efficiency.points.flow_m3_per_h"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeHuge},
-     {"curve_pump_efficiency.points.efficiency_percent"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeHuge},
-     {"curve_valve_headloss.points.flow_m3_per_h"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store, {kProbeMinusOne}, {"curve_valve_headloss.points.head_loss_m"}, kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeHuge},
-     {"curve_valve_characteristic.points.position_percent"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeHuge},
-     {"curve_valve_characteristic.points.relative_flow_percent"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store, {kProbeMinusOne, kProbeHuge}, {"curve_generic.points.x"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"reservoir.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
-    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"reservoir.terrain_elevation_m"}, kValueOfAnUnusedMode},
-    {Refuses::Store,
-     {kProbeNaN, kProbeInfinity},
-     {"reservoir.hydraulic_head_offset_m"},
-     kValueOfAnUnusedMode},
-    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"junction.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
-    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"junction.terrain_elevation_m"}, kValueOfAnUnusedMode},
-    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"junction.elevation_offset_m"}, kValueOfAnUnusedMode},
-    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"tank.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
-    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"tank.terrain_elevation_m"}, kValueOfAnUnusedMode},
-    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"tank.bottom_offset_m"}, kValueOfAnUnusedMode},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeHuge, kProbeHalf},
-     {"tank.water_level_initial_m"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Store, {kProbeMinusOne, kProbeHuge}, {"tank.water_level_minimum_m"}, kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeHalf},
-     {"tank.water_level_maximum_m"},
-     kRangeLeftToTheToolkit},
-    {Refuses::Run, {kProbeZero}, {"tank.diameter_m"}, kRunDividesByIt},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
-     {"tank.cross_section_area_m2"},
-     kValueOfAnUnusedMode},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
-     {"tank.volume_at_maximum_level_m3"},
-     kValueOfAnUnusedMode},
-    {Refuses::Store,
-     {kProbeNaN, kProbeInfinity, kProbeHuge},
-     {"demand_point.coordinate_wgs84.longitude_deg"},
-     kDemandPointPlacedByItsPipe},
-    {Refuses::Store,
-     {kProbeNaN, kProbeInfinity, kProbeHuge},
-     {"demand_point.coordinate_wgs84.latitude_deg"},
-     kDemandPointPlacedByItsPipe},
-    {Refuses::Store,
-     {kProbeNaN, kProbeInfinity},
-     {"demand_point.coordinate_wgs84.altitude_m"},
-     kAltitudeUnread},
-    {Refuses::Store,
-     {kProbeNaN, kProbeInfinity},
-     {"pipe.vertices.coordinate_wgs84.altitude_m"},
-     kAltitudeUnread},
-    {Refuses::Run, {kProbeZero}, {"pipe.length_calculated_m"}, kRunDividesByIt},
-    {Refuses::Store, {kProbeZero, kProbeMinusOne}, {"pipe.roughness_hazen_williams"}, kRangeLeftToTheToolkit},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
-     {"pipe.roughness_darcy_weisbach_mm"},
-     kValueOfAnUnusedMode},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeNaN, kProbeInfinity},
-     {"pipe.roughness_chezy_manning"},
-     kValueOfAnUnusedMode},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
-     {"pipe.length_calculated_m"},
-     kValueOfAnUnusedMode},
-    {Refuses::Run, {kProbeZero}, {"pump.constant_power_kw"}, kRunDividesByIt},
-    {Refuses::Store,
-     {kProbeZero, kProbeMinusOne, kProbeNaN, kProbeInfinity, kProbeHuge},
-     {"pump.constant_efficiency_percent"},
-     kValueOfAnUnusedMode},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
-     {"pump.energy_price_per_kw_h"},
-     kValueOfAnUnusedMode},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
-     {"valve.setting_flow_m3_per_h"},
-     kValueOfAnUnusedMode},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeNaN, kProbeInfinity},
-     {"valve.setting_loss_coefficient"},
-     kValueOfAnUnusedMode},
-    {Refuses::Store,
-     {kProbeMinusOne, kProbeNaN, kProbeInfinity, kProbeHuge},
-     {"valve.setting_position_percent"},
-     kValueOfAnUnusedMode},
-    {Refuses::Run, {kProbeZero}, {"valve.diameter_mm"}, kRunDividesByIt},
-    {Refuses::Store, {kProbeMinusOne}, {"control_simple.trigger_water_level_m"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kProbeMinusOne}, {"control_rule.premises.water_level_m"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kProbeNaN, kProbeInfinity}, {"map_label.coordinate_wgs84.altitude_m"}, kAltitudeUnread},
-    {Refuses::Store,
-     {kProbeNaN, kProbeInfinity},
-     {"network.map_backdrop.lower_left_wgs84.altitude_m"},
-     kAltitudeUnread},
-    {Refuses::Store,
-     {kProbeNaN, kProbeInfinity},
-     {"network.map_backdrop.upper_right_wgs84.altitude_m"},
-     kAltitudeUnread},
-    {Refuses::Store, {kProbeHuge}, {"network.map_backdrop.offset_longitude_deg"}, kRangeLeftToTheToolkit},
-    {Refuses::Store, {kProbeHuge}, {"network.map_backdrop.offset_latitude_deg"}, kRangeLeftToTheToolkit},
-};
-
-const ListedDifference* listedDifferenceFor(Refuses refuses, Probe probe, const QString& slot) {
-  for (const ListedDifference& difference : kListedDifferences) {
-    if (difference.refuses == refuses && difference.probes.contains(probe) &&
-        difference.fields.contains(slot)) {
-      return &difference;
-    }
-  }
-  return nullptr;
+// What the value rule table says of one number: whether its row explains that only the store, or
+// only the run, refuses the probe. The store alone may refuse what its rule refuses, or anything
+// when it orders the record, while the run's rule takes it or is not applied to every record; the
+// run alone may refuse what its rule refuses and the store's takes.
+bool rowExplainsStoreRefusal(const FieldValueRules& row, double probe) {
+  return row.reason != nullptr && (!row.store.passes(probe) || row.storeOrdersRecord) &&
+         (row.runReads != RunReads::Always || row.run.passes(probe));
 }
 
-TEST(ValueRuleAgreement, TheStoreAndTheRunJudgeEveryNumberAlikeOrForAListedReason) {
+bool rowExplainsRunRefusal(const FieldValueRules& row, double probe) {
+  return row.reason != nullptr && row.runReads != RunReads::Never && !row.run.passes(probe) &&
+         row.store.passes(probe);
+}
+
+// Where the run applies its rule to every record or to none, the two rules alone say which
+// probes differ.
+bool rowPredictsDifference(const FieldValueRules& row, double probe) {
+  if (row.reason == nullptr || row.runReads == RunReads::WhenUsed) {
+    return false;
+  }
+  return row.store.passes(probe) != row.run.passes(probe);
+}
+
+QString observation(const FieldValueRules& row, int probe) {
+  return QLatin1String(row.field) + QLatin1Char('=') + QLatin1String(kProbeNames[probe]);
+}
+
+TEST(ValueRuleAgreement, TheStoreAndTheRunJudgeEveryNumberAlikeOrAsTheValueRuleTableSays) {
   const NetworkHydraulic base = networkBothAccept();
   ASSERT_TRUE(validateHydraulicValues(base).issues.isEmpty())
       << validateHydraulicValues(base).summary().toStdString();
@@ -428,10 +207,12 @@ TEST(ValueRuleAgreement, TheStoreAndTheRunJudgeEveryNumberAlikeOrForAListedReaso
   walkNumbers(counted, [&](auto&) { ++numbers; });
   ASSERT_GT(numbers, 100);
 
-  QStringList unlisted;
-  QSet<const ListedDifference*> used;
+  QStringList unexplained;
+  QSet<const FieldValueRules*> differing;
+  QSet<QString> observed;
   for (int slot = 0; slot < numbers; ++slot) {
     const QString name = numberSlotName(base, slot);
+    const FieldValueRules* row = valueRulesOf(name.toLatin1().constData());
     for (int probe = 0; probe < kProbeKinds; ++probe) {
       const NetworkHydraulic network = withNumberSetTo(base, slot, kProbeValues[probe]);
       const bool store = storeRefusesValues(network);
@@ -440,22 +221,33 @@ TEST(ValueRuleAgreement, TheStoreAndTheRunJudgeEveryNumberAlikeOrForAListedReaso
       if (store == run) {
         continue;
       }
-      const Refuses refuses = store ? Refuses::Store : Refuses::Run;
-      if (const ListedDifference* listed = listedDifferenceFor(refuses, static_cast<Probe>(probe), name)) {
-        used.insert(listed);
+      const double value = kProbeValues[probe];
+      if (row != nullptr &&
+          (store ? rowExplainsStoreRefusal(*row, value) : rowExplainsRunRefusal(*row, value))) {
+        differing.insert(row);
+        observed.insert(observation(*row, probe));
         continue;
       }
-      unlisted.append(QStringLiteral("%1 = %2: refused only by the %3%4")
-                          .arg(name, QLatin1String(kProbeNames[probe]),
-                               store ? QStringLiteral("store (") +
-                                           validateHydraulicValues(network).summary() + QLatin1Char(')')
-                                     : QStringLiteral("run (") + runFailureLines(failures) + QLatin1Char(')'),
-                               QString()));
+      unexplained.append(
+          QStringLiteral("%1 = %2: refused only by the %3")
+              .arg(name, QLatin1String(kProbeNames[probe]),
+                   store ? QStringLiteral("store (") + validateHydraulicValues(network).summary() +
+                               QLatin1Char(')')
+                         : QStringLiteral("run (") + runFailureLines(failures) + QLatin1Char(')')));
     }
   }
-  EXPECT_TRUE(unlisted.isEmpty()) << unlisted.join(QLatin1Char('\n')).toStdString();
-  for (const ListedDifference& difference : kListedDifferences) {
-    EXPECT_TRUE(used.contains(&difference)) << "no longer differs: " << difference.reason;
+  EXPECT_TRUE(unexplained.isEmpty()) << unexplained.join(QLatin1Char('\n')).toStdString();
+  for (const FieldValueRules* row : valueRuleTable()) {
+    if (row->reason == nullptr) {
+      continue;
+    }
+    EXPECT_TRUE(differing.contains(row)) << row->field << " no longer differs: " << row->reason;
+    for (int probe = 0; probe < kProbeKinds; ++probe) {
+      if (rowPredictsDifference(*row, kProbeValues[probe])) {
+        EXPECT_TRUE(observed.contains(observation(*row, probe)))
+            << row->field << " = " << kProbeNames[probe] << ": the table says the two differ here";
+      }
+    }
   }
 }
 
