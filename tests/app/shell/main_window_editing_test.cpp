@@ -48,6 +48,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -963,6 +964,71 @@ TEST_F(MainWindowNet1DraftTest, ARuleSavedOnTheControlsPageIsRunAndUndoneFromThe
   showPage(controls);
   EXPECT_EQ(controls->findChild<QListWidget*>()->count(), 0);
   EXPECT_NEAR(runAndReadFlowOf110(*this), freeFlow, 1e-6 * freeFlow);
+  EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
+}
+
+// A roughness source the pipe cannot take (material and age, while it has no material), picked in
+// its inspector: the network and the draft keep the pipe as it was, the inspector shows the
+// refusal's reason until an edit goes through, and the choice shows the pipe's source again.
+TEST_F(MainWindowNet1DraftTest, AValueThePipeRefusesIsNotSavedAndTheInspectorSaysWhy) {
+  auto* pipesPage = window->findChild<PipesWidget*>();
+  ASSERT_NE(pipesPage, nullptr);
+  showPage(pipesPage);
+  QTableView* table = pipesPage->tableView();
+  ASSERT_TRUE(waitFor([&] { return table->model()->rowCount() > 0; }));
+  const int column = table->horizontalHeader()->logicalIndexAt(table->viewport()->width() / 2);
+  const QRect cell = table->visualRect(table->model()->index(0, column));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+  const auto inspector = [&] { return window->inspectorPanel()->currentInspector(); };
+  ASSERT_TRUE(waitFor(
+      [&] { return inspector() != nullptr && inspector()->boundKind() == InfrastructureEntity::Pipe; }));
+  const QUuid pipe = inspector()->boundUuid();
+  ASSERT_TRUE(model().pipe(pipe)->material_uuid.isNull());
+  const model::NetworkHydraulic before = model().networkHydraulic();
+  const double diameterBefore = model().pipe(pipe)->diameter_mm;
+  showMapPage();
+
+  auto* source = inspector()->findChild<QComboBox*>(QStringLiteral("entityInspectorPipeRoughnessMode"));
+  auto* refusal = inspector()->findChild<QLabel*>(QStringLiteral("entityInspectorEditRefusal"));
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(refusal, nullptr);
+  // A click on the tab of the inspector's page that holds the editor.
+  const auto showTabOf = [&](QWidget* editor) {
+    auto* tabs = inspector()->findChild<QTabWidget*>();
+    int page = 0;
+    while (page < tabs->count() && !tabs->widget(page)->isAncestorOf(editor)) {
+      ++page;
+    }
+    ASSERT_LT(page, tabs->count());
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(page).center());
+  };
+  showTabOf(source);
+  ASSERT_TRUE(source->isVisible());
+  EXPECT_FALSE(refusal->isVisible());
+  source->setFocus();
+  QTest::keyClick(source, Qt::Key_Down);
+
+  EXPECT_TRUE(refusal->isVisible());
+  EXPECT_EQ(refusal->text(),
+            QStringLiteral("Not changed: The entity's other values do not allow this value"));
+  EXPECT_EQ(model().pipe(pipe)->roughness_mode, model::HydraulicPipeRoughnessMode::Explicit);
+  EXPECT_EQ(source->currentData().toInt(), int(model::HydraulicPipeRoughnessMode::Explicit));
+  EXPECT_EQ(Codec::encode(before), Codec::encode(model().networkHydraulic()));
+  EXPECT_EQ(draftSession()->pendingCount(), 0);
+  EXPECT_TRUE(journal().isEmpty());
+
+  // The pipe's diameter typed next is taken, and the reason goes.
+  auto* diameter = inspector()->findChild<UnitNumericSpinBox*>(QStringLiteral("entityInspectorPipeDiameter"));
+  ASSERT_NE(diameter, nullptr);
+  showTabOf(diameter);
+  diameter->setFocus();
+  QTest::keyClick(diameter, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(diameter, QStringLiteral("321"));
+  QTest::keyClick(diameter, Qt::Key_Return);
+  EXPECT_NE(model().pipe(pipe)->diameter_mm, diameterBefore);
+  EXPECT_FALSE(refusal->isVisible());
+  waitUntil([&] { return draftSession()->pendingCount() == 0 || window->draftBlocked(); });
+  EXPECT_EQ(journal(), QStringList{QStringLiteral("hydraulic.pipe.diameter")});
   EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
 }
 

@@ -195,12 +195,13 @@ void EntityInspectorDemandPoint::addGroupDetails() {
   grid->addWidget(topCaption(QT_TRANSLATE_NOOP("LiveUiText", "Comment"), box), 2, 0);
   grid->addWidget(commentEdit, 2, 1);
   connect(descriptionEdit, &QPlainTextEdit::textChanged, this, [this] {
-    hydraulicData()->setDemandPointDescription(demandPointUuid, descriptionEdit->toPlainText());
+    editField(demandPointUuid, hydraulic_fields::demandPointDescription, descriptionEdit->toPlainText());
   });
   connect(tagsEdit, &QLineEdit::editingFinished, this,
-          [this] { hydraulicData()->setDemandPointTags(demandPointUuid, editedTags()); });
-  connect(commentEdit, &QPlainTextEdit::textChanged, this,
-          [this] { hydraulicData()->setDemandPointComment(demandPointUuid, commentEdit->toPlainText()); });
+          [this] { editField(demandPointUuid, hydraulic_fields::demandPointTags, editedTags()); });
+  connect(commentEdit, &QPlainTextEdit::textChanged, this, [this] {
+    editField(demandPointUuid, hydraulic_fields::demandPointComment, commentEdit->toPlainText());
+  });
   layoutConfiguration()->addWidget(box);
 }
 

@@ -158,11 +158,11 @@ bool EntityInspectorPipe::setRoughness(HydraulicHeadlossFormula formula, double 
   }
   switch (formula) {
     case HydraulicHeadlossFormula::HazenWilliams:
-      return hydraulicData()->setPipeRoughnessHw(pipeUuid, value);
+      return editField(pipeUuid, hydraulic_fields::pipeRoughnessHw, value);
     case HydraulicHeadlossFormula::DarcyWeisbach:
-      return hydraulicData()->setPipeRoughnessDwMm(pipeUuid, value);
+      return editField(pipeUuid, hydraulic_fields::pipeRoughnessDwMm, value);
     case HydraulicHeadlossFormula::ChezyManning:
-      return hydraulicData()->setPipeRoughnessCm(pipeUuid, value);
+      return editField(pipeUuid, hydraulic_fields::pipeRoughnessCm, value);
   }
   return false;
 }
@@ -180,15 +180,16 @@ void EntityInspectorPipe::addGroupGeometry() {
   EntityInspectorText::addChoice(initialStatusCombo, QT_TRANSLATE_NOOP("LiveUiText", "Check Valve"), 2);
   connect(initialStatusCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (hydraulicData()) {
-      hydraulicData()->setPipeInitialStatus(
-          pipeUuid, model::HydraulicLinkPipeInitialStatus(initialStatusCombo->currentData().toInt()));
+      editField(pipeUuid, hydraulic_fields::pipeInitialStatus,
+                model::HydraulicLinkPipeInitialStatus(initialStatusCombo->currentData().toInt()));
     }
   });
   diameterSpinBox = describedNumberEditor<HydraulicLinkPipe>(
       entity_fields::kPipeDiameter, [this] { return currentPipe(); },
       // A diameter that is not a number would poison every later run.
       [this](double value) {
-        return std::isfinite(value) && currentPipe() && hydraulicData()->setPipeDiameterMm(pipeUuid, value);
+        return std::isfinite(value) && currentPipe() &&
+               editField(pipeUuid, hydraulic_fields::pipeDiameterMm, value);
       },
       1.0, 5000.0, 10.0, 1, box);
   diameterSpinBox->setObjectName(QStringLiteral("entityInspectorPipeDiameter"));
@@ -209,7 +210,8 @@ void EntityInspectorPipe::addGroupGeometry() {
       entity_fields::kPipeEffectiveLength, [this] { return currentPipe(); },
       [this](double value) {
         const auto pipe = currentPipe();
-        return pipe && pipe->length_measured_m && hydraulicData()->setPipeMeasuredLengthM(pipeUuid, value);
+        return pipe && pipe->length_measured_m &&
+               editField(pipeUuid, hydraulic_fields::pipeMeasuredLengthM, value);
       },
       0.0, 1e9, 1.0, 2, box);
   measuredLengthSpinBox->setObjectName(QStringLiteral("entityInspectorPipeMeasuredLength"));
@@ -220,12 +222,12 @@ void EntityInspectorPipe::addGroupGeometry() {
       return;
     }
     if (!on) {
-      hydraulicData()->setPipeMeasuredLengthM(pipeUuid, std::nullopt);
+      editField(pipeUuid, hydraulic_fields::pipeMeasuredLengthM, std::nullopt);
       return;
     }
     if (const auto pipe = currentPipe()) {
-      hydraulicData()->setPipeMeasuredLengthM(
-          pipeUuid, pipe->length_measured_m ? *pipe->length_measured_m : pipe->length_calculated_m);
+      editField(pipeUuid, hydraulic_fields::pipeMeasuredLengthM,
+                pipe->length_measured_m ? *pipe->length_measured_m : pipe->length_calculated_m);
     }
   });
   grid->addWidget(pipeCaption(QT_TRANSLATE_NOOP("LiveUiText", "Initial Status"), box), 0, 0);
@@ -252,7 +254,7 @@ void EntityInspectorPipe::addGroupRoughness() {
               QT_TRANSLATE_NOOP("LiveUiText", "Pipe materials are defined by the network material library."));
   connect(materialCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index >= 0 && hydraulicData()) {
-      hydraulicData()->setPipeMaterialUuid(pipeUuid, materialCombo->currentData().toUuid());
+      editField(pipeUuid, hydraulic_fields::pipeMaterialUuid, materialCombo->currentData().toUuid());
     }
   });
   roughnessModeCombo = new QComboBox(box);
@@ -268,8 +270,8 @@ void EntityInspectorPipe::addGroupRoughness() {
     if (index < 0 || !hydraulicData()) {
       return;
     }
-    if (!hydraulicData()->setPipeRoughnessMode(
-            pipeUuid, HydraulicPipeRoughnessMode(roughnessModeCombo->currentData().toInt()))) {
+    if (!editField(pipeUuid, hydraulic_fields::pipeRoughnessMode,
+                   HydraulicPipeRoughnessMode(roughnessModeCombo->currentData().toInt()))) {
       refreshPipe();
     }
   });
@@ -298,7 +300,9 @@ void EntityInspectorPipe::addGroupRoughness() {
         const auto pipe = currentPipe();
         return pipe ? std::optional(pipe->minor_loss_coefficient) : std::nullopt;
       },
-      [this](double value) { return currentPipe() && hydraulicData()->setPipeMinorLoss(pipeUuid, value); },
+      [this](double value) {
+        return currentPipe() && editField(pipeUuid, hydraulic_fields::pipeMinorLoss, value);
+      },
       "minor_loss_coefficient", "1", 0.0, 1000.0, 0.1, 3, box, pipeNoSuffix);
   minorLossSpinBox->setObjectName(QStringLiteral("entityInspectorPipeMinorLoss"));
   pipeToolTip(minorLossSpinBox,
@@ -333,7 +337,7 @@ void EntityInspectorPipe::addGroupQuality() {
       [this](double value) {
         const auto pipe = currentPipe();
         return pipe && pipe->override_bulk_reaction && std::isfinite(pipe->bulk_reaction.order) &&
-               hydraulicData()->setPipeBulkReactionCoefficient(pipeUuid, value);
+               editField(pipeUuid, hydraulic_fields::pipeBulkReactionCoefficient, value);
       },
       "first_order_bulk_reaction_coefficient", "/d", -1000000.0, 1000000.0, 0.001, 12, box,
       [this](const QString& unit) { return bulkReactionSuffix(unit); });
@@ -357,7 +361,7 @@ void EntityInspectorPipe::addGroupQuality() {
         [this, order](double value) {
           const auto pipe = currentPipe();
           return pipe && pipe->override_wall_reaction && isReactionOrder(pipe->wall_reaction.order, order) &&
-                 hydraulicData()->setPipeWallReactionCoefficient(pipeUuid, value);
+                 editField(pipeUuid, hydraulic_fields::pipeWallReactionCoefficient, value);
         },
         quantity, unit, -1000000.0, 1000000.0, 0.001, 12, wallStack);
   };
@@ -372,7 +376,7 @@ void EntityInspectorPipe::addGroupQuality() {
       bulkSpinBox->cancelEdit();
     }
     if (hydraulicData()) {
-      hydraulicData()->setPipeOverrideBulkReaction(pipeUuid, on);
+      editField(pipeUuid, hydraulic_fields::pipeOverrideBulkReaction, on);
     }
     updateQualityUi();
   });
@@ -382,7 +386,7 @@ void EntityInspectorPipe::addGroupQuality() {
       wallZeroOrderSpinBox->cancelEdit();
     }
     if (hydraulicData()) {
-      hydraulicData()->setPipeOverrideWallReaction(pipeUuid, on);
+      editField(pipeUuid, hydraulic_fields::pipeOverrideWallReaction, on);
     }
     updateQualityUi();
   });

@@ -138,7 +138,7 @@ void EntityInspectorPump::addGroupPumpInput() {
       [this](double value) {
         const auto pump = currentPump();
         return pump && pump->definition_type == model::HydraulicLinkPumpDefinitionType::ConstantPower &&
-               hydraulicData()->setPumpConstantPowerKw(pumpUuid, value);
+               editField(pumpUuid, hydraulic_fields::pumpConstantPowerKw, value);
       },
       0.0, 1000000.0, 1.0, 3, box);
   powerSpinBox->setObjectName(QStringLiteral("entityInspectorPumpPower"));
@@ -148,7 +148,9 @@ void EntityInspectorPump::addGroupPumpInput() {
         const auto pump = currentPump();
         return pump ? std::optional(pump->initial_speed_ratio) : std::nullopt;
       },
-      [this](double value) { return currentPump() && hydraulicData()->setPumpInitialSpeed(pumpUuid, value); },
+      [this](double value) {
+        return currentPump() && editField(pumpUuid, hydraulic_fields::pumpInitialSpeed, value);
+      },
       "pump_speed_ratio", "1", 0.0, 10.0, 0.05, 2, box, pumpSpeedSuffix);
   initialSpeedSpinBox->setObjectName(QStringLiteral("entityInspectorPumpInitialSpeed"));
   bindSpecialValueText(initialSpeedSpinBox, QT_TRANSLATE_NOOP("LiveUiText", "0.00 × (off)"));
@@ -190,7 +192,7 @@ void EntityInspectorPump::addGroupEnergyCostInput() {
         const auto pump = currentPump();
         return pump &&
                pump->energy_price_input_type == model::HydraulicLinkPumpEnergyPriceInputType::Constant &&
-               hydraulicData()->setPumpEnergyPricePerKwh(pumpUuid, value);
+               editField(pumpUuid, hydraulic_fields::pumpEnergyPricePerKwh, value);
       },
       box);
   energyPriceSpinBox->setObjectName(QStringLiteral("entityInspectorPumpEnergyPrice"));
@@ -217,20 +219,20 @@ void EntityInspectorPump::addGroupEnergy() {
 void EntityInspectorPump::bindPump() {
   connect(definitionTypeCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (hydraulicData()) {
-      hydraulicData()->setPumpDefinitionType(
-          pumpUuid, model::HydraulicLinkPumpDefinitionType(definitionTypeCombo->currentData().toInt()));
+      editField(pumpUuid, hydraulic_fields::pumpDefinitionType,
+                model::HydraulicLinkPumpDefinitionType(definitionTypeCombo->currentData().toInt()));
     }
   });
   connect(initialStatusCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (hydraulicData()) {
-      hydraulicData()->setPumpInitialStatus(
-          pumpUuid, model::HydraulicLinkPumpInitialStatus(initialStatusCombo->currentData().toInt()));
+      editField(pumpUuid, hydraulic_fields::pumpInitialStatus,
+                model::HydraulicLinkPumpInitialStatus(initialStatusCombo->currentData().toInt()));
     }
   });
   connect(speedPatternCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (hydraulicData()) {
-      hydraulicData()->setPumpSpeedPatternUuid(pumpUuid,
-                                               speedPatternCombo->currentData(Qt::UserRole + 1).toUuid());
+      editField(pumpUuid, hydraulic_fields::pumpSpeedPatternUuid,
+                speedPatternCombo->currentData(Qt::UserRole + 1).toUuid());
     }
   });
   connect(addControlButton, &QPushButton::clicked, this, &EntityInspectorPump::addPumpControl);

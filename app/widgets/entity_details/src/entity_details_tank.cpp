@@ -303,13 +303,13 @@ void EntityInspectorTank::addGroupGeometry() {
   connect(geometryGroup, &GroupBoxCollapsible::signalExpanded, this, &EntityInspectorTank::onGroupExpand);
   auto* grid = new QGridLayout(geometryGroup);
   const auto current = [this] { return currentTank(); };
-  using LevelSetter = bool (HydraulicData::*)(const QUuid&, double);
+  using LevelSetter = const model::HydraulicEditField<double>*;
   using Described = entity_fields::NumberField<HydraulicNodeTank>;
   const auto level = [&](const Described& field, LevelSetter setter, const char* name) {
     auto* box = describedNumberEditor<HydraulicNodeTank>(
         field, current,
-        [this, setter](double value) { return currentTank() && (data_->*setter)(tankUuid, value); }, -kRange,
-        kRange, 0.1, 3, geometryGroup);
+        [this, setter](double value) { return currentTank() && editField(tankUuid, *setter, value); },
+        -kRange, kRange, 0.1, 3, geometryGroup);
     box->setObjectName(QString::fromLatin1(name));
     box->setAlignment(Qt::AlignRight);
     return box;
@@ -323,18 +323,18 @@ void EntityInspectorTank::addGroupGeometry() {
         [this, setter, storing](double value) {
           const auto tank = currentTank();
           return tank && storing.contains(int(tank->geometry_input_type)) &&
-                 (data_->*setter)(tankUuid, value);
+                 editField(tankUuid, *setter, value);
         },
         -kRange, kRange, step, 3, geometryGroup);
     box->setObjectName(QString::fromLatin1(name));
     box->setAlignment(Qt::AlignRight);
     return box;
   };
-  initialLevelSpinBox = level(entity_fields::kTankInitialLevel, &HydraulicData::setTankWaterLevelInitialM,
+  initialLevelSpinBox = level(entity_fields::kTankInitialLevel, &hydraulic_fields::tankWaterLevelInitialM,
                               "entityInspectorTankInitialLevel");
-  minimumLevelSpinBox = level(entity_fields::kTankMinimumLevel, &HydraulicData::setTankWaterLevelMinimumM,
+  minimumLevelSpinBox = level(entity_fields::kTankMinimumLevel, &hydraulic_fields::tankWaterLevelMinimumM,
                               "entityInspectorTankMinimumLevel");
-  maximumLevelSpinBox = level(entity_fields::kTankMaximumLevel, &HydraulicData::setTankWaterLevelMaximumM,
+  maximumLevelSpinBox = level(entity_fields::kTankMaximumLevel, &hydraulic_fields::tankWaterLevelMaximumM,
                               "entityInspectorTankMaximumLevel");
   overflowCheckBox = velto::app::LiveUiText::caption<QCheckBox>(
       QT_TRANSLATE_NOOP("LiveUiText", "Overflow Allowed"), geometryGroup);
@@ -347,21 +347,21 @@ void EntityInspectorTank::addGroupGeometry() {
   EntityInspectorText::addChoice(geometryTypeCombo, QT_TRANSLATE_NOOP("LiveUiText", "Volume Curve"), 3);
   diameterLabel = new QLabel(geometryGroup);
   EntityInspectorText::setCaption(diameterLabel, entity_fields::kTankDiameter.inspectorCaption);
-  diameterSpinBox = geometry(entity_fields::kTankDiameter, &HydraulicData::setTankDiameterM, {0}, 0.1,
+  diameterSpinBox = geometry(entity_fields::kTankDiameter, &hydraulic_fields::tankDiameterM, {0}, 0.1,
                              "entityInspectorTankDiameter");
   areaLabel = new QLabel(geometryGroup);
   areaLabel->setWordWrap(true);
   EntityInspectorText::setCaption(areaLabel, entity_fields::kTankArea.inspectorCaption);
-  areaSpinBox = geometry(entity_fields::kTankArea, &HydraulicData::setTankCrossSectionAreaM2, {1}, 1.0,
+  areaSpinBox = geometry(entity_fields::kTankArea, &hydraulic_fields::tankCrossSectionAreaM2, {1}, 1.0,
                          "entityInspectorTankArea");
   minimumVolumeLabel = describedCaption(entity_fields::kTankMinimumVolume, geometryGroup);
   minimumVolumeLabel->setWordWrap(true);
-  minimumVolumeSpinBox = geometry(entity_fields::kTankMinimumVolume, &HydraulicData::setTankMinimumVolumeM3,
+  minimumVolumeSpinBox = geometry(entity_fields::kTankMinimumVolume, &hydraulic_fields::tankMinimumVolumeM3,
                                   {0, 1, 2}, 1.0, "entityInspectorTankMinimumVolume");
   maximumVolumeLabel = describedCaption(entity_fields::kTankMaximumVolume, geometryGroup);
   maximumVolumeLabel->setWordWrap(true);
   maximumVolumeSpinBox =
-      geometry(entity_fields::kTankMaximumVolume, &HydraulicData::setTankVolumeAtMaximumLevelM3, {2}, 1.0,
+      geometry(entity_fields::kTankMaximumVolume, &hydraulic_fields::tankVolumeAtMaximumLevelM3, {2}, 1.0,
                "entityInspectorTankMaximumVolume");
   volumeCurveLabel =
       velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Volume Curve"), geometryGroup);
@@ -397,14 +397,14 @@ void EntityInspectorTank::addGroupGeometry() {
 void EntityInspectorTank::bindGeometry() {
   connect(overflowCheckBox, &QCheckBox::toggled, this, [this](bool checked) {
     if (data_) {
-      data_->setTankCanOverflow(tankUuid, checked);
+      editField(tankUuid, hydraulic_fields::tankCanOverflow, checked);
     }
   });
   connect(geometryTypeCombo, &QComboBox::currentIndexChanged, this,
           &EntityInspectorTank::onGeometryTypeChanged);
   connect(volumeCurveCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (data_) {
-      data_->setTankVolumeCurveUuid(tankUuid, volumeCurveCombo->currentData().toUuid());
+      editField(tankUuid, hydraulic_fields::tankVolumeCurveUuid, volumeCurveCombo->currentData().toUuid());
     }
   });
   if (data_) {
@@ -423,7 +423,7 @@ void EntityInspectorTank::onGeometryTypeChanged(int) {
   const HydraulicNodeTankGeometryInputType type = tankGeometryInputType();
   updateGeometryModeUi(type);
   if (data_) {
-    data_->setTankGeometryInputType(tankUuid, type);
+    editField(tankUuid, hydraulic_fields::tankGeometryInputType, type);
   }
 }
 
@@ -625,7 +625,8 @@ void EntityInspectorTank::addGroupQuality() {
       [this](double value) {
         const auto tank = currentTank();
         return tank && tank->mixing_model == model::HydraulicNodeTankMixingModel::TwoCompartment &&
-               value >= 0.0 && value <= 1.0 && data_->setTankQualityMixingFraction(tankUuid, value);
+               value >= 0.0 && value <= 1.0 &&
+               editField(tankUuid, hydraulic_fields::tankQualityMixingFraction, value);
       },
       "mixing_fraction", "1", 0.0, 1.0, 0.05, 4, mixing, [](const QString&) { return QString(); });
   mixingFractionSpinBox->setObjectName(QStringLiteral("entityInspectorTankMixingFraction"));
@@ -657,7 +658,7 @@ void EntityInspectorTank::addGroupQuality() {
       [this](double value) {
         const auto tank = currentTank();
         return tank && tank->override_bulk_reaction && std::isfinite(tank->bulk_reaction.order) &&
-               data_->setTankBulkReactionCoefficient(tankUuid, value);
+               editField(tankUuid, hydraulic_fields::tankBulkReactionCoefficient, value);
       },
       "first_order_bulk_reaction_coefficient", "/d", -kRange, kRange, 0.001, 12, reactions,
       [this](const QString& unit) { return bulkReactionSuffix(unit); });
@@ -677,14 +678,14 @@ void EntityInspectorTank::addGroupQuality() {
 
   connect(mixingModelCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (data_) {
-      data_->setTankQualityMixingModel(
-          tankUuid, model::HydraulicNodeTankMixingModel(mixingModelCombo->currentData().toInt()));
+      editField(tankUuid, hydraulic_fields::tankQualityMixingModel,
+                model::HydraulicNodeTankMixingModel(mixingModelCombo->currentData().toInt()));
     }
     updateQualityUi();
   });
   connect(overrideBulkReactionCheckBox, &QCheckBox::toggled, this, [this](bool checked) {
     if (data_) {
-      data_->setTankOverrideBulkReaction(tankUuid, checked);
+      editField(tankUuid, hydraulic_fields::tankOverrideBulkReaction, checked);
     }
     updateQualityUi();
   });

@@ -107,7 +107,7 @@ void EntityInspectorValve::addGroupValveConfiguration() {
   settingStack = new QStackedWidget(box);
 
   // Each setting editor reads and writes only while the stored type uses its field.
-  using Setter = bool (HydraulicData::*)(const QUuid&, double);
+  using Setter = const model::HydraulicEditField<double>*;
   const auto settingEditor = [this](auto uses, double HydraulicLinkValve::*field, Setter setter,
                                     const char* quantity, const char* unit, double maximum, double step,
                                     int decimals, std::function<QString(const QString&)> suffix) {
@@ -118,24 +118,24 @@ void EntityInspectorValve::addGroupValveConfiguration() {
         },
         [this, uses, setter](double value) {
           const auto valve = currentValve();
-          return valve && uses(valve->type) && (hydraulicData()->*setter)(valveUuid, value);
+          return valve && uses(valve->type) && editField(valveUuid, *setter, value);
         },
         quantity, unit, 0.0, maximum, step, decimals, settingStack, std::move(suffix));
   };
   pressureSettingSpinBox = settingEditor(isPressureType, &HydraulicLinkValve::setting_pressure_head_m,
-                                         &HydraulicData::setValveSettingPressureHeadM, "pressure_head", "m",
+                                         &hydraulic_fields::valveSettingPressureHeadM, "pressure_head", "m",
                                          1000000.0, 1.0, 2, {});
   flowSettingSpinBox =
       settingEditor([](HydraulicLinkValveType type) { return type == HydraulicLinkValveType::FCV; },
-                    &HydraulicLinkValve::setting_flow_m3_per_h, &HydraulicData::setValveSettingFlowM3PerH,
+                    &HydraulicLinkValve::setting_flow_m3_per_h, &hydraulic_fields::valveSettingFlowM3PerH,
                     "volumetric_flow_rate", "m3/h", 1000000.0, 1.0, 3, {});
   lossCoefficientSettingSpinBox = settingEditor(
       [](HydraulicLinkValveType type) { return type == HydraulicLinkValveType::TCV; },
-      &HydraulicLinkValve::setting_loss_coefficient, &HydraulicData::setValveSettingLossCoefficient,
+      &HydraulicLinkValve::setting_loss_coefficient, &hydraulic_fields::valveSettingLossCoefficient,
       "minor_loss_coefficient", "1", 1000000.0, 0.1, 3, valveNoSuffix);
   positionSettingSpinBox = settingEditor(
       [](HydraulicLinkValveType type) { return type == HydraulicLinkValveType::PCV; },
-      &HydraulicLinkValve::setting_position_percent, &HydraulicData::setValveSettingPositionPercent,
+      &HydraulicLinkValve::setting_position_percent, &hydraulic_fields::valveSettingPositionPercent,
       "valve_position", "%", 100.0, 1.0, 2, valvePositionSuffix);
   pressureSettingSpinBox->setObjectName(QStringLiteral("entityInspectorValvePressureSetting"));
   flowSettingSpinBox->setObjectName(QStringLiteral("entityInspectorValveFlowSetting"));
@@ -166,7 +166,7 @@ void EntityInspectorValve::addGroupValveConfiguration() {
   diameterSpinBox = describedNumberEditor<HydraulicLinkValve>(
       entity_fields::kValveDiameter, [this] { return currentValve(); },
       [this](double value) {
-        return currentValve() && hydraulicData()->setValveDiameterMm(valveUuid, value);
+        return currentValve() && editField(valveUuid, hydraulic_fields::valveDiameterMm, value);
       },
       0.0, 1000000.0, 10.0, 2, box);
   diameterSpinBox->setObjectName(QStringLiteral("entityInspectorValveDiameter"));
@@ -175,7 +175,9 @@ void EntityInspectorValve::addGroupValveConfiguration() {
         const auto valve = currentValve();
         return valve ? std::optional(valve->minor_loss_coefficient) : std::nullopt;
       },
-      [this](double value) { return currentValve() && hydraulicData()->setValveMinorLoss(valveUuid, value); },
+      [this](double value) {
+        return currentValve() && editField(valveUuid, hydraulic_fields::valveMinorLoss, value);
+      },
       "minor_loss_coefficient", "1", 0.0, 1000000.0, 0.1, 4, box);
   minorLossSpinBox->setObjectName(QStringLiteral("entityInspectorValveMinorLoss"));
 
@@ -204,8 +206,8 @@ void EntityInspectorValve::addGroupValveConfiguration() {
 
 void EntityInspectorValve::bindValve() {
   connect(valveTypeCombo, &QComboBox::currentIndexChanged, this, [this] {
-    if (hydraulicData() && !hydraulicData()->setValveType(
-                               valveUuid, HydraulicLinkValveType(valveTypeCombo->currentData().toInt()))) {
+    if (hydraulicData() && !editField(valveUuid, hydraulic_fields::valveType,
+                                      HydraulicLinkValveType(valveTypeCombo->currentData().toInt()))) {
       refreshValve();
     }
   });
@@ -216,15 +218,15 @@ void EntityInspectorValve::bindValve() {
     const auto type = HydraulicLinkValveType(valveTypeCombo->currentData().toInt());
     const QUuid curve = settingCurveCombo->currentData(Qt::UserRole + 1).toUuid();
     if (type == HydraulicLinkValveType::GPV) {
-      hydraulicData()->setValveHeadLossCurveUuid(valveUuid, curve);
+      editField(valveUuid, hydraulic_fields::valveHeadLossCurveUuid, curve);
     } else if (type == HydraulicLinkValveType::PCV) {
-      hydraulicData()->setValveCharacteristicCurveUuid(valveUuid, curve);
+      editField(valveUuid, hydraulic_fields::valveCharacteristicCurveUuid, curve);
     }
   });
   connect(initialStatusCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (hydraulicData()) {
-      hydraulicData()->setValveInitialStatus(
-          valveUuid, model::HydraulicLinkValveInitialStatus(initialStatusCombo->currentData().toInt()));
+      editField(valveUuid, hydraulic_fields::valveInitialStatus,
+                model::HydraulicLinkValveInitialStatus(initialStatusCombo->currentData().toInt()));
     }
   });
   if (hydraulicData()) {

@@ -120,8 +120,26 @@ EntityInspectorWidget::EntityInspectorWidget(HydraulicData* data, QWidget* paren
     refreshSourceTraceInputs();
   });
   connect(tabWidget, &QTabWidget::currentChanged, this, &EntityInspectorWidget::signalCurrentTabChanged);
+  editRefusal = new QLabel(this);
+  editRefusal->setObjectName(QStringLiteral("entityInspectorEditRefusal"));
+  editRefusal->setWordWrap(true);
+  editRefusal->setStyleSheet(QStringLiteral("color: #b00020;"));
+  editRefusal->hide();
+  velto::app::LiveUiText::bind(editRefusal, [this] { refreshEditRefusal(); });
   mainLayout->addWidget(titleLabel);
+  mainLayout->addWidget(editRefusal);
   mainLayout->addWidget(tabWidget);
+}
+
+bool EntityInspectorWidget::showEditOutcome(const HydraulicFieldEditResult& result) {
+  editRefusalReason = result.accepted ? QString() : result.reason;
+  refreshEditRefusal();
+  editRefusal->setVisible(!result.accepted);
+  return result.accepted;
+}
+
+void EntityInspectorWidget::refreshEditRefusal() {
+  editRefusal->setText(QCoreApplication::translate("LiveUiText", "Not changed: %1").arg(editRefusalReason));
 }
 
 EntityInspectorWidget::~EntityInspectorWidget() {
@@ -335,11 +353,15 @@ void EntityInspectorWidget::bindHydraulicNode(InfrastructureEntity kind, const Q
   HydraulicData* data = hydraulicData_;
   if (data) {
     connectGeneralEditors(
-        [data, uuid](const QString& text) { data->setNodeId(uuid, text); },
-        [data, uuid](model::EntityModelRole role) { data->setNodeModelRole(uuid, role); },
-        [data, uuid](const std::optional<QDate>& date) { data->setNodeDateAdded(uuid, date); },
-        [data, uuid](const std::optional<QDate>& date) { data->setNodeDateInstalled(uuid, date); },
-        [data, uuid](bool on) { data->setNodeEnabled(uuid, on); });
+        [this, uuid](const QString& text) { editField(uuid, hydraulic_fields::nodeId, text); },
+        [this, uuid](model::EntityModelRole role) { editField(uuid, hydraulic_fields::nodeModelRole, role); },
+        [this, uuid](const std::optional<QDate>& date) {
+          editField(uuid, hydraulic_fields::nodeDateAdded, date);
+        },
+        [this, uuid](const std::optional<QDate>& date) {
+          editField(uuid, hydraulic_fields::nodeDateInstalled, date);
+        },
+        [this, uuid](bool on) { editField(uuid, hydraulic_fields::nodeEnabled, on); });
     connect(data, &HydraulicData::signalNodeChanged, this,
             [this](InfrastructureEntity changed, const QUuid& node) {
               if (changed == entityKind && node == entityUuid) {
@@ -363,11 +385,15 @@ void EntityInspectorWidget::bindHydraulicLink(InfrastructureEntity kind, const Q
   HydraulicData* data = hydraulicData_;
   if (data) {
     connectGeneralEditors(
-        [data, uuid](const QString& text) { data->setLinkId(uuid, text); },
-        [data, uuid](model::EntityModelRole role) { data->setLinkModelRole(uuid, role); },
-        [data, uuid](const std::optional<QDate>& date) { data->setLinkDateAdded(uuid, date); },
-        [data, uuid](const std::optional<QDate>& date) { data->setLinkDateInstalled(uuid, date); },
-        [data, uuid](bool on) { data->setLinkEnabled(uuid, on); });
+        [this, uuid](const QString& text) { editField(uuid, hydraulic_fields::linkId, text); },
+        [this, uuid](model::EntityModelRole role) { editField(uuid, hydraulic_fields::linkModelRole, role); },
+        [this, uuid](const std::optional<QDate>& date) {
+          editField(uuid, hydraulic_fields::linkDateAdded, date);
+        },
+        [this, uuid](const std::optional<QDate>& date) {
+          editField(uuid, hydraulic_fields::linkDateInstalled, date);
+        },
+        [this, uuid](bool on) { editField(uuid, hydraulic_fields::linkEnabled, on); });
     connect(data, &HydraulicData::signalLinkChanged, this,
             [this](InfrastructureEntity changed, const QUuid& link) {
               if (changed == entityKind && link == entityUuid) {
@@ -394,11 +420,17 @@ void EntityInspectorWidget::bindDemandPoint(const QUuid& uuid, const QString& ca
   HydraulicData* data = hydraulicData_;
   if (data) {
     connectGeneralEditors(
-        [data, uuid](const QString& text) { data->setDemandPointId(uuid, text); },
-        [data, uuid](model::EntityModelRole role) { data->setDemandPointModelRole(uuid, role); },
-        [data, uuid](const std::optional<QDate>& date) { data->setDemandPointDateAdded(uuid, date); },
-        [data, uuid](const std::optional<QDate>& date) { data->setDemandPointDateInstalled(uuid, date); },
-        [data, uuid](bool on) { data->setDemandPointEnabled(uuid, on); });
+        [this, uuid](const QString& text) { editField(uuid, hydraulic_fields::demandPointId, text); },
+        [this, uuid](model::EntityModelRole role) {
+          editField(uuid, hydraulic_fields::demandPointModelRole, role);
+        },
+        [this, uuid](const std::optional<QDate>& date) {
+          editField(uuid, hydraulic_fields::demandPointDateAdded, date);
+        },
+        [this, uuid](const std::optional<QDate>& date) {
+          editField(uuid, hydraulic_fields::demandPointDateInstalled, date);
+        },
+        [this, uuid](bool on) { editField(uuid, hydraulic_fields::demandPointEnabled, on); });
     connect(data, &HydraulicData::signalDemandPointChanged, this, [this](const QUuid& point) {
       if (point == entityUuid) {
         refreshDemandPoint();

@@ -90,7 +90,9 @@ void EntityInspectorWidget::addGroupDemands(bool withEmitter) {
           const auto junction = hydraulicData_->junction(entityUuid);
           return junction ? std::optional(junction->emitter.coefficient) : std::nullopt;
         },
-        [this, data](double value) { return data && data->setJunctionEmitterCoefficient(entityUuid, value); },
+        [this, data](double value) {
+          return data && editField(entityUuid, hydraulic_fields::junctionEmitterCoefficient, value);
+        },
         exponent, box);
     emitterCoefficientSpinBox->setObjectName(QStringLiteral("entityInspectorEmitterCoefficient"));
     emitterCoefficientSpinBox->setAlignment(Qt::AlignRight);
@@ -111,7 +113,7 @@ void EntityInspectorWidget::addGroupDemands(bool withEmitter) {
     emitterExponentSpinBox = new UnitNumericSpinBox(
         exponent,
         [this, data](double value) {
-          return data && data->setJunctionEmitterPressureExponent(entityUuid, value);
+          return data && editField(entityUuid, hydraulic_fields::junctionEmitterPressureExponent, value);
         },
         "emitter_exponent", "1", 1e-6, 1000000.0, 0.01, 10, box, [](const QString&) { return QString(); });
     emitterExponentSpinBox->setObjectName(QStringLiteral("entityInspectorEmitterExponent"));
@@ -618,19 +620,21 @@ bool EntityInspectorWidget::removeCurrentDemand(int index) {
   }
 }
 
-#define VELTO_DEMAND_SETTER(Name, Type)                                              \
-  bool EntityInspectorWidget::setCurrentDemand##Name(int index, Type value) {        \
-    if (!hydraulicData_) {                                                           \
-      return false;                                                                  \
-    }                                                                                \
-    switch (entityKind) {                                                            \
-      case InfrastructureEntity::Junction:                                           \
-        return hydraulicData_->setJunctionDemand##Name(entityUuid, index, value);    \
-      case InfrastructureEntity::DemandPoint:                                        \
-        return hydraulicData_->setDemandPointDemand##Name(entityUuid, index, value); \
-      default:                                                                       \
-        return false;                                                                \
-    }                                                                                \
+#define VELTO_DEMAND_SETTER(Name, Type)                                            \
+  bool EntityInspectorWidget::setCurrentDemand##Name(int index, Type value) {      \
+    if (!hydraulicData_) {                                                         \
+      return false;                                                                \
+    }                                                                              \
+    switch (entityKind) {                                                          \
+      case InfrastructureEntity::Junction:                                         \
+        return showEditOutcome(hydraulicData_->editDemandField(                    \
+            entityUuid, index, hydraulic_fields::junctionDemand##Name, value));    \
+      case InfrastructureEntity::DemandPoint:                                      \
+        return showEditOutcome(hydraulicData_->editDemandField(                    \
+            entityUuid, index, hydraulic_fields::demandPointDemand##Name, value)); \
+      default:                                                                     \
+        return false;                                                              \
+    }                                                                              \
   }
 VELTO_DEMAND_SETTER(CategoryName, const QString&)
 VELTO_DEMAND_SETTER(BaseDemandM3PerH, double)

@@ -185,11 +185,11 @@ bool EntityInspectorWidget::setElevationInputType(model::HydraulicNodeElevationI
   }
   switch (entityKind) {
     case InfrastructureEntity::Junction:
-      return hydraulicData_->setJunctionElevationInputType(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::junctionElevationInputType, value);
     case InfrastructureEntity::Reservoir:
-      return hydraulicData_->setReservoirHeadInputType(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::reservoirHeadInputType, value);
     case InfrastructureEntity::Tank:
-      return hydraulicData_->setTankElevationInputType(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::tankElevationInputType, value);
     default:
       return false;
   }
@@ -201,11 +201,11 @@ bool EntityInspectorWidget::setElevationValue(double value) {
   }
   switch (entityKind) {
     case InfrastructureEntity::Junction:
-      return hydraulicData_->setJunctionElevationM(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::junctionElevationM, value);
     case InfrastructureEntity::Reservoir:
-      return hydraulicData_->setReservoirHeadM(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::reservoirHeadM, value);
     case InfrastructureEntity::Tank:
-      return hydraulicData_->setTankBottomElevationM(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::tankBottomElevationM, value);
     default:
       return false;
   }
@@ -217,11 +217,11 @@ bool EntityInspectorWidget::setTerrainElevation(double value) {
   }
   switch (entityKind) {
     case InfrastructureEntity::Junction:
-      return hydraulicData_->setJunctionTerrainElevationM(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::junctionTerrainElevationM, value);
     case InfrastructureEntity::Reservoir:
-      return hydraulicData_->setReservoirTerrainElevationM(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::reservoirTerrainElevationM, value);
     case InfrastructureEntity::Tank:
-      return hydraulicData_->setTankTerrainElevationM(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::tankTerrainElevationM, value);
     default:
       return false;
   }
@@ -233,11 +233,11 @@ bool EntityInspectorWidget::setElevationOffset(double value) {
   }
   switch (entityKind) {
     case InfrastructureEntity::Junction:
-      return hydraulicData_->setJunctionElevationOffsetM(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::junctionElevationOffsetM, value);
     case InfrastructureEntity::Reservoir:
-      return hydraulicData_->setReservoirHeadOffsetM(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::reservoirHeadOffsetM, value);
     case InfrastructureEntity::Tank:
-      return hydraulicData_->setTankBottomOffsetM(entityUuid, value);
+      return editField(entityUuid, hydraulic_fields::tankBottomOffsetM, value);
     default:
       return false;
   }
@@ -341,8 +341,8 @@ void EntityInspectorWidget::addGroupElevation() {
       const QUuid uuid = entityUuid;
       const auto mode = model::HydraulicTimePatternMode(headPatternCombo->currentData(Qt::UserRole).toInt());
       const QUuid pattern = headPatternCombo->currentData(Qt::UserRole + 1).toUuid();
-      hydraulicData_->setReservoirHeadPatternMode(uuid, mode);
-      hydraulicData_->setReservoirHeadPatternUuid(uuid, pattern);
+      editField(uuid, hydraulic_fields::reservoirHeadPatternMode, mode);
+      editField(uuid, hydraulic_fields::reservoirHeadPatternUuid, pattern);
     });
     grid->addWidget(velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Head Pattern"),
                                                             elevationGroup),

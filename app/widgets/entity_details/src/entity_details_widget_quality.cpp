@@ -128,13 +128,14 @@ void EntityInspectorWidget::addGroupNodeQualityInputs() {
   initialChemicalConcentrationSpinBox = numberEditor(
       kNodeQualityInitialChemical,
       [this](double value) {
-        return hydraulicData_->setNodeInitialChemicalConcentrationMgPerL(entityUuid, value);
+        return editField(entityUuid, hydraulic_fields::nodeInitialChemicalConcentrationMgPerL, value);
       },
       1e9);
   initialChemicalConcentrationSpinBox->setObjectName(QStringLiteral("entityInspectorInitialConcentration"));
   initialWaterAgeSpinBox = numberEditor(
       kNodeQualityInitialWaterAge,
-      [this](double value) { return hydraulicData_->setNodeInitialWaterAgeH(entityUuid, value); }, 1e9);
+      [this](double value) { return editField(entityUuid, hydraulic_fields::nodeInitialWaterAgeH, value); },
+      1e9);
   initialWaterAgeSpinBox->setObjectName(QStringLiteral("entityInspectorInitialWaterAge"));
   qualitySourceConcentrationSpinBox = numberEditor(
       kNodeQualitySourceConcentration,
@@ -142,7 +143,7 @@ void EntityInspectorWidget::addGroupNodeQualityInputs() {
         const Type type = sourceType();
         return (type == Type::Concentration || type == Type::FlowPacedBooster ||
                 type == Type::SetpointBooster) &&
-               hydraulicData_->setNodeQualitySourceChemicalConcentrationMgPerL(entityUuid, value);
+               editField(entityUuid, hydraulic_fields::nodeQualitySourceChemicalConcentrationMgPerL, value);
       },
       1e9);
   qualitySourceConcentrationSpinBox->setObjectName(QStringLiteral("entityInspectorSourceConcentration"));
@@ -150,7 +151,7 @@ void EntityInspectorWidget::addGroupNodeQualityInputs() {
       kNodeQualitySourceMassFlow,
       [this, sourceType](double value) {
         return sourceType() == Type::MassBooster &&
-               hydraulicData_->setNodeQualitySourceMassFlowMgPerMin(entityUuid, value);
+               editField(entityUuid, hydraulic_fields::nodeQualitySourceMassFlowMgPerMin, value);
       },
       1e12);
   qualitySourceMassFlowSpinBox->setObjectName(QStringLiteral("entityInspectorSourceMassFlow"));
@@ -247,15 +248,15 @@ void EntityInspectorWidget::addGroupNodeQualityInputs() {
     qualitySourceConcentrationSpinBox->cancelEdit();
     qualitySourceMassFlowSpinBox->cancelEdit();
     if (hydraulicData_) {
-      hydraulicData_->setNodeQualitySourceType(
-          entityUuid, model::HydraulicNodeQualitySourceType(qualitySourceTypeCombo->currentData().toInt()));
+      editField(entityUuid, hydraulic_fields::nodeQualitySourceType,
+                model::HydraulicNodeQualitySourceType(qualitySourceTypeCombo->currentData().toInt()));
     }
     updateQualitySourceInputUi();
   });
   connect(qualitySourcePatternCombo, &QComboBox::currentIndexChanged, this, [this] {
     if (hydraulicData_) {
-      hydraulicData_->setNodeQualitySourcePatternUuid(entityUuid,
-                                                      qualitySourcePatternCombo->currentData().toUuid());
+      editField(entityUuid, hydraulic_fields::nodeQualitySourcePatternUuid,
+                qualitySourcePatternCombo->currentData().toUuid());
     }
   });
   connect(sourceTraceOpenButton, &QPushButton::clicked, this, [this] {

@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class QCheckBox;
 class QComboBox;
@@ -123,6 +124,16 @@ public:
   ~EntityInspectorWidget() override;
 
   HydraulicData* hydraulicData() const { return hydraulicData_; }
+  // One field of an entity through the network model's field edit. A refusal shows its reason
+  // under the title until an edit is accepted; false when refused or without a network.
+  template <class Value>
+  bool editField(const QUuid& uuid, const model::HydraulicEditField<Value>& field,
+                 const std::type_identity_t<Value>& value) {
+    return hydraulicData_ != nullptr && showEditOutcome(hydraulicData_->editField(uuid, field, value));
+  }
+  // Shows or clears the reason of an edit's refusal; true when the edit was accepted.
+  bool showEditOutcome(const HydraulicFieldEditResult& result);
+  QLabel* editRefusalLabel() const { return editRefusal; }
   InfrastructureEntity boundKind() const { return entityKind; }
   QUuid boundUuid() const { return entityUuid; }
 
@@ -250,6 +261,7 @@ protected:
   void refreshDemandPoint();
 
 private:
+  void refreshEditRefusal();
   struct Page {
     QScrollArea* scroll = nullptr;
     QWidget* page = nullptr;
@@ -359,6 +371,8 @@ private:
   QTabWidget* tabWidget = nullptr;
   QVBoxLayout* mainLayout = nullptr;
   QLabel* titleLabel = nullptr;
+  QLabel* editRefusal = nullptr;
+  QString editRefusalReason;
   Page pages[5];
 };
 
