@@ -560,14 +560,22 @@ void checkControls(QList<HydraulicSimulationStatus>& failures, const NetworkHydr
 
 void checkPremise(const EntityChecks& checks, const HydraulicControlRulePremise& premise, qsizetype index) {
   const QString prefix = QStringLiteral("premises[%1].").arg(index);
-  const std::pair<const char*, const std::optional<double>*> values[] = {
-      {"demand_m3_per_h", &premise.demand_m3_per_h}, {"hydraulic_head_m", &premise.hydraulic_head_m},
-      {"water_level_m", &premise.water_level_m},     {"pressure_head_m", &premise.pressure_head_m},
-      {"flow_m3_per_h", &premise.flow_m3_per_h},     {"power_kw", &premise.power_kw},
+  struct PremiseValue {
+    const char* member;
+    const std::optional<double>* value;
+    NumericRule rule;
   };
-  for (const auto& [member, value] : values) {
-    if (value->has_value() && !passesNumericRule(NumericRule::Finite, **value)) {
-      checks.invalid(prefix + QLatin1String(member), numericRuleReason(NumericRule::Finite));
+  const PremiseValue values[] = {
+      {"demand_m3_per_h", &premise.demand_m3_per_h, NumericRule::Finite},
+      {"hydraulic_head_m", &premise.hydraulic_head_m, NumericRule::Finite},
+      {"water_level_m", &premise.water_level_m, numericRuleOf(table::kRulePremiseLevel.run)},
+      {"pressure_head_m", &premise.pressure_head_m, NumericRule::Finite},
+      {"flow_m3_per_h", &premise.flow_m3_per_h, NumericRule::Finite},
+      {"power_kw", &premise.power_kw, NumericRule::Finite},
+  };
+  for (const PremiseValue& entry : values) {
+    if (entry.value->has_value() && !passesNumericRule(entry.rule, **entry.value)) {
+      checks.invalid(prefix + QLatin1String(entry.member), numericRuleReason(entry.rule));
     }
   }
   collectLinkSettingFailures(checks, premise.link_setting, prefix + QStringLiteral("link_setting."));
