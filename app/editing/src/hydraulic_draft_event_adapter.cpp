@@ -69,7 +69,7 @@ bool collectMemberIds(const model::NetworkHydraulic& network, std::vector<DraftM
   forEachHydraulicCollection([&](const auto& entry) {
     for (const auto& record : network.*entry.member) {
       valid = valid && !record.uuid.isNull();
-      members.push_back(draftMemberKey(record.uuid, entry.index));
+      members.push_back(draftMemberKey(record.uuid, quint16(entry.index)));
     }
   });
   std::sort(members.begin(), members.end());
@@ -226,8 +226,8 @@ bool HydraulicDraftEventAdapter::prepareFrame(const QByteArray& frame, model::Ne
     quint16 kind = 0;
     quint16 collectionIndex = 0;
     const bool known = visitHydraulicCollection(edit.entityType, [&](const auto& entry) {
-      kind = entry.kind;
-      collectionIndex = entry.index;
+      kind = entry.storageKind;
+      collectionIndex = quint16(entry.index);
       applied = applyToCollection(working.*entry.member, edit, change, failure);
     });
     if (!known) {
