@@ -1,25 +1,14 @@
+#include <velto/model/hydraulic_collections.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/network_hydraulic.h>
-
-#include <tuple>
 
 namespace velto::model {
 namespace {
 
 // The eighteen entity collections, which are never part of the root.
-constexpr auto kCollections = std::make_tuple(
-    &NetworkHydraulic::pipe_materials, &NetworkHydraulic::patterns_time,
-    &NetworkHydraulic::curves_tank_volume, &NetworkHydraulic::curves_pump_head,
-    &NetworkHydraulic::curves_pump_efficiency, &NetworkHydraulic::curves_valve_headloss,
-    &NetworkHydraulic::curves_valve_characteristic, &NetworkHydraulic::curves_generic,
-    &NetworkHydraulic::nodes_reservoirs, &NetworkHydraulic::nodes_junctions, &NetworkHydraulic::nodes_tanks,
-    &NetworkHydraulic::demand_points, &NetworkHydraulic::links_pipes, &NetworkHydraulic::links_pumps,
-    &NetworkHydraulic::links_valves, &NetworkHydraulic::controls_simple, &NetworkHydraulic::controls_rules,
-    &NetworkHydraulic::map_labels);
-
 template <class Visit>
 void forEachCollection(Visit&& visit) {
-  std::apply([&](auto... collection) { (visit(collection), ...); }, kCollections);
+  forEachHydraulicCollectionEntry([&](const auto& entry) { visit(entry.member); });
 }
 
 }  // namespace

@@ -168,6 +168,17 @@ bool replayStateValid(const NetworkHydraulic& network, const ReplayActionTouch& 
 
 // One archived action decoded, its identity new to the replay (`seen` takes it); on a failure,
 // nothing and the failure's text in `failure`.
+// Whether the action's identity is new to the replay (`seen` takes it); otherwise the failure's
+// text in `failure`.
+bool admitNewArchivedAction(const model::ModelEditTransaction& action, QSet<QUuid>& seen, QString* failure) {
+  if (seen.contains(action.transactionUuid)) {
+    *failure = QStringLiteral("Duplicate archived history action identity");
+    return false;
+  }
+  seen.insert(action.transactionUuid);
+  return true;
+}
+
 std::optional<model::ModelEditTransaction> decodeNewArchivedAction(const Bytes& frame, QSet<QUuid>& seen,
                                                                    QString* failure) {
   QString reason;
@@ -177,11 +188,9 @@ std::optional<model::ModelEditTransaction> decodeNewArchivedAction(const Bytes& 
     *failure = QStringLiteral("Invalid archived MODEL action: ") + reason;
     return std::nullopt;
   }
-  if (seen.contains(action->transactionUuid)) {
-    *failure = QStringLiteral("Duplicate archived history action identity");
+  if (!admitNewArchivedAction(*action, seen, failure)) {
     return std::nullopt;
   }
-  seen.insert(action->transactionUuid);
   return action;
 }
 
@@ -351,10 +360,14 @@ HydraulicReplayMembers hydraulicReplayMembers(const NetworkHydraulic& network) {
   return replayMembersOf(network);
 }
 
-std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(const NetworkHydraulic& proven,
-                                                               const HydraulicReplayMembers& members,
-                                                               const std::vector<Bytes>& frames,
-                                                               QString* error) {
+namespace {
+
+// The actions `actionAt(i, seen, failure)` gives for i below `count` (nothing on a failure, its
+// text in `failure`) applied to `proven`, as extendedProvenHydraulicNetwork says.
+template <class ActionAt>
+std::optional<NetworkHydraulic> extendProvenNetwork(const NetworkHydraulic& proven,
+                                                    const HydraulicReplayMembers& members, std::size_t count,
+                                                    ActionAt&& actionAt, QString* error) {
   const auto fail = [error](const QString& message) -> std::optional<NetworkHydraulic> {
     if (error) {
       *error = message;
@@ -364,17 +377,16 @@ std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(const NetworkHydr
   if (error) {
     *error = QString();
   }
-  if (proven.uuid.isNull() || frames.size() > kMaxReplayActions) {
+  if (proven.uuid.isNull() || count > kMaxReplayActions) {
     return fail(QStringLiteral("Historical boundary or action count is out of range"));
   }
   // Shared with the caller's: no edit below may create or delete, so none of them writes to it.
   ReplayMembers tracked = members;
   NetworkHydraulic working = proven;
   QSet<QUuid> seenActions;
-  for (const Bytes& frame : frames) {
+  for (std::size_t i = 0; i < count; ++i) {
     QString failure;
-    const std::optional<model::ModelEditTransaction> action =
-        decodeNewArchivedAction(frame, seenActions, &failure);
+    const model::ModelEditTransaction* action = actionAt(i, seenActions, &failure);
     if (!action) {
       return fail(failure);
     }
@@ -399,15 +411,47 @@ std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(const NetworkHydr
   return working;
 }
 
-std::optional<std::vector<Bytes>> invertedHydraulicActions(const std::vector<Bytes>& frames,
-                                                           unsigned long long count, QString* error) {
+}  // namespace
+
+std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(const NetworkHydraulic& proven,
+                                                               const HydraulicReplayMembers& members,
+                                                               const std::vector<Bytes>& frames,
+                                                               QString* error) {
+  std::optional<model::ModelEditTransaction> held;
+  return extendProvenNetwork(
+      proven, members, frames.size(),
+      [&](std::size_t i, QSet<QUuid>& seen, QString* failure) -> const model::ModelEditTransaction* {
+        held = decodeNewArchivedAction(frames[i], seen, failure);
+        return held ? &*held : nullptr;
+      },
+      error);
+}
+
+std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(
+    const NetworkHydraulic& proven, const HydraulicReplayMembers& members,
+    const std::vector<model::ModelEditTransaction>& actions, QString* error) {
+  return extendProvenNetwork(
+      proven, members, actions.size(),
+      [&](std::size_t i, QSet<QUuid>& seen, QString* failure) -> const model::ModelEditTransaction* {
+        return admitNewArchivedAction(actions[i], seen, failure) ? &actions[i] : nullptr;
+      },
+      error);
+}
+
+namespace {
+
+// The inverses of the actions `actionAt(i, reason)` gives for i below `count` (nothing on a
+// failure to read one, its reason in `reason`), as invertedHydraulicActions says.
+template <class ActionAt>
+std::optional<std::vector<Bytes>> invertActions(std::size_t available, unsigned long long count,
+                                                ActionAt&& actionAt, QString* error) {
   const auto fail = [error](const QString& message) -> std::optional<std::vector<Bytes>> {
     if (error) {
       *error = message;
     }
     return std::nullopt;
   };
-  if (count > frames.size() || count > kMaxReplayActions) {
+  if (count > available || count > kMaxReplayActions) {
     return fail(QStringLiteral("Historical boundary or action count is out of range"));
   }
   std::vector<model::ModelEditTransaction> actions;
@@ -416,8 +460,7 @@ std::optional<std::vector<Bytes>> invertedHydraulicActions(const std::vector<Byt
   QSet<QUuid> touched;
   for (std::size_t i = 0; i < count; ++i) {
     QString reason;
-    std::optional<model::ModelEditTransaction> action =
-        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(frames[i]), &reason);
+    std::optional<model::ModelEditTransaction> action = actionAt(i, &reason);
     if (!action) {
       return fail(QStringLiteral("Cannot decode unborn draft action: ") + reason);
     }
@@ -446,6 +489,25 @@ std::optional<std::vector<Bytes>> invertedHydraulicActions(const std::vector<Byt
     inverted.push_back(bytesFromQByteArray(frame));
   }
   return inverted;
+}
+
+}  // namespace
+
+std::optional<std::vector<Bytes>> invertedHydraulicActions(const std::vector<Bytes>& frames,
+                                                           unsigned long long count, QString* error) {
+  return invertActions(
+      frames.size(), count,
+      [&](std::size_t i, QString* reason) {
+        return model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(frames[i]), reason);
+      },
+      error);
+}
+
+std::optional<std::vector<Bytes>> invertedHydraulicActions(
+    const std::vector<model::ModelEditTransaction>& actions, unsigned long long count, QString* error) {
+  return invertActions(
+      actions.size(), count,
+      [&](std::size_t i, QString*) { return std::optional<model::ModelEditTransaction>(actions[i]); }, error);
 }
 
 std::optional<NetworkHydraulic> previewVerifiedHydraulicActionBoundary(const NetworkHydraulic& checkpoint,

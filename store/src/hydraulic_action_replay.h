@@ -4,6 +4,7 @@
 // one by one to a checkpoint network, each before-image matched byte for byte against what the
 // network holds, each after-image proven canonical and the network validated after each action.
 
+#include <velto/model/model_edit_transaction.h>
 #include <velto/model/network_hydraulic.h>
 #include <velto/store/model_record.h>
 #include <velto/store/project_service.h>
@@ -62,6 +63,9 @@ std::optional<model::NetworkHydraulic> provenHydraulicActionBoundary(
 // collection). Nothing on failure, the message in `error`.
 std::optional<std::vector<Bytes>> invertedHydraulicActions(const std::vector<Bytes>& frames,
                                                            unsigned long long count, QString* error);
+// The same for frames decoded already.
+std::optional<std::vector<Bytes>> invertedHydraulicActions(
+    const std::vector<model::ModelEditTransaction>& actions, unsigned long long count, QString* error);
 
 // A network's members for the replay's validation (the collections holding each UUID, a bit per
 // collection), kept beside a proven network so that actions applied to it later are judged by
@@ -78,6 +82,10 @@ std::optional<model::NetworkHydraulic> extendedProvenHydraulicNetwork(const mode
                                                                       const HydraulicReplayMembers& members,
                                                                       const std::vector<Bytes>& frames,
                                                                       QString* error);
+// The same for frames decoded already.
+std::optional<model::NetworkHydraulic> extendedProvenHydraulicNetwork(
+    const model::NetworkHydraulic& proven, const HydraulicReplayMembers& members,
+    const std::vector<model::ModelEditTransaction>& actions, QString* error);
 
 // The journal kept in memory for `draft` (an unborn draft at the end of its journal, read for a
 // save under its lock, `journalIds` its events), when it was proven on exactly that draft; nothing
@@ -89,14 +97,18 @@ std::shared_ptr<const void> keptJournalBeforeSave(const ProjectService& service,
 // draft `proven` was kept for: when the batch only changes fields in place, the kept journal is
 // extended by it, proven on the delta, so that the next request does not prove the journal whole.
 // Anything else keeps nothing and the next request proves the draft from its files.
+// `actions` are the batch's frames decoded (one per event, as the save decoded them), or empty
+// when the caller has not decoded them.
 void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const void>& proven,
-                          const std::vector<ModelChange>& stored, const WorkingCopyInfo& saved);
+                          const std::vector<ModelChange>& stored, const WorkingCopyInfo& saved,
+                          const std::vector<model::ModelEditTransaction>& actions = {});
 
 // keepJournalAfterSave deferred, so that the save replies without waiting for it: whatever reads
 // the kept journals or networks of the draft next runs it first, on that request's thread; a save
 // that comes first forgets it and the kept journal, and the next reader proves it from the files.
 void keepJournalAfterSaveLater(ProjectService& service, std::shared_ptr<const void> proven,
-                               std::vector<ModelChange> stored, WorkingCopyInfo saved);
+                               std::vector<ModelChange> stored, WorkingCopyInfo saved,
+                               std::vector<model::ModelEditTransaction> actions = {});
 
 // Tests: `seam` runs where the hand-off runs, before it; an empty one runs nothing.
 void setJournalHandOffSeam(std::function<void()> seam);

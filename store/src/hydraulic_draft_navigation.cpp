@@ -345,15 +345,10 @@ struct JournalFieldStep {
 
 // The edits of `frame` when each changes an entity in place (both images present), read forward
 // or backward; nothing when the frame creates or deletes an entity (its membership changes).
-std::optional<std::vector<JournalFieldStep>> journalFieldSteps(const Bytes& frame, bool backward) {
-  QString reason;
-  const std::optional<model::ModelEditTransaction> action =
-      model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(frame), &reason);
-  if (!action) {
-    return std::nullopt;
-  }
+std::optional<std::vector<JournalFieldStep>> journalFieldSteps(const model::ModelEditTransaction& action,
+                                                               bool backward) {
   std::vector<JournalFieldStep> steps;
-  for (const model::ModelEntityEdit& edit : action->edits) {
+  for (const model::ModelEntityEdit& edit : action.edits) {
     if (!edit.before || !edit.after) {
       return std::nullopt;
     }
@@ -363,6 +358,16 @@ std::optional<std::vector<JournalFieldStep>> journalFieldSteps(const Bytes& fram
                      backward ? std::move(before) : std::move(after)});
   }
   return steps;
+}
+
+std::optional<std::vector<JournalFieldStep>> journalFieldSteps(const Bytes& frame, bool backward) {
+  QString reason;
+  const std::optional<model::ModelEditTransaction> action =
+      model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(frame), &reason);
+  if (!action) {
+    return std::nullopt;
+  }
+  return journalFieldSteps(*action, backward);
 }
 
 // A plan's whole replacement stays within the draft's change limit: for an unborn draft its
@@ -1008,7 +1013,8 @@ bool journalServesSave(const KeptJournal& kept, const WorkingCopyInfo& read,
 // records, which the next request compares with the files before it is used.
 std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const KeptJournal& before,
                                               const std::vector<ModelChange>& stored,
-                                              const WorkingCopyInfo& saved) {
+                                              const WorkingCopyInfo& saved,
+                                              std::vector<model::ModelEditTransaction> actions) {
   const PreparedJournal& was = before.prepared;
   const std::uint64_t current = was.draft.eventCount;
   if (saved.draftId != was.draft.draftId || saved.generation != was.draft.generation + 1 ||
@@ -1017,13 +1023,28 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
       was.journal.size() != current) {
     return nullptr;
   }
+  // Each frame is decoded once: by the save that passed its transactions, or here.
+  if (actions.size() != saved.events.size()) {
+    actions.clear();
+    for (const WorkingCopyEvent& event : saved.events) {
+      QString reason;
+      std::optional<model::ModelEditTransaction> action =
+          model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(event.frame), &reason);
+      if (!action) {
+        return nullptr;
+      }
+      actions.push_back(std::move(*action));
+    }
+  }
   // The batch's edits, entity by entity: the image each starts from and the one it ends at.
   std::vector<Bytes> frames;
   std::uint64_t journalBytes = was.journalBytes;
   std::map<ModelKey, std::pair<QUuid, std::pair<Bytes, Bytes>>> edited;
   std::vector<WorkingCopyEvent> events;
-  for (const WorkingCopyEvent& event : saved.events) {
-    const std::optional<std::vector<JournalFieldStep>> steps = journalFieldSteps(event.frame, false);
+  for (std::size_t i = 0; i < saved.events.size(); ++i) {
+    const WorkingCopyEvent& event = saved.events[i];
+    const model::ModelEditTransaction& action = actions[i];
+    const std::optional<std::vector<JournalFieldStep>> steps = journalFieldSteps(action, false);
     if (!steps) {
       return nullptr;
     }
@@ -1043,11 +1064,8 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
     }
     journalBytes += event.frame.size();
     const std::optional<UuidV7> id = UuidV7::parse(event.eventId);
-    QString reason;
-    const std::optional<model::ModelEditTransaction> action =
-        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(event.frame), &reason);
-    if (!id || !action ||
-        action->transactionUuid.toString(QUuid::WithoutBraces) != QString::fromStdString(id->toString())) {
+    if (!id ||
+        action.transactionUuid.toString(QUuid::WithoutBraces) != QString::fromStdString(id->toString())) {
       return nullptr;
     }
     const std::string canonical = id->toString();
@@ -1060,14 +1078,14 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
   }
   // The full proof inverts the whole journal to find the unborn seed; the new frames must invert too.
   QString reason;
-  if (!invertedHydraulicActions(frames, frames.size(), &reason)) {
+  if (!invertedHydraulicActions(actions, actions.size(), &reason)) {
     return nullptr;
   }
   std::shared_ptr<const HydraulicReplayMembers> members = was.tipMembers;
   if (!members) {
     members = std::make_shared<const HydraulicReplayMembers>(hydraulicReplayMembers(was.tip));
   }
-  std::optional<NetworkHydraulic> tip = extendedProvenHydraulicNetwork(was.tip, *members, frames, &reason);
+  std::optional<NetworkHydraulic> tip = extendedProvenHydraulicNetwork(was.tip, *members, actions, &reason);
   if (!tip) {
     return nullptr;
   }
@@ -1163,7 +1181,8 @@ std::shared_ptr<const void> keptJournalBeforeSave(const ProjectService& service,
 }
 
 void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const void>& proven,
-                          const std::vector<ModelChange>& stored, const WorkingCopyInfo& saved) {
+                          const std::vector<ModelChange>& stored, const WorkingCopyInfo& saved,
+                          const std::vector<model::ModelEditTransaction>& actions) {
   if (!proven || saved.events.empty()) {
     return;
   }
@@ -1180,7 +1199,7 @@ void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const v
   if (!before) {
     return;
   }
-  std::shared_ptr<KeptJournal> entry = journalAfterSave(service, *before, stored, saved);
+  std::shared_ptr<KeptJournal> entry = journalAfterSave(service, *before, stored, saved, actions);
   if (!entry) {
     return;
   }
@@ -1192,7 +1211,8 @@ void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const v
 }
 
 void keepJournalAfterSaveLater(ProjectService& service, std::shared_ptr<const void> proven,
-                               std::vector<ModelChange> stored, WorkingCopyInfo saved) {
+                               std::vector<ModelChange> stored, WorkingCopyInfo saved,
+                               std::vector<model::ModelEditTransaction> actions) {
   if (!proven || saved.events.empty()) {
     return;
   }
@@ -1206,12 +1226,12 @@ void keepJournalAfterSaveLater(ProjectService& service, std::shared_ptr<const vo
   pendingJournalHandOffs().start(
       key,
       [&service, proven = std::move(proven), stored = std::move(stored), saved = std::move(saved),
-       seam = std::move(seam)] {
+       actions = std::move(actions), seam = std::move(seam)] {
         if (seam) {
           seam();
         }
         try {
-          keepJournalAfterSave(service, proven, stored, saved);
+          keepJournalAfterSave(service, proven, stored, saved, actions);
         } catch (const std::exception&) {
           // The save is published; the next request proves the journal from the files.
         }

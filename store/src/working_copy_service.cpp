@@ -9,6 +9,7 @@
 #include "store_io.h"
 #include "working_copy_files.h"
 
+#include <velto/model/model_edit_transaction.h>
 #include <velto/store/zofta_sys.h>
 
 #include <algorithm>
@@ -320,7 +321,7 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
     std::string_view draftId, std::string_view sessionId, std::string_view fencingToken,
     std::uint64_t expectedGeneration, const std::vector<ModelChange>& changes,
     const std::vector<Bytes>& frames, std::optional<std::string_view> fingerprint, const SaveCheck& checked,
-    SaveReply reply) {
+    SaveReply reply, const std::vector<model::ModelEditTransaction>* decoded) {
   requireArguments(validUuidV7(draftId), "invalid working-copy UUIDv7");
   requireArguments(validUuidV7(sessionId) && validUuidV7(fencingToken) && !frames.empty() &&
                        frames.size() <= maxSaveBatchEvents,
@@ -467,7 +468,12 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
     std::vector<ModelChange> candidate = std::move(next.changes);
     WorkingCopyInfo saved = next;
     next.changes = std::move(candidate);
-    hydraulic::keepJournalAfterSaveLater(*this, std::move(provenJournal), stored, std::move(saved));
+    std::vector<model::ModelEditTransaction> actions;
+    if (decoded != nullptr && decoded->size() == frames.size()) {
+      actions = *decoded;
+    }
+    hydraulic::keepJournalAfterSaveLater(*this, std::move(provenJournal), stored, std::move(saved),
+                                         std::move(actions));
   }
   return next;
 }

@@ -69,7 +69,7 @@ bool collectMemberIds(const model::NetworkHydraulic& network, std::vector<DraftM
   forEachHydraulicCollection([&](const auto& entry) {
     for (const auto& record : network.*entry.member) {
       valid = valid && !record.uuid.isNull();
-      members.push_back(draftMemberKey(record.uuid, entry.index));
+      members.push_back(draftMemberKey(record.uuid, quint16(entry.index)));
     }
   });
   std::sort(members.begin(), members.end());
@@ -160,12 +160,25 @@ bool applyFrameRootEdit(model::NetworkHydraulic& working, const model::ModelEnti
 
 }  // namespace
 
+std::optional<model::ModelEditTransaction> HydraulicDraftEventAdapter::decodeFrame(const QByteArray& frame,
+                                                                                   QString* error) {
+  QString decodeError;
+  std::optional<model::ModelEditTransaction> transaction =
+      model::ModelEditTransactionCodec::decode(frame, &decodeError);
+  if (!transaction && error) {
+    *error = QCoreApplication::translate("HydraulicDraftEventAdapter", "Invalid MODEL editing event: ") +
+             decodeError;
+  }
+  return transaction;
+}
+
 bool HydraulicDraftEventAdapter::prepareWithMembership(const QByteArray& frame,
                                                        model::NetworkHydraulic& network,
                                                        QList<PersonalWorkingCopyChange>& changes,
                                                        QList<HydraulicDraftMembershipEdit>& membership,
                                                        QString* error) {
-  return prepareFrame(frame, network, changes, membership, error, false);
+  const std::optional<model::ModelEditTransaction> transaction = decodeFrame(frame, error);
+  return transaction && prepareFrame(*transaction, network, changes, membership, error, false);
 }
 
 bool HydraulicDraftEventAdapter::prepareOnValidNetwork(const QByteArray& frame,
@@ -173,10 +186,28 @@ bool HydraulicDraftEventAdapter::prepareOnValidNetwork(const QByteArray& frame,
                                                        QList<PersonalWorkingCopyChange>& changes,
                                                        QList<HydraulicDraftMembershipEdit>& membership,
                                                        QString* error) {
-  return prepareFrame(frame, network, changes, membership, error, true);
+  const std::optional<model::ModelEditTransaction> transaction = decodeFrame(frame, error);
+  return transaction && prepareFrame(*transaction, network, changes, membership, error, true);
 }
 
-bool HydraulicDraftEventAdapter::prepareFrame(const QByteArray& frame, model::NetworkHydraulic& network,
+bool HydraulicDraftEventAdapter::prepareWithMembership(const model::ModelEditTransaction& transaction,
+                                                       model::NetworkHydraulic& network,
+                                                       QList<PersonalWorkingCopyChange>& changes,
+                                                       QList<HydraulicDraftMembershipEdit>& membership,
+                                                       QString* error) {
+  return prepareFrame(transaction, network, changes, membership, error, false);
+}
+
+bool HydraulicDraftEventAdapter::prepareOnValidNetwork(const model::ModelEditTransaction& transaction,
+                                                       model::NetworkHydraulic& network,
+                                                       QList<PersonalWorkingCopyChange>& changes,
+                                                       QList<HydraulicDraftMembershipEdit>& membership,
+                                                       QString* error) {
+  return prepareFrame(transaction, network, changes, membership, error, true);
+}
+
+bool HydraulicDraftEventAdapter::prepareFrame(const model::ModelEditTransaction& transaction,
+                                              model::NetworkHydraulic& network,
                                               QList<PersonalWorkingCopyChange>& changes,
                                               QList<HydraulicDraftMembershipEdit>& membership, QString* error,
                                               bool networkValid) {
@@ -190,12 +221,6 @@ bool HydraulicDraftEventAdapter::prepareFrame(const QByteArray& frame, model::Ne
     }
     return false;
   };
-  QString decodeError;
-  const auto transaction = model::ModelEditTransactionCodec::decode(frame, &decodeError);
-  if (!transaction) {
-    return fail(QCoreApplication::translate("HydraulicDraftEventAdapter", "Invalid MODEL editing event: ") +
-                decodeError);
-  }
   model::NetworkHydraulic working = network;
   QList<PersonalWorkingCopyChange> newChanges;
   QList<HydraulicDraftMembershipEdit> newMembership;
@@ -208,7 +233,7 @@ bool HydraulicDraftEventAdapter::prepareFrame(const QByteArray& frame, model::Ne
   QSet<QUuid> touched;
   QList<model::HydraulicChangedEntity> changedEntities;
   bool rootChanged = false;
-  for (const model::ModelEntityEdit& edit : transaction->edits) {
+  for (const model::ModelEntityEdit& edit : transaction.edits) {
     if (edit.entityUuid.isNull() || touched.contains(edit.entityUuid)) {
       return fail(
           QCoreApplication::translate("HydraulicDraftEventAdapter", "Duplicate or null event entity UUID"));
@@ -226,8 +251,8 @@ bool HydraulicDraftEventAdapter::prepareFrame(const QByteArray& frame, model::Ne
     quint16 kind = 0;
     quint16 collectionIndex = 0;
     const bool known = visitHydraulicCollection(edit.entityType, [&](const auto& entry) {
-      kind = entry.kind;
-      collectionIndex = entry.index;
+      kind = entry.storageKind;
+      collectionIndex = quint16(entry.index);
       applied = applyToCollection(working.*entry.member, edit, change, failure);
     });
     if (!known) {

@@ -213,8 +213,7 @@ private:
   bool moved_ = false;
 };
 
-constexpr std::size_t kHistoryDeltaCollections =
-    std::tuple_size_v<std::decay_t<decltype(editing_detail::kHydraulicCollections)>>;
+constexpr std::size_t kHistoryDeltaCollections = model::kHydraulicCollectionCount;
 using HistoryDeltaEdits = std::array<HistoryDeltaCollectionEdits, kHistoryDeltaCollections>;
 using HistoryDeltaMoves = std::array<HistoryDeltaCollectionMoves, kHistoryDeltaCollections>;
 

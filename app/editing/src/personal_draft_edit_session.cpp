@@ -404,17 +404,18 @@ void PersonalDraftEditSession::flush() {
   model::NetworkHydraulic network;
   QList<PersonalWorkingCopyChange> changes;
   QList<HydraulicDraftMembershipEdit> membership;
+  QByteArray frame;
+  model::ModelEditTransaction transaction;
   QString stageError;
-  if (!stage_.prepareOldest(network, changes, membership, &stageError)) {
+  if (!stage_.prepareOldest(network, changes, membership, frame, transaction, &stageError)) {
     fail(QCoreApplication::translate("PersonalDraftEditSession", "Cannot stage next durable Save: %1")
              .arg(stageError));
     return;
   }
-  const QByteArray frame = stage_.queue().pending().constFirst().frame;
   state_ = Saving;
   requestInFlight_ = true;
   client_->saveEventsRecovering(
-      target_, draftId_, sessionId_, leaseToken_, generation_, changes, {frame}, membership,
+      target_, draftId_, sessionId_, leaseToken_, generation_, changes, {frame}, {transaction}, membership,
       [this, frame](const PersonalWorkingCopyEventSaveResult& result, bool uncertain, const QString& error) {
         onSaved(frame, result, uncertain, error);
       });

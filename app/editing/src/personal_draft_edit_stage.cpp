@@ -19,12 +19,9 @@ void setStageError(QString* error, const QString& message) {
 
 // Whether the network already holds every after-state of the frame: the database saved it, but
 // its reply never arrived.
-bool networkContainsFrame(const model::NetworkHydraulic& network, const QByteArray& frame) {
-  const auto transaction = model::ModelEditTransactionCodec::decode(frame);
-  if (!transaction) {
-    return false;
-  }
-  for (const model::ModelEntityEdit& edit : transaction->edits) {
+bool networkContainsFrame(const model::NetworkHydraulic& network,
+                          const model::ModelEditTransaction& transaction) {
+  for (const model::ModelEntityEdit& edit : transaction.edits) {
     if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
       if (edit.entityUuid != network.uuid || !edit.after ||
           model::hydraulicRootImage(network) != *edit.after) {
@@ -56,12 +53,13 @@ qint64 base64Length(qint64 bytes) {
 
 // A frame on a network known to be valid is validated by what it touches; on any other network
 // the result is validated whole.
-bool prepareStagedFrame(const QByteArray& frame, model::NetworkHydraulic& network, bool networkValid,
-                        QList<PersonalWorkingCopyChange>& changes,
+bool prepareStagedFrame(const model::ModelEditTransaction& transaction, model::NetworkHydraulic& network,
+                        bool networkValid, QList<PersonalWorkingCopyChange>& changes,
                         QList<HydraulicDraftMembershipEdit>& membership, QString* error) {
-  return networkValid
-             ? HydraulicDraftEventAdapter::prepareOnValidNetwork(frame, network, changes, membership, error)
-             : HydraulicDraftEventAdapter::prepareWithMembership(frame, network, changes, membership, error);
+  return networkValid ? HydraulicDraftEventAdapter::prepareOnValidNetwork(transaction, network, changes,
+                                                                          membership, error)
+                      : HydraulicDraftEventAdapter::prepareWithMembership(transaction, network, changes,
+                                                                          membership, error);
 }
 
 }  // namespace
@@ -97,23 +95,26 @@ bool PersonalDraftEditStage::open(const QString& root, const QUuid& repositoryId
   for (qsizetype i = 0; i < pending.size(); ++i) {
     const PersonalEditQueue::Entry& entry = pending.at(i);
     QString replayError;
-    if (prepareStagedFrame(entry.frame, visible_, visibleValid_, changes, membership, &replayError)) {
+    std::optional<model::ModelEditTransaction> transaction =
+        HydraulicDraftEventAdapter::decodeFrame(entry.frame, &replayError);
+    if (transaction &&
+        prepareStagedFrame(*transaction, visible_, visibleValid_, changes, membership, &replayError)) {
       visibleValid_ = true;
-      keepPrepared(entry, visible_, std::move(changes), std::move(membership));
+      keepPrepared(entry, std::move(*transaction), visible_, std::move(changes), std::move(membership));
       continue;
     }
-    if (i == 0 && networkContainsFrame(visible_, entry.frame)) {
+    if (i == 0 && transaction && networkContainsFrame(visible_, *transaction)) {
       if (!queue_.acknowledgePersisted(entry.transactionId, error)) {
         close();
         return false;
       }
       continue;
     }
-    const QString transaction = entry.transactionId.toString(QUuid::WithoutBraces);
+    const QString transactionText = entry.transactionId.toString(QUuid::WithoutBraces);
     close();
     setStageError(error, QCoreApplication::translate("PersonalDraftEditStage",
                                                      "Cannot replay queued transaction %1: %2")
-                             .arg(transaction, replayError));
+                             .arg(transactionText, replayError));
     return false;
   }
   // The persisted network already held what was recognised, so both start from the given network.
@@ -121,10 +122,12 @@ bool PersonalDraftEditStage::open(const QString& root, const QUuid& repositoryId
 }
 
 void PersonalDraftEditStage::keepPrepared(const PersonalEditQueue::Entry& entry,
+                                          model::ModelEditTransaction transaction,
                                           const model::NetworkHydraulic& after,
                                           QList<PersonalWorkingCopyChange> changes,
                                           QList<HydraulicDraftMembershipEdit> membership) {
-  Prepared prepared{entry.sequence, entry.frame, std::nullopt, std::move(changes), std::move(membership)};
+  Prepared prepared{entry.sequence, entry.frame,        std::move(transaction),
+                    std::nullopt,   std::move(changes), std::move(membership)};
   if (prepared_.size() < kMaximumKeptNetworks) {
     prepared.after = after;  // shares every collection the frame left alone
   }
@@ -158,10 +161,16 @@ bool PersonalDraftEditStage::append(const QByteArray& frame, QString* error) {
                                                      "Personal draft edit stage is not writable"));
     return false;
   }
+  // Decoded once here: the queue and the save take the transaction from the stage.
+  std::optional<model::ModelEditTransaction> transaction =
+      HydraulicDraftEventAdapter::decodeFrame(frame, error);
+  if (!transaction) {
+    return false;
+  }
   model::NetworkHydraulic staged = visible_;
   QList<PersonalWorkingCopyChange> changes;
   QList<HydraulicDraftMembershipEdit> membership;
-  if (!prepareStagedFrame(frame, staged, visibleValid_, changes, membership, error)) {
+  if (!prepareStagedFrame(*transaction, staged, visibleValid_, changes, membership, error)) {
     return false;
   }
   qint64 estimate = base64Length(frame.size());
@@ -184,14 +193,15 @@ bool PersonalDraftEditStage::append(const QByteArray& frame, QString* error) {
     return false;
   }
   const qsizetype queued = queue_.pending().size();
-  if (!queue_.append(frame, error)) {
+  if (!queue_.append(frame, *transaction, error)) {
     blocked_ = true;
     return false;
   }
   const QList<PersonalEditQueue::Entry> pending = queue_.pending();
   // The queue takes an identical pending frame without a new entry: nothing new to keep then.
   if (pending.size() > queued && prepared_.size() == queued) {
-    keepPrepared(pending.constLast(), staged, std::move(changes), std::move(membership));
+    keepPrepared(pending.constLast(), std::move(*transaction), staged, std::move(changes),
+                 std::move(membership));
   }
   visible_ = std::move(staged);
   visibleValid_ = true;
@@ -202,6 +212,15 @@ bool PersonalDraftEditStage::prepareOldest(model::NetworkHydraulic& network,
                                            QList<PersonalWorkingCopyChange>& changes,
                                            QList<HydraulicDraftMembershipEdit>& membership,
                                            QString* error) const {
+  QByteArray frame;
+  model::ModelEditTransaction transaction;
+  return prepareOldest(network, changes, membership, frame, transaction, error);
+}
+
+bool PersonalDraftEditStage::prepareOldest(model::NetworkHydraulic& network,
+                                           QList<PersonalWorkingCopyChange>& changes,
+                                           QList<HydraulicDraftMembershipEdit>& membership, QByteArray& frame,
+                                           model::ModelEditTransaction& transaction, QString* error) const {
   setStageError(error, {});
   const QList<PersonalEditQueue::Entry> pending = queue_.pending();
   if (!queue_.isOpen() || blocked_ || pending.isEmpty()) {
@@ -213,18 +232,26 @@ bool PersonalDraftEditStage::prepareOldest(model::NetworkHydraulic& network,
     network = *kept->after;
     changes = kept->changes;
     membership = kept->membership;
+    frame = kept->frame;
+    transaction = kept->transaction;
     return true;
+  }
+  const QByteArray& oldest = pending.constFirst().frame;
+  std::optional<model::ModelEditTransaction> decoded = HydraulicDraftEventAdapter::decodeFrame(oldest, error);
+  if (!decoded) {
+    return false;
   }
   model::NetworkHydraulic prepared = persisted_;
   QList<PersonalWorkingCopyChange> newChanges;
   QList<HydraulicDraftMembershipEdit> newMembership;
-  if (!prepareStagedFrame(pending.constFirst().frame, prepared, persistedValid_, newChanges, newMembership,
-                          error)) {
+  if (!prepareStagedFrame(*decoded, prepared, persistedValid_, newChanges, newMembership, error)) {
     return false;
   }
   network = std::move(prepared);
   changes = std::move(newChanges);
   membership = std::move(newMembership);
+  frame = oldest;
+  transaction = std::move(*decoded);
   return true;
 }
 

@@ -258,7 +258,18 @@ bool PersonalEditQueue::append(const QByteArray& frame, QString* error) {
                       .arg(decodeError));
     return false;
   }
-  const QUuid transactionId = transaction->transactionUuid;
+  return append(frame, *transaction, error);
+}
+
+bool PersonalEditQueue::append(const QByteArray& frame, const model::ModelEditTransaction& transaction,
+                               QString* error) {
+  setQueueError(error, {});
+  if (!isOpen()) {
+    setQueueError(error,
+                  QCoreApplication::translate("PersonalEditQueue", "Personal editing queue is not open"));
+    return false;
+  }
+  const QUuid transactionId = transaction.transactionUuid;
   for (const Entry& entry : std::as_const(entries_)) {
     if (entry.transactionId == transactionId) {
       if (entry.frame == frame) {

@@ -368,27 +368,37 @@ void PersonalWorkingCopyClient::saveChangesRecovering(const PersonalRepositoryTa
       });
 }
 
+namespace {
+
+// The refusal of a save-events request before any frame is looked at; empty when it may go on.
+QString eventSaveRefusal(const QString& draftId, const QString& sessionId, const QString& fencingToken,
+                         const QString& expectedGeneration, const QList<PersonalWorkingCopyChange>& changes,
+                         qsizetype frameCount) {
+  const QString invalid =
+      validateSaveRequest(draftId, sessionId, fencingToken, expectedGeneration, changes, true);
+  if (!invalid.isEmpty()) {
+    return invalid;
+  }
+  if (frameCount == 0 || frameCount > kMaximumBatchFrames) {
+    return QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid event batch or generation.");
+  }
+  return {};
+}
+
+}  // namespace
+
 void PersonalWorkingCopyClient::saveEventsRecovering(
     const PersonalRepositoryTarget& target, const QString& draftId, const QString& sessionId,
     const QString& fencingToken, const QString& expectedGeneration,
     const QList<PersonalWorkingCopyChange>& changes, const QList<QByteArray>& events,
     const QList<HydraulicDraftMembershipEdit>& membership, EventSaveCompletion completion) {
-  const QString invalid =
-      validateSaveRequest(draftId, sessionId, fencingToken, expectedGeneration, changes, true);
-  if (!invalid.isEmpty()) {
-    completion({}, false, invalid);
-    return;
-  }
-  const quint64 generation = expectedGeneration.toULongLong();
-  if (events.isEmpty() || events.size() > kMaximumBatchFrames) {
-    completion(
-        {}, false,
-        QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid event batch or generation."));
+  const QString refused =
+      eventSaveRefusal(draftId, sessionId, fencingToken, expectedGeneration, changes, events.size());
+  if (!refused.isEmpty()) {
+    completion({}, false, refused);
     return;
   }
   QList<model::ModelEditTransaction> transactions;
-  QStringList ids;
-  QJsonArray frames;
   for (const QByteArray& frame : events) {
     QString error;
     std::optional<model::ModelEditTransaction> transaction =
@@ -399,7 +409,44 @@ void PersonalWorkingCopyClient::saveEventsRecovering(
           QCoreApplication::translate("PersonalWorkingCopyClient", "Invalid MODEL event: %1").arg(error));
       return;
     }
-    const QString id = editing_detail::uuidText(transaction->transactionUuid);
+    transactions.append(std::move(*transaction));
+  }
+  sendEventSave(target, draftId, sessionId, fencingToken, expectedGeneration, changes, events, transactions,
+                membership, std::move(completion));
+}
+
+void PersonalWorkingCopyClient::saveEventsRecovering(
+    const PersonalRepositoryTarget& target, const QString& draftId, const QString& sessionId,
+    const QString& fencingToken, const QString& expectedGeneration,
+    const QList<PersonalWorkingCopyChange>& changes, const QList<QByteArray>& events,
+    const QList<model::ModelEditTransaction>& transactions,
+    const QList<HydraulicDraftMembershipEdit>& membership, EventSaveCompletion completion) {
+  const QString refused =
+      eventSaveRefusal(draftId, sessionId, fencingToken, expectedGeneration, changes, events.size());
+  if (!refused.isEmpty() || transactions.size() != events.size()) {
+    completion({}, false,
+               !refused.isEmpty() ? refused
+                                  : QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                                "Invalid event batch or generation."));
+    return;
+  }
+  sendEventSave(target, draftId, sessionId, fencingToken, expectedGeneration, changes, events, transactions,
+                membership, std::move(completion));
+}
+
+void PersonalWorkingCopyClient::sendEventSave(const PersonalRepositoryTarget& target, const QString& draftId,
+                                              const QString& sessionId, const QString& fencingToken,
+                                              const QString& expectedGeneration,
+                                              const QList<PersonalWorkingCopyChange>& changes,
+                                              const QList<QByteArray>& events,
+                                              const QList<model::ModelEditTransaction>& transactions,
+                                              const QList<HydraulicDraftMembershipEdit>& membership,
+                                              EventSaveCompletion completion) {
+  const quint64 generation = expectedGeneration.toULongLong();
+  QStringList ids;
+  QJsonArray frames;
+  for (qsizetype i = 0; i < events.size(); ++i) {
+    const QString id = editing_detail::uuidText(transactions.at(i).transactionUuid);
     if (!ZoftaIdentity::isUuidV7(id) || ids.contains(id)) {
       completion(
           {}, false,
@@ -407,8 +454,7 @@ void PersonalWorkingCopyClient::saveEventsRecovering(
       return;
     }
     ids.append(id);
-    frames.append(QString::fromLatin1(frame.toBase64()));
-    transactions.append(std::move(*transaction));
+    frames.append(QString::fromLatin1(events.at(i).toBase64()));
   }
   const QString inconsistent = validateMembership(transactions, changes, membership);
   if (!inconsistent.isEmpty()) {
@@ -530,7 +576,8 @@ void PersonalWorkingCopyClient::flushOldestQueuedEvent(const PersonalRepositoryT
   // The queue must outlive the completion, as the caller promised; it is held by reference.
   PersonalEditQueue* held = &queue;
   saveEventsRecovering(
-      target, draftId, sessionId, fencingToken, expectedGeneration, changes, {entry.frame}, membership,
+      target, draftId, sessionId, fencingToken, expectedGeneration, changes, {entry.frame}, {*transaction},
+      membership,
       [this, target, held, draftId, entry, transactionText, changes, completion](
           const PersonalWorkingCopyEventSaveResult& result, bool uncertain, const QString& error) {
         if (error.isEmpty()) {

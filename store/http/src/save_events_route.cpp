@@ -328,7 +328,7 @@ void saveEvents(ProjectService& service, Call& call) {
   const WorkingCopyInfo saved = service.saveWorkingCopyTransactions(
       pathParam(call, "draft"), sessionId, fencingToken, strictUint64(body, "expectedGeneration"), requested,
       frames, fingerprint ? std::optional<std::string_view>(*fingerprint) : std::nullopt, check,
-      ProjectService::SaveReply::WithoutRecords);
+      ProjectService::SaveReply::WithoutRecords, &transactions);
   QJsonArray accepted;
   for (const WorkingCopyEvent& event : saved.events) {
     accepted.append(qtext(event.eventId));

@@ -5,6 +5,7 @@
 
 #include <velto/app/editing/hydraulic_draft_event_adapter.h>
 #include <velto/app/editing/personal_draft_edit_stage.h>
+#include <velto/model/edit_frame_format.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>
@@ -195,7 +196,7 @@ TEST(HydraulicDraftEventAdapterTest, AFrameThatDoesNotFitChangesNothing) {
       {"unknown type",
        rewritten(frame, [&](ModelEditTransaction& t) { firstChange(t).entityType = "HydraulicNodeWell"; }),
        "Unsupported hydraulic entity type: HydraulicNodeWell"},
-      {"not a frame", "VELE", ""},
+      {"not a frame", QByteArray(kEditFrameMagic), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

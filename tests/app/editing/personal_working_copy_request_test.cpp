@@ -7,6 +7,7 @@
 #include "working_copy_test_support.h"
 
 #include <velto/app/projects/zofta_identity.h>
+#include <velto/model/edit_frame_format.h>
 #include <velto/model/uuid.h>
 
 #include <QJsonArray>
@@ -435,7 +436,7 @@ TEST(WorkingCopyRecordsTest, SavedEventsMustBeTheFramesTheyName) {
       {"one event", draft({event(id, frame)}, QStringLiteral("1")), true},
       {"count differs", draft({event(id, frame)}, QStringLiteral("2")), false},
       {"another transaction's id", draft({event(ZoftaIdentity::newUuidV7(), frame)}, QJsonValue()), false},
-      {"not a frame", draft({event(id, QByteArray("VELE0000"))}, QJsonValue()), false},
+      {"not a frame", draft({event(id, QByteArray(model::kEditFrameMagic) + "0000")}, QJsonValue()), false},
       {"repeated event", draft({event(id, frame), event(id, frame)}, QJsonValue()), false},
       {"third member", draft({extra}, QJsonValue()), false},
       {"10001 events", draft(QJsonArray::fromVariantList(QVariantList(10001, QVariant(0))), QJsonValue()),

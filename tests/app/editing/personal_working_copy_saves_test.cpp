@@ -7,6 +7,7 @@
 
 #include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/projects/zofta_identity.h>
+#include <velto/model/edit_frame_format.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>
@@ -529,7 +530,7 @@ TEST(WorkingCopySaveRulesTest, EventBatchesMustDescribeTheirRecordsAndMembership
        {},
        {},
        QStringLiteral("Invalid event batch or generation.")},
-      {"not a frame", {QByteArray("VELE")}, {}, {}, QStringLiteral("Invalid MODEL event: ")},
+      {"not a frame", {QByteArray(model::kEditFrameMagic)}, {}, {}, QStringLiteral("Invalid MODEL event: ")},
       {"repeated frame",
        {rootFrame, rootFrame},
        {},

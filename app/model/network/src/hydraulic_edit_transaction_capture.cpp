@@ -1,5 +1,6 @@
 #include <velto/app/hydraulic_edit_transaction_capture.h>
 
+#include <velto/model/hydraulic_collections.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>
@@ -53,24 +54,8 @@ HydraulicEditTransactionCapture::EntityImage HydraulicEditTransactionCapture::im
     return rootImage(network);
   }
   int matches = 0;
-  search(network.pipe_materials, uuid, result, matches);
-  search(network.patterns_time, uuid, result, matches);
-  search(network.curves_tank_volume, uuid, result, matches);
-  search(network.curves_pump_head, uuid, result, matches);
-  search(network.curves_pump_efficiency, uuid, result, matches);
-  search(network.curves_valve_headloss, uuid, result, matches);
-  search(network.curves_valve_characteristic, uuid, result, matches);
-  search(network.curves_generic, uuid, result, matches);
-  search(network.nodes_reservoirs, uuid, result, matches);
-  search(network.nodes_junctions, uuid, result, matches);
-  search(network.nodes_tanks, uuid, result, matches);
-  search(network.demand_points, uuid, result, matches);
-  search(network.links_pipes, uuid, result, matches);
-  search(network.links_pumps, uuid, result, matches);
-  search(network.links_valves, uuid, result, matches);
-  search(network.controls_simple, uuid, result, matches);
-  search(network.controls_rules, uuid, result, matches);
-  search(network.map_labels, uuid, result, matches);
+  forEachHydraulicCollectionEntry(
+      [&](const auto& entry) { search(network.*entry.member, uuid, result, matches); });
   result.ambiguous = matches > 1;
   return result;
 }

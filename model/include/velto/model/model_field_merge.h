@@ -7,6 +7,7 @@
 // their bits, texts by their code units, lists in order). Pure functions without state; they may
 // run on any thread and never throw.
 
+#include <velto/model/hydraulic_collections.h>
 #include <velto/model/network_hydraulic.h>
 
 #include <QByteArray>
@@ -22,12 +23,7 @@
 namespace velto::model {
 
 // The eighteen entity record types in the order of their entity type keys.
-using HydraulicEntityRecordTypes =
-    std::tuple<HydraulicPipeMaterial, HydraulicPatternTime, HydraulicCurveTankVolume, HydraulicCurvePumpHead,
-               HydraulicCurvePumpEfficiency, HydraulicCurveValveHeadloss, HydraulicCurveValveCharacteristic,
-               HydraulicCurveGeneric, HydraulicNodeReservoir, HydraulicNodeJunction, HydraulicNodeTank,
-               HydraulicDemandPoint, HydraulicLinkPipe, HydraulicLinkPump, HydraulicLinkValve,
-               HydraulicControlSimple, HydraulicControlRule, HydraulicMapLabel>;
+using HydraulicEntityRecordTypes = HydraulicCollectionRecords<std::tuple>;
 
 // Images larger than this are not merged (this size itself is).
 inline constexpr qsizetype kModelFieldMergeMaximumImageBytes = 4'194'304;

@@ -4,6 +4,7 @@
 // image writer and the image reader, so that the two cannot drift apart. Include this header to
 // encode one member of a record exactly as its image holds it (encodeModelField).
 
+#include <velto/model/hydraulic_collections.h>
 #include <velto/model/model_image_stream.h>
 #include <velto/model/network_hydraulic.h>
 
@@ -166,17 +167,15 @@ VELTO_MODEL_RECORD(HydraulicSimulationReportOptions, r.page_size, r.status, r.su
 VELTO_MODEL_RECORD(HydraulicMapBackdrop, r.enabled, r.lower_left_wgs84, r.upper_right_wgs84, r.file,
                    r.offset_longitude_deg, r.offset_latitude_deg)
 
-// The whole network: collections hold their elements as bare bodies.
+// The whole network: collections hold their elements as bare bodies, in collection index order.
+#define VELTO_MODEL_NETWORK_COLLECTION(Record, member, Id, kind, word) r.member,
 VELTO_MODEL_RECORD(NetworkHydraulic, r.name, r.uuid, r.title_line_1, r.title_line_2, r.title_line_3,
                    r.duration_s, r.timestep_hydraulic_s, r.timestep_quality_s, r.timestep_pattern_s,
                    r.start_pattern_s, r.timestep_report_s, r.start_report_s, r.timestep_rule_s,
                    r.start_time_of_day_s, r.report_statistic, r.options_hydraulic, r.options_reaction,
-                   r.options_energy, r.options_report, r.multi_species, r.pipe_materials, r.patterns_time,
-                   r.curves_tank_volume, r.curves_pump_head, r.curves_pump_efficiency,
-                   r.curves_valve_headloss, r.curves_valve_characteristic, r.curves_generic,
-                   r.nodes_reservoirs, r.nodes_junctions, r.nodes_tanks, r.demand_points, r.links_pipes,
-                   r.links_pumps, r.links_valves, r.controls_simple, r.controls_rules, r.map_labels,
-                   r.map_backdrop)
+                   r.options_energy, r.options_report, r.multi_species,
+                   VELTO_HYDRAULIC_COLLECTIONS(VELTO_MODEL_NETWORK_COLLECTION) r.map_backdrop)
+#undef VELTO_MODEL_NETWORK_COLLECTION
 
 #undef VELTO_MODEL_RECORD
 

@@ -7,6 +7,7 @@
 // unsigned byte strings. Every failure is a `StorageError`; nothing here keeps state or takes a
 // lock of its own.
 
+#include <velto/model/hydraulic_collections.h>
 #include <velto/model/network_hydraulic.h>
 #include <velto/store/history_types.h>
 #include <velto/store/model_record.h>
@@ -33,69 +34,19 @@ namespace velto::zofta::hydraulic {
 // Storage kinds of the two records that belong to the network itself.
 inline constexpr std::uint16_t kNetworkRootKind = 100;
 inline constexpr std::uint16_t kMembershipChunkKind = 101;
-inline constexpr std::size_t kCollectionCount = 18;
+inline constexpr std::size_t kCollectionCount = model::kHydraulicCollectionCount;
 
 // The collection index: the position of the collection in NetworkHydraulic.
-enum class HydraulicEntityType : std::uint32_t {
-  PipeMaterials = 0,
-  PatternsTime,
-  CurvesTankVolume,
-  CurvesPumpHead,
-  CurvesPumpEfficiency,
-  CurvesValveHeadloss,
-  CurvesValveCharacteristic,
-  CurvesGeneric,
-  NodesReservoirs,
-  NodesJunctions,
-  NodesTanks,
-  DemandPoints,
-  LinksPipes,
-  LinksPumps,
-  LinksValves,
-  ControlsSimple,
-  ControlsRules,
-  MapLabels,
-};
+using HydraulicEntityType = model::HydraulicCollectionId;
 
 // One entity; the alternative's index is its collection index.
-using HydraulicEntity =
-    std::variant<model::HydraulicPipeMaterial, model::HydraulicPatternTime, model::HydraulicCurveTankVolume,
-                 model::HydraulicCurvePumpHead, model::HydraulicCurvePumpEfficiency,
-                 model::HydraulicCurveValveHeadloss, model::HydraulicCurveValveCharacteristic,
-                 model::HydraulicCurveGeneric, model::HydraulicNodeReservoir, model::HydraulicNodeJunction,
-                 model::HydraulicNodeTank, model::HydraulicDemandPoint, model::HydraulicLinkPipe,
-                 model::HydraulicLinkPump, model::HydraulicLinkValve, model::HydraulicControlSimple,
-                 model::HydraulicControlRule, model::HydraulicMapLabel>;
+using HydraulicEntity = model::HydraulicCollectionRecords<std::variant>;
 
 // The one table between the three numberings of a collection: its index (the row), its field
 // name, the storage kind of its entity records and the field-merge type key. Storage kinds put
 // nodes first, collection indexes put the catalogue first.
-struct HydraulicCollection {
-  const char* name;
-  std::uint16_t storageKind;
-  const char* mergeTypeKey;
-};
-
-inline constexpr std::array<HydraulicCollection, kCollectionCount> kHydraulicCollections = {{
-    {"pipe_materials", 8, "hydraulic.pipe_material"},
-    {"patterns_time", 9, "hydraulic.pattern_time"},
-    {"curves_tank_volume", 10, "hydraulic.curve_tank_volume"},
-    {"curves_pump_head", 11, "hydraulic.curve_pump_head"},
-    {"curves_pump_efficiency", 12, "hydraulic.curve_pump_efficiency"},
-    {"curves_valve_headloss", 13, "hydraulic.curve_valve_headloss"},
-    {"curves_valve_characteristic", 14, "hydraulic.curve_valve_characteristic"},
-    {"curves_generic", 15, "hydraulic.curve_generic"},
-    {"nodes_reservoirs", 2, "hydraulic.reservoir"},
-    {"nodes_junctions", 1, "hydraulic.junction"},
-    {"nodes_tanks", 3, "hydraulic.tank"},
-    {"demand_points", 7, "hydraulic.demand_point"},
-    {"links_pipes", 4, "hydraulic.pipe"},
-    {"links_pumps", 5, "hydraulic.pump"},
-    {"links_valves", 6, "hydraulic.valve"},
-    {"controls_simple", 16, "hydraulic.control_simple"},
-    {"controls_rules", 17, "hydraulic.control_rule"},
-    {"map_labels", 18, "hydraulic.map_label"},
-}};
+using HydraulicCollection = model::HydraulicCollectionRow;
+inline constexpr const auto& kHydraulicCollections = model::kHydraulicCollectionRows;
 
 // The collection index of an entity storage kind (1 to 18), or nothing.
 std::optional<std::size_t> collectionOfStorageKind(std::uint16_t kind);

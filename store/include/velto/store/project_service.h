@@ -43,6 +43,10 @@
 #include <utility>
 #include <vector>
 
+namespace velto::model {
+struct ModelEditTransaction;
+}  // namespace velto::model
+
 namespace velto::zofta {
 
 // The numbers are a contract with the HTTP layer.
@@ -328,13 +332,14 @@ public:
   // that answers with the draft's fields alone spares the copy of the whole candidate).
   using SaveCheck = std::function<std::vector<ModelChange>(const WorkingCopyInfo& current)>;
   enum class SaveReply : std::uint8_t { WithRecords, WithoutRecords };
-  WorkingCopyInfo saveWorkingCopyTransactions(std::string_view draftId, std::string_view sessionId,
-                                              std::string_view fencingToken, std::uint64_t expectedGeneration,
-                                              const std::vector<ModelChange>& changes,
-                                              const std::vector<Bytes>& events,
-                                              std::optional<std::string_view> fingerprint,
-                                              const SaveCheck& checked = {},
-                                              SaveReply reply = SaveReply::WithRecords);
+  // `decoded`, when given, holds what `events` decode to (the caller decoded and checked them), so
+  // that the journal kept for History reads them without decoding the frames again.
+  WorkingCopyInfo saveWorkingCopyTransactions(
+      std::string_view draftId, std::string_view sessionId, std::string_view fencingToken,
+      std::uint64_t expectedGeneration, const std::vector<ModelChange>& changes,
+      const std::vector<Bytes>& events, std::optional<std::string_view> fingerprint,
+      const SaveCheck& checked = {}, SaveReply reply = SaveReply::WithRecords,
+      const std::vector<model::ModelEditTransaction>* decoded = nullptr);
   // A test seam of event saves: called with `false` just before a save takes its draft's lock
   // and with `true` under the lock just before the save writes.
   void setEventSaveSeam(std::function<void(bool underLock)> seam) { eventSaveSeam_ = std::move(seam); }

@@ -6,6 +6,7 @@
 // after-image is canonical, every creation and removal has its membership edit, and the result
 // passes reference validation. Stateless.
 
+#include <velto/model/model_edit_transaction.h>
 #include <velto/model/network_hydraulic.h>
 
 #include <QByteArray>
@@ -13,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+
+#include <optional>
 
 namespace velto::app {
 
@@ -57,12 +60,29 @@ public:
                                     QList<HydraulicDraftMembershipEdit>& membership,
                                     QString* error = nullptr);
 
+  // The same for a frame the caller has decoded already (with decodeFrame), so that a frame is
+  // decoded once on its way to the queue and the save.
+  static bool prepareWithMembership(const model::ModelEditTransaction& transaction,
+                                    model::NetworkHydraulic& network,
+                                    QList<PersonalWorkingCopyChange>& changes,
+                                    QList<HydraulicDraftMembershipEdit>& membership,
+                                    QString* error = nullptr);
+  static bool prepareOnValidNetwork(const model::ModelEditTransaction& transaction,
+                                    model::NetworkHydraulic& network,
+                                    QList<PersonalWorkingCopyChange>& changes,
+                                    QList<HydraulicDraftMembershipEdit>& membership,
+                                    QString* error = nullptr);
+
+  // The frame's transaction, or nothing with the reason the preparations give for an invalid frame.
+  static std::optional<model::ModelEditTransaction> decodeFrame(const QByteArray& frame,
+                                                                QString* error = nullptr);
+
   // The record-only variant: refuses a frame that creates or removes an entity.
   static bool prepare(const QByteArray& frame, model::NetworkHydraulic& network,
                       QList<PersonalWorkingCopyChange>& changes, QString* error = nullptr);
 
 private:
-  static bool prepareFrame(const QByteArray& frame, model::NetworkHydraulic& network,
+  static bool prepareFrame(const model::ModelEditTransaction& transaction, model::NetworkHydraulic& network,
                            QList<PersonalWorkingCopyChange>& changes,
                            QList<HydraulicDraftMembershipEdit>& membership, QString* error,
                            bool networkValid);

@@ -12,6 +12,7 @@
 
 #include <velto/app/editing/hydraulic_draft_event_adapter.h>
 #include <velto/app/editing/personal_edit_queue.h>
+#include <velto/model/model_edit_transaction.h>
 #include <velto/model/network_hydraulic.h>
 
 #include <QByteArray>
@@ -40,6 +41,11 @@ public:
   // Read-only: the oldest queued frame applied to a copy of the persisted network.
   bool prepareOldest(model::NetworkHydraulic& network, QList<PersonalWorkingCopyChange>& changes,
                      QList<HydraulicDraftMembershipEdit>& membership, QString* error = nullptr) const;
+  // The same, also giving the oldest frame with the transaction it decodes to, decoded when it was
+  // staged, so that the save need not decode it again.
+  bool prepareOldest(model::NetworkHydraulic& network, QList<PersonalWorkingCopyChange>& changes,
+                     QList<HydraulicDraftMembershipEdit>& membership, QByteArray& frame,
+                     model::ModelEditTransaction& transaction, QString* error = nullptr) const;
   // After the database confirmed `frame`: drops the oldest entry and moves the persisted network on
   // (the entry's removal flushed as PersonalEditQueue::acknowledgePersisted says).
   bool acknowledgeOldest(const QByteArray& frame, QString* error = nullptr, bool flushRemoval = true);
@@ -65,14 +71,16 @@ private:
   struct Prepared {
     quint64 sequence = 0;
     QByteArray frame;
+    model::ModelEditTransaction transaction;  // the frame decoded
     std::optional<model::NetworkHydraulic> after;
     QList<PersonalWorkingCopyChange> changes;
     QList<HydraulicDraftMembershipEdit> membership;
   };
   static constexpr qsizetype kMaximumKeptNetworks = 16;
 
-  void keepPrepared(const PersonalEditQueue::Entry& entry, const model::NetworkHydraulic& after,
-                    QList<PersonalWorkingCopyChange> changes, QList<HydraulicDraftMembershipEdit> membership);
+  void keepPrepared(const PersonalEditQueue::Entry& entry, model::ModelEditTransaction transaction,
+                    const model::NetworkHydraulic& after, QList<PersonalWorkingCopyChange> changes,
+                    QList<HydraulicDraftMembershipEdit> membership);
   const Prepared* preparedOldest(const QList<PersonalEditQueue::Entry>& pending) const;
 
   PersonalEditQueue queue_;

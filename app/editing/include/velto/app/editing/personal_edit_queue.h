@@ -10,6 +10,8 @@
 // (32) | payload (the frame). Its name is the sequence as 16 lower-case hexadecimal digits, "_",
 // the transaction UUID and ".txn".
 
+#include <velto/model/model_edit_transaction.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -53,6 +55,9 @@ public:
   // Stores the frame durably as the newest entry; success without writing when the identical
   // frame is already pending.
   bool append(const QByteArray& frame, QString* error = nullptr);
+  // The same for a frame the caller decoded already: `transaction` is what `frame` decodes to.
+  bool append(const QByteArray& frame, const model::ModelEditTransaction& transaction,
+              QString* error = nullptr);
   // Removes the oldest entry, which must carry this transaction UUID. Without `flushRemoval` the
   // removal reaches the disk with the directory's next flush (the next append's, or
   // flushRemovals); lost in a power cut, the entry comes back at the next open as a frame the

@@ -13,6 +13,7 @@
 #include <velto/app/editing/hydraulic_draft_event_adapter.h>
 #include <velto/app/projects/database_access_manager.h>
 #include <velto/app/projects/personal_repository_storage.h>
+#include <velto/model/model_edit_transaction.h>
 #include <velto/model/network_hydraulic.h>
 
 #include <QByteArray>
@@ -195,6 +196,15 @@ public:
                             const QList<PersonalWorkingCopyChange>& changes, const QList<QByteArray>& events,
                             const QList<HydraulicDraftMembershipEdit>& membership,
                             EventSaveCompletion completion);
+  // The same for frames this process decoded already: `transactions[i]` is what `events[i]`
+  // decodes to, so the save does not decode them again.
+  void saveEventsRecovering(const PersonalRepositoryTarget& target, const QString& draftId,
+                            const QString& sessionId, const QString& fencingToken,
+                            const QString& expectedGeneration,
+                            const QList<PersonalWorkingCopyChange>& changes, const QList<QByteArray>& events,
+                            const QList<model::ModelEditTransaction>& transactions,
+                            const QList<HydraulicDraftMembershipEdit>& membership,
+                            EventSaveCompletion completion);
   // Saves the queue's oldest frame and acknowledges it there once the save is confirmed. The queue
   // must outlive the completion.
   void flushOldestQueuedEvent(const PersonalRepositoryTarget& target, PersonalEditQueue& queue,
@@ -324,6 +334,11 @@ private:
                        Uncertainty uncertain);
   void retryLater(const PersonalRepositoryTarget& target, const QByteArray& method, const QString& path,
                   const QJsonObject& body, RequestCompletion completion, int retries, Uncertainty uncertain);
+  void sendEventSave(const PersonalRepositoryTarget& target, const QString& draftId, const QString& sessionId,
+                     const QString& fencingToken, const QString& expectedGeneration,
+                     const QList<PersonalWorkingCopyChange>& changes, const QList<QByteArray>& events,
+                     const QList<model::ModelEditTransaction>& transactions,
+                     const QList<HydraulicDraftMembershipEdit>& membership, EventSaveCompletion completion);
   void recoverEventSave(const PersonalRepositoryTarget& target, const QString& draftId, quint64 generation,
                         const QStringList& ids, const QList<QByteArray>& events,
                         const QList<PersonalWorkingCopyChange>& changes, const QString& saveError,

@@ -9,6 +9,7 @@
 // it, and it must report every change of what the collections hold; attribute edits in place
 // need no report.
 
+#include <velto/model/hydraulic_collections.h>
 #include <velto/model/network_hydraulic.h>
 
 #include <QHash>
@@ -19,33 +20,15 @@
 #include <cstdint>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace velto::app {
 
 class HydraulicEntityIndex {
 public:
   // The collections in the order in which an entity image searches them.
-  enum class Collection : std::uint8_t {
-    PipeMaterials,
-    PatternsTime,
-    CurvesTankVolume,
-    CurvesPumpHead,
-    CurvesPumpEfficiency,
-    CurvesValveHeadloss,
-    CurvesValveCharacteristic,
-    CurvesGeneric,
-    NodesReservoirs,
-    NodesJunctions,
-    NodesTanks,
-    DemandPoints,
-    LinksPipes,
-    LinksPumps,
-    LinksValves,
-    ControlsSimple,
-    ControlsRules,
-    MapLabels,
-  };
-  static constexpr int kCollectionCount = 18;
+  using Collection = model::HydraulicCollectionId;
+  static constexpr int kCollectionCount = int(model::kHydraulicCollectionCount);
 
   struct Location {
     Collection collection;
@@ -97,71 +80,14 @@ private:
 // Calls f(collection, list) for each of the eighteen collections, in search order.
 template <class F>
 void forEachHydraulicCollection(const model::NetworkHydraulic& n, F&& f) {
-  using C = HydraulicEntityIndex::Collection;
-  f(C::PipeMaterials, n.pipe_materials);
-  f(C::PatternsTime, n.patterns_time);
-  f(C::CurvesTankVolume, n.curves_tank_volume);
-  f(C::CurvesPumpHead, n.curves_pump_head);
-  f(C::CurvesPumpEfficiency, n.curves_pump_efficiency);
-  f(C::CurvesValveHeadloss, n.curves_valve_headloss);
-  f(C::CurvesValveCharacteristic, n.curves_valve_characteristic);
-  f(C::CurvesGeneric, n.curves_generic);
-  f(C::NodesReservoirs, n.nodes_reservoirs);
-  f(C::NodesJunctions, n.nodes_junctions);
-  f(C::NodesTanks, n.nodes_tanks);
-  f(C::DemandPoints, n.demand_points);
-  f(C::LinksPipes, n.links_pipes);
-  f(C::LinksPumps, n.links_pumps);
-  f(C::LinksValves, n.links_valves);
-  f(C::ControlsSimple, n.controls_simple);
-  f(C::ControlsRules, n.controls_rules);
-  f(C::MapLabels, n.map_labels);
+  model::forEachHydraulicCollectionEntry([&](const auto& entry) { f(entry.id, n.*entry.member); });
 }
 
 // Calls f(list) with the one collection named; returns what f returns.
 template <class F>
 decltype(auto) withHydraulicCollection(const model::NetworkHydraulic& n, HydraulicEntityIndex::Collection c,
                                        F&& f) {
-  using C = HydraulicEntityIndex::Collection;
-  switch (c) {
-    case C::PipeMaterials:
-      return f(n.pipe_materials);
-    case C::PatternsTime:
-      return f(n.patterns_time);
-    case C::CurvesTankVolume:
-      return f(n.curves_tank_volume);
-    case C::CurvesPumpHead:
-      return f(n.curves_pump_head);
-    case C::CurvesPumpEfficiency:
-      return f(n.curves_pump_efficiency);
-    case C::CurvesValveHeadloss:
-      return f(n.curves_valve_headloss);
-    case C::CurvesValveCharacteristic:
-      return f(n.curves_valve_characteristic);
-    case C::CurvesGeneric:
-      return f(n.curves_generic);
-    case C::NodesReservoirs:
-      return f(n.nodes_reservoirs);
-    case C::NodesJunctions:
-      return f(n.nodes_junctions);
-    case C::NodesTanks:
-      return f(n.nodes_tanks);
-    case C::DemandPoints:
-      return f(n.demand_points);
-    case C::LinksPipes:
-      return f(n.links_pipes);
-    case C::LinksPumps:
-      return f(n.links_pumps);
-    case C::LinksValves:
-      return f(n.links_valves);
-    case C::ControlsSimple:
-      return f(n.controls_simple);
-    case C::ControlsRules:
-      return f(n.controls_rules);
-    case C::MapLabels:
-      break;
-  }
-  return f(n.map_labels);
+  return model::withHydraulicCollectionOf(n, c, std::forward<F>(f));
 }
 
 template <class Record>
