@@ -99,10 +99,32 @@ Section sectionOf(std::string_view word) {
   return Section::Unknown;
 }
 
+// The position of a ';' that starts a comment (not inside double quotes).
+std::size_t commentStart(std::string_view line) {
+  const std::size_t semi = line.find(';');
+  if (semi == std::string_view::npos || line.substr(0, semi).find('"') == std::string_view::npos)
+    return semi;
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"')
+      quoted = !quoted;
+    if (line[i] == ';' && !quoted)
+      return i;
+  }
+  return std::string_view::npos;
+}
+
 // One physical line of the file, cut like a 1024-byte line buffer would.
 struct Line {
+  Line(std::string_view t, int n) : text(t), number(n), semi(commentStart(t)) {}
   std::string_view text;
   int number = 0;
+  std::size_t semi = std::string_view::npos;  // where its comment starts
+  // The node (junctions first, then tanks as -1, -2, ...) or link the first pass found the line
+  // to declare, 0 for none.
+  int declared = 0;
+
+  std::string_view body() const { return text.substr(0, semi); }
 };
 
 std::vector<Line> splitLines(std::string_view text) {
@@ -118,26 +140,14 @@ std::vector<Line> splitLines(std::string_view text) {
     ++number;
     // A line longer than the buffer is read in pieces, each taken as a line.
     while (line.size() > static_cast<std::size_t>(kMaxLine - 1)) {
-      lines.push_back({line.substr(0, kMaxLine - 1), number});
+      lines.emplace_back(line.substr(0, kMaxLine - 1), number);
       line = line.substr(kMaxLine - 1);
     }
 
-    lines.push_back({line, number});
+    lines.emplace_back(line, number);
     start = end + 1;
   }
   return lines;
-}
-
-// The position of a ';' that starts a comment (not inside double quotes).
-std::size_t commentStart(std::string_view line) {
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"')
-      quoted = !quoted;
-    if (line[i] == ';' && !quoted)
-      return i;
-  }
-  return std::string_view::npos;
 }
 
 std::string_view sectionTitle(Section s) {
@@ -210,6 +220,40 @@ private:
   int vertex(const Tokens& t, std::string_view& bad);
   int label(const Tokens& t);
 
+  // The node or link a declaring line names: the one the first pass found, else the index's.
+  int declaredNode(std::string_view id) const {
+    const int i = declared_ < 0 ? p_.net.Njuncs - declared_ : declared_;
+    if (i > 0 && i <= p_.net.Nnodes() && p_.net.nodes[i].ID == id)
+      return i;
+    return findNode(p_.net, id);
+  }
+  int declaredLink(std::string_view id) const {
+    if (declared_ > 0 && declared_ <= p_.net.Nlinks() && p_.net.links[declared_].ID == id)
+      return declared_;
+    return findLink(p_.net, id);
+  }
+  // Coordinates, vertices and the like mostly list their objects in index order, a link's
+  // vertices one after another: the object of the line before and the next are tried first.
+  int nextDefinedNode(std::string_view id) {
+    lastNode_ = nearby(p_.net.nodes, lastNode_, id);
+    if (lastNode_ == 0)
+      lastNode_ = findNode(p_.net, id);
+    return lastNode_ > 0 && nodeDefined_[lastNode_] ? lastNode_ : 0;
+  }
+  int nextDefinedLink(std::string_view id) {
+    lastLink_ = nearby(p_.net.links, lastLink_, id);
+    if (lastLink_ == 0)
+      lastLink_ = findLink(p_.net, id);
+    return lastLink_ > 0 && linkDefined_[lastLink_] ? lastLink_ : 0;
+  }
+  template <class Items>
+  static int nearby(const Items& items, int last, std::string_view id) {
+    for (const int i : {last, last + 1}) {
+      if (i > 0 && static_cast<std::size_t>(i) < items.size() && items[i].ID == id)
+        return i;
+    }
+    return 0;
+  }
   int definedNode(std::string_view id) const {
     const int i = findNode(p_.net, id);
     return i > 0 && nodeDefined_[i] ? i : 0;
@@ -238,6 +282,8 @@ private:
   bool hasPendingComment_ = false;
   int titleLines_ = 0;
   int lineNumber_ = 0;  // of the statement being read
+  int declared_ = 0;    // what the first pass found the line being read to declare
+  int lastNode_ = 0, lastLink_ = 0;
   int errors_ = 0;
   double globalKb_ = 0.0, globalKw_ = 0.0;
   bool pressureGiven_ = false;
@@ -273,15 +319,16 @@ int Reader::run(std::string_view text) {
 // the file's order and patterns and curves may be used before they are defined.
 void Reader::firstPass() {
   Network& net = p_.net;
-  std::vector<std::string_view> junctions, tanks, links;
-  std::vector<int> tankTypes, linkTypes;
-  // IDs are views of the file's text, which outlives both passes.
-  std::unordered_set<std::string_view> seenNodes, seenLinks;
+  std::vector<std::string_view> junctions, tanks;
+  std::vector<int> tankTypes;
+  // Each ID goes into its index once, when first seen: a link with its final index, a junction
+  // with its place among junctions and a tank or reservoir with minus its place among them, made
+  // final below once the junctions are counted.
   Tokens tankLine;
   Section s = Section::None;
-  for (const Line& line : lines_) {
+  for (Line& line : lines_) {
     // Only the first token matters here (an empty one names nothing).
-    const std::string_view id = firstToken(line.text.substr(0, commentStart(line.text)));
+    const std::string_view id = firstToken(line.body());
     if (id.empty())
       continue;
     if (id.front() == '[') {
@@ -294,23 +341,33 @@ void Reader::firstPass() {
       case Section::Junctions:
       case Section::Reservoirs:
       case Section::Tanks:
-        if (validId(id) && seenNodes.insert(id).second) {
-          if (s == Section::Junctions) {
+        if (validId(id)) {
+          const auto [entry, first] = net.nodeIndex.try_emplace(std::string(id), 0);
+          if (first && s == Section::Junctions) {
             junctions.push_back(id);
-          } else {
+            entry->second = static_cast<int>(junctions.size());
+          } else if (first) {
             if (s == Section::Tanks)
-              splitTokens(line.text.substr(0, commentStart(line.text)), tankLine);
+              splitTokens(line.body(), tankLine);
             tanks.push_back(id);
             tankTypes.push_back(s == Section::Reservoirs || reservoirLine(tankLine) ? 1 : 2);
+            entry->second = -static_cast<int>(tanks.size());
           }
+          line.declared = entry->second;
         }
         break;
       case Section::Pipes:
       case Section::Pumps:
       case Section::Valves:
-        if (validId(id) && seenLinks.insert(id).second) {
-          links.push_back(id);
-          linkTypes.push_back(s == Section::Pipes ? 1 : s == Section::Pumps ? 2 : 3);
+        if (validId(id)) {
+          const int next = net.Nlinks() + 1;
+          const auto [entry, first] = net.linkIndex.try_emplace(std::string(id), next);
+          if (first) {
+            Link& l = net.links.emplace_back();
+            l.ID = std::string(id);
+            l.Type = s == Section::Pipes ? 1 : s == Section::Pumps ? 2 : 3;
+          }
+          line.declared = entry->second;
         }
         break;
       case Section::Patterns:
@@ -348,16 +405,9 @@ void Reader::firstPass() {
     net.tanks[i + 1].Node = index;
     net.tanks[i + 1].Kb = kMissing;
   }
-  net.nodeIndex.reserve(static_cast<std::size_t>(net.Nnodes()));
-  for (int i = 1; i <= net.Nnodes(); ++i)
-    net.nodeIndex[net.nodes[i].ID] = i;
-  net.links.resize(1 + links.size());
-  net.linkIndex.reserve(links.size());
-  for (std::size_t i = 0; i < links.size(); ++i) {
-    Link& l = net.links[i + 1];
-    l.ID = std::string(links[i]);
-    l.Type = linkTypes[i];
-    net.linkIndex[l.ID] = static_cast<int>(i) + 1;
+  for (auto& [id, index] : net.nodeIndex) {
+    if (index < 0)
+      index = net.Njuncs - index;
   }
   nodeDefined_.assign(net.nodes.size(), 0);
   linkDefined_.assign(net.links.size(), 0);
@@ -369,8 +419,8 @@ void Reader::firstPass() {
 
 void Reader::secondPass() {
   for (const Line& line : lines_) {
-    const std::size_t semi = commentStart(line.text);
-    const std::string_view body = line.text.substr(0, semi);
+    const std::size_t semi = line.semi;
+    const std::string_view body = line.body();
     std::string_view comment =
         semi == std::string_view::npos ? std::string_view{} : line.text.substr(semi + 1);
     while (!comment.empty() && (comment.back() == '\r' || comment.back() == '\n'))
@@ -419,6 +469,7 @@ void Reader::secondPass() {
     }
     std::string_view bad;
     lineNumber_ = line.number;
+    declared_ = line.declared;
     const int code = dispatch(t, comment, &bad);
     hasPendingComment_ = false;
     if (code != 0)
@@ -496,7 +547,7 @@ int Reader::junction(const Tokens& t, std::string_view comment, std::string_view
   bad = t[0];
   if (!validId(t[0]))
     return kErrInvalidId;
-  const int i = findNode(p_.net, t[0]);
+  const int i = declaredNode(t[0]);
   if (i == 0 || nodeDefined_[i] || p_.net.nodes[i].Type != 0)
     return kErrDuplicateId;
   Node& n = p_.net.nodes[i];
@@ -527,7 +578,7 @@ int Reader::tank(const Tokens& t, std::string_view comment, bool reservoir, std:
     return kErrSyntax;
   if (!validId(t[0]))
     return kErrInvalidId;
-  const int i = findNode(p_.net, t[0]);
+  const int i = declaredNode(t[0]);
   if (i == 0 || nodeDefined_[i] || p_.net.nodes[i].Type != (reservoir ? 1 : 2))
     return kErrDuplicateId;
   Node& n = p_.net.nodes[i];
@@ -586,7 +637,7 @@ int Reader::link(const Tokens& t, std::string_view comment, int type, std::strin
     return kErrSyntax;
   if (!validId(t[0]))
     return kErrInvalidId;
-  const int k = findLink(p_.net, t[0]);
+  const int k = declaredLink(t[0]);
   if (k == 0 || linkDefined_[k])
     return kErrDuplicateId;
   Link& l = p_.net.links[k];
@@ -818,7 +869,7 @@ int Reader::demand(const Tokens& t, std::string_view comment, std::string_view& 
     p_.hyd.Dmult = base;
     return 0;
   }
-  const int i = definedNode(t[0]);
+  const int i = nextDefinedNode(t[0]);
   if (i == 0) {
     bad = t[0];
     return kErrUndefinedNode;
@@ -852,7 +903,7 @@ int Reader::demand(const Tokens& t, std::string_view comment, std::string_view& 
 int Reader::status(const Tokens& t, std::string_view& bad) {
   if (t.size() < 2)
     return kErrSyntax;
-  const int k = definedLink(t[0]);
+  const int k = nextDefinedLink(t[0]);
   if (k == 0) {
     bad = t[0];
     return kErrUndefinedLink;
@@ -1143,7 +1194,7 @@ int Reader::energy(const Tokens& t, std::string_view& bad) {
 int Reader::emitter(const Tokens& t, std::string_view& bad) {
   if (t.size() < 2)
     return kErrSyntax;
-  const int i = definedNode(t[0]);
+  const int i = nextDefinedNode(t[0]);
   if (i == 0) {
     bad = t[0];
     return kErrUndefinedNode;
@@ -1166,7 +1217,7 @@ int Reader::emitter(const Tokens& t, std::string_view& bad) {
 int Reader::leakage(const Tokens& t, std::string_view& bad) {
   if (t.size() < 3)
     return kErrSyntax;
-  const int k = definedLink(t[0]);
+  const int k = nextDefinedLink(t[0]);
   if (k == 0) {
     bad = t[0];
     return kErrUndefinedLink;
@@ -1193,7 +1244,7 @@ int Reader::quality(const Tokens& t, std::string_view& bad) {
     return kErrSyntax;
   double v = 0.0;
   if (t.size() == 2) {
-    const int i = definedNode(t[0]);
+    const int i = nextDefinedNode(t[0]);
     if (i == 0) {
       bad = t[0];
       return kErrUndefinedNode;
@@ -1803,7 +1854,7 @@ int Reader::report(const Tokens& t, std::string_view, std::string_view& bad) {
 int Reader::coordinate(const Tokens& t, std::string_view& bad) {
   if (t.size() < 3)
     return kErrSyntax;
-  const int i = definedNode(t[0]);
+  const int i = nextDefinedNode(t[0]);
   if (i == 0)
     return 0;  // coordinates of unknown nodes are ignored
   double x = 0.0, y = 0.0;
@@ -1821,7 +1872,7 @@ int Reader::coordinate(const Tokens& t, std::string_view& bad) {
 int Reader::vertex(const Tokens& t, std::string_view& bad) {
   if (t.size() < 3)
     return kErrSyntax;
-  const int k = definedLink(t[0]);
+  const int k = nextDefinedLink(t[0]);
   if (k == 0)
     return 0;
   double x = 0.0, y = 0.0;
@@ -2019,7 +2070,7 @@ std::vector<InpStatement> readInpStatements(std::string_view text) {
   std::vector<InpStatement> statements;
   Section section = Section::None;
   for (const Line& line : splitLines(text)) {
-    std::string_view body = line.text.substr(0, commentStart(line.text));
+    std::string_view body = line.body();
     const std::vector<std::string_view> t = splitTokens(body);
     if (t.empty())
       continue;
