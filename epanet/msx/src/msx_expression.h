@@ -60,10 +60,41 @@ protected:
   ~SymbolTable() = default;
 };
 
+// The form a program evaluates in: the value last computed stays in a register, and a value
+// that is only read by the operation after it (a number, a species, a term, ...) is that
+// operation's operand instead of a push and a pop. The operations and their order are the
+// postfix program's, so every result is the same to the last bit.
+enum class FastOp : std::uint8_t {
+  Load,  // the value so far goes on the stack, the operand becomes it
+  Add,   // value = popped + value, and so on: the two top values of the postfix stack
+  Sub,
+  Mul,
+  Div,
+  Pow,
+  AddOperand,  // value = value + operand, and so on
+  SubOperand,
+  MulOperand,
+  DivOperand,
+  PowOperand,
+  Negate,
+  Function,
+};
+
+// Where an operand comes from: the instruction's own number or one of the evaluation's arrays.
+enum class OperandSource : std::uint8_t { Number, Species, Term, Parameter, Hydraulic };
+
+struct FastInstruction {
+  FastOp op = FastOp::Load;
+  OperandSource source = OperandSource::Number;
+  int index = 0;  // into the operand's array, or the function
+  double value = 0.0;
+};
+
 struct Program {
   std::vector<Instruction> code;
-  int stackDepth = 0;      // the most values the program holds at once
-  std::vector<int> terms;  // the terms it reads, directly
+  std::vector<FastInstruction> fast;  // `code` in the form `evaluate` runs
+  int stackDepth = 0;                 // the most values the program holds at once
+  std::vector<int> terms;             // the terms it reads, directly
   bool empty() const { return code.empty(); }
 };
 
