@@ -437,25 +437,55 @@ bool binaryOf(OpCode op, FastOp& onStack, FastOp& withOperand) {
   }
 }
 
+// The operation that loads an operand and applies `withOperand` to it and a second one.
+bool loadingFormOf(FastOp withOperand, FastOp& loading) {
+  switch (withOperand) {
+    case FastOp::AddOperand:
+      loading = FastOp::LoadAdd;
+      return true;
+    case FastOp::SubOperand:
+      loading = FastOp::LoadSub;
+      return true;
+    case FastOp::MulOperand:
+      loading = FastOp::LoadMul;
+      return true;
+    case FastOp::DivOperand:
+      loading = FastOp::LoadDiv;
+      return true;
+    case FastOp::PowOperand:
+      loading = FastOp::LoadPow;
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::vector<FastInstruction> fastForm(const std::vector<Instruction>& code) {
   std::vector<FastInstruction> fast;
   fast.reserve(code.size());
   for (std::size_t i = 0; i < code.size(); ++i) {
     const Instruction& ins = code[i];
-    FastInstruction f{FastOp::Load, OperandSource::Number, ins.index, ins.value};
+    FastInstruction f{FastOp::Load, {OperandSource::Number, ins.index, ins.value}, {}};
     FastOp onStack = FastOp::Add, withOperand = FastOp::AddOperand;
-    if (operandOf(ins, f.source)) {
+    FastOp loading = FastOp::LoadAdd;
+    if (operandOf(ins, f.a.source)) {
       // An operand that the next operation consumes at once, with the value before it, is read
-      // by that operation (the first value of a program has nothing before it).
+      // by that operation (the first value of a program has nothing before it); when that value
+      // is an operand just loaded, one operation loads it and applies the other.
       if (i > 0 && i + 1 < code.size() && binaryOf(code[i + 1].op, onStack, withOperand)) {
-        f.op = withOperand;
         ++i;
+        if (!fast.empty() && fast.back().op == FastOp::Load && loadingFormOf(withOperand, loading)) {
+          fast.back().op = loading;
+          fast.back().b = f.a;
+          continue;
+        }
+        f.op = withOperand;
       }
     } else if (binaryOf(ins.op, onStack, withOperand)) {
       f.op = onStack;
     } else if (ins.op == OpCode::Negate && !fast.empty() && fast.back().op == FastOp::Load &&
-               fast.back().source == OperandSource::Number) {
-      fast.back().value = -fast.back().value;  // a negated number is that number's negative, exactly
+               fast.back().a.source == OperandSource::Number) {
+      fast.back().a.value = -fast.back().a.value;  // a negated number is that number's negative, exactly
       continue;
     } else {
       f.op = ins.op == OpCode::Negate ? FastOp::Negate : FastOp::Function;
@@ -482,8 +512,8 @@ double evaluate(const Program& program, const EvalInput& in, double* stack) {
   if (program.fast.empty())
     return 0.0;
   const double* const sources[] = {nullptr, in.species, in.terms, in.parameters, in.hydraulic};
-  const auto operand = [&sources](const FastInstruction& f) {
-    return f.source == OperandSource::Number ? f.value : sources[static_cast<int>(f.source)][f.index];
+  const auto operand = [&sources](const FastOperand& o) {
+    return o.source == OperandSource::Number ? o.value : sources[static_cast<int>(o.source)][o.index];
   };
   // `value` is the postfix stack's top, `below` points past the values under it.
   double value = 0.0;
@@ -492,7 +522,7 @@ double evaluate(const Program& program, const EvalInput& in, double* stack) {
     switch (f.op) {
       case FastOp::Load:
         *below++ = value;
-        value = operand(f);
+        value = operand(f.a);
         break;
       case FastOp::Add:
         value = *--below + value;
@@ -510,25 +540,45 @@ double evaluate(const Program& program, const EvalInput& in, double* stack) {
         value = std::pow(*--below, value);
         break;
       case FastOp::AddOperand:
-        value += operand(f);
+        value += operand(f.a);
         break;
       case FastOp::SubOperand:
-        value -= operand(f);
+        value -= operand(f.a);
         break;
       case FastOp::MulOperand:
-        value *= operand(f);
+        value *= operand(f.a);
         break;
       case FastOp::DivOperand:
-        value /= operand(f);
+        value /= operand(f.a);
         break;
       case FastOp::PowOperand:
-        value = std::pow(value, operand(f));
+        value = std::pow(value, operand(f.a));
+        break;
+      case FastOp::LoadAdd:
+        *below++ = value;
+        value = operand(f.a) + operand(f.b);
+        break;
+      case FastOp::LoadSub:
+        *below++ = value;
+        value = operand(f.a) - operand(f.b);
+        break;
+      case FastOp::LoadMul:
+        *below++ = value;
+        value = operand(f.a) * operand(f.b);
+        break;
+      case FastOp::LoadDiv:
+        *below++ = value;
+        value = operand(f.a) / operand(f.b);
+        break;
+      case FastOp::LoadPow:
+        *below++ = value;
+        value = std::pow(operand(f.a), operand(f.b));
         break;
       case FastOp::Negate:
         value = -value;
         break;
       case FastOp::Function:
-        value = applyFunction(f.index, value);
+        value = applyFunction(f.a.index, value);
         break;
     }
   }

@@ -76,6 +76,11 @@ enum class FastOp : std::uint8_t {
   MulOperand,
   DivOperand,
   PowOperand,
+  LoadAdd,  // the value so far goes on the stack, the operand + the second operand becomes it, ...
+  LoadSub,
+  LoadMul,
+  LoadDiv,
+  LoadPow,
   Negate,
   Function,
 };
@@ -83,11 +88,16 @@ enum class FastOp : std::uint8_t {
 // Where an operand comes from: the instruction's own number or one of the evaluation's arrays.
 enum class OperandSource : std::uint8_t { Number, Species, Term, Parameter, Hydraulic };
 
+struct FastOperand {
+  OperandSource source = OperandSource::Number;
+  int index = 0;  // into the source's array
+  double value = 0.0;
+};
+
 struct FastInstruction {
   FastOp op = FastOp::Load;
-  OperandSource source = OperandSource::Number;
-  int index = 0;  // into the operand's array, or the function
-  double value = 0.0;
+  FastOperand a;  // the operand (a.index is the function of a Function)
+  FastOperand b;  // the second operand of the Load* operations
 };
 
 struct Program {
