@@ -1,6 +1,7 @@
 #include "network.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "error_codes.h"
@@ -11,8 +12,15 @@ namespace velto::epanet {
 bool validId(std::string_view id) {
   if (id.empty() || id.size() > static_cast<std::size_t>(kMaxId))
     return false;
-  for (char c : id) {
-    if (c == ' ' || c == '\t' || c == '"' || c == ';' || c == '\n' || c == '\r')
+  // The bytes an ID may not hold, looked up rather than compared one by one.
+  static constexpr auto kRefused = [] {
+    std::array<bool, 256> refused{};
+    for (const unsigned char c : {' ', '\t', '"', ';', '\n', '\r'})
+      refused[c] = true;
+    return refused;
+  }();
+  for (const char c : id) {
+    if (kRefused[static_cast<unsigned char>(c)])
       return false;
   }
   return true;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -179,7 +180,24 @@ struct Network {
   // Looked up by a view of the text being read, without making a string of it.
   struct IdHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view id) const noexcept { return std::hash<std::string_view>{}(id); }
+    // IDs are short (at most 31 bytes): eight bytes at a time, each mixed in by a multiply.
+    std::size_t operator()(std::string_view id) const noexcept {
+      constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
+      std::uint64_t h = id.size() * kMix;
+      const char* c = id.data();
+      std::size_t n = id.size();
+      for (; n >= 8; c += 8, n -= 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, c, 8);
+        h = (h ^ w) * kMix;
+        h ^= h >> 29;
+      }
+      std::uint64_t w = 0;
+      if (n > 0)
+        std::memcpy(&w, c, n);
+      h = (h ^ w) * kMix;
+      return static_cast<std::size_t>(h ^ (h >> 32));
+    }
   };
   using IdIndex = std::unordered_map<std::string, int, IdHash, std::equal_to<>>;
   IdIndex nodeIndex, linkIndex;

@@ -197,48 +197,59 @@ int QualitySolver::loadPeriod(Project& p) {
 void QualitySolver::applyFlows(const Project& p, bool first) {
   const Network& net = p.net;
   totalsFresh_ = false;  // a reversed pipe sums its parcels the other way
-  for (int k = 1; k <= net.Nlinks(); ++k) {
+  const int links = net.Nlinks();
+  // Plain pointers: through the vectors, every store made the compiler reload their fields.
+  const int* status = period_.status.data();
+  const double* periodFlow = period_.flow.data();
+  int* prevDir = prevDir_.data();
+  int* dir = dir_.data();
+  int* from = from_.data();
+  int* to = to_.data();
+  double* flow = flow_.data();
+  double* moveFlow = moveFlow_.data();
+  const bool chemical = p.qual.Qualflag == kChem;
+  for (int k = 1; k <= links; ++k) {
     // A closed link carries nothing, whatever tiny flow the solver leaves in it.
-    const bool closed = period_.status[k] <= kClosed;
-    const double q = closed ? 0.0 : period_.flow[k];
+    const bool closed = status[k] <= kClosed;
+    const double q = closed ? 0.0 : periodFlow[k];
     const double size = std::abs(q);
-    const int dir = size < kQualityZeroFlow ? 0 : (q > 0.0 ? 1 : -1);
+    const int d = size < kQualityZeroFlow ? 0 : (q > 0.0 ? 1 : -1);
     // Segments are kept from the downstream end: a flow that reverses from one period to the
     // next reverses them. A pipe that stood in between keeps their order, so that its water,
     // when it flows again the other way, leaves from the end that was downstream before: the
     // reference engine moves it so (a pipe closed by a control and opened against its old flow).
-    if (dir != 0 && prevDir_[k] != 0 && dir != prevDir_[k])
+    if (d != 0 && prevDir[k] != 0 && d != prevDir[k])
       pool_.reverse(linkSegs_[k]);
-    prevDir_[k] = dir;
-    if (dir != 0 || first)
-      dir_[k] = dir;
+    prevDir[k] = d;
+    if (d != 0 || first)
+      dir[k] = d;
     const Link& l = net.links[k];
     // A flow below the no-flow threshold stays out of the node order, yet the reference still
     // moves it from the link's start node to its end node, whichever way it runs, reading the
     // link's parcels in the order of its last flow.
-    from_[k] = dir < 0 ? l.N2 : l.N1;
-    to_[k] = dir < 0 ? l.N1 : l.N2;
-    flow_[k] = dir == 0 ? 0.0 : size;
-    moveFlow_[k] = size;
-    if (p.qual.Qualflag == kChem && l.Type <= 1) {
+    from[k] = d < 0 ? l.N2 : l.N1;
+    to[k] = d < 0 ? l.N1 : l.N2;
+    flow[k] = d == 0 ? 0.0 : size;
+    moveFlow[k] = size;
+    if (chemical && l.Type <= 1) {
       // Without a wall coefficient of its own or from the roughness, a pipe's wall takes nothing:
       // its transfer coefficient (a power of the Reynolds number) is not worth working out.
       if (l.Kw != 0.0 || p.qual.Rfactor != 0.0)
-        wallReactionInto(p, k, flow_[k], wall_[k]);
+        wallReactionInto(p, k, flow[k], wall_[k]);
       else
         wall_[k].kw = 0.0;
     }
   }
   // Out of a reservoir that supplies nothing else, a vanishing flow carries nothing.
-  for (int k = 1; k <= net.Nlinks(); ++k) {
-    if (flow_[k] > 0.0 || moveFlow_[k] <= 0.0 || !qualityNodeIsReservoir(net, from_[k]))
+  for (int k = 1; k <= links; ++k) {
+    if (flow[k] > 0.0 || moveFlow[k] <= 0.0 || !qualityNodeIsReservoir(net, from[k]))
       continue;
-    const int r = from_[k];
+    const int r = from[k];
     bool supplies = false;
     for (int a = adjStart_[r]; a < adjStart_[r + 1] && !supplies; ++a)
-      supplies = flow_[adjLink_[a]] > 0.0 && from_[adjLink_[a]] == r;
+      supplies = flow[adjLink_[a]] > 0.0 && from[adjLink_[a]] == r;
     if (!supplies)
-      moveFlow_[k] = 0.0;
+      moveFlow[k] = 0.0;
   }
   if (first)
     initSegments(p);
@@ -528,24 +539,31 @@ void QualitySolver::buildRoutes(const Project& p) {
   std::vector<int>& out = touched_;
   in.assign(static_cast<std::size_t>(nodes) + 1, 0);
   out.assign(static_cast<std::size_t>(nodes) + 1, 0);
+  int* inCount = in.data();
+  int* outCount = out.data();
+  const double* moving = moveFlow_.data();
+  const int* fromNode = from_.data();
+  const int* toNode = to_.data();
   for (int k = 1; k <= links; ++k) {
-    if (moveFlow_[k] <= 0.0)
+    if (moving[k] <= 0.0)
       continue;
-    in[to_[k]] += from_[k] == to_[k] ? 2 : 1;
-    if (from_[k] != to_[k])
-      ++out[from_[k]];
+    inCount[toNode[k]] += fromNode[k] == toNode[k] ? 2 : 1;
+    if (fromNode[k] != toNode[k])
+      ++outCount[fromNode[k]];
   }
   routes_.resize(order_.size());
+  Route* routes = routes_.data();
+  const int* order = order_.data();
   int cursor = 0;
   for (std::size_t r = 0; r < order_.size(); ++r) {
-    const int n = order_[r];
-    Route& route = routes_[r];
+    const int n = order[r];
+    Route& route = routes[r];
     route.node = n;
     route.inBegin = cursor;
-    route.outBegin = cursor + in[n];
-    route.outEnd = route.outBegin + out[n];
-    in[n] = route.inBegin;
-    out[n] = route.outBegin;
+    route.outBegin = cursor + inCount[n];
+    route.outEnd = route.outBegin + outCount[n];
+    inCount[n] = route.inBegin;
+    outCount[n] = route.outBegin;
     cursor = route.outEnd;
   }
   routeLinks_.resize(static_cast<std::size_t>(cursor));

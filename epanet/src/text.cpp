@@ -1,20 +1,68 @@
 #include "text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velto::epanet {
 
 namespace {
+// White space as isspace() takes it in the C locale: blank, \t, \n, \v, \f and \r.
 bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+  return c == ' ' || (c >= '\t' && c <= '\r');
 }
 char upper(char c) {
   return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+// Past the white space at `i`: files pad their columns with runs of blanks, taken eight at a time.
+const char* skipSpace(const char* i, const char* end) {
+  constexpr std::uint64_t kBlanks = 0x2020202020202020u;
+  std::uint64_t w = 0;
+  while (end - i >= 8 && (std::memcpy(&w, i, 8), w == kBlanks))
+    i += 8;
+  while (i != end && isSpace(*i))
+    ++i;
+  return i;
+}
+
+// Bit i set when byte i of the `n` (at most 64) at `p` is white space; the bits past `n` are set.
+std::uint64_t spaceMask(const char* p, std::size_t n) {
+  char block[64];
+  if (n < 64) {
+    std::memset(block, ' ', sizeof block);
+    std::memcpy(block, p, n);
+    p = block;
+  }
+#if defined(__SSE2__)
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i blank = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+    // \t to \r: v - 9 is at most 4 as an unsigned byte
+    const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8(9));
+    const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(4)), shifted);
+    const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(blank, control)));
+    mask |= std::uint64_t{bits} << (16 * k);
+  }
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (std::size_t k = 0; k < 64; ++k)
+    mask |= std::uint64_t{isSpace(p[k])} << k;
+  return mask;
+#endif
 }
 }  // namespace
 
@@ -24,46 +72,75 @@ std::vector<std::string_view> splitTokens(std::string_view line) {
   return tokens;
 }
 
+namespace {
+// The tokens of a line without double quotes, the maximal runs of other characters than white
+// space, found from a bit mask of its white space 64 bytes at a time.
+void splitPlainTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+  const char* const base = line.data();
+  const std::size_t n = line.size();
+  const char* start = nullptr;
+  bool inToken = false;
+  for (std::size_t offset = 0; offset < n; offset += 64) {
+    const std::uint64_t space = spaceMask(base + offset, std::min<std::size_t>(64, n - offset));
+    unsigned from = 0;
+    while (true) {
+      const std::uint64_t wanted = (inToken ? space : ~space) & (~std::uint64_t{0} << from);
+      if (wanted == 0)
+        break;
+      from = static_cast<unsigned>(std::countr_zero(wanted));
+      const char* const at = base + offset + from;
+      if (inToken)
+        tokens.emplace_back(start, static_cast<std::size_t>(at - start));
+      else
+        start = at;
+      inToken = !inToken;
+    }
+  }
+  if (inToken)
+    tokens.emplace_back(start, static_cast<std::size_t>(base + n - start));
+}
+}  // namespace
+
 void splitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
   tokens.clear();
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isSpace(line[i]))
-      ++i;
-    if (i >= line.size())
+  if (line.find('"') == std::string_view::npos) {
+    splitPlainTokens(line, tokens);
+    return;
+  }
+  const char* i = line.data();
+  const char* const end = i + line.size();
+  while (true) {
+    i = skipSpace(i, end);
+    if (i == end)
       break;
-    if (line[i] == '"') {
-      const std::size_t start = ++i;
-      while (i < line.size() && line[i] != '"')
+    if (*i == '"') {
+      const char* const start = ++i;
+      while (i != end && *i != '"')
         ++i;
-      tokens.push_back(line.substr(start, i - start));
-      if (i < line.size())
+      tokens.emplace_back(start, static_cast<std::size_t>(i - start));
+      if (i != end)
         ++i;
       continue;
     }
-    const std::size_t start = i;
-    while (i < line.size() && !isSpace(line[i]))
+    const char* const start = i;
+    while (i != end && !isSpace(*i))
       ++i;
-    tokens.push_back(line.substr(start, i - start));
+    tokens.emplace_back(start, static_cast<std::size_t>(i - start));
   }
 }
 
 std::string_view firstToken(std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size() && isSpace(line[i]))
-    ++i;
-  if (i >= line.size())
+  const char* const end = line.data() + line.size();
+  const char* i = skipSpace(line.data(), end);
+  if (i == end)
     return {};
-  if (line[i] == '"') {
-    const std::size_t start = ++i;
-    while (i < line.size() && line[i] != '"')
-      ++i;
-    return line.substr(start, i - start);
-  }
-  const std::size_t start = i;
-  while (i < line.size() && !isSpace(line[i]))
+  const bool quoted = *i == '"';
+  if (quoted)
     ++i;
-  return line.substr(start, i - start);
+  const char* const start = i;
+  while (i != end && (quoted ? *i != '"' : !isSpace(*i)))
+    ++i;
+  return {start, static_cast<std::size_t>(i - start)};
 }
 
 bool matchKeyword(std::string_view word, std::string_view keyword) {
@@ -80,9 +157,52 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && matchKeyword(a, b);
 }
 
+namespace {
+// The plain forms files mostly hold, [-]digits[.digits] with at most 19 digits, whose digits as
+// an integer m hold in a double exactly (m <= 2^53) and with at most 22 decimals (10^22 is the
+// largest power of ten a double holds exactly): then m / 10^decimals is one correctly rounded
+// operation on exact operands, the very double from_chars and strtod give. False for every other
+// text, which the general path reads.
+bool plainDecimal(std::string_view token, double& value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::uint64_t kExact = std::uint64_t{1} << 53;
+  const char* c = token.data();
+  const char* const end = c + token.size();
+  const bool negative = c != end && *c == '-';
+  if (negative)
+    ++c;
+  std::uint64_t m = 0;
+  int digits = 0;
+  while (c != end && *c >= '0' && *c <= '9') {
+    m = m * 10 + static_cast<std::uint64_t>(*c++ - '0');
+    ++digits;
+  }
+  if (digits == 0)
+    return false;
+  int decimals = 0;
+  if (c != end && *c == '.') {
+    ++c;
+    while (c != end && *c >= '0' && *c <= '9') {
+      m = m * 10 + static_cast<std::uint64_t>(*c++ - '0');
+      ++decimals;
+    }
+    if (decimals == 0)
+      return false;
+  }
+  if (c != end || digits + decimals > 19 || m > kExact)
+    return false;
+  const double v = static_cast<double>(m) / kPowers[decimals];
+  value = negative ? -v : v;
+  return true;
+}
+}  // namespace
+
 bool parseNumber(std::string_view token, double& value) {
   if (token.empty() || token.size() > 64)
     return false;
+  if (plainDecimal(token, value))
+    return true;
   for (char c : token) {
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' ||
           c == 'E')) {

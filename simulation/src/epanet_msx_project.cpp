@@ -143,121 +143,72 @@ QList<MultiSpeciesSimulationResultEntry>& msxEntriesOf(MultiSpeciesSimulationRes
   }
 }
 
-}  // namespace
+// The failures a run reports, named after the network.
+struct MsxFailures {
+  const NetworkHydraulic& network;
 
-const EpanetMsxFunctions& epanetMsxEngineFunctions() {
-  static const EpanetMsxFunctions functions{MSXENopen,      MSXopen,
-                                            MSXusehydfile,  MSXgetcount,
-                                            MSXgetIDlen,    MSXgetID,
-                                            MSXinit,        MSXstep,
-                                            MSXgetqual,     MSXclose,
-                                            MSXENclose,     ENgetnodeindex,
-                                            ENgetlinkindex, veltoMsxGetMassBalanceRatio};
-  return functions;
-}
-
-HydraulicSimulationStatus EpanetMsxProject::run(const NetworkHydraulic& network,
-                                                const MultiSpeciesRunOptions& options, const QString& inpText,
-                                                const QString& hydraulicsFile,
-                                                MultiSpeciesSimulationResultTimeline& timeline,
-                                                const EpanetCancelCallback& cancel, bool& cancelled) const {
-  const EpanetMsxFunctions& f = functions_;
-  cancelled = false;
-  const QDateTime start = timeline.start_time;
-  timeline = MultiSpeciesSimulationResultTimeline();
-  timeline.start_time = start.isValid() ? start : QDateTime::currentDateTimeUtc();
-
-  auto cancelledRun = [&]() {
-    cancelled = true;
-    timeline.status = msxSuccessStatus();
-    timeline.validity = timeline.results.isEmpty() ? MultiSpeciesSimulationResultValidity::None
-                                                   : MultiSpeciesSimulationResultValidity::Partial;
-    return timeline.status;
-  };
-  auto failed = [&](const HydraulicSimulationStatus& status) {
-    failTimeline(timeline, status);
-    return status;
-  };
-  auto adapterFailure = [&](E::Stage stage, E::Operation operation, const char* message) {
+  HydraulicSimulationStatus adapter(E::Stage stage, E::Operation operation, const char* message) const {
     return msxAdapterErrorStatus(stage, operation, E::EntityType::MultiSpeciesSolver, network.name,
                                  network.uuid, QLatin1String(message));
-  };
-  auto engineFailure = [&](int code, E::Stage stage, E::Operation operation, const char* call,
-                           const char* message, bool fromEpanet) {
+  }
+  HydraulicSimulationStatus engine(int code, E::Stage stage, E::Operation operation, const char* call,
+                                   const char* message, bool fromEpanet) const {
     return msxErrorStatus(code, stage, operation, QLatin1String(call), E::EntityType::MultiSpeciesSolver,
                           network.name, network.uuid, QLatin1String(message), fromEpanet);
-  };
-
-  if (epanetCancelRequested(cancel)) {
-    return cancelledRun();
   }
+};
+
+// The input files of a run, written to a private temporary folder.
+struct MsxRunFiles {
+  QByteArray inp, msx, report, output, hydraulics;
+};
+
+HydraulicSimulationStatus checkMsxRunInputs(const MsxFailures& fail, const QString& inpText,
+                                            const QString& hydraulicsFile) {
   const QFileInfo hydraulics(hydraulicsFile);
   if (hydraulicsFile.isEmpty() || !hydraulics.exists() || !hydraulics.isFile()) {
-    return failed(
-        adapterFailure(E::Stage::RunQuality, E::Operation::RunMultiSpecies,
-                       "A reusable EPANET hydraulic results file is required for the multi-species run"));
+    return fail.adapter(E::Stage::RunQuality, E::Operation::RunMultiSpecies,
+                        "A reusable EPANET hydraulic results file is required for the multi-species run");
   }
   if (inpText.trimmed().isEmpty()) {
-    return failed(
-        adapterFailure(E::Stage::RunQuality, E::Operation::RunMultiSpecies,
-                       "A configured EPANET INP snapshot matching the reusable hydraulic results is "
-                       "required for the multi-species run"));
+    return fail.adapter(E::Stage::RunQuality, E::Operation::RunMultiSpecies,
+                        "A configured EPANET INP snapshot matching the reusable hydraulic results is "
+                        "required for the multi-species run");
   }
-  QString msxText;
-  const HydraulicSimulationStatus written = retrieveEpanetMsxText(network, options, msxText);
-  if (!written.success) {
-    return failed(written);
-  }
-  QTemporaryDir folder;
+  return msxSuccessStatus();
+}
+
+HydraulicSimulationStatus writeMsxRunFiles(const MsxFailures& fail, const QTemporaryDir& folder,
+                                           const QString& inpText, const QString& msxText,
+                                           const QString& hydraulicsFile, MsxRunFiles& files) {
   if (!folder.isValid()) {
-    return failed(adapterFailure(E::Stage::RunQuality, E::Operation::OpenMultiSpecies,
-                                 "Failed to create a temporary directory for the multi-species run"));
+    return fail.adapter(E::Stage::RunQuality, E::Operation::OpenMultiSpecies,
+                        "Failed to create a temporary directory for the multi-species run");
   }
   const QString inpPath = folder.filePath(QStringLiteral("network.inp"));
   const QString msxPath = folder.filePath(QStringLiteral("network.msx"));
-  const QByteArray inpFile = QFile::encodeName(inpPath);
-  const QByteArray msxFile = QFile::encodeName(msxPath);
-  const QByteArray rptFile = QFile::encodeName(folder.filePath(QStringLiteral("network.rpt")));
-  const QByteArray outFile = QFile::encodeName(folder.filePath(QStringLiteral("network.out")));
-  const QByteArray hydFile = QFile::encodeName(hydraulicsFile);
+  files.inp = QFile::encodeName(inpPath);
+  files.msx = QFile::encodeName(msxPath);
+  files.report = QFile::encodeName(folder.filePath(QStringLiteral("network.rpt")));
+  files.output = QFile::encodeName(folder.filePath(QStringLiteral("network.out")));
+  files.hydraulics = QFile::encodeName(hydraulicsFile);
   if (!writeMsxTextFile(inpPath, inpText) || !writeMsxTextFile(msxPath, msxText)) {
-    return failed(adapterFailure(E::Stage::RunQuality, E::Operation::OpenMultiSpecies,
-                                 "Failed to write the temporary INP/MSX files for the multi-species run"));
+    return fail.adapter(E::Stage::RunQuality, E::Operation::OpenMultiSpecies,
+                        "Failed to write the temporary INP/MSX files for the multi-species run");
   }
-  if (epanetCancelRequested(cancel)) {
-    return cancelledRun();
-  }
+  return msxSuccessStatus();
+}
 
-  const MultiSpeciesAreaUnits areaUnits = network.multi_species.options.area_units;
-  std::lock_guard<std::mutex> lock(msxMutex());
-  int code = f.enOpen(inpFile.constData(), rptFile.constData(), outFile.constData());
-  if (code != 0) {
-    return failed(engineFailure(code, E::Stage::RunQuality, E::Operation::OpenMultiSpecies, "MSXENopen",
-                                "Failed to open the EPANET project for multi-species execution", true));
-  }
-  code = f.open(msxFile.constData());
-  if (code != 0) {
-    f.enClose();
-    return failed(engineFailure(code, E::Stage::RunQuality, E::Operation::OpenMultiSpecies, "MSXopen",
-                                "Failed to open the multi-species reaction model", false));
-  }
-  // From here on both closing calls are made on every way out.
-  auto closeAndFail = [&](const HydraulicSimulationStatus& status) {
-    f.close();
-    f.enClose();
-    return failed(status);
-  };
-  code = f.useHydFile(hydFile.constData());
-  if (code != 0) {
-    return closeAndFail(
-        engineFailure(code, E::Stage::RunQuality, E::Operation::RunMultiSpecies, "MSXusehydfile",
-                      "Failed to load the VELTO EPANET hydraulic results for the multi-species run", false));
-  }
+// The species the run reports, each with its engine index and the scale of its results.
+HydraulicSimulationStatus resolveReportedSpecies(const EpanetMsxFunctions& f, const MsxFailures& fail,
+                                                 const NetworkHydraulic& network,
+                                                 const MultiSpeciesRunOptions& options,
+                                                 std::vector<IndexedMsxSpecies>& reported) {
   int count = 0;
-  code = f.getCount(MSX_SPECIES, &count);
+  int code = f.getCount(MSX_SPECIES, &count);
   if (code != 0) {
-    return closeAndFail(engineFailure(code, E::Stage::ReadResults, E::Operation::ResolveEntity, "MSXgetcount",
-                                      "Failed to read the multi-species species count", false));
+    return fail.engine(code, E::Stage::ReadResults, E::Operation::ResolveEntity, "MSXgetcount",
+                       "Failed to read the multi-species species count", false);
   }
   QHash<QString, QUuid> uuidById;
   QHash<QUuid, MultiSpeciesSpecies> speciesByUuid;
@@ -265,38 +216,38 @@ HydraulicSimulationStatus EpanetMsxProject::run(const NetworkHydraulic& network,
     uuidById.insert(species.id, species.uuid);
     speciesByUuid.insert(species.uuid, species);
   }
+  const MultiSpeciesAreaUnits areaUnits = network.multi_species.options.area_units;
   const QList<QUuid>& selected = options.output_species_uuids;
-  std::vector<IndexedMsxSpecies> reported;
   for (int i = 1; i <= count; ++i) {
     const QString indexLine = QStringLiteral("MSX species index: %1").arg(i);
     int length = 0;
     code = f.getIdLen(MSX_SPECIES, i, &length);
     if (code != 0) {
       HydraulicSimulationStatus status =
-          engineFailure(code, E::Stage::ReadResults, E::Operation::ResolveEntity, "MSXgetIDlen",
-                        "Failed to read a multi-species identifier length", false);
+          fail.engine(code, E::Stage::ReadResults, E::Operation::ResolveEntity, "MSXgetIDlen",
+                      "Failed to read a multi-species identifier length", false);
       status.details = QStringList{indexLine};
-      return closeAndFail(status);
+      return status;
     }
     std::vector<char> buffer(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
     code = f.getId(MSX_SPECIES, i, buffer.data(), static_cast<int>(buffer.size()));
     if (code != 0) {
       HydraulicSimulationStatus status =
-          engineFailure(code, E::Stage::ReadResults, E::Operation::ResolveEntity, "MSXgetID",
-                        "Failed to read a multi-species identifier", false);
+          fail.engine(code, E::Stage::ReadResults, E::Operation::ResolveEntity, "MSXgetID",
+                      "Failed to read a multi-species identifier", false);
       status.details = QStringList{indexLine};
-      return closeAndFail(status);
+      return status;
     }
     buffer.back() = '\0';
     const QString id = QString::fromUtf8(buffer.data());
     const auto found = uuidById.constFind(id);
     if (found == uuidById.constEnd() || found->isNull()) {
       HydraulicSimulationStatus status =
-          adapterFailure(E::Stage::ReadResults, E::Operation::ResolveEntity,
-                         "EPANET-MSX returned a species that cannot be mapped back to the VELTO model");
+          fail.adapter(E::Stage::ReadResults, E::Operation::ResolveEntity,
+                       "EPANET-MSX returned a species that cannot be mapped back to the VELTO model");
       status.backend_operation = QStringLiteral("MSXgetID");
       status.details = QStringList{QStringLiteral("Species: %1").arg(id), indexLine};
-      return closeAndFail(status);
+      return status;
     }
     if (!selected.isEmpty() && !selected.contains(*found)) {
       continue;
@@ -305,8 +256,14 @@ HydraulicSimulationStatus EpanetMsxProject::run(const NetworkHydraulic& network,
     reported.push_back(
         {id, *found, i, record.type, record.units, epanetMsxConcentrationScale(record, areaUnits)});
   }
+  return msxSuccessStatus();
+}
 
-  std::vector<MsxEntityKind> kinds(6);
+// The entities read after every step, by kind (junctions, reservoirs, tanks, pipes, pumps, valves),
+// each with its engine index.
+HydraulicSimulationStatus resolveEntityKinds(const EpanetMsxFunctions& f, const NetworkHydraulic& network,
+                                             std::vector<MsxEntityKind>& kinds) {
+  kinds.assign(6, MsxEntityKind{});
   kinds[0] = {
       MSX_NODE, E::EntityType::Junction, E::Stage::ReadJunctionResults, E::Operation::ReadNodeResult, false,
       {}};
@@ -348,124 +305,143 @@ HydraulicSimulationStatus EpanetMsxProject::run(const NetworkHydraulic& network,
     resolved = resolveMsxEntities(network.links_valves, f.getLinkIndex, "ENgetlinkindex",
                                   E::EntityType::Valve, linkMessage, kinds[5].entities);
   }
-  if (!resolved.success) {
-    return closeAndFail(resolved);
-  }
-  code = f.init(1);
-  if (code != 0) {
-    return closeAndFail(engineFailure(code, E::Stage::RunQuality, E::Operation::InitializeMultiSpecies,
-                                      "MSXinit", "Failed to initialize multi-species water-quality state",
-                                      false));
-  }
+  return resolved;
+}
 
-  HydraulicSimulationStatus firstFailure = msxSuccessStatus();
-  bool stopped = false;
+// A step's time must be finite, not negative, and past the step before.
+HydraulicSimulationStatus checkStepTime(const MsxFailures& fail, double t, double timeLeft, double previous) {
+  const auto failure = [&fail](const char* message, const QStringList& details) {
+    HydraulicSimulationStatus status =
+        fail.adapter(E::Stage::RunQuality, E::Operation::StepMultiSpecies, message);
+    status.backend_operation = QStringLiteral("MSXstep");
+    status.details = details;
+    return status;
+  };
+  if (!std::isfinite(t) || t < 0.0 || !std::isfinite(timeLeft) || timeLeft < 0.0) {
+    return failure("EPANET-MSX returned an invalid simulation time",
+                   {QStringLiteral("Simulation time: %1").arg(msxTimeText(t)),
+                    QStringLiteral("Time left: %1").arg(msxTimeText(timeLeft))});
+  }
+  if (previous >= 0.0 && !(t > previous)) {
+    return failure("EPANET-MSX simulation time did not advance",
+                   {QStringLiteral("Previous simulation time: %1").arg(msxTimeText(previous)),
+                    QStringLiteral("Current simulation time: %1").arg(msxTimeText(t))});
+  }
+  return msxSuccessStatus();
+}
+
+// Every entity's reported species after the step that reached `t`.
+HydraulicSimulationStatus readStepValues(const EpanetMsxFunctions& f, const std::vector<MsxEntityKind>& kinds,
+                                         const std::vector<IndexedMsxSpecies>& reported, double t,
+                                         MultiSpeciesSimulationResult& result) {
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    QList<MultiSpeciesSimulationResultEntry>& entries = msxEntriesOf(result, k);
+    entries.reserve(static_cast<qsizetype>(kinds[k].entities.size()));
+    for (const IndexedMsxEntity& entity : kinds[k].entities) {
+      MultiSpeciesSimulationResultEntry entry{entity.id, entity.uuid, {}};
+      HydraulicSimulationStatus read = readMsxSpeciesValues(f, kinds[k], entity, t, reported, entry.values);
+      if (!read.success) {
+        return read;
+      }
+      entries.append(std::move(entry));
+    }
+  }
+  return msxSuccessStatus();
+}
+
+// Each reported species' mass-balance ratio, read after the last step.
+HydraulicSimulationStatus readMassBalance(const EpanetMsxFunctions& f, const MsxFailures& fail,
+                                          const std::vector<IndexedMsxSpecies>& reported,
+                                          MultiSpeciesSimulationResult& result) {
+  for (const IndexedMsxSpecies& s : reported) {
+    double ratio = 0.0;
+    const int bridge = f.getMassBalanceRatio(s.msx_index, &ratio);
+    if (bridge != 0 || !std::isfinite(ratio)) {
+      HydraulicSimulationStatus status =
+          fail.adapter(E::Stage::ReadStatistics, E::Operation::ReadStatistic,
+                       "Failed to read the EPANET-MSX species mass-balance ratio");
+      status.backend_operation = QStringLiteral("veltoMsxGetMassBalanceRatio");
+      status.property = E::Property::Quality;
+      status.details =
+          QStringList{QStringLiteral("Species: %1").arg(s.id),
+                      QStringLiteral("Species UUID: %1").arg(s.uuid.toString(QUuid::WithoutBraces)),
+                      QStringLiteral("MSX species index: %1").arg(s.msx_index),
+                      QStringLiteral("Bridge status: %1").arg(bridge),
+                      QStringLiteral("Mass-balance ratio: %1").arg(msxTimeText(ratio))};
+      return status;
+    }
+    result.mass_balance.append({s.uuid, ratio});
+  }
+  return msxSuccessStatus();
+}
+
+// Steps the engine to the end of the run, reading the results of each step; the first failure is
+// kept in `firstFailure`. False when the run was cancelled.
+bool stepToTheEnd(const EpanetMsxFunctions& f, const MsxFailures& fail,
+                  const std::vector<MsxEntityKind>& kinds, const std::vector<IndexedMsxSpecies>& reported,
+                  const EpanetCancelCallback& cancel, MultiSpeciesSimulationResultTimeline& timeline,
+                  HydraulicSimulationStatus& firstFailure) {
   double t = 0.0;
   double timeLeft = 1.0;
   double previous = -1.0;
   while (timeLeft > 0.0) {
     if (epanetCancelRequested(cancel)) {
-      stopped = true;
-      break;
+      return false;
     }
-    code = f.step(&t, &timeLeft);
+    const int code = f.step(&t, &timeLeft);
     if (code != 0) {
       appendMsxFailure(timeline,
-                       engineFailure(code, E::Stage::RunQuality, E::Operation::StepMultiSpecies, "MSXstep",
-                                     "Failed to advance the multi-species timestep", false),
+                       fail.engine(code, E::Stage::RunQuality, E::Operation::StepMultiSpecies, "MSXstep",
+                                   "Failed to advance the multi-species timestep", false),
                        firstFailure, Severity::Fatal);
-      break;
+      return true;
     }
-    if (!std::isfinite(t) || t < 0.0 || !std::isfinite(timeLeft) || timeLeft < 0.0) {
-      HydraulicSimulationStatus status = adapterFailure(E::Stage::RunQuality, E::Operation::StepMultiSpecies,
-                                                        "EPANET-MSX returned an invalid simulation time");
-      status.backend_operation = QStringLiteral("MSXstep");
-      status.details = QStringList{QStringLiteral("Simulation time: %1").arg(msxTimeText(t)),
-                                   QStringLiteral("Time left: %1").arg(msxTimeText(timeLeft))};
-      appendMsxFailure(timeline, status, firstFailure, Severity::Fatal);
-      break;
-    }
-    if (previous >= 0.0 && !(t > previous)) {
-      HydraulicSimulationStatus status = adapterFailure(E::Stage::RunQuality, E::Operation::StepMultiSpecies,
-                                                        "EPANET-MSX simulation time did not advance");
-      status.backend_operation = QStringLiteral("MSXstep");
-      status.details = QStringList{QStringLiteral("Previous simulation time: %1").arg(msxTimeText(previous)),
-                                   QStringLiteral("Current simulation time: %1").arg(msxTimeText(t))};
-      appendMsxFailure(timeline, status, firstFailure, Severity::Fatal);
-      break;
+    if (HydraulicSimulationStatus time = checkStepTime(fail, t, timeLeft, previous); !time.success) {
+      appendMsxFailure(timeline, time, firstFailure, Severity::Fatal);
+      return true;
     }
     MultiSpeciesSimulationResult result;
     result.time_s = t;
     result.status = msxSuccessStatus();
-    HydraulicSimulationStatus read = msxSuccessStatus();
-    for (std::size_t k = 0; k < kinds.size() && read.success; ++k) {
-      QList<MultiSpeciesSimulationResultEntry>& entries = msxEntriesOf(result, k);
-      entries.reserve(static_cast<qsizetype>(kinds[k].entities.size()));
-      for (const IndexedMsxEntity& entity : kinds[k].entities) {
-        MultiSpeciesSimulationResultEntry entry{entity.id, entity.uuid, {}};
-        read = readMsxSpeciesValues(f, kinds[k], entity, t, reported, entry.values);
-        if (!read.success) {
-          break;
-        }
-        entries.append(std::move(entry));
-      }
+    HydraulicSimulationStatus read = readStepValues(f, kinds, reported, t, result);
+    if (read.success && timeLeft <= 0.0) {
+      read = readMassBalance(f, fail, reported, result);
     }
     if (!read.success) {
       appendMsxFailure(timeline, read, firstFailure, Severity::Error);
-      break;
-    }
-    if (timeLeft <= 0.0) {
-      for (const IndexedMsxSpecies& s : reported) {
-        double ratio = 0.0;
-        const int bridge = f.getMassBalanceRatio(s.msx_index, &ratio);
-        if (bridge != 0 || !std::isfinite(ratio)) {
-          HydraulicSimulationStatus status =
-              adapterFailure(E::Stage::ReadStatistics, E::Operation::ReadStatistic,
-                             "Failed to read the EPANET-MSX species mass-balance ratio");
-          status.backend_operation = QStringLiteral("veltoMsxGetMassBalanceRatio");
-          status.property = E::Property::Quality;
-          status.details =
-              QStringList{QStringLiteral("Species: %1").arg(s.id),
-                          QStringLiteral("Species UUID: %1").arg(s.uuid.toString(QUuid::WithoutBraces)),
-                          QStringLiteral("MSX species index: %1").arg(s.msx_index),
-                          QStringLiteral("Bridge status: %1").arg(bridge),
-                          QStringLiteral("Mass-balance ratio: %1").arg(msxTimeText(ratio))};
-          read = status;
-          break;
-        }
-        result.mass_balance.append({s.uuid, ratio});
-      }
-      if (!read.success) {
-        appendMsxFailure(timeline, read, firstFailure, Severity::Error);
-        break;
-      }
+      return true;
     }
     timeline.results.append(std::move(result));
     if (epanetCancelRequested(cancel)) {
-      stopped = true;
-      break;
+      return false;
     }
     previous = t;
   }
+  return true;
+}
 
-  code = f.close();
+// Closes the model and the project; a failure to close is kept in `firstFailure`.
+void closeEngine(const EpanetMsxFunctions& f, const MsxFailures& fail,
+                 MultiSpeciesSimulationResultTimeline& timeline, HydraulicSimulationStatus& firstFailure) {
+  int code = f.close();
   if (code != 0) {
     appendMsxFailure(timeline,
-                     engineFailure(code, E::Stage::CloseQuality, E::Operation::CloseMultiSpecies, "MSXclose",
-                                   "Failed to close the multi-species reaction model", false),
+                     fail.engine(code, E::Stage::CloseQuality, E::Operation::CloseMultiSpecies, "MSXclose",
+                                 "Failed to close the multi-species reaction model", false),
                      firstFailure, Severity::Error);
   }
   code = f.enClose();
   if (code != 0) {
-    appendMsxFailure(
-        timeline,
-        engineFailure(code, E::Stage::CloseQuality, E::Operation::CloseMultiSpecies, "MSXENclose",
-                      "Failed to close the EPANET project after the multi-species run", true),
-        firstFailure, Severity::Error);
+    appendMsxFailure(timeline,
+                     fail.engine(code, E::Stage::CloseQuality, E::Operation::CloseMultiSpecies, "MSXENclose",
+                                 "Failed to close the EPANET project after the multi-species run", true),
+                     firstFailure, Severity::Error);
   }
-  if (stopped) {
-    return cancelledRun();
-  }
+}
+
+// The timeline's status and validity once the engine is closed.
+HydraulicSimulationStatus finishTimeline(MultiSpeciesSimulationResultTimeline& timeline,
+                                         const HydraulicSimulationStatus& firstFailure) {
   if (firstFailure.success) {
     timeline.status = msxSuccessStatus();
     timeline.validity = MultiSpeciesSimulationResultValidity::Complete;
@@ -480,6 +456,114 @@ HydraulicSimulationStatus EpanetMsxProject::run(const NetworkHydraulic& network,
     timeline.validity = MultiSpeciesSimulationResultValidity::Partial;
   }
   return firstFailure;
+}
+
+}  // namespace
+
+const EpanetMsxFunctions& epanetMsxEngineFunctions() {
+  static const EpanetMsxFunctions functions{MSXENopen,      MSXopen,
+                                            MSXusehydfile,  MSXgetcount,
+                                            MSXgetIDlen,    MSXgetID,
+                                            MSXinit,        MSXstep,
+                                            MSXgetqual,     MSXclose,
+                                            MSXENclose,     ENgetnodeindex,
+                                            ENgetlinkindex, veltoMsxGetMassBalanceRatio};
+  return functions;
+}
+
+HydraulicSimulationStatus EpanetMsxProject::run(const NetworkHydraulic& network,
+                                                const MultiSpeciesRunOptions& options, const QString& inpText,
+                                                const QString& hydraulicsFile,
+                                                MultiSpeciesSimulationResultTimeline& timeline,
+                                                const EpanetCancelCallback& cancel, bool& cancelled) const {
+  const EpanetMsxFunctions& f = functions_;
+  const MsxFailures fail{network};
+  cancelled = false;
+  const QDateTime start = timeline.start_time;
+  timeline = MultiSpeciesSimulationResultTimeline();
+  timeline.start_time = start.isValid() ? start : QDateTime::currentDateTimeUtc();
+
+  auto cancelledRun = [&]() {
+    cancelled = true;
+    timeline.status = msxSuccessStatus();
+    timeline.validity = timeline.results.isEmpty() ? MultiSpeciesSimulationResultValidity::None
+                                                   : MultiSpeciesSimulationResultValidity::Partial;
+    return timeline.status;
+  };
+  auto failed = [&](const HydraulicSimulationStatus& status) {
+    failTimeline(timeline, status);
+    return status;
+  };
+
+  if (epanetCancelRequested(cancel)) {
+    return cancelledRun();
+  }
+  if (HydraulicSimulationStatus inputs = checkMsxRunInputs(fail, inpText, hydraulicsFile); !inputs.success) {
+    return failed(inputs);
+  }
+  QString msxText;
+  const HydraulicSimulationStatus written = retrieveEpanetMsxText(network, options, msxText);
+  if (!written.success) {
+    return failed(written);
+  }
+  QTemporaryDir folder;
+  MsxRunFiles files;
+  if (HydraulicSimulationStatus status =
+          writeMsxRunFiles(fail, folder, inpText, msxText, hydraulicsFile, files);
+      !status.success) {
+    return failed(status);
+  }
+  if (epanetCancelRequested(cancel)) {
+    return cancelledRun();
+  }
+
+  std::lock_guard<std::mutex> lock(msxMutex());
+  int code = f.enOpen(files.inp.constData(), files.report.constData(), files.output.constData());
+  if (code != 0) {
+    return failed(fail.engine(code, E::Stage::RunQuality, E::Operation::OpenMultiSpecies, "MSXENopen",
+                              "Failed to open the EPANET project for multi-species execution", true));
+  }
+  code = f.open(files.msx.constData());
+  if (code != 0) {
+    f.enClose();
+    return failed(fail.engine(code, E::Stage::RunQuality, E::Operation::OpenMultiSpecies, "MSXopen",
+                              "Failed to open the multi-species reaction model", false));
+  }
+  // From here on both closing calls are made on every way out.
+  auto closeAndFail = [&](const HydraulicSimulationStatus& status) {
+    f.close();
+    f.enClose();
+    return failed(status);
+  };
+  code = f.useHydFile(files.hydraulics.constData());
+  if (code != 0) {
+    return closeAndFail(
+        fail.engine(code, E::Stage::RunQuality, E::Operation::RunMultiSpecies, "MSXusehydfile",
+                    "Failed to load the VELTO EPANET hydraulic results for the multi-species run", false));
+  }
+  std::vector<IndexedMsxSpecies> reported;
+  if (HydraulicSimulationStatus status = resolveReportedSpecies(f, fail, network, options, reported);
+      !status.success) {
+    return closeAndFail(status);
+  }
+  std::vector<MsxEntityKind> kinds;
+  if (HydraulicSimulationStatus resolved = resolveEntityKinds(f, network, kinds); !resolved.success) {
+    return closeAndFail(resolved);
+  }
+  code = f.init(1);
+  if (code != 0) {
+    return closeAndFail(fail.engine(code, E::Stage::RunQuality, E::Operation::InitializeMultiSpecies,
+                                    "MSXinit", "Failed to initialize multi-species water-quality state",
+                                    false));
+  }
+
+  HydraulicSimulationStatus firstFailure = msxSuccessStatus();
+  const bool finished = stepToTheEnd(f, fail, kinds, reported, cancel, timeline, firstFailure);
+  closeEngine(f, fail, timeline, firstFailure);
+  if (!finished) {
+    return cancelledRun();
+  }
+  return finishTimeline(timeline, firstFailure);
 }
 
 }  // namespace velto::simulation

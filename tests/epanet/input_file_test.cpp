@@ -397,41 +397,32 @@ TEST(InputFile, NothingAfterEndIsRead) {
 // refused where it stops early, overflows or takes a character outside digits, signs, points and
 // exponents (the reader's fast path must not drift from it on any of these).
 TEST(InputFile, NumbersReadAsTheCLibraryReadsThem) {
-  const std::vector<std::string> texts = {"0",
-                                          "12.5",
-                                          "-3",
-                                          "+1.5",
-                                          "-.5",
-                                          "5.",
-                                          ".",
-                                          "1e5",
-                                          "1E+5",
-                                          "2e-3",
-                                          "1e",
-                                          "e5",
-                                          "-e5",
-                                          "+-1",
-                                          "--1",
-                                          "-+1",
-                                          "1-2",
-                                          "1e5e",
-                                          "0.1",
-                                          "1e400",
-                                          "-1e400",
-                                          "1e-400",
-                                          "4.9e-324",
-                                          "2.2250738585072011e-308",
-                                          "12345678901234567890123",
-                                          "0.30000000000000004",
-                                          "-0",
-                                          "1,5",
-                                          "0x10",
-                                          "inf",
-                                          "nan",
-                                          "",
-                                          "+",
-                                          "-"};
-  for (const std::string& text : texts) {
+  const std::vector<std::string> texts = {
+      "0", "12.5", "-3", "+1.5", "-.5", "5.", ".", "1e5", "1E+5", "2e-3", "1e", "e5", "-e5", "+-1", "--1",
+      "-+1", "1-2", "1e5e", "0.1", "1e400", "-1e400", "1e-400", "4.9e-324", "2.2250738585072011e-308",
+      "12345678901234567890123", "0.30000000000000004", "-0", "1,5", "0x10", "inf", "nan", "", "+", "-",
+      // the edges of the plain-decimal fast path
+      "9007199254740992", "9007199254740993", "-900719925474099.3", "0.9007199254740993",
+      "1234567890123456789", "0.0000000000000000000001", "0.00000000000000000000001", "-0.0", "007.50",
+      "1.2.3", "1.-2", "123.4567890123456789"};
+  // Plain decimals of 1 to 21 digits with the point anywhere, as files hold them: the fast path
+  // and the general one must give the very same double.
+  std::vector<std::string> all = texts;
+  std::uint64_t seed = 0x9E3779B97F4A7C15u;
+  const auto next = [&seed](unsigned bound) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return static_cast<unsigned>((seed >> 33) % bound);
+  };
+  for (int n = 0; n < 20000; ++n) {
+    const unsigned digits = 1 + next(21);
+    std::string text = next(4) == 0 ? "-" : "";
+    for (unsigned d = 0; d < digits; ++d)
+      text += static_cast<char>('0' + next(10));
+    if (const unsigned point = next(digits + 1); point > 0 && point < digits)
+      text.insert(text.size() - point, 1, '.');
+    all.push_back(text);
+  }
+  for (const std::string& text : all) {
     char* end = nullptr;
     const double expected = std::strtod(text.c_str(), &end);
     const bool takes = !text.empty() && end == text.c_str() + text.size() && std::isfinite(expected) &&

@@ -385,6 +385,118 @@ int mathFunctionOf(std::string_view name) {
   return -1;
 }
 
+namespace {
+
+bool operandOf(const Instruction& ins, OperandSource& source) {
+  switch (ins.op) {
+    case OpCode::Number:
+      source = OperandSource::Number;
+      return true;
+    case OpCode::Species:
+      source = OperandSource::Species;
+      return true;
+    case OpCode::Term:
+      source = OperandSource::Term;
+      return true;
+    case OpCode::Parameter:
+      source = OperandSource::Parameter;
+      return true;
+    case OpCode::Hydraulic:
+      source = OperandSource::Hydraulic;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The binary operation's two forms: on the stack's top two values, and with an operand.
+bool binaryOf(OpCode op, FastOp& onStack, FastOp& withOperand) {
+  switch (op) {
+    case OpCode::Add:
+      onStack = FastOp::Add;
+      withOperand = FastOp::AddOperand;
+      return true;
+    case OpCode::Sub:
+      onStack = FastOp::Sub;
+      withOperand = FastOp::SubOperand;
+      return true;
+    case OpCode::Mul:
+      onStack = FastOp::Mul;
+      withOperand = FastOp::MulOperand;
+      return true;
+    case OpCode::Div:
+      onStack = FastOp::Div;
+      withOperand = FastOp::DivOperand;
+      return true;
+    case OpCode::Pow:
+      onStack = FastOp::Pow;
+      withOperand = FastOp::PowOperand;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The operation that loads an operand and applies `withOperand` to it and a second one.
+bool loadingFormOf(FastOp withOperand, FastOp& loading) {
+  switch (withOperand) {
+    case FastOp::AddOperand:
+      loading = FastOp::LoadAdd;
+      return true;
+    case FastOp::SubOperand:
+      loading = FastOp::LoadSub;
+      return true;
+    case FastOp::MulOperand:
+      loading = FastOp::LoadMul;
+      return true;
+    case FastOp::DivOperand:
+      loading = FastOp::LoadDiv;
+      return true;
+    case FastOp::PowOperand:
+      loading = FastOp::LoadPow;
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<FastInstruction> fastForm(const std::vector<Instruction>& code) {
+  std::vector<FastInstruction> fast;
+  fast.reserve(code.size());
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const Instruction& ins = code[i];
+    FastInstruction f{FastOp::Load, {OperandSource::Number, ins.index, ins.value}, {}};
+    FastOp onStack = FastOp::Add, withOperand = FastOp::AddOperand;
+    FastOp loading = FastOp::LoadAdd;
+    if (operandOf(ins, f.a.source)) {
+      // An operand that the next operation consumes at once, with the value before it, is read
+      // by that operation (the first value of a program has nothing before it); when that value
+      // is an operand just loaded, one operation loads it and applies the other.
+      if (i > 0 && i + 1 < code.size() && binaryOf(code[i + 1].op, onStack, withOperand)) {
+        ++i;
+        if (!fast.empty() && fast.back().op == FastOp::Load && loadingFormOf(withOperand, loading)) {
+          fast.back().op = loading;
+          fast.back().b = f.a;
+          continue;
+        }
+        f.op = withOperand;
+      }
+    } else if (binaryOf(ins.op, onStack, withOperand)) {
+      f.op = onStack;
+    } else if (ins.op == OpCode::Negate && !fast.empty() && fast.back().op == FastOp::Load &&
+               fast.back().a.source == OperandSource::Number) {
+      fast.back().a.value = -fast.back().a.value;  // a negated number is that number's negative, exactly
+      continue;
+    } else {
+      f.op = ins.op == OpCode::Negate ? FastOp::Negate : FastOp::Function;
+    }
+    fast.push_back(f);
+  }
+  return fast;
+}
+
+}  // namespace
+
 bool compileExpression(std::string_view text, const SymbolTable& symbols, Program& out, std::string& error) {
   out = Program{};
   ExpressionParser parser(text, symbols, out);
@@ -392,57 +504,85 @@ bool compileExpression(std::string_view text, const SymbolTable& symbols, Progra
     out = Program{};
     return false;
   }
+  out.fast = fastForm(out.code);
   return true;
 }
 
 double evaluate(const Program& program, const EvalInput& in, double* stack) {
-  int top = -1;
-  for (const Instruction& ins : program.code) {
-    switch (ins.op) {
-      case OpCode::Number:
-        stack[++top] = ins.value;
+  if (program.fast.empty())
+    return 0.0;
+  const double* const sources[] = {nullptr, in.species, in.terms, in.parameters, in.hydraulic};
+  const auto operand = [&sources](const FastOperand& o) {
+    return o.source == OperandSource::Number ? o.value : sources[static_cast<int>(o.source)][o.index];
+  };
+  // `value` is the postfix stack's top, `below` points past the values under it.
+  double value = 0.0;
+  double* below = stack;
+  for (const FastInstruction& f : program.fast) {
+    switch (f.op) {
+      case FastOp::Load:
+        *below++ = value;
+        value = operand(f.a);
         break;
-      case OpCode::Species:
-        stack[++top] = in.species[ins.index];
+      case FastOp::Add:
+        value = *--below + value;
         break;
-      case OpCode::Term:
-        stack[++top] = in.terms[ins.index];
+      case FastOp::Sub:
+        value = *--below - value;
         break;
-      case OpCode::Parameter:
-        stack[++top] = in.parameters[ins.index];
+      case FastOp::Mul:
+        value = *--below * value;
         break;
-      case OpCode::Hydraulic:
-        stack[++top] = in.hydraulic[ins.index];
+      case FastOp::Div:
+        value = *--below / value;
         break;
-      case OpCode::Add:
-        stack[top - 1] += stack[top];
-        --top;
+      case FastOp::Pow:
+        value = std::pow(*--below, value);
         break;
-      case OpCode::Sub:
-        stack[top - 1] -= stack[top];
-        --top;
+      case FastOp::AddOperand:
+        value += operand(f.a);
         break;
-      case OpCode::Mul:
-        stack[top - 1] *= stack[top];
-        --top;
+      case FastOp::SubOperand:
+        value -= operand(f.a);
         break;
-      case OpCode::Div:
-        stack[top - 1] /= stack[top];
-        --top;
+      case FastOp::MulOperand:
+        value *= operand(f.a);
         break;
-      case OpCode::Pow:
-        stack[top - 1] = std::pow(stack[top - 1], stack[top]);
-        --top;
+      case FastOp::DivOperand:
+        value /= operand(f.a);
         break;
-      case OpCode::Negate:
-        stack[top] = -stack[top];
+      case FastOp::PowOperand:
+        value = std::pow(value, operand(f.a));
         break;
-      case OpCode::Function:
-        stack[top] = applyFunction(ins.index, stack[top]);
+      case FastOp::LoadAdd:
+        *below++ = value;
+        value = operand(f.a) + operand(f.b);
+        break;
+      case FastOp::LoadSub:
+        *below++ = value;
+        value = operand(f.a) - operand(f.b);
+        break;
+      case FastOp::LoadMul:
+        *below++ = value;
+        value = operand(f.a) * operand(f.b);
+        break;
+      case FastOp::LoadDiv:
+        *below++ = value;
+        value = operand(f.a) / operand(f.b);
+        break;
+      case FastOp::LoadPow:
+        *below++ = value;
+        value = std::pow(operand(f.a), operand(f.b));
+        break;
+      case FastOp::Negate:
+        value = -value;
+        break;
+      case FastOp::Function:
+        value = applyFunction(f.a.index, value);
         break;
     }
   }
-  return top >= 0 ? stack[top] : 0.0;
+  return value;
 }
 
 }  // namespace velto::epanet::msx

@@ -60,10 +60,51 @@ protected:
   ~SymbolTable() = default;
 };
 
+// The form a program evaluates in: the value last computed stays in a register, and a value
+// that is only read by the operation after it (a number, a species, a term, ...) is that
+// operation's operand instead of a push and a pop. The operations and their order are the
+// postfix program's, so every result is the same to the last bit.
+enum class FastOp : std::uint8_t {
+  Load,  // the value so far goes on the stack, the operand becomes it
+  Add,   // value = popped + value, and so on: the two top values of the postfix stack
+  Sub,
+  Mul,
+  Div,
+  Pow,
+  AddOperand,  // value = value + operand, and so on
+  SubOperand,
+  MulOperand,
+  DivOperand,
+  PowOperand,
+  LoadAdd,  // the value so far goes on the stack, the operand + the second operand becomes it, ...
+  LoadSub,
+  LoadMul,
+  LoadDiv,
+  LoadPow,
+  Negate,
+  Function,
+};
+
+// Where an operand comes from: the instruction's own number or one of the evaluation's arrays.
+enum class OperandSource : std::uint8_t { Number, Species, Term, Parameter, Hydraulic };
+
+struct FastOperand {
+  OperandSource source = OperandSource::Number;
+  int index = 0;  // into the source's array
+  double value = 0.0;
+};
+
+struct FastInstruction {
+  FastOp op = FastOp::Load;
+  FastOperand a;  // the operand (a.index is the function of a Function)
+  FastOperand b;  // the second operand of the Load* operations
+};
+
 struct Program {
   std::vector<Instruction> code;
-  int stackDepth = 0;      // the most values the program holds at once
-  std::vector<int> terms;  // the terms it reads, directly
+  std::vector<FastInstruction> fast;  // `code` in the form `evaluate` runs
+  int stackDepth = 0;                 // the most values the program holds at once
+  std::vector<int> terms;             // the terms it reads, directly
   bool empty() const { return code.empty(); }
 };
 

@@ -117,7 +117,9 @@ private:
   void eliminate(int p) {
     const std::uint32_t stamp = nextStamp();
     mark_[at(p)] = stamp;
-    std::vector<int> boundary;
+    // Gathered in one vector kept across pivots; the element keeps a copy of its own size.
+    std::vector<int>& boundary = boundary_;
+    boundary.clear();
     for (const int v : variables_[at(p)]) {
       reach(v, stamp, boundary);
     }
@@ -140,7 +142,7 @@ private:
     }
     mergeIndistinguishable(boundary);
     std::erase_if(boundary, [&](int v) { return state_[at(v)] != State::Variable; });
-    elementVars_[at(p)] = std::move(boundary);
+    elementVars_[at(p)].assign(boundary.begin(), boundary.end());
     for (const int v : elementVars_[at(p)]) {
       lists_.insert(v, externalDegree(v, p));
     }
@@ -165,8 +167,8 @@ private:
   // Variables of the boundary with the same variables and elements are indistinguishable: they
   // would be eliminated one after the other with the same fill, so they go together.
   void mergeIndistinguishable(const std::vector<int>& boundary) {
-    std::vector<std::pair<std::uint64_t, int>> keyed;
-    keyed.reserve(boundary.size());
+    std::vector<std::pair<std::uint64_t, int>>& keyed = keyed_;
+    keyed.clear();
     for (const int v : boundary) {
       keyed.emplace_back(hashOf(v), v);
     }
@@ -263,6 +265,9 @@ private:
   std::vector<std::vector<int>> elements_;
   std::vector<std::vector<int>> elementVars_;
   DegreeLists lists_;
+  // Scratch of eliminate and mergeIndistinguishable, kept so that each pivot allocates no more.
+  std::vector<int> boundary_;
+  std::vector<std::pair<std::uint64_t, int>> keyed_;
 };
 
 }  // namespace

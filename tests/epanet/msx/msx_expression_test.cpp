@@ -69,6 +69,12 @@ TEST(EpanetMsxExpression, ComputesWithPrecedenceSymbolsAndFunctions) {
       {"abs(-2) + sgn(-3) + sgn(0) + step(0.1) + step(-1) + step(0)", 2.0},
       {"cos(0) + sin(0) + tan(0) + asin(0) + acos(1) + atan(0) + sinh(0) + cosh(0) + tanh(0)", 2.0},
       {"cot(1) * tan(1) + coth(1) * tanh(1) + acot(1) * 4 / 3.141592653589793", 3.0},
+      // an operand read by the operation after it, of every kind and on the right of every operation
+      {"A - B / T + P * Q", 3.0 - 0.5 / 7.0 + 1.5 * 11.0},
+      {"A ^ B - 2 ^ A", std::sqrt(3.0) - 8.0},
+      {"(A + 1) / (B - K) - (D - 1)", 4.0 / -1.5 - 9.0},
+      {"-(A) * -K - -D", 16.0},
+      {"2 - -1 - -(3)", 6.0},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(evaluateText(c.text), c.value, 1e-12) << c.text;
