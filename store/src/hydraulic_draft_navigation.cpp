@@ -9,6 +9,7 @@
 
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
+#include <velto/store/hydraulic_network_persistence.h>
 
 #include <algorithm>
 #include <atomic>
@@ -763,6 +764,27 @@ std::shared_ptr<KeptJournal> successorJournal(const KeptJournal& before, Working
   return entry;
 }
 
+// True when `after` holds the records of `before` under the same keys, each present in both or in
+// neither, and the same network root and membership chunks: the network's key set, which those
+// alone give, is unchanged.
+bool sameMembership(const std::vector<ModelChange>& before, const std::vector<ModelChange>& after) {
+  if (before.size() != after.size()) {
+    return false;
+  }
+  const auto membership = [](const std::optional<ModelRecord>& record) {
+    return record && (record->kind == kNetworkRootKind || record->kind == kMembershipChunkKind);
+  };
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const ModelChange& a = before[i];
+    const ModelChange& b = after[i];
+    if (a.key != b.key || a.record.has_value() != b.record.has_value() ||
+        ((membership(a.record) || membership(b.record)) && a.record != b.record)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // After a step to `position` was published with `plan`, the journal proven before it explains
 // the draft as it is now: same journal, base and fork, the cursor at `position` and the records the
 // plan read back, whose network is the plan's. `now` is the draft read whole after the step; the
@@ -794,21 +816,27 @@ void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, Wo
     }
   }
   prepared.atWanted.insert_or_assign(plan.actionPosition, plan.target);
-  NativeOverlay saved;
-  for (const ModelChange& change : prepared.draft.changes) {
-    saved.emplace(change.key, change.record);
-  }
-  const RecordLookup atBase = prepared.atBase();
-  prepared.currentKeys = std::make_shared<const KeySet>(
-      networkKeySet(overlayLookup(saved, atBase), prepared.network, "Invalid active history network root",
-                    "Invalid active history membership chunk"));
-  if (*prepared.currentKeys == *before.prepared.currentKeys) {
-    prepared.currentKeys = before.prepared.currentKeys;  // the plans measured on them stay measured
-  }
-  for (const auto& [key, record] : saved) {
-    const bool owned = prepared.baseKeys->count(key) != 0 || prepared.currentKeys->count(key) != 0;
-    if (!owned && (record || atBase(key))) {
-      return;
+  if (sameMembership(was.changes, prepared.draft.changes)) {
+    // The key sets are read from the membership alone, and the records' keys and presence are the
+    // ones the journal before proved owned: both stay (and the plans measured on them, measured).
+    prepared.currentKeys = before.prepared.currentKeys;
+  } else {
+    NativeOverlay saved;
+    for (const ModelChange& change : prepared.draft.changes) {
+      saved.emplace(change.key, change.record);
+    }
+    const RecordLookup atBase = prepared.atBase();
+    prepared.currentKeys = std::make_shared<const KeySet>(
+        networkKeySet(overlayLookup(saved, atBase), prepared.network, "Invalid active history network root",
+                      "Invalid active history membership chunk"));
+    if (*prepared.currentKeys == *before.prepared.currentKeys) {
+      prepared.currentKeys = before.prepared.currentKeys;  // the plans measured on them stay measured
+    }
+    for (const auto& [key, record] : saved) {
+      const bool owned = prepared.baseKeys->count(key) != 0 || prepared.currentKeys->count(key) != 0;
+      if (!owned && (record || atBase(key))) {
+        return;
+      }
     }
   }
   (void)service;
