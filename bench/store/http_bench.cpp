@@ -336,7 +336,9 @@ BENCHMARK(BM_DraftNetworkImage)->Iterations(1)->UseRealTime()->Unit(benchmark::k
 // each followed by the cursor as the client reads it: first_p99_ms is the cursor's first request on
 // each new generation, later_p99_ms the three requests after it, opening_ms the first request after
 // the database opened (it proves the journal from the files), save_p99_ms the rounds' saves, proofs
-// the journals the rounds' reads proved whole from the files.
+// the journals the rounds' reads proved whole from the files. after_saves_* is the first request
+// after a round's saves alone: the window reads the cursor once a run of saves has settled, which
+// the second argument (saves in a row, up to 20) stands for.
 void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
   constexpr int kRounds = 12;
   constexpr int kLaterReads = 3;
@@ -405,7 +407,8 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
     std::vector<double> first;
     std::vector<double> later;
     std::vector<double> saves;
-    const auto readCursor = [&] {
+    std::vector<double> afterSaves;
+    const auto readCursor = [&](bool afterSaving) {
       for (int read = 0; read <= kLaterReads; ++read) {
         const Clock::time_point sent = Clock::now();
         const auto reply = client.Get(base + "/history/cursor");
@@ -415,6 +418,9 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
           std::abort();
         }
         (read == 0 ? first : later).push_back(ms);
+        if (read == 0 && afterSaving) {
+          afterSaves.push_back(ms);
+        }
       }
     };
     std::uint64_t journal = static_cast<std::uint64_t>(events);
@@ -439,11 +445,11 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
           saves.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
           ++journal;
         }
-        readCursor();
+        readCursor(true);
         navigate(journal - 1);
-        readCursor();
+        readCursor(false);
         navigate(journal);
-        readCursor();
+        readCursor(false);
       }
     }
     std::sort(first.begin(), first.end());
@@ -451,6 +457,9 @@ void BM_HistoryCursorUnbornDraft(benchmark::State& state) {
     state.counters["first_p99_ms"] = first[first.size() * 99 / 100];
     state.counters["first_median_ms"] = first[first.size() / 2];
     state.counters["later_p99_ms"] = later[later.size() * 99 / 100];
+    std::sort(afterSaves.begin(), afterSaves.end());
+    state.counters["after_saves_median_ms"] = afterSaves[afterSaves.size() / 2];
+    state.counters["after_saves_max_ms"] = afterSaves.back();
     std::sort(saves.begin(), saves.end());
     state.counters["save_p99_ms"] = saves[saves.size() * 99 / 100];
     state.counters["save_median_ms"] = saves[saves.size() / 2];
@@ -465,6 +474,7 @@ BENCHMARK(BM_HistoryCursorUnbornDraft)
     ->Args({200, 3})
     ->Args({4000, 1})
     ->Args({4000, 3})
+    ->Args({200, 20})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
+#include <velto/store/hydraulic_network_persistence.h>
 
 #include <algorithm>
 #include <atomic>
@@ -387,8 +388,26 @@ bool unbornPlanWithinLimit(const PreparedJournal& prepared, const std::vector<Mo
   return size <= maxDraftChanges;
 }
 
-// How far a plan is stepped from a nearby one before the plan is rebuilt whole instead.
+// How far a plan is stepped from a nearby one before the plan is rebuilt whole instead: a few
+// frames of any size, or, while the frames between stay small, as far as a burst of saves carries
+// the cursor before the window reads it again (a whole rebuild costs the whole network).
 constexpr std::uint64_t kMaxJournalPlanStep = 8;
+constexpr std::uint64_t kMaxSmallJournalPlanStep = 40;
+constexpr std::uint64_t kMaxSmallJournalPlanStepBytes = 256 * 1024;
+
+bool journalPlanStepInReach(const std::vector<Bytes>& journal, std::uint64_t low, std::uint64_t high) {
+  if (high - low <= kMaxJournalPlanStep) {
+    return true;
+  }
+  if (high - low > kMaxSmallJournalPlanStep || high > journal.size()) {
+    return false;
+  }
+  std::uint64_t bytes = 0;
+  for (std::uint64_t at = low; at < high; ++at) {
+    bytes += journal[at].size();
+  }
+  return bytes <= kMaxSmallJournalPlanStepBytes;
+}
 
 // The plan of a step to `position` from the plan of a nearby position on the same journal of an
 // unborn draft: the frames between them are applied to that plan's network (its states were
@@ -408,7 +427,7 @@ std::optional<JournalNavigationPlan> steppedJournalPlan(const PreparedJournal& p
   const bool backward = position < from.actionPosition;
   const std::uint64_t low = backward ? position : from.actionPosition;
   const std::uint64_t high = backward ? from.actionPosition : position;
-  if (high - low > kMaxJournalPlanStep) {
+  if (!journalPlanStepInReach(prepared.journal, low, high)) {
     return std::nullopt;
   }
   // The frames between the two positions, in journal order.
@@ -613,6 +632,24 @@ public:
     return nullptr;
   }
 
+  // `held`, the journal kept for `key`, out of the list when its caller's is the only other
+  // reference: nothing else can reach it then, and the caller may move from it. Nothing otherwise,
+  // and it stays.
+  std::shared_ptr<KeptJournal> takeSole(const std::string& key, const std::shared_ptr<KeptJournal>& held) {
+    const std::lock_guard lock(mutex_);
+    for (auto at = entries_.begin(); at != entries_.end(); ++at) {
+      if ((*at)->key == key) {
+        if (*at != held || held.use_count() != 2) {
+          return nullptr;
+        }
+        std::shared_ptr<KeptJournal> taken = std::move(*at);
+        entries_.erase(at);
+        return taken;
+      }
+    }
+    return nullptr;
+  }
+
   void keep(std::shared_ptr<KeptJournal> entry) {
     const std::lock_guard lock(mutex_);
     entries_.remove_if([&](const std::shared_ptr<KeptJournal>& kept) { return kept->key == entry->key; });
@@ -708,7 +745,8 @@ void carryNearbyPlans(const KeptJournal& before, KeptJournal& into, std::uint64_
   for (const auto& [position, plan] : before.plans) {
     if (position <= validUpTo && position + 2 >= current && position <= current + 2) {
       carry(position, plan);
-    } else if (position <= validUpTo && position + 2 < current && position + kMaxJournalPlanStep >= current) {
+    } else if (position <= validUpTo && position + 2 < current &&
+               position + kMaxSmallJournalPlanStep >= current) {
       nearestBelow = position;
     }
   }
@@ -729,6 +767,27 @@ std::shared_ptr<KeptJournal> successorJournal(const KeptJournal& before, Working
   prepared.baseKeys = before.prepared.baseKeys;
   prepared.start = before.prepared.start;
   return entry;
+}
+
+// True when `after` holds the records of `before` under the same keys, each present in both or in
+// neither, and the same network root and membership chunks: the network's key set, which those
+// alone give, is unchanged.
+bool sameMembership(const std::vector<ModelChange>& before, const std::vector<ModelChange>& after) {
+  if (before.size() != after.size()) {
+    return false;
+  }
+  const auto membership = [](const std::optional<ModelRecord>& record) {
+    return record && (record->kind == kNetworkRootKind || record->kind == kMembershipChunkKind);
+  };
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const ModelChange& a = before[i];
+    const ModelChange& b = after[i];
+    if (a.key != b.key || a.record.has_value() != b.record.has_value() ||
+        ((membership(a.record) || membership(b.record)) && a.record != b.record)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // After a step to `position` was published with `plan`, the journal proven before it explains
@@ -762,21 +821,27 @@ void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, Wo
     }
   }
   prepared.atWanted.insert_or_assign(plan.actionPosition, plan.target);
-  NativeOverlay saved;
-  for (const ModelChange& change : prepared.draft.changes) {
-    saved.emplace(change.key, change.record);
-  }
-  const RecordLookup atBase = prepared.atBase();
-  prepared.currentKeys = std::make_shared<const KeySet>(
-      networkKeySet(overlayLookup(saved, atBase), prepared.network, "Invalid active history network root",
-                    "Invalid active history membership chunk"));
-  if (*prepared.currentKeys == *before.prepared.currentKeys) {
-    prepared.currentKeys = before.prepared.currentKeys;  // the plans measured on them stay measured
-  }
-  for (const auto& [key, record] : saved) {
-    const bool owned = prepared.baseKeys->count(key) != 0 || prepared.currentKeys->count(key) != 0;
-    if (!owned && (record || atBase(key))) {
-      return;
+  if (sameMembership(was.changes, prepared.draft.changes)) {
+    // The key sets are read from the membership alone, and the records' keys and presence are the
+    // ones the journal before proved owned: both stay (and the plans measured on them, measured).
+    prepared.currentKeys = before.prepared.currentKeys;
+  } else {
+    NativeOverlay saved;
+    for (const ModelChange& change : prepared.draft.changes) {
+      saved.emplace(change.key, change.record);
+    }
+    const RecordLookup atBase = prepared.atBase();
+    prepared.currentKeys = std::make_shared<const KeySet>(
+        networkKeySet(overlayLookup(saved, atBase), prepared.network, "Invalid active history network root",
+                      "Invalid active history membership chunk"));
+    if (*prepared.currentKeys == *before.prepared.currentKeys) {
+      prepared.currentKeys = before.prepared.currentKeys;  // the plans measured on them stay measured
+    }
+    for (const auto& [key, record] : saved) {
+      const bool owned = prepared.baseKeys->count(key) != 0 || prepared.currentKeys->count(key) != 0;
+      if (!owned && (record || atBase(key))) {
+        return;
+      }
     }
   }
   (void)service;
@@ -801,7 +866,7 @@ std::shared_ptr<const JournalNavigationPlan> keptJournalPlan(ProjectService& ser
   if (!plan) {
     // A plan of a nearby position, the nearest first, gives this one by the frames between them.
     std::optional<JournalNavigationPlan> planned;
-    for (std::uint64_t distance = 1; distance <= kMaxJournalPlanStep && !planned; ++distance) {
+    for (std::uint64_t distance = 1; distance <= kMaxSmallJournalPlanStep && !planned; ++distance) {
       for (const bool below : {true, false}) {
         if ((below && distance > position) || (!below && position + distance > draft.eventCount)) {
           continue;
@@ -920,6 +985,11 @@ public:
     }
   }
 
+  void forget(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    entries_.remove_if([&](const auto& kept) { return kept->key == key; });
+  }
+
   void forgetUnder(const std::string& prefix) {
     const std::lock_guard lock(mutex_);
     entries_.remove_if([&](const auto& kept) { return kept->key.starts_with(prefix); });
@@ -1014,7 +1084,8 @@ bool journalServesSave(const KeptJournal& kept, const WorkingCopyInfo& read,
 std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const KeptJournal& before,
                                               const std::vector<ModelChange>& stored,
                                               const WorkingCopyInfo& saved,
-                                              std::vector<model::ModelEditTransaction> actions) {
+                                              std::vector<model::ModelEditTransaction> actions,
+                                              KeptJournal* spent) {
   const PreparedJournal& was = before.prepared;
   const std::uint64_t current = was.draft.eventCount;
   if (saved.draftId != was.draft.draftId || saved.generation != was.draft.generation + 1 ||
@@ -1121,12 +1192,24 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
     expected.emplace_back(at, std::move(*next));
   }
   // The draft the save left: the records before it with those replaced, its journal extended.
-  WorkingCopyInfo now = journalInputs(saved);
-  now.changes = was.draft.changes;
+  // Its fields are the save's, without the lease; its records and journal are built here (the
+  // records the save read are not copied). A journal nothing else holds gives its records, journal
+  // and tip over instead of copies.
+  WorkingCopyInfo now;
+  journalDraftFields(now) = journalDraftFields(saved);
+  if (spent) {
+    now.changes = std::move(spent->prepared.draft.changes);
+  } else {
+    now.changes = was.draft.changes;
+  }
   for (auto& [at, record] : expected) {
     now.changes[std::size_t(at)].record = std::move(record);
   }
-  now.events = was.draft.events;
+  if (spent) {
+    now.events = std::move(spent->prepared.draft.events);
+  } else {
+    now.events = was.draft.events;
+  }
   now.events.insert(now.events.end(), std::make_move_iterator(events.begin()),
                     std::make_move_iterator(events.end()));
   now.dirty = !now.changes.empty();
@@ -1136,10 +1219,15 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
   std::shared_ptr<KeptJournal> entry = successorJournal(before, std::move(now));
   PreparedJournal& prepared = entry->prepared;
   prepared.currentKeys = was.currentKeys;
-  prepared.journal = was.journal;
+  if (spent) {
+    prepared.journal = std::move(spent->prepared.journal);
+    prepared.atWanted.emplace(current, std::move(spent->prepared.tip));
+  } else {
+    prepared.journal = was.journal;
+    prepared.atWanted.emplace(current, was.tip);
+  }
   prepared.journal.insert(prepared.journal.end(), frames.begin(), frames.end());
   prepared.journalBytes = journalBytes;
-  prepared.atWanted.emplace(current, was.tip);
   prepared.tip = std::move(*tip);
   prepared.tipMembers = std::move(members);
   carryNearbyPlans(before, *entry, prepared.draft.eventCount, current);
@@ -1189,17 +1277,24 @@ void keepJournalAfterSave(ProjectService& service, const std::shared_ptr<const v
   const auto& source = *std::static_pointer_cast<const JournalSaveSource>(proven);
   const std::string key = keptJournalKey(service, saved.draftId);
   std::shared_ptr<const KeptJournal> before = source.kept;
+  std::shared_ptr<KeptJournal> spent;
   if (source.after) {
     source.after->wait();  // runs the save before this one's hand-off first, unless it has run
-    before = keptJournals().peekKept(key);
-    if (!before || !journalServesSave(*before, source.read, source.journalIds)) {
+    std::shared_ptr<KeptJournal> last = keptJournals().peekKept(key);
+    if (!last || !journalServesSave(*last, source.read, source.journalIds)) {
       return;
     }
+    // The journal the hand-off before left explains the draft before this save only: once its
+    // network (which shares its records) is let go, this hand-off may take it over whole.
+    keptDraftNetworks().forget(key);
+    spent = keptJournals().takeSole(key, last);
+    before = std::move(last);
   }
   if (!before) {
     return;
   }
-  std::shared_ptr<KeptJournal> entry = journalAfterSave(service, *before, stored, saved, actions);
+  std::shared_ptr<KeptJournal> entry =
+      journalAfterSave(service, *before, stored, saved, actions, spent.get());
   if (!entry) {
     return;
   }

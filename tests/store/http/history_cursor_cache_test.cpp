@@ -154,7 +154,8 @@ std::uint64_t cursorReferencePosition(const QJsonValue& reference) {
 // With `savesInARow`, some saves come two to five in a row with no read between (their hand-offs
 // wait for the next reader), the database now and then losing its memory between two of them as
 // a killed process does; the cursor read and an undo that follow are compared.
-void runCursorEquivalence(std::uint64_t seed, int steps, bool savesInARow = false) {
+// Rows of saves hold 2 to `longestRow` saves.
+void runCursorEquivalence(std::uint64_t seed, int steps, bool savesInARow = false, int longestRow = 5) {
   SCOPED_TRACE("seed " + std::to_string(seed));
   const model::NetworkHydraulic imported = zofta::test::seededNetwork(seed, 1, 300);
   const std::string draftId = newId();
@@ -216,7 +217,7 @@ void runCursorEquivalence(std::uint64_t seed, int steps, bool savesInARow = fals
       };
       bool accepted = false;
       if (savesInARow && roll < 60) {
-        const int row = 2 + int(random() % 4);
+        const int row = 2 + int(random() % std::uint64_t(longestRow - 1));
         bool killed = false;
         for (int save = 0; save < row; ++save) {
           SCOPED_TRACE("save in a row " + std::to_string(save));
@@ -300,6 +301,18 @@ TEST(HistoryCursorCache, KeptJournalAnswersWhatTheFullProofDoes) {
 TEST(HistoryCursorCache, SavesInARowAnswerWhatTheFullProofDoes) {
   for (std::uint64_t seed = 21; seed <= 23; ++seed) {
     runCursorEquivalence(seed, 70, true);
+    if (HasFailure()) {
+      return;
+    }
+  }
+}
+
+// Rows longer than a few saves leave the cursor's undo target far from every plan kept before
+// them: the plan is stepped over the row's frames, and the chained hand-offs take the journal
+// before them over instead of copying it.
+TEST(HistoryCursorCache, LongRowsOfSavesAnswerWhatTheFullProofDoes) {
+  for (std::uint64_t seed = 31; seed <= 32; ++seed) {
+    runCursorEquivalence(seed, 40, true, 24);
     if (HasFailure()) {
       return;
     }
