@@ -187,6 +187,232 @@ QUuid importInlinePumpHeadCurve(const EpanetJsRow& row, qint64 id, const QString
   return curve.uuid;
 }
 
+namespace {
+
+// What every pump row is read against: the project's units and the curves and patterns imported
+// before the pumps.
+struct PumpImportContext {
+  QString flowUnit;
+  QString powerUnit;
+  QString headUnit;
+  QHash<QUuid, qsizetype> headCurvePoints;  // point counts, inline curves added as they are made
+  QSet<QUuid> efficiencyCurves;
+  QSet<QUuid> patterns;
+  double globalPrice = 0.0;
+};
+
+PumpImportContext pumpImportContext(const QJsonObject& projectSettings,
+                                    const EpanetJsProjectConversionResult& result) {
+  PumpImportContext context;
+  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
+  context.flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
+  context.powerUnit = epanetJsUnitText(units, QStringLiteral("power"));
+  context.headUnit = epanetJsUnitText(units, QStringLiteral("head"));
+  for (const auto& curve : result.network.curves_pump_head) {
+    if (!context.headCurvePoints.contains(curve.uuid)) {
+      context.headCurvePoints.insert(curve.uuid, curve.points.size());
+    }
+  }
+  context.efficiencyCurves =
+      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_pump_efficiency);
+  context.patterns = EpanetJsConversionCommon::uuidMembershipIndex(result.network.patterns_time);
+  context.globalPrice = result.network.options_energy.global_energy_price_per_kw_h;
+  return context;
+}
+
+void importPumpSpeed(const EpanetJsRow& row, qint64 id, const PumpImportContext& context,
+                     HydraulicLinkPump& pump, EpanetJsProjectConversionResult& result) {
+  if (!epanetJsCellMissing(row, QStringLiteral("speed"))) {
+    const auto speed = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("speed")));
+    if (speed && *speed >= 0.0) {
+      pump.initial_speed_ratio = *speed;
+    } else {
+      reportEpanetJsPump(result, QStringLiteral("invalid-pump-speed"),
+                         QStringLiteral("epanet-js pump id %1 has invalid speed.").arg(id), id);
+    }
+  }
+
+  QUuid speedPattern;
+  switch (epanetJsMemberReference(row, QStringLiteral("speed_pattern_id"), QStringLiteral("patterns"),
+                                  context.patterns, result, speedPattern)) {
+    case EpanetJsReferenceOutcome::Invalid:
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-speed-pattern-reference"),
+          QStringLiteral("epanet-js pump id %1 has an invalid speed pattern reference.").arg(id), id);
+      break;
+    case EpanetJsReferenceOutcome::Missing:
+      reportEpanetJsPump(result, QStringLiteral("missing-pump-speed-pattern-reference"),
+                         QStringLiteral("epanet-js pump id %1 references a missing speed pattern.").arg(id),
+                         id);
+      break;
+    case EpanetJsReferenceOutcome::Resolved:
+      pump.speed_pattern_uuid = speedPattern;
+      break;
+    default:
+      break;
+  }
+}
+
+void applyPumpHeadCurve(const QUuid& uuid, const QString& definitionText, qint64 id,
+                        const QHash<QUuid, qsizetype>& headCurvePoints, HydraulicLinkPump& pump,
+                        EpanetJsProjectConversionResult& result) {
+  pump.head_curve_uuid = uuid;
+  const qsizetype count = headCurvePoints.value(uuid, 0);
+  if (count > 0) {
+    pump.definition_type = pumpDefinitionForCurve(definitionText, count);
+  } else {
+    reportEpanetJsPump(result, QStringLiteral("empty-pump-head-curve"),
+                       QStringLiteral("epanet-js pump id %1 resolves to an empty head curve.").arg(id), id);
+  }
+}
+
+// Constant power, a head curve by reference, or an inline head curve.
+void importPumpDefinition(const EpanetJsRow& row, qint64 id, PumpImportContext& context,
+                          HydraulicLinkPump& pump, EpanetJsProjectConversionResult& result) {
+  const QString definitionText = epanetJsCellText(row, QStringLiteral("definition_type"));
+  const QString definition = epanetJsPumpValveToken(definitionText);
+  const bool isPower = definition == QLatin1String("constantpower") || definition == QLatin1String("power");
+  std::optional<qint64> curveRef;
+  if (!epanetJsCellMissing(row, QStringLiteral("curve_id"))) {
+    curveRef = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("curve_id")));
+    if (curveRef && *curveRef <= 0) {
+      curveRef.reset();
+    }
+  }
+  const bool hasPower = !epanetJsCellMissing(row, QStringLiteral("power"));
+  const bool hasInline = !epanetJsCellText(row, QStringLiteral("curve_points")).trimmed().isEmpty();
+
+  if (isPower || (!curveRef && hasPower && !hasInline)) {
+    const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("power")));
+    const auto kilowatts = value ? powerToKw(*value, context.powerUnit) : std::optional<double>();
+    if (kilowatts && *kilowatts > 0.0) {
+      pump.definition_type = HydraulicLinkPumpDefinitionType::ConstantPower;
+      pump.constant_power_kw = *kilowatts;
+    } else {
+      reportEpanetJsPump(
+          result, QStringLiteral("invalid-pump-power"),
+          QStringLiteral("VELTO cannot convert the constant power for epanet-js pump id %1 with unit '%2'.")
+              .arg(QString::number(id), context.powerUnit),
+          id);
+    }
+  } else if (curveRef) {
+    const QUuid uuid = result.idMap.uuidFor(QStringLiteral("curves"), *curveRef);
+    if (!uuid.isNull() && context.headCurvePoints.contains(uuid)) {
+      applyPumpHeadCurve(uuid, definitionText, id, context.headCurvePoints, pump, result);
+    } else {
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-head-curve-reference"),
+          QStringLiteral("epanet-js pump id %1 references a missing or non-pump head curve.").arg(id), id);
+    }
+  } else if (hasInline) {
+    const QUuid uuid =
+        importInlinePumpHeadCurve(row, id, pump.id, context.flowUnit, context.headUnit, result);
+    if (!uuid.isNull()) {
+      const auto& last = result.network.curves_pump_head.constLast();
+      if (!context.headCurvePoints.contains(last.uuid)) {
+        context.headCurvePoints.insert(last.uuid, last.points.size());
+      }
+      applyPumpHeadCurve(uuid, definitionText, id, context.headCurvePoints, pump, result);
+    }
+  } else {
+    reportEpanetJsPump(
+        result, QStringLiteral("missing-pump-definition"),
+        QStringLiteral("epanet-js pump id %1 has neither constant power nor a usable head curve.").arg(id),
+        id);
+  }
+}
+
+void importPumpEfficiency(const EpanetJsRow& row, qint64 id, const PumpImportContext& context,
+                          HydraulicLinkPump& pump, EpanetJsProjectConversionResult& result) {
+  QUuid efficiencyCurve;
+  switch (epanetJsMemberReference(row, QStringLiteral("efficiency_curve_id"), QStringLiteral("curves"),
+                                  context.efficiencyCurves, result, efficiencyCurve)) {
+    case EpanetJsReferenceOutcome::Invalid:
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-efficiency-curve-reference"),
+          QStringLiteral("epanet-js pump id %1 has an invalid efficiency curve reference.").arg(id), id);
+      break;
+    case EpanetJsReferenceOutcome::Missing:
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-efficiency-curve-reference"),
+          QStringLiteral("epanet-js pump id %1 references a missing or non-efficiency curve.").arg(id), id);
+      break;
+    case EpanetJsReferenceOutcome::Resolved:
+      pump.efficiency_input_type = velto::model::HydraulicLinkPumpEfficiencyInputType::Curve;
+      pump.efficiency_curve_uuid = efficiencyCurve;
+      break;
+    default:
+      break;
+  }
+}
+
+void importPumpEnergyPrice(const EpanetJsRow& row, qint64 id, const PumpImportContext& context,
+                           HydraulicLinkPump& pump, EpanetJsProjectConversionResult& result) {
+  double price = 0.0;
+  bool priceValid = false;
+  if (!epanetJsCellMissing(row, QStringLiteral("energy_price"))) {
+    const auto value =
+        EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("energy_price")));
+    if (value && *value >= 0.0) {
+      price = *value;
+      priceValid = true;
+    } else {
+      reportEpanetJsPump(result, QStringLiteral("invalid-pump-energy-price"),
+                         QStringLiteral("epanet-js pump id %1 has an invalid energy price.").arg(id), id);
+    }
+  }
+  QUuid pricePattern;
+  switch (epanetJsMemberReference(row, QStringLiteral("energy_price_pattern_id"), QStringLiteral("patterns"),
+                                  context.patterns, result, pricePattern)) {
+    case EpanetJsReferenceOutcome::Absent:
+      if (priceValid && price > 0.0) {
+        pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Constant;
+        pump.energy_price_per_kw_h = price;
+      } else if (priceValid) {
+        reportEpanetJsPump(
+            result, QStringLiteral("zero-pump-energy-price-uses-global"),
+            QStringLiteral("epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as "
+                           "use-global and imported it that way.")
+                .arg(id),
+            id, true);
+      }
+      break;
+    case EpanetJsReferenceOutcome::Invalid:
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-energy-pattern-reference"),
+          QStringLiteral("epanet-js pump id %1 has an invalid energy-price pattern reference.").arg(id), id);
+      break;
+    case EpanetJsReferenceOutcome::Missing:
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-energy-pattern-reference"),
+          QStringLiteral("epanet-js pump id %1 references a missing energy-price pattern.").arg(id), id);
+      break;
+    case EpanetJsReferenceOutcome::Resolved: {
+      double effective = priceValid ? price : context.globalPrice;
+      if (effective <= 0.0) {
+        effective = context.globalPrice;
+      }
+      if (effective > 0.0) {
+        pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Pattern;
+        pump.energy_price_per_kw_h = effective;
+        pump.price_pattern_uuid = pricePattern;
+      } else {
+        reportEpanetJsPump(
+            result, QStringLiteral("zero-effective-pump-energy-price"),
+            QStringLiteral("epanet-js pump id %1 has an energy-price pattern with zero effective "
+                           "base price; the no-effect pattern was omitted.")
+                .arg(id),
+            id, true);
+      }
+      break;
+    }
+    case EpanetJsReferenceOutcome::None:
+      break;
+  }
+}
+
+}  // namespace
+
 void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
                  EpanetJsProjectConversionResult& result) {
   const QString name = QStringLiteral("pumps");
@@ -194,22 +420,7 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
   if (table == nullptr) {
     return;
   }
-  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
-  const QString flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
-  const QString powerUnit = epanetJsUnitText(units, QStringLiteral("power"));
-  const QString headUnit = epanetJsUnitText(units, QStringLiteral("head"));
-
-  QHash<QUuid, qsizetype> headCurvePoints;
-  for (const auto& curve : result.network.curves_pump_head) {
-    if (!headCurvePoints.contains(curve.uuid)) {
-      headCurvePoints.insert(curve.uuid, curve.points.size());
-    }
-  }
-  const QSet<QUuid> efficiencyCurves =
-      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_pump_efficiency);
-  const QSet<QUuid> patterns = EpanetJsConversionCommon::uuidMembershipIndex(result.network.patterns_time);
-  const double globalPrice = result.network.options_energy.global_energy_price_per_kw_h;
-
+  PumpImportContext context = pumpImportContext(projectSettings, result);
   result.network.links_pumps.reserve(result.network.links_pumps.size() + table->rows.size());
   QSet<qint64> seen;
   for (const EpanetJsRow& row : table->rows) {
@@ -228,182 +439,10 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
     }
     importLinkVertices(row, id, name, QStringLiteral("pump"), pump.vertices, result);
     importPumpStatus(row, id, pump, result);
-
-    if (!epanetJsCellMissing(row, QStringLiteral("speed"))) {
-      const auto speed = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("speed")));
-      if (speed && *speed >= 0.0) {
-        pump.initial_speed_ratio = *speed;
-      } else {
-        reportEpanetJsPump(result, QStringLiteral("invalid-pump-speed"),
-                           QStringLiteral("epanet-js pump id %1 has invalid speed.").arg(id), id);
-      }
-    }
-
-    QUuid speedPattern;
-    switch (epanetJsMemberReference(row, QStringLiteral("speed_pattern_id"), QStringLiteral("patterns"),
-                                    patterns, result, speedPattern)) {
-      case EpanetJsReferenceOutcome::Invalid:
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-speed-pattern-reference"),
-            QStringLiteral("epanet-js pump id %1 has an invalid speed pattern reference.").arg(id), id);
-        break;
-      case EpanetJsReferenceOutcome::Missing:
-        reportEpanetJsPump(result, QStringLiteral("missing-pump-speed-pattern-reference"),
-                           QStringLiteral("epanet-js pump id %1 references a missing speed pattern.").arg(id),
-                           id);
-        break;
-      case EpanetJsReferenceOutcome::Resolved:
-        pump.speed_pattern_uuid = speedPattern;
-        break;
-      default:
-        break;
-    }
-
-    const QString definitionText = epanetJsCellText(row, QStringLiteral("definition_type"));
-    const QString definition = epanetJsPumpValveToken(definitionText);
-    const bool isPower = definition == QLatin1String("constantpower") || definition == QLatin1String("power");
-    std::optional<qint64> curveRef;
-    if (!epanetJsCellMissing(row, QStringLiteral("curve_id"))) {
-      curveRef = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("curve_id")));
-      if (curveRef && *curveRef <= 0) {
-        curveRef.reset();
-      }
-    }
-    const bool hasPower = !epanetJsCellMissing(row, QStringLiteral("power"));
-    const bool hasInline = !epanetJsCellText(row, QStringLiteral("curve_points")).trimmed().isEmpty();
-
-    const auto applyCurve = [&](const QUuid& uuid) {
-      pump.head_curve_uuid = uuid;
-      const qsizetype count = headCurvePoints.value(uuid, 0);
-      if (count > 0) {
-        pump.definition_type = pumpDefinitionForCurve(definitionText, count);
-      } else {
-        reportEpanetJsPump(result, QStringLiteral("empty-pump-head-curve"),
-                           QStringLiteral("epanet-js pump id %1 resolves to an empty head curve.").arg(id),
-                           id);
-      }
-    };
-    if (isPower || (!curveRef && hasPower && !hasInline)) {
-      const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("power")));
-      const auto kilowatts = value ? powerToKw(*value, powerUnit) : std::optional<double>();
-      if (kilowatts && *kilowatts > 0.0) {
-        pump.definition_type = HydraulicLinkPumpDefinitionType::ConstantPower;
-        pump.constant_power_kw = *kilowatts;
-      } else {
-        reportEpanetJsPump(
-            result, QStringLiteral("invalid-pump-power"),
-            QStringLiteral("VELTO cannot convert the constant power for epanet-js pump id %1 with unit '%2'.")
-                .arg(QString::number(id), powerUnit),
-            id);
-      }
-    } else if (curveRef) {
-      const QUuid uuid = result.idMap.uuidFor(QStringLiteral("curves"), *curveRef);
-      if (!uuid.isNull() && headCurvePoints.contains(uuid)) {
-        applyCurve(uuid);
-      } else {
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-head-curve-reference"),
-            QStringLiteral("epanet-js pump id %1 references a missing or non-pump head curve.").arg(id), id);
-      }
-    } else if (hasInline) {
-      const QUuid uuid = importInlinePumpHeadCurve(row, id, pump.id, flowUnit, headUnit, result);
-      if (!uuid.isNull()) {
-        const auto& last = result.network.curves_pump_head.constLast();
-        if (!headCurvePoints.contains(last.uuid)) {
-          headCurvePoints.insert(last.uuid, last.points.size());
-        }
-        applyCurve(uuid);
-      }
-    } else {
-      reportEpanetJsPump(
-          result, QStringLiteral("missing-pump-definition"),
-          QStringLiteral("epanet-js pump id %1 has neither constant power nor a usable head curve.").arg(id),
-          id);
-    }
-
-    QUuid efficiencyCurve;
-    switch (epanetJsMemberReference(row, QStringLiteral("efficiency_curve_id"), QStringLiteral("curves"),
-                                    efficiencyCurves, result, efficiencyCurve)) {
-      case EpanetJsReferenceOutcome::Invalid:
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-efficiency-curve-reference"),
-            QStringLiteral("epanet-js pump id %1 has an invalid efficiency curve reference.").arg(id), id);
-        break;
-      case EpanetJsReferenceOutcome::Missing:
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-efficiency-curve-reference"),
-            QStringLiteral("epanet-js pump id %1 references a missing or non-efficiency curve.").arg(id), id);
-        break;
-      case EpanetJsReferenceOutcome::Resolved:
-        pump.efficiency_input_type = velto::model::HydraulicLinkPumpEfficiencyInputType::Curve;
-        pump.efficiency_curve_uuid = efficiencyCurve;
-        break;
-      default:
-        break;
-    }
-
-    double price = 0.0;
-    bool priceValid = false;
-    if (!epanetJsCellMissing(row, QStringLiteral("energy_price"))) {
-      const auto value =
-          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("energy_price")));
-      if (value && *value >= 0.0) {
-        price = *value;
-        priceValid = true;
-      } else {
-        reportEpanetJsPump(result, QStringLiteral("invalid-pump-energy-price"),
-                           QStringLiteral("epanet-js pump id %1 has an invalid energy price.").arg(id), id);
-      }
-    }
-    QUuid pricePattern;
-    switch (epanetJsMemberReference(row, QStringLiteral("energy_price_pattern_id"),
-                                    QStringLiteral("patterns"), patterns, result, pricePattern)) {
-      case EpanetJsReferenceOutcome::Absent:
-        if (priceValid && price > 0.0) {
-          pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Constant;
-          pump.energy_price_per_kw_h = price;
-        } else if (priceValid) {
-          reportEpanetJsPump(
-              result, QStringLiteral("zero-pump-energy-price-uses-global"),
-              QStringLiteral("epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as "
-                             "use-global and imported it that way.")
-                  .arg(id),
-              id, true);
-        }
-        break;
-      case EpanetJsReferenceOutcome::Invalid:
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-energy-pattern-reference"),
-            QStringLiteral("epanet-js pump id %1 has an invalid energy-price pattern reference.").arg(id),
-            id);
-        break;
-      case EpanetJsReferenceOutcome::Missing:
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-energy-pattern-reference"),
-            QStringLiteral("epanet-js pump id %1 references a missing energy-price pattern.").arg(id), id);
-        break;
-      case EpanetJsReferenceOutcome::Resolved: {
-        double effective = priceValid ? price : globalPrice;
-        if (effective <= 0.0) {
-          effective = globalPrice;
-        }
-        if (effective > 0.0) {
-          pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Pattern;
-          pump.energy_price_per_kw_h = effective;
-          pump.price_pattern_uuid = pricePattern;
-        } else {
-          reportEpanetJsPump(
-              result, QStringLiteral("zero-effective-pump-energy-price"),
-              QStringLiteral("epanet-js pump id %1 has an energy-price pattern with zero effective "
-                             "base price; the no-effect pattern was omitted.")
-                  .arg(id),
-              id, true);
-        }
-        break;
-      }
-      case EpanetJsReferenceOutcome::None:
-        break;
-    }
+    importPumpSpeed(row, id, context, pump, result);
+    importPumpDefinition(row, id, context, pump, result);
+    importPumpEfficiency(row, id, context, pump, result);
+    importPumpEnergyPrice(row, id, context, pump, result);
     result.network.links_pumps.append(std::move(pump));
   }
 }
