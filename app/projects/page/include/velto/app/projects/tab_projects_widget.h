@@ -46,6 +46,7 @@ class QNetworkRequest;
 class QMainWindow;
 class QNetworkAccessManager;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
@@ -60,6 +61,7 @@ class DatabaseInspector;
 class DatabaseInspectorOverview;
 class DatabaseInspectorRelations;
 class DatabaseInspectorConnection;
+class GroupBoxCollapsible;
 struct HeadCommandMessage;
 struct HeadCommandTarget;
 struct NetworkReadTransport;
@@ -311,6 +313,13 @@ private:
   std::shared_ptr<const PersonalOpenedDraft> openedDraft;
   friend class ProjectsPageProbe;  // benchmarks time the steps of a catalogue load
   void buildFrame();
+  void buildSidebar(QSplitter* splitter);
+  GroupBoxCollapsible* buildExplorerGroup(QWidget* sidebar);
+  GroupBoxCollapsible* buildHeadsGroup(QWidget* sidebar);
+  void buildGraphPanel(QSplitter* splitter);
+  QWidget* buildNoSourcesPage();
+  QWidget* buildNoProjectsPage();
+  void connectExplorer();
   void buildCreationForms();
   void connectCreationCommands();  // the Create, Cancel and "Create …" buttons of the dock
   void createProject();
