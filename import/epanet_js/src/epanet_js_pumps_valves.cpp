@@ -496,6 +496,165 @@ bool importValveStatus(const EpanetJsRow& row, qint64 id, HydraulicLinkValve& va
   return true;
 }
 
+namespace {
+
+// What every valve row is read against: the project's units, the specific gravity and the curves
+// imported before the valves.
+struct ValveImportContext {
+  QString diameterUnit;
+  QString pressureUnit;
+  QString flowUnit;
+  double specificGravity = 1.0;
+  QSet<QUuid> headlossCurves;
+  QSet<QUuid> characteristicCurves;
+};
+
+ValveImportContext valveImportContext(const QJsonObject& projectSettings,
+                                      const EpanetJsProjectConversionResult& result) {
+  ValveImportContext context;
+  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
+  context.diameterUnit = epanetJsUnitText(units, QStringLiteral("diameter"));
+  context.pressureUnit = epanetJsUnitText(units, QStringLiteral("pressure"));
+  context.flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
+  context.specificGravity = result.network.options_hydraulic.specific_gravity;
+  context.headlossCurves =
+      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_valve_headloss);
+  context.characteristicCurves =
+      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_valve_characteristic);
+  return context;
+}
+
+void importValveDimensions(const EpanetJsRow& row, qint64 id, const ValveImportContext& context,
+                           HydraulicLinkValve& valve, EpanetJsProjectConversionResult& result) {
+  const QString& diameterUnit = context.diameterUnit;
+  const auto diameter = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("diameter")));
+  const auto millimetres = diameter ? EpanetJsUnits::diameterToMm(*diameter, diameterUnit) : std::nullopt;
+  if (millimetres && *millimetres > 0.0) {
+    valve.diameter_mm = *millimetres;
+  } else {
+    reportEpanetJsValve(
+        result, QStringLiteral("invalid-valve-diameter"),
+        QStringLiteral("VELTO cannot convert the diameter for epanet-js valve id %1 with unit '%2'.")
+            .arg(QString::number(id), diameterUnit),
+        id);
+  }
+
+  if (!epanetJsCellMissing(row, QStringLiteral("minor_loss"))) {
+    const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("minor_loss")));
+    if (value && *value >= 0.0) {
+      valve.minor_loss_coefficient = *value;
+    } else {
+      reportEpanetJsValve(result, QStringLiteral("invalid-valve-minor-loss"),
+                          QStringLiteral("epanet-js valve id %1 has invalid minor_loss.").arg(id), id);
+    }
+  }
+}
+
+// The setting in the unit its valve type takes; a GPV has none.
+void importValveSetting(const EpanetJsRow& row, qint64 id, const ValveImportContext& context,
+                        HydraulicLinkValve& valve, EpanetJsProjectConversionResult& result) {
+  const QString& pressureUnit = context.pressureUnit;
+  const QString& flowUnit = context.flowUnit;
+  const double specificGravity = context.specificGravity;
+  if (valve.type == HydraulicLinkValveType::GPV) {
+    return;
+  }
+  const auto setting = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("setting")));
+  if (!setting) {
+    reportEpanetJsValve(result, QStringLiteral("invalid-valve-setting"),
+                        QStringLiteral("epanet-js valve id %1 is missing a valid setting.").arg(id), id);
+  } else if (valve.type == HydraulicLinkValveType::PRV || valve.type == HydraulicLinkValveType::PSV ||
+             valve.type == HydraulicLinkValveType::PBV) {
+    if (const auto head = EpanetJsUnits::pressureToHeadM(*setting, pressureUnit, specificGravity)) {
+      valve.setting_pressure_head_m = *head;
+    } else {
+      reportEpanetJsValve(
+          result, QStringLiteral("unsupported-valve-pressure-unit"),
+          QStringLiteral("VELTO cannot convert the pressure setting for epanet-js valve id %1 "
+                         "with unit '%2'.")
+              .arg(QString::number(id), pressureUnit),
+          id);
+    }
+  } else if (valve.type == HydraulicLinkValveType::FCV) {
+    if (const auto flow = EpanetJsUnits::flowToM3PerH(*setting, flowUnit)) {
+      valve.setting_flow_m3_per_h = *flow;
+    } else {
+      reportEpanetJsValve(
+          result, QStringLiteral("unsupported-valve-flow-unit"),
+          QStringLiteral("VELTO cannot convert the flow setting for epanet-js valve id %1 with unit '%2'.")
+              .arg(QString::number(id), flowUnit),
+          id);
+    }
+  } else if (valve.type == HydraulicLinkValveType::TCV) {
+    valve.setting_loss_coefficient = *setting;
+  } else {
+    valve.setting_position_percent = *setting;
+  }
+}
+
+// A GPV's headloss curve or a PCV's characteristic curve; other types take none.
+void importValveCurve(const EpanetJsRow& row, qint64 id, const ValveImportContext& context,
+                      HydraulicLinkValve& valve, EpanetJsProjectConversionResult& result) {
+  const QSet<QUuid>& headlossCurves = context.headlossCurves;
+  const QSet<QUuid>& characteristicCurves = context.characteristicCurves;
+  const bool curveMissing = epanetJsCellMissing(row, QStringLiteral("curve_id"));
+  const std::optional<qint64> curveId =
+      curveMissing ? std::nullopt
+                   : EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("curve_id")));
+  const QUuid curveUuid =
+      curveId && *curveId > 0 ? result.idMap.uuidFor(QStringLiteral("curves"), *curveId) : QUuid();
+  if (valve.type == HydraulicLinkValveType::GPV) {
+    if (curveMissing) {
+      reportEpanetJsValve(result, QStringLiteral("missing-gpv-curve-reference"),
+                          QStringLiteral("epanet-js GPV id %1 has no headloss curve.").arg(id), id);
+    } else if (!curveUuid.isNull() && headlossCurves.contains(curveUuid)) {
+      valve.head_loss_curve_uuid = curveUuid;
+    } else {
+      reportEpanetJsValve(
+          result, QStringLiteral("missing-gpv-curve-reference"),
+          QStringLiteral("epanet-js GPV id %1 references a missing or non-headloss curve.").arg(id), id);
+    }
+  } else if (valve.type == HydraulicLinkValveType::PCV) {
+    if (curveMissing) {
+    } else if (!curveUuid.isNull() && characteristicCurves.contains(curveUuid)) {
+      valve.characteristic_curve_uuid = curveUuid;
+    } else {
+      reportEpanetJsValve(
+          result, QStringLiteral("missing-pcv-curve-reference"),
+          QStringLiteral("epanet-js PCV id %1 references a missing or non-valve characteristic curve.")
+              .arg(id),
+          id);
+    }
+  } else if (curveId && *curveId > 0) {
+    reportEpanetJsValve(result, QStringLiteral("ignored-valve-curve-reference"),
+                        QStringLiteral("epanet-js valve id %1 carries curve_id although its valve type does "
+                                       "not use a curve; the reference was ignored.")
+                            .arg(id),
+                        id, true);
+  }
+}
+
+// A remote pressure target other than the valve's own end node cannot be represented.
+void checkValveTargetNode(const EpanetJsRow& row, qint64 id, qint64 endNodeId,
+                          EpanetJsProjectConversionResult& result) {
+  if (!epanetJsCellMissing(row, QStringLiteral("target_node_id"))) {
+    const auto target = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("target_node_id")));
+    if (!target) {
+      reportEpanetJsValve(result, QStringLiteral("invalid-valve-target-node"),
+                          QStringLiteral("epanet-js valve id %1 has an invalid target_node_id.").arg(id), id);
+    } else if (*target > 0 && *target != endNodeId) {
+      reportEpanetJsValve(result, QStringLiteral("unsupported-remote-prv-target"),
+                          QStringLiteral("epanet-js valve id %1 uses remote PRV target node id %2, which the "
+                                         "current VELTO valve model cannot represent without changing "
+                                         "hydraulic behavior.")
+                              .arg(QString::number(id), QString::number(*target)),
+                          id);
+    }
+  }
+}
+
+}  // namespace
+
 void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
                   EpanetJsProjectConversionResult& result) {
   const QString name = QStringLiteral("valves");
@@ -503,15 +662,7 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
   if (table == nullptr) {
     return;
   }
-  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
-  const QString diameterUnit = epanetJsUnitText(units, QStringLiteral("diameter"));
-  const QString pressureUnit = epanetJsUnitText(units, QStringLiteral("pressure"));
-  const QString flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
-  const double specificGravity = result.network.options_hydraulic.specific_gravity;
-  const QSet<QUuid> headlossCurves =
-      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_valve_headloss);
-  const QSet<QUuid> characteristicCurves =
-      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_valve_characteristic);
+  const ValveImportContext context = valveImportContext(projectSettings, result);
 
   result.network.links_valves.reserve(result.network.links_valves.size() + table->rows.size());
   QSet<qint64> seen;
@@ -541,120 +692,10 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
     }
     importLinkVertices(row, id, name, QStringLiteral("valve"), valve.vertices, result);
     importValveStatus(row, id, valve, result);
-
-    const auto diameter =
-        EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("diameter")));
-    const auto millimetres = diameter ? EpanetJsUnits::diameterToMm(*diameter, diameterUnit) : std::nullopt;
-    if (millimetres && *millimetres > 0.0) {
-      valve.diameter_mm = *millimetres;
-    } else {
-      reportEpanetJsValve(
-          result, QStringLiteral("invalid-valve-diameter"),
-          QStringLiteral("VELTO cannot convert the diameter for epanet-js valve id %1 with unit '%2'.")
-              .arg(QString::number(id), diameterUnit),
-          id);
-    }
-
-    if (!epanetJsCellMissing(row, QStringLiteral("minor_loss"))) {
-      const auto value =
-          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("minor_loss")));
-      if (value && *value >= 0.0) {
-        valve.minor_loss_coefficient = *value;
-      } else {
-        reportEpanetJsValve(result, QStringLiteral("invalid-valve-minor-loss"),
-                            QStringLiteral("epanet-js valve id %1 has invalid minor_loss.").arg(id), id);
-      }
-    }
-
-    if (*type != HydraulicLinkValveType::GPV) {
-      const auto setting =
-          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("setting")));
-      if (!setting) {
-        reportEpanetJsValve(result, QStringLiteral("invalid-valve-setting"),
-                            QStringLiteral("epanet-js valve id %1 is missing a valid setting.").arg(id), id);
-      } else if (*type == HydraulicLinkValveType::PRV || *type == HydraulicLinkValveType::PSV ||
-                 *type == HydraulicLinkValveType::PBV) {
-        if (const auto head = EpanetJsUnits::pressureToHeadM(*setting, pressureUnit, specificGravity)) {
-          valve.setting_pressure_head_m = *head;
-        } else {
-          reportEpanetJsValve(
-              result, QStringLiteral("unsupported-valve-pressure-unit"),
-              QStringLiteral("VELTO cannot convert the pressure setting for epanet-js valve id %1 "
-                             "with unit '%2'.")
-                  .arg(QString::number(id), pressureUnit),
-              id);
-        }
-      } else if (*type == HydraulicLinkValveType::FCV) {
-        if (const auto flow = EpanetJsUnits::flowToM3PerH(*setting, flowUnit)) {
-          valve.setting_flow_m3_per_h = *flow;
-        } else {
-          reportEpanetJsValve(
-              result, QStringLiteral("unsupported-valve-flow-unit"),
-              QStringLiteral(
-                  "VELTO cannot convert the flow setting for epanet-js valve id %1 with unit '%2'.")
-                  .arg(QString::number(id), flowUnit),
-              id);
-        }
-      } else if (*type == HydraulicLinkValveType::TCV) {
-        valve.setting_loss_coefficient = *setting;
-      } else {
-        valve.setting_position_percent = *setting;
-      }
-    }
-
-    const bool curveMissing = epanetJsCellMissing(row, QStringLiteral("curve_id"));
-    const std::optional<qint64> curveId =
-        curveMissing ? std::nullopt
-                     : EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("curve_id")));
-    const QUuid curveUuid =
-        curveId && *curveId > 0 ? result.idMap.uuidFor(QStringLiteral("curves"), *curveId) : QUuid();
-    if (*type == HydraulicLinkValveType::GPV) {
-      if (curveMissing) {
-        reportEpanetJsValve(result, QStringLiteral("missing-gpv-curve-reference"),
-                            QStringLiteral("epanet-js GPV id %1 has no headloss curve.").arg(id), id);
-      } else if (!curveUuid.isNull() && headlossCurves.contains(curveUuid)) {
-        valve.head_loss_curve_uuid = curveUuid;
-      } else {
-        reportEpanetJsValve(
-            result, QStringLiteral("missing-gpv-curve-reference"),
-            QStringLiteral("epanet-js GPV id %1 references a missing or non-headloss curve.").arg(id), id);
-      }
-    } else if (*type == HydraulicLinkValveType::PCV) {
-      if (curveMissing) {
-      } else if (!curveUuid.isNull() && characteristicCurves.contains(curveUuid)) {
-        valve.characteristic_curve_uuid = curveUuid;
-      } else {
-        reportEpanetJsValve(
-            result, QStringLiteral("missing-pcv-curve-reference"),
-            QStringLiteral("epanet-js PCV id %1 references a missing or non-valve characteristic curve.")
-                .arg(id),
-            id);
-      }
-    } else if (curveId && *curveId > 0) {
-      reportEpanetJsValve(
-          result, QStringLiteral("ignored-valve-curve-reference"),
-          QStringLiteral("epanet-js valve id %1 carries curve_id although its valve type does "
-                         "not use a curve; the reference was ignored.")
-              .arg(id),
-          id, true);
-    }
-
-    if (!epanetJsCellMissing(row, QStringLiteral("target_node_id"))) {
-      const auto target = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("target_node_id")));
-      if (!target) {
-        reportEpanetJsValve(result, QStringLiteral("invalid-valve-target-node"),
-                            QStringLiteral("epanet-js valve id %1 has an invalid target_node_id.").arg(id),
-                            id);
-      } else if (*target > 0 && *target != ends->endNodeId) {
-        reportEpanetJsValve(
-            result, QStringLiteral("unsupported-remote-prv-target"),
-            QStringLiteral("epanet-js valve id %1 uses remote PRV target node id %2, which the "
-                           "current VELTO valve model cannot represent without changing "
-                           "hydraulic behavior.")
-                .arg(QString::number(id), QString::number(*target)),
-            id);
-      }
-    }
+    importValveDimensions(row, id, context, valve, result);
+    importValveSetting(row, id, context, valve, result);
+    importValveCurve(row, id, context, valve, result);
+    checkValveTargetNode(row, id, ends->endNodeId, result);
     result.network.links_valves.append(std::move(valve));
   }
 }
