@@ -68,6 +68,7 @@ struct NetworkReadTransport;
 struct NetworkSummaryView;
 struct ProjectCommandInputs;
 struct ProjectCommandState;
+struct ProjectsInspectorPresentation;
 
 struct RevisionInspectorEdit;
 class ProjectInspector;
@@ -233,6 +234,9 @@ public:
   int openCreationMode() const { return creationMode; }
   // Makes the dock describe the current selection or creation form; after every change of them.
   void updateInspector();
+  ProjectsInspectorPresentation inspectorPresentation(const ProjectPreviewBranch* inspected);
+  void presentRevisionOverview(const ProjectsInspectorPresentation& shown,
+                               const ProjectPreviewBranch* inspected, bool busy);
   // Creation of a project (false) or a branch (true) through the inspector's forms: opened for
   // the current selection, revalidated after every edit, submitted once through the catalogue
   // writer (or at once in a demonstration database), closed by Cancel or a finished write.
@@ -352,6 +356,10 @@ private:
   void appendProjectNodes(QList<ProjectGraphNode>& nodes, const ProjectPreviewData& project,
                           const QString& serverId, bool demonstration);
   void buildInspectorDock(QMainWindow* dockHost);
+  void buildInspectorHeading(QWidget* inspector);
+  void buildInspectorPages(QWidget* inspector);
+  void buildInspectorActions(QWidget* inspector);
+  void connectInspector();
   void updateInspectorTabs();
   void updateButtons();
   QWidget* buildConnectionEditor(QWidget* parent);
