@@ -20,6 +20,7 @@ stay with their member.
 import argparse
 import os
 import re
+import signal
 import subprocess
 import sys
 
@@ -148,6 +149,7 @@ def tree_sources(root, selected, with_tests):
 
 
 def main():
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # quiet when piped into head
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("paths", nargs="*", help="folders or files of the tree (default: all)")
     parser.add_argument("--over", type=int, default=120, help="list functions longer than this")
