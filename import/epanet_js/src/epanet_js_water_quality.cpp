@@ -346,6 +346,141 @@ QString epanetJsReactionOrderText(double order) {
 
 }  // namespace
 
+namespace {
+
+// The tanks' mixing models and fractions and their bulk reaction coefficients.
+void importTankQualityRows(const EpanetJsProjectSnapshot& snapshot, const EpanetJsNodeQualityContext& context,
+                           double tankBulkOrder, EpanetJsProjectConversionResult& result) {
+  const EpanetJsTableSnapshot* table = snapshot.table(QStringLiteral("tanks"));
+  if (table == nullptr) {
+    return;
+  }
+  const QString name = QStringLiteral("tanks");
+  const auto factor = epanetJsBulkReactionFactor(tankBulkOrder, context.chemicalFactor);
+  const QHash<QUuid, qint64> positions =
+      EpanetJsConversionCommon::uuidPositionIndex(result.network.nodes_tanks);
+  for (const EpanetJsRow& row : table->rows) {
+    const auto id = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("id")));
+    const auto position = id ? positions.constFind(result.idMap.uuidFor(name, *id)) : positions.constEnd();
+    if (position == positions.constEnd()) {
+      continue;
+    }
+    auto& tank = result.network.nodes_tanks[*position];
+    if (!epanetJsCellMissing(row, QStringLiteral("mixing_model"))) {
+      const QString text = epanetJsCellText(row, QStringLiteral("mixing_model"));
+      if (const auto model = epanetJsTankMixingModel(text)) {
+        tank.mixing_model = *model;
+      } else {
+        appendEpanetJsError(result, QStringLiteral("unknown-tank-mixing-model"),
+                            QStringLiteral("epanet-js tank id %1 has unknown mixing model '%2'.")
+                                .arg(QString::number(*id), text),
+                            name, *id);
+      }
+    }
+    if (!epanetJsCellMissing(row, QStringLiteral("mixing_fraction"))) {
+      const auto fraction =
+          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("mixing_fraction")));
+      if (fraction && *fraction >= 0.0 && *fraction <= 1.0) {
+        tank.mixing_fraction = *fraction;
+      } else {
+        appendEpanetJsError(
+            result, QStringLiteral("invalid-tank-mixing-fraction"),
+            QStringLiteral("epanet-js tank id %1 has mixing_fraction outside [0, 1].").arg(*id), name, *id);
+      }
+    } else if (tank.mixing_model == velto::model::HydraulicNodeTankMixingModel::TwoCompartment) {
+      appendEpanetJsError(
+          result, QStringLiteral("missing-tank-mixing-fraction"),
+          QStringLiteral("epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.")
+              .arg(*id),
+          name, *id);
+    }
+    if (!epanetJsCellMissing(row, QStringLiteral("bulk_reaction_coeff"))) {
+      const auto value =
+          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
+      if (!value) {
+        appendEpanetJsError(result, QStringLiteral("invalid-tank-bulk-reaction"),
+                            QStringLiteral("epanet-js tank id %1 has invalid bulk_reaction_coeff.").arg(*id),
+                            name, *id);
+      } else if (factor) {
+        tank.override_bulk_reaction = true;
+        tank.bulk_reaction.coefficient = *value * *factor;
+      } else {
+        appendEpanetJsError(
+            result, QStringLiteral("unsupported-tank-bulk-reaction-unit"),
+            QStringLiteral("VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for "
+                           "chemical unit '%2' and reaction order %3.")
+                .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(tankBulkOrder)),
+            name, *id);
+      }
+    }
+  }
+}
+
+// The pipes' bulk and wall reaction coefficients, in the units of the reaction orders.
+void importPipeReactionRows(const EpanetJsProjectSnapshot& snapshot,
+                            const EpanetJsNodeQualityContext& context, const QString& flowUnit,
+                            double pipeBulkOrder, double pipeWallOrder,
+                            EpanetJsProjectConversionResult& result) {
+  const EpanetJsTableSnapshot* table = snapshot.table(QStringLiteral("pipes"));
+  if (table == nullptr) {
+    return;
+  }
+  const QString name = QStringLiteral("pipes");
+  const auto bulkFactor = epanetJsBulkReactionFactor(pipeBulkOrder, context.chemicalFactor);
+  const auto wallFactor = epanetJsWallReactionFactor(flowUnit, pipeWallOrder, context.chemicalFactor);
+  const QHash<QUuid, qint64> positions =
+      EpanetJsConversionCommon::uuidPositionIndex(result.network.links_pipes);
+  for (const EpanetJsRow& row : table->rows) {
+    const auto id = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("id")));
+    const auto position = id ? positions.constFind(result.idMap.uuidFor(name, *id)) : positions.constEnd();
+    if (position == positions.constEnd()) {
+      continue;
+    }
+    auto& pipe = result.network.links_pipes[*position];
+    if (!epanetJsCellMissing(row, QStringLiteral("bulk_reaction_coeff"))) {
+      const auto value =
+          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
+      if (!value) {
+        appendEpanetJsError(result, QStringLiteral("invalid-pipe-bulk-reaction"),
+                            QStringLiteral("epanet-js pipe id %1 has invalid bulk_reaction_coeff.").arg(*id),
+                            name, *id);
+      } else if (bulkFactor) {
+        pipe.override_bulk_reaction = true;
+        pipe.bulk_reaction.coefficient = *value * *bulkFactor;
+      } else {
+        appendEpanetJsError(
+            result, QStringLiteral("unsupported-pipe-bulk-reaction-unit"),
+            QStringLiteral("VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for "
+                           "chemical unit '%2' and reaction order %3.")
+                .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(pipeBulkOrder)),
+            name, *id);
+      }
+    }
+    if (!epanetJsCellMissing(row, QStringLiteral("wall_reaction_coeff"))) {
+      const auto value =
+          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("wall_reaction_coeff")));
+      if (!value) {
+        appendEpanetJsError(result, QStringLiteral("invalid-pipe-wall-reaction"),
+                            QStringLiteral("epanet-js pipe id %1 has invalid wall_reaction_coeff.").arg(*id),
+                            name, *id);
+      } else if (wallFactor) {
+        pipe.override_wall_reaction = true;
+        pipe.wall_reaction.coefficient = *value * *wallFactor;
+      } else {
+        appendEpanetJsError(
+            result, QStringLiteral("unsupported-pipe-wall-reaction-unit"),
+            QStringLiteral("VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for "
+                           "flow unit '%2', chemical unit '%3', and reaction order %4.")
+                .arg(QString::number(*id), flowUnit, context.chemicalUnit,
+                     epanetJsReactionOrderText(pipeWallOrder)),
+            name, *id);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void EpanetJsWaterQuality::importWaterQualityEntityData(const EpanetJsProjectSnapshot& snapshot,
                                                         const QJsonObject& projectSettings,
                                                         const QJsonObject& simulationSettings,
@@ -381,122 +516,8 @@ void EpanetJsWaterQuality::importWaterQualityEntityData(const EpanetJsProjectSna
     tank.bulk_reaction.order = tankBulkOrder;
   }
 
-  if (const EpanetJsTableSnapshot* table = snapshot.table(QStringLiteral("tanks"))) {
-    const QString name = QStringLiteral("tanks");
-    const auto factor = epanetJsBulkReactionFactor(tankBulkOrder, context.chemicalFactor);
-    const QHash<QUuid, qint64> positions =
-        EpanetJsConversionCommon::uuidPositionIndex(result.network.nodes_tanks);
-    for (const EpanetJsRow& row : table->rows) {
-      const auto id = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("id")));
-      const auto position = id ? positions.constFind(result.idMap.uuidFor(name, *id)) : positions.constEnd();
-      if (position == positions.constEnd()) {
-        continue;
-      }
-      auto& tank = result.network.nodes_tanks[*position];
-      if (!epanetJsCellMissing(row, QStringLiteral("mixing_model"))) {
-        const QString text = epanetJsCellText(row, QStringLiteral("mixing_model"));
-        if (const auto model = epanetJsTankMixingModel(text)) {
-          tank.mixing_model = *model;
-        } else {
-          appendEpanetJsError(result, QStringLiteral("unknown-tank-mixing-model"),
-                              QStringLiteral("epanet-js tank id %1 has unknown mixing model '%2'.")
-                                  .arg(QString::number(*id), text),
-                              name, *id);
-        }
-      }
-      if (!epanetJsCellMissing(row, QStringLiteral("mixing_fraction"))) {
-        const auto fraction =
-            EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("mixing_fraction")));
-        if (fraction && *fraction >= 0.0 && *fraction <= 1.0) {
-          tank.mixing_fraction = *fraction;
-        } else {
-          appendEpanetJsError(
-              result, QStringLiteral("invalid-tank-mixing-fraction"),
-              QStringLiteral("epanet-js tank id %1 has mixing_fraction outside [0, 1].").arg(*id), name, *id);
-        }
-      } else if (tank.mixing_model == velto::model::HydraulicNodeTankMixingModel::TwoCompartment) {
-        appendEpanetJsError(
-            result, QStringLiteral("missing-tank-mixing-fraction"),
-            QStringLiteral("epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.")
-                .arg(*id),
-            name, *id);
-      }
-      if (!epanetJsCellMissing(row, QStringLiteral("bulk_reaction_coeff"))) {
-        const auto value =
-            EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
-        if (!value) {
-          appendEpanetJsError(
-              result, QStringLiteral("invalid-tank-bulk-reaction"),
-              QStringLiteral("epanet-js tank id %1 has invalid bulk_reaction_coeff.").arg(*id), name, *id);
-        } else if (factor) {
-          tank.override_bulk_reaction = true;
-          tank.bulk_reaction.coefficient = *value * *factor;
-        } else {
-          appendEpanetJsError(
-              result, QStringLiteral("unsupported-tank-bulk-reaction-unit"),
-              QStringLiteral("VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for "
-                             "chemical unit '%2' and reaction order %3.")
-                  .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(tankBulkOrder)),
-              name, *id);
-        }
-      }
-    }
-  }
-
-  if (const EpanetJsTableSnapshot* table = snapshot.table(QStringLiteral("pipes"))) {
-    const QString name = QStringLiteral("pipes");
-    const auto bulkFactor = epanetJsBulkReactionFactor(pipeBulkOrder, context.chemicalFactor);
-    const auto wallFactor = epanetJsWallReactionFactor(flowUnit, pipeWallOrder, context.chemicalFactor);
-    const QHash<QUuid, qint64> positions =
-        EpanetJsConversionCommon::uuidPositionIndex(result.network.links_pipes);
-    for (const EpanetJsRow& row : table->rows) {
-      const auto id = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("id")));
-      const auto position = id ? positions.constFind(result.idMap.uuidFor(name, *id)) : positions.constEnd();
-      if (position == positions.constEnd()) {
-        continue;
-      }
-      auto& pipe = result.network.links_pipes[*position];
-      if (!epanetJsCellMissing(row, QStringLiteral("bulk_reaction_coeff"))) {
-        const auto value =
-            EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
-        if (!value) {
-          appendEpanetJsError(
-              result, QStringLiteral("invalid-pipe-bulk-reaction"),
-              QStringLiteral("epanet-js pipe id %1 has invalid bulk_reaction_coeff.").arg(*id), name, *id);
-        } else if (bulkFactor) {
-          pipe.override_bulk_reaction = true;
-          pipe.bulk_reaction.coefficient = *value * *bulkFactor;
-        } else {
-          appendEpanetJsError(
-              result, QStringLiteral("unsupported-pipe-bulk-reaction-unit"),
-              QStringLiteral("VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for "
-                             "chemical unit '%2' and reaction order %3.")
-                  .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(pipeBulkOrder)),
-              name, *id);
-        }
-      }
-      if (!epanetJsCellMissing(row, QStringLiteral("wall_reaction_coeff"))) {
-        const auto value =
-            EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("wall_reaction_coeff")));
-        if (!value) {
-          appendEpanetJsError(
-              result, QStringLiteral("invalid-pipe-wall-reaction"),
-              QStringLiteral("epanet-js pipe id %1 has invalid wall_reaction_coeff.").arg(*id), name, *id);
-        } else if (wallFactor) {
-          pipe.override_wall_reaction = true;
-          pipe.wall_reaction.coefficient = *value * *wallFactor;
-        } else {
-          appendEpanetJsError(
-              result, QStringLiteral("unsupported-pipe-wall-reaction-unit"),
-              QStringLiteral("VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for "
-                             "flow unit '%2', chemical unit '%3', and reaction order %4.")
-                  .arg(QString::number(*id), flowUnit, context.chemicalUnit,
-                       epanetJsReactionOrderText(pipeWallOrder)),
-              name, *id);
-        }
-      }
-    }
-  }
+  importTankQualityRows(snapshot, context, tankBulkOrder, result);
+  importPipeReactionRows(snapshot, context, flowUnit, pipeBulkOrder, pipeWallOrder, result);
 }
 
 }  // namespace velto::epanet_js
