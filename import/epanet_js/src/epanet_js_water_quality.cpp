@@ -181,6 +181,115 @@ struct EpanetJsNodeQualityContext {
   const QSet<QUuid>* patterns = nullptr;
 };
 
+// A node's initial quality in the analysis' terms: concentration or water age.
+template <typename Node, typename Report>
+void importNodeInitialQuality(const EpanetJsRow& row, const QString& tableName, const QString& idText,
+                              const EpanetJsNodeQualityContext& context, Node& node, const Report& report) {
+  if (!epanetJsCellMissing(row, QStringLiteral("initial_quality"))) {
+    const auto value =
+        EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("initial_quality")));
+    if (!value || *value < 0.0) {
+      report(QStringLiteral("invalid-initial-quality"),
+             QStringLiteral("epanet-js %1 id %2 has invalid initial_quality.").arg(tableName, idText));
+    } else if (context.analysis == WaterQualityAnalysisType::Chemical) {
+      if (context.chemicalFactor) {
+        node.initial_chemical_concentration_mg_per_l = *value * *context.chemicalFactor;
+      } else {
+        report(QStringLiteral("unsupported-initial-quality-unit"),
+               QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit '%3'.")
+                   .arg(tableName, idText, context.chemicalUnit));
+      }
+    } else if (context.analysis == WaterQualityAnalysisType::WaterAge) {
+      if (const auto hours = EpanetJsUnits::waterAgeToHours(*value, context.waterAgeUnit)) {
+        node.initial_water_age_h = *hours;
+      } else {
+        report(QStringLiteral("unsupported-initial-water-age-unit"),
+               QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial water-age unit '%3'.")
+                   .arg(tableName, idText, context.waterAgeUnit));
+      }
+    } else if (*value != 0.0) {
+      if (context.analysis == WaterQualityAnalysisType::SourceTrace) {
+        report(
+            QStringLiteral("ignored-trace-initial-quality"),
+            QStringLiteral("epanet-js %1 id %2 has initial_quality, but EPANET ignores initial node quality "
+                           "during source-trace analysis.")
+                .arg(tableName, idText),
+            true);
+      } else {
+        report(
+            QStringLiteral("inactive-initial-quality-not-imported"),
+            QStringLiteral("epanet-js %1 id %2 has initial_quality while quality analysis is disabled; VELTO "
+                           "cannot infer whether the stored value is chemical concentration or water age.")
+                .arg(tableName, idText),
+            true);
+      }
+    }
+  }
+}
+
+// A node's water-quality source: its type, strength and pattern.
+template <typename Node, typename Report>
+void importNodeQualitySource(const EpanetJsRow& row, const QString& tableName, const QString& idText,
+                             const EpanetJsNodeQualityContext& context, Node& node,
+                             EpanetJsProjectConversionResult& result, const Report& report) {
+  const bool typeGiven = !epanetJsCellText(row, QStringLiteral("chemical_source_type")).trimmed().isEmpty();
+  const bool strengthGiven = !epanetJsCellMissing(row, QStringLiteral("chemical_source_strength"));
+  const bool patternGiven = !epanetJsCellMissing(row, QStringLiteral("chemical_source_pattern_id"));
+  if (!typeGiven) {
+    if (strengthGiven || patternGiven) {
+      report(QStringLiteral("missing-quality-source-type"),
+             QStringLiteral("epanet-js %1 id %2 has water-quality source data without chemical_source_type.")
+                 .arg(tableName, idText));
+    }
+    return;
+  }
+  const QString typeText = epanetJsCellText(row, QStringLiteral("chemical_source_type"));
+  const auto type = epanetJsQualitySourceType(typeText);
+  if (!type) {
+    report(QStringLiteral("unknown-quality-source-type"),
+           QStringLiteral("epanet-js %1 id %2 has unknown chemical source type '%3'.")
+               .arg(tableName, idText, typeText));
+    return;
+  }
+  if (*type == HydraulicNodeQualitySourceType::None) {
+    return;
+  }
+  const auto strength =
+      EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("chemical_source_strength")));
+  if (!strength || *strength < 0.0) {
+    report(QStringLiteral("invalid-quality-source-strength"),
+           QStringLiteral("epanet-js %1 id %2 has invalid chemical source strength.").arg(tableName, idText));
+    return;
+  }
+  if (!context.chemicalFactor) {
+    report(QStringLiteral("unsupported-quality-source-unit"),
+           QStringLiteral("VELTO cannot convert epanet-js %1 id %2 chemical source unit '%3'.")
+               .arg(tableName, idText, context.chemicalUnit));
+    return;
+  }
+  QUuid pattern;
+  if (patternGiven) {
+    const auto patternId =
+        EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("chemical_source_pattern_id")));
+    if (patternId && *patternId > 0) {
+      pattern = result.idMap.uuidFor(QStringLiteral("patterns"), *patternId);
+    }
+    if (!patternId || (*patternId > 0 && (pattern.isNull() || !context.patterns->contains(pattern)))) {
+      report(QStringLiteral("missing-quality-source-pattern-reference"),
+             QStringLiteral("epanet-js %1 id %2 references a missing water-quality source pattern.")
+                 .arg(tableName, idText));
+      return;
+    }
+  }
+  const double converted = *strength * *context.chemicalFactor;
+  node.quality_source.type = *type;
+  node.quality_source.chemical_mass_flow_mg_per_min =
+      *type == HydraulicNodeQualitySourceType::MassBooster ? converted : 0.0;
+  node.quality_source.chemical_concentration_mg_per_l =
+      *type == HydraulicNodeQualitySourceType::MassBooster ? 0.0 : converted;
+  node.quality_source.pattern_uuid = pattern;
+}
+
 template <typename Node>
 void importEpanetJsNodeQualityRows(const EpanetJsProjectSnapshot& snapshot, const QString& tableName,
                                    QList<Node>& nodes, const EpanetJsNodeQualityContext& context,
@@ -208,106 +317,8 @@ void importEpanetJsNodeQualityRows(const EpanetJsProjectSnapshot& snapshot, cons
       }
     };
     const QString idText = QString::number(*id);
-
-    if (!epanetJsCellMissing(row, QStringLiteral("initial_quality"))) {
-      const auto value =
-          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("initial_quality")));
-      if (!value || *value < 0.0) {
-        report(QStringLiteral("invalid-initial-quality"),
-               QStringLiteral("epanet-js %1 id %2 has invalid initial_quality.").arg(tableName, idText));
-      } else if (context.analysis == WaterQualityAnalysisType::Chemical) {
-        if (context.chemicalFactor) {
-          node.initial_chemical_concentration_mg_per_l = *value * *context.chemicalFactor;
-        } else {
-          report(QStringLiteral("unsupported-initial-quality-unit"),
-                 QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit '%3'.")
-                     .arg(tableName, idText, context.chemicalUnit));
-        }
-      } else if (context.analysis == WaterQualityAnalysisType::WaterAge) {
-        if (const auto hours = EpanetJsUnits::waterAgeToHours(*value, context.waterAgeUnit)) {
-          node.initial_water_age_h = *hours;
-        } else {
-          report(QStringLiteral("unsupported-initial-water-age-unit"),
-                 QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial water-age unit '%3'.")
-                     .arg(tableName, idText, context.waterAgeUnit));
-        }
-      } else if (*value != 0.0) {
-        if (context.analysis == WaterQualityAnalysisType::SourceTrace) {
-          report(QStringLiteral("ignored-trace-initial-quality"),
-                 QStringLiteral(
-                     "epanet-js %1 id %2 has initial_quality, but EPANET ignores initial node quality "
-                     "during source-trace analysis.")
-                     .arg(tableName, idText),
-                 true);
-        } else {
-          report(QStringLiteral("inactive-initial-quality-not-imported"),
-                 QStringLiteral(
-                     "epanet-js %1 id %2 has initial_quality while quality analysis is disabled; VELTO "
-                     "cannot infer whether the stored value is chemical concentration or water age.")
-                     .arg(tableName, idText),
-                 true);
-        }
-      }
-    }
-
-    const bool typeGiven = !epanetJsCellText(row, QStringLiteral("chemical_source_type")).trimmed().isEmpty();
-    const bool strengthGiven = !epanetJsCellMissing(row, QStringLiteral("chemical_source_strength"));
-    const bool patternGiven = !epanetJsCellMissing(row, QStringLiteral("chemical_source_pattern_id"));
-    if (!typeGiven) {
-      if (strengthGiven || patternGiven) {
-        report(
-            QStringLiteral("missing-quality-source-type"),
-            QStringLiteral("epanet-js %1 id %2 has water-quality source data without chemical_source_type.")
-                .arg(tableName, idText));
-      }
-      continue;
-    }
-    const QString typeText = epanetJsCellText(row, QStringLiteral("chemical_source_type"));
-    const auto type = epanetJsQualitySourceType(typeText);
-    if (!type) {
-      report(QStringLiteral("unknown-quality-source-type"),
-             QStringLiteral("epanet-js %1 id %2 has unknown chemical source type '%3'.")
-                 .arg(tableName, idText, typeText));
-      continue;
-    }
-    if (*type == HydraulicNodeQualitySourceType::None) {
-      continue;
-    }
-    const auto strength =
-        EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("chemical_source_strength")));
-    if (!strength || *strength < 0.0) {
-      report(
-          QStringLiteral("invalid-quality-source-strength"),
-          QStringLiteral("epanet-js %1 id %2 has invalid chemical source strength.").arg(tableName, idText));
-      continue;
-    }
-    if (!context.chemicalFactor) {
-      report(QStringLiteral("unsupported-quality-source-unit"),
-             QStringLiteral("VELTO cannot convert epanet-js %1 id %2 chemical source unit '%3'.")
-                 .arg(tableName, idText, context.chemicalUnit));
-      continue;
-    }
-    QUuid pattern;
-    if (patternGiven) {
-      const auto patternId =
-          EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("chemical_source_pattern_id")));
-      if (patternId && *patternId > 0) {
-        pattern = result.idMap.uuidFor(QStringLiteral("patterns"), *patternId);
-      }
-      if (!patternId || (*patternId > 0 && (pattern.isNull() || !context.patterns->contains(pattern)))) {
-        report(QStringLiteral("missing-quality-source-pattern-reference"),
-               QStringLiteral("epanet-js %1 id %2 references a missing water-quality source pattern.")
-                   .arg(tableName, idText));
-        continue;
-      }
-    }
-    const double converted = *strength * *context.chemicalFactor;
-    node.quality_source.type = *type;
-    node.quality_source.chemical_mass_flow_mg_per_min =
-        *type == HydraulicNodeQualitySourceType::MassBooster ? converted : 0.0;
-    node.quality_source.chemical_concentration_mg_per_l =
-        *type == HydraulicNodeQualitySourceType::MassBooster ? 0.0 : converted;
-    node.quality_source.pattern_uuid = pattern;
+    importNodeInitialQuality(row, tableName, idText, context, node, report);
+    importNodeQualitySource(row, tableName, idText, context, node, result, report);
   }
 }
 
