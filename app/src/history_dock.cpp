@@ -226,16 +226,8 @@ void HistoryDock::setNavigationState(const QJsonObject& state, bool enabled, con
 }
 
 void HistoryDock::rebuild() {
-  // 1. Context line.
-  if (context.projectLabel.isEmpty()) {
-    contextText->setText(tr("Select a project and branch"));
-  } else if (context.branchLabel.isEmpty()) {
-    contextText->setText(context.projectLabel + tr(" — select a branch"));
-  } else {
-    contextText->setText(context.projectLabel + QStringLiteral(" / ") + context.branchLabel);
-  }
-
-  // 2. Remember where the list was scrolled.
+  showContextLine();
+  // Where the list was scrolled.
   QScrollBar* scroll = timelineList->verticalScrollBar();
   const int scrollValue = scroll->value();
   const int scrollMaximum = scroll->maximum();
@@ -243,8 +235,38 @@ void HistoryDock::rebuild() {
   timelineList->setUpdatesEnabled(false);
   timelineList->clear();
 
-  // 3. The commits shown, oldest first.
   const bool paged = pagedHistoryShown();
+  const QList<HistoryDockEntry> commits = shownCommits(paged);
+  const bool scoped = !archiveScope.isEmpty();
+  addHistoryHeaderRows(scoped, paged);
+  const QHash<QString, int> firstRowOfCommit = addCommitRows(commits, scoped);
+  const int draftStartRow = addDraftActionRows();
+  addPositionMarker(commits, paged, draftStartRow, firstRowOfCommit);
+  timelineList->setUpdatesEnabled(true);
+
+  // A list left at its bottom stays there.
+  if (atBottom) {
+    timelineList->scrollToBottom();
+  } else {
+    scroll->setValue(scrollValue);
+  }
+
+  updateUndoRedo();
+  showNotice(commits, scoped, paged);
+}
+
+void HistoryDock::showContextLine() {
+  if (context.projectLabel.isEmpty()) {
+    contextText->setText(tr("Select a project and branch"));
+  } else if (context.branchLabel.isEmpty()) {
+    contextText->setText(context.projectLabel + tr(" — select a branch"));
+  } else {
+    contextText->setText(context.projectLabel + QStringLiteral(" / ") + context.branchLabel);
+  }
+}
+
+// The commits shown, oldest first.
+QList<HistoryDockEntry> HistoryDock::shownCommits(bool paged) const {
   QList<HistoryDockEntry> commits;
   if (paged) {
     commits.reserve(branchCommits.size());
@@ -254,9 +276,11 @@ void HistoryDock::rebuild() {
   } else {
     commits = context.commits;
   }
+  return commits;
+}
 
-  // 4. Header rows.
-  const bool scoped = !archiveScope.isEmpty();
+// Refresh, loading, failure and earlier-page rows above the commits.
+void HistoryDock::addHistoryHeaderRows(bool scoped, bool paged) {
   if (scoped) {
     addRow(timelineList, tr("⟳ Refresh committed History"), QString(), kRefreshCommits,
            tr("Read the newest first-parent Commit page from private ZOFTA."));
@@ -269,8 +293,10 @@ void HistoryDock::rebuild() {
       addRow(timelineList, tr("Load earlier Commits…"), QString(), kOlderCommits);
     }
   }
+}
 
-  // 5. Commits with their archived actions.
+// Each commit with its archived actions when expanded; the first row of each commit by its id.
+QHash<QString, int> HistoryDock::addCommitRows(const QList<HistoryDockEntry>& commits, bool scoped) {
   const QString refusal = archivedJumpRefusal();
   QHash<QString, int> firstRowOfCommit;
   firstRowOfCommit.reserve(commits.size());
@@ -330,8 +356,11 @@ void HistoryDock::rebuild() {
     }
     timelineList->addItem(row);
   }
+  return firstRowOfCommit;
+}
 
-  // 6. The private draft's actions.
+// The private draft's actions; the row of the first.
+int HistoryDock::addDraftActionRows() {
   const int draftStartRow = timelineList->count();
   int savedIndex = 0;
   const QString savedSuffix = tr("\nClick to select this saved action state.");
@@ -348,8 +377,12 @@ void HistoryDock::rebuild() {
     }
     timelineList->addItem(row);
   }
+  return draftStartRow;
+}
 
-  // 7. The position marker.
+// The marker of the current or selected position, or the empty list's row.
+void HistoryDock::addPositionMarker(const QList<HistoryDockEntry>& commits, bool paged, int draftStartRow,
+                                    const QHash<QString, int>& firstRowOfCommit) {
   if (!context.projectLabel.isEmpty() && !context.branchLabel.isEmpty()) {
     QString text;
     if (editingBlocked) {
@@ -396,16 +429,9 @@ void HistoryDock::rebuild() {
   } else if (timelineList->count() == 0) {
     addRow(timelineList, tr("No branch history selected"));
   }
-  timelineList->setUpdatesEnabled(true);
+}
 
-  // 8. Scrolling: a list left at its bottom stays there.
-  if (atBottom) {
-    timelineList->scrollToBottom();
-  } else {
-    scroll->setValue(scrollValue);
-  }
-
-  // 9. Undo and Redo.
+void HistoryDock::updateUndoRedo() {
   const QString reason = navigationReason();
   const bool canUndo =
       navigationEnabled && navigationState.value(QStringLiteral("previousAction")).isObject();
@@ -414,8 +440,10 @@ void HistoryDock::rebuild() {
   redoButton->setEnabled(canRedo);
   undoButton->setToolTip(canUndo ? tr("Undo one ZOFTA-verified action.") : reason);
   redoButton->setToolTip(canRedo ? tr("Redo one ZOFTA-verified action.") : reason);
+}
 
-  // 10. The notice.
+void HistoryDock::showNotice(const QList<HistoryDockEntry>& commits, bool scoped, bool paged) {
+  const QString reason = navigationReason();
   QString notice = tr("◆ Commit · ● Saved edit · ◌ Pending Save. ");
   notice += navigationEnabled ? tr("Undo/Redo uses verified server History. Actions are selected atomically.")
                               : tr("Undo/Redo unavailable: %1").arg(reason);

@@ -392,6 +392,36 @@ void TopControlBar::showSimulationSettings() {
 // ---- run button, statistics, time points and playback ----
 
 void TopControlBar::addSimulationControls() {
+  buildSimulationRunButton();
+  QWidget* statsColumn = buildSimulationStatisticsColumn();
+  QWidget* navigator = buildResultNavigator();
+  QWidget* playback = buildPlaybackControls();
+
+  playbackTimer = new QtShellTimer(this);
+  playbackTimer->setInterval(1000);
+  simulationResultsAvailable = false;
+  updateSimulationStatisticsAvailability();
+  epanetLogAvailable = false;
+  updateSimulationStatisticsAvailability();
+  setSimulationPlaybackActive(false);
+  resultCount = 0;
+  {
+    const bool blocked = resultTimeSelector->blockSignals(true);
+    resultTimeSelector->clear();
+    resultTimeSelector->blockSignals(blocked);
+  }
+  updateSimulationNavigationState();
+
+  connectSimulationControls();
+
+  content->centreLayout->addWidget(simulationRunButton);
+  content->centreLayout->addWidget(statsColumn);
+  content->centreLayout->addWidget(navigator);
+  content->centreLayout->addWidget(playback);
+}
+
+// The run button with its two shortcuts, which follow the shortcut registry.
+void TopControlBar::buildSimulationRunButton() {
   simulationRunButton = new QPushButton(content);
   simulationRunButton->setObjectName(QStringLiteral("toolbarSimulationRun"));
   resetSimulationRunIcon();
@@ -432,7 +462,10 @@ void TopControlBar::addSimulationControls() {
                 active ? QKeySequence()
                        : guiShortcutRegistry()->keySequence(GuiShortcutId::SimulationRunAlternate));
           });
+}
 
+// The statistics and simulation settings buttons, one above the other.
+QWidget* TopControlBar::buildSimulationStatisticsColumn() {
   auto* statsColumn = new QWidget(content);
   auto* statsLayout = new QVBoxLayout(statsColumn);
   statsLayout->setContentsMargins(0, 0, 0, 0);
@@ -450,7 +483,11 @@ void TopControlBar::addSimulationControls() {
   configureStackedToolbarIconButton(simulationSettingsButton);
   statsLayout->addWidget(statisticsButton);
   statsLayout->addWidget(simulationSettingsButton);
+  return statsColumn;
+}
 
+// The time point selector above the previous and next buttons.
+QWidget* TopControlBar::buildResultNavigator() {
   auto* navigator = new QWidget(content);
   navigator->setFixedSize(104, 54);
   auto* navigatorLayout = new QVBoxLayout(navigator);
@@ -483,7 +520,11 @@ void TopControlBar::addSimulationControls() {
   stepLayout->addWidget(nextResultButton);
   navigatorLayout->addWidget(resultTimeSelector);
   navigatorLayout->addWidget(stepRow);
+  return navigator;
+}
 
+// The playback button above the playback speed.
+QWidget* TopControlBar::buildPlaybackControls() {
   auto* playback = new QWidget(content);
   playback->setFixedSize(54, 54);
   auto* playbackLayout = new QVBoxLayout(playback);
@@ -508,23 +549,10 @@ void TopControlBar::addSimulationControls() {
   playbackSpeedSelector->setCurrentIndex(2);
   playbackLayout->addWidget(playbackButton);
   playbackLayout->addWidget(playbackSpeedSelector);
+  return playback;
+}
 
-  playbackTimer = new QtShellTimer(this);
-  playbackTimer->setInterval(1000);
-
-  simulationResultsAvailable = false;
-  updateSimulationStatisticsAvailability();
-  epanetLogAvailable = false;
-  updateSimulationStatisticsAvailability();
-  setSimulationPlaybackActive(false);
-  resultCount = 0;
-  {
-    const bool blocked = resultTimeSelector->blockSignals(true);
-    resultTimeSelector->clear();
-    resultTimeSelector->blockSignals(blocked);
-  }
-  updateSimulationNavigationState();
-
+void TopControlBar::connectSimulationControls() {
   connect(simulationRunButton, &QPushButton::clicked, this, &TopControlBar::signalSimulationStart);
   connect(statisticsButton, &QToolButton::clicked, this, &TopControlBar::signalShowSimulationStatistics);
   connect(simulationSettingsButton, &QToolButton::clicked, this, &TopControlBar::showSimulationSettings);
@@ -540,11 +568,6 @@ void TopControlBar::addSimulationControls() {
   connect(playbackButton, &QToolButton::clicked, this, &TopControlBar::togglePlayback);
   connect(playbackSpeedSelector, &QComboBox::currentIndexChanged, this, &TopControlBar::applyPlaybackSpeed);
   connectPlaybackTimer();
-
-  content->centreLayout->addWidget(simulationRunButton);
-  content->centreLayout->addWidget(statsColumn);
-  content->centreLayout->addWidget(navigator);
-  content->centreLayout->addWidget(playback);
 }
 
 void TopControlBar::connectPlaybackTimer() {

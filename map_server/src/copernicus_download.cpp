@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <variant>
 
 namespace velto::map_server {
 
@@ -281,49 +283,55 @@ void abortCopernicusReplies(const QSet<QNetworkReply*>& replies) {
   }
 }
 
-CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cacheRoot,
-                                                            const CopernicusSourceAddress& address,
-                                                            bool remoteFetch,
-                                                            const CopernicusDownloadContext& context) {
-  using Status = CopernicusSourceDownloadStatus;
-  CopernicusSourceDownloadResult result;
-  const auto cancelled = [&] { return context.cancel && context.cancel->load(); };
-  const auto superseded = [&] {
-    if (context.mutex == nullptr || context.generation == nullptr) {
-      return false;
-    }
-    const std::lock_guard lock(*context.mutex);
-    return *context.generation != context.expectedGeneration;
-  };
-  const auto canceledResult = [&] {
-    result.status = Status::Canceled;
-    result.message = QStringLiteral("Copernicus upstream download canceled");
-    return result;
-  };
-  if (cancelled()) {
-    return canceledResult();
+namespace {
+
+using CopernicusStatus = CopernicusSourceDownloadStatus;
+
+bool copernicusCancelled(const CopernicusDownloadContext& context) {
+  return context.cancel && context.cancel->load();
+}
+
+// True when the provider moved on to another generation of requests since this one started.
+bool copernicusSuperseded(const CopernicusDownloadContext& context) {
+  if (context.mutex == nullptr || context.generation == nullptr) {
+    return false;
   }
-  const QString path = copernicusSourceTileCachePath(cacheRoot, address);
-  result.path = path;
-  if (copernicusCellFilePresent(path)) {
-    result.status = Status::Ready;
-    return result;
-  }
-  if (!remoteFetch) {
-    result.message =
-        QStringLiteral(
-            "Copernicus provider-native source tile is not cached and remote fetching is disabled: %1")
-            .arg(path);
-    return result;
-  }
-  const QString directory = QFileInfo(path).path();
-  if (!makeOwnerOnlyDirectory(directory)) {
-    result.status = Status::StorageFailed;
-    result.message =
-        QStringLiteral("Failed to create Copernicus provider cache directory: %1").arg(directory);
-    return result;
-  }
-  QLockFile lock(path + QStringLiteral(".lock"));
+  const std::lock_guard lock(*context.mutex);
+  return *context.generation != context.expectedGeneration;
+}
+
+CopernicusSourceDownloadResult copernicusFinished(CopernicusSourceDownloadResult result,
+                                                  CopernicusStatus status, const QString& message) {
+  result.status = status;
+  result.message = message;
+  return result;
+}
+
+CopernicusSourceDownloadResult copernicusCanceled(CopernicusSourceDownloadResult result) {
+  return copernicusFinished(std::move(result), CopernicusStatus::Canceled,
+                            QStringLiteral("Copernicus upstream download canceled"));
+}
+
+// The files of one cell's fill beside the cell's own.
+struct CopernicusCellFiles {
+  QString path;
+  QString partial;   // bytes kept from an interrupted transfer
+  QString meta;      // what the partial bytes are
+  QString incoming;  // this transfer's bytes
+  QString assembled;
+
+  explicit CopernicusCellFiles(const QString& cellPath)
+      : path(cellPath),
+        partial(cellPath + QStringLiteral(".partial")),
+        meta(cellPath + QStringLiteral(".partial.meta")),
+        incoming(cellPath + QStringLiteral(".incoming")),
+        assembled(cellPath + QStringLiteral(".assembled")) {}
+};
+
+// Waits for the cell's fill lock; a result when the wait ends the download instead.
+std::optional<CopernicusSourceDownloadResult> lockCopernicusCell(
+    QLockFile& lock, const QString& path, const CopernicusDownloadContext& context,
+    const CopernicusSourceDownloadResult& result) {
   lock.setStaleLockTime(
       static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(context.downloadTimeoutMs) + 60000,
                                                 600000, std::numeric_limits<std::int32_t>::max())));
@@ -333,53 +341,24 @@ CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cache
   for (;;) {
     const qint64 elapsed = waited.elapsed();
     if (elapsed >= lockWaitMs) {
-      result.status = Status::StorageFailed;
-      result.message = QStringLiteral("Timed out waiting for Copernicus provider cache fill: %1").arg(path);
-      return result;
+      return copernicusFinished(
+          result, CopernicusStatus::StorageFailed,
+          QStringLiteral("Timed out waiting for Copernicus provider cache fill: %1").arg(path));
     }
-    if (cancelled() || superseded()) {
-      return canceledResult();
+    if (copernicusCancelled(context) || copernicusSuperseded(context)) {
+      return copernicusCanceled(result);
     }
     if (lock.tryLock(
             static_cast<int>(std::min<qint64>(context.durations.lockPollMs, lockWaitMs - elapsed)))) {
-      break;
+      return std::nullopt;
     }
   }
-  if (cancelled() || superseded()) {
-    return canceledResult();
-  }
-  if (copernicusCellFilePresent(path)) {
-    result.status = Status::Ready;
-    return result;
-  }
-  const QString partialPath = path + QStringLiteral(".partial");
-  const QString metaPath = path + QStringLiteral(".partial.meta");
-  const QString incomingPath = path + QStringLiteral(".incoming");
-  const std::int64_t sizeLimit = context.durations.sizeLimitBytes;
-  const auto partial = internal::loadCopernicusPartialState(partialPath, metaPath, sizeLimit);
-  if (!partial) {
-    copernicusRemovePair(path);
-  }
-  QFile::remove(incomingPath);
-  QFile staging(incomingPath);
-  if (!staging.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    result.status = Status::StorageFailed;
-    result.message =
-        QStringLiteral("Failed to stage Copernicus source %1: %2").arg(incomingPath, staging.errorString());
-    return result;
-  }
-  if (superseded()) {
-    staging.close();
-    QFile::remove(incomingPath);
-    return canceledResult();
-  }
-  if (cancelled()) {
-    staging.close();
-    QFile::remove(incomingPath);
-    return canceledResult();
-  }
+}
 
-  QNetworkAccessManager manager;
+// The cell's GET, resuming after the kept partial bytes when there are some.
+QNetworkRequest copernicusSourceRequest(const CopernicusSourceAddress& address,
+                                        const CopernicusDownloadContext& context,
+                                        const std::optional<internal::CopernicusPartialState>& partial) {
   const QString base = copernicusSourceTileBaseName(address);
   const QUrl url =
       context.sourceUrl.isEmpty()
@@ -394,6 +373,38 @@ CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cache
     request.setRawHeader("Range", "bytes=" + QByteArray::number(partial->receivedBytes) + '-');
     request.setRawHeader("If-Range", partial->etag);
   }
+  return request;
+}
+
+// What one transfer brought: the bytes staged, how it ended and the reply's headers.
+struct CopernicusTransfer {
+  std::int64_t received = 0;
+  bool stop = false;  // the size limit was passed or staging failed
+  bool responseTimedOut = false;
+  bool downloadTimedOut = false;
+  bool wasCanceled = false;
+  int httpStatus = 0;
+  bool lengthKnown = false;
+  std::int64_t contentLength = 0;
+  QByteArray etag;
+  QByteArray contentRange;
+  QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
+  QString errorText;
+  QString replyUrl;
+
+  // The transfer ended early without a complete answer.
+  bool unclean() const {
+    return networkError != QNetworkReply::NoError || responseTimedOut || downloadTimedOut ||
+           (lengthKnown && contentLength > 0 && contentLength > received);
+  }
+};
+
+// Runs the request in a nested event loop, writing its bytes to `staging`, under the context's
+// cancel flag and generation and the response and download timeouts.
+CopernicusTransfer transferCopernicusSource(const QNetworkRequest& request, QFile& staging,
+                                            std::int64_t sizeLimit,
+                                            const CopernicusDownloadContext& context) {
+  QNetworkAccessManager manager;
   QNetworkReply* reply = manager.get(request);
   if (context.mutex != nullptr && context.replies != nullptr) {
     const std::lock_guard guard(*context.mutex);
@@ -403,26 +414,23 @@ CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cache
     }
   }
 
-  std::int64_t received = 0;
-  bool stop = false;
-  bool responseTimedOut = false;
-  bool downloadTimedOut = false;
+  CopernicusTransfer transfer;
   const auto takeBytes = [&] {
     if (!reply->isOpen()) {
       return;  // aborted: nothing more to read
     }
     const QByteArray bytes = reply->readAll();
-    if (stop || bytes.isEmpty()) {
+    if (transfer.stop || bytes.isEmpty()) {
       return;
     }
-    received += bytes.size();
-    if (received > sizeLimit) {
-      stop = true;
+    transfer.received += bytes.size();
+    if (transfer.received > sizeLimit) {
+      transfer.stop = true;
       reply->abort();
       return;
     }
     if (staging.write(bytes) != bytes.size()) {
-      stop = true;
+      transfer.stop = true;
       reply->abort();
     }
   };
@@ -444,12 +452,12 @@ CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cache
   }
   responseTimer.setSingleShot(true);
   QObject::connect(&responseTimer, &QTimer::timeout, reply, [&] {
-    responseTimedOut = true;
+    transfer.responseTimedOut = true;
     reply->abort();
   });
   downloadTimer.setSingleShot(true);
   QObject::connect(&downloadTimer, &QTimer::timeout, reply, [&] {
-    downloadTimedOut = true;
+    transfer.downloadTimedOut = true;
     reply->abort();
   });
   QObject::connect(reply, &QNetworkReply::metaDataChanged, &responseTimer, &QTimer::stop);
@@ -464,160 +472,256 @@ CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cache
   cancelPoll.stop();
   responseTimer.stop();
   downloadTimer.stop();
-  bool wasCanceled = cancelled();
+  transfer.wasCanceled = copernicusCancelled(context);
   if (context.mutex != nullptr && context.replies != nullptr) {
     const std::lock_guard guard(*context.mutex);
     context.replies->remove(reply);
-    if (!wasCanceled && context.generation != nullptr) {
-      wasCanceled = *context.generation != context.expectedGeneration;
+    if (!transfer.wasCanceled && context.generation != nullptr) {
+      transfer.wasCanceled = *context.generation != context.expectedGeneration;
     }
-  } else if (!wasCanceled) {
-    wasCanceled = superseded();
+  } else if (!transfer.wasCanceled) {
+    transfer.wasCanceled = copernicusSuperseded(context);
   }
   takeBytes();
-  const int httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  bool lengthKnown = false;
-  const std::int64_t contentLength =
-      reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
-  const QByteArray etag = reply->rawHeader("ETag");
-  const QByteArray contentRange = reply->rawHeader("Content-Range");
-  const QNetworkReply::NetworkError networkError = reply->error();
-  const QString errorText = reply->errorString();
-  const QString replyUrl = reply->url().toString();
+  transfer.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  transfer.contentLength =
+      reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&transfer.lengthKnown);
+  transfer.etag = reply->rawHeader("ETag");
+  transfer.contentRange = reply->rawHeader("Content-Range");
+  transfer.networkError = reply->error();
+  transfer.errorText = reply->errorString();
+  transfer.replyUrl = reply->url().toString();
   reply->deleteLater();
   staging.close();
+  return transfer;
+}
 
-  const auto failWith = [&](Status status, const QString& message) {
-    result.status = status;
-    result.message = message;
-    return result;
-  };
+// An interrupted transfer's bytes kept for the next attempt to resume after: a first part with a
+// strong entity tag, or a suffix that continues the kept part exactly.
+void keepInterruptedBytes(const CopernicusCellFiles& files, const CopernicusTransfer& transfer,
+                          const std::optional<internal::CopernicusPartialState>& partial,
+                          std::int64_t sizeLimit) {
+  const std::int64_t received = transfer.received;
+  if (transfer.httpStatus == 200 && received > 0 && transfer.lengthKnown &&
+      received < transfer.contentLength && transfer.contentLength <= sizeLimit &&
+      internal::validCopernicusStrongEtag(transfer.etag)) {
+    copernicusRemovePair(files.path);
+    if (!QFile::rename(files.incoming, files.partial)) {
+      return;
+    }
+    if (!internal::saveCopernicusPartialState(files.meta, {received, transfer.contentLength, transfer.etag},
+                                              sizeLimit)) {
+      copernicusRemovePair(files.path);
+    }
+  } else if (transfer.httpStatus == 206 && partial && received > 0) {
+    const auto range = internal::parseCopernicusContentRange(transfer.contentRange);
+    const std::int64_t length = range ? range->last - range->first + 1 : -1;
+    if (range && range->first == partial->receivedBytes && range->total == partial->totalBytes &&
+        range->total == range->last + 1 && transfer.etag == partial->etag && transfer.lengthKnown &&
+        transfer.contentLength == length && received < length && range->first > 0 &&
+        range->first < range->total && range->total <= sizeLimit &&
+        internal::validCopernicusStrongEtag(partial->etag)) {
+      internal::appendCopernicusPartialSuffix(files.partial, files.incoming, files.meta, *partial, received,
+                                              sizeLimit);
+    }
+  }
+}
+
+// A complete answer's file to put before the staged bytes ("" for none), or the failure that ends
+// the download.
+std::variant<QString, CopernicusSourceDownloadResult> judgeTransfer(
+    const CopernicusCellFiles& files, const CopernicusTransfer& transfer,
+    const std::optional<internal::CopernicusPartialState>& partial, std::int64_t sizeLimit,
+    CopernicusSourceDownloadResult result) {
+  const QString& replyUrl = transfer.replyUrl;
+  const std::int64_t received = transfer.received;
+  const int httpStatus = transfer.httpStatus;
   const auto interrupted = [&] {
-    QFile::remove(incomingPath);
-    return failWith(Status::TransferFailed,
-                    QStringLiteral("Copernicus transfer interrupted: %1 (%2)").arg(replyUrl, errorText));
+    QFile::remove(files.incoming);
+    return copernicusFinished(
+        result, CopernicusStatus::TransferFailed,
+        QStringLiteral("Copernicus transfer interrupted: %1 (%2)").arg(replyUrl, transfer.errorText));
   };
   const QString inconsistent =
       QStringLiteral("Copernicus returned incomplete or inconsistent source bytes: %1");
-
-  if (wasCanceled) {
-    QFile::remove(incomingPath);
-    return canceledResult();
+  if (transfer.wasCanceled) {
+    QFile::remove(files.incoming);
+    return copernicusCanceled(result);
   }
-  if (stop) {
-    QFile::remove(incomingPath);
-    return failWith(Status::StorageFailed,
-                    received > sizeLimit
-                        ? QStringLiteral("Copernicus source tile exceeded the %1 MiB safety limit: %2")
-                              .arg(sizeLimit / 1048576)
-                              .arg(replyUrl)
-                        : QStringLiteral("Failed to stage Copernicus provider source: %1").arg(incomingPath));
+  if (transfer.stop) {
+    QFile::remove(files.incoming);
+    return copernicusFinished(
+        result, CopernicusStatus::StorageFailed,
+        received > sizeLimit
+            ? QStringLiteral("Copernicus source tile exceeded the %1 MiB safety limit: %2")
+                  .arg(sizeLimit / 1048576)
+                  .arg(replyUrl)
+            : QStringLiteral("Failed to stage Copernicus provider source: %1").arg(files.incoming));
   }
-  if (httpStatus == 404 || networkError == QNetworkReply::ContentNotFoundError) {
-    QFile::remove(incomingPath);
-    copernicusRemovePair(path);
+  if (httpStatus == 404 || transfer.networkError == QNetworkReply::ContentNotFoundError) {
+    QFile::remove(files.incoming);
+    copernicusRemovePair(files.path);
     result.confirmedUnavailable = true;
-    return failWith(Status::NotAvailable,
-                    QStringLiteral("Copernicus GLO-30 source tile is unavailable: %1").arg(replyUrl));
+    return copernicusFinished(
+        result, CopernicusStatus::NotAvailable,
+        QStringLiteral("Copernicus GLO-30 source tile is unavailable: %1").arg(replyUrl));
   }
   // A range the server cannot satisfy would be sent again on every attempt: start afresh next time.
   if (httpStatus == 416) {
-    copernicusRemovePair(path);
+    copernicusRemovePair(files.path);
     return interrupted();
   }
-  const bool unclean = networkError != QNetworkReply::NoError || responseTimedOut || downloadTimedOut ||
-                       (lengthKnown && contentLength > 0 && contentLength > received);
-  if ((httpStatus == 200 || httpStatus == 206) && unclean) {
-    if (httpStatus == 200 && received > 0 && lengthKnown && received < contentLength &&
-        contentLength <= sizeLimit && internal::validCopernicusStrongEtag(etag)) {
-      copernicusRemovePair(path);
-      if (!QFile::rename(incomingPath, partialPath)) {
-        return interrupted();
-      }
-      if (!internal::saveCopernicusPartialState(metaPath, {received, contentLength, etag}, sizeLimit)) {
-        copernicusRemovePair(path);
-      }
-    } else if (httpStatus == 206 && partial && received > 0) {
-      const auto range = internal::parseCopernicusContentRange(contentRange);
-      const std::int64_t length = range ? range->last - range->first + 1 : -1;
-      if (range && range->first == partial->receivedBytes && range->total == partial->totalBytes &&
-          range->total == range->last + 1 && etag == partial->etag && lengthKnown &&
-          contentLength == length && received < length && range->first > 0 && range->first < range->total &&
-          range->total <= sizeLimit && internal::validCopernicusStrongEtag(partial->etag)) {
-        internal::appendCopernicusPartialSuffix(partialPath, incomingPath, metaPath, *partial, received,
-                                                sizeLimit);
-      }
-    }
+  if ((httpStatus == 200 || httpStatus == 206) && transfer.unclean()) {
+    keepInterruptedBytes(files, transfer, partial, sizeLimit);
     return interrupted();
   }
-  if (networkError != QNetworkReply::NoError || responseTimedOut || downloadTimedOut) {
+  if (transfer.networkError != QNetworkReply::NoError || transfer.responseTimedOut ||
+      transfer.downloadTimedOut) {
     return interrupted();
   }
-  QString prefix;
   if (httpStatus == 206) {
-    const auto range = internal::parseCopernicusContentRange(contentRange);
-    const bool complete = partial && partial->receivedBytes > 0 && received > 0 && !etag.isEmpty() &&
-                          etag == partial->etag && range && range->first == partial->receivedBytes &&
+    const auto range = internal::parseCopernicusContentRange(transfer.contentRange);
+    const bool complete = partial && partial->receivedBytes > 0 && received > 0 && !transfer.etag.isEmpty() &&
+                          transfer.etag == partial->etag && range && range->first == partial->receivedBytes &&
                           range->total <= sizeLimit && range->last - range->first + 1 == received &&
                           range->total == range->last + 1 &&
                           partial->receivedBytes + received == partial->totalBytes &&
-                          (!lengthKnown || contentLength == received);
+                          (!transfer.lengthKnown || transfer.contentLength == received);
     if (!complete) {
-      QFile::remove(incomingPath);
-      copernicusRemovePair(path);
-      return failWith(Status::TransferFailed, inconsistent.arg(replyUrl));
+      QFile::remove(files.incoming);
+      copernicusRemovePair(files.path);
+      return copernicusFinished(result, CopernicusStatus::TransferFailed, inconsistent.arg(replyUrl));
     }
-    prefix = partialPath;
-  } else if (httpStatus == 200) {
-    if (received < 1 || (lengthKnown && contentLength != received)) {
-      QFile::remove(incomingPath);
-      return failWith(Status::TransferFailed, inconsistent.arg(replyUrl));
+    return files.partial;
+  }
+  if (httpStatus == 200) {
+    if (received < 1 || (transfer.lengthKnown && transfer.contentLength != received)) {
+      QFile::remove(files.incoming);
+      return copernicusFinished(result, CopernicusStatus::TransferFailed, inconsistent.arg(replyUrl));
     }
-  } else {
-    QFile::remove(incomingPath);
-    return failWith(
-        Status::TransferFailed,
-        QStringLiteral("Copernicus upstream rejected request: HTTP %1, %2").arg(httpStatus).arg(replyUrl));
+    return QString();
   }
-  if (cancelled()) {
-    QFile::remove(incomingPath);
-    return canceledResult();
+  QFile::remove(files.incoming);
+  return copernicusFinished(
+      result, CopernicusStatus::TransferFailed,
+      QStringLiteral("Copernicus upstream rejected request: HTTP %1, %2").arg(httpStatus).arg(replyUrl));
+}
+
+// The whole file is assembled beside the cell and checked as its GeoTIFF before it takes the
+// cell's name: an error page or another cell's file must not become this cell's source.
+CopernicusSourceDownloadResult publishCopernicusCell(const CopernicusCellFiles& files,
+                                                     const CopernicusSourceAddress& address,
+                                                     const QString& replyUrl, const QString& prefix,
+                                                     CopernicusSourceDownloadResult result) {
+  const QString& path = files.path;
+  if (!internal::publishCopernicusSource(files.assembled, files.incoming, prefix)) {
+    QFile::remove(files.incoming);
+    QFile::remove(files.assembled);
+    return copernicusFinished(result, CopernicusStatus::StorageFailed,
+                              QStringLiteral("Failed to publish complete Copernicus source: %1").arg(path));
   }
-  // The whole file is assembled beside the cell and checked as its GeoTIFF before it takes the
-  // cell's name: an error page or another cell's file must not become this cell's source.
-  const QString assembledPath = path + QStringLiteral(".assembled");
-  if (!internal::publishCopernicusSource(assembledPath, incomingPath, prefix)) {
-    QFile::remove(incomingPath);
-    QFile::remove(assembledPath);
-    return failWith(Status::StorageFailed,
-                    QStringLiteral("Failed to publish complete Copernicus source: %1").arg(path));
-  }
-  const QString problem = copernicusStagedSourceProblem(assembledPath, address);
+  const QString problem = copernicusStagedSourceProblem(files.assembled, address);
   if (!problem.isEmpty()) {
-    QFile::remove(incomingPath);
-    QFile::remove(assembledPath);
+    QFile::remove(files.incoming);
+    QFile::remove(files.assembled);
     copernicusRemovePair(path);
-    return failWith(Status::TransferFailed,
-                    inconsistent.arg(QStringLiteral("%1 (%2)").arg(replyUrl, problem)));
+    return copernicusFinished(
+        result, CopernicusStatus::TransferFailed,
+        QStringLiteral("Copernicus returned incomplete or inconsistent source bytes: %1")
+            .arg(QStringLiteral("%1 (%2)").arg(replyUrl, problem)));
   }
   QFile::remove(path);  // an empty file of that name counts as absent
   QFile::remove(copernicusSourceRecordPath(path));
-  if (!QFile::rename(assembledPath, path)) {
-    QFile::remove(incomingPath);
-    QFile::remove(assembledPath);
-    return failWith(Status::StorageFailed,
-                    QStringLiteral("Failed to publish complete Copernicus source: %1").arg(path));
+  if (!QFile::rename(files.assembled, path)) {
+    QFile::remove(files.incoming);
+    QFile::remove(files.assembled);
+    return copernicusFinished(result, CopernicusStatus::StorageFailed,
+                              QStringLiteral("Failed to publish complete Copernicus source: %1").arg(path));
   }
-  QFile::remove(incomingPath);
+  QFile::remove(files.incoming);
   copernicusRemovePair(path);
   if (!recordCopernicusSourceCell(path)) {
     QFile::remove(path);
-    return failWith(Status::StorageFailed,
-                    QStringLiteral("Failed to record the downloaded Copernicus source: %1").arg(path));
+    return copernicusFinished(
+        result, CopernicusStatus::StorageFailed,
+        QStringLiteral("Failed to record the downloaded Copernicus source: %1").arg(path));
   }
-  result.status = Status::Ready;
+  result.status = CopernicusStatus::Ready;
   result.downloaded = true;
   return result;
+}
+
+}  // namespace
+
+CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cacheRoot,
+                                                            const CopernicusSourceAddress& address,
+                                                            bool remoteFetch,
+                                                            const CopernicusDownloadContext& context) {
+  CopernicusSourceDownloadResult result;
+  if (copernicusCancelled(context)) {
+    return copernicusCanceled(result);
+  }
+  const QString path = copernicusSourceTileCachePath(cacheRoot, address);
+  result.path = path;
+  if (copernicusCellFilePresent(path)) {
+    result.status = CopernicusStatus::Ready;
+    return result;
+  }
+  if (!remoteFetch) {
+    result.message =
+        QStringLiteral(
+            "Copernicus provider-native source tile is not cached and remote fetching is disabled: %1")
+            .arg(path);
+    return result;
+  }
+  const QString directory = QFileInfo(path).path();
+  if (!makeOwnerOnlyDirectory(directory)) {
+    return copernicusFinished(
+        result, CopernicusStatus::StorageFailed,
+        QStringLiteral("Failed to create Copernicus provider cache directory: %1").arg(directory));
+  }
+  QLockFile lock(path + QStringLiteral(".lock"));
+  if (std::optional<CopernicusSourceDownloadResult> ended = lockCopernicusCell(lock, path, context, result)) {
+    return *ended;
+  }
+  if (copernicusCancelled(context) || copernicusSuperseded(context)) {
+    return copernicusCanceled(result);
+  }
+  if (copernicusCellFilePresent(path)) {
+    result.status = CopernicusStatus::Ready;
+    return result;
+  }
+  const CopernicusCellFiles files(path);
+  const std::int64_t sizeLimit = context.durations.sizeLimitBytes;
+  const auto partial = internal::loadCopernicusPartialState(files.partial, files.meta, sizeLimit);
+  if (!partial) {
+    copernicusRemovePair(path);
+  }
+  QFile::remove(files.incoming);
+  QFile staging(files.incoming);
+  if (!staging.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    return copernicusFinished(result, CopernicusStatus::StorageFailed,
+                              QStringLiteral("Failed to stage Copernicus source %1: %2")
+                                  .arg(files.incoming, staging.errorString()));
+  }
+  if (copernicusSuperseded(context) || copernicusCancelled(context)) {
+    staging.close();
+    QFile::remove(files.incoming);
+    return copernicusCanceled(result);
+  }
+  const CopernicusTransfer transfer = transferCopernicusSource(
+      copernicusSourceRequest(address, context, partial), staging, sizeLimit, context);
+  std::variant<QString, CopernicusSourceDownloadResult> judged =
+      judgeTransfer(files, transfer, partial, sizeLimit, result);
+  if (auto* ended = std::get_if<CopernicusSourceDownloadResult>(&judged)) {
+    return std::move(*ended);
+  }
+  if (copernicusCancelled(context)) {
+    QFile::remove(files.incoming);
+    return copernicusCanceled(result);
+  }
+  return publishCopernicusCell(files, address, transfer.replyUrl, std::get<QString>(judged),
+                               std::move(result));
 }
 
 }  // namespace velto::map_server

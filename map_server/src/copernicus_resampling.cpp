@@ -149,6 +149,110 @@ void copernicusAccumulateCell(CopernicusRasterSet& set, CopernicusRaster& raster
   }
 }
 
+// Zoomed in past the source's resolution: each sample from the cells around it.
+bool sampleTileBilinear(CopernicusRasterSet& set, const TerrainTileAddress& address, double n,
+                        TerrainTile& tile) {
+  for (int r = 0; r < kCopernicusSamplesPerSide; ++r) {
+    const double latitude = copernicusSampleLatitude(address.y + r / 64.0, n);
+    for (int c = 0; c < kCopernicusSamplesPerSide; ++c) {
+      tile.elevations[r * 65 + c] =
+          set.bilinearSample(latitude, copernicusSampleLongitude(address.x + c / 64.0, n));
+      if (set.hasError()) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// The edges of each sample's area, in degrees (latitudes ascending).
+struct CopernicusSampleEdges {
+  std::array<double, 66> longitude{};
+  std::array<double, 66> ascendingLatitude{};
+};
+
+CopernicusSampleEdges copernicusSampleEdges(const TerrainTileAddress& address, double n) {
+  CopernicusSampleEdges edges;
+  for (int k = 0; k < 66; ++k) {
+    edges.longitude[k] = copernicusSampleLongitude(address.x + (k - 0.5) / 64.0, n);
+    edges.ascendingLatitude[65 - k] = copernicusSampleLatitude(address.y + (k - 0.5) / 64.0, n);
+  }
+  return edges;
+}
+
+// Adds every source cell under the tile to the samples' weighted sums.
+bool accumulateTileCells(CopernicusRasterSet& set, const CopernicusSampleEdges& edges,
+                         std::vector<double>& sums, std::vector<double>& weights) {
+  const std::array<double, 66>& longitudeEdges = edges.longitude;
+  const std::array<double, 66>& ascendingLatitudeEdges = edges.ascendingLatitude;
+  const double west = longitudeEdges.front();
+  const double east = longitudeEdges.back();
+  const double north = ascendingLatitudeEdges.back();
+  const double south = ascendingLatitudeEdges.front();
+  const int firstLatitude = std::max(-90, static_cast<int>(std::floor(south - 1.0 / 7200.0)));
+  const int lastLatitude = std::min(89, static_cast<int>(std::ceil(north - 1.0 / 7200.0)) - 1);
+  const int firstLongitude = static_cast<int>(std::floor(west));
+  const int lastLongitude = static_cast<int>(std::floor(east + 1.0 / 1200.0));
+  for (int latitude = firstLatitude; latitude <= lastLatitude; ++latitude) {
+    for (int longitude = firstLongitude; longitude <= lastLongitude; ++longitude) {
+      CopernicusRaster* raster = set.raster({latitude, copernicusWrapCellColumn(longitude)});
+      if (set.hasError()) {
+        return false;
+      }
+      if (raster == nullptr) {
+        continue;
+      }
+      copernicusAccumulateCell(set, *raster, longitude, longitudeEdges, ascendingLatitudeEdges, sums,
+                               weights);
+      if (set.hasError()) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Each sample the mean of its area, or bilinear where its area is smaller than a source pixel.
+bool resolveTileSamples(CopernicusRasterSet& set, const TerrainTileAddress& address, double n,
+                        const CopernicusSampleEdges& edges, const std::vector<double>& sums,
+                        const std::vector<double>& weights, TerrainTile& tile) {
+  const std::array<double, 66>& longitudeEdges = edges.longitude;
+  const std::array<double, 66>& ascendingLatitudeEdges = edges.ascendingLatitude;
+  for (int r = 0; r < kCopernicusSamplesPerSide; ++r) {
+    const double latitude = copernicusSampleLatitude(address.y + r / 64.0, n);
+    const double cellHeight = ascendingLatitudeEdges[65 - r] - ascendingLatitudeEdges[64 - r];
+    for (int c = 0; c < kCopernicusSamplesPerSide; ++c) {
+      const double longitude = copernicusSampleLongitude(address.x + c / 64.0, n);
+      const double cellWidth = longitudeEdges[c + 1] - longitudeEdges[c];
+      CopernicusRaster* raster = set.raster({copernicusCellRow(latitude), copernicusCellColumn(longitude)});
+      if (set.hasError()) {
+        return false;
+      }
+      const auto index = static_cast<std::size_t>(r * 65 + c);
+      if (raster == nullptr || (cellWidth >= 1.0 / raster->width() && cellHeight >= 1.0 / raster->height())) {
+        tile.elevations[r * 65 + c] = weights[index] > 0.0 ? static_cast<float>(sums[index] / weights[index])
+                                                           : std::numeric_limits<float>::quiet_NaN();
+      } else {
+        tile.elevations[r * 65 + c] = set.bilinearSample(latitude, longitude);
+        if (set.hasError()) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Zoomed out: each sample the area-weighted mean of the source pixels under it.
+bool sampleTileAreaWeighted(CopernicusRasterSet& set, const TerrainTileAddress& address, double n,
+                            TerrainTile& tile) {
+  const CopernicusSampleEdges edges = copernicusSampleEdges(address, n);
+  std::vector<double> sums(kTerrainTileSampleCount, 0.0);
+  std::vector<double> weights(kTerrainTileSampleCount, 0.0);
+  return accumulateTileCells(set, edges, sums, weights) &&
+         resolveTileSamples(set, address, n, edges, sums, weights, tile);
+}
+
 }  // namespace
 
 TerrainProviderTileResult CopernicusTerrainProvider::fetchTile(const QString& dataset,
@@ -183,74 +287,10 @@ TerrainProviderTileResult CopernicusTerrainProvider::fetchTile(const QString& da
     return result;
   };
 
-  if (address.z > 13) {
-    for (int r = 0; r < kCopernicusSamplesPerSide; ++r) {
-      const double latitude = copernicusSampleLatitude(address.y + r / 64.0, n);
-      for (int c = 0; c < kCopernicusSamplesPerSide; ++c) {
-        tile.elevations[r * 65 + c] =
-            set.bilinearSample(latitude, copernicusSampleLongitude(address.x + c / 64.0, n));
-        if (set.hasError()) {
-          return failWithSetError();
-        }
-      }
-    }
-  } else {
-    std::array<double, 66> longitudeEdges{};
-    std::array<double, 66> ascendingLatitudeEdges{};
-    for (int k = 0; k < 66; ++k) {
-      longitudeEdges[k] = copernicusSampleLongitude(address.x + (k - 0.5) / 64.0, n);
-      ascendingLatitudeEdges[65 - k] = copernicusSampleLatitude(address.y + (k - 0.5) / 64.0, n);
-    }
-    const double west = longitudeEdges.front();
-    const double east = longitudeEdges.back();
-    const double north = ascendingLatitudeEdges.back();
-    const double south = ascendingLatitudeEdges.front();
-    std::vector<double> sums(kTerrainTileSampleCount, 0.0);
-    std::vector<double> weights(kTerrainTileSampleCount, 0.0);
-    const int firstLatitude = std::max(-90, static_cast<int>(std::floor(south - 1.0 / 7200.0)));
-    const int lastLatitude = std::min(89, static_cast<int>(std::ceil(north - 1.0 / 7200.0)) - 1);
-    const int firstLongitude = static_cast<int>(std::floor(west));
-    const int lastLongitude = static_cast<int>(std::floor(east + 1.0 / 1200.0));
-    for (int latitude = firstLatitude; latitude <= lastLatitude; ++latitude) {
-      for (int longitude = firstLongitude; longitude <= lastLongitude; ++longitude) {
-        CopernicusRaster* raster = set.raster({latitude, copernicusWrapCellColumn(longitude)});
-        if (set.hasError()) {
-          return failWithSetError();
-        }
-        if (raster == nullptr) {
-          continue;
-        }
-        copernicusAccumulateCell(set, *raster, longitude, longitudeEdges, ascendingLatitudeEdges, sums,
-                                 weights);
-        if (set.hasError()) {
-          return failWithSetError();
-        }
-      }
-    }
-    for (int r = 0; r < kCopernicusSamplesPerSide; ++r) {
-      const double latitude = copernicusSampleLatitude(address.y + r / 64.0, n);
-      const double cellHeight = ascendingLatitudeEdges[65 - r] - ascendingLatitudeEdges[64 - r];
-      for (int c = 0; c < kCopernicusSamplesPerSide; ++c) {
-        const double longitude = copernicusSampleLongitude(address.x + c / 64.0, n);
-        const double cellWidth = longitudeEdges[c + 1] - longitudeEdges[c];
-        CopernicusRaster* raster = set.raster({copernicusCellRow(latitude), copernicusCellColumn(longitude)});
-        if (set.hasError()) {
-          return failWithSetError();
-        }
-        const auto index = static_cast<std::size_t>(r * 65 + c);
-        if (raster == nullptr ||
-            (cellWidth >= 1.0 / raster->width() && cellHeight >= 1.0 / raster->height())) {
-          tile.elevations[r * 65 + c] = weights[index] > 0.0
-                                            ? static_cast<float>(sums[index] / weights[index])
-                                            : std::numeric_limits<float>::quiet_NaN();
-        } else {
-          tile.elevations[r * 65 + c] = set.bilinearSample(latitude, longitude);
-          if (set.hasError()) {
-            return failWithSetError();
-          }
-        }
-      }
-    }
+  const bool sampled = address.z > 13 ? sampleTileBilinear(set, address, n, tile)
+                                      : sampleTileAreaWeighted(set, address, n, tile);
+  if (!sampled) {
+    return failWithSetError();
   }
   const bool anyValue = std::any_of(tile.elevations.cbegin(), tile.elevations.cend(),
                                     [](float value) { return !std::isnan(value); });

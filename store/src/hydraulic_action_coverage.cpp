@@ -196,171 +196,15 @@ std::shared_ptr<const VerifiedHydraulicRevisionCoverage> provenCoverage(
     const RevisionId& revision, QString* error, bool* threw = nullptr,
     const LoadedAtRevision* loaded = nullptr);
 
-struct CoverageRun {
-  RevisionReads& reads;
-  ProjectService& service;
-  std::string_view project;
-  std::string_view branch;
-  QString* error;
-  bool* unsure = nullptr;  // set when the refusal came from a failed read, which is not kept
-  const LoadedAtRevision* loaded = nullptr;  // networks at the revision the caller loaded whole
-
-  std::optional<VerifiedHydraulicRevisionCoverage> fail(const QString& message) const {
-    if (error) {
-      *error = message;
-    }
-    return std::nullopt;
-  }
-
-  std::optional<VerifiedHydraulicRevisionCoverage> run(const RevisionId& revision) const;
+// Entities the archive creates and deletes again are in no membership at either end; they
+// belong to the network the rest of their creating action edits.
+struct TransientSpan {
+  bool createdFirst = false;
+  bool deletedLast = false;
 };
 
-std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const RevisionId& revision) const {
-  const RevisionNativeActionWitness witness =
-      service.verifiedRevisionNativeActionWitness(project, branch, revision);
-  // The first revision of a branch has no parent: its networks start from the state its own
-  // actions, undone from the committed state, lead back to.
-  const bool unborn = !witness.parentRevision;
-  if (unborn && (witness.actions.empty() || witness.forkRevision)) {
-    return fail(QStringLiteral("Historical revision has no first-parent network snapshot"));
-  }
-  if (witness.rootKeys.size() > kCoverageScanBound) {
-    return fail(QStringLiteral("Historical revision contains too many network roots"));
-  }
-  std::optional<NetworkHydraulic> forkNetwork;
-  if (witness.forkRevision) {
-    if (!forkFollowsFirstParents(service, project, *witness.parentRevision, *witness.forkRevision)) {
-      return fail(QStringLiteral("Archived fork does not follow immutable ancestry"));
-    }
-    // The source is verified by the whole operation: its failures, thrown or not, become this refusal.
-    bool sourceThrew = false;
-    const std::shared_ptr<const VerifiedHydraulicRevisionCoverage> source =
-        provenCoverage(reads, service, project, branch, *witness.forkRevision, error, &sourceThrew);
-    // A refusal that came from a failed read is not kept.
-    if (sourceThrew && unsure) {
-      *unsure = true;
-    }
-    if (!source || !witness.forkActionPosition || !witness.forkOperationId ||
-        source->commitOperationId != *witness.forkOperationId ||
-        source->actionCount < *witness.forkActionPosition || source->networkTracks.size() != 1 ||
-        witness.rootKeys.size() != 1) {
-      return fail(QStringLiteral("Archived fork source is incomplete or ambiguous"));
-    }
-    const VerifiedHydraulicNetworkActionTrack& track = source->networkTracks.front();
-    QString reason;
-    // The source's proof replayed and validated its track whole; the fork state is one it passed.
-    forkNetwork = provenHydraulicActionBoundary(
-        track.checkpoint, track.frames,
-        trackPositionsBelow(track.actionPositions, *witness.forkActionPosition), &reason);
-    if (!forkNetwork) {
-      return fail(QStringLiteral("Cannot verify archived History fork: ") + reason);
-    }
-  }
-  // Each network is read whole at both revisions, twice over: batched, once each.
-  RevisionReadSet& revisionReads = reads.at(revision);
-  RevisionReadSet* parentReads = unborn ? nullptr : &reads.at(*witness.parentRevision);
-  for (const ModelKey& rootKey : witness.rootKeys) {
-    revisionReads.prefetchNetwork(uuidFromKey(rootKey));
-    if (parentReads) {
-      parentReads->prefetchNetwork(uuidFromKey(rootKey));
-    }
-  }
-  const RecordLookup atRevision = revisionReads.lookup();
-  const RecordLookup atParent =
-      parentReads ? parentReads->lookup()
-                  : RecordLookup([](const ModelKey&) { return std::optional<ModelRecord>(); });
-  // The keys the revision changed against its first parent.
-  std::set<ModelKey> delta;
-  for (const ModelChange& change : witness.nativeChanges) {
-    delta.insert(change.key);
-  }
-  CoverageOwners owners;
-  std::vector<CoverageNetworkState> states;
-  states.reserve(witness.rootKeys.size());
-  for (const ModelKey& rootKey : witness.rootKeys) {
-    const std::size_t index = states.size();
-    CoverageNetworkState state;
-    state.network = uuidFromKey(rootKey);
-    std::optional<NetworkHydraulic> committed;
-    if (loaded && *loaded) {
-      committed = (*loaded)(state.network);
-      if (committed) {
-        revisionNetworksAsLoadedCount().fetch_add(1, std::memory_order_relaxed);
-      }
-    }
-    if (!committed) {
-      committed = loadDraftHydraulicNetwork(atRevision, state.network);
-    }
-    // Replaced by the undone actions' seed below.
-    std::optional<NetworkHydraulic> parentNetwork;
-    // Set when the parent holds this network's root and chunks as the revision does: the same keys
-    // then belong to it at both, and the members the revision changed were checked on the way.
-    bool membershipAsAtRevision = false;
-    if (unborn) {
-      parentNetwork = committed;
-    } else {
-      if (committed) {
-        parentNetwork = parentFromRevisionDelta(*committed, revisionReads, *parentReads, delta);
-        membershipAsAtRevision = parentNetwork.has_value();
-      }
-      if (!parentNetwork) {
-        parentNetwork = loadDraftHydraulicNetwork(atParent, state.network);
-      }
-    }
-    if (!parentNetwork || !committed) {
-      return fail(QStringLiteral("Network creation/removal is checkpoint-only until history support exists"));
-    }
-    state.checkpoint = forkNetwork ? *forkNetwork : std::move(*parentNetwork);
-    state.committed = std::move(*committed);
-    if (forkNetwork && state.checkpoint.uuid != state.committed.uuid) {
-      return fail(QStringLiteral("Archived fork belongs to a different network"));
-    }
-    if (!unborn && !membershipAsAtRevision) {
-      collectCoverageMembership(*parentReads, state, index, owners);
-    }
-    collectCoverageMembership(revisionReads, state, index, owners);
-    if (forkNetwork) {
-      for (const ModelChange& change : fullDraftHydraulicNetworkChanges(*forkNetwork)) {
-        if (!change.record) {
-          continue;
-        }
-        if (change.record->kind == kNetworkRootKind) {
-          owners.claim(change.key, index, state.rootKeys);
-        } else if (change.record->kind == kMembershipChunkKind) {
-          owners.claim(change.key, index, state.chunkKeys);
-        } else {
-          owners.claimEntity(change.key, index, state.entityKeys);
-        }
-      }
-    }
-    states.push_back(std::move(state));
-  }
-
-  const QString invalidAction =
-      QStringLiteral("Historical MODEL archive contains invalid or duplicate action: ");
-  QSet<QUuid> seenActions;
-  std::vector<model::ModelEditTransaction> actions;
-  actions.reserve(witness.actions.size());
-  for (const WorkingCopyEvent& event : witness.actions) {
-    QString reason;
-    std::optional<model::ModelEditTransaction> action =
-        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(event.frame), &reason);
-    if (!action) {
-      return fail(invalidAction + reason);
-    }
-    if (seenActions.contains(action->transactionUuid) ||
-        action->transactionUuid.toString(QUuid::WithoutBraces) != QString::fromStdString(event.eventId)) {
-      return fail(invalidAction);
-    }
-    seenActions.insert(action->transactionUuid);
-    actions.push_back(std::move(*action));
-  }
-  // Entities the archive creates and deletes again are in no membership at either end; they
-  // belong to the network the rest of their creating action edits.
-  struct TransientSpan {
-    bool createdFirst = false;
-    bool deletedLast = false;
-  };
+std::map<QUuid, TransientSpan> transientEntities(const std::vector<model::ModelEditTransaction>& actions,
+                                                 const CoverageOwners& owners) {
   std::map<QUuid, TransientSpan> unowned;
   for (const model::ModelEditTransaction& action : actions) {
     for (const model::ModelEntityEdit& edit : action.edits) {
@@ -375,155 +219,417 @@ std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const Revision
       span->second.deletedLast = !edit.after;
     }
   }
-  const auto actionOwner = [&](const model::ModelEditTransaction& action) -> std::optional<std::size_t> {
-    if (states.size() == 1) {
-      return 0;
-    }
-    std::optional<std::size_t> owner;
-    for (const model::ModelEntityEdit& edit : action.edits) {
-      std::optional<std::size_t> of;
-      if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
-        if (const auto found = owners.records.find(keyFromUuid(edit.entityUuid));
-            found != owners.records.end()) {
-          of = found->second;
-        }
-      } else if (const auto found = owners.entities.constFind(edit.entityUuid);
-                 found != owners.entities.constEnd()) {
-        of = *found;
-      }
-      if (of && owner && *of != *owner) {
-        return std::nullopt;
-      }
-      owner = owner ? owner : of;
-    }
-    return owner;
-  };
-  for (std::uint64_t position = 0; position < actions.size(); ++position) {
-    const model::ModelEditTransaction& action = actions[position];
-    std::map<std::size_t, model::ModelEditTransaction> shares;
-    for (const model::ModelEntityEdit& edit : action.edits) {
-      std::size_t owner = 0;
-      if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
-        const auto found = owners.records.find(keyFromUuid(edit.entityUuid));
-        if (found == owners.records.end() || states[found->second].network != edit.entityUuid) {
-          return fail(QStringLiteral("Historical root event has no owning hydraulic network"));
-        }
-        owner = found->second;
-        states[owner].rootEdited = true;
-      } else {
-        auto found = owners.entities.constFind(edit.entityUuid);
-        if (found == owners.entities.constEnd()) {
-          const auto span = unowned.find(edit.entityUuid);
-          const std::optional<std::size_t> creator = actionOwner(action);
-          if (unborn && span != unowned.end() && !span->second.createdFirst) {
-            // With no parent only the seed held it: its place there is lost with it.
-            return fail(
-                QStringLiteral("Cannot rebuild the first revision's network seed: Unborn draft "
-                               "deletion needs original membership order"));
-          }
-          if (span == unowned.end() || !span->second.createdFirst || !span->second.deletedLast || !creator) {
-            return fail(QStringLiteral("Historical MODEL edit refers to an unowned entity"));
-          }
-          owners.claimEntity(keyFromUuid(edit.entityUuid), *creator, states[*creator].entityKeys);
-          found = owners.entities.constFind(edit.entityUuid);
-        }
-        owner = *found;
-        states[owner].editedEntities.insert(edit.entityUuid);
-        if (!edit.before || !edit.after) {
-          states[owner].membershipEdited = true;
-        }
-      }
-      auto [share, created] = shares.try_emplace(owner);
-      if (created) {
-        share->second.transactionUuid = action.transactionUuid;
-        share->second.operation = action.operation;
-        share->second.label = action.label;
-      }
-      share->second.edits.append(edit);
-    }
-    if (shares.empty()) {
-      return fail(QStringLiteral("Historical MODEL action has no owned entity edits"));
-    }
-    for (const auto& [owner, share] : shares) {
-      const QByteArray frame = model::ModelEditTransactionCodec::encode(share);
-      if (frame.isEmpty()) {
-        return fail(QStringLiteral("Cannot encode a historical per-network MODEL action"));
-      }
-      states[owner].frames.push_back(bytesFromQByteArray(frame));
-      states[owner].actionPositions.push_back(position);
-    }
+  return unowned;
+}
+
+// The one network whose owned entities or root the action edits, or nothing when it edits none
+// or several.
+std::optional<std::size_t> soleActionOwner(const model::ModelEditTransaction& action,
+                                           const CoverageOwners& owners, std::size_t networks) {
+  if (networks == 1) {
+    return 0;
   }
-  if (unborn) {
-    for (CoverageNetworkState& state : states) {
-      QString reason;
-      const std::optional<std::vector<Bytes>> undo =
-          invertedHydraulicActions(state.frames, state.frames.size(), &reason);
-      std::optional<NetworkHydraulic> seed;
-      if (undo) {
-        seed = replayHydraulicActionBoundary(state.committed, nullptr, *undo, undo->size(), nullptr, &reason);
+  std::optional<std::size_t> owner;
+  for (const model::ModelEntityEdit& edit : action.edits) {
+    std::optional<std::size_t> of;
+    if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
+      if (const auto found = owners.records.find(keyFromUuid(edit.entityUuid));
+          found != owners.records.end()) {
+        of = found->second;
       }
-      if (!seed) {
-        return fail(QStringLiteral("Cannot rebuild the first revision's network seed: ") + reason);
-      }
-      state.checkpoint = std::move(*seed);
+    } else if (const auto found = owners.entities.constFind(edit.entityUuid);
+               found != owners.entities.constEnd()) {
+      of = *found;
     }
+    if (of && owner && *of != *owner) {
+      return std::nullopt;
+    }
+    owner = owner ? owner : of;
+  }
+  return owner;
+}
+
+// The reads of both revisions one proof makes, each network fetched whole once.
+struct CoverageReads {
+  RevisionReadSet& revision;
+  RevisionReadSet* parent = nullptr;  // none for a branch's first revision
+  RecordLookup atRevision;
+  RecordLookup atParent;
+  std::set<ModelKey> delta;  // the keys the revision changed against its first parent
+};
+
+// What one proof has gathered so far, network by network.
+struct CoverageProof {
+  bool unborn = false;
+  std::optional<NetworkHydraulic> forkNetwork;
+  CoverageOwners owners;
+  std::vector<CoverageNetworkState> states;
+};
+
+struct CoverageRun {
+  RevisionReads& reads;
+  ProjectService& service;
+  std::string_view project;
+  std::string_view branch;
+  QString* error;
+  bool* unsure = nullptr;  // set when the refusal came from a failed read, which is not kept
+  const LoadedAtRevision* loaded = nullptr;  // networks at the revision the caller loaded whole
+
+  std::optional<VerifiedHydraulicRevisionCoverage> fail(const QString& message) const {
+    refuse(message);
+    return std::nullopt;
   }
 
-  VerifiedHydraulicRevisionCoverage coverage;
-  coverage.revisionId = witness.revisionId;
-  coverage.commitOperationId = witness.operationId;
-  coverage.parentRevision = witness.parentRevision;
-  coverage.actionCount = witness.actions.size();
-  for (const CoverageNetworkState& state : states) {
+  // Keeps the refusal's reason; false, for the steps below to return.
+  bool refuse(const QString& message) const {
+    if (error) {
+      *error = message;
+    }
+    return false;
+  }
+
+  std::optional<VerifiedHydraulicRevisionCoverage> run(const RevisionId& revision) const;
+
+private:
+  bool proveFork(const RevisionNativeActionWitness& witness, CoverageProof& proof) const;
+  CoverageReads prefetch(const RevisionId& revision, const RevisionNativeActionWitness& witness,
+                         bool unborn) const;
+  bool addNetwork(const ModelKey& rootKey, const CoverageReads& at, CoverageProof& proof) const;
+  std::optional<std::vector<model::ModelEditTransaction>> decodeActions(
+      const RevisionNativeActionWitness& witness) const;
+  bool shareAction(std::uint64_t position, const model::ModelEditTransaction& action,
+                   const std::map<QUuid, TransientSpan>& unowned, CoverageProof& proof) const;
+  bool seedUnbornNetworks(CoverageProof& proof) const;
+  bool replayNetworks(CoverageProof& proof, VerifiedHydraulicRevisionCoverage& coverage) const;
+  bool checkDeltaOwnership(const RevisionNativeActionWitness& witness, const CoverageProof& proof) const;
+};
+
+// The fork state the revision's networks start from: one the fork source's proven track passed.
+bool CoverageRun::proveFork(const RevisionNativeActionWitness& witness, CoverageProof& proof) const {
+  if (!forkFollowsFirstParents(service, project, *witness.parentRevision, *witness.forkRevision)) {
+    return refuse(QStringLiteral("Archived fork does not follow immutable ancestry"));
+  }
+  // The source is verified by the whole operation: its failures, thrown or not, become this refusal.
+  bool sourceThrew = false;
+  const std::shared_ptr<const VerifiedHydraulicRevisionCoverage> source =
+      provenCoverage(reads, service, project, branch, *witness.forkRevision, error, &sourceThrew);
+  // A refusal that came from a failed read is not kept.
+  if (sourceThrew && unsure) {
+    *unsure = true;
+  }
+  if (!source || !witness.forkActionPosition || !witness.forkOperationId ||
+      source->commitOperationId != *witness.forkOperationId ||
+      source->actionCount < *witness.forkActionPosition || source->networkTracks.size() != 1 ||
+      witness.rootKeys.size() != 1) {
+    return refuse(QStringLiteral("Archived fork source is incomplete or ambiguous"));
+  }
+  const VerifiedHydraulicNetworkActionTrack& track = source->networkTracks.front();
+  QString reason;
+  // The source's proof replayed and validated its track whole; the fork state is one it passed.
+  proof.forkNetwork = provenHydraulicActionBoundary(
+      track.checkpoint, track.frames, trackPositionsBelow(track.actionPositions, *witness.forkActionPosition),
+      &reason);
+  if (!proof.forkNetwork) {
+    return refuse(QStringLiteral("Cannot verify archived History fork: ") + reason);
+  }
+  return true;
+}
+
+// Each network is read whole at both revisions, twice over: batched, once each.
+CoverageReads CoverageRun::prefetch(const RevisionId& revision, const RevisionNativeActionWitness& witness,
+                                    bool unborn) const {
+  RevisionReadSet& revisionReads = reads.at(revision);
+  RevisionReadSet* parentReads = unborn ? nullptr : &reads.at(*witness.parentRevision);
+  for (const ModelKey& rootKey : witness.rootKeys) {
+    revisionReads.prefetchNetwork(uuidFromKey(rootKey));
+    if (parentReads) {
+      parentReads->prefetchNetwork(uuidFromKey(rootKey));
+    }
+  }
+  CoverageReads at{revisionReads,
+                   parentReads,
+                   revisionReads.lookup(),
+                   parentReads ? parentReads->lookup()
+                               : RecordLookup([](const ModelKey&) { return std::optional<ModelRecord>(); }),
+                   {}};
+  for (const ModelChange& change : witness.nativeChanges) {
+    at.delta.insert(change.key);
+  }
+  return at;
+}
+
+// One network's ends (its checkpoint and its committed state) and the records it owns.
+bool CoverageRun::addNetwork(const ModelKey& rootKey, const CoverageReads& at, CoverageProof& proof) const {
+  const std::size_t index = proof.states.size();
+  CoverageNetworkState state;
+  state.network = uuidFromKey(rootKey);
+  std::optional<NetworkHydraulic> committed;
+  if (loaded && *loaded) {
+    committed = (*loaded)(state.network);
+    if (committed) {
+      revisionNetworksAsLoadedCount().fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  if (!committed) {
+    committed = loadDraftHydraulicNetwork(at.atRevision, state.network);
+  }
+  // Replaced by the undone actions' seed below.
+  std::optional<NetworkHydraulic> parentNetwork;
+  // Set when the parent holds this network's root and chunks as the revision does: the same keys
+  // then belong to it at both, and the members the revision changed were checked on the way.
+  bool membershipAsAtRevision = false;
+  if (proof.unborn) {
+    parentNetwork = committed;
+  } else {
+    if (committed) {
+      parentNetwork = parentFromRevisionDelta(*committed, at.revision, *at.parent, at.delta);
+      membershipAsAtRevision = parentNetwork.has_value();
+    }
+    if (!parentNetwork) {
+      parentNetwork = loadDraftHydraulicNetwork(at.atParent, state.network);
+    }
+  }
+  if (!parentNetwork || !committed) {
+    return refuse(QStringLiteral("Network creation/removal is checkpoint-only until history support exists"));
+  }
+  const std::optional<NetworkHydraulic>& forkNetwork = proof.forkNetwork;
+  state.checkpoint = forkNetwork ? *forkNetwork : std::move(*parentNetwork);
+  state.committed = std::move(*committed);
+  if (forkNetwork && state.checkpoint.uuid != state.committed.uuid) {
+    return refuse(QStringLiteral("Archived fork belongs to a different network"));
+  }
+  if (!proof.unborn && !membershipAsAtRevision) {
+    collectCoverageMembership(*at.parent, state, index, proof.owners);
+  }
+  collectCoverageMembership(at.revision, state, index, proof.owners);
+  if (forkNetwork) {
+    for (const ModelChange& change : fullDraftHydraulicNetworkChanges(*forkNetwork)) {
+      if (!change.record) {
+        continue;
+      }
+      if (change.record->kind == kNetworkRootKind) {
+        proof.owners.claim(change.key, index, state.rootKeys);
+      } else if (change.record->kind == kMembershipChunkKind) {
+        proof.owners.claim(change.key, index, state.chunkKeys);
+      } else {
+        proof.owners.claimEntity(change.key, index, state.entityKeys);
+      }
+    }
+  }
+  proof.states.push_back(std::move(state));
+  return true;
+}
+
+std::optional<std::vector<model::ModelEditTransaction>> CoverageRun::decodeActions(
+    const RevisionNativeActionWitness& witness) const {
+  const QString invalidAction =
+      QStringLiteral("Historical MODEL archive contains invalid or duplicate action: ");
+  QSet<QUuid> seenActions;
+  std::vector<model::ModelEditTransaction> actions;
+  actions.reserve(witness.actions.size());
+  for (const WorkingCopyEvent& event : witness.actions) {
+    QString reason;
+    std::optional<model::ModelEditTransaction> action =
+        model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(event.frame), &reason);
+    if (!action) {
+      refuse(invalidAction + reason);
+      return std::nullopt;
+    }
+    if (seenActions.contains(action->transactionUuid) ||
+        action->transactionUuid.toString(QUuid::WithoutBraces) != QString::fromStdString(event.eventId)) {
+      refuse(invalidAction);
+      return std::nullopt;
+    }
+    seenActions.insert(action->transactionUuid);
+    actions.push_back(std::move(*action));
+  }
+  return actions;
+}
+
+// Splits one action into a share per network it edits, appended to each network's frames.
+bool CoverageRun::shareAction(std::uint64_t position, const model::ModelEditTransaction& action,
+                              const std::map<QUuid, TransientSpan>& unowned, CoverageProof& proof) const {
+  CoverageOwners& owners = proof.owners;
+  std::vector<CoverageNetworkState>& states = proof.states;
+  std::map<std::size_t, model::ModelEditTransaction> shares;
+  for (const model::ModelEntityEdit& edit : action.edits) {
+    std::size_t owner = 0;
+    if (edit.entityType == QLatin1String(model::kNetworkHydraulicRootEntityType)) {
+      const auto found = owners.records.find(keyFromUuid(edit.entityUuid));
+      if (found == owners.records.end() || states[found->second].network != edit.entityUuid) {
+        return refuse(QStringLiteral("Historical root event has no owning hydraulic network"));
+      }
+      owner = found->second;
+      states[owner].rootEdited = true;
+    } else {
+      auto found = owners.entities.constFind(edit.entityUuid);
+      if (found == owners.entities.constEnd()) {
+        const auto span = unowned.find(edit.entityUuid);
+        const std::optional<std::size_t> creator = soleActionOwner(action, owners, states.size());
+        if (proof.unborn && span != unowned.end() && !span->second.createdFirst) {
+          // With no parent only the seed held it: its place there is lost with it.
+          return refuse(
+              QStringLiteral("Cannot rebuild the first revision's network seed: Unborn draft "
+                             "deletion needs original membership order"));
+        }
+        if (span == unowned.end() || !span->second.createdFirst || !span->second.deletedLast || !creator) {
+          return refuse(QStringLiteral("Historical MODEL edit refers to an unowned entity"));
+        }
+        owners.claimEntity(keyFromUuid(edit.entityUuid), *creator, states[*creator].entityKeys);
+        found = owners.entities.constFind(edit.entityUuid);
+      }
+      owner = *found;
+      states[owner].editedEntities.insert(edit.entityUuid);
+      if (!edit.before || !edit.after) {
+        states[owner].membershipEdited = true;
+      }
+    }
+    auto [share, created] = shares.try_emplace(owner);
+    if (created) {
+      share->second.transactionUuid = action.transactionUuid;
+      share->second.operation = action.operation;
+      share->second.label = action.label;
+    }
+    share->second.edits.append(edit);
+  }
+  if (shares.empty()) {
+    return refuse(QStringLiteral("Historical MODEL action has no owned entity edits"));
+  }
+  for (const auto& [owner, share] : shares) {
+    const QByteArray frame = model::ModelEditTransactionCodec::encode(share);
+    if (frame.isEmpty()) {
+      return refuse(QStringLiteral("Cannot encode a historical per-network MODEL action"));
+    }
+    states[owner].frames.push_back(bytesFromQByteArray(frame));
+    states[owner].actionPositions.push_back(position);
+  }
+  return true;
+}
+
+// A first revision's networks start from the state its own actions, undone, lead back to.
+bool CoverageRun::seedUnbornNetworks(CoverageProof& proof) const {
+  for (CoverageNetworkState& state : proof.states) {
+    QString reason;
+    const std::optional<std::vector<Bytes>> undo =
+        invertedHydraulicActions(state.frames, state.frames.size(), &reason);
+    std::optional<NetworkHydraulic> seed;
+    if (undo) {
+      seed = replayHydraulicActionBoundary(state.committed, nullptr, *undo, undo->size(), nullptr, &reason);
+    }
+    if (!seed) {
+      return refuse(QStringLiteral("Cannot rebuild the first revision's network seed: ") + reason);
+    }
+    state.checkpoint = std::move(*seed);
+  }
+  return true;
+}
+
+// Each network's share of the actions replays from its checkpoint to its committed state; one
+// without actions did not change.
+bool CoverageRun::replayNetworks(CoverageProof& proof, VerifiedHydraulicRevisionCoverage& coverage) const {
+  for (CoverageNetworkState& state : proof.states) {
     if (state.frames.empty()) {
       if (model::ModelCodec<NetworkHydraulic>::encode(state.committed) !=
           model::ModelCodec<NetworkHydraulic>::encode(state.checkpoint)) {
-        return fail(QStringLiteral("An unjournaled hydraulic network changed in the revision"));
+        return refuse(QStringLiteral("An unjournaled hydraulic network changed in the revision"));
       }
       continue;
     }
     QString reason;
     // Without a fork or a seed, both ends were loaded as a load proves them (the lent network too).
-    const bool endsProven = !unborn && !forkNetwork;
+    const bool endsProven = !proof.unborn && !proof.forkNetwork;
     if (!(endsProven ? replayHydraulicActionsBetweenProvenEnds(state.checkpoint, state.committed,
                                                                state.frames, &reason)
                      : replayHydraulicActionBoundary(state.checkpoint, &state.committed, state.frames,
                                                      state.frames.size(), nullptr, &reason))) {
-      return fail(QStringLiteral("Native revision MODEL replay is incomplete: ") + reason);
+      return refuse(QStringLiteral("Native revision MODEL replay is incomplete: ") + reason);
     }
     coverage.journaledNetworkIds.append(state.network);
   }
+  return true;
+}
+
+// Every record the revision changed belongs to a network whose actions account for it.
+bool CoverageRun::checkDeltaOwnership(const RevisionNativeActionWitness& witness,
+                                      const CoverageProof& proof) const {
   for (const ModelChange& change : witness.nativeChanges) {
-    const auto found = owners.records.find(change.key);
-    if (found == owners.records.end()) {
-      return fail(QStringLiteral("Native revision has an unjournaled/non-hydraulic record delta"));
+    const auto found = proof.owners.records.find(change.key);
+    if (found == proof.owners.records.end()) {
+      return refuse(QStringLiteral("Native revision has an unjournaled/non-hydraulic record delta"));
     }
-    const CoverageNetworkState& state = states[found->second];
+    const CoverageNetworkState& state = proof.states[found->second];
     // Against no parent every record is new: the seed's replay above is the whole proof.
-    if (unborn) {
+    if (proof.unborn) {
       continue;
     }
     if (state.frames.empty()) {
-      return fail(QStringLiteral("Native revision modified a network without any MODEL actions"));
+      return refuse(QStringLiteral("Native revision modified a network without any MODEL actions"));
     }
     // A fork's checkpoint is not the first parent, so the parent-relative delta proves nothing
     // about which actions touched what; the replay above already did.
-    if (forkNetwork) {
+    if (proof.forkNetwork) {
       continue;
     }
     if (state.rootKeys.count(change.key) != 0) {
       if (!state.rootEdited && !state.membershipEdited) {
-        return fail(QStringLiteral("Native root change lacks a metadata or membership action"));
+        return refuse(QStringLiteral("Native root change lacks a metadata or membership action"));
       }
     } else if (state.chunkKeys.count(change.key) != 0) {
       if (!state.membershipEdited) {
-        return fail(QStringLiteral("Native chunk change lacks a membership action"));
+        return refuse(QStringLiteral("Native chunk change lacks a membership action"));
       }
     } else if (!state.editedEntities.contains(uuidFromKey(change.key))) {
-      return fail(QStringLiteral("Native entity delta lacks a matching MODEL edit"));
+      return refuse(QStringLiteral("Native entity delta lacks a matching MODEL edit"));
     }
   }
-  for (CoverageNetworkState& state : states) {
+  return true;
+}
+
+std::optional<VerifiedHydraulicRevisionCoverage> CoverageRun::run(const RevisionId& revision) const {
+  const RevisionNativeActionWitness witness =
+      service.verifiedRevisionNativeActionWitness(project, branch, revision);
+  CoverageProof proof;
+  // The first revision of a branch has no parent: its networks start from the state its own
+  // actions, undone from the committed state, lead back to.
+  proof.unborn = !witness.parentRevision;
+  if (proof.unborn && (witness.actions.empty() || witness.forkRevision)) {
+    return fail(QStringLiteral("Historical revision has no first-parent network snapshot"));
+  }
+  if (witness.rootKeys.size() > kCoverageScanBound) {
+    return fail(QStringLiteral("Historical revision contains too many network roots"));
+  }
+  if (witness.forkRevision && !proveFork(witness, proof)) {
+    return std::nullopt;
+  }
+  const CoverageReads at = prefetch(revision, witness, proof.unborn);
+  proof.states.reserve(witness.rootKeys.size());
+  for (const ModelKey& rootKey : witness.rootKeys) {
+    if (!addNetwork(rootKey, at, proof)) {
+      return std::nullopt;
+    }
+  }
+  const std::optional<std::vector<model::ModelEditTransaction>> actions = decodeActions(witness);
+  if (!actions) {
+    return std::nullopt;
+  }
+  const std::map<QUuid, TransientSpan> unowned = transientEntities(*actions, proof.owners);
+  for (std::uint64_t position = 0; position < actions->size(); ++position) {
+    if (!shareAction(position, (*actions)[position], unowned, proof)) {
+      return std::nullopt;
+    }
+  }
+  if (proof.unborn && !seedUnbornNetworks(proof)) {
+    return std::nullopt;
+  }
+  VerifiedHydraulicRevisionCoverage coverage;
+  coverage.revisionId = witness.revisionId;
+  coverage.commitOperationId = witness.operationId;
+  coverage.parentRevision = witness.parentRevision;
+  coverage.actionCount = witness.actions.size();
+  if (!replayNetworks(proof, coverage) || !checkDeltaOwnership(witness, proof)) {
+    return std::nullopt;
+  }
+  for (CoverageNetworkState& state : proof.states) {
     if (!state.frames.empty()) {
       coverage.networkTracks.push_back(
           VerifiedHydraulicNetworkActionTrack{std::move(state.checkpoint), std::move(state.committed),

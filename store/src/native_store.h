@@ -276,6 +276,18 @@ public:
   // the result holds `root` below it (still in the tree, not replaced).
   TreeRef planApplyNode(TreePlan& plan, const Digest& root, const std::vector<TreeUpdate>& updates,
                         std::size_t begin, std::size_t end, unsigned depth, PlanWalk* walk, bool& rootKept);
+  TreeRef planApplyAtLeaf(TreePlan& plan, const Digest& root, const TreeNode& node,
+                          const std::vector<TreeUpdate>& updates, std::size_t begin, std::size_t end,
+                          unsigned depth, PlanWalk* walk, bool& rootKept);
+  TreeRef planApplyAtBranch(TreePlan& plan, const Digest& root, const TreeNode& node,
+                            const std::vector<TreeUpdate>& updates, std::size_t begin, std::size_t end,
+                            unsigned depth, PlanWalk* walk, bool& rootKept);
+  void planSplitPath(TreePlan& plan, const Digest& root, const TreeNode& node,
+                     const std::vector<TreeUpdate>& updates, std::size_t begin, std::size_t end, unsigned g,
+                     PlanWalk* walk, std::array<TreeRef, 16>& children, bool& rootKept);
+  // The branch's children with its runs of updates applied; false when none changed.
+  bool planChildren(TreePlan& plan, const TreeNode& node, const std::vector<TreeUpdate>& updates,
+                    std::size_t begin, std::size_t end, PlanWalk* walk, std::array<TreeRef, 16>& children);
   // Hashes and stores the planned nodes; returns the digest `top` stands for.
   Digest storePlan(TreePlan& plan, const TreeRef& top);
   // Plans an update of the tree at `root` without storing it, and hands back each updated key

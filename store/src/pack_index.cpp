@@ -208,109 +208,88 @@ void NativeStore::prefetch(const std::vector<Digest>& digests, bool nodes) {
   });
 }
 
-std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests,
-                                              const VerifiedObjectSink& sink,
+namespace {
+
+using PackWindows = NativeStore::PackWindows;
+
+// A written object the table places in the pack.
+struct WantedObject {
+  std::uint64_t offset;
+  std::uint64_t length;
+  const Digest* digest;
+};
+
+// The table's slots are asked for a few digests ahead, and `ahead` is told of each digest as many
+// objects before its sink: their reads overlap instead of waiting on memory one after another.
+constexpr std::size_t lookAhead = 16;
+
+// Hashes the objects that lie in pieces of the pack held, or still allowed, where they lie and
+// hands over those that check; returns the rest, to be read as without windows.
+std::vector<WantedObject> handOverFromWindows(int packFd, std::uint64_t written, PackWindows& windows,
+                                              const std::vector<WantedObject>& wanted,
+                                              const NativeStore::VerifiedObjectSink& sink,
                                               const std::function<void(const Digest&)>& ahead,
-                                              PackWindows* windows) {
-  struct Wanted {
-    std::uint64_t offset;
-    std::uint64_t length;
-    const Digest* digest;
-  };
-  std::vector<Wanted> wanted;
-  wanted.reserve(digests.size());
-  std::vector<Digest> left;
-  const std::uint64_t written = packEnd - pendingPack.size();
-  // The table's slots are asked for a few digests ahead: their reads overlap instead of waiting
-  // on memory one after another.
-  constexpr std::size_t lookAhead = 16;
-  for (std::size_t i = 0; i < std::min(lookAhead, digests.size()); ++i) {
-    prefetchSlot(indexFingerprint(digests[i]));
-  }
-  for (std::size_t i = 0; i < digests.size(); ++i) {
-    if (i + lookAhead < digests.size()) {
-      prefetchSlot(indexFingerprint(digests[i + lookAhead]));
+                                              std::vector<Digest>& left) {
+  // Objects in a piece held or still allowed are hashed where they lie; the rest are read below.
+  std::vector<WantedObject> direct;
+  std::vector<const WantedObject*> placed;
+  std::vector<const std::uint8_t*> starts;
+  std::vector<std::size_t> lengths;
+  for (const WantedObject& object : wanted) {
+    const std::uint64_t piece = object.offset / PackWindows::windowBytes;
+    const std::uint64_t pieceStart = piece * PackWindows::windowBytes;
+    auto held = windows.windows.find(piece);
+    if (held == windows.windows.end() &&
+        object.offset + object.length <= pieceStart + PackWindows::windowBytes &&
+        windows.heldBytes + PackWindows::windowBytes <= PackWindows::budgetBytes) {
+      PackWindows::Window window;
+      window.length = std::min(PackWindows::windowBytes, written - pieceStart);
+      window.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(window.length));
+      readExact(packFd, window.bytes.get(), window.length, pieceStart);
+      windows.heldBytes += PackWindows::windowBytes;
+      held = windows.windows.emplace(piece, std::move(window)).first;
     }
-    const Digest& digest = digests[i];
-    if (isZero(digest)) {
+    if (held == windows.windows.end() || object.offset + object.length > pieceStart + held->second.length) {
+      direct.push_back(object);
       continue;
     }
-    const std::optional<PackLocation> location = probableLocation(digest);
-    if (location && location->offset + location->length <= written) {
-      wanted.push_back({location->offset, location->length, &digest});
-    } else {
-      left.push_back(digest);
-    }
+    placed.push_back(&object);
+    starts.push_back(held->second.bytes.get() + (object.offset - pieceStart));
+    lengths.push_back(static_cast<std::size_t>(object.length));
   }
-  std::sort(wanted.begin(), wanted.end(),
-            [](const Wanted& a, const Wanted& b) { return a.offset < b.offset; });
-  if (windows) {
-    // Objects in a piece held or still allowed are hashed where they lie; the rest are read below.
-    std::vector<Wanted> direct;
-    std::vector<const Wanted*> placed;
-    std::vector<const std::uint8_t*> starts;
-    std::vector<std::size_t> lengths;
-    for (const Wanted& object : wanted) {
-      const std::uint64_t piece = object.offset / PackWindows::windowBytes;
-      const std::uint64_t pieceStart = piece * PackWindows::windowBytes;
-      auto held = windows->windows.find(piece);
-      if (held == windows->windows.end() &&
-          object.offset + object.length <= pieceStart + PackWindows::windowBytes &&
-          windows->heldBytes + PackWindows::windowBytes <= PackWindows::budgetBytes) {
-        PackWindows::Window window;
-        window.length = std::min(PackWindows::windowBytes, written - pieceStart);
-        window.bytes =
-            std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(window.length));
-        readExact(packFd, window.bytes.get(), window.length, pieceStart);
-        windows->heldBytes += PackWindows::windowBytes;
-        held = windows->windows.emplace(piece, std::move(window)).first;
-      }
-      if (held == windows->windows.end() ||
-          object.offset + object.length > pieceStart + held->second.length) {
-        direct.push_back(object);
-        continue;
-      }
-      placed.push_back(&object);
-      starts.push_back(held->second.bytes.get() + (object.offset - pieceStart));
-      lengths.push_back(static_cast<std::size_t>(object.length));
-    }
-    std::vector<Digest> found(starts.size());
-    crypto::sha256Each(starts.data(), lengths.data(), starts.size(), found.data());
-    if (ahead) {
-      for (std::size_t i = 0; i < std::min(lookAhead, placed.size()); ++i) {
-        ahead(*placed[i]->digest);
-      }
-    }
-    for (std::size_t i = 0; i < placed.size(); ++i) {
-      if (ahead && i + lookAhead < placed.size()) {
-        ahead(*placed[i + lookAhead]->digest);
-      }
-      if (found[i] != *placed[i]->digest) {
-        left.push_back(*placed[i]->digest);  // `load` reads it again and reports it
-        continue;
-      }
-      sink(*placed[i]->digest, starts[i], placed[i]->length);
-    }
-    wanted.swap(direct);
-  }
+  std::vector<Digest> found(starts.size());
+  crypto::sha256Each(starts.data(), lengths.data(), starts.size(), found.data());
   if (ahead) {
-    for (std::size_t i = 0; i < std::min(lookAhead, wanted.size()); ++i) {
-      ahead(*wanted[i].digest);
+    for (std::size_t i = 0; i < std::min(lookAhead, placed.size()); ++i) {
+      ahead(*placed[i]->digest);
     }
   }
-  // Neighbours closer than a page or two are read together; a read stops growing at 1 MiB. Reads
-  // are gathered up to a few MiB, whose objects are then hashed together (a read holds only a few,
-  // too few to fill the hash's lanes), and checked and handed over in offset order.
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    if (ahead && i + lookAhead < placed.size()) {
+      ahead(*placed[i + lookAhead]->digest);
+    }
+    if (found[i] != *placed[i]->digest) {
+      left.push_back(*placed[i]->digest);  // `load` reads it again and reports it
+      continue;
+    }
+    sink(*placed[i]->digest, starts[i], placed[i]->length);
+  }
+  return direct;
+}
+
+// A run of neighbouring objects read together.
+struct JoinedRead {
+  std::size_t first;
+  std::size_t last;
+  std::uint64_t start;
+  std::uint64_t end;
+};
+
+// Neighbours closer than a page or two are read together; a read stops growing at 1 MiB.
+std::vector<JoinedRead> joinedReads(const std::vector<WantedObject>& wanted) {
   constexpr std::uint64_t joinGap = 8192;
   constexpr std::uint64_t largestRead = 1 << 20;
-  constexpr std::uint64_t gatheredBytes = 4 << 20;
-  struct Read {
-    std::size_t first;
-    std::size_t last;
-    std::uint64_t start;
-    std::uint64_t end;
-  };
-  std::vector<Read> reads;
+  std::vector<JoinedRead> reads;
   for (std::size_t first = 0; first < wanted.size();) {
     std::size_t last = first + 1;
     std::uint64_t end = wanted[first].offset + wanted[first].length;
@@ -322,6 +301,15 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
     reads.push_back({first, last, wanted[first].offset, end});
     first = last;
   }
+  return reads;
+}
+
+// Reads are gathered up to a few MiB, whose objects are then hashed together (a read holds only a
+// few, too few to fill the hash's lanes), and checked and handed over in offset order.
+void readAndHandOver(int packFd, const std::vector<WantedObject>& wanted,
+                     const std::vector<JoinedRead>& reads, const NativeStore::VerifiedObjectSink& sink,
+                     const std::function<void(const Digest&)>& ahead, std::vector<Digest>& left) {
+  constexpr std::uint64_t gatheredBytes = 4 << 20;
   // Not zeroed: every byte handed over has been read first.
   std::unique_ptr<std::uint8_t[]> buffer;
   std::uint64_t capacity = 0;
@@ -344,7 +332,7 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
     lengths.clear();
     std::uint8_t* at = buffer.get();
     for (std::size_t r = firstRead; r < lastRead; ++r) {
-      const Read& read = reads[r];
+      const JoinedRead& read = reads[r];
       readExact(packFd, at, read.end - read.start, read.start);
       for (std::size_t i = read.first; i < read.last; ++i) {
         starts.push_back(at + (wanted[i].offset - read.start));
@@ -367,6 +355,47 @@ std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests
     }
     firstRead = lastRead;
   }
+}
+
+}  // namespace
+
+std::vector<Digest> NativeStore::readVerified(const std::vector<Digest>& digests,
+                                              const VerifiedObjectSink& sink,
+                                              const std::function<void(const Digest&)>& ahead,
+                                              PackWindows* windows) {
+  std::vector<WantedObject> wanted;
+  wanted.reserve(digests.size());
+  std::vector<Digest> left;
+  const std::uint64_t written = packEnd - pendingPack.size();
+  for (std::size_t i = 0; i < std::min(lookAhead, digests.size()); ++i) {
+    prefetchSlot(indexFingerprint(digests[i]));
+  }
+  for (std::size_t i = 0; i < digests.size(); ++i) {
+    if (i + lookAhead < digests.size()) {
+      prefetchSlot(indexFingerprint(digests[i + lookAhead]));
+    }
+    const Digest& digest = digests[i];
+    if (isZero(digest)) {
+      continue;
+    }
+    const std::optional<PackLocation> location = probableLocation(digest);
+    if (location && location->offset + location->length <= written) {
+      wanted.push_back({location->offset, location->length, &digest});
+    } else {
+      left.push_back(digest);
+    }
+  }
+  std::sort(wanted.begin(), wanted.end(),
+            [](const WantedObject& a, const WantedObject& b) { return a.offset < b.offset; });
+  if (windows) {
+    wanted = handOverFromWindows(packFd, written, *windows, wanted, sink, ahead, left);
+  }
+  if (ahead) {
+    for (std::size_t i = 0; i < std::min(lookAhead, wanted.size()); ++i) {
+      ahead(*wanted[i].digest);
+    }
+  }
+  readAndHandOver(packFd, wanted, joinedReads(wanted), sink, ahead, left);
   return left;
 }
 

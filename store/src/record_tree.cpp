@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace velto::zofta::detail {
 namespace {
@@ -333,6 +334,55 @@ NativeStore::TreeRef NativeStore::planApply(TreePlan& plan, const Digest& root,
   return result;
 }
 
+namespace {
+
+// The first nibble from `depth` at which a key put below the branch leaves its compressed path;
+// the branch's own depth when none does.
+unsigned pathDivergence(const TreeKey& prefix, unsigned branchDepth, const std::vector<TreeUpdate>& updates,
+                        std::size_t begin, std::size_t end, unsigned depth) {
+  unsigned g = branchDepth;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (!updates[i].hash) {
+      continue;
+    }
+    for (unsigned k = depth; k < g; ++k) {
+      if (nibble(updates[i].key, k) != nibble(prefix, k)) {
+        g = k;
+        break;
+      }
+    }
+  }
+  return g;
+}
+
+// The updates without the deletes whose keys leave the compressed path above `g`, which match
+// nothing below; nothing when there are none. Runs by the nibble at `g` are contiguous only
+// without such keys: left in, one could split a child's run in two, and the second run's result
+// would replace the first's.
+std::optional<std::vector<TreeUpdate>> updatesOnPath(const TreeKey& prefix,
+                                                     const std::vector<TreeUpdate>& updates,
+                                                     std::size_t begin, std::size_t end, unsigned depth,
+                                                     unsigned g) {
+  std::vector<TreeUpdate> kept;
+  bool filtered = false;
+  for (std::size_t i = begin; i < end; ++i) {
+    const bool outside = !agreesBelow(updates[i].key, prefix, depth, g);
+    if (outside && !filtered) {
+      kept.assign(updates.begin() + static_cast<std::ptrdiff_t>(begin),
+                  updates.begin() + static_cast<std::ptrdiff_t>(i));
+      filtered = true;
+    } else if (!outside && filtered) {
+      kept.push_back(updates[i]);
+    }
+  }
+  if (!filtered) {
+    return std::nullopt;
+  }
+  return kept;
+}
+
+}  // namespace
+
 NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& root,
                                                 const std::vector<TreeUpdate>& updates, std::size_t begin,
                                                 std::size_t end, unsigned depth, PlanWalk* walk,
@@ -350,142 +400,78 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
     return planBuild(plan, puts, 0, puts.size(), depth);
   }
   const TreeNode node = readNode(root);
-  if (node.leaf) {
-    if (end - begin == 1 && updates[begin].key == node.key) {
-      // The common case of a commit, a record changed or deleted in place, makes no list.
+  return node.leaf ? planApplyAtLeaf(plan, root, node, updates, begin, end, depth, walk, rootKept)
+                   : planApplyAtBranch(plan, root, node, updates, begin, end, depth, walk, rootKept);
+}
+
+NativeStore::TreeRef NativeStore::planApplyAtLeaf(TreePlan& plan, const Digest& root, const TreeNode& node,
+                                                  const std::vector<TreeUpdate>& updates, std::size_t begin,
+                                                  std::size_t end, unsigned depth, PlanWalk* walk,
+                                                  bool& rootKept) {
+  if (end - begin == 1 && updates[begin].key == node.key) {
+    // The common case of a commit, a record changed or deleted in place, makes no list.
+    if (walk != nullptr) {
+      walk->replacedLeaves.push_back(TreeUpdate{node.key, node.hash});
+    }
+    const std::optional<Digest>& hash = updates[begin].hash;
+    if (!hash) {
+      return TreeRef{};
+    }
+    return *hash == node.hash ? TreeRef{root} : planLeaf(plan, node.key, *hash);
+  }
+  std::vector<TreeUpdate> merged;
+  bool handled = false;
+  for (std::size_t i = begin; i < end; ++i) {
+    const TreeUpdate& update = updates[i];
+    if (!handled && node.key < update.key) {
+      merged.push_back(TreeUpdate{node.key, node.hash});
+      handled = true;
+    }
+    if (update.key == node.key) {
+      handled = true;
       if (walk != nullptr) {
         walk->replacedLeaves.push_back(TreeUpdate{node.key, node.hash});
       }
-      const std::optional<Digest>& hash = updates[begin].hash;
-      if (!hash) {
-        return TreeRef{};
-      }
-      return *hash == node.hash ? TreeRef{root} : planLeaf(plan, node.key, *hash);
-    }
-    std::vector<TreeUpdate> merged;
-    bool handled = false;
-    for (std::size_t i = begin; i < end; ++i) {
-      const TreeUpdate& update = updates[i];
-      if (!handled && node.key < update.key) {
-        merged.push_back(TreeUpdate{node.key, node.hash});
-        handled = true;
-      }
-      if (update.key == node.key) {
-        handled = true;
-        if (walk != nullptr) {
-          walk->replacedLeaves.push_back(TreeUpdate{node.key, node.hash});
-        }
-        if (update.hash) {
-          merged.push_back(update);
-        }
-      } else if (update.hash) {
+      if (update.hash) {
         merged.push_back(update);
       }
+    } else if (update.hash) {
+      merged.push_back(update);
     }
-    if (!handled) {
-      merged.push_back(TreeUpdate{node.key, node.hash});
-    }
-    if (merged.size() == 1 && merged[0].key == node.key && merged[0].hash == node.hash) {
-      return TreeRef{root};
-    }
-    // The leaf, when it stays, goes under the new branch as it is.
-    const StoredLeaf stored{node.key, node.hash, root};
-    const TreeRef built = planBuild(plan, merged, 0, merged.size(), depth, &stored);
-    rootKept = std::any_of(merged.begin(), merged.end(), [&](const TreeUpdate& update) {
-      return update.key == node.key && update.hash == node.hash;
-    });
-    return built;
   }
+  if (!handled) {
+    merged.push_back(TreeUpdate{node.key, node.hash});
+  }
+  if (merged.size() == 1 && merged[0].key == node.key && merged[0].hash == node.hash) {
+    return TreeRef{root};
+  }
+  // The leaf, when it stays, goes under the new branch as it is.
+  const StoredLeaf stored{node.key, node.hash, root};
+  const TreeRef built = planBuild(plan, merged, 0, merged.size(), depth, &stored);
+  rootKept = std::any_of(merged.begin(), merged.end(), [&](const TreeUpdate& update) {
+    return update.key == node.key && update.hash == node.hash;
+  });
+  return built;
+}
 
+NativeStore::TreeRef NativeStore::planApplyAtBranch(TreePlan& plan, const Digest& root, const TreeNode& node,
+                                                    const std::vector<TreeUpdate>& updates, std::size_t begin,
+                                                    std::size_t end, unsigned depth, PlanWalk* walk,
+                                                    bool& rootKept) {
   const unsigned branchDepth = node.depth;
   require(StorageErrorKind::Corruption, branchDepth >= depth, "invalid compressed tree ordering");
-  unsigned g = branchDepth;
-  for (std::size_t i = begin; i < end; ++i) {
-    if (!updates[i].hash) {
-      continue;
-    }
-    for (unsigned k = depth; k < g; ++k) {
-      if (nibble(updates[i].key, k) != nibble(node.prefix, k)) {
-        g = k;
-        break;
-      }
-    }
+  const unsigned g = pathDivergence(node.prefix, branchDepth, updates, begin, end, depth);
+  if (const std::optional<std::vector<TreeUpdate>> kept =
+          updatesOnPath(node.prefix, updates, begin, end, depth, g)) {
+    return kept->empty() ? TreeRef{root} : planApply(plan, root, *kept, 0, kept->size(), depth, walk);
   }
-
-  // A delete whose key leaves the compressed path above `g` matches nothing below. Runs by the
-  // nibble at `g` are contiguous only without such keys: left in, one could split a child's run
-  // in two, and the second run's result would replace the first's.
-  std::vector<TreeUpdate> kept;
-  bool filtered = false;
-  for (std::size_t i = begin; i < end; ++i) {
-    const bool outside = !agreesBelow(updates[i].key, node.prefix, depth, g);
-    if (outside && !filtered) {
-      kept.assign(updates.begin() + static_cast<std::ptrdiff_t>(begin),
-                  updates.begin() + static_cast<std::ptrdiff_t>(i));
-      filtered = true;
-    } else if (!outside && filtered) {
-      kept.push_back(updates[i]);
-    }
-  }
-  if (filtered) {
-    return kept.empty() ? TreeRef{root} : planApply(plan, root, kept, 0, kept.size(), depth, walk);
-  }
-
   std::array<TreeRef, 16> children{};
-  unsigned resultDepth = branchDepth;
+  const unsigned resultDepth = std::min(g, branchDepth);
   if (g < branchDepth) {
-    // A new key leaves the compressed path above this branch.
-    resultDepth = g;
-    const unsigned own = nibble(node.prefix, g);
-    bool ownTouched = false;
-    for (std::size_t runBegin = begin; runBegin < end;) {
-      const unsigned n = nibble(updates[runBegin].key, g);
-      std::size_t runEnd = runBegin + 1;
-      while (runEnd < end && nibble(updates[runEnd].key, g) == n) {
-        ++runEnd;
-      }
-      children[n] = planApply(plan, n == own ? root : emptyTree, updates, runBegin, runEnd, g + 1, walk);
-      ownTouched = ownTouched || n == own;
-      runBegin = runEnd;
-    }
-    if (children[own].empty() && !ownTouched) {
-      children[own] = TreeRef{root};
-      rootKept = true;
-    }
-  } else {
-    for (std::size_t j = 0; j < 16; ++j) {
-      children[j].digest = node.children[j];
-    }
-    // A planned child counts as changed: were it equal to the old child after all, the branch
-    // planned from it is this node again, whose store finds it stored and whose digest is `root`.
-    bool changed = false;
-    // The runs are found first and every child walked has its cache slot asked for; the next
-    // child's bytes are asked for while the one before is walked. The cache lies in a large
-    // table, so the walk would otherwise wait on memory at each node.
-    std::array<std::size_t, 17> runStarts{};
-    std::size_t runs = 0;
-    for (std::size_t runBegin = begin; runBegin < end; ++runs) {
-      const unsigned n = nibble(updates[runBegin].key, branchDepth);
-      runStarts[runs] = runBegin;
-      nodeCache.prefetch(node.children[n]);
-      while (++runBegin < end && nibble(updates[runBegin].key, branchDepth) == n) {
-      }
-    }
-    runStarts[runs] = end;
-    for (std::size_t r = 0; r < runs; ++r) {
-      if (r + 1 < runs) {
-        nodeCache.prefetchNode(node.children[nibble(updates[runStarts[r + 1]].key, branchDepth)]);
-      }
-      const unsigned n = nibble(updates[runStarts[r]].key, branchDepth);
-      children[n] =
-          planApply(plan, node.children[n], updates, runStarts[r], runStarts[r + 1], branchDepth + 1, walk);
-      changed = changed || children[n].planned != 0 || children[n].digest != node.children[n];
-    }
-    if (!changed) {
-      return TreeRef{root};
-    }
+    planSplitPath(plan, root, node, updates, begin, end, g, walk, children, rootKept);
+  } else if (!planChildren(plan, node, updates, begin, end, walk, children)) {
+    return TreeRef{root};
   }
-
   int present = 0;
   TreeRef only{};
   for (const TreeRef& child : children) {
@@ -501,6 +487,64 @@ NativeStore::TreeRef NativeStore::planApplyNode(TreePlan& plan, const Digest& ro
     return only;
   }
   return planBranch(plan, static_cast<std::uint8_t>(resultDepth), node.prefix, children);
+}
+
+// A new key leaves the compressed path above this branch, at nibble `g`.
+void NativeStore::planSplitPath(TreePlan& plan, const Digest& root, const TreeNode& node,
+                                const std::vector<TreeUpdate>& updates, std::size_t begin, std::size_t end,
+                                unsigned g, PlanWalk* walk, std::array<TreeRef, 16>& children,
+                                bool& rootKept) {
+  const unsigned own = nibble(node.prefix, g);
+  bool ownTouched = false;
+  for (std::size_t runBegin = begin; runBegin < end;) {
+    const unsigned n = nibble(updates[runBegin].key, g);
+    std::size_t runEnd = runBegin + 1;
+    while (runEnd < end && nibble(updates[runEnd].key, g) == n) {
+      ++runEnd;
+    }
+    children[n] = planApply(plan, n == own ? root : emptyTree, updates, runBegin, runEnd, g + 1, walk);
+    ownTouched = ownTouched || n == own;
+    runBegin = runEnd;
+  }
+  if (children[own].empty() && !ownTouched) {
+    children[own] = TreeRef{root};
+    rootKept = true;
+  }
+}
+
+bool NativeStore::planChildren(TreePlan& plan, const TreeNode& node, const std::vector<TreeUpdate>& updates,
+                               std::size_t begin, std::size_t end, PlanWalk* walk,
+                               std::array<TreeRef, 16>& children) {
+  const unsigned branchDepth = node.depth;
+  for (std::size_t j = 0; j < 16; ++j) {
+    children[j].digest = node.children[j];
+  }
+  // A planned child counts as changed: were it equal to the old child after all, the branch
+  // planned from it is this node again, whose store finds it stored and whose digest is `root`.
+  bool changed = false;
+  // The runs are found first and every child walked has its cache slot asked for; the next
+  // child's bytes are asked for while the one before is walked. The cache lies in a large
+  // table, so the walk would otherwise wait on memory at each node.
+  std::array<std::size_t, 17> runStarts{};
+  std::size_t runs = 0;
+  for (std::size_t runBegin = begin; runBegin < end; ++runs) {
+    const unsigned n = nibble(updates[runBegin].key, branchDepth);
+    runStarts[runs] = runBegin;
+    nodeCache.prefetch(node.children[n]);
+    while (++runBegin < end && nibble(updates[runBegin].key, branchDepth) == n) {
+    }
+  }
+  runStarts[runs] = end;
+  for (std::size_t r = 0; r < runs; ++r) {
+    if (r + 1 < runs) {
+      nodeCache.prefetchNode(node.children[nibble(updates[runStarts[r + 1]].key, branchDepth)]);
+    }
+    const unsigned n = nibble(updates[runStarts[r]].key, branchDepth);
+    children[n] =
+        planApply(plan, node.children[n], updates, runStarts[r], runStarts[r + 1], branchDepth + 1, walk);
+    changed = changed || children[n].planned != 0 || children[n].digest != node.children[n];
+  }
+  return changed;
 }
 
 NodeView NativeStore::cachedNodeBytes(const Digest& digest) {

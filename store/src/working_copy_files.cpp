@@ -875,150 +875,195 @@ WorkingCopyInfo readWorkingCopy(const fs::path& draftDirectory, DraftLoad load) 
   return std::move(draft->info);
 }
 
-void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCopyInfo& info,
-                 DraftUpdate& update) {
-  DraftFiles files = stored.files;
-  std::vector<std::string> obsolete;
-  const WorkingCopyInfo& before = stored.info;
-  // The cached state leaves the cache for the write: a failed or torn write leaves nothing that
-  // could outlive it, and the next read proves the files again.
-  const std::string key = draftCacheKey(draftDirectory);
-  std::shared_ptr<const CachedDraftState> prior = draftStateCache().take(key);
+namespace {
+
+// The cached state a draft update starts from, and which of its files still match the meta's.
+struct PriorDraftState {
+  std::shared_ptr<const CachedDraftState> state;
+  bool recordsTaken = false;  // the save's read took the state's records: they come in the update
+  bool candidate = false;
+  bool journal = false;
+};
+
+// The cached state leaves the cache for the write: a failed or torn write leaves nothing that
+// could outlive it, and the next read proves the files again.
+PriorDraftState takePriorState(const fs::path& draftDirectory, const std::string& key, StoredDraft& stored) {
+  PriorDraftState prior;
+  prior.state = draftStateCache().take(key);
   // A state the save's read took holds its records no more: they come back in `update`.
-  const bool recordsTaken = stored.taken != nullptr;
-  if (recordsTaken) {
-    prior = std::static_pointer_cast<const CachedDraftState>(std::move(stored.taken));
+  prior.recordsTaken = stored.taken != nullptr;
+  if (prior.recordsTaken) {
+    prior.state = std::static_pointer_cast<const CachedDraftState>(std::move(stored.taken));
     stored.taken.reset();
   }
-  const bool priorCandidate =
-      prior && sameCandidateReference(prior->files, stored.files) &&
-      (stored.files.candidate == "-" ||
-       draftFileIdentity(draftDirectory / stored.files.candidate) == prior->candidate);
-  const bool priorJournal =
-      prior && prior->journal && sameJournalReference(prior->files, stored.files) &&
-      (stored.files.journal == "-" ||
-       draftFileIdentity(draftDirectory / stored.files.journal) == prior->journal->file);
-  // Taken for this write: one the meta record names again (another writer's) is never written over.
-  const std::string previousCandidate = stored.files.candidate;
+  const std::shared_ptr<const CachedDraftState>& state = prior.state;
+  prior.candidate = state && sameCandidateReference(state->files, stored.files) &&
+                    (stored.files.candidate == "-" ||
+                     draftFileIdentity(draftDirectory / stored.files.candidate) == state->candidate);
+  prior.journal = state && state->journal && sameJournalReference(state->files, stored.files) &&
+                  (stored.files.journal == "-" ||
+                   draftFileIdentity(draftDirectory / stored.files.journal) == state->journal->file);
+  return prior;
+}
+
+// Taken for this write: one the meta record names again (another writer's) is never written over.
+std::optional<SpareDraftCandidate> takeSpareCandidate(const std::string& key, const DraftFiles& files) {
   std::optional<SpareDraftCandidate> spare = spareDraftCandidates().take(key);
-  if (spare && (spare->name == stored.files.candidate || spare->name == stored.files.historySourceCandidate ||
+  if (spare && (spare->name == files.candidate || spare->name == files.historySourceCandidate ||
                 !spareCandidateName(spare->name))) {
     spare.reset();
   }
-  auto next = std::make_shared<CachedDraftState>();
+  return spare;
+}
+
+// One draft update in flight: the files its meta will name, the files it leaves behind and the
+// state it caches once published.
+struct DraftWrite {
+  DraftFiles files;
+  std::vector<std::string> obsolete;
+  std::shared_ptr<CachedDraftState> next = std::make_shared<CachedDraftState>();
   bool candidateKnown = false;
   bool journalKnown = false;
-  const auto clearSource = [&] {
-    if (files.historySourceCandidate != "-") {
-      obsolete.push_back(files.historySourceCandidate);
-    }
-    files.historySourceCandidate = "-";
-    files.historySourceCandidateCount = 0;
-    files.historySourceCandidateBytes = 0;
-    files.historySourceCandidateDigest = "-";
-  };
+  CachedDraftJournal journal;
+};
+
+void clearHistorySource(DraftWrite& write) {
+  if (write.files.historySourceCandidate != "-") {
+    write.obsolete.push_back(write.files.historySourceCandidate);
+  }
+  write.files.historySourceCandidate = "-";
+  write.files.historySourceCandidateCount = 0;
+  write.files.historySourceCandidateBytes = 0;
+  write.files.historySourceCandidateDigest = "-";
+}
+
+// The candidate a history operation started from stays while that operation goes on: it is the
+// stored candidate when the operation's first step follows it directly.
+void carryHistorySource(const WorkingCopyInfo& before, const WorkingCopyInfo& info, const DraftFiles& stored,
+                        DraftWrite& write) {
   if (!info.historyOperationId) {
-    clearSource();
+    clearHistorySource(write);
   } else if (before.historyOperationId == info.historyOperationId) {
     if (info.generation != before.generation) {
-      clearSource();
+      clearHistorySource(write);
     }
   } else if (info.historySourceGeneration == before.generation && before.generation != UINT64_MAX &&
              info.generation == before.generation + 1) {
-    clearSource();
-    files.historySourceCandidate = stored.files.candidate;
-    files.historySourceCandidateCount = stored.files.candidateCount;
-    files.historySourceCandidateBytes = stored.files.candidateBytes;
-    files.historySourceCandidateDigest = stored.files.candidateDigest;
+    clearHistorySource(write);
+    write.files.historySourceCandidate = stored.candidate;
+    write.files.historySourceCandidateCount = stored.candidateCount;
+    write.files.historySourceCandidateBytes = stored.candidateBytes;
+    write.files.historySourceCandidateDigest = stored.candidateDigest;
   } else {
-    clearSource();
+    clearHistorySource(write);
   }
-  // The candidate's digest is worked out once its bytes are written, before the meta that records
-  // it. Bytes patched from the kept candidate hash on from its last mark before their first change.
+}
+
+// Writes the update's new candidate, over the spare one where there is one. The candidate's digest
+// is worked out once its bytes are written, before the meta that records it. Bytes patched from the
+// kept candidate hash on from its last mark before their first change.
+void writeCandidate(const fs::path& draftDirectory, DraftUpdate& update, const PriorDraftState& prior,
+                    std::optional<SpareDraftCandidate>& spare, DraftWrite& write) {
   const std::vector<CandidateDigestMark> noMarks;
   const std::vector<CandidateDigestMark>& fromMarks =
-      recordsTaken && prior && update.unchangedCandidateBytes > 0 ? prior->marks : noMarks;
+      prior.recordsTaken && prior.state && update.unchangedCandidateBytes > 0 ? prior.state->marks : noMarks;
   std::vector<CandidateDigestMark> marks;
-  if (update.changes) {
-    if (files.candidate != "-") {
-      obsolete.push_back(files.candidate);
-    }
-    files.candidate = "-";
-    files.candidateCount = 0;
-    files.candidateBytes = 0;
-    files.candidateDigest = "-";
-    if (!update.changes->empty()) {
-      const std::string name = freshName("candidate-");
-      if (!spare ||
-          !writeOverSpareCandidate(draftDirectory, *spare, draftDirectory / name, update.candidateBytes)) {
-        writeNewFile(draftDirectory / name, update.candidateBytes);
-      }
-      spare.reset();
-      next->candidate = draftFileIdentity(draftDirectory / name);
-      files.candidate = name;
-      files.candidateCount = update.changes->size();
-      files.candidateBytes = update.candidateBytes.size();
-      files.candidateDigest = hexOf(
-          markedCandidateDigest(update.candidateBytes, fromMarks, update.unchangedCandidateBytes, marks));
-      next->encoded = std::make_shared<const Bytes>(std::move(update.candidateBytes));
-      next->marks = std::move(marks);
-    }
+  DraftFiles& files = write.files;
+  if (files.candidate != "-") {
+    write.obsolete.push_back(files.candidate);
   }
-  if (update.changes) {
-    candidateKnown = update.changes->empty() || next->candidate.has_value();
-    next->changes = changesAsStored(std::move(*update.changes));
-  } else if (priorCandidate && (!recordsTaken || update.unchangedCandidate)) {
-    next->changes = recordsTaken ? changesAsStored(std::move(*update.unchangedCandidate)) : prior->changes;
-    next->candidate = prior->candidate;
-    next->encoded = prior->encoded;
-    next->marks = prior->marks;
-    candidateKnown = true;
+  files.candidate = "-";
+  files.candidateCount = 0;
+  files.candidateBytes = 0;
+  files.candidateDigest = "-";
+  if (update.changes->empty()) {
+    return;
   }
-  CachedDraftJournal journal;
+  const std::string name = freshName("candidate-");
+  if (!spare ||
+      !writeOverSpareCandidate(draftDirectory, *spare, draftDirectory / name, update.candidateBytes)) {
+    writeNewFile(draftDirectory / name, update.candidateBytes);
+  }
+  spare.reset();
+  write.next->candidate = draftFileIdentity(draftDirectory / name);
+  files.candidate = name;
+  files.candidateCount = update.changes->size();
+  files.candidateBytes = update.candidateBytes.size();
+  files.candidateDigest =
+      hexOf(markedCandidateDigest(update.candidateBytes, fromMarks, update.unchangedCandidateBytes, marks));
+  write.next->encoded = std::make_shared<const Bytes>(std::move(update.candidateBytes));
+  write.next->marks = std::move(marks);
+}
+
+// The candidate records the state caches: the update's new ones, or the kept candidate's.
+void keepCandidateState(DraftUpdate& update, const PriorDraftState& prior, DraftWrite& write) {
+  if (update.changes) {
+    write.candidateKnown = update.changes->empty() || write.next->candidate.has_value();
+    write.next->changes = changesAsStored(std::move(*update.changes));
+  } else if (prior.candidate && (!prior.recordsTaken || update.unchangedCandidate)) {
+    const CachedDraftState& state = *prior.state;
+    write.next->changes =
+        prior.recordsTaken ? changesAsStored(std::move(*update.unchangedCandidate)) : state.changes;
+    write.next->candidate = state.candidate;
+    write.next->encoded = state.encoded;
+    write.next->marks = state.marks;
+    write.candidateKnown = true;
+  }
+}
+
+// Resets the journal or appends the update's events to it, chaining its digest on.
+void writeJournal(const fs::path& draftDirectory, const DraftUpdate& update, const PriorDraftState& prior,
+                  DraftWrite& write) {
+  DraftFiles& files = write.files;
+  CachedDraftJournal& journal = write.journal;
   if (update.resetJournal) {
     journal.events.emplace();
-    journalKnown = true;
-  } else if (priorJournal) {
-    journal = *prior->journal;
-    journalKnown = true;
+    write.journalKnown = true;
+  } else if (prior.journal) {
+    journal = *prior.state->journal;
+    write.journalKnown = true;
   }
   if (update.resetJournal) {
     if (files.journal != "-") {
-      obsolete.push_back(files.journal);
+      write.obsolete.push_back(files.journal);
     }
     files.journal = "-";
     files.journalBytes = 0;
     files.journalDigest = "-";
   }
-  if (!update.events.empty()) {
-    Digest seed{};
-    if (files.journalDigest != "-") {
-      const Bytes stored32 = unhexBytes(files.journalDigest);
-      require(StorageErrorKind::Corruption, stored32.size() == seed.size(), "invalid draft digest");
-      std::copy(stored32.begin(), stored32.end(), seed.begin());
-    }
-    const Digest digest = chainJournal(seed, update.events);
-    if (files.journal == "-") {
-      const std::string name = freshName("journal-");
-      writeNewFile(draftDirectory / name, update.journalAppend);
-      files.journal = name;
-    } else {
-      appendToJournal(draftDirectory / files.journal, files.journalBytes, update.journalAppend);
-    }
-    journal.file = draftFileIdentity(draftDirectory / files.journal);
-    journalKnown = journalKnown && journal.file.has_value();
-    for (const WorkingCopyEvent& event : update.events) {
-      WorkingCopyEvent appended = event;
-      appended.eventId = UuidV7::parse(event.eventId)->toString();
-      journal.ids.push_back(appended.eventId);
-      if (journal.events) {
-        journal.events->push_back(std::move(appended));
-      }
-    }
-    files.journalBytes += update.journalAppend.size();
-    files.journalDigest = hexOf(digest);
+  if (update.events.empty()) {
+    return;
   }
-  // Publication: data files written before a failure stay unreferenced until the next start.
+  Digest seed{};
+  if (files.journalDigest != "-") {
+    const Bytes stored32 = unhexBytes(files.journalDigest);
+    require(StorageErrorKind::Corruption, stored32.size() == seed.size(), "invalid draft digest");
+    std::copy(stored32.begin(), stored32.end(), seed.begin());
+  }
+  const Digest digest = chainJournal(seed, update.events);
+  if (files.journal == "-") {
+    const std::string name = freshName("journal-");
+    writeNewFile(draftDirectory / name, update.journalAppend);
+    files.journal = name;
+  } else {
+    appendToJournal(draftDirectory / files.journal, files.journalBytes, update.journalAppend);
+  }
+  journal.file = draftFileIdentity(draftDirectory / files.journal);
+  write.journalKnown = write.journalKnown && journal.file.has_value();
+  for (const WorkingCopyEvent& event : update.events) {
+    WorkingCopyEvent appended = event;
+    appended.eventId = UuidV7::parse(event.eventId)->toString();
+    journal.ids.push_back(appended.eventId);
+    if (journal.events) {
+      journal.events->push_back(std::move(appended));
+    }
+  }
+  files.journalBytes += update.journalAppend.size();
+  files.journalDigest = hexOf(digest);
+}
+
+// Publication: data files written before a failure stay unreferenced until the next start.
+void publishDraftMeta(const fs::path& draftDirectory, const WorkingCopyInfo& info, const DraftFiles& files) {
   const std::string body = metaBody(info, files);
   const fs::path temporary = draftDirectory / freshName(".meta-");
   writeNewFile(temporary, Bytes(body.begin(), body.end()));
@@ -1029,38 +1074,38 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCop
     throw;
   }
   project_files::syncProjectDirectory(draftDirectory);
-  {
-    // The records stay with the caller's `info`: `stored` takes the fields, not a copy of them.
-    std::vector<ModelChange> changes = std::move(info.changes);
-    std::vector<WorkingCopyEvent> events = std::move(info.events);
-    stored.info.changes.clear();
-    stored.info.events.clear();
-    try {
-      stored.info = info;
-    } catch (...) {
-      info.changes = std::move(changes);
-      info.events = std::move(events);
-      throw;
-    }
+}
+
+// The records stay with the caller's `info`: `stored` takes the fields, not a copy of them.
+void keepPublishedInfo(StoredDraft& stored, WorkingCopyInfo& info) {
+  std::vector<ModelChange> changes = std::move(info.changes);
+  std::vector<WorkingCopyEvent> events = std::move(info.events);
+  stored.info.changes.clear();
+  stored.info.events.clear();
+  try {
+    stored.info = info;
+  } catch (...) {
     info.changes = std::move(changes);
     info.events = std::move(events);
+    throw;
   }
-  stored.files = files;
-  if (candidateKnown) {
-    next->files = files;
-    if (journalKnown) {
-      next->journal = std::make_shared<const CachedDraftJournal>(std::move(journal));
-    }
-    draftStateCache().put(key, std::move(next));
-  }
-  for (const std::string& name : obsolete) {
+  info.changes = std::move(changes);
+  info.events = std::move(events);
+}
+
+// Removes the files the published meta no longer names, keeping one old candidate as the spare.
+void settleObsoleteFiles(const fs::path& draftDirectory, const std::string& key, const DraftWrite& write,
+                         const std::string& previousCandidate, const PriorDraftState& prior,
+                         std::optional<SpareDraftCandidate> spare) {
+  const DraftFiles& files = write.files;
+  for (const std::string& name : write.obsolete) {
     if (name != files.candidate && name != files.historySourceCandidate && name != files.journal) {
       // Kept only for a draft that goes on with a candidate: one committed or emptied leaves none.
       if (!spare && files.candidate != "-" && spareCandidateName(name)) {
         spare = SpareDraftCandidate{name, nullptr, std::nullopt};
-        if (name == previousCandidate && priorCandidate && prior->encoded) {
-          spare->bytes = prior->encoded;
-          spare->identity = prior->candidate;
+        if (name == previousCandidate && prior.candidate && prior.state->encoded) {
+          spare->bytes = prior.state->encoded;
+          spare->identity = prior.state->candidate;
         }
       } else {
         sys::unlink(draftDirectory / name);
@@ -1074,6 +1119,35 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCop
   if (spare) {
     spareDraftCandidates().put(key, std::move(*spare));
   }
+}
+
+}  // namespace
+
+void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCopyInfo& info,
+                 DraftUpdate& update) {
+  DraftWrite write;
+  write.files = stored.files;
+  const std::string key = draftCacheKey(draftDirectory);
+  const PriorDraftState prior = takePriorState(draftDirectory, key, stored);
+  const std::string previousCandidate = stored.files.candidate;
+  std::optional<SpareDraftCandidate> spare = takeSpareCandidate(key, stored.files);
+  carryHistorySource(stored.info, info, stored.files, write);
+  if (update.changes) {
+    writeCandidate(draftDirectory, update, prior, spare, write);
+  }
+  keepCandidateState(update, prior, write);
+  writeJournal(draftDirectory, update, prior, write);
+  publishDraftMeta(draftDirectory, info, write.files);
+  keepPublishedInfo(stored, info);
+  stored.files = write.files;
+  if (write.candidateKnown) {
+    write.next->files = write.files;
+    if (write.journalKnown) {
+      write.next->journal = std::make_shared<const CachedDraftJournal>(std::move(write.journal));
+    }
+    draftStateCache().put(key, std::move(write.next));
+  }
+  settleObsoleteFiles(draftDirectory, key, write, previousCandidate, prior, std::move(spare));
 }
 
 void deleteDraft(const fs::path& root, std::string_view draftId) {

@@ -221,6 +221,41 @@ void WireGuardVpnSettingsWidget::buildPage() {
   auto* page = new QVBoxLayout(this);
   page->setContentsMargins(24, 20, 24, 20);
   page->setSpacing(12);
+  buildPageHeader(page);
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->setChildrenCollapsible(false);
+  page->addWidget(splitter, 1);
+  QWidget* left = buildProfileList(splitter);
+  auto* right = new QWidget(splitter);
+  right->setMinimumWidth(340);
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(8, 0, 0, 0);
+  emptySelection_ = wrappedLabel(right);
+  rightLayout->addWidget(emptySelection_);
+  details_ = new QTabWidget(right);
+  details_->setObjectName(QStringLiteral("wireguardVpnDetails"));
+  rightLayout->addWidget(details_, 1);
+
+  auto* statusPage = new QWidget(details_);
+  auto* statusLayout = new QVBoxLayout(statusPage);
+  statusLayout->addWidget(buildTunnelSection(statusPage), 0);
+  statusLayout->addWidget(buildUsageSection(statusPage), 1);
+  QWidget* configurationPage = buildConfigurationPage();
+
+  details_->addTab(statusPage, QString());
+  details_->addTab(configurationPage, QString());
+  splitter->addWidget(left);
+  splitter->addWidget(right);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 2);
+
+  refreshTimer_ = new QTimer(this);
+  refreshTimer_->setInterval(1000);
+  clock_.start();
+}
+
+// The title, the introduction and the notices above the profiles.
+void WireGuardVpnSettingsWidget::buildPageHeader(QVBoxLayout* page) {
   title_ = new QLabel(this);
   QFont titleFont = title_->font();
   titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
@@ -242,10 +277,10 @@ void WireGuardVpnSettingsWidget::buildPage() {
   damagedRow->addWidget(damagedNotice_, 1);
   damagedRow->addWidget(removeDamaged_);
   page->addLayout(damagedRow);
-  auto* splitter = new QSplitter(Qt::Horizontal, this);
-  splitter->setChildrenCollapsible(false);
-  page->addWidget(splitter, 1);
+}
 
+// The profiles' list with its buttons.
+QWidget* WireGuardVpnSettingsWidget::buildProfileList(QSplitter* splitter) {
   auto* left = new QWidget(splitter);
   left->setMinimumWidth(220);
   auto* leftLayout = new QVBoxLayout(left);
@@ -265,19 +300,11 @@ void WireGuardVpnSettingsWidget::buildPage() {
   list_->setObjectName(QStringLiteral("wireguardVpnProfileList"));
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   leftLayout->addWidget(list_, 1);
+  return left;
+}
 
-  auto* right = new QWidget(splitter);
-  right->setMinimumWidth(340);
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(8, 0, 0, 0);
-  emptySelection_ = wrappedLabel(right);
-  rightLayout->addWidget(emptySelection_);
-  details_ = new QTabWidget(right);
-  details_->setObjectName(QStringLiteral("wireguardVpnDetails"));
-  rightLayout->addWidget(details_, 1);
-
-  auto* statusPage = new QWidget(details_);
-  auto* statusLayout = new QVBoxLayout(statusPage);
+// The tunnel's state, telemetry and switch.
+QGroupBox* WireGuardVpnSettingsWidget::buildTunnelSection(QWidget* statusPage) {
   tunnelSection_ = new QGroupBox(statusPage);
   tunnelSection_->setObjectName(QStringLiteral("wireguardVpnTunnelSection"));
   auto* tunnelLayout = new QVBoxLayout(tunnelSection_);
@@ -317,7 +344,11 @@ void WireGuardVpnSettingsWidget::buildPage() {
   tunnelLayout->addLayout(toggleRow);
   errorLine_ = wrappedLabel(tunnelSection_);
   tunnelLayout->addWidget(errorLine_);
-  statusLayout->addWidget(tunnelSection_, 0);
+  return tunnelSection_;
+}
+
+// Which connections use the profile.
+QGroupBox* WireGuardVpnSettingsWidget::buildUsageSection(QWidget* statusPage) {
   usageSection_ = new QGroupBox(statusPage);
   usageSection_->setObjectName(QStringLiteral("wireguardVpnUsageSection"));
   auto* usageLayout = new QVBoxLayout(usageSection_);
@@ -333,8 +364,11 @@ void WireGuardVpnSettingsWidget::buildPage() {
   usedBy_->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   usedBy_->header()->setSectionResizeMode(2, QHeaderView::Stretch);
   usageLayout->addWidget(usedBy_, 1);
-  statusLayout->addWidget(usageSection_, 1);
+  return usageSection_;
+}
 
+// The profile's name, description and configuration text with its save buttons.
+QWidget* WireGuardVpnSettingsWidget::buildConfigurationPage() {
   auto* configurationPage = new QWidget(details_);
   auto* configurationLayout = new QVBoxLayout(configurationPage);
   auto* form = new QFormLayout;
@@ -383,17 +417,7 @@ void WireGuardVpnSettingsWidget::buildPage() {
   saveRow->addWidget(revertButton_);
   saveRow->addWidget(saveButton_);
   configurationLayout->addLayout(saveRow);
-
-  details_->addTab(statusPage, QString());
-  details_->addTab(configurationPage, QString());
-  splitter->addWidget(left);
-  splitter->addWidget(right);
-  splitter->setStretchFactor(0, 1);
-  splitter->setStretchFactor(1, 2);
-
-  refreshTimer_ = new QTimer(this);
-  refreshTimer_->setInterval(1000);
-  clock_.start();
+  return configurationPage;
 }
 
 void WireGuardVpnSettingsWidget::connectPage() {

@@ -101,6 +101,140 @@ QHash<qint64, QList<velto::model::HydraulicDemand>> epanetJsCustomerDemands(
   return grouped;
 }
 
+// What the customer points are attached against: the pipes by UUID, the nodes' coordinates and
+// the junctions.
+struct CustomerAttachmentContext {
+  QHash<QUuid, qint64> pipes;
+  QHash<QUuid, velto::model::CoordinateWGS84> nodeCoordinates;
+  QSet<QUuid> junctions;
+};
+
+CustomerAttachmentContext customerAttachmentContext(const velto::model::NetworkHydraulic& network) {
+  CustomerAttachmentContext context;
+  context.pipes = EpanetJsConversionCommon::uuidPositionIndex(network.links_pipes);
+  QHash<QUuid, velto::model::CoordinateWGS84>& nodeCoordinates = context.nodeCoordinates;
+  nodeCoordinates.reserve(network.nodes_junctions.size() + network.nodes_reservoirs.size() +
+                          network.nodes_tanks.size());
+  for (const auto& node : network.nodes_junctions) {
+    nodeCoordinates.insert(node.uuid, node.coordinate_wgs84);
+  }
+  for (const auto& node : network.nodes_reservoirs) {
+    if (!nodeCoordinates.contains(node.uuid)) {
+      nodeCoordinates.insert(node.uuid, node.coordinate_wgs84);
+    }
+  }
+  for (const auto& node : network.nodes_tanks) {
+    if (!nodeCoordinates.contains(node.uuid)) {
+      nodeCoordinates.insert(node.uuid, node.coordinate_wgs84);
+    }
+  }
+  context.junctions = EpanetJsConversionCommon::uuidMembershipIndex(network.nodes_junctions);
+  return context;
+}
+
+// A pipe attachment: the assigned junction must end the pipe, and the snap coordinate (or the
+// point's own) gives the position along it.
+void attachToPipe(const EpanetJsRow& row, qint64 id, const QString& name, qint64 pipeId,
+                  const std::optional<qint64>& junctionId, const CustomerAttachmentContext& context,
+                  velto::model::HydraulicDemandPoint& point, EpanetJsProjectConversionResult& result) {
+  const auto report = [&](const QString& code, const QString& message) {
+    appendEpanetJsError(result, code, message, name, id);
+  };
+  const QString idText = QString::number(id);
+  const auto position = context.pipes.constFind(result.idMap.uuidFor(QStringLiteral("pipes"), pipeId));
+  const QUuid junction =
+      junctionId ? result.idMap.uuidFor(QStringLiteral("junctions"), *junctionId) : QUuid();
+  if (position == context.pipes.constEnd()) {
+    report(QStringLiteral("missing-customer-pipe-reference"),
+           QStringLiteral("epanet-js customer point id %1 references missing pipe id %2.")
+               .arg(idText, QString::number(pipeId)));
+  } else if (!junctionId) {
+    report(QStringLiteral("missing-customer-assigned-junction"),
+           QStringLiteral("epanet-js customer point id %1 is pipe-attached but has no assigned junction.")
+               .arg(id));
+  } else if (junction.isNull() || !context.junctions.contains(junction)) {
+    report(QStringLiteral("missing-customer-junction-reference"),
+           QStringLiteral("epanet-js customer point id %1 references missing junction id %2.")
+               .arg(idText, QString::number(*junctionId)));
+  } else {
+    const velto::model::HydraulicLinkPipe& pipe = result.network.links_pipes.at(*position);
+    if (pipe.node_uuid_from != junction && pipe.node_uuid_to != junction) {
+      report(QStringLiteral("invalid-customer-assigned-junction"),
+             QStringLiteral("epanet-js customer point id %1 assigns demand to junction id %2, which is not "
+                            "an endpoint of pipe id %3.")
+                 .arg(idText, QString::number(*junctionId), QString::number(pipeId)));
+    } else {
+      velto::model::CoordinateWGS84 snap = point.coordinate_wgs84;
+      if (const auto stored =
+              epanetJsCustomerCoordinate(row, QStringLiteral("snap_x"), QStringLiteral("snap_y"))) {
+        snap = *stored;
+      } else {
+        appendEpanetJsWarning(result, QStringLiteral("missing-customer-snap-coordinate"),
+                              QStringLiteral("epanet-js customer point id %1 has no valid snap coordinate; "
+                                             "VELTO projected the customer point coordinate onto its pipe "
+                                             "instead.")
+                                  .arg(id),
+                              name, id);
+      }
+      const auto along = EpanetJsGeometry::normalizedPipePosition(context.nodeCoordinates, pipe, snap);
+      if (!along) {
+        report(QStringLiteral("invalid-customer-pipe-position"),
+               QStringLiteral("VELTO could not resolve the attachment position of epanet-js customer point "
+                              "id %1 on pipe id %2.")
+                   .arg(idText, QString::number(pipeId)));
+      } else {
+        point.attachment.type = velto::model::HydraulicDemandPointAttachmentType::Pipe;
+        point.attachment.pipe_uuid = pipe.uuid;
+        point.attachment.pipe_position = *along;
+        point.attachment.pipe_allocation_mode =
+            velto::model::HydraulicDemandPointPipeAllocationMode::AssignedJunction;
+        point.attachment.pipe_assigned_junction_uuid = junction;
+      }
+    }
+  }
+}
+
+// The point's attachment to a junction or a pipe, as its row gives it.
+void attachCustomerPoint(const EpanetJsRow& row, qint64 id, const QString& name,
+                         const CustomerAttachmentContext& context, velto::model::HydraulicDemandPoint& point,
+                         EpanetJsProjectConversionResult& result) {
+  const auto report = [&](const QString& code, const QString& message) {
+    appendEpanetJsError(result, code, message, name, id);
+  };
+  const bool hasPipe = !epanetJsCellMissing(row, QStringLiteral("pipe_id"));
+  const bool hasJunction = !epanetJsCellMissing(row, QStringLiteral("junction_id"));
+  const auto pipeId = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("pipe_id")));
+  const auto junctionId = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("junction_id")));
+  const QString idText = QString::number(id);
+  if (!hasPipe && !hasJunction) {
+    if (!point.demands.isEmpty()) {
+      report(QStringLiteral("unattached-customer-demand"),
+             QStringLiteral("epanet-js customer point id %1 has demand but no network attachment.").arg(id));
+    }
+  } else if (!hasPipe) {
+    if (!junctionId) {
+      report(QStringLiteral("invalid-customer-junction-reference"),
+             QStringLiteral("epanet-js customer point id %1 has an invalid junction_id.").arg(id));
+    } else if (const QUuid junction = result.idMap.uuidFor(QStringLiteral("junctions"), *junctionId);
+               !junction.isNull() && context.junctions.contains(junction)) {
+      point.attachment.type = velto::model::HydraulicDemandPointAttachmentType::Junction;
+      point.attachment.junction_uuid = junction;
+    } else {
+      report(QStringLiteral("missing-customer-junction-reference"),
+             QStringLiteral("epanet-js customer point id %1 references missing junction id %2.")
+                 .arg(idText, QString::number(*junctionId)));
+    }
+  } else if (!pipeId) {
+    report(QStringLiteral("invalid-customer-pipe-reference"),
+           QStringLiteral("epanet-js customer point id %1 has an invalid pipe_id.").arg(id));
+  } else if (hasJunction && !junctionId) {
+    report(QStringLiteral("invalid-customer-junction-reference"),
+           QStringLiteral("epanet-js customer point id %1 has an invalid junction_id.").arg(id));
+  } else {
+    attachToPipe(row, id, name, *pipeId, junctionId, context, point, result);
+  }
+}
+
 }  // namespace
 
 void EpanetJsDemandPoints::importCustomerPoints(const EpanetJsProjectSnapshot& snapshot,
@@ -116,24 +250,7 @@ void EpanetJsDemandPoints::importCustomerPoints(const EpanetJsProjectSnapshot& s
   QHash<qint64, QList<velto::model::HydraulicDemand>> grouped =
       epanetJsCustomerDemands(snapshot, demandUnit, result);
 
-  const QHash<QUuid, qint64> pipes = EpanetJsConversionCommon::uuidPositionIndex(result.network.links_pipes);
-  QHash<QUuid, velto::model::CoordinateWGS84> nodeCoordinates;
-  nodeCoordinates.reserve(result.network.nodes_junctions.size() + result.network.nodes_reservoirs.size() +
-                          result.network.nodes_tanks.size());
-  for (const auto& node : result.network.nodes_junctions) {
-    nodeCoordinates.insert(node.uuid, node.coordinate_wgs84);
-  }
-  for (const auto& node : result.network.nodes_reservoirs) {
-    if (!nodeCoordinates.contains(node.uuid)) {
-      nodeCoordinates.insert(node.uuid, node.coordinate_wgs84);
-    }
-  }
-  for (const auto& node : result.network.nodes_tanks) {
-    if (!nodeCoordinates.contains(node.uuid)) {
-      nodeCoordinates.insert(node.uuid, node.coordinate_wgs84);
-    }
-  }
-  const QSet<QUuid> junctions = EpanetJsConversionCommon::uuidMembershipIndex(result.network.nodes_junctions);
+  const CustomerAttachmentContext context = customerAttachmentContext(result.network);
 
   result.network.demand_points.reserve(result.network.demand_points.size() + table->rows.size());
   for (const EpanetJsRow& row : table->rows) {
@@ -158,95 +275,7 @@ void EpanetJsDemandPoints::importCustomerPoints(const EpanetJsProjectSnapshot& s
     }
     point.demands = grouped.take(id);
 
-    const auto report = [&](const QString& code, const QString& message) {
-      appendEpanetJsError(result, code, message, name, id);
-    };
-    const bool hasPipe = !epanetJsCellMissing(row, QStringLiteral("pipe_id"));
-    const bool hasJunction = !epanetJsCellMissing(row, QStringLiteral("junction_id"));
-    const auto pipeId = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("pipe_id")));
-    const auto junctionId = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("junction_id")));
-    const QString idText = QString::number(id);
-    if (!hasPipe && !hasJunction) {
-      if (!point.demands.isEmpty()) {
-        report(
-            QStringLiteral("unattached-customer-demand"),
-            QStringLiteral("epanet-js customer point id %1 has demand but no network attachment.").arg(id));
-      }
-    } else if (!hasPipe) {
-      if (!junctionId) {
-        report(QStringLiteral("invalid-customer-junction-reference"),
-               QStringLiteral("epanet-js customer point id %1 has an invalid junction_id.").arg(id));
-      } else if (const QUuid junction = result.idMap.uuidFor(QStringLiteral("junctions"), *junctionId);
-                 !junction.isNull() && junctions.contains(junction)) {
-        point.attachment.type = velto::model::HydraulicDemandPointAttachmentType::Junction;
-        point.attachment.junction_uuid = junction;
-      } else {
-        report(QStringLiteral("missing-customer-junction-reference"),
-               QStringLiteral("epanet-js customer point id %1 references missing junction id %2.")
-                   .arg(idText, QString::number(*junctionId)));
-      }
-    } else if (!pipeId) {
-      report(QStringLiteral("invalid-customer-pipe-reference"),
-             QStringLiteral("epanet-js customer point id %1 has an invalid pipe_id.").arg(id));
-    } else if (hasJunction && !junctionId) {
-      report(QStringLiteral("invalid-customer-junction-reference"),
-             QStringLiteral("epanet-js customer point id %1 has an invalid junction_id.").arg(id));
-    } else {
-      const auto position = pipes.constFind(result.idMap.uuidFor(QStringLiteral("pipes"), *pipeId));
-      const QUuid junction =
-          junctionId ? result.idMap.uuidFor(QStringLiteral("junctions"), *junctionId) : QUuid();
-      if (position == pipes.constEnd()) {
-        report(QStringLiteral("missing-customer-pipe-reference"),
-               QStringLiteral("epanet-js customer point id %1 references missing pipe id %2.")
-                   .arg(idText, QString::number(*pipeId)));
-      } else if (!junctionId) {
-        report(QStringLiteral("missing-customer-assigned-junction"),
-               QStringLiteral("epanet-js customer point id %1 is pipe-attached but has no assigned junction.")
-                   .arg(id));
-      } else if (junction.isNull() || !junctions.contains(junction)) {
-        report(QStringLiteral("missing-customer-junction-reference"),
-               QStringLiteral("epanet-js customer point id %1 references missing junction id %2.")
-                   .arg(idText, QString::number(*junctionId)));
-      } else {
-        const velto::model::HydraulicLinkPipe& pipe = result.network.links_pipes.at(*position);
-        if (pipe.node_uuid_from != junction && pipe.node_uuid_to != junction) {
-          report(
-              QStringLiteral("invalid-customer-assigned-junction"),
-              QStringLiteral("epanet-js customer point id %1 assigns demand to junction id %2, which is not "
-                             "an endpoint of pipe id %3.")
-                  .arg(idText, QString::number(*junctionId), QString::number(*pipeId)));
-        } else {
-          velto::model::CoordinateWGS84 snap = point.coordinate_wgs84;
-          if (const auto stored =
-                  epanetJsCustomerCoordinate(row, QStringLiteral("snap_x"), QStringLiteral("snap_y"))) {
-            snap = *stored;
-          } else {
-            appendEpanetJsWarning(
-                result, QStringLiteral("missing-customer-snap-coordinate"),
-                QStringLiteral("epanet-js customer point id %1 has no valid snap coordinate; "
-                               "VELTO projected the customer point coordinate onto its pipe "
-                               "instead.")
-                    .arg(id),
-                name, id);
-          }
-          const auto along = EpanetJsGeometry::normalizedPipePosition(nodeCoordinates, pipe, snap);
-          if (!along) {
-            report(
-                QStringLiteral("invalid-customer-pipe-position"),
-                QStringLiteral("VELTO could not resolve the attachment position of epanet-js customer point "
-                               "id %1 on pipe id %2.")
-                    .arg(idText, QString::number(*pipeId)));
-          } else {
-            point.attachment.type = velto::model::HydraulicDemandPointAttachmentType::Pipe;
-            point.attachment.pipe_uuid = pipe.uuid;
-            point.attachment.pipe_position = *along;
-            point.attachment.pipe_allocation_mode =
-                velto::model::HydraulicDemandPointPipeAllocationMode::AssignedJunction;
-            point.attachment.pipe_assigned_junction_uuid = junction;
-          }
-        }
-      }
-    }
+    attachCustomerPoint(row, id, name, context, point, result);
     result.network.demand_points.append(std::move(point));
   }
 }

@@ -35,6 +35,163 @@ bool EpanetJsPipes::importPipeStatus(const EpanetJsRow& row, qint64 epanetJsId,
   return true;
 }
 
+namespace {
+
+// What every pipe row is read against: the project's units, the headloss formula and the pipe
+// materials by lookup key.
+struct PipeImportContext {
+  QString lengthUnit;
+  QString diameterUnit;
+  QString roughnessUnit;
+  QString flowUnit;
+  HydraulicHeadlossFormula formula = HydraulicHeadlossFormula::HazenWilliams;
+  QHash<QString, qsizetype> materials;
+};
+
+PipeImportContext pipeImportContext(const QJsonObject& projectSettings,
+                                    const EpanetJsProjectConversionResult& result) {
+  PipeImportContext context;
+  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
+  context.lengthUnit = epanetJsUnitText(units, QStringLiteral("length"));
+  context.diameterUnit = epanetJsUnitText(units, QStringLiteral("diameter"));
+  context.roughnessUnit = epanetJsUnitText(units, QStringLiteral("roughness"));
+  context.flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
+  context.formula = result.network.options_hydraulic.headloss_formula;
+  for (qsizetype i = 0; i < result.network.pipe_materials.size(); ++i) {
+    const QString key = EpanetJsSettings::pipeMaterialLookupKey(result.network.pipe_materials.at(i).id);
+    if (!context.materials.contains(key)) {
+      context.materials.insert(key, i);
+    }
+  }
+  return context;
+}
+
+void importPipeInstallationYear(const EpanetJsRow& row, qint64 id, const QString& name,
+                                velto::model::HydraulicLinkPipe& pipe,
+                                EpanetJsProjectConversionResult& result) {
+  if (!epanetJsCellMissing(row, QStringLiteral("year"))) {
+    const auto year = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("year")));
+    if (year && *year >= 1 && *year <= 9999) {
+      pipe.metadata.date_installed = QDate(static_cast<int>(*year), 1, 1);
+    } else {
+      appendEpanetJsWarning(result, QStringLiteral("invalid-pipe-installation-year"),
+                            QStringLiteral("epanet-js pipe id %1 has invalid installation year; VELTO left "
+                                           "date_installed unset.")
+                                .arg(id),
+                            name, id);
+    }
+  }
+}
+
+void importPipeDimensions(const EpanetJsRow& row, qint64 id, const QString& name,
+                          const PipeImportContext& context, velto::model::HydraulicLinkPipe& pipe,
+                          EpanetJsProjectConversionResult& result) {
+  const QString& lengthUnit = context.lengthUnit;
+  const QString& diameterUnit = context.diameterUnit;
+  if (!epanetJsCellMissing(row, QStringLiteral("length"))) {
+    const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("length")));
+    const auto metres = value ? EpanetJsUnits::lengthToM(*value, lengthUnit) : std::optional<double>();
+    if (metres && *metres >= 0.0) {
+      pipe.length_measured_m = *metres;
+    } else {
+      appendEpanetJsError(result, QStringLiteral("unsupported-pipe-length"),
+                          QStringLiteral("VELTO cannot convert epanet-js pipe id %1 length with unit '%2'.")
+                              .arg(QString::number(id), lengthUnit),
+                          name, id);
+    }
+  }
+
+  if (!epanetJsCellMissing(row, QStringLiteral("diameter"))) {
+    const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("diameter")));
+    const auto millimetres =
+        value ? EpanetJsUnits::diameterToMm(*value, diameterUnit) : std::optional<double>();
+    if (millimetres && *millimetres > 0.0) {
+      pipe.diameter_mm = *millimetres;
+    } else {
+      appendEpanetJsError(result, QStringLiteral("unsupported-pipe-diameter"),
+                          QStringLiteral("VELTO cannot convert epanet-js pipe id %1 diameter with unit '%2'.")
+                              .arg(QString::number(id), diameterUnit),
+                          name, id);
+    }
+  }
+}
+
+// An explicit roughness in the formula's terms, or else the material library's by age.
+void importPipeRoughness(const EpanetJsRow& row, qint64 id, const QString& name,
+                         const PipeImportContext& context, const QString& materialText, bool materialFound,
+                         velto::model::HydraulicLinkPipe& pipe, EpanetJsProjectConversionResult& result) {
+  const HydraulicHeadlossFormula formula = context.formula;
+  const QString& roughnessUnit = context.roughnessUnit;
+  const QString& flowUnit = context.flowUnit;
+  if (!epanetJsCellMissing(row, QStringLiteral("roughness"))) {
+    const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("roughness")));
+    if (!value || *value <= 0.0) {
+      appendEpanetJsError(result, QStringLiteral("invalid-pipe-roughness"),
+                          QStringLiteral("epanet-js pipe id %1 has invalid explicit roughness.").arg(id),
+                          name, id);
+    } else if (formula == HydraulicHeadlossFormula::HazenWilliams) {
+      pipe.roughness_hazen_williams = *value;
+    } else if (formula == HydraulicHeadlossFormula::ChezyManning) {
+      pipe.roughness_chezy_manning = *value;
+    } else if (const auto millimetres = EpanetJsUnits::darcyRoughnessToMm(*value, roughnessUnit, flowUnit)) {
+      pipe.roughness_darcy_weisbach_mm = *millimetres;
+    } else {
+      appendEpanetJsError(
+          result, QStringLiteral("unsupported-pipe-roughness-unit"),
+          QStringLiteral("VELTO cannot convert Darcy-Weisbach roughness for epanet-js pipe id %1.").arg(id),
+          name, id);
+    }
+  } else if (materialFound) {
+    pipe.roughness_mode = velto::model::HydraulicPipeRoughnessMode::MaterialAge;
+    if (!pipe.metadata.date_installed) {
+      appendEpanetJsError(
+          result, QStringLiteral("missing-pipe-material-age"),
+          QStringLiteral("epanet-js pipe id %1 uses material-library roughness but has no valid "
+                         "installation year.")
+              .arg(id),
+          name, id);
+    }
+  } else if (!materialText.isEmpty()) {
+    appendEpanetJsError(
+        result, QStringLiteral("missing-pipe-material-reference"),
+        QStringLiteral("epanet-js pipe id %1 uses material '%2' for roughness, but that material is "
+                       "not present in project.pipe_library.")
+            .arg(QString::number(id), materialText),
+        name, id);
+  }
+}
+
+void importPipeMinorLoss(const EpanetJsRow& row, qint64 id, const QString& name,
+                         velto::model::HydraulicLinkPipe& pipe, EpanetJsProjectConversionResult& result) {
+  if (!epanetJsCellMissing(row, QStringLiteral("minor_loss"))) {
+    const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("minor_loss")));
+    if (value && *value >= 0.0) {
+      pipe.minor_loss_coefficient = *value;
+    } else {
+      appendEpanetJsError(result, QStringLiteral("invalid-pipe-minor-loss"),
+                          QStringLiteral("epanet-js pipe id %1 has invalid minor_loss.").arg(id), name, id);
+    }
+  }
+}
+
+// The calculated length along the row's coordinates and the pipe's interior vertices.
+void importPipeGeometry(const EpanetJsRow& row, qint64 id, const QString& name,
+                        velto::model::HydraulicLinkPipe& pipe, EpanetJsProjectConversionResult& result) {
+  const auto points = EpanetJsGeometry::linkCoordinates(row, id, name, QStringLiteral("pipe"), result);
+  if (points && points->size() >= 2) {
+    for (qsizetype i = 1; i < points->size(); ++i) {
+      pipe.length_calculated_m +=
+          EpanetJsGeometry::approximateDistanceMeters(points->at(i - 1), points->at(i));
+    }
+    pipe.vertices.reserve(points->size() - 2);
+    for (qsizetype i = 1; i + 1 < points->size(); ++i) {
+      pipe.vertices.append({points->at(i)});
+    }
+  }
+}
+
+}  // namespace
+
 void EpanetJsPipes::importPipes(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
                                 EpanetJsProjectConversionResult& result) {
   const QString name = QStringLiteral("pipes");
@@ -42,19 +199,7 @@ void EpanetJsPipes::importPipes(const EpanetJsProjectSnapshot& snapshot, const Q
   if (table == nullptr) {
     return;
   }
-  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
-  const QString lengthUnit = epanetJsUnitText(units, QStringLiteral("length"));
-  const QString diameterUnit = epanetJsUnitText(units, QStringLiteral("diameter"));
-  const QString roughnessUnit = epanetJsUnitText(units, QStringLiteral("roughness"));
-  const QString flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
-  const HydraulicHeadlossFormula formula = result.network.options_hydraulic.headloss_formula;
-  QHash<QString, qsizetype> materials;
-  for (qsizetype i = 0; i < result.network.pipe_materials.size(); ++i) {
-    const QString key = EpanetJsSettings::pipeMaterialLookupKey(result.network.pipe_materials.at(i).id);
-    if (!materials.contains(key)) {
-      materials.insert(key, i);
-    }
-  }
+  const PipeImportContext context = pipeImportContext(projectSettings, result);
   result.network.links_pipes.reserve(result.network.links_pipes.size() + table->rows.size());
   QSet<qint64> seen;
   for (const EpanetJsRow& row : table->rows) {
@@ -85,117 +230,19 @@ void EpanetJsPipes::importPipes(const EpanetJsProjectSnapshot& snapshot, const Q
     const QString materialText = epanetJsCellText(row, QStringLiteral("material")).trimmed();
     bool materialFound = false;
     if (!materialText.isEmpty()) {
-      const auto material = materials.constFind(EpanetJsSettings::pipeMaterialLookupKey(materialText));
-      if (material != materials.constEnd()) {
+      const auto material =
+          context.materials.constFind(EpanetJsSettings::pipeMaterialLookupKey(materialText));
+      if (material != context.materials.constEnd()) {
         pipe.material_uuid = result.network.pipe_materials.at(*material).uuid;
         materialFound = true;
       }
     }
-
-    if (!epanetJsCellMissing(row, QStringLiteral("year"))) {
-      const auto year = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("year")));
-      if (year && *year >= 1 && *year <= 9999) {
-        pipe.metadata.date_installed = QDate(static_cast<int>(*year), 1, 1);
-      } else {
-        appendEpanetJsWarning(result, QStringLiteral("invalid-pipe-installation-year"),
-                              QStringLiteral("epanet-js pipe id %1 has invalid installation year; VELTO left "
-                                             "date_installed unset.")
-                                  .arg(id),
-                              name, id);
-      }
-    }
-
-    if (!epanetJsCellMissing(row, QStringLiteral("length"))) {
-      const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("length")));
-      const auto metres = value ? EpanetJsUnits::lengthToM(*value, lengthUnit) : std::optional<double>();
-      if (metres && *metres >= 0.0) {
-        pipe.length_measured_m = *metres;
-      } else {
-        appendEpanetJsError(result, QStringLiteral("unsupported-pipe-length"),
-                            QStringLiteral("VELTO cannot convert epanet-js pipe id %1 length with unit '%2'.")
-                                .arg(QString::number(id), lengthUnit),
-                            name, id);
-      }
-    }
-
-    if (!epanetJsCellMissing(row, QStringLiteral("diameter"))) {
-      const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("diameter")));
-      const auto millimetres =
-          value ? EpanetJsUnits::diameterToMm(*value, diameterUnit) : std::optional<double>();
-      if (millimetres && *millimetres > 0.0) {
-        pipe.diameter_mm = *millimetres;
-      } else {
-        appendEpanetJsError(
-            result, QStringLiteral("unsupported-pipe-diameter"),
-            QStringLiteral("VELTO cannot convert epanet-js pipe id %1 diameter with unit '%2'.")
-                .arg(QString::number(id), diameterUnit),
-            name, id);
-      }
-    }
-
-    if (!epanetJsCellMissing(row, QStringLiteral("roughness"))) {
-      const auto value =
-          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("roughness")));
-      if (!value || *value <= 0.0) {
-        appendEpanetJsError(result, QStringLiteral("invalid-pipe-roughness"),
-                            QStringLiteral("epanet-js pipe id %1 has invalid explicit roughness.").arg(id),
-                            name, id);
-      } else if (formula == HydraulicHeadlossFormula::HazenWilliams) {
-        pipe.roughness_hazen_williams = *value;
-      } else if (formula == HydraulicHeadlossFormula::ChezyManning) {
-        pipe.roughness_chezy_manning = *value;
-      } else if (const auto millimetres =
-                     EpanetJsUnits::darcyRoughnessToMm(*value, roughnessUnit, flowUnit)) {
-        pipe.roughness_darcy_weisbach_mm = *millimetres;
-      } else {
-        appendEpanetJsError(
-            result, QStringLiteral("unsupported-pipe-roughness-unit"),
-            QStringLiteral("VELTO cannot convert Darcy-Weisbach roughness for epanet-js pipe id %1.").arg(id),
-            name, id);
-      }
-    } else if (materialFound) {
-      pipe.roughness_mode = velto::model::HydraulicPipeRoughnessMode::MaterialAge;
-      if (!pipe.metadata.date_installed) {
-        appendEpanetJsError(
-            result, QStringLiteral("missing-pipe-material-age"),
-            QStringLiteral("epanet-js pipe id %1 uses material-library roughness but has no valid "
-                           "installation year.")
-                .arg(id),
-            name, id);
-      }
-    } else if (!materialText.isEmpty()) {
-      appendEpanetJsError(
-          result, QStringLiteral("missing-pipe-material-reference"),
-          QStringLiteral("epanet-js pipe id %1 uses material '%2' for roughness, but that material is "
-                         "not present in project.pipe_library.")
-              .arg(QString::number(id), materialText),
-          name, id);
-    }
-
-    if (!epanetJsCellMissing(row, QStringLiteral("minor_loss"))) {
-      const auto value =
-          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("minor_loss")));
-      if (value && *value >= 0.0) {
-        pipe.minor_loss_coefficient = *value;
-      } else {
-        appendEpanetJsError(result, QStringLiteral("invalid-pipe-minor-loss"),
-                            QStringLiteral("epanet-js pipe id %1 has invalid minor_loss.").arg(id), name, id);
-      }
-    }
-
+    importPipeInstallationYear(row, id, name, pipe, result);
+    importPipeDimensions(row, id, name, context, pipe, result);
+    importPipeRoughness(row, id, name, context, materialText, materialFound, pipe, result);
+    importPipeMinorLoss(row, id, name, pipe, result);
     importPipeStatus(row, id, pipe, result);
-
-    const auto points = EpanetJsGeometry::linkCoordinates(row, id, name, QStringLiteral("pipe"), result);
-    if (points && points->size() >= 2) {
-      for (qsizetype i = 1; i < points->size(); ++i) {
-        pipe.length_calculated_m +=
-            EpanetJsGeometry::approximateDistanceMeters(points->at(i - 1), points->at(i));
-      }
-      pipe.vertices.reserve(points->size() - 2);
-      for (qsizetype i = 1; i + 1 < points->size(); ++i) {
-        pipe.vertices.append({points->at(i)});
-      }
-    }
+    importPipeGeometry(row, id, name, pipe, result);
     result.network.links_pipes.append(std::move(pipe));
   }
 }

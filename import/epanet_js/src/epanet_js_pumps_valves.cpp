@@ -187,6 +187,232 @@ QUuid importInlinePumpHeadCurve(const EpanetJsRow& row, qint64 id, const QString
   return curve.uuid;
 }
 
+namespace {
+
+// What every pump row is read against: the project's units and the curves and patterns imported
+// before the pumps.
+struct PumpImportContext {
+  QString flowUnit;
+  QString powerUnit;
+  QString headUnit;
+  QHash<QUuid, qsizetype> headCurvePoints;  // point counts, inline curves added as they are made
+  QSet<QUuid> efficiencyCurves;
+  QSet<QUuid> patterns;
+  double globalPrice = 0.0;
+};
+
+PumpImportContext pumpImportContext(const QJsonObject& projectSettings,
+                                    const EpanetJsProjectConversionResult& result) {
+  PumpImportContext context;
+  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
+  context.flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
+  context.powerUnit = epanetJsUnitText(units, QStringLiteral("power"));
+  context.headUnit = epanetJsUnitText(units, QStringLiteral("head"));
+  for (const auto& curve : result.network.curves_pump_head) {
+    if (!context.headCurvePoints.contains(curve.uuid)) {
+      context.headCurvePoints.insert(curve.uuid, curve.points.size());
+    }
+  }
+  context.efficiencyCurves =
+      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_pump_efficiency);
+  context.patterns = EpanetJsConversionCommon::uuidMembershipIndex(result.network.patterns_time);
+  context.globalPrice = result.network.options_energy.global_energy_price_per_kw_h;
+  return context;
+}
+
+void importPumpSpeed(const EpanetJsRow& row, qint64 id, const PumpImportContext& context,
+                     HydraulicLinkPump& pump, EpanetJsProjectConversionResult& result) {
+  if (!epanetJsCellMissing(row, QStringLiteral("speed"))) {
+    const auto speed = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("speed")));
+    if (speed && *speed >= 0.0) {
+      pump.initial_speed_ratio = *speed;
+    } else {
+      reportEpanetJsPump(result, QStringLiteral("invalid-pump-speed"),
+                         QStringLiteral("epanet-js pump id %1 has invalid speed.").arg(id), id);
+    }
+  }
+
+  QUuid speedPattern;
+  switch (epanetJsMemberReference(row, QStringLiteral("speed_pattern_id"), QStringLiteral("patterns"),
+                                  context.patterns, result, speedPattern)) {
+    case EpanetJsReferenceOutcome::Invalid:
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-speed-pattern-reference"),
+          QStringLiteral("epanet-js pump id %1 has an invalid speed pattern reference.").arg(id), id);
+      break;
+    case EpanetJsReferenceOutcome::Missing:
+      reportEpanetJsPump(result, QStringLiteral("missing-pump-speed-pattern-reference"),
+                         QStringLiteral("epanet-js pump id %1 references a missing speed pattern.").arg(id),
+                         id);
+      break;
+    case EpanetJsReferenceOutcome::Resolved:
+      pump.speed_pattern_uuid = speedPattern;
+      break;
+    default:
+      break;
+  }
+}
+
+void applyPumpHeadCurve(const QUuid& uuid, const QString& definitionText, qint64 id,
+                        const QHash<QUuid, qsizetype>& headCurvePoints, HydraulicLinkPump& pump,
+                        EpanetJsProjectConversionResult& result) {
+  pump.head_curve_uuid = uuid;
+  const qsizetype count = headCurvePoints.value(uuid, 0);
+  if (count > 0) {
+    pump.definition_type = pumpDefinitionForCurve(definitionText, count);
+  } else {
+    reportEpanetJsPump(result, QStringLiteral("empty-pump-head-curve"),
+                       QStringLiteral("epanet-js pump id %1 resolves to an empty head curve.").arg(id), id);
+  }
+}
+
+// Constant power, a head curve by reference, or an inline head curve.
+void importPumpDefinition(const EpanetJsRow& row, qint64 id, PumpImportContext& context,
+                          HydraulicLinkPump& pump, EpanetJsProjectConversionResult& result) {
+  const QString definitionText = epanetJsCellText(row, QStringLiteral("definition_type"));
+  const QString definition = epanetJsPumpValveToken(definitionText);
+  const bool isPower = definition == QLatin1String("constantpower") || definition == QLatin1String("power");
+  std::optional<qint64> curveRef;
+  if (!epanetJsCellMissing(row, QStringLiteral("curve_id"))) {
+    curveRef = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("curve_id")));
+    if (curveRef && *curveRef <= 0) {
+      curveRef.reset();
+    }
+  }
+  const bool hasPower = !epanetJsCellMissing(row, QStringLiteral("power"));
+  const bool hasInline = !epanetJsCellText(row, QStringLiteral("curve_points")).trimmed().isEmpty();
+
+  if (isPower || (!curveRef && hasPower && !hasInline)) {
+    const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("power")));
+    const auto kilowatts = value ? powerToKw(*value, context.powerUnit) : std::optional<double>();
+    if (kilowatts && *kilowatts > 0.0) {
+      pump.definition_type = HydraulicLinkPumpDefinitionType::ConstantPower;
+      pump.constant_power_kw = *kilowatts;
+    } else {
+      reportEpanetJsPump(
+          result, QStringLiteral("invalid-pump-power"),
+          QStringLiteral("VELTO cannot convert the constant power for epanet-js pump id %1 with unit '%2'.")
+              .arg(QString::number(id), context.powerUnit),
+          id);
+    }
+  } else if (curveRef) {
+    const QUuid uuid = result.idMap.uuidFor(QStringLiteral("curves"), *curveRef);
+    if (!uuid.isNull() && context.headCurvePoints.contains(uuid)) {
+      applyPumpHeadCurve(uuid, definitionText, id, context.headCurvePoints, pump, result);
+    } else {
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-head-curve-reference"),
+          QStringLiteral("epanet-js pump id %1 references a missing or non-pump head curve.").arg(id), id);
+    }
+  } else if (hasInline) {
+    const QUuid uuid =
+        importInlinePumpHeadCurve(row, id, pump.id, context.flowUnit, context.headUnit, result);
+    if (!uuid.isNull()) {
+      const auto& last = result.network.curves_pump_head.constLast();
+      if (!context.headCurvePoints.contains(last.uuid)) {
+        context.headCurvePoints.insert(last.uuid, last.points.size());
+      }
+      applyPumpHeadCurve(uuid, definitionText, id, context.headCurvePoints, pump, result);
+    }
+  } else {
+    reportEpanetJsPump(
+        result, QStringLiteral("missing-pump-definition"),
+        QStringLiteral("epanet-js pump id %1 has neither constant power nor a usable head curve.").arg(id),
+        id);
+  }
+}
+
+void importPumpEfficiency(const EpanetJsRow& row, qint64 id, const PumpImportContext& context,
+                          HydraulicLinkPump& pump, EpanetJsProjectConversionResult& result) {
+  QUuid efficiencyCurve;
+  switch (epanetJsMemberReference(row, QStringLiteral("efficiency_curve_id"), QStringLiteral("curves"),
+                                  context.efficiencyCurves, result, efficiencyCurve)) {
+    case EpanetJsReferenceOutcome::Invalid:
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-efficiency-curve-reference"),
+          QStringLiteral("epanet-js pump id %1 has an invalid efficiency curve reference.").arg(id), id);
+      break;
+    case EpanetJsReferenceOutcome::Missing:
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-efficiency-curve-reference"),
+          QStringLiteral("epanet-js pump id %1 references a missing or non-efficiency curve.").arg(id), id);
+      break;
+    case EpanetJsReferenceOutcome::Resolved:
+      pump.efficiency_input_type = velto::model::HydraulicLinkPumpEfficiencyInputType::Curve;
+      pump.efficiency_curve_uuid = efficiencyCurve;
+      break;
+    default:
+      break;
+  }
+}
+
+void importPumpEnergyPrice(const EpanetJsRow& row, qint64 id, const PumpImportContext& context,
+                           HydraulicLinkPump& pump, EpanetJsProjectConversionResult& result) {
+  double price = 0.0;
+  bool priceValid = false;
+  if (!epanetJsCellMissing(row, QStringLiteral("energy_price"))) {
+    const auto value =
+        EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("energy_price")));
+    if (value && *value >= 0.0) {
+      price = *value;
+      priceValid = true;
+    } else {
+      reportEpanetJsPump(result, QStringLiteral("invalid-pump-energy-price"),
+                         QStringLiteral("epanet-js pump id %1 has an invalid energy price.").arg(id), id);
+    }
+  }
+  QUuid pricePattern;
+  switch (epanetJsMemberReference(row, QStringLiteral("energy_price_pattern_id"), QStringLiteral("patterns"),
+                                  context.patterns, result, pricePattern)) {
+    case EpanetJsReferenceOutcome::Absent:
+      if (priceValid && price > 0.0) {
+        pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Constant;
+        pump.energy_price_per_kw_h = price;
+      } else if (priceValid) {
+        reportEpanetJsPump(
+            result, QStringLiteral("zero-pump-energy-price-uses-global"),
+            QStringLiteral("epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as "
+                           "use-global and imported it that way.")
+                .arg(id),
+            id, true);
+      }
+      break;
+    case EpanetJsReferenceOutcome::Invalid:
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-energy-pattern-reference"),
+          QStringLiteral("epanet-js pump id %1 has an invalid energy-price pattern reference.").arg(id), id);
+      break;
+    case EpanetJsReferenceOutcome::Missing:
+      reportEpanetJsPump(
+          result, QStringLiteral("missing-pump-energy-pattern-reference"),
+          QStringLiteral("epanet-js pump id %1 references a missing energy-price pattern.").arg(id), id);
+      break;
+    case EpanetJsReferenceOutcome::Resolved: {
+      double effective = priceValid ? price : context.globalPrice;
+      if (effective <= 0.0) {
+        effective = context.globalPrice;
+      }
+      if (effective > 0.0) {
+        pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Pattern;
+        pump.energy_price_per_kw_h = effective;
+        pump.price_pattern_uuid = pricePattern;
+      } else {
+        reportEpanetJsPump(
+            result, QStringLiteral("zero-effective-pump-energy-price"),
+            QStringLiteral("epanet-js pump id %1 has an energy-price pattern with zero effective "
+                           "base price; the no-effect pattern was omitted.")
+                .arg(id),
+            id, true);
+      }
+      break;
+    }
+    case EpanetJsReferenceOutcome::None:
+      break;
+  }
+}
+
+}  // namespace
+
 void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
                  EpanetJsProjectConversionResult& result) {
   const QString name = QStringLiteral("pumps");
@@ -194,22 +420,7 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
   if (table == nullptr) {
     return;
   }
-  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
-  const QString flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
-  const QString powerUnit = epanetJsUnitText(units, QStringLiteral("power"));
-  const QString headUnit = epanetJsUnitText(units, QStringLiteral("head"));
-
-  QHash<QUuid, qsizetype> headCurvePoints;
-  for (const auto& curve : result.network.curves_pump_head) {
-    if (!headCurvePoints.contains(curve.uuid)) {
-      headCurvePoints.insert(curve.uuid, curve.points.size());
-    }
-  }
-  const QSet<QUuid> efficiencyCurves =
-      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_pump_efficiency);
-  const QSet<QUuid> patterns = EpanetJsConversionCommon::uuidMembershipIndex(result.network.patterns_time);
-  const double globalPrice = result.network.options_energy.global_energy_price_per_kw_h;
-
+  PumpImportContext context = pumpImportContext(projectSettings, result);
   result.network.links_pumps.reserve(result.network.links_pumps.size() + table->rows.size());
   QSet<qint64> seen;
   for (const EpanetJsRow& row : table->rows) {
@@ -228,182 +439,10 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
     }
     importLinkVertices(row, id, name, QStringLiteral("pump"), pump.vertices, result);
     importPumpStatus(row, id, pump, result);
-
-    if (!epanetJsCellMissing(row, QStringLiteral("speed"))) {
-      const auto speed = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("speed")));
-      if (speed && *speed >= 0.0) {
-        pump.initial_speed_ratio = *speed;
-      } else {
-        reportEpanetJsPump(result, QStringLiteral("invalid-pump-speed"),
-                           QStringLiteral("epanet-js pump id %1 has invalid speed.").arg(id), id);
-      }
-    }
-
-    QUuid speedPattern;
-    switch (epanetJsMemberReference(row, QStringLiteral("speed_pattern_id"), QStringLiteral("patterns"),
-                                    patterns, result, speedPattern)) {
-      case EpanetJsReferenceOutcome::Invalid:
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-speed-pattern-reference"),
-            QStringLiteral("epanet-js pump id %1 has an invalid speed pattern reference.").arg(id), id);
-        break;
-      case EpanetJsReferenceOutcome::Missing:
-        reportEpanetJsPump(result, QStringLiteral("missing-pump-speed-pattern-reference"),
-                           QStringLiteral("epanet-js pump id %1 references a missing speed pattern.").arg(id),
-                           id);
-        break;
-      case EpanetJsReferenceOutcome::Resolved:
-        pump.speed_pattern_uuid = speedPattern;
-        break;
-      default:
-        break;
-    }
-
-    const QString definitionText = epanetJsCellText(row, QStringLiteral("definition_type"));
-    const QString definition = epanetJsPumpValveToken(definitionText);
-    const bool isPower = definition == QLatin1String("constantpower") || definition == QLatin1String("power");
-    std::optional<qint64> curveRef;
-    if (!epanetJsCellMissing(row, QStringLiteral("curve_id"))) {
-      curveRef = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("curve_id")));
-      if (curveRef && *curveRef <= 0) {
-        curveRef.reset();
-      }
-    }
-    const bool hasPower = !epanetJsCellMissing(row, QStringLiteral("power"));
-    const bool hasInline = !epanetJsCellText(row, QStringLiteral("curve_points")).trimmed().isEmpty();
-
-    const auto applyCurve = [&](const QUuid& uuid) {
-      pump.head_curve_uuid = uuid;
-      const qsizetype count = headCurvePoints.value(uuid, 0);
-      if (count > 0) {
-        pump.definition_type = pumpDefinitionForCurve(definitionText, count);
-      } else {
-        reportEpanetJsPump(result, QStringLiteral("empty-pump-head-curve"),
-                           QStringLiteral("epanet-js pump id %1 resolves to an empty head curve.").arg(id),
-                           id);
-      }
-    };
-    if (isPower || (!curveRef && hasPower && !hasInline)) {
-      const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("power")));
-      const auto kilowatts = value ? powerToKw(*value, powerUnit) : std::optional<double>();
-      if (kilowatts && *kilowatts > 0.0) {
-        pump.definition_type = HydraulicLinkPumpDefinitionType::ConstantPower;
-        pump.constant_power_kw = *kilowatts;
-      } else {
-        reportEpanetJsPump(
-            result, QStringLiteral("invalid-pump-power"),
-            QStringLiteral("VELTO cannot convert the constant power for epanet-js pump id %1 with unit '%2'.")
-                .arg(QString::number(id), powerUnit),
-            id);
-      }
-    } else if (curveRef) {
-      const QUuid uuid = result.idMap.uuidFor(QStringLiteral("curves"), *curveRef);
-      if (!uuid.isNull() && headCurvePoints.contains(uuid)) {
-        applyCurve(uuid);
-      } else {
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-head-curve-reference"),
-            QStringLiteral("epanet-js pump id %1 references a missing or non-pump head curve.").arg(id), id);
-      }
-    } else if (hasInline) {
-      const QUuid uuid = importInlinePumpHeadCurve(row, id, pump.id, flowUnit, headUnit, result);
-      if (!uuid.isNull()) {
-        const auto& last = result.network.curves_pump_head.constLast();
-        if (!headCurvePoints.contains(last.uuid)) {
-          headCurvePoints.insert(last.uuid, last.points.size());
-        }
-        applyCurve(uuid);
-      }
-    } else {
-      reportEpanetJsPump(
-          result, QStringLiteral("missing-pump-definition"),
-          QStringLiteral("epanet-js pump id %1 has neither constant power nor a usable head curve.").arg(id),
-          id);
-    }
-
-    QUuid efficiencyCurve;
-    switch (epanetJsMemberReference(row, QStringLiteral("efficiency_curve_id"), QStringLiteral("curves"),
-                                    efficiencyCurves, result, efficiencyCurve)) {
-      case EpanetJsReferenceOutcome::Invalid:
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-efficiency-curve-reference"),
-            QStringLiteral("epanet-js pump id %1 has an invalid efficiency curve reference.").arg(id), id);
-        break;
-      case EpanetJsReferenceOutcome::Missing:
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-efficiency-curve-reference"),
-            QStringLiteral("epanet-js pump id %1 references a missing or non-efficiency curve.").arg(id), id);
-        break;
-      case EpanetJsReferenceOutcome::Resolved:
-        pump.efficiency_input_type = velto::model::HydraulicLinkPumpEfficiencyInputType::Curve;
-        pump.efficiency_curve_uuid = efficiencyCurve;
-        break;
-      default:
-        break;
-    }
-
-    double price = 0.0;
-    bool priceValid = false;
-    if (!epanetJsCellMissing(row, QStringLiteral("energy_price"))) {
-      const auto value =
-          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("energy_price")));
-      if (value && *value >= 0.0) {
-        price = *value;
-        priceValid = true;
-      } else {
-        reportEpanetJsPump(result, QStringLiteral("invalid-pump-energy-price"),
-                           QStringLiteral("epanet-js pump id %1 has an invalid energy price.").arg(id), id);
-      }
-    }
-    QUuid pricePattern;
-    switch (epanetJsMemberReference(row, QStringLiteral("energy_price_pattern_id"),
-                                    QStringLiteral("patterns"), patterns, result, pricePattern)) {
-      case EpanetJsReferenceOutcome::Absent:
-        if (priceValid && price > 0.0) {
-          pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Constant;
-          pump.energy_price_per_kw_h = price;
-        } else if (priceValid) {
-          reportEpanetJsPump(
-              result, QStringLiteral("zero-pump-energy-price-uses-global"),
-              QStringLiteral("epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as "
-                             "use-global and imported it that way.")
-                  .arg(id),
-              id, true);
-        }
-        break;
-      case EpanetJsReferenceOutcome::Invalid:
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-energy-pattern-reference"),
-            QStringLiteral("epanet-js pump id %1 has an invalid energy-price pattern reference.").arg(id),
-            id);
-        break;
-      case EpanetJsReferenceOutcome::Missing:
-        reportEpanetJsPump(
-            result, QStringLiteral("missing-pump-energy-pattern-reference"),
-            QStringLiteral("epanet-js pump id %1 references a missing energy-price pattern.").arg(id), id);
-        break;
-      case EpanetJsReferenceOutcome::Resolved: {
-        double effective = priceValid ? price : globalPrice;
-        if (effective <= 0.0) {
-          effective = globalPrice;
-        }
-        if (effective > 0.0) {
-          pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Pattern;
-          pump.energy_price_per_kw_h = effective;
-          pump.price_pattern_uuid = pricePattern;
-        } else {
-          reportEpanetJsPump(
-              result, QStringLiteral("zero-effective-pump-energy-price"),
-              QStringLiteral("epanet-js pump id %1 has an energy-price pattern with zero effective "
-                             "base price; the no-effect pattern was omitted.")
-                  .arg(id),
-              id, true);
-        }
-        break;
-      }
-      case EpanetJsReferenceOutcome::None:
-        break;
-    }
+    importPumpSpeed(row, id, context, pump, result);
+    importPumpDefinition(row, id, context, pump, result);
+    importPumpEfficiency(row, id, context, pump, result);
+    importPumpEnergyPrice(row, id, context, pump, result);
     result.network.links_pumps.append(std::move(pump));
   }
 }
@@ -457,6 +496,165 @@ bool importValveStatus(const EpanetJsRow& row, qint64 id, HydraulicLinkValve& va
   return true;
 }
 
+namespace {
+
+// What every valve row is read against: the project's units, the specific gravity and the curves
+// imported before the valves.
+struct ValveImportContext {
+  QString diameterUnit;
+  QString pressureUnit;
+  QString flowUnit;
+  double specificGravity = 1.0;
+  QSet<QUuid> headlossCurves;
+  QSet<QUuid> characteristicCurves;
+};
+
+ValveImportContext valveImportContext(const QJsonObject& projectSettings,
+                                      const EpanetJsProjectConversionResult& result) {
+  ValveImportContext context;
+  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
+  context.diameterUnit = epanetJsUnitText(units, QStringLiteral("diameter"));
+  context.pressureUnit = epanetJsUnitText(units, QStringLiteral("pressure"));
+  context.flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
+  context.specificGravity = result.network.options_hydraulic.specific_gravity;
+  context.headlossCurves =
+      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_valve_headloss);
+  context.characteristicCurves =
+      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_valve_characteristic);
+  return context;
+}
+
+void importValveDimensions(const EpanetJsRow& row, qint64 id, const ValveImportContext& context,
+                           HydraulicLinkValve& valve, EpanetJsProjectConversionResult& result) {
+  const QString& diameterUnit = context.diameterUnit;
+  const auto diameter = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("diameter")));
+  const auto millimetres = diameter ? EpanetJsUnits::diameterToMm(*diameter, diameterUnit) : std::nullopt;
+  if (millimetres && *millimetres > 0.0) {
+    valve.diameter_mm = *millimetres;
+  } else {
+    reportEpanetJsValve(
+        result, QStringLiteral("invalid-valve-diameter"),
+        QStringLiteral("VELTO cannot convert the diameter for epanet-js valve id %1 with unit '%2'.")
+            .arg(QString::number(id), diameterUnit),
+        id);
+  }
+
+  if (!epanetJsCellMissing(row, QStringLiteral("minor_loss"))) {
+    const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("minor_loss")));
+    if (value && *value >= 0.0) {
+      valve.minor_loss_coefficient = *value;
+    } else {
+      reportEpanetJsValve(result, QStringLiteral("invalid-valve-minor-loss"),
+                          QStringLiteral("epanet-js valve id %1 has invalid minor_loss.").arg(id), id);
+    }
+  }
+}
+
+// The setting in the unit its valve type takes; a GPV has none.
+void importValveSetting(const EpanetJsRow& row, qint64 id, const ValveImportContext& context,
+                        HydraulicLinkValve& valve, EpanetJsProjectConversionResult& result) {
+  const QString& pressureUnit = context.pressureUnit;
+  const QString& flowUnit = context.flowUnit;
+  const double specificGravity = context.specificGravity;
+  if (valve.type == HydraulicLinkValveType::GPV) {
+    return;
+  }
+  const auto setting = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("setting")));
+  if (!setting) {
+    reportEpanetJsValve(result, QStringLiteral("invalid-valve-setting"),
+                        QStringLiteral("epanet-js valve id %1 is missing a valid setting.").arg(id), id);
+  } else if (valve.type == HydraulicLinkValveType::PRV || valve.type == HydraulicLinkValveType::PSV ||
+             valve.type == HydraulicLinkValveType::PBV) {
+    if (const auto head = EpanetJsUnits::pressureToHeadM(*setting, pressureUnit, specificGravity)) {
+      valve.setting_pressure_head_m = *head;
+    } else {
+      reportEpanetJsValve(
+          result, QStringLiteral("unsupported-valve-pressure-unit"),
+          QStringLiteral("VELTO cannot convert the pressure setting for epanet-js valve id %1 "
+                         "with unit '%2'.")
+              .arg(QString::number(id), pressureUnit),
+          id);
+    }
+  } else if (valve.type == HydraulicLinkValveType::FCV) {
+    if (const auto flow = EpanetJsUnits::flowToM3PerH(*setting, flowUnit)) {
+      valve.setting_flow_m3_per_h = *flow;
+    } else {
+      reportEpanetJsValve(
+          result, QStringLiteral("unsupported-valve-flow-unit"),
+          QStringLiteral("VELTO cannot convert the flow setting for epanet-js valve id %1 with unit '%2'.")
+              .arg(QString::number(id), flowUnit),
+          id);
+    }
+  } else if (valve.type == HydraulicLinkValveType::TCV) {
+    valve.setting_loss_coefficient = *setting;
+  } else {
+    valve.setting_position_percent = *setting;
+  }
+}
+
+// A GPV's headloss curve or a PCV's characteristic curve; other types take none.
+void importValveCurve(const EpanetJsRow& row, qint64 id, const ValveImportContext& context,
+                      HydraulicLinkValve& valve, EpanetJsProjectConversionResult& result) {
+  const QSet<QUuid>& headlossCurves = context.headlossCurves;
+  const QSet<QUuid>& characteristicCurves = context.characteristicCurves;
+  const bool curveMissing = epanetJsCellMissing(row, QStringLiteral("curve_id"));
+  const std::optional<qint64> curveId =
+      curveMissing ? std::nullopt
+                   : EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("curve_id")));
+  const QUuid curveUuid =
+      curveId && *curveId > 0 ? result.idMap.uuidFor(QStringLiteral("curves"), *curveId) : QUuid();
+  if (valve.type == HydraulicLinkValveType::GPV) {
+    if (curveMissing) {
+      reportEpanetJsValve(result, QStringLiteral("missing-gpv-curve-reference"),
+                          QStringLiteral("epanet-js GPV id %1 has no headloss curve.").arg(id), id);
+    } else if (!curveUuid.isNull() && headlossCurves.contains(curveUuid)) {
+      valve.head_loss_curve_uuid = curveUuid;
+    } else {
+      reportEpanetJsValve(
+          result, QStringLiteral("missing-gpv-curve-reference"),
+          QStringLiteral("epanet-js GPV id %1 references a missing or non-headloss curve.").arg(id), id);
+    }
+  } else if (valve.type == HydraulicLinkValveType::PCV) {
+    if (curveMissing) {
+    } else if (!curveUuid.isNull() && characteristicCurves.contains(curveUuid)) {
+      valve.characteristic_curve_uuid = curveUuid;
+    } else {
+      reportEpanetJsValve(
+          result, QStringLiteral("missing-pcv-curve-reference"),
+          QStringLiteral("epanet-js PCV id %1 references a missing or non-valve characteristic curve.")
+              .arg(id),
+          id);
+    }
+  } else if (curveId && *curveId > 0) {
+    reportEpanetJsValve(result, QStringLiteral("ignored-valve-curve-reference"),
+                        QStringLiteral("epanet-js valve id %1 carries curve_id although its valve type does "
+                                       "not use a curve; the reference was ignored.")
+                            .arg(id),
+                        id, true);
+  }
+}
+
+// A remote pressure target other than the valve's own end node cannot be represented.
+void checkValveTargetNode(const EpanetJsRow& row, qint64 id, qint64 endNodeId,
+                          EpanetJsProjectConversionResult& result) {
+  if (!epanetJsCellMissing(row, QStringLiteral("target_node_id"))) {
+    const auto target = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("target_node_id")));
+    if (!target) {
+      reportEpanetJsValve(result, QStringLiteral("invalid-valve-target-node"),
+                          QStringLiteral("epanet-js valve id %1 has an invalid target_node_id.").arg(id), id);
+    } else if (*target > 0 && *target != endNodeId) {
+      reportEpanetJsValve(result, QStringLiteral("unsupported-remote-prv-target"),
+                          QStringLiteral("epanet-js valve id %1 uses remote PRV target node id %2, which the "
+                                         "current VELTO valve model cannot represent without changing "
+                                         "hydraulic behavior.")
+                              .arg(QString::number(id), QString::number(*target)),
+                          id);
+    }
+  }
+}
+
+}  // namespace
+
 void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& projectSettings,
                   EpanetJsProjectConversionResult& result) {
   const QString name = QStringLiteral("valves");
@@ -464,15 +662,7 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
   if (table == nullptr) {
     return;
   }
-  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
-  const QString diameterUnit = epanetJsUnitText(units, QStringLiteral("diameter"));
-  const QString pressureUnit = epanetJsUnitText(units, QStringLiteral("pressure"));
-  const QString flowUnit = epanetJsUnitText(units, QStringLiteral("flow"));
-  const double specificGravity = result.network.options_hydraulic.specific_gravity;
-  const QSet<QUuid> headlossCurves =
-      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_valve_headloss);
-  const QSet<QUuid> characteristicCurves =
-      EpanetJsConversionCommon::uuidMembershipIndex(result.network.curves_valve_characteristic);
+  const ValveImportContext context = valveImportContext(projectSettings, result);
 
   result.network.links_valves.reserve(result.network.links_valves.size() + table->rows.size());
   QSet<qint64> seen;
@@ -502,120 +692,10 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
     }
     importLinkVertices(row, id, name, QStringLiteral("valve"), valve.vertices, result);
     importValveStatus(row, id, valve, result);
-
-    const auto diameter =
-        EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("diameter")));
-    const auto millimetres = diameter ? EpanetJsUnits::diameterToMm(*diameter, diameterUnit) : std::nullopt;
-    if (millimetres && *millimetres > 0.0) {
-      valve.diameter_mm = *millimetres;
-    } else {
-      reportEpanetJsValve(
-          result, QStringLiteral("invalid-valve-diameter"),
-          QStringLiteral("VELTO cannot convert the diameter for epanet-js valve id %1 with unit '%2'.")
-              .arg(QString::number(id), diameterUnit),
-          id);
-    }
-
-    if (!epanetJsCellMissing(row, QStringLiteral("minor_loss"))) {
-      const auto value =
-          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("minor_loss")));
-      if (value && *value >= 0.0) {
-        valve.minor_loss_coefficient = *value;
-      } else {
-        reportEpanetJsValve(result, QStringLiteral("invalid-valve-minor-loss"),
-                            QStringLiteral("epanet-js valve id %1 has invalid minor_loss.").arg(id), id);
-      }
-    }
-
-    if (*type != HydraulicLinkValveType::GPV) {
-      const auto setting =
-          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("setting")));
-      if (!setting) {
-        reportEpanetJsValve(result, QStringLiteral("invalid-valve-setting"),
-                            QStringLiteral("epanet-js valve id %1 is missing a valid setting.").arg(id), id);
-      } else if (*type == HydraulicLinkValveType::PRV || *type == HydraulicLinkValveType::PSV ||
-                 *type == HydraulicLinkValveType::PBV) {
-        if (const auto head = EpanetJsUnits::pressureToHeadM(*setting, pressureUnit, specificGravity)) {
-          valve.setting_pressure_head_m = *head;
-        } else {
-          reportEpanetJsValve(
-              result, QStringLiteral("unsupported-valve-pressure-unit"),
-              QStringLiteral("VELTO cannot convert the pressure setting for epanet-js valve id %1 "
-                             "with unit '%2'.")
-                  .arg(QString::number(id), pressureUnit),
-              id);
-        }
-      } else if (*type == HydraulicLinkValveType::FCV) {
-        if (const auto flow = EpanetJsUnits::flowToM3PerH(*setting, flowUnit)) {
-          valve.setting_flow_m3_per_h = *flow;
-        } else {
-          reportEpanetJsValve(
-              result, QStringLiteral("unsupported-valve-flow-unit"),
-              QStringLiteral(
-                  "VELTO cannot convert the flow setting for epanet-js valve id %1 with unit '%2'.")
-                  .arg(QString::number(id), flowUnit),
-              id);
-        }
-      } else if (*type == HydraulicLinkValveType::TCV) {
-        valve.setting_loss_coefficient = *setting;
-      } else {
-        valve.setting_position_percent = *setting;
-      }
-    }
-
-    const bool curveMissing = epanetJsCellMissing(row, QStringLiteral("curve_id"));
-    const std::optional<qint64> curveId =
-        curveMissing ? std::nullopt
-                     : EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("curve_id")));
-    const QUuid curveUuid =
-        curveId && *curveId > 0 ? result.idMap.uuidFor(QStringLiteral("curves"), *curveId) : QUuid();
-    if (*type == HydraulicLinkValveType::GPV) {
-      if (curveMissing) {
-        reportEpanetJsValve(result, QStringLiteral("missing-gpv-curve-reference"),
-                            QStringLiteral("epanet-js GPV id %1 has no headloss curve.").arg(id), id);
-      } else if (!curveUuid.isNull() && headlossCurves.contains(curveUuid)) {
-        valve.head_loss_curve_uuid = curveUuid;
-      } else {
-        reportEpanetJsValve(
-            result, QStringLiteral("missing-gpv-curve-reference"),
-            QStringLiteral("epanet-js GPV id %1 references a missing or non-headloss curve.").arg(id), id);
-      }
-    } else if (*type == HydraulicLinkValveType::PCV) {
-      if (curveMissing) {
-      } else if (!curveUuid.isNull() && characteristicCurves.contains(curveUuid)) {
-        valve.characteristic_curve_uuid = curveUuid;
-      } else {
-        reportEpanetJsValve(
-            result, QStringLiteral("missing-pcv-curve-reference"),
-            QStringLiteral("epanet-js PCV id %1 references a missing or non-valve characteristic curve.")
-                .arg(id),
-            id);
-      }
-    } else if (curveId && *curveId > 0) {
-      reportEpanetJsValve(
-          result, QStringLiteral("ignored-valve-curve-reference"),
-          QStringLiteral("epanet-js valve id %1 carries curve_id although its valve type does "
-                         "not use a curve; the reference was ignored.")
-              .arg(id),
-          id, true);
-    }
-
-    if (!epanetJsCellMissing(row, QStringLiteral("target_node_id"))) {
-      const auto target = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("target_node_id")));
-      if (!target) {
-        reportEpanetJsValve(result, QStringLiteral("invalid-valve-target-node"),
-                            QStringLiteral("epanet-js valve id %1 has an invalid target_node_id.").arg(id),
-                            id);
-      } else if (*target > 0 && *target != ends->endNodeId) {
-        reportEpanetJsValve(
-            result, QStringLiteral("unsupported-remote-prv-target"),
-            QStringLiteral("epanet-js valve id %1 uses remote PRV target node id %2, which the "
-                           "current VELTO valve model cannot represent without changing "
-                           "hydraulic behavior.")
-                .arg(QString::number(id), QString::number(*target)),
-            id);
-      }
-    }
+    importValveDimensions(row, id, context, valve, result);
+    importValveSetting(row, id, context, valve, result);
+    importValveCurve(row, id, context, valve, result);
+    checkValveTargetNode(row, id, ends->endNodeId, result);
     result.network.links_valves.append(std::move(valve));
   }
 }

@@ -217,29 +217,37 @@ QString EpanetJsSettings::normalizedSettingToken(const QString& text) {
   return token;
 }
 
-void EpanetJsSettings::mapSimulationSettings(const QJsonObject& simulationSettings,
-                                             const QJsonObject& projectSettings,
-                                             EpanetJsProjectConversionResult& result) {
-  if (simulationSettings.isEmpty()) {
-    return;
-  }
-  const QString table = QStringLiteral("simulation_settings");
-  velto::model::NetworkHydraulic& network = result.network;
-  velto::model::HydraulicSolverOptions& hydraulic = network.options_hydraulic;
-  velto::model::WaterQualityReactionOptions& reaction = network.options_reaction;
+namespace {
 
-  const QJsonObject timing = simulationSettings.value(QStringLiteral("timing")).toObject();
-  setUnsignedSecondsIfPresent(timing, QStringLiteral("duration"), network.duration_s, result);
-  setUnsignedSecondsIfPresent(timing, QStringLiteral("hydraulicTimestep"), network.timestep_hydraulic_s,
-                              result);
-  setUnsignedSecondsIfPresent(timing, QStringLiteral("qualityTimestep"), network.timestep_quality_s, result);
-  setUnsignedSecondsIfPresent(timing, QStringLiteral("patternTimestep"), network.timestep_pattern_s, result);
-  setUnsignedSecondsIfPresent(timing, QStringLiteral("patternStart"), network.start_pattern_s, result);
-  setUnsignedSecondsIfPresent(timing, QStringLiteral("reportTimestep"), network.timestep_report_s, result);
-  setUnsignedSecondsIfPresent(timing, QStringLiteral("reportStart"), network.start_report_s, result);
-  setUnsignedSecondsIfPresent(timing, QStringLiteral("ruleTimestep"), network.timestep_rule_s, result);
-  setUnsignedSecondsIfPresent(timing, QStringLiteral("startClockTime"), network.start_time_of_day_s, result);
+using velto::model::HydraulicSolverOptions;
+using velto::model::WaterQualityReactionOptions;
 
+// The project's unit names the simulation settings are given in.
+struct SettingsUnits {
+  QString pressure;
+  QString flow;
+  QString head;
+  QString chemical;
+};
+
+void mapTimingSettings(const QJsonObject& timing, velto::model::NetworkHydraulic& network,
+                       EpanetJsProjectConversionResult& result) {
+  const auto seconds = [&](const char* key, quint64& field) {
+    EpanetJsSettings::setUnsignedSecondsIfPresent(timing, QString::fromLatin1(key), field, result);
+  };
+  seconds("duration", network.duration_s);
+  seconds("hydraulicTimestep", network.timestep_hydraulic_s);
+  seconds("qualityTimestep", network.timestep_quality_s);
+  seconds("patternTimestep", network.timestep_pattern_s);
+  seconds("patternStart", network.start_pattern_s);
+  seconds("reportTimestep", network.timestep_report_s);
+  seconds("reportStart", network.start_report_s);
+  seconds("ruleTimestep", network.timestep_rule_s);
+  seconds("startClockTime", network.start_time_of_day_s);
+}
+
+void mapDemandModel(const QJsonObject& simulationSettings, HydraulicSolverOptions& hydraulic,
+                    EpanetJsProjectConversionResult& result, const QString& table) {
   setFiniteIfPresent(simulationSettings, QStringLiteral("globalDemandMultiplier"),
                      hydraulic.demand_multiplier);
   const QString demandModel = epanetJsSettingWord(simulationSettings, QStringLiteral("demandModel"));
@@ -254,12 +262,14 @@ void EpanetJsSettings::mapSimulationSettings(const QJsonObject& simulationSettin
             .arg(demandModel),
         table);
   }
+}
 
-  const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
-  const QString pressureUnit = units.value(QStringLiteral("pressure")).toString();
-  const QString flowUnit = units.value(QStringLiteral("flow")).toString();
-  const QString headUnit = units.value(QStringLiteral("head")).toString();
-
+// The fluid and the pressure-driven heads; false when the specific gravity is unusable, which
+// ends the settings' import.
+bool mapFluidSettings(const QJsonObject& simulationSettings, const SettingsUnits& units,
+                      HydraulicSolverOptions& hydraulic, EpanetJsProjectConversionResult& result,
+                      const QString& table) {
+  const QString& pressureUnit = units.pressure;
   if (simulationSettings.contains(QStringLiteral("specificGravity"))) {
     const auto gravity =
         EpanetJsConversionCommon::finiteDouble(simulationSettings.value(QStringLiteral("specificGravity")));
@@ -267,7 +277,7 @@ void EpanetJsSettings::mapSimulationSettings(const QJsonObject& simulationSettin
       appendEpanetJsError(result, QStringLiteral("invalid-specific-gravity"),
                           QStringLiteral("epanet-js specific gravity must be finite and greater than zero."),
                           table);
-      return;
+      return false;
     }
     hydraulic.specific_gravity = *gravity;
   }
@@ -293,7 +303,14 @@ void EpanetJsSettings::mapSimulationSettings(const QJsonObject& simulationSettin
           table);
     }
   }
+  return true;
+}
 
+void mapSolverSettings(const QJsonObject& simulationSettings, const SettingsUnits& units,
+                       HydraulicSolverOptions& hydraulic, EpanetJsProjectConversionResult& result,
+                       const QString& table) {
+  const QString& flowUnit = units.flow;
+  const QString& headUnit = units.head;
   setFiniteIfPresent(simulationSettings, QStringLiteral("pressureExponent"), hydraulic.pressure_exponent);
   setFiniteIfPresent(simulationSettings, QStringLiteral("accuracy"), hydraulic.accuracy);
   setBoolIfPresent(simulationSettings, QStringLiteral("backflowAllowed"), hydraulic.emitter_backflow_allowed);
@@ -335,6 +352,10 @@ void EpanetJsSettings::mapSimulationSettings(const QJsonObject& simulationSettin
           table);
     }
   }
+}
+
+void mapReactionOrders(const QJsonObject& simulationSettings, WaterQualityReactionOptions& reaction,
+                       EpanetJsProjectConversionResult& result, const QString& table) {
   setFiniteIfPresent(simulationSettings, QStringLiteral("reactionBulkOrder"),
                      reaction.global_pipe_bulk_reaction.order);
   const QJsonValue wallOrder = simulationSettings.value(QStringLiteral("reactionWallOrder"));
@@ -352,9 +373,12 @@ void EpanetJsSettings::mapSimulationSettings(const QJsonObject& simulationSettin
   }
   setFiniteIfPresent(simulationSettings, QStringLiteral("reactionTankOrder"),
                      reaction.global_tank_bulk_reaction.order);
+}
 
-  const QString chemicalUnit = units.value(QStringLiteral("chemicalConcentration")).toString();
-  const std::optional<double> scale = EpanetJsUnits::chemicalConcentrationScaleToMgPerL(chemicalUnit);
+// Bulk coefficients of an order other than one scale with the concentration unit.
+void mapBulkReactionCoefficients(const QJsonObject& simulationSettings, const QString& chemicalUnit,
+                                 const std::optional<double>& scale, WaterQualityReactionOptions& reaction,
+                                 EpanetJsProjectConversionResult& result, const QString& table) {
   if (const auto bulk = EpanetJsConversionCommon::finiteDouble(
           simulationSettings.value(QStringLiteral("reactionGlobalBulk")))) {
     bool unconverted = false;
@@ -389,7 +413,12 @@ void EpanetJsSettings::mapSimulationSettings(const QJsonObject& simulationSettin
           table);
     }
   }
+}
 
+// Wall coefficients scale with the length unit, and for zero-order walls with the concentration unit.
+void mapWallReactionCoefficients(const QJsonObject& simulationSettings, const QString& flowUnit,
+                                 const std::optional<double>& scale, WaterQualityReactionOptions& reaction,
+                                 EpanetJsProjectConversionResult& result, const QString& table) {
   std::optional<double> lengthFactor;
   if (EpanetJsUnits::flowUnitUsesFootLength(flowUnit)) {
     lengthFactor = 0.3048;
@@ -424,7 +453,11 @@ void EpanetJsSettings::mapSimulationSettings(const QJsonObject& simulationSettin
           QStringLiteral("Cannot convert reaction roughness correlation with the provided units."), table);
     }
   }
+}
 
+void mapEnergySettings(const QJsonObject& simulationSettings, EpanetJsProjectConversionResult& result,
+                       const QString& table) {
+  velto::model::NetworkHydraulic& network = result.network;
   velto::model::PumpEnergyOptions& energy = network.options_energy;
   setFiniteIfPresent(simulationSettings, QStringLiteral("energyGlobalEfficiency"),
                      energy.global_pump_efficiency_percent);
@@ -448,7 +481,9 @@ void EpanetJsSettings::mapSimulationSettings(const QJsonObject& simulationSettin
           table);
     }
   }
+}
 
+void mapReportSettings(const QJsonObject& simulationSettings, velto::model::NetworkHydraulic& network) {
   velto::model::HydraulicSimulationReportOptions& report = network.options_report;
   report.summary = false;
   setBoolIfPresent(simulationSettings, QStringLiteral("reportEnergy"), report.energy);
@@ -472,6 +507,36 @@ void EpanetJsSettings::mapSimulationSettings(const QJsonObject& simulationSettin
   } else if (statistic == QLatin1String("RANGE")) {
     network.report_statistic = velto::model::HydraulicReportStatistic::Range;
   }
+}
+
+}  // namespace
+
+void EpanetJsSettings::mapSimulationSettings(const QJsonObject& simulationSettings,
+                                             const QJsonObject& projectSettings,
+                                             EpanetJsProjectConversionResult& result) {
+  if (simulationSettings.isEmpty()) {
+    return;
+  }
+  const QString table = QStringLiteral("simulation_settings");
+  velto::model::NetworkHydraulic& network = result.network;
+  mapTimingSettings(simulationSettings.value(QStringLiteral("timing")).toObject(), network, result);
+  mapDemandModel(simulationSettings, network.options_hydraulic, result, table);
+  const QJsonObject unitsObject = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
+  const SettingsUnits units{unitsObject.value(QStringLiteral("pressure")).toString(),
+                            unitsObject.value(QStringLiteral("flow")).toString(),
+                            unitsObject.value(QStringLiteral("head")).toString(),
+                            unitsObject.value(QStringLiteral("chemicalConcentration")).toString()};
+  if (!mapFluidSettings(simulationSettings, units, network.options_hydraulic, result, table)) {
+    return;
+  }
+  mapSolverSettings(simulationSettings, units, network.options_hydraulic, result, table);
+  WaterQualityReactionOptions& reaction = network.options_reaction;
+  mapReactionOrders(simulationSettings, reaction, result, table);
+  const std::optional<double> scale = EpanetJsUnits::chemicalConcentrationScaleToMgPerL(units.chemical);
+  mapBulkReactionCoefficients(simulationSettings, units.chemical, scale, reaction, result, table);
+  mapWallReactionCoefficients(simulationSettings, units.flow, scale, reaction, result, table);
+  mapEnergySettings(simulationSettings, result, table);
+  mapReportSettings(simulationSettings, network);
 }
 
 // ---- pipe material library ----

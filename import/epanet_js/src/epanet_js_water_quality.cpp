@@ -181,6 +181,115 @@ struct EpanetJsNodeQualityContext {
   const QSet<QUuid>* patterns = nullptr;
 };
 
+// A node's initial quality in the analysis' terms: concentration or water age.
+template <typename Node, typename Report>
+void importNodeInitialQuality(const EpanetJsRow& row, const QString& tableName, const QString& idText,
+                              const EpanetJsNodeQualityContext& context, Node& node, const Report& report) {
+  if (!epanetJsCellMissing(row, QStringLiteral("initial_quality"))) {
+    const auto value =
+        EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("initial_quality")));
+    if (!value || *value < 0.0) {
+      report(QStringLiteral("invalid-initial-quality"),
+             QStringLiteral("epanet-js %1 id %2 has invalid initial_quality.").arg(tableName, idText));
+    } else if (context.analysis == WaterQualityAnalysisType::Chemical) {
+      if (context.chemicalFactor) {
+        node.initial_chemical_concentration_mg_per_l = *value * *context.chemicalFactor;
+      } else {
+        report(QStringLiteral("unsupported-initial-quality-unit"),
+               QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit '%3'.")
+                   .arg(tableName, idText, context.chemicalUnit));
+      }
+    } else if (context.analysis == WaterQualityAnalysisType::WaterAge) {
+      if (const auto hours = EpanetJsUnits::waterAgeToHours(*value, context.waterAgeUnit)) {
+        node.initial_water_age_h = *hours;
+      } else {
+        report(QStringLiteral("unsupported-initial-water-age-unit"),
+               QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial water-age unit '%3'.")
+                   .arg(tableName, idText, context.waterAgeUnit));
+      }
+    } else if (*value != 0.0) {
+      if (context.analysis == WaterQualityAnalysisType::SourceTrace) {
+        report(
+            QStringLiteral("ignored-trace-initial-quality"),
+            QStringLiteral("epanet-js %1 id %2 has initial_quality, but EPANET ignores initial node quality "
+                           "during source-trace analysis.")
+                .arg(tableName, idText),
+            true);
+      } else {
+        report(
+            QStringLiteral("inactive-initial-quality-not-imported"),
+            QStringLiteral("epanet-js %1 id %2 has initial_quality while quality analysis is disabled; VELTO "
+                           "cannot infer whether the stored value is chemical concentration or water age.")
+                .arg(tableName, idText),
+            true);
+      }
+    }
+  }
+}
+
+// A node's water-quality source: its type, strength and pattern.
+template <typename Node, typename Report>
+void importNodeQualitySource(const EpanetJsRow& row, const QString& tableName, const QString& idText,
+                             const EpanetJsNodeQualityContext& context, Node& node,
+                             EpanetJsProjectConversionResult& result, const Report& report) {
+  const bool typeGiven = !epanetJsCellText(row, QStringLiteral("chemical_source_type")).trimmed().isEmpty();
+  const bool strengthGiven = !epanetJsCellMissing(row, QStringLiteral("chemical_source_strength"));
+  const bool patternGiven = !epanetJsCellMissing(row, QStringLiteral("chemical_source_pattern_id"));
+  if (!typeGiven) {
+    if (strengthGiven || patternGiven) {
+      report(QStringLiteral("missing-quality-source-type"),
+             QStringLiteral("epanet-js %1 id %2 has water-quality source data without chemical_source_type.")
+                 .arg(tableName, idText));
+    }
+    return;
+  }
+  const QString typeText = epanetJsCellText(row, QStringLiteral("chemical_source_type"));
+  const auto type = epanetJsQualitySourceType(typeText);
+  if (!type) {
+    report(QStringLiteral("unknown-quality-source-type"),
+           QStringLiteral("epanet-js %1 id %2 has unknown chemical source type '%3'.")
+               .arg(tableName, idText, typeText));
+    return;
+  }
+  if (*type == HydraulicNodeQualitySourceType::None) {
+    return;
+  }
+  const auto strength =
+      EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("chemical_source_strength")));
+  if (!strength || *strength < 0.0) {
+    report(QStringLiteral("invalid-quality-source-strength"),
+           QStringLiteral("epanet-js %1 id %2 has invalid chemical source strength.").arg(tableName, idText));
+    return;
+  }
+  if (!context.chemicalFactor) {
+    report(QStringLiteral("unsupported-quality-source-unit"),
+           QStringLiteral("VELTO cannot convert epanet-js %1 id %2 chemical source unit '%3'.")
+               .arg(tableName, idText, context.chemicalUnit));
+    return;
+  }
+  QUuid pattern;
+  if (patternGiven) {
+    const auto patternId =
+        EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("chemical_source_pattern_id")));
+    if (patternId && *patternId > 0) {
+      pattern = result.idMap.uuidFor(QStringLiteral("patterns"), *patternId);
+    }
+    if (!patternId || (*patternId > 0 && (pattern.isNull() || !context.patterns->contains(pattern)))) {
+      report(QStringLiteral("missing-quality-source-pattern-reference"),
+             QStringLiteral("epanet-js %1 id %2 references a missing water-quality source pattern.")
+                 .arg(tableName, idText));
+      return;
+    }
+  }
+  const double converted = *strength * *context.chemicalFactor;
+  node.quality_source.type = *type;
+  node.quality_source.chemical_mass_flow_mg_per_min =
+      *type == HydraulicNodeQualitySourceType::MassBooster ? converted : 0.0;
+  node.quality_source.chemical_concentration_mg_per_l =
+      *type == HydraulicNodeQualitySourceType::MassBooster ? 0.0 : converted;
+  node.quality_source.pattern_uuid = pattern;
+}
+
 template <typename Node>
 void importEpanetJsNodeQualityRows(const EpanetJsProjectSnapshot& snapshot, const QString& tableName,
                                    QList<Node>& nodes, const EpanetJsNodeQualityContext& context,
@@ -208,106 +317,8 @@ void importEpanetJsNodeQualityRows(const EpanetJsProjectSnapshot& snapshot, cons
       }
     };
     const QString idText = QString::number(*id);
-
-    if (!epanetJsCellMissing(row, QStringLiteral("initial_quality"))) {
-      const auto value =
-          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("initial_quality")));
-      if (!value || *value < 0.0) {
-        report(QStringLiteral("invalid-initial-quality"),
-               QStringLiteral("epanet-js %1 id %2 has invalid initial_quality.").arg(tableName, idText));
-      } else if (context.analysis == WaterQualityAnalysisType::Chemical) {
-        if (context.chemicalFactor) {
-          node.initial_chemical_concentration_mg_per_l = *value * *context.chemicalFactor;
-        } else {
-          report(QStringLiteral("unsupported-initial-quality-unit"),
-                 QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit '%3'.")
-                     .arg(tableName, idText, context.chemicalUnit));
-        }
-      } else if (context.analysis == WaterQualityAnalysisType::WaterAge) {
-        if (const auto hours = EpanetJsUnits::waterAgeToHours(*value, context.waterAgeUnit)) {
-          node.initial_water_age_h = *hours;
-        } else {
-          report(QStringLiteral("unsupported-initial-water-age-unit"),
-                 QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial water-age unit '%3'.")
-                     .arg(tableName, idText, context.waterAgeUnit));
-        }
-      } else if (*value != 0.0) {
-        if (context.analysis == WaterQualityAnalysisType::SourceTrace) {
-          report(QStringLiteral("ignored-trace-initial-quality"),
-                 QStringLiteral(
-                     "epanet-js %1 id %2 has initial_quality, but EPANET ignores initial node quality "
-                     "during source-trace analysis.")
-                     .arg(tableName, idText),
-                 true);
-        } else {
-          report(QStringLiteral("inactive-initial-quality-not-imported"),
-                 QStringLiteral(
-                     "epanet-js %1 id %2 has initial_quality while quality analysis is disabled; VELTO "
-                     "cannot infer whether the stored value is chemical concentration or water age.")
-                     .arg(tableName, idText),
-                 true);
-        }
-      }
-    }
-
-    const bool typeGiven = !epanetJsCellText(row, QStringLiteral("chemical_source_type")).trimmed().isEmpty();
-    const bool strengthGiven = !epanetJsCellMissing(row, QStringLiteral("chemical_source_strength"));
-    const bool patternGiven = !epanetJsCellMissing(row, QStringLiteral("chemical_source_pattern_id"));
-    if (!typeGiven) {
-      if (strengthGiven || patternGiven) {
-        report(
-            QStringLiteral("missing-quality-source-type"),
-            QStringLiteral("epanet-js %1 id %2 has water-quality source data without chemical_source_type.")
-                .arg(tableName, idText));
-      }
-      continue;
-    }
-    const QString typeText = epanetJsCellText(row, QStringLiteral("chemical_source_type"));
-    const auto type = epanetJsQualitySourceType(typeText);
-    if (!type) {
-      report(QStringLiteral("unknown-quality-source-type"),
-             QStringLiteral("epanet-js %1 id %2 has unknown chemical source type '%3'.")
-                 .arg(tableName, idText, typeText));
-      continue;
-    }
-    if (*type == HydraulicNodeQualitySourceType::None) {
-      continue;
-    }
-    const auto strength =
-        EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("chemical_source_strength")));
-    if (!strength || *strength < 0.0) {
-      report(
-          QStringLiteral("invalid-quality-source-strength"),
-          QStringLiteral("epanet-js %1 id %2 has invalid chemical source strength.").arg(tableName, idText));
-      continue;
-    }
-    if (!context.chemicalFactor) {
-      report(QStringLiteral("unsupported-quality-source-unit"),
-             QStringLiteral("VELTO cannot convert epanet-js %1 id %2 chemical source unit '%3'.")
-                 .arg(tableName, idText, context.chemicalUnit));
-      continue;
-    }
-    QUuid pattern;
-    if (patternGiven) {
-      const auto patternId =
-          EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("chemical_source_pattern_id")));
-      if (patternId && *patternId > 0) {
-        pattern = result.idMap.uuidFor(QStringLiteral("patterns"), *patternId);
-      }
-      if (!patternId || (*patternId > 0 && (pattern.isNull() || !context.patterns->contains(pattern)))) {
-        report(QStringLiteral("missing-quality-source-pattern-reference"),
-               QStringLiteral("epanet-js %1 id %2 references a missing water-quality source pattern.")
-                   .arg(tableName, idText));
-        continue;
-      }
-    }
-    const double converted = *strength * *context.chemicalFactor;
-    node.quality_source.type = *type;
-    node.quality_source.chemical_mass_flow_mg_per_min =
-        *type == HydraulicNodeQualitySourceType::MassBooster ? converted : 0.0;
-    node.quality_source.chemical_concentration_mg_per_l =
-        *type == HydraulicNodeQualitySourceType::MassBooster ? 0.0 : converted;
-    node.quality_source.pattern_uuid = pattern;
+    importNodeInitialQuality(row, tableName, idText, context, node, report);
+    importNodeQualitySource(row, tableName, idText, context, node, result, report);
   }
 }
 
@@ -342,6 +353,141 @@ std::optional<double> epanetJsWallReactionFactor(const QString& flowUnit, double
 
 QString epanetJsReactionOrderText(double order) {
   return QString::number(order, 'g', 6);
+}
+
+}  // namespace
+
+namespace {
+
+// The tanks' mixing models and fractions and their bulk reaction coefficients.
+void importTankQualityRows(const EpanetJsProjectSnapshot& snapshot, const EpanetJsNodeQualityContext& context,
+                           double tankBulkOrder, EpanetJsProjectConversionResult& result) {
+  const EpanetJsTableSnapshot* table = snapshot.table(QStringLiteral("tanks"));
+  if (table == nullptr) {
+    return;
+  }
+  const QString name = QStringLiteral("tanks");
+  const auto factor = epanetJsBulkReactionFactor(tankBulkOrder, context.chemicalFactor);
+  const QHash<QUuid, qint64> positions =
+      EpanetJsConversionCommon::uuidPositionIndex(result.network.nodes_tanks);
+  for (const EpanetJsRow& row : table->rows) {
+    const auto id = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("id")));
+    const auto position = id ? positions.constFind(result.idMap.uuidFor(name, *id)) : positions.constEnd();
+    if (position == positions.constEnd()) {
+      continue;
+    }
+    auto& tank = result.network.nodes_tanks[*position];
+    if (!epanetJsCellMissing(row, QStringLiteral("mixing_model"))) {
+      const QString text = epanetJsCellText(row, QStringLiteral("mixing_model"));
+      if (const auto model = epanetJsTankMixingModel(text)) {
+        tank.mixing_model = *model;
+      } else {
+        appendEpanetJsError(result, QStringLiteral("unknown-tank-mixing-model"),
+                            QStringLiteral("epanet-js tank id %1 has unknown mixing model '%2'.")
+                                .arg(QString::number(*id), text),
+                            name, *id);
+      }
+    }
+    if (!epanetJsCellMissing(row, QStringLiteral("mixing_fraction"))) {
+      const auto fraction =
+          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("mixing_fraction")));
+      if (fraction && *fraction >= 0.0 && *fraction <= 1.0) {
+        tank.mixing_fraction = *fraction;
+      } else {
+        appendEpanetJsError(
+            result, QStringLiteral("invalid-tank-mixing-fraction"),
+            QStringLiteral("epanet-js tank id %1 has mixing_fraction outside [0, 1].").arg(*id), name, *id);
+      }
+    } else if (tank.mixing_model == velto::model::HydraulicNodeTankMixingModel::TwoCompartment) {
+      appendEpanetJsError(
+          result, QStringLiteral("missing-tank-mixing-fraction"),
+          QStringLiteral("epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.")
+              .arg(*id),
+          name, *id);
+    }
+    if (!epanetJsCellMissing(row, QStringLiteral("bulk_reaction_coeff"))) {
+      const auto value =
+          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
+      if (!value) {
+        appendEpanetJsError(result, QStringLiteral("invalid-tank-bulk-reaction"),
+                            QStringLiteral("epanet-js tank id %1 has invalid bulk_reaction_coeff.").arg(*id),
+                            name, *id);
+      } else if (factor) {
+        tank.override_bulk_reaction = true;
+        tank.bulk_reaction.coefficient = *value * *factor;
+      } else {
+        appendEpanetJsError(
+            result, QStringLiteral("unsupported-tank-bulk-reaction-unit"),
+            QStringLiteral("VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for "
+                           "chemical unit '%2' and reaction order %3.")
+                .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(tankBulkOrder)),
+            name, *id);
+      }
+    }
+  }
+}
+
+// The pipes' bulk and wall reaction coefficients, in the units of the reaction orders.
+void importPipeReactionRows(const EpanetJsProjectSnapshot& snapshot,
+                            const EpanetJsNodeQualityContext& context, const QString& flowUnit,
+                            double pipeBulkOrder, double pipeWallOrder,
+                            EpanetJsProjectConversionResult& result) {
+  const EpanetJsTableSnapshot* table = snapshot.table(QStringLiteral("pipes"));
+  if (table == nullptr) {
+    return;
+  }
+  const QString name = QStringLiteral("pipes");
+  const auto bulkFactor = epanetJsBulkReactionFactor(pipeBulkOrder, context.chemicalFactor);
+  const auto wallFactor = epanetJsWallReactionFactor(flowUnit, pipeWallOrder, context.chemicalFactor);
+  const QHash<QUuid, qint64> positions =
+      EpanetJsConversionCommon::uuidPositionIndex(result.network.links_pipes);
+  for (const EpanetJsRow& row : table->rows) {
+    const auto id = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("id")));
+    const auto position = id ? positions.constFind(result.idMap.uuidFor(name, *id)) : positions.constEnd();
+    if (position == positions.constEnd()) {
+      continue;
+    }
+    auto& pipe = result.network.links_pipes[*position];
+    if (!epanetJsCellMissing(row, QStringLiteral("bulk_reaction_coeff"))) {
+      const auto value =
+          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
+      if (!value) {
+        appendEpanetJsError(result, QStringLiteral("invalid-pipe-bulk-reaction"),
+                            QStringLiteral("epanet-js pipe id %1 has invalid bulk_reaction_coeff.").arg(*id),
+                            name, *id);
+      } else if (bulkFactor) {
+        pipe.override_bulk_reaction = true;
+        pipe.bulk_reaction.coefficient = *value * *bulkFactor;
+      } else {
+        appendEpanetJsError(
+            result, QStringLiteral("unsupported-pipe-bulk-reaction-unit"),
+            QStringLiteral("VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for "
+                           "chemical unit '%2' and reaction order %3.")
+                .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(pipeBulkOrder)),
+            name, *id);
+      }
+    }
+    if (!epanetJsCellMissing(row, QStringLiteral("wall_reaction_coeff"))) {
+      const auto value =
+          EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("wall_reaction_coeff")));
+      if (!value) {
+        appendEpanetJsError(result, QStringLiteral("invalid-pipe-wall-reaction"),
+                            QStringLiteral("epanet-js pipe id %1 has invalid wall_reaction_coeff.").arg(*id),
+                            name, *id);
+      } else if (wallFactor) {
+        pipe.override_wall_reaction = true;
+        pipe.wall_reaction.coefficient = *value * *wallFactor;
+      } else {
+        appendEpanetJsError(
+            result, QStringLiteral("unsupported-pipe-wall-reaction-unit"),
+            QStringLiteral("VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for "
+                           "flow unit '%2', chemical unit '%3', and reaction order %4.")
+                .arg(QString::number(*id), flowUnit, context.chemicalUnit,
+                     epanetJsReactionOrderText(pipeWallOrder)),
+            name, *id);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -381,122 +527,8 @@ void EpanetJsWaterQuality::importWaterQualityEntityData(const EpanetJsProjectSna
     tank.bulk_reaction.order = tankBulkOrder;
   }
 
-  if (const EpanetJsTableSnapshot* table = snapshot.table(QStringLiteral("tanks"))) {
-    const QString name = QStringLiteral("tanks");
-    const auto factor = epanetJsBulkReactionFactor(tankBulkOrder, context.chemicalFactor);
-    const QHash<QUuid, qint64> positions =
-        EpanetJsConversionCommon::uuidPositionIndex(result.network.nodes_tanks);
-    for (const EpanetJsRow& row : table->rows) {
-      const auto id = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("id")));
-      const auto position = id ? positions.constFind(result.idMap.uuidFor(name, *id)) : positions.constEnd();
-      if (position == positions.constEnd()) {
-        continue;
-      }
-      auto& tank = result.network.nodes_tanks[*position];
-      if (!epanetJsCellMissing(row, QStringLiteral("mixing_model"))) {
-        const QString text = epanetJsCellText(row, QStringLiteral("mixing_model"));
-        if (const auto model = epanetJsTankMixingModel(text)) {
-          tank.mixing_model = *model;
-        } else {
-          appendEpanetJsError(result, QStringLiteral("unknown-tank-mixing-model"),
-                              QStringLiteral("epanet-js tank id %1 has unknown mixing model '%2'.")
-                                  .arg(QString::number(*id), text),
-                              name, *id);
-        }
-      }
-      if (!epanetJsCellMissing(row, QStringLiteral("mixing_fraction"))) {
-        const auto fraction =
-            EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("mixing_fraction")));
-        if (fraction && *fraction >= 0.0 && *fraction <= 1.0) {
-          tank.mixing_fraction = *fraction;
-        } else {
-          appendEpanetJsError(
-              result, QStringLiteral("invalid-tank-mixing-fraction"),
-              QStringLiteral("epanet-js tank id %1 has mixing_fraction outside [0, 1].").arg(*id), name, *id);
-        }
-      } else if (tank.mixing_model == velto::model::HydraulicNodeTankMixingModel::TwoCompartment) {
-        appendEpanetJsError(
-            result, QStringLiteral("missing-tank-mixing-fraction"),
-            QStringLiteral("epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.")
-                .arg(*id),
-            name, *id);
-      }
-      if (!epanetJsCellMissing(row, QStringLiteral("bulk_reaction_coeff"))) {
-        const auto value =
-            EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
-        if (!value) {
-          appendEpanetJsError(
-              result, QStringLiteral("invalid-tank-bulk-reaction"),
-              QStringLiteral("epanet-js tank id %1 has invalid bulk_reaction_coeff.").arg(*id), name, *id);
-        } else if (factor) {
-          tank.override_bulk_reaction = true;
-          tank.bulk_reaction.coefficient = *value * *factor;
-        } else {
-          appendEpanetJsError(
-              result, QStringLiteral("unsupported-tank-bulk-reaction-unit"),
-              QStringLiteral("VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for "
-                             "chemical unit '%2' and reaction order %3.")
-                  .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(tankBulkOrder)),
-              name, *id);
-        }
-      }
-    }
-  }
-
-  if (const EpanetJsTableSnapshot* table = snapshot.table(QStringLiteral("pipes"))) {
-    const QString name = QStringLiteral("pipes");
-    const auto bulkFactor = epanetJsBulkReactionFactor(pipeBulkOrder, context.chemicalFactor);
-    const auto wallFactor = epanetJsWallReactionFactor(flowUnit, pipeWallOrder, context.chemicalFactor);
-    const QHash<QUuid, qint64> positions =
-        EpanetJsConversionCommon::uuidPositionIndex(result.network.links_pipes);
-    for (const EpanetJsRow& row : table->rows) {
-      const auto id = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("id")));
-      const auto position = id ? positions.constFind(result.idMap.uuidFor(name, *id)) : positions.constEnd();
-      if (position == positions.constEnd()) {
-        continue;
-      }
-      auto& pipe = result.network.links_pipes[*position];
-      if (!epanetJsCellMissing(row, QStringLiteral("bulk_reaction_coeff"))) {
-        const auto value =
-            EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
-        if (!value) {
-          appendEpanetJsError(
-              result, QStringLiteral("invalid-pipe-bulk-reaction"),
-              QStringLiteral("epanet-js pipe id %1 has invalid bulk_reaction_coeff.").arg(*id), name, *id);
-        } else if (bulkFactor) {
-          pipe.override_bulk_reaction = true;
-          pipe.bulk_reaction.coefficient = *value * *bulkFactor;
-        } else {
-          appendEpanetJsError(
-              result, QStringLiteral("unsupported-pipe-bulk-reaction-unit"),
-              QStringLiteral("VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for "
-                             "chemical unit '%2' and reaction order %3.")
-                  .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(pipeBulkOrder)),
-              name, *id);
-        }
-      }
-      if (!epanetJsCellMissing(row, QStringLiteral("wall_reaction_coeff"))) {
-        const auto value =
-            EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("wall_reaction_coeff")));
-        if (!value) {
-          appendEpanetJsError(
-              result, QStringLiteral("invalid-pipe-wall-reaction"),
-              QStringLiteral("epanet-js pipe id %1 has invalid wall_reaction_coeff.").arg(*id), name, *id);
-        } else if (wallFactor) {
-          pipe.override_wall_reaction = true;
-          pipe.wall_reaction.coefficient = *value * *wallFactor;
-        } else {
-          appendEpanetJsError(
-              result, QStringLiteral("unsupported-pipe-wall-reaction-unit"),
-              QStringLiteral("VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for "
-                             "flow unit '%2', chemical unit '%3', and reaction order %4.")
-                  .arg(QString::number(*id), flowUnit, context.chemicalUnit,
-                       epanetJsReactionOrderText(pipeWallOrder)),
-              name, *id);
-        }
-      }
-    }
-  }
+  importTankQualityRows(snapshot, context, tankBulkOrder, result);
+  importPipeReactionRows(snapshot, context, flowUnit, pipeBulkOrder, pipeWallOrder, result);
 }
 
 }  // namespace velto::epanet_js

@@ -82,6 +82,16 @@ signals:
   void branchHistoryPageRequested(const QString& after_revision);
 
 private:
+  // The steps of `rebuild`, in its order.
+  void showContextLine();
+  QList<HistoryDockEntry> shownCommits(bool paged) const;
+  void addHistoryHeaderRows(bool scoped, bool paged);
+  QHash<QString, int> addCommitRows(const QList<HistoryDockEntry>& commits, bool scoped);
+  int addDraftActionRows();
+  void addPositionMarker(const QList<HistoryDockEntry>& commits, bool paged, int draftStartRow,
+                         const QHash<QString, int>& firstRowOfCommit);
+  void updateUndoRedo();
+  void showNotice(const QList<HistoryDockEntry>& commits, bool scoped, bool paged);
   void retranslate();
   bool pagedHistoryShown() const;
   void emitJumpUnlessCurrent(const QJsonObject& selection);

@@ -117,6 +117,11 @@ private:
   void addFlowUnitCombo();
   void addQualityHeadlossControls();
   void addSimulationControls();
+  void buildSimulationRunButton();
+  QWidget* buildSimulationStatisticsColumn();
+  QWidget* buildResultNavigator();
+  QWidget* buildPlaybackControls();
+  void connectSimulationControls();
   void addViewControls();
   void refreshViewText();
   void refreshSimulationRunTooltip();

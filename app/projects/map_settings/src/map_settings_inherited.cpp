@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <utility>
 
 namespace velto::app {
@@ -257,24 +258,29 @@ void MapSettingsWidget::inheritedProviderChanged(QTableWidgetItem* item) {
   }
 }
 
-void MapSettingsWidget::editProviderUpstreamRoute(const QString& providerId) {
-  if (inheritedProviderClient == nullptr || !canEditInheritedProviders() ||
-      inheritedProviderClient->isUpdating()) {
-    return;
-  }
-  map::MapProviderRouteEntry route;
-  bool found = false;
-  for (const map::MapProviderRouteEntry& candidate : inheritedProviderClient->routes()) {
+namespace {
+
+// The controls of the upstream priority dialog of one provider.
+struct UpstreamRouteControls {
+  QListWidget* list = nullptr;
+  QPushButton* up = nullptr;
+  QPushButton* down = nullptr;
+  QPushButton* reset = nullptr;
+  QLabel* status = nullptr;
+};
+
+std::optional<map::MapProviderRouteEntry> providerRoute(const map_server::MapInheritedProviderClient& client,
+                                                        const QString& providerId) {
+  for (const map::MapProviderRouteEntry& candidate : client.routes()) {
     if (candidate.id == providerId) {
-      route = candidate;
-      found = true;
-      break;
+      return candidate;
     }
   }
-  if (!found || route.upstreams.isEmpty()) {
-    return;
-  }
-  QDialog dialog(this);
+  return std::nullopt;
+}
+
+UpstreamRouteControls buildUpstreamRouteDialog(QDialog& dialog, const map::MapProviderRouteEntry& route) {
+  UpstreamRouteControls controls;
   dialog.setObjectName(QStringLiteral("mapUpstreamRouteDialog"));
   dialog.setModal(true);
   dialog.setWindowTitle(
@@ -290,25 +296,30 @@ void MapSettingsWidget::editProviderUpstreamRoute(const QString& providerId) {
                  &dialog);
   explanation->setWordWrap(true);
   layout->addWidget(explanation);
-  auto* list = new QListWidget(&dialog);
-  layout->addWidget(list);
+  controls.list = new QListWidget(&dialog);
+  layout->addWidget(controls.list);
   auto* buttons = new QHBoxLayout;
-  auto* up = new QPushButton(inheritedText(QT_TRANSLATE_NOOP("MapSettingsWidget", "Move up")), &dialog);
-  auto* down = new QPushButton(inheritedText(QT_TRANSLATE_NOOP("MapSettingsWidget", "Move down")), &dialog);
-  auto* reset = new QPushButton(
+  controls.up = new QPushButton(inheritedText(QT_TRANSLATE_NOOP("MapSettingsWidget", "Move up")), &dialog);
+  controls.down =
+      new QPushButton(inheritedText(QT_TRANSLATE_NOOP("MapSettingsWidget", "Move down")), &dialog);
+  controls.reset = new QPushButton(
       inheritedText(QT_TRANSLATE_NOOP("MapSettingsWidget", "Reset to global order")), &dialog);
-  buttons->addWidget(up);
-  buttons->addWidget(down);
-  buttons->addWidget(reset);
+  buttons->addWidget(controls.up);
+  buttons->addWidget(controls.down);
+  buttons->addWidget(controls.reset);
   layout->addLayout(buttons);
-  auto* status = new QLabel(&dialog);
-  status->setObjectName(QStringLiteral("mapUpstreamRouteStatus"));
-  status->setWordWrap(true);
-  layout->addWidget(status);
+  controls.status = new QLabel(&dialog);
+  controls.status->setObjectName(QStringLiteral("mapUpstreamRouteStatus"));
+  controls.status->setWordWrap(true);
+  layout->addWidget(controls.status);
   auto* box = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
   layout->addWidget(box);
-  connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  return controls;
+}
 
+// The selected upstreams in their order, then the others unchecked.
+void fillUpstreamList(QListWidget* list, const map::MapProviderRouteEntry& route) {
   const auto addEntry = [list](const QString& name, bool checked) {
     auto* item = new QListWidgetItem(name, list);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -323,8 +334,17 @@ void MapSettingsWidget::editProviderUpstreamRoute(const QString& providerId) {
     }
   }
   list->setCurrentRow(0);
+}
 
-  map_server::MapInheritedProviderClient* client = inheritedProviderClient;
+// Every change of the list is sent at once; the controls wait for the client's answer.
+void connectUpstreamRouteEditing(QDialog& dialog, const UpstreamRouteControls& controls,
+                                 map_server::MapInheritedProviderClient* client, const QString& providerId,
+                                 const map::MapProviderRouteEntry& route) {
+  QListWidget* list = controls.list;
+  QPushButton* up = controls.up;
+  QPushButton* down = controls.down;
+  QPushButton* reset = controls.reset;
+  QLabel* status = controls.status;
   const auto setControlsEnabled = [list, up, down, reset](bool enabled) {
     for (QWidget* widget : std::initializer_list<QWidget*>{list, up, down, reset}) {
       widget->setEnabled(enabled);
@@ -373,9 +393,9 @@ void MapSettingsWidget::editProviderUpstreamRoute(const QString& providerId) {
     }
     save();
   };
-  connect(up, &QPushButton::clicked, &dialog, [move] { move(-1); });
-  connect(down, &QPushButton::clicked, &dialog, [move] { move(1); });
-  connect(list, &QListWidget::itemChanged, &dialog, [list, status, save](QListWidgetItem* changed) {
+  QObject::connect(up, &QPushButton::clicked, &dialog, [move] { move(-1); });
+  QObject::connect(down, &QPushButton::clicked, &dialog, [move] { move(1); });
+  QObject::connect(list, &QListWidget::itemChanged, &dialog, [list, status, save](QListWidgetItem* changed) {
     for (int i = 0; i < list->count(); ++i) {
       if (list->item(i)->checkState() == Qt::Checked) {
         save();
@@ -386,7 +406,7 @@ void MapSettingsWidget::editProviderUpstreamRoute(const QString& providerId) {
     changed->setCheckState(Qt::Checked);
     status->setText(QCoreApplication::translate("QObject", "At least one upstream must remain selected."));
   });
-  connect(reset, &QPushButton::clicked, &dialog, [client, list, route, send] {
+  QObject::connect(reset, &QPushButton::clicked, &dialog, [client, list, route, send] {
     if (client->isUpdating()) {
       return;
     }
@@ -402,12 +422,30 @@ void MapSettingsWidget::editProviderUpstreamRoute(const QString& providerId) {
     }
     send({}, QT_TRANSLATE_NOOP("MapSettingsWidget", "Resetting MAP routing\u2026"));
   });
-  connect(client, &map_server::MapInheritedProviderClient::updateFinished, &dialog,
-          [status, setControlsEnabled](bool ok, const QString& message) {
-            setControlsEnabled(true);
-            status->setText(ok ? QCoreApplication::translate("QObject", "Routing saved on this MAP server.")
-                               : message);
-          });
+  QObject::connect(
+      client, &map_server::MapInheritedProviderClient::updateFinished, &dialog,
+      [status, setControlsEnabled](bool ok, const QString& message) {
+        setControlsEnabled(true);
+        status->setText(ok ? QCoreApplication::translate("QObject", "Routing saved on this MAP server.")
+                           : message);
+      });
+}
+
+}  // namespace
+
+void MapSettingsWidget::editProviderUpstreamRoute(const QString& providerId) {
+  if (inheritedProviderClient == nullptr || !canEditInheritedProviders() ||
+      inheritedProviderClient->isUpdating()) {
+    return;
+  }
+  const std::optional<map::MapProviderRouteEntry> route = providerRoute(*inheritedProviderClient, providerId);
+  if (!route || route->upstreams.isEmpty()) {
+    return;
+  }
+  QDialog dialog(this);
+  const UpstreamRouteControls controls = buildUpstreamRouteDialog(dialog, *route);
+  fillUpstreamList(controls.list, *route);
+  connectUpstreamRouteEditing(dialog, controls, inheritedProviderClient, providerId, *route);
   dialog.exec();
 }
 

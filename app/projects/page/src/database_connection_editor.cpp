@@ -82,6 +82,27 @@ DatabaseInspectorConnection::DatabaseInspectorConnection(const QString& localPat
   personalCheck->setObjectName(QStringLiteral("projectsPersonalServerCheckbox"));
   options->addWidget(personalCheck);
 
+  options->addWidget(buildKindRow());
+  options->addWidget(buildRemoteOptions());
+  options->addWidget(buildLocalOptions(localPathPlaceholder));
+
+  outer->addWidget(optionsWidget);
+  outer->addStretch(1);
+  deleteButton = connectionButton(QT_TRANSLATE_NOOP("LiveUiText", "Delete connection"),
+                                  "projectsDeleteConnectionButton", this);
+  deleteButton->hide();
+  outer->addWidget(deleteButton, 0, Qt::AlignLeft);
+
+  reloadWireGuardProfiles(QString());
+  velto::app::LiveUiText::bind(this, [this] { retranslate(); });
+  velto::app::LiveUiText::bind(wireGuardCombo, [this] {
+    wireGuardCombo->setToolTip(projectsText("WireGuard profiles are managed in Settings → WireGuard VPN"));
+    reloadWireGuardProfiles(wireguardProfileId());
+  });
+}
+
+// The connection type: a remote server or a local data directory.
+QWidget* DatabaseInspectorConnection::buildKindRow() {
   auto* kindHost = new QWidget(optionsWidget);
   QFormLayout* kindForm = connectionForm(kindHost);
   kindCombo = new QComboBox(kindHost);
@@ -91,8 +112,11 @@ DatabaseInspectorConnection::DatabaseInspectorConnection(const QString& localPat
   kindForm->addRow(
       velto::app::LiveUiText::caption<QLabel>(QT_TRANSLATE_NOOP("LiveUiText", "Connection type"), kindHost),
       kindCombo);
-  options->addWidget(kindHost);
+  return kindHost;
+}
 
+// A remote server's endpoint, authentication and WireGuard profile.
+QWidget* DatabaseInspectorConnection::buildRemoteOptions() {
   remoteWidget = new QWidget(optionsWidget);
   QFormLayout* remoteForm = connectionForm(remoteWidget);
   endpointEdit = new QLineEdit(remoteWidget);
@@ -112,6 +136,12 @@ DatabaseInspectorConnection::DatabaseInspectorConnection(const QString& localPat
                                        "Automatically monitored and loaded. REST authentication is "
                                        "not yet supported; credentials and tokens are not stored."),
                      remoteWidget));
+  remoteForm->addRow(buildWireGuardGroup());
+  wireGuardGroup->setCollapsed(true);
+  return remoteWidget;
+}
+
+QWidget* DatabaseInspectorConnection::buildWireGuardGroup() {
   wireGuardGroup = new GroupBoxCollapsible(QStringLiteral("WireGuard"), remoteWidget);
   wireGuardGroup->setObjectName(QStringLiteral("projectWireGuardGroup"));
   auto* wireGuardLayout = new QVBoxLayout(wireGuardGroup);
@@ -132,10 +162,11 @@ DatabaseInspectorConnection::DatabaseInspectorConnection(const QString& localPat
           "All traffic to this server uses WireGuard: catalogue, metadata writes, private checkouts "
           "and, for a personal server, drafts and saves. It never falls back to a direct connection."),
       wireGuardGroup));
-  remoteForm->addRow(wireGuardGroup);
-  wireGuardGroup->setCollapsed(true);
-  options->addWidget(remoteWidget);
+  return wireGuardGroup;
+}
 
+// A local database's data directory.
+QWidget* DatabaseInspectorConnection::buildLocalOptions(const QString& localPathPlaceholder) {
   localWidget = new QWidget(optionsWidget);
   QFormLayout* localForm = connectionForm(localWidget);
   auto* pathRow = new QHBoxLayout;
@@ -158,21 +189,7 @@ DatabaseInspectorConnection::DatabaseInspectorConnection(const QString& localPat
           "without a server process. Choose a dedicated data directory, not a directory used by "
           "a running HTTP server."),
       localWidget));
-  options->addWidget(localWidget);
-
-  outer->addWidget(optionsWidget);
-  outer->addStretch(1);
-  deleteButton = connectionButton(QT_TRANSLATE_NOOP("LiveUiText", "Delete connection"),
-                                  "projectsDeleteConnectionButton", this);
-  deleteButton->hide();
-  outer->addWidget(deleteButton, 0, Qt::AlignLeft);
-
-  reloadWireGuardProfiles(QString());
-  velto::app::LiveUiText::bind(this, [this] { retranslate(); });
-  velto::app::LiveUiText::bind(wireGuardCombo, [this] {
-    wireGuardCombo->setToolTip(projectsText("WireGuard profiles are managed in Settings → WireGuard VPN"));
-    reloadWireGuardProfiles(wireguardProfileId());
-  });
+  return localWidget;
 }
 
 DatabaseInspectorConnection::~DatabaseInspectorConnection() = default;

@@ -118,6 +118,27 @@ void ProjectsWidget::buildFrame() {
   splitter->setObjectName(QStringLiteral("projectsSplitter"));
   dockHost->setCentralWidget(splitter);
 
+  buildSidebar(splitter);
+  buildGraphPanel(splitter);
+  splitter->setSizes({295, 720});
+  splitter->setStretchFactor(0, 0);
+  splitter->setStretchFactor(1, 1);
+
+  buildInspectorDock(dockHost);
+  connectConnectionEditor();
+
+  connect(refreshButton, &QPushButton::clicked, this, &ProjectsWidget::connectSource);
+  connect(personalCheckbox, &QCheckBox::toggled, this, &ProjectsWidget::setPersonalServer);
+  connect(deleteConnectionButton, &QPushButton::clicked, this, &ProjectsWidget::deleteConnection);
+  connectExplorer();
+  connect(this, &ProjectsWidget::languageChanged, this, &ProjectsWidget::retranslate);
+  connectGraph();
+  buildCreationForms();
+}
+
+// The sidebar: the examples button, the explorer of databases and projects and the editable
+// HEADs, which share its height.
+void ProjectsWidget::buildSidebar(QSplitter* splitter) {
   auto* sidebarScroll = new QScrollArea(splitter);
   sidebarScroll->setObjectName(QStringLiteral("projectsSidebarScrollArea"));
   sidebarScroll->setWidgetResizable(true);
@@ -129,49 +150,8 @@ void ProjectsWidget::buildFrame() {
   sidebarLayout->setSpacing(10);
   if ((browseExamplesButton = buildExamplesButton(sidebar)))
     sidebarLayout->addWidget(browseExamplesButton);
-  auto* explorerGroup = new GroupBoxCollapsible(sidebar);
-  explorerGroup->setObjectName(QStringLiteral("explorerCollapsibleGroup"));
-  auto* explorerLayout = new QVBoxLayout(explorerGroup);
-  addConnectionButton = new QPushButton(explorerGroup);
-  addConnectionButton->setObjectName(QStringLiteral("projectsExplorerAddServerConnectionButton"));
-  addConnectionButton->setMinimumHeight(28);
-  addConnectionButton->setMinimumWidth(0);
-  addConnectionButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  explorerLayout->addWidget(addConnectionButton);
-  projectsTree = new QTreeWidget(explorerGroup);
-  projectsTree->setObjectName(QStringLiteral("projectsTree"));
-  projectsTree->setColumnCount(2);
-  projectsTree->setHeaderHidden(true);
-  projectsTree->header()->setStretchLastSection(false);
-  projectsTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-  projectsTree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
-  projectsTree->header()->resizeSection(1, 24);
-  projectsTree->setIndentation(18);
-  projectsTree->setMinimumHeight(190);
-  projectsTree->setMinimumWidth(0);
-  projectsTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  noSourcesSidebar = new QLabel(explorerGroup);
-  noSourcesSidebar->setObjectName(QStringLiteral("projectsNoSourcesSidebar"));
-  noSourcesSidebar->setAlignment(Qt::AlignCenter);
-  explorerLayout->addWidget(projectsTree, 1);
-  explorerLayout->addWidget(noSourcesSidebar);
-  auto* headsGroup = new GroupBoxCollapsible(sidebar);
-  headsGroup->setObjectName(QStringLiteral("editableHeadsCollapsibleGroup"));
-  auto* headsLayout = new QVBoxLayout(headsGroup);
-  editableHeadsTree = new QTreeWidget(headsGroup);
-  editableHeadsTree->setObjectName(QStringLiteral("editableHeadsTree"));
-  editableHeadsTree->setHeaderHidden(true);
-  editableHeadsTree->setRootIsDecorated(false);
-  editableHeadsTree->setUniformRowHeights(false);
-  editableHeadsTree->setMinimumHeight(100);
-  editableHeadsTree->setMinimumWidth(0);
-  editableHeadsTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  noEditableHeadsLabel = new QLabel(headsGroup);
-  noEditableHeadsLabel->setObjectName(QStringLiteral("projectsNoEditableHeads"));
-  noEditableHeadsLabel->setWordWrap(true);
-  noEditableHeadsLabel->setAlignment(Qt::AlignCenter);
-  headsLayout->addWidget(editableHeadsTree, 1);
-  headsLayout->insertWidget(0, noEditableHeadsLabel);
+  GroupBoxCollapsible* explorerGroup = buildExplorerGroup(sidebar);
+  GroupBoxCollapsible* headsGroup = buildHeadsGroup(sidebar);
   sidebarLayout->addWidget(explorerGroup, 2);
   sidebarLayout->addWidget(headsGroup, 1);
   auto* spacer = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
@@ -200,7 +180,61 @@ void ProjectsWidget::buildFrame() {
   connect(explorerGroup, &GroupBoxCollapsible::signalCollapsed, this, [this] { updateEmptyState(); });
   sidebarLayoutUpdate();
   sidebarScroll->setWidget(sidebar);
+}
 
+GroupBoxCollapsible* ProjectsWidget::buildExplorerGroup(QWidget* sidebar) {
+  auto* explorerGroup = new GroupBoxCollapsible(sidebar);
+  explorerGroup->setObjectName(QStringLiteral("explorerCollapsibleGroup"));
+  auto* explorerLayout = new QVBoxLayout(explorerGroup);
+  addConnectionButton = new QPushButton(explorerGroup);
+  addConnectionButton->setObjectName(QStringLiteral("projectsExplorerAddServerConnectionButton"));
+  addConnectionButton->setMinimumHeight(28);
+  addConnectionButton->setMinimumWidth(0);
+  addConnectionButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  explorerLayout->addWidget(addConnectionButton);
+  projectsTree = new QTreeWidget(explorerGroup);
+  projectsTree->setObjectName(QStringLiteral("projectsTree"));
+  projectsTree->setColumnCount(2);
+  projectsTree->setHeaderHidden(true);
+  projectsTree->header()->setStretchLastSection(false);
+  projectsTree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  projectsTree->header()->setSectionResizeMode(1, QHeaderView::Fixed);
+  projectsTree->header()->resizeSection(1, 24);
+  projectsTree->setIndentation(18);
+  projectsTree->setMinimumHeight(190);
+  projectsTree->setMinimumWidth(0);
+  projectsTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  noSourcesSidebar = new QLabel(explorerGroup);
+  noSourcesSidebar->setObjectName(QStringLiteral("projectsNoSourcesSidebar"));
+  noSourcesSidebar->setAlignment(Qt::AlignCenter);
+  explorerLayout->addWidget(projectsTree, 1);
+  explorerLayout->addWidget(noSourcesSidebar);
+  return explorerGroup;
+}
+
+GroupBoxCollapsible* ProjectsWidget::buildHeadsGroup(QWidget* sidebar) {
+  auto* headsGroup = new GroupBoxCollapsible(sidebar);
+  headsGroup->setObjectName(QStringLiteral("editableHeadsCollapsibleGroup"));
+  auto* headsLayout = new QVBoxLayout(headsGroup);
+  editableHeadsTree = new QTreeWidget(headsGroup);
+  editableHeadsTree->setObjectName(QStringLiteral("editableHeadsTree"));
+  editableHeadsTree->setHeaderHidden(true);
+  editableHeadsTree->setRootIsDecorated(false);
+  editableHeadsTree->setUniformRowHeights(false);
+  editableHeadsTree->setMinimumHeight(100);
+  editableHeadsTree->setMinimumWidth(0);
+  editableHeadsTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  noEditableHeadsLabel = new QLabel(headsGroup);
+  noEditableHeadsLabel->setObjectName(QStringLiteral("projectsNoEditableHeads"));
+  noEditableHeadsLabel->setWordWrap(true);
+  noEditableHeadsLabel->setAlignment(Qt::AlignCenter);
+  headsLayout->addWidget(editableHeadsTree, 1);
+  headsLayout->insertWidget(0, noEditableHeadsLabel);
+  return headsGroup;
+}
+
+// The revision graph with its toolbar, and the pages shown instead of it.
+void ProjectsWidget::buildGraphPanel(QSplitter* splitter) {
   auto* graphPanel = new QWidget(splitter);
   auto* graphLayout = new QVBoxLayout(graphPanel);
   graphLayout->setContentsMargins(0, 8, 0, 8);
@@ -213,6 +247,12 @@ void ProjectsWidget::buildFrame() {
   graph = new ProjectRevisionGraph(graphStack);
   graphStack->addWidget(graph);
   buildGraphToolbar();
+  graphStack->addWidget(buildNoSourcesPage());
+  graphStack->addWidget(buildNoProjectsPage());
+  graphLayout->addWidget(graphStack, 1);
+}
+
+QWidget* ProjectsWidget::buildNoSourcesPage() {
   auto* noSourcesPage = new QWidget(graphStack);
   noSourcesPage->setObjectName(QStringLiteral("projectsNoSourcesPage"));
   auto* noSourcesLayout = new QVBoxLayout(noSourcesPage);
@@ -226,7 +266,10 @@ void ProjectsWidget::buildFrame() {
   noSourcesLayout->addWidget(noSourcesTitle, 0, Qt::AlignHCenter);
   noSourcesLayout->addWidget(noSourcesText, 0, Qt::AlignHCenter);
   noSourcesLayout->addWidget(emptyAddDatabaseButton, 0, Qt::AlignHCenter);
-  graphStack->addWidget(noSourcesPage);
+  return noSourcesPage;
+}
+
+QWidget* ProjectsWidget::buildNoProjectsPage() {
   auto* noProjectsPage = new QWidget(graphStack);
   noProjectsPage->setObjectName(QStringLiteral("projectsNoProjectsPage"));
   auto* noProjectsLayout = new QVBoxLayout(noProjectsPage);
@@ -237,18 +280,11 @@ void ProjectsWidget::buildFrame() {
   noProjectsText->setWordWrap(true);
   noProjectsLayout->addWidget(noProjectsTitle, 0, Qt::AlignHCenter);
   noProjectsLayout->addWidget(noProjectsText, 0, Qt::AlignHCenter);
-  graphStack->addWidget(noProjectsPage);
-  graphLayout->addWidget(graphStack, 1);
-  splitter->setSizes({295, 720});
-  splitter->setStretchFactor(0, 0);
-  splitter->setStretchFactor(1, 1);
+  return noProjectsPage;
+}
 
-  buildInspectorDock(dockHost);
-  connectConnectionEditor();
-
-  connect(refreshButton, &QPushButton::clicked, this, &ProjectsWidget::connectSource);
-  connect(personalCheckbox, &QCheckBox::toggled, this, &ProjectsWidget::setPersonalServer);
-  connect(deleteConnectionButton, &QPushButton::clicked, this, &ProjectsWidget::deleteConnection);
+// A choice in the explorer or among the HEADs selects its database, project, branch or HEAD.
+void ProjectsWidget::connectExplorer() {
   connect(projectsTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
     if (!item || populatingInspector)
       return;
@@ -281,9 +317,6 @@ void ProjectsWidget::buildFrame() {
     if (key.startsWith(QLatin1String("h:")) && !(selectionKind == Head && selectionId == key.mid(2)))
       select(Head, key.mid(2));
   });
-  connect(this, &ProjectsWidget::languageChanged, this, &ProjectsWidget::retranslate);
-  connectGraph();
-  buildCreationForms();
 }
 
 void ProjectsWidget::retranslate() {

@@ -90,6 +90,34 @@ void ProjectsWidget::buildInspectorDock(QMainWindow* dockHost) {
   auto* inspectorLayout = new QVBoxLayout(inspector);
   inspectorLayout->setContentsMargins(12, 12, 12, 12);
   inspectorLayout->setSpacing(12);
+  buildInspectorHeading(inspector);
+  buildInspectorPages(inspector);
+  buildInspectorActions(inspector);
+
+  inspectorLayout->addWidget(inspectorTitle);
+  inspectorLayout->addWidget(inspectorSubtitle);
+  inspectorLayout->addWidget(healthRow);
+  inspectorLayout->addWidget(healthReason);
+  inspectorLayout->addWidget(inspectorContent, 1);
+  inspectorLayout->addWidget(actionStack);
+
+  inspectorDock = new QDockWidget(dockHost);
+  inspectorDock->setObjectName(QStringLiteral("projectsInspectorDock"));
+  inspectorDock->setAllowedAreas(Qt::RightDockWidgetArea);
+  inspectorDock->setMinimumWidth(380);
+  inspectorDock->setMaximumWidth(380);
+  inspectorDock->setWidget(inspector);
+  dockHost->addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
+  inspectorDock->hide();
+
+  connectInspector();
+  connectCreationCommands();
+  connectDeletionCommands();
+  connectPageWiring();
+}
+
+// The title, the subtitle and the database's health.
+void ProjectsWidget::buildInspectorHeading(QWidget* inspector) {
   inspectorTitle = wrappingLabel(inspector, "projectsInspectorTitle");
   QFont titleFont = inspectorTitle->font();
   titleFont.setPointSizeF(titleFont.pointSizeF() + 2);
@@ -111,7 +139,10 @@ void ProjectsWidget::buildInspectorDock(QMainWindow* dockHost) {
   healthReason = wrappingLabel(inspector, "projectsDatabaseHealthReason");
   healthReason->setTextInteractionFlags(Qt::TextSelectableByMouse);
   healthReason->hide();
+}
 
+// The tabs (overview, connection, revision details and branch, relations) and the creation page.
+void ProjectsWidget::buildInspectorPages(QWidget* inspector) {
   inspectorContent = new QStackedWidget(inspector);
   inspectorContent->setObjectName(QStringLiteral("projectsInspectorContentStack"));
   inspectorTabs = new QTabWidget(inspectorContent);
@@ -161,7 +192,10 @@ void ProjectsWidget::buildInspectorDock(QMainWindow* dockHost) {
                         static_cast<QWidget*>(databaseRelations), static_cast<QWidget*>(projectRelations),
                         static_cast<QWidget*>(branchRelations), static_cast<QWidget*>(revisionRelations)})
     page->hide();
+}
 
+// The action panels under the tabs, one per kind of selection.
+void ProjectsWidget::buildInspectorActions(QWidget* inspector) {
   actionStack = new ProjectsInspectorActionStack(inspector);
   actionStack->setObjectName(QStringLiteral("projectsInspectorActionsStack"));
   actionStack->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
@@ -173,23 +207,9 @@ void ProjectsWidget::buildInspectorDock(QMainWindow* dockHost) {
                          static_cast<QWidget*>(branchInspector), static_cast<QWidget*>(revisionInspector)})
     actionStack->addWidget(panel);
   placeRevisionActions(revisionInspector, revisionOverview);
+}
 
-  inspectorLayout->addWidget(inspectorTitle);
-  inspectorLayout->addWidget(inspectorSubtitle);
-  inspectorLayout->addWidget(healthRow);
-  inspectorLayout->addWidget(healthReason);
-  inspectorLayout->addWidget(inspectorContent, 1);
-  inspectorLayout->addWidget(actionStack);
-
-  inspectorDock = new QDockWidget(dockHost);
-  inspectorDock->setObjectName(QStringLiteral("projectsInspectorDock"));
-  inspectorDock->setAllowedAreas(Qt::RightDockWidgetArea);
-  inspectorDock->setMinimumWidth(380);
-  inspectorDock->setMaximumWidth(380);
-  inspectorDock->setWidget(inspector);
-  dockHost->addDockWidget(Qt::RightDockWidgetArea, inspectorDock);
-  inspectorDock->hide();
-
+void ProjectsWidget::connectInspector() {
   // A single click on a relation row navigates.
   for (ProjectsInspectorRelations* relations : std::initializer_list<ProjectsInspectorRelations*>{
            databaseRelations, projectRelations, branchRelations, revisionRelations}) {
@@ -208,9 +228,6 @@ void ProjectsWidget::buildInspectorDock(QMainWindow* dockHost) {
     commitMessageDrafts.insert(currentBranchKey, revisionOverview->commitMessageEdit->toPlainText());
     updateButtons();
   });
-  connectCreationCommands();
-  connectDeletionCommands();
-  connectPageWiring();
 }
 
 const ProjectPreviewBranch* ProjectsWidget::inspectedRevisionBranch() const {
@@ -261,32 +278,7 @@ void ProjectsWidget::updateInspector() {
   const ProjectPreviewBranch* inspected =
       kind == Head || kind == Revision ? inspectedRevisionBranch() : nullptr;
 
-  ProjectsInspectorPresentation shown;
-  switch (kind) {
-    case Database: {
-      const SourceSession* session = profile ? sourceSession(profile->repositoryId) : nullptr;
-      shown = Presentations::database(profile, session ? session->repositoryId : QString());
-      break;
-    }
-    case Project:
-      shown = project ? Presentations::project(project) : nothingSelected();
-      break;
-    case Branch:
-      shown = Presentations::branch(previews, selectionId);
-      break;
-    case Head:
-      shown = Presentations::head(currentBranch(), project);
-      break;
-    case Revision:
-      shown = Presentations::revision(selectedRevision(), project, inspected);
-      break;
-    case NewConnection:
-      shown = Presentations::newDatabase();
-      break;
-    default:
-      shown = nothingSelected();
-      break;
-  }
+  ProjectsInspectorPresentation shown = inspectorPresentation(inspected);
 
   if (kind == Database && profile) {
     const QSignalBlocker blocker(personalCheckbox);
@@ -331,29 +323,7 @@ void ProjectsWidget::updateInspector() {
     overview->descriptionEdit->setEnabled(true);
     overview->descriptionEdit->setReadOnly(true);
   } else if (revisionLike) {
-    const bool branchEditable = inspected && !busy;
-    revisionOverview->present(shown.name, shown.tags, shown.description, shown.identity, true, true);
-    setEditorRights(revisionOverview->nameEdit, revisionOverview->tagsEdit, revisionOverview->descriptionEdit,
-                    branchEditable, false);
-    {
-      const QSignalBlocker tagsBlocker(revisionBranchEditor->tagsEdit);
-      const QSignalBlocker descriptionBlocker(revisionBranchEditor->descriptionEdit);
-      revisionBranchEditor->tagsEdit->setText(revisionOverview->tagsEdit->text());
-      revisionBranchEditor->descriptionEdit->setPlainText(revisionOverview->descriptionEdit->toPlainText());
-    }
-    for (QWidget* field : {static_cast<QWidget*>(revisionBranchEditor->tagsEdit),
-                           static_cast<QWidget*>(revisionBranchEditor->descriptionEdit)})
-      field->setEnabled(branchEditable);
-    revisionBranchEditor->tagsEdit->setReadOnly(false);
-    revisionBranchEditor->descriptionEdit->setReadOnly(false);
-    revisionOverview->branchLabel->setText(shown.name);
-    revisionInspector->identityFooter->setText(shown.identity);
-    {
-      const QSignalBlocker messageBlocker(revisionOverview->commitMessageEdit);
-      revisionOverview->commitMessageEdit->setPlainText(
-          kind == Head ? commitMessageDrafts.value(currentBranchKey) : shown.message);
-    }
-    revisionOverview->commitMessageEdit->setEnabled(!busy);
+    presentRevisionOverview(shown, inspected, busy);
   } else {
     overview->nameEdit->setReadOnly(false);
     overview->tagsEdit->setReadOnly(false);
@@ -382,6 +352,68 @@ void ProjectsWidget::updateInspector() {
   populatingInspector = wasUpdating;
   updateConnectionStatus();
   updateButtons();
+}
+
+// What the inspector shows of the selection, before a creation form's heading.
+ProjectsInspectorPresentation ProjectsWidget::inspectorPresentation(const ProjectPreviewBranch* inspected) {
+  const ProjectPreviewData* project = currentProject();
+  const ProjectServerProfile* profile = currentServer();
+  ProjectsInspectorPresentation shown;
+  switch (selectionKind) {
+    case Database: {
+      const SourceSession* session = profile ? sourceSession(profile->repositoryId) : nullptr;
+      shown = Presentations::database(profile, session ? session->repositoryId : QString());
+      break;
+    }
+    case Project:
+      shown = project ? Presentations::project(project) : nothingSelected();
+      break;
+    case Branch:
+      shown = Presentations::branch(previews, selectionId);
+      break;
+    case Head:
+      shown = Presentations::head(currentBranch(), project);
+      break;
+    case Revision:
+      shown = Presentations::revision(selectedRevision(), project, inspected);
+      break;
+    case NewConnection:
+      shown = Presentations::newDatabase();
+      break;
+    default:
+      shown = nothingSelected();
+      break;
+  }
+  return shown;
+}
+
+// A HEAD's or a revision's overview: its branch's fields, editable when the branch is known and
+// no write runs, and the commit message.
+void ProjectsWidget::presentRevisionOverview(const ProjectsInspectorPresentation& shown,
+                                             const ProjectPreviewBranch* inspected, bool busy) {
+  const bool branchEditable = inspected && !busy;
+  revisionOverview->present(shown.name, shown.tags, shown.description, shown.identity, true, true);
+  setEditorRights(revisionOverview->nameEdit, revisionOverview->tagsEdit, revisionOverview->descriptionEdit,
+                  branchEditable, false);
+  {
+    const QSignalBlocker tagsBlocker(revisionBranchEditor->tagsEdit);
+    const QSignalBlocker descriptionBlocker(revisionBranchEditor->descriptionEdit);
+    revisionBranchEditor->tagsEdit->setText(revisionOverview->tagsEdit->text());
+    revisionBranchEditor->descriptionEdit->setPlainText(revisionOverview->descriptionEdit->toPlainText());
+  }
+  for (QWidget* field : {static_cast<QWidget*>(revisionBranchEditor->tagsEdit),
+                         static_cast<QWidget*>(revisionBranchEditor->descriptionEdit)})
+    field->setEnabled(branchEditable);
+  revisionBranchEditor->tagsEdit->setReadOnly(false);
+  revisionBranchEditor->descriptionEdit->setReadOnly(false);
+  revisionOverview->branchLabel->setText(shown.name);
+  revisionInspector->identityFooter->setText(shown.identity);
+  {
+    const QSignalBlocker messageBlocker(revisionOverview->commitMessageEdit);
+    revisionOverview->commitMessageEdit->setPlainText(
+        selectionKind == Head ? commitMessageDrafts.value(currentBranchKey) : shown.message);
+  }
+  revisionOverview->commitMessageEdit->setEnabled(!busy);
 }
 
 void ProjectsWidget::updateInspectorTabs() {

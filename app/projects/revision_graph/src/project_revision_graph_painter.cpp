@@ -317,6 +317,173 @@ void drawProjectCard(QPainter& painter, const CardStyle& style, const ProjectGra
            node.caption, true);
 }
 
+CardStyle cardStyleOf(const QPalette& pal, const QFont& font, QHash<QString, QStaticText>* texts) {
+  CardStyle style;
+  style.text = pal.color(QPalette::Current, QPalette::Text);
+  style.placeholder = pal.color(QPalette::Current, QPalette::PlaceholderText);
+  style.highlight = pal.color(QPalette::Current, QPalette::Highlight);
+  style.window = pal.color(QPalette::Current, QPalette::Window);
+  style.bold = font;
+  style.bold.setWeight(QFont::Bold);
+  style.small = font;
+  style.small.setPointSizeF(std::max(font.pointSizeF() - 1.0, 7.0));
+  style.texts = texts;
+  return style;
+}
+
+void paintDotGrid(QPainter& painter, const QColor& base, const QColor& placeholder, double spacing,
+                  QPointF offset, int width, int height) {
+  // Over an opaque background a translucent dot looks the same as an opaque one of the mixed
+  // colour, which the raster engine draws in place instead of handing it to its thread pool.
+  QColor dot = withAlpha(placeholder, 27);
+  if (base.alpha() == 255) {
+    const auto mix = [](int under, int over) { return (under * (255 - 27) + over * 27 + 127) / 255; };
+    dot = QColor(mix(base.red(), dot.red()), mix(base.green(), dot.green()), mix(base.blue(), dot.blue()));
+  }
+  painter.setPen(graphPen(dot, 1, Qt::SquareCap));
+  const double x0 = std::fmod(offset.x(), spacing);
+  const double y0 = std::fmod(offset.y(), spacing);
+  // One call for the whole grid: a call per dot cost more than the rest of a frame's drawing.
+  QPolygonF dots;
+  for (double y = y0; y < height; y += spacing) {
+    for (double x = x0; x < width; x += spacing) {
+      dots.append(QPointF(x, y));
+    }
+  }
+  painter.drawPoints(dots);
+}
+
+using LinkPens = std::array<QPen, 5>;
+
+// A translucent stroke hands its spans to the raster engine's thread pool in small batches,
+// which cost more than the drawing itself (most of a frame on a busy machine). An opaque stroke
+// is filled in place; drawn opaque into a transparent layer and blended from it at the pen's
+// alpha, each link comes out as it would stroked translucent, crossings of links included.
+struct LinkLayer {
+  bool used = false;
+  QTransform graph;  // graph units to device pixels
+  QPainter painter;
+  QImage* image = nullptr;
+  QRect bounds;
+  LinkPens opaquePens;
+};
+
+void beginLinkLayer(LinkLayer& layer, QImage& image, const LinkPens& pens) {
+  layer.used = true;
+  layer.image = &image;
+  layer.painter.begin(layer.image);
+  layer.painter.setRenderHint(QPainter::Antialiasing, true);
+  // Source: the layer is transparent where a link is drawn, so this is the same as drawing
+  // over it, and clearing needs no change of mode.
+  layer.painter.setCompositionMode(QPainter::CompositionMode_Source);
+  layer.painter.setBrush(Qt::NoBrush);
+  layer.opaquePens = pens;
+  for (QPen& opaque : layer.opaquePens) {
+    QColor colour = opaque.color();
+    colour.setAlpha(255);
+    opaque.setColor(colour);
+  }
+}
+
+// Strokes the link pieces in view, neighbouring pieces of one route as one path; through the
+// layer when it is used, short links directly at the pen's alpha.
+void strokeLinks(QPainter& painter, const ProjectGraphPaintIndex& index, const std::vector<int>& pieces,
+                 const LinkPens& pens, double zoom, LinkLayer& layer) {
+  const bool useLayer = layer.used;
+  QPainter& layerPainter = layer.painter;
+  const QTransform& graphTransform = layer.graph;
+  int pen = -1;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const ProjectGraphPaintIndex::Piece& piece = index.piece(pieces[i]);
+    const std::size_t first = i;
+    if (int(piece.pen) != pen) {
+      pen = int(piece.pen);
+      if (useLayer) {
+        layerPainter.setPen(layer.opaquePens[std::size_t(pen)]);
+        // Short links are stroked directly, at the pen's alpha as the painter's opacity.
+        painter.setPen(layer.opaquePens[std::size_t(pen)]);
+        painter.setOpacity(pens[std::size_t(pen)].color().alphaF());
+      } else {
+        painter.setPen(pens[std::size_t(pen)]);
+      }
+    }
+    // Neighbouring pieces of one route in view are stroked as one path, so that no cap or dash
+    // restarts between them.
+    QPainterPath joined;
+    const QPainterPath* path = &piece.path;
+    if (i + 1 < pieces.size() && pieces[i + 1] == pieces[i] + 1 &&
+        index.piece(pieces[i + 1]).link == piece.link) {
+      joined = piece.path;
+      while (i + 1 < pieces.size() && pieces[i + 1] == pieces[i] + 1 &&
+             index.piece(pieces[i + 1]).link == piece.link) {
+        ++i;
+        joined.connectPath(index.piece(pieces[i]).path);
+      }
+      path = &joined;
+    }
+    if (!useLayer) {
+      painter.drawPath(*path);
+      continue;
+    }
+    // What the link covers, piece by piece (the box of a long route would be mostly empty), as
+    // rectangles without overlaps so that no pixel is blended twice. Caps and joins reach at most
+    // the pen's width past the path's control points.
+    const double reach = pens[std::size_t(pen)].widthF() * zoom + 2.0;
+    QRegion covered;
+    for (std::size_t k = first; k <= i; ++k) {
+      covered += graphTransform.mapRect(index.piece(pieces[k]).path.controlPointRect())
+                     .adjusted(-reach, -reach, reach, reach)
+                     .toAlignedRect()
+                     .intersected(layer.bounds);
+    }
+    if (covered.isEmpty()) {
+      continue;
+    }
+    if (covered.boundingRect().height() < kLayerMinimumRows) {
+      painter.setWorldTransform(graphTransform);
+      painter.drawPath(*path);
+      painter.setWorldTransform(QTransform());
+      continue;
+    }
+    layerPainter.setWorldTransform(graphTransform);
+    layerPainter.drawPath(*path);
+    layerPainter.setWorldTransform(QTransform());
+    for (const QRect& box : covered) {
+      painter.drawImage(box.topLeft(), *layer.image, box);
+      layerPainter.fillRect(box, Qt::transparent);
+    }
+  }
+}
+
+void drawCard(QPainter& painter, const CardStyle& style, const ProjectGraphNode& node, const QRectF& r,
+              bool selected) {
+  switch (ProjectGraphNodeKind(node.kind)) {
+    case ProjectGraphNodeKind::Revision:
+      drawRevisionCard(painter, style, node, r, selected);
+      break;
+    case ProjectGraphNodeKind::Head:
+      drawHeadCard(painter, style, node, r, selected);
+      break;
+    case ProjectGraphNodeKind::Server:
+      drawServerCard(painter, style, node, r, selected);
+      break;
+    default:
+      drawProjectCard(painter, style, node, r, selected);
+      break;
+  }
+}
+
+void drawOmission(QPainter& painter, const CardStyle& style, const QRectF& r, int hiddenCount) {
+  painter.setPen(graphPen(withAlpha(style.highlight, 180), 2, Qt::SquareCap, Qt::DashLine));
+  painter.setBrush(withAlpha(style.highlight, 28));
+  painter.drawRoundedRect(r, 10, 10);
+  painter.setPen(style.text);
+  painter.drawText(
+      r.adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap,
+      QCoreApplication::translate("ProjectRevisionGraph", "+ %n hidden revision(s)\nClick to unfold", nullptr,
+                                  hiddenCount));
+}
+
 }  // namespace
 
 QString ProjectRevisionGraph::revisionDisplayTitle(const ProjectGraphNode& node) {
@@ -334,39 +501,12 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
   const QPalette& pal = palette();
-  CardStyle style;
-  style.text = pal.color(QPalette::Current, QPalette::Text);
-  style.placeholder = pal.color(QPalette::Current, QPalette::PlaceholderText);
-  style.highlight = pal.color(QPalette::Current, QPalette::Highlight);
-  style.window = pal.color(QPalette::Current, QPalette::Window);
-  style.bold = font();
-  style.bold.setWeight(QFont::Bold);
-  style.small = font();
-  style.small.setPointSizeF(std::max(font().pointSizeF() - 1.0, 7.0));
-  style.texts = &cardTexts_;
+  CardStyle style = cardStyleOf(pal, font(), &cardTexts_);
   const QColor base = pal.color(QPalette::Current, QPalette::Base);
   painter.fillRect(rect(), base);
-
   const double spacing = kGridSpacing * zoom_;
   if (spacing >= kGridMinimumPixels) {
-    // Over an opaque background a translucent dot looks the same as an opaque one of the mixed
-    // colour, which the raster engine draws in place instead of handing it to its thread pool.
-    QColor dot = withAlpha(style.placeholder, 27);
-    if (base.alpha() == 255) {
-      const auto mix = [](int under, int over) { return (under * (255 - 27) + over * 27 + 127) / 255; };
-      dot = QColor(mix(base.red(), dot.red()), mix(base.green(), dot.green()), mix(base.blue(), dot.blue()));
-    }
-    painter.setPen(graphPen(dot, 1, Qt::SquareCap));
-    const double x0 = std::fmod(cameraOffset_.x(), spacing);
-    const double y0 = std::fmod(cameraOffset_.y(), spacing);
-    // One call for the whole grid: a call per dot cost more than the rest of a frame's drawing.
-    QPolygonF dots;
-    for (double y = y0; y < height(); y += spacing) {
-      for (double x = x0; x < width(); x += spacing) {
-        dots.append(QPointF(x, y));
-      }
-    }
-    painter.drawPoints(dots);
+    paintDotGrid(painter, base, style.placeholder, spacing, cameraOffset_, width(), height());
   }
   if (displayNodes_.isEmpty()) {
     painter.setPen(style.placeholder);
@@ -392,155 +532,53 @@ void ProjectRevisionGraph::paintEvent(QPaintEvent*) {
   std::vector<int>& cards = paintCards_;
   paintIndex_->query(visible, pieces, cards);
   painter.setBrush(Qt::NoBrush);
-  const std::array<QPen, 5> pens{graphPen(withAlpha(style.highlight, 145), 2.5, Qt::RoundCap),
-                                 graphPen(withAlpha(style.highlight, 145), 2.5, Qt::RoundCap),
-                                 graphPen(withAlpha(style.highlight, 145), 2.5, Qt::RoundCap, Qt::DashLine),
-                                 graphPen(withAlpha(style.highlight, 115), 3, Qt::RoundCap),
-                                 graphPen(withAlpha(kHeadGreen, 190), 2.5, Qt::SquareCap)};
-  // A translucent stroke hands its spans to the raster engine's thread pool in small batches,
-  // which cost more than the drawing itself (most of a frame on a busy machine). An opaque stroke
-  // is filled in place; drawn opaque into a transparent layer and blended from it at the pen's
-  // alpha, each link comes out as it would stroked translucent, crossings of links included.
+  const LinkPens pens{graphPen(withAlpha(style.highlight, 145), 2.5, Qt::RoundCap),
+                      graphPen(withAlpha(style.highlight, 145), 2.5, Qt::RoundCap),
+                      graphPen(withAlpha(style.highlight, 145), 2.5, Qt::RoundCap, Qt::DashLine),
+                      graphPen(withAlpha(style.highlight, 115), 3, Qt::RoundCap),
+                      graphPen(withAlpha(kHeadGreen, 190), 2.5, Qt::SquareCap)};
   // The layer needs whole device pixels, so a scaled device strokes the links directly.
   const bool wholePixels = painter.device() != nullptr && painter.device()->devicePixelRatioF() == 1.0;
-  const bool useLayer = wholePixels && !pieces.empty();
-  const QTransform graphTransform = painter.worldTransform();
-  QPainter layerPainter;
-  QImage* layerImage = nullptr;
-  std::array<QPen, 5> opaquePens = pens;
-  if (useLayer) {
-    layerImage = &paintIndex_->linkLayer(size());
-    layerPainter.begin(layerImage);
-    layerPainter.setRenderHint(QPainter::Antialiasing, true);
-    // Source: the layer is transparent where a link is drawn, so this is the same as drawing
-    // over it, and clearing needs no change of mode.
-    layerPainter.setCompositionMode(QPainter::CompositionMode_Source);
-    layerPainter.setBrush(Qt::NoBrush);
-    for (QPen& opaque : opaquePens) {
-      QColor colour = opaque.color();
-      colour.setAlpha(255);
-      opaque.setColor(colour);
-    }
+  LinkLayer layer;
+  layer.graph = painter.worldTransform();
+  layer.bounds = QRect(QPoint(0, 0), size());
+  if (wholePixels && !pieces.empty()) {
+    beginLinkLayer(layer, paintIndex_->linkLayer(size()), pens);
     painter.setWorldTransform(QTransform());
   }
-  const QRect layerRect(QPoint(0, 0), size());
-  int pen = -1;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const ProjectGraphPaintIndex::Piece& piece = paintIndex_->piece(pieces[i]);
-    const std::size_t first = i;
-    if (int(piece.pen) != pen) {
-      pen = int(piece.pen);
-      if (useLayer) {
-        layerPainter.setPen(opaquePens[std::size_t(pen)]);
-        // Short links are stroked directly, at the pen's alpha as the painter's opacity.
-        painter.setPen(opaquePens[std::size_t(pen)]);
-        painter.setOpacity(pens[std::size_t(pen)].color().alphaF());
-      } else {
-        painter.setPen(pens[std::size_t(pen)]);
-      }
-    }
-    // Neighbouring pieces of one route in view are stroked as one path, so that no cap or dash
-    // restarts between them.
-    QPainterPath joined;
-    const QPainterPath* path = &piece.path;
-    if (i + 1 < pieces.size() && pieces[i + 1] == pieces[i] + 1 &&
-        paintIndex_->piece(pieces[i + 1]).link == piece.link) {
-      joined = piece.path;
-      while (i + 1 < pieces.size() && pieces[i + 1] == pieces[i] + 1 &&
-             paintIndex_->piece(pieces[i + 1]).link == piece.link) {
-        ++i;
-        joined.connectPath(paintIndex_->piece(pieces[i]).path);
-      }
-      path = &joined;
-    }
-    if (!useLayer) {
-      painter.drawPath(*path);
-      continue;
-    }
-    // What the link covers, piece by piece (the box of a long route would be mostly empty), as
-    // rectangles without overlaps so that no pixel is blended twice. Caps and joins reach at most
-    // the pen's width past the path's control points.
-    const double reach = pens[std::size_t(pen)].widthF() * zoom_ + 2.0;
-    QRegion covered;
-    for (std::size_t k = first; k <= i; ++k) {
-      covered += graphTransform.mapRect(paintIndex_->piece(pieces[k]).path.controlPointRect())
-                     .adjusted(-reach, -reach, reach, reach)
-                     .toAlignedRect()
-                     .intersected(layerRect);
-    }
-    if (covered.isEmpty()) {
-      continue;
-    }
-    if (covered.boundingRect().height() < kLayerMinimumRows) {
-      painter.setWorldTransform(graphTransform);
-      painter.drawPath(*path);
-      painter.setWorldTransform(QTransform());
-      continue;
-    }
-    layerPainter.setWorldTransform(graphTransform);
-    layerPainter.drawPath(*path);
-    layerPainter.setWorldTransform(QTransform());
-    for (const QRect& box : covered) {
-      painter.drawImage(box.topLeft(), *layerImage, box);
-      layerPainter.fillRect(box, Qt::transparent);
-    }
-  }
-  if (useLayer) {
+  strokeLinks(painter, *paintIndex_, pieces, pens, zoom_, layer);
+  if (layer.used) {
     painter.setOpacity(1.0);
-    painter.setWorldTransform(graphTransform);
-    style.layer.layer = &layerPainter;
-    style.layer.image = layerImage;
-    style.layer.graph = graphTransform;
-    style.layer.bounds = layerRect;
+    painter.setWorldTransform(layer.graph);
+    style.layer.layer = &layer.painter;
+    style.layer.image = layer.image;
+    style.layer.graph = layer.graph;
+    style.layer.bounds = layer.bounds;
   }
   style.layer.target = &painter;
   // Card images need whole device pixels too.
   if (wholePixels) {
     paintIndex_->beginCardSprites(zoom_);
     style.sprites = paintIndex_.get();
-    style.graph = graphTransform;
+    style.graph = layer.graph;
     style.zoom = zoom_;
   }
-
   for (const int card : cards) {
     const ProjectGraphNode& node = displayNodes_[card];
     const QRectF r = nodeRect(node);
-    if (!r.adjusted(-margin, -margin, margin, margin).intersects(visible)) {
-      continue;
-    }
-    const bool selected = node.id == selectedId_;
-    switch (ProjectGraphNodeKind(node.kind)) {
-      case ProjectGraphNodeKind::Revision:
-        drawRevisionCard(painter, style, node, r, selected);
-        break;
-      case ProjectGraphNodeKind::Head:
-        drawHeadCard(painter, style, node, r, selected);
-        break;
-      case ProjectGraphNodeKind::Server:
-        drawServerCard(painter, style, node, r, selected);
-        break;
-      default:
-        drawProjectCard(painter, style, node, r, selected);
-        break;
+    if (r.adjusted(-margin, -margin, margin, margin).intersects(visible)) {
+      drawCard(painter, style, node, r, node.id == selectedId_);
     }
   }
-  if (useLayer) {
-    layerPainter.end();
+  if (layer.used) {
+    layer.painter.end();
   }
   painter.setFont(style.small);
   for (const Omission& omission : omissions_) {
     const QRectF r = omissionRect(omission);
-    if (!r.adjusted(-margin, -margin, margin, margin).intersects(visible)) {
-      continue;
+    if (r.adjusted(-margin, -margin, margin, margin).intersects(visible)) {
+      drawOmission(painter, style, r, omission.hiddenCount);
     }
-    painter.setPen(graphPen(withAlpha(style.highlight, 180), 2, Qt::SquareCap, Qt::DashLine));
-    painter.setBrush(withAlpha(style.highlight, 28));
-    painter.drawRoundedRect(r, 10, 10);
-    painter.setPen(style.text);
-    painter.drawText(
-        r.adjusted(8, 4, -8, -4), Qt::AlignCenter | Qt::TextWordWrap,
-        QCoreApplication::translate("ProjectRevisionGraph", "+ %n hidden revision(s)\nClick to unfold",
-                                    nullptr, omission.hiddenCount));
   }
   painter.restore();
 }

@@ -456,215 +456,241 @@ void MapBgfxEditorOverlay::synchronizeGlobeLookup(const app::NetworkRenderSnapsh
   lookup.linkCount = snapshot.links.size();
 }
 
-void MapBgfxEditorOverlay::globeEditorVisuals(const app::NetworkRenderSnapshot& snapshot,
-                                              const MapEditorVisualState& state,
-                                              const MapCanvasProjection& projection,
-                                              const AltitudeResolver& altitudeResolver, QSizeF viewportSize,
-                                              int iconSize) {
-  synchronizeGlobeLookup(snapshot);
-  const QSize size(std::max(1, static_cast<int>(std::round(viewportSize.width()))),
-                   std::max(1, static_cast<int>(std::round(viewportSize.height()))));
-  const GlobePositions at{projection, altitudeResolver, size, state.wrapReferenceLongitude};
-  const double width = viewportSize.width();
-  const double height = viewportSize.height();
-  const auto nodeOf = [&](const QUuid& uuid) -> const app::NetworkRenderNode* {
-    const auto it = globeLookup.firstNode.constFind(uuid);
-    return it == globeLookup.firstNode.constEnd() ? nullptr : &snapshot.nodes[*it];
-  };
-  const auto linkOf = [&](const QUuid& uuid) -> const app::NetworkRenderLink* {
-    const auto it = globeLookup.firstLink.constFind(uuid);
-    return it == globeLookup.firstLink.constEnd() ? nullptr : &snapshot.links[*it];
-  };
-  const auto interiorCircles = [&](const QList<MapBgfxHudPoint>& points, std::uint32_t colour) {
-    for (qsizetype k = 1; k + 1 < points.size(); ++k) {
-      canvas->fillCircle(points[k].x, points[k].y, 4.0, colour);
-    }
-  };
+namespace {
+
+constexpr std::uint32_t kSelection = MapBgfxEditorOverlay::kSelection;
+constexpr std::uint32_t kPlacement = MapBgfxEditorOverlay::kPlacement;
+constexpr std::uint32_t kHandleBlack = MapBgfxEditorOverlay::kHandleBlack;
+constexpr std::uint32_t kDeviceBrown = MapBgfxEditorOverlay::kDeviceBrown;
+constexpr std::uint32_t kAttachmentBlue = MapBgfxEditorOverlay::kAttachmentBlue;
+constexpr std::uint32_t kAttachmentSlate = MapBgfxEditorOverlay::kAttachmentSlate;
+
+void interiorCircles(MapBgfxHudCanvas& canvas, const QList<MapBgfxHudPoint>& points, std::uint32_t colour) {
+  for (qsizetype k = 1; k + 1 < points.size(); ++k) {
+    canvas.fillCircle(points[k].x, points[k].y, 4.0, colour);
+  }
+}
+
+// What the globe's editing layers are drawn from: the overlay and its canvas, the snapshot with
+// its first entity of each UUID, the visual state and the sets of UUIDs it names.
+struct GlobeEditorPass {
+  MapBgfxEditorOverlay& overlay;
+  MapBgfxHudCanvas& canvas;
+  const app::NetworkRenderSnapshot& snapshot;
+  const QHash<QUuid, int>& firstNode;
+  const QHash<QUuid, int>& firstLink;
+  const MapEditorVisualState& state;
+  GlobePositions at;
+  double width = 0.0;
+  double height = 0.0;
+  int iconSize = 0;
   QSet<QUuid> movingLinks;
   QSet<QUuid> movingMarkers;
-  if (state.moveActive) {
-    for (const MapEditorDynamicLinkVisualState& link : state.dynamicLinks) {
-      movingLinks.insert(link.reference.uuid);
-    }
-    for (const MapEditorDynamicMarkerVisualState& marker : state.dynamicMarkers) {
-      movingMarkers.insert(marker.reference.uuid);
-    }
-  }
-  const QSet<QUuid> selectedPipes(state.selectedPipeUuids.cbegin(), state.selectedPipeUuids.cend());
-  const QSet<QUuid> selectedMarkers(state.selectedMarkerUuids.cbegin(), state.selectedMarkerUuids.cend());
+  QSet<QUuid> selectedPipes;
+  QSet<QUuid> selectedMarkers;
 
-  // 1. Vertex handles of unselected pipes.
-  for (const app::NetworkRenderLink& link : snapshot.links) {
+  const app::NetworkRenderNode* nodeOf(const QUuid& uuid) const {
+    const auto it = firstNode.constFind(uuid);
+    return it == firstNode.constEnd() ? nullptr : &snapshot.nodes[*it];
+  }
+  const app::NetworkRenderLink* linkOf(const QUuid& uuid) const {
+    const auto it = firstLink.constFind(uuid);
+    return it == firstLink.constEnd() ? nullptr : &snapshot.links[*it];
+  }
+};
+
+// Vertex handles of unselected pipes.
+void drawGlobeVertexHandles(const GlobeEditorPass& pass) {
+  MapBgfxHudCanvas* canvas = &pass.canvas;
+  for (const app::NetworkRenderLink& link : pass.snapshot.links) {
     if (link.kind != InfrastructureEntity::Pipe || link.points.size() <= 2 ||
-        selectedPipes.contains(link.uuid) || movingLinks.contains(link.uuid)) {
+        pass.selectedPipes.contains(link.uuid) || pass.movingLinks.contains(link.uuid)) {
       continue;
     }
     for (qsizetype k = 1; k + 1 < link.points.size(); ++k) {
-      const Point p = at.surface(link.points[k]);
-      if (p && p->x >= -4.0 && p->y >= -4.0 && p->x <= width + 4.0 && p->y <= height + 4.0) {
+      const Point p = pass.at.surface(link.points[k]);
+      if (p && p->x >= -4.0 && p->y >= -4.0 && p->x <= pass.width + 4.0 && p->y <= pass.height + 4.0) {
         canvas->fillCircle(p->x, p->y, 4.0, kHandleBlack);
       }
     }
   }
-  // 2. Selected pipes, whole or not at all.
-  for (const QUuid& uuid : state.selectedPipeUuids) {
-    const app::NetworkRenderLink* link = movingLinks.contains(uuid) ? nullptr : linkOf(uuid);
+}
+
+// Selected pipes, whole or not at all.
+void drawGlobeSelectedPipes(const GlobeEditorPass& pass) {
+  MapBgfxEditorOverlay& overlay = pass.overlay;
+  MapBgfxHudCanvas* canvas = &pass.canvas;
+  for (const QUuid& uuid : pass.state.selectedPipeUuids) {
+    const app::NetworkRenderLink* link = pass.movingLinks.contains(uuid) ? nullptr : pass.linkOf(uuid);
     if (link == nullptr || link->kind != InfrastructureEntity::Pipe) {
       continue;
     }
-    const QList<MapBgfxHudPoint> points = at.link(link->kind, link->points, link->pointElevationsM);
+    const QList<MapBgfxHudPoint> points = pass.at.link(link->kind, link->points, link->pointElevationsM);
     if (points.size() >= 2) {
-      polyline(points, 3.0, kSelection);
-      interiorCircles(points, kSelection);
+      overlay.polyline(points, 3.0, kSelection);
+      interiorCircles(*canvas, points, kSelection);
     }
   }
-  // 3. Selected markers and devices.
-  for (const QUuid& uuid : state.selectedMarkerUuids) {
-    if (movingMarkers.contains(uuid)) {
+}
+
+// Selected markers and devices.
+void drawGlobeSelectedMarkers(const GlobeEditorPass& pass) {
+  MapBgfxEditorOverlay& overlay = pass.overlay;
+  for (const QUuid& uuid : pass.state.selectedMarkerUuids) {
+    if (pass.movingMarkers.contains(uuid)) {
       continue;
     }
-    if (const app::NetworkRenderNode* node = nodeOf(uuid)) {
-      const Point p = at.node(*node);
+    if (const app::NetworkRenderNode* node = pass.nodeOf(uuid)) {
+      const Point p = pass.at.node(*node);
       if (p && markerKind(node->kind)) {
-        bottomAnchoredIcon(*p, node->kind, QString(), iconSize, Highlight::Selected, true);
+        overlay.bottomAnchoredIcon(*p, node->kind, QString(), pass.iconSize, Highlight::Selected, true);
       }
       continue;
     }
-    const app::NetworkRenderLink* link = linkOf(uuid);
+    const app::NetworkRenderLink* link = pass.linkOf(uuid);
     if (link == nullptr || !globeDevice(link->kind) || link->points.size() < 2) {
       continue;
     }
-    const QList<MapBgfxHudPoint> points = at.link(link->kind, link->points, link->pointElevationsM);
+    const QList<MapBgfxHudPoint> points = pass.at.link(link->kind, link->points, link->pointElevationsM);
     if (points.size() < 2) {
       continue;
     }
-    const Point centre = at.raised(deviceLinkCenter(link->points), deviceCentreAltitude(*link));
+    const Point centre = pass.at.raised(deviceLinkCenter(link->points), deviceCentreAltitude(*link));
     if (centre) {
-      polyline({points.front(), *centre, points.back()}, 3.0, kSelection);
-      centeredIcon(*centre, link->kind, QString(), iconSize, Highlight::Selected);
+      overlay.polyline({points.front(), *centre, points.back()}, 3.0, kSelection);
+      overlay.centeredIcon(*centre, link->kind, QString(), pass.iconSize, Highlight::Selected);
     }
   }
-  if (state.moveActive) {
-    // 4. Moving links.
-    for (const MapEditorDynamicLinkVisualState& moving : state.dynamicLinks) {
-      const app::NetworkRenderLink* stored = linkOf(moving.reference.uuid);
-      const QList<MapBgfxHudPoint> points =
-          at.link(moving.reference.kind, moving.coordinates,
-                  stored != nullptr ? stored->pointElevationsM : QList<double>());
-      if (points.size() < 2 || points.size() != moving.coordinates.size()) {
-        continue;
-      }
-      const InfrastructureEntity kind = moving.reference.kind;
-      if (kind == InfrastructureEntity::Pipe) {
-        const std::uint32_t colour =
-            selectedPipes.contains(moving.reference.uuid) ? kSelection : kHandleBlack;
-        polyline(points, 3.0, colour);
-        interiorCircles(points, colour);
-      } else if (globeDevice(kind) && points.size() > 2) {
-        const bool selected = selectedMarkers.contains(moving.reference.uuid);
-        polyline(points, 3.0, selected ? kSelection : kDeviceBrown);
-        centeredIcon(points[1], kind, QString(), iconSize, selected ? Highlight::Selected : Highlight::None);
-      }
+}
+
+// Moving links and markers.
+void drawGlobeMovingNetwork(const GlobeEditorPass& pass) {
+  MapBgfxEditorOverlay& overlay = pass.overlay;
+  MapBgfxHudCanvas* canvas = &pass.canvas;
+  for (const MapEditorDynamicLinkVisualState& moving : pass.state.dynamicLinks) {
+    const app::NetworkRenderLink* stored = pass.linkOf(moving.reference.uuid);
+    const QList<MapBgfxHudPoint> points =
+        pass.at.link(moving.reference.kind, moving.coordinates,
+                     stored != nullptr ? stored->pointElevationsM : QList<double>());
+    if (points.size() < 2 || points.size() != moving.coordinates.size()) {
+      continue;
     }
-    // 5. Moving markers.
-    for (const MapEditorDynamicMarkerVisualState& moving : state.dynamicMarkers) {
-      const app::NetworkRenderNode* node = nodeOf(moving.reference.uuid);
-      const Point p = node != nullptr && !onTerrain(node->kind)
-                          ? at.raised(moving.coordinate, node->elevationM)
-                          : at.surface(moving.coordinate);
-      if (!p || !markerKind(moving.reference.kind)) {
-        continue;
-      }
-      canvas->fillCircle(p->x, p->y, 5.0, kHandleBlack);
-      bottomAnchoredIcon(
-          *p, moving.reference.kind, moving.pixmapPath, iconSize,
-          selectedMarkers.contains(moving.reference.uuid) ? Highlight::Selected : Highlight::None, false);
+    const InfrastructureEntity kind = moving.reference.kind;
+    if (kind == InfrastructureEntity::Pipe) {
+      const std::uint32_t colour =
+          pass.selectedPipes.contains(moving.reference.uuid) ? kSelection : kHandleBlack;
+      overlay.polyline(points, 3.0, colour);
+      interiorCircles(*canvas, points, colour);
+    } else if (globeDevice(kind) && points.size() > 2) {
+      const bool selected = pass.selectedMarkers.contains(moving.reference.uuid);
+      overlay.polyline(points, 3.0, selected ? kSelection : kDeviceBrown);
+      overlay.centeredIcon(points[1], kind, QString(), pass.iconSize,
+                           selected ? Highlight::Selected : Highlight::None);
     }
   }
-  // 6. Demand-point attachments.
-  for (const MapEditorDemandPointAttachmentVisualState& entry : state.demandPointAttachments) {
-    if (!entry.visible) {
+  // Moving markers.
+  for (const MapEditorDynamicMarkerVisualState& moving : pass.state.dynamicMarkers) {
+    const app::NetworkRenderNode* node = pass.nodeOf(moving.reference.uuid);
+    const Point p = node != nullptr && !onTerrain(node->kind)
+                        ? pass.at.raised(moving.coordinate, node->elevationM)
+                        : pass.at.surface(moving.coordinate);
+    if (!p || !markerKind(moving.reference.kind)) {
       continue;
     }
-    const Point p0 = at.surface(entry.demandPointCoordinate);
-    if (!p0) {
-      continue;
-    }
-    if (entry.attachmentSelectionActive && p0->x >= -12.0 && p0->y >= -12.0 && p0->x <= width + 12.0 &&
-        p0->y <= height + 12.0) {
-      dashedCircle(p0->x, p0->y, 10.0, 1.0, 6.0, 3.0, kAttachmentBlue);
-    }
-    if (!entry.attachmentCoordinateValid) {
-      continue;
-    }
-    const Point p1 = at.surface(entry.attachmentCoordinate);
-    if (!p1) {
-      continue;
-    }
-    const bool emphasised = entry.selected || entry.attachmentSelectionActive || entry.attachmentMoveActive;
-    const std::uint32_t colour = emphasised ? kAttachmentBlue : kAttachmentSlate;
-    const double w = emphasised ? 1.5 : 1.0;
-    if (std::max(p0->x, p1->x) + 16.0 < 0.0 || std::max(p0->y, p1->y) + 16.0 < 0.0 ||
-        std::min(p0->x, p1->x) - 16.0 > width || std::min(p0->y, p1->y) - 16.0 > height) {
-      continue;
-    }
-    const double length = std::hypot(p1->x - p0->x, p1->y - p0->y);
-    if (length > 0.0) {
-      double t0 = 0.0;
-      double t1 = 1.0;
-      if (clipSegment(*p0, *p1, width + 16.0, height + 16.0, &t0, &t1)) {
-        dashedSegment({p0->x + t0 * (p1->x - p0->x), p0->y + t0 * (p1->y - p0->y)},
-                      {p0->x + t1 * (p1->x - p0->x), p0->y + t1 * (p1->y - p0->y)}, w, 4.0 * w, 2.0 * w,
-                      t0 * length, colour);
-      }
-    }
-    double radius = 4.5;
-    if (entry.attachmentMoveActive) {
-      radius = 7.0;
-    } else if (entry.selected) {
-      radius = 6.0;
-    }
-    const double outline = emphasised ? 2.0 : 1.5;
-    if (!emphasised && !(length >= 12.0)) {
-      continue;
-    }
-    double reach = 12.0;
-    if (emphasised) {
-      reach = radius == 7.0 ? 18.0 : (radius == 6.0 ? 16.0 : 13.0);
-    }
-    const double ex = p1->x - radius - outline;
-    const double ey = p1->y - radius - outline;
-    if (ex + reach >= 0.0 && ey + reach >= 0.0 && ex <= width && ey <= height) {
-      disc(p1->x, p1->y, radius, outline, emphasised ? 0xE6FFFFFFU : 0xBEFFFFFFU, colour);
-    }
+    canvas->fillCircle(p->x, p->y, 5.0, kHandleBlack);
+    overlay.bottomAnchoredIcon(
+        *p, moving.reference.kind, moving.pixmapPath, pass.iconSize,
+        pass.selectedMarkers.contains(moving.reference.uuid) ? Highlight::Selected : Highlight::None, false);
   }
-  // 7. Placement preview.
-  if (!state.creating) {
+}
+
+// A demand point's attachment line to its pipe and the disc at the pipe's end.
+void drawGlobeAttachment(const GlobeEditorPass& pass,
+                         const MapEditorDemandPointAttachmentVisualState& entry) {
+  MapBgfxEditorOverlay& overlay = pass.overlay;
+  if (!entry.visible) {
     return;
   }
-  const app::NetworkRenderNode* target = nodeOf(state.connectionTargetUuid);
-  const Point targetPoint = target != nullptr ? at.node(*target) : std::nullopt;
+  const Point p0 = pass.at.surface(entry.demandPointCoordinate);
+  if (!p0) {
+    return;
+  }
+  if (entry.attachmentSelectionActive && p0->x >= -12.0 && p0->y >= -12.0 && p0->x <= pass.width + 12.0 &&
+      p0->y <= pass.height + 12.0) {
+    overlay.dashedCircle(p0->x, p0->y, 10.0, 1.0, 6.0, 3.0, kAttachmentBlue);
+  }
+  if (!entry.attachmentCoordinateValid) {
+    return;
+  }
+  const Point p1 = pass.at.surface(entry.attachmentCoordinate);
+  if (!p1) {
+    return;
+  }
+  const bool emphasised = entry.selected || entry.attachmentSelectionActive || entry.attachmentMoveActive;
+  const std::uint32_t colour = emphasised ? kAttachmentBlue : kAttachmentSlate;
+  const double w = emphasised ? 1.5 : 1.0;
+  if (std::max(p0->x, p1->x) + 16.0 < 0.0 || std::max(p0->y, p1->y) + 16.0 < 0.0 ||
+      std::min(p0->x, p1->x) - 16.0 > pass.width || std::min(p0->y, p1->y) - 16.0 > pass.height) {
+    return;
+  }
+  const double length = std::hypot(p1->x - p0->x, p1->y - p0->y);
+  if (length > 0.0) {
+    double t0 = 0.0;
+    double t1 = 1.0;
+    if (clipSegment(*p0, *p1, pass.width + 16.0, pass.height + 16.0, &t0, &t1)) {
+      overlay.dashedSegment({p0->x + t0 * (p1->x - p0->x), p0->y + t0 * (p1->y - p0->y)},
+                            {p0->x + t1 * (p1->x - p0->x), p0->y + t1 * (p1->y - p0->y)}, w, 4.0 * w, 2.0 * w,
+                            t0 * length, colour);
+    }
+  }
+  double radius = 4.5;
+  if (entry.attachmentMoveActive) {
+    radius = 7.0;
+  } else if (entry.selected) {
+    radius = 6.0;
+  }
+  const double outline = emphasised ? 2.0 : 1.5;
+  if (!emphasised && !(length >= 12.0)) {
+    return;
+  }
+  double reach = 12.0;
+  if (emphasised) {
+    reach = radius == 7.0 ? 18.0 : (radius == 6.0 ? 16.0 : 13.0);
+  }
+  const double ex = p1->x - radius - outline;
+  const double ey = p1->y - radius - outline;
+  if (ex + reach >= 0.0 && ey + reach >= 0.0 && ex <= pass.width && ey <= pass.height) {
+    overlay.disc(p1->x, p1->y, radius, outline, emphasised ? 0xE6FFFFFFU : 0xBEFFFFFFU, colour);
+  }
+}
+
+// Placement preview.
+void drawGlobePlacementPreview(const GlobeEditorPass& pass) {
+  MapBgfxEditorOverlay& overlay = pass.overlay;
+  MapBgfxHudCanvas* canvas = &pass.canvas;
+  const app::NetworkRenderNode* target = pass.nodeOf(pass.state.connectionTargetUuid);
+  const Point targetPoint = target != nullptr ? pass.at.node(*target) : std::nullopt;
   Point anchor = targetPoint;
-  if (!anchor && state.mouseCoordinateValid) {
-    anchor = at.surface(state.mouseCoordinate);
+  if (!anchor && pass.state.mouseCoordinateValid) {
+    anchor = pass.at.surface(pass.state.mouseCoordinate);
   }
   if (!anchor) {
     return;
   }
   const MapBgfxHudPoint u = *anchor;
-  const InfrastructureEntity kind = state.placementEntity;
+  const InfrastructureEntity kind = pass.state.placementEntity;
   const auto uuidPoint = [&](const QUuid& uuid) -> Point {
-    const app::NetworkRenderNode* node = nodeOf(uuid);
-    return node != nullptr ? at.node(*node) : std::nullopt;
+    const app::NetworkRenderNode* node = pass.nodeOf(uuid);
+    return node != nullptr ? pass.at.node(*node) : std::nullopt;
   };
   bool drewLink = false;
-  if (kind == InfrastructureEntity::Pipe && !state.pipeStartNodeUuid.isNull()) {
+  if (kind == InfrastructureEntity::Pipe && !pass.state.pipeStartNodeUuid.isNull()) {
     drewLink = true;
-    if (const Point start = uuidPoint(state.pipeStartNodeUuid)) {
+    if (const Point start = uuidPoint(pass.state.pipeStartNodeUuid)) {
       QList<MapBgfxHudPoint> vertices;
       bool all = true;
-      for (const model::CoordinateWGS84& vertex : state.pipeIntermediateVertices) {
-        const Point p = at.surface(vertex);
+      for (const model::CoordinateWGS84& vertex : pass.state.pipeIntermediateVertices) {
+        const Point p = pass.at.surface(vertex);
         if (!p) {
           all = false;
           break;
@@ -678,25 +704,71 @@ void MapBgfxEditorOverlay::globeEditorVisuals(const app::NetworkRenderSnapshot& 
         QList<MapBgfxHudPoint> line{*start};
         line.append(vertices);
         line.append(u);
-        polyline(line, 3.0, kPlacement);
+        overlay.polyline(line, 3.0, kPlacement);
       }
     }
-  } else if (globeDevice(kind) && !state.deviceLinkStartNodeUuid.isNull()) {
+  } else if (globeDevice(kind) && !pass.state.deviceLinkStartNodeUuid.isNull()) {
     drewLink = true;
-    if (const Point start = uuidPoint(state.deviceLinkStartNodeUuid)) {
+    if (const Point start = uuidPoint(pass.state.deviceLinkStartNodeUuid)) {
       const MapBgfxHudPoint mid{(start->x + u.x) / 2.0, (start->y + u.y) / 2.0};
-      polyline({*start, mid, u}, 3.0, kPlacement);
-      if (state.floatingMarkerVisible) {
-        centeredIcon(mid, kind, QString(), state.floatingWidth, Highlight::None);
+      overlay.polyline({*start, mid, u}, 3.0, kPlacement);
+      if (pass.state.floatingMarkerVisible) {
+        overlay.centeredIcon(mid, kind, QString(), pass.state.floatingWidth, Highlight::None);
       }
     }
   }
-  if (!drewLink && kind != InfrastructureEntity::None && state.floatingMarkerVisible) {
-    bottomAnchoredIcon(u, kind, QString(), state.floatingWidth, Highlight::None, false);
+  if (!drewLink && kind != InfrastructureEntity::None && pass.state.floatingMarkerVisible) {
+    overlay.bottomAnchoredIcon(u, kind, QString(), pass.state.floatingWidth, Highlight::None, false);
   }
   if (targetPoint) {
     canvas->fillCircle(u.x, u.y, 9.0, kPlacement);
-    bottomAnchoredIcon(u, target->kind, QString(), iconSize, Highlight::None, true);
+    overlay.bottomAnchoredIcon(u, target->kind, QString(), pass.iconSize, Highlight::None, true);
+  }
+}
+
+}  // namespace
+
+void MapBgfxEditorOverlay::globeEditorVisuals(const app::NetworkRenderSnapshot& snapshot,
+                                              const MapEditorVisualState& state,
+                                              const MapCanvasProjection& projection,
+                                              const AltitudeResolver& altitudeResolver, QSizeF viewportSize,
+                                              int iconSize) {
+  synchronizeGlobeLookup(snapshot);
+  const QSize size(std::max(1, static_cast<int>(std::round(viewportSize.width()))),
+                   std::max(1, static_cast<int>(std::round(viewportSize.height()))));
+  GlobeEditorPass pass{*this,
+                       *canvas,
+                       snapshot,
+                       globeLookup.firstNode,
+                       globeLookup.firstLink,
+                       state,
+                       GlobePositions{projection, altitudeResolver, size, state.wrapReferenceLongitude},
+                       viewportSize.width(),
+                       viewportSize.height(),
+                       iconSize,
+                       {},
+                       {},
+                       QSet<QUuid>(state.selectedPipeUuids.cbegin(), state.selectedPipeUuids.cend()),
+                       QSet<QUuid>(state.selectedMarkerUuids.cbegin(), state.selectedMarkerUuids.cend())};
+  if (state.moveActive) {
+    for (const MapEditorDynamicLinkVisualState& link : state.dynamicLinks) {
+      pass.movingLinks.insert(link.reference.uuid);
+    }
+    for (const MapEditorDynamicMarkerVisualState& marker : state.dynamicMarkers) {
+      pass.movingMarkers.insert(marker.reference.uuid);
+    }
+  }
+  drawGlobeVertexHandles(pass);
+  drawGlobeSelectedPipes(pass);
+  drawGlobeSelectedMarkers(pass);
+  if (state.moveActive) {
+    drawGlobeMovingNetwork(pass);
+  }
+  for (const MapEditorDemandPointAttachmentVisualState& entry : state.demandPointAttachments) {
+    drawGlobeAttachment(pass, entry);
+  }
+  if (state.creating) {
+    drawGlobePlacementPreview(pass);
   }
 }
 

@@ -41,9 +41,24 @@ void MapBgfxHud::buildOnce(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache,
   hitBoxes.clear();
   panelRects.clear();
   canvas->solidUv = cache->whiteUv;
+  crosshair(canvas, cache, inputs);
+  gpsMarker(canvas, inputs);
+  scaleBar(canvas, cache, inputs, palette);
+  activityPanels(canvas, cache, inputs, palette);
+  topToolBar(canvas, cache, inputs, palette);
+  joystickControl(canvas, inputs, palette);
+  zoomButtons(canvas, cache, inputs, palette);
+  globeControls(canvas, cache, inputs, palette);
+  gestureHint(canvas, cache, inputs, palette);
+  legendPanel(canvas, cache, inputs, palette);
+  comboPopup(canvas, cache, inputs, palette);
+  paletteMenu(canvas, cache, inputs, palette);
+  tooltipBox(canvas, cache, inputs, palette);
+}
+
+void MapBgfxHud::crosshair(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache, const FrameInputs& inputs) {
   const double w = inputs.size.width();
   const double h = inputs.size.height();
-
   if (!crosshairImage.isNull()) {
     const double scale = std::min(60.0 / crosshairImage.width(), 60.0 / crosshairImage.height());
     const QSizeF size(std::round(crosshairImage.width() * scale),
@@ -55,7 +70,10 @@ void MapBgfxHud::buildOnce(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache,
                      sprite, 0xFFFFFFFFU);
     }
   }
+}
 
+// The GPS position on the 2D map, projected as the map's tiles are.
+void MapBgfxHud::gpsMarker(MapBgfxHudCanvas* canvas, const FrameInputs& inputs) {
   if (inputs.view2d && gpsValid && inputs.worldSize > 0.0) {
     double xn = std::fmod(gpsLongitude + 180.0, 360.0);
     if (xn < 0.0)
@@ -70,10 +88,12 @@ void MapBgfxHud::buildOnce(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache,
     hud::disc(canvas, sx, sy, 5.0, 15, 0xFFFF0000U);
     hud::ring(canvas, sx, sy, 5.5, 4.5, 17, 0xFF000000U);
   }
+}
 
-  scaleBar(canvas, cache, inputs, palette);
-
-  // Top row of activity panels, centred as one row; not mirrored.
+// The top row of activity panels, centred as one row; not mirrored.
+void MapBgfxHud::activityPanels(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache,
+                                const FrameInputs& inputs, const Palette& palette) {
+  const double w = inputs.size.width();
   const bool tiles = mapTileActive >= 1 || mapTileQueued >= 1;
   const bool terrain = terrainActive >= 1 || terrainQueued >= 1;
   const bool mesh = globe.active && meshPanelVisible;
@@ -106,8 +126,12 @@ void MapBgfxHud::buildOnce(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache,
     if (mesh)
       meshPanel(canvas, cache, x, 12.0, t, palette);
   }
+}
 
-  // Top tool bar.
+// The top tool bar: fullscreen, the 2D and 3D switch, the globe's layers and its help.
+void MapBgfxHud::topToolBar(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache, const FrameInputs& inputs,
+                            const Palette& palette) {
+  const double w = inputs.size.width();
   const double hb = buttonHeight(*cache);
   const QString text2d = QStringLiteral("2D");
   const QString text3d = QStringLiteral("3D");
@@ -179,15 +203,6 @@ void MapBgfxHud::buildOnce(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache,
     if (helpVisible)
       globeHelpCard(canvas, cache, inputs, bar, palette);
   }
-
-  joystickControl(canvas, inputs, palette);
-  zoomButtons(canvas, cache, inputs, palette);
-  globeControls(canvas, cache, inputs, palette);
-  gestureHint(canvas, cache, inputs, palette);
-  legendPanel(canvas, cache, inputs, palette);
-  comboPopup(canvas, cache, inputs, palette);
-  paletteMenu(canvas, cache, inputs, palette);
-  tooltipBox(canvas, cache, inputs, palette);
 }
 
 void MapBgfxHud::comboPopup(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache, const FrameInputs& inputs,

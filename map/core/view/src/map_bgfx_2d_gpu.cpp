@@ -293,142 +293,177 @@ MapBgfx2dGpu::FrameStats MapBgfx2dGpu::draw(bgfx::ViewId view, const MapBgfx2d::
   if (buffers_.size() != chunks.size() || !(camera.worldSize > 0.0)) {
     return stats;
   }
-  using Mode = MapBgfx2dStyleBinding::Mode;
-  using Table = MapBgfx2dStyleBinding::Table;
   const Visibility culling{camera};
   const double margin =
       std::max({(0.5 * style.chevronSize + style.chevronHalfStroke + 1.0) * 1.5, style.iconSize,
                 style.nodeRadius,
                 2.0 * std::max({0.5 * style.linkWidth, 0.5 * style.attachmentWidth, 0.5})}) +
       2.0;
-  QList<qsizetype> visible;
+  DrawPass pass{view, camera, style, binding, {}, &stats};
   for (qsizetype i = 0; i < chunks.size(); ++i) {
     if (culling.visible(chunks[i], margin)) {
-      visible.append(i);
+      pass.visible.append(i);
     }
   }
-  stats.visibleChunkCount = static_cast<int>(visible.size());
+  stats.visibleChunkCount = static_cast<int>(pass.visible.size());
 
   const double h = 0.5 * std::max(style.linkWidth + 2.0, 3.0);
   const double halfA = emphasis_ ? 0.5 * std::max(style.linkWidth + 6.0, 3.0) : h;
   const double halfB = h;
   const double radiusA = style.nodeRadius + (emphasis_ ? 5.0 : 2.0);
   const double radiusB = style.nodeRadius + 2.0;
-
-  const auto submit = [&](const MapBgfx2dMeshChunk& chunk, Mode mode, Table table,
-                          bgfx::ProgramHandle program, std::uint64_t state) {
-    setCameraUniforms(chunk, camera);
-    binding.bind(mode, table, false);
-    bgfx::setState(state);
-    bgfx::submit(view, program, 0);
-    ++stats.drawCalls;
-  };
-
   if (style.heatmapRadius > 0.0 && style.heatmapOpacity > 0.0) {
-    for (qsizetype i = 0; i < chunks.size(); ++i) {
-      const ChunkBuffers& b = buffers_[i];
-      if (b.nodeVertexCount == 0 || !culling.visible(chunks[i], style.heatmapRadius + 2.0)) {
-        continue;
-      }
-      vec4(markerStyle_, style.heatmapRadius);
-      vec4(heatmapStyle_, style.heatmapOpacity, style.heatmapSolidCenter);
-      bgfx::setVertexBuffer(0, b.nodeVertices, 0, b.nodeVertexCount);
-      submit(
-          chunks[i], Mode::Heatmap, Table::Nodes, heatmap_,
-          bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::Msaa | bgfx::state::BlendPremultiplied);
-    }
+    drawHeatmap(pass);
   }
-  for (const qsizetype i : visible) {
+  drawLines(pass);
+  if (style.chevronSize > 0.0) {
+    drawChevrons(pass);
+  }
+  drawHighlightLines(pass, layerA_, halfA, StyleMode::Selection);
+  drawHighlightLines(pass, layerB_, halfB, StyleMode::Diagnostic);
+  drawNodes(pass);
+  drawHighlightNodes(pass, layerA_, radiusA, StyleMode::Selection);
+  drawHighlightNodes(pass, layerB_, radiusB, StyleMode::Diagnostic);
+  drawIcons(pass);
+  return stats;
+}
+
+void MapBgfx2dGpu::submitChunk(const DrawPass& pass, const MapBgfx2dMeshChunk& chunk, StyleMode mode,
+                               StyleTable table, bgfx::ProgramHandle program, std::uint64_t state) const {
+  setCameraUniforms(chunk, pass.camera);
+  pass.binding.bind(mode, table, false);
+  bgfx::setState(state);
+  bgfx::submit(pass.view, program, 0);
+  ++pass.stats->drawCalls;
+}
+
+void MapBgfx2dGpu::drawHeatmap(const DrawPass& pass) const {
+  const Visibility culling{pass.camera};
+  const QList<MapBgfx2dMeshChunk>& chunks = mesh_.chunks();
+  for (qsizetype i = 0; i < chunks.size(); ++i) {
+    const ChunkBuffers& b = buffers_[i];
+    if (b.nodeVertexCount == 0 || !culling.visible(chunks[i], pass.style.heatmapRadius + 2.0)) {
+      continue;
+    }
+    vec4(markerStyle_, pass.style.heatmapRadius);
+    vec4(heatmapStyle_, pass.style.heatmapOpacity, pass.style.heatmapSolidCenter);
+    bgfx::setVertexBuffer(0, b.nodeVertices, 0, b.nodeVertexCount);
+    submitChunk(
+        pass, chunks[i], StyleMode::Heatmap, StyleTable::Nodes, heatmap_,
+        bgfx::state::WriteRgb | bgfx::state::WriteA | bgfx::state::Msaa | bgfx::state::BlendPremultiplied);
+  }
+}
+
+// The demand points' attachments, then the links.
+void MapBgfx2dGpu::drawLines(const DrawPass& pass) const {
+  const QList<MapBgfx2dMeshChunk>& chunks = mesh_.chunks();
+  for (const qsizetype i : pass.visible) {
     const ChunkBuffers& b = buffers_[i];
     if (b.attachmentIndexCount == 0) {
       continue;
     }
-    const double w = std::max(0.5, 0.5 * style.attachmentWidth);
+    const double w = std::max(0.5, 0.5 * pass.style.attachmentWidth);
     vec4(lineStyle_, w, w);
     bgfx::setVertexBuffer(0, b.attachmentVertices);
     bgfx::setIndexBuffer(b.attachmentIndices, 0, b.attachmentIndexCount);
-    submit(chunks[i], Mode::Network, Table::Nodes, line_, kBlendState | bgfx::state::BlendAlpha);
+    submitChunk(pass, chunks[i], StyleMode::Network, StyleTable::Nodes, line_,
+                kBlendState | bgfx::state::BlendAlpha);
   }
-  for (const qsizetype i : visible) {
+  for (const qsizetype i : pass.visible) {
     const ChunkBuffers& b = buffers_[i];
     if (b.lineIndexCount == 0) {
       continue;
     }
-    const double w = std::max(0.5, 0.5 * style.linkWidth);
+    const double w = std::max(0.5, 0.5 * pass.style.linkWidth);
     vec4(lineStyle_, w, w);
     bgfx::setVertexBuffer(0, b.lineVertices);
     bgfx::setIndexBuffer(b.lineIndices, 0, b.lineIndexCount);
-    submit(chunks[i], Mode::Network, Table::Links, line_, kBlendState | bgfx::state::BlendAlpha);
+    submitChunk(pass, chunks[i], StyleMode::Network, StyleTable::Links, line_,
+                kBlendState | bgfx::state::BlendAlpha);
   }
-  if (style.chevronSize > 0.0) {
-    const double level = std::log2(100.0 / (camera.worldSize * MapBgfx2dMesh::kChevronBaseSpacing));
-    for (const qsizetype i : visible) {
-      const ChunkBuffers& b = buffers_[i];
-      if (b.chevronIndexCount == 0) {
-        continue;
-      }
-      vec4(flowStyle_, style.chevronSize, style.chevronHalfStroke, level, camera.worldSize);
-      vec4(flowLimits_, 18.0);
-      bgfx::setVertexBuffer(0, b.chevronVertices);
-      bgfx::setIndexBuffer(b.chevronIndices, 0, b.chevronIndexCount);
-      submit(chunks[i], Mode::Network, Table::Links, flow_, kBlendState | bgfx::state::BlendAlpha);
+}
+
+void MapBgfx2dGpu::drawChevrons(const DrawPass& pass) const {
+  const QList<MapBgfx2dMeshChunk>& chunks = mesh_.chunks();
+  const double level = std::log2(100.0 / (pass.camera.worldSize * MapBgfx2dMesh::kChevronBaseSpacing));
+  for (const qsizetype i : pass.visible) {
+    const ChunkBuffers& b = buffers_[i];
+    if (b.chevronIndexCount == 0) {
+      continue;
     }
+    vec4(flowStyle_, pass.style.chevronSize, pass.style.chevronHalfStroke, level, pass.camera.worldSize);
+    vec4(flowLimits_, 18.0);
+    bgfx::setVertexBuffer(0, b.chevronVertices);
+    bgfx::setIndexBuffer(b.chevronIndices, 0, b.chevronIndexCount);
+    submitChunk(pass, chunks[i], StyleMode::Network, StyleTable::Links, flow_,
+                kBlendState | bgfx::state::BlendAlpha);
   }
-  const auto highlightLines = [&](const HighlightLayer& layer, double half, Mode mode) {
-    if (!layer.drawable()) {
-      return;
+}
+
+void MapBgfx2dGpu::drawHighlightLines(const DrawPass& pass, const HighlightLayer& layer, double half,
+                                      StyleMode mode) const {
+  if (!layer.drawable()) {
+    return;
+  }
+  const Visibility culling{pass.camera};
+  const QList<MapBgfx2dMeshChunk>& layerChunks = layer.mesh.chunks();
+  for (qsizetype i = 0; i < layerChunks.size(); ++i) {
+    const ChunkBuffers& b = layer.buffers[i];
+    if (b.lineIndexCount == 0 || !culling.visible(layerChunks[i], 2.0 * half + 2.0)) {
+      continue;
     }
-    const QList<MapBgfx2dMeshChunk>& layerChunks = layer.mesh.chunks();
-    for (qsizetype i = 0; i < layerChunks.size(); ++i) {
-      const ChunkBuffers& b = layer.buffers[i];
-      if (b.lineIndexCount == 0 || !culling.visible(layerChunks[i], 2.0 * half + 2.0)) {
-        continue;
-      }
-      vec4(lineStyle_, half, half);
-      bgfx::setVertexBuffer(0, b.lineVertices);
-      bgfx::setIndexBuffer(b.lineIndices, 0, b.lineIndexCount);
-      submit(layerChunks[i], mode, Table::Links, line_, kBlendState | bgfx::state::BlendAlpha);
-    }
-  };
-  highlightLines(layerA_, halfA, Mode::Selection);
-  highlightLines(layerB_, halfB, Mode::Diagnostic);
-  for (const qsizetype i : visible) {
+    vec4(lineStyle_, half, half);
+    bgfx::setVertexBuffer(0, b.lineVertices);
+    bgfx::setIndexBuffer(b.lineIndices, 0, b.lineIndexCount);
+    submitChunk(pass, layerChunks[i], mode, StyleTable::Links, line_, kBlendState | bgfx::state::BlendAlpha);
+  }
+}
+
+void MapBgfx2dGpu::drawNodes(const DrawPass& pass) const {
+  const QList<MapBgfx2dMeshChunk>& chunks = mesh_.chunks();
+  for (const qsizetype i : pass.visible) {
     const ChunkBuffers& b = buffers_[i];
     if (b.nodeVertexCount == 0) {
       continue;
     }
-    vec4(markerStyle_, style.nodeRadius);
+    vec4(markerStyle_, pass.style.nodeRadius);
     bgfx::setVertexBuffer(0, b.nodeVertices, 0, b.nodeVertexCount);
-    submit(chunks[i], Mode::Network, Table::Nodes, point_, kBlendState | bgfx::state::BlendAlpha);
+    submitChunk(pass, chunks[i], StyleMode::Network, StyleTable::Nodes, point_,
+                kBlendState | bgfx::state::BlendAlpha);
   }
-  const auto highlightNodes = [&](const HighlightLayer& layer, double radius, Mode mode) {
-    if (!layer.drawable()) {
-      return;
+}
+
+void MapBgfx2dGpu::drawHighlightNodes(const DrawPass& pass, const HighlightLayer& layer, double radius,
+                                      StyleMode mode) const {
+  if (!layer.drawable()) {
+    return;
+  }
+  const Visibility culling{pass.camera};
+  const QList<MapBgfx2dMeshChunk>& layerChunks = layer.mesh.chunks();
+  for (qsizetype i = 0; i < layerChunks.size(); ++i) {
+    const ChunkBuffers& b = layer.buffers[i];
+    if (b.nodeVertexCount == 0 || !culling.visible(layerChunks[i], radius + 2.0)) {
+      continue;
     }
-    const QList<MapBgfx2dMeshChunk>& layerChunks = layer.mesh.chunks();
-    for (qsizetype i = 0; i < layerChunks.size(); ++i) {
-      const ChunkBuffers& b = layer.buffers[i];
-      if (b.nodeVertexCount == 0 || !culling.visible(layerChunks[i], radius + 2.0)) {
-        continue;
-      }
-      vec4(markerStyle_, radius);
-      bgfx::setVertexBuffer(0, b.nodeVertices, 0, b.nodeVertexCount);
-      submit(layerChunks[i], mode, Table::Nodes, point_, kBlendState | bgfx::state::BlendAlpha);
-    }
-  };
-  highlightNodes(layerA_, radiusA, Mode::Selection);
-  highlightNodes(layerB_, radiusB, Mode::Diagnostic);
-  for (const qsizetype i : visible) {
+    vec4(markerStyle_, radius);
+    bgfx::setVertexBuffer(0, b.nodeVertices, 0, b.nodeVertexCount);
+    submitChunk(pass, layerChunks[i], mode, StyleTable::Nodes, point_, kBlendState | bgfx::state::BlendAlpha);
+  }
+}
+
+void MapBgfx2dGpu::drawIcons(const DrawPass& pass) const {
+  const QList<MapBgfx2dMeshChunk>& chunks = mesh_.chunks();
+  for (const qsizetype i : pass.visible) {
     const ChunkBuffers& b = buffers_[i];
     if (b.iconVertexCount == 0) {
       continue;
     }
-    vec4(iconStyle_, style.iconSize);
+    vec4(iconStyle_, pass.style.iconSize);
     bgfx::setTexture(0, atlasSampler_, atlas_, bgfx::sampler::UClamp | bgfx::sampler::VClamp);
     bgfx::setVertexBuffer(0, b.iconVertices, 0, b.iconVertexCount);
-    submit(chunks[i], Mode::Network, Table::Nodes, icon_, kBlendState | bgfx::state::BlendAlpha);
+    submitChunk(pass, chunks[i], StyleMode::Network, StyleTable::Nodes, icon_,
+                kBlendState | bgfx::state::BlendAlpha);
   }
-  return stats;
 }
 
 void MapBgfx2dGpu::releaseChunks() {

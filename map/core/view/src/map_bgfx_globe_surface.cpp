@@ -38,6 +38,30 @@ QVector3D globeNormalizedOrZero(const QVector3D& v) {
   return v / length;
 }
 
+MapBgfxGlobeTerrainGpu::Frame terrainFrame(const QMatrix4x4& projection,
+                                           const GeoWgs84Ellipsoid::EcefPositionD& origin,
+                                           const MapBgfxGlobeSurface::FrameInputs& inputs,
+                                           bool hillshadeVisible) {
+  MapBgfxGlobeTerrainGpu::Frame frame;
+  std::copy(projection.constData(), projection.constData() + 16, frame.viewProjection);
+  frame.background[0] = float(inputs.background.redF());
+  frame.background[1] = float(inputs.background.greenF());
+  frame.background[2] = float(inputs.background.blueF());
+  frame.background[3] = float(std::clamp(inputs.backgroundOpacity, 0.0, 1.0));
+  if (std::isnan(inputs.backgroundOpacity)) {
+    frame.background[3] = 0.0f;
+  }
+  frame.origin[0] = float(origin.x);
+  frame.origin[1] = float(origin.y);
+  frame.origin[2] = float(origin.z);
+  frame.light[0] = -0.5f;
+  frame.light[1] = 0.5f;
+  frame.light[2] = 0.70710677f;
+  frame.shading[0] = hillshadeVisible ? 0.8f : 0.0f;
+  frame.shading[1] = 0.70710677f;
+  return frame;
+}
+
 }  // namespace
 
 MapBgfxGlobeSurface::MapBgfxGlobeSurface(MapModel* model_) : model(model_), preparation(model_) {}
@@ -154,6 +178,47 @@ MapBgfxGlobeSurface::FrameResult MapBgfxGlobeSurface::render(bgfx::ViewId view, 
     return result;
   }
   const GeoWgs84Ellipsoid::EcefPositionD origin = camera.renderOriginEcef();
+  prepareSurface(origin, imageryGpu, inputs, result);
+
+  MapGlobeCameraBasis basis;
+  QMatrix4x4 projection = camera.viewProjectionMatrix(&basis);
+  const bgfx::Caps* caps = bgfx::getCaps();
+  if (caps != nullptr && !caps->homogeneousDepth) {
+    // Clip depth 0..1: z' = (z + w) / 2.
+    projection.setRow(2, (projection.row(2) + projection.row(3)) * 0.5f);
+  }
+  const double heatmapOpacity =
+      std::isnan(inputs.heatmapOpacity) ? 0.0 : std::clamp(inputs.heatmapOpacity, 0.0, 1.0);
+  const std::array<float, 4> heatmapStyle = {float(heatmapOpacity), 0.0f, 0.0f, 0.0f};
+  heatmapGpu.orderViews(view, heatmapBakeViewBase);
+
+  const MapBgfxGlobeTerrainGpu::Frame frame = terrainFrame(projection, origin, inputs, hillshadeVisible);
+
+  if (mapVisible) {
+    if (skyGpu.ready()) {
+      drawSky(view, basis, origin, inputs.viewportSize);
+    }
+    for (const MapGlobeSurfaceTile& cap : preparation.capTiles()) {
+      if (cap.indexCount > 0) {
+        terrainGpu.drawCap(view, bufferPool.capVertexBuffer, bufferPool.capIndexBuffer,
+                           std::uint32_t(cap.firstIndex), std::uint32_t(cap.indexCount), frame);
+      }
+    }
+    drawWindowTiles(view, frame, heatmapStyle, result);
+  }
+  if (preparation.wireframeVisible() && !preparation.wireframeVertices().empty()) {
+    terrainGpu.drawWireframe(view, bufferPool.wireframeBuffer,
+                             std::uint32_t(preparation.wireframeVertices().size()), frame);
+  }
+  result.pending = result.pending || preparation.hasPendingTerrainMeshes();
+  return result;
+}
+
+// Brings the surface up to the frame: the render origin, the caps, the visible window and its
+// terrain meshes, and the uploads, imagery and heat map they need.
+void MapBgfxGlobeSurface::prepareSurface(const GeoWgs84Ellipsoid::EcefPositionD& origin,
+                                         MapBgfx2dImageryGpu* imageryGpu, const FrameInputs& inputs,
+                                         FrameResult& result) {
   if (preparation.setRenderOriginEcef(origin)) {
     ++terrainRevision;
     capsDirty = wireframeDirty = true;
@@ -193,79 +258,36 @@ MapBgfxGlobeSurface::FrameResult MapBgfxGlobeSurface::render(bgfx::ViewId view, 
     resolveImagery(imageryGpu, &result, inputs.imageryUploadBudget);
     resolveHeatmap(inputs.heatmapOpacity, &result);
   }
+}
 
-  MapGlobeCameraBasis basis;
-  QMatrix4x4 projection = camera.viewProjectionMatrix(&basis);
-  const bgfx::Caps* caps = bgfx::getCaps();
-  if (caps != nullptr && !caps->homogeneousDepth) {
-    // Clip depth 0..1: z' = (z + w) / 2.
-    projection.setRow(2, (projection.row(2) + projection.row(3)) * 0.5f);
+// The window's tiles, each with its imagery and heat map cell.
+void MapBgfxGlobeSurface::drawWindowTiles(bgfx::ViewId view, const MapBgfxGlobeTerrainGpu::Frame& frame,
+                                          const std::array<float, 4>& heatmapStyle, FrameResult& result) {
+  if (!bgfx::isValid(bufferPool.windowBuffer)) {
+    return;
   }
-  const double heatmapOpacity =
-      std::isnan(inputs.heatmapOpacity) ? 0.0 : std::clamp(inputs.heatmapOpacity, 0.0, 1.0);
-  const std::array<float, 4> heatmapStyle = {float(heatmapOpacity), 0.0f, 0.0f, 0.0f};
-  heatmapGpu.orderViews(view, heatmapBakeViewBase);
-
-  MapBgfxGlobeTerrainGpu::Frame frame;
-  std::copy(projection.constData(), projection.constData() + 16, frame.viewProjection);
-  frame.background[0] = float(inputs.background.redF());
-  frame.background[1] = float(inputs.background.greenF());
-  frame.background[2] = float(inputs.background.blueF());
-  frame.background[3] = float(std::clamp(inputs.backgroundOpacity, 0.0, 1.0));
-  if (std::isnan(inputs.backgroundOpacity)) {
-    frame.background[3] = 0.0f;
-  }
-  frame.origin[0] = float(origin.x);
-  frame.origin[1] = float(origin.y);
-  frame.origin[2] = float(origin.z);
-  frame.light[0] = -0.5f;
-  frame.light[1] = 0.5f;
-  frame.light[2] = 0.70710677f;
-  frame.shading[0] = hillshadeVisible ? 0.8f : 0.0f;
-  frame.shading[1] = 0.70710677f;
-
-  if (mapVisible) {
-    if (skyGpu.ready()) {
-      drawSky(view, basis, origin, inputs.viewportSize);
+  const auto& tiles = preparation.windowTiles;
+  for (std::size_t i = 0; i < tiles.size() && i < tileImagery.size(); ++i) {
+    const MapGlobeSurfaceTile& tile = tiles[i];
+    if (tile.indexCount <= 0 || tile.vertexCount <= 0 || tile.firstVertex < 0) {
+      continue;
     }
-    for (const MapGlobeSurfaceTile& cap : preparation.capTiles()) {
-      if (cap.indexCount > 0) {
-        terrainGpu.drawCap(view, bufferPool.capVertexBuffer, bufferPool.capIndexBuffer,
-                           std::uint32_t(cap.firstIndex), std::uint32_t(cap.indexCount), frame);
-      }
+    const bgfx::IndexBufferHandle indices = indexPool.get(tile.gridSegments);
+    if (!bgfx::isValid(indices)) {
+      continue;
     }
-    if (bgfx::isValid(bufferPool.windowBuffer)) {
-      const auto& tiles = preparation.windowTiles;
-      for (std::size_t i = 0; i < tiles.size() && i < tileImagery.size(); ++i) {
-        const MapGlobeSurfaceTile& tile = tiles[i];
-        if (tile.indexCount <= 0 || tile.vertexCount <= 0 || tile.firstVertex < 0) {
-          continue;
-        }
-        const bgfx::IndexBufferHandle indices = indexPool.get(tile.gridSegments);
-        if (!bgfx::isValid(indices)) {
-          continue;
-        }
-        const TileImagery& imagery = tileImagery[i];
-        MapBgfxGlobeTerrainGpu::Heatmap heatmap;
-        if (imagery.heatmapPage >= 0) {
-          heatmap =
-              heatmapGpu.composite(imagery.heatmapPage, imagery.heatmapRect.data(), heatmapStyle.data());
-        }
-        if (terrainGpu.drawTile(view, bufferPool.windowBuffer, std::uint32_t(tile.firstVertex),
-                                std::uint32_t(tile.vertexCount), indices, imagery.texture,
-                                imagery.imageryRect.data(), frame,
-                                bgfx::isValid(heatmap.program) ? &heatmap : nullptr)) {
-          ++result.tilesDrawn;
-        }
-      }
+    const TileImagery& imagery = tileImagery[i];
+    MapBgfxGlobeTerrainGpu::Heatmap heatmap;
+    if (imagery.heatmapPage >= 0) {
+      heatmap = heatmapGpu.composite(imagery.heatmapPage, imagery.heatmapRect.data(), heatmapStyle.data());
+    }
+    if (terrainGpu.drawTile(view, bufferPool.windowBuffer, std::uint32_t(tile.firstVertex),
+                            std::uint32_t(tile.vertexCount), indices, imagery.texture,
+                            imagery.imageryRect.data(), frame,
+                            bgfx::isValid(heatmap.program) ? &heatmap : nullptr)) {
+      ++result.tilesDrawn;
     }
   }
-  if (preparation.wireframeVisible() && !preparation.wireframeVertices().empty()) {
-    terrainGpu.drawWireframe(view, bufferPool.wireframeBuffer,
-                             std::uint32_t(preparation.wireframeVertices().size()), frame);
-  }
-  result.pending = result.pending || preparation.hasPendingTerrainMeshes();
-  return result;
 }
 
 bool MapBgfxGlobeSurface::drawSky(bgfx::ViewId view, const MapGlobeCameraBasis& basis,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -717,86 +718,89 @@ void routeAlong(const LayerGraph& graph, const int* chain, int count, std::vecto
   }
 }
 
-}  // namespace
-
-LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double nodeGap, double layerGap,
-                            LayeredCrossings* crossings) {
-  const std::size_t n = vertices.size();
-  LayeredDag result;
-  if (crossings != nullptr) {
-    *crossings = {};
-  }
-  result.positions.assign(n, LayeredPoint{});
-  result.layers.assign(n, 0);
-  result.routes.assign(n, {});
-  if (!std::isfinite(nodeGap) || nodeGap < 0.0 || !std::isfinite(layerGap) || layerGap < 1.0) {
-    return result;
-  }
-  if (n == 0) {
-    result.ok = true;
-    return result;
-  }
-
-  // Internal numbering by id bytes makes every later tie independent of the input order.
-  std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return vertices[a].id < vertices[b].id; });
+// The vertices numbered by id bytes, so that every later tie is independent of the input order.
+struct VertexNumbering {
+  std::vector<std::size_t> order;  // number -> input index
   std::unordered_map<std::string_view, int> numberOf;
-  numberOf.reserve(n);
+};
+
+// Nothing when an id is empty or repeated or a size unusable.
+std::optional<VertexNumbering> numberVertices(const std::vector<LayeredVertex>& vertices) {
+  const std::size_t n = vertices.size();
+  VertexNumbering numbering;
+  numbering.order.resize(n);
+  std::iota(numbering.order.begin(), numbering.order.end(), std::size_t{0});
+  std::sort(numbering.order.begin(), numbering.order.end(),
+            [&](std::size_t a, std::size_t b) { return vertices[a].id < vertices[b].id; });
+  numbering.numberOf.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const LayeredVertex& v = vertices[order[i]];
+    const LayeredVertex& v = vertices[numbering.order[i]];
     const bool sized = std::isfinite(v.width) && v.width > 0.0 && std::isfinite(v.height) && v.height > 0.0;
-    if (v.id.empty() || !sized || !numberOf.emplace(v.id, int(i)).second) {
-      return result;
+    if (v.id.empty() || !sized || !numbering.numberOf.emplace(v.id, int(i)).second) {
+      return std::nullopt;
     }
   }
+  return numbering;
+}
 
-  // Parent and child lists as compressed rows: one list each instead of one per vertex.
-  std::vector<int> parentStart(n + 1, 0);
+// Parent and child lists as compressed rows: one list each instead of one per vertex.
+struct VertexRows {
+  std::vector<int> parentStart;
   std::vector<int> parentList;
-  parentList.reserve(n);
+  std::vector<int> childStart;
+  std::vector<int> childList;  // children in ascending order, as the vertices are visited in that order
+
+  std::span<const int> parentsOf(std::size_t i) const {
+    return std::span<const int>(parentList.data() + parentStart[i], parentList.data() + parentStart[i + 1]);
+  }
+};
+
+// Nothing when a vertex is its own parent; parents that name no vertex are left out.
+std::optional<VertexRows> vertexRows(const std::vector<LayeredVertex>& vertices,
+                                     const VertexNumbering& numbering) {
+  const std::size_t n = vertices.size();
+  VertexRows rows;
+  rows.parentStart.assign(n + 1, 0);
+  rows.parentList.reserve(n);
+  std::vector<int>& parentList = rows.parentList;
   for (std::size_t i = 0; i < n; ++i) {
     const auto first = parentList.end() - parentList.begin();
-    for (const std::string& parentId : vertices[order[i]].parentIds) {
-      const auto found = numberOf.find(parentId);
-      if (found == numberOf.end()) {
+    for (const std::string& parentId : vertices[numbering.order[i]].parentIds) {
+      const auto found = numbering.numberOf.find(parentId);
+      if (found == numbering.numberOf.end()) {
         continue;
       }
       if (found->second == int(i)) {
-        return result;
+        return std::nullopt;
       }
       parentList.push_back(found->second);
     }
     std::sort(parentList.begin() + first, parentList.end());
     parentList.erase(std::unique(parentList.begin() + first, parentList.end()), parentList.end());
-    parentStart[i + 1] = int(parentList.size());
+    rows.parentStart[i + 1] = int(parentList.size());
   }
-  const auto parentsOf = [&](std::size_t i) {
-    return std::span<const int>(parentList.data() + parentStart[i], parentList.data() + parentStart[i + 1]);
-  };
-  // Children in ascending order, as the vertices are visited in that order.
-  std::vector<int> childStart(n + 1, 0);
+  rows.childStart.assign(n + 1, 0);
   for (const int p : parentList) {
-    ++childStart[std::size_t(p) + 1];
+    ++rows.childStart[std::size_t(p) + 1];
   }
-  std::partial_sum(childStart.begin(), childStart.end(), childStart.begin());
-  std::vector<int> childList(parentList.size());
-  {
-    std::vector<int> fill(childStart.begin(), childStart.end() - 1);
-    for (std::size_t i = 0; i < n; ++i) {
-      for (const int p : parentsOf(i)) {
-        childList[std::size_t(fill[std::size_t(p)]++)] = int(i);
-      }
+  std::partial_sum(rows.childStart.begin(), rows.childStart.end(), rows.childStart.begin());
+  rows.childList.resize(parentList.size());
+  std::vector<int> fill(rows.childStart.begin(), rows.childStart.end() - 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (const int p : rows.parentsOf(i)) {
+      rows.childList[std::size_t(fill[std::size_t(p)]++)] = int(i);
     }
   }
+  return rows;
+}
 
-  // Longest path from the roots; a vertex never popped sits on a cycle.
+// Longest path from the roots; nothing when a vertex is never popped, as it sits on a cycle.
+std::optional<std::vector<int>> longestPathLayers(const VertexRows& rows, std::size_t n) {
   std::vector<int> layerOf(n, 0);
   std::vector<std::size_t> inDegree(n);
   std::vector<int> stack;
   for (std::size_t i = 0; i < n; ++i) {
-    inDegree[i] = parentsOf(i).size();
+    inDegree[i] = rows.parentsOf(i).size();
     if (inDegree[i] == 0) {
       stack.push_back(int(i));
     }
@@ -806,8 +810,8 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     const std::size_t u = std::size_t(stack.back());
     stack.pop_back();
     ++visited;
-    for (int k = childStart[u]; k < childStart[u + 1]; ++k) {
-      const int c = childList[std::size_t(k)];
+    for (int k = rows.childStart[u]; k < rows.childStart[u + 1]; ++k) {
+      const int c = rows.childList[std::size_t(k)];
       layerOf[std::size_t(c)] = std::max(layerOf[std::size_t(c)], layerOf[u] + 1);
       if (--inDegree[std::size_t(c)] == 0) {
         stack.push_back(c);
@@ -815,21 +819,35 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     }
   }
   if (visited < n) {
-    return result;
+    return std::nullopt;
   }
+  return layerOf;
+}
 
+// The layer graph with a dummy node for every layer an edge passes, and each edge's chain of nodes.
+struct ChainedLayers {
   LayerGraph graph;
+  std::vector<int> nodeOf;  // vertex number -> node
+  std::vector<EdgeChain> edges;
+  std::vector<int> chainNodes;
+  std::vector<std::pair<int, int>> links;
+};
+
+// Each layer's size is known up front, so the nodes are numbered layer by layer as they are made,
+// each layer's vertices first by number, then its dummies edge by edge.
+ChainedLayers chainLayers(const std::vector<LayeredVertex>& vertices, const VertexNumbering& numbering,
+                          const VertexRows& rows, const std::vector<int>& layerOf) {
+  const std::size_t n = vertices.size();
+  ChainedLayers chained;
+  LayerGraph& graph = chained.graph;
   const int maxLayer = *std::max_element(layerOf.begin(), layerOf.end());
   const std::size_t layerCount = std::size_t(maxLayer) + 1;
-  // Every edge has a dummy per layer it passes: each layer's size is known up front, so the
-  // nodes are numbered layer by layer as they are made, each layer's vertices first by number,
-  // then its dummies edge by edge.
   std::vector<int> layerStart(layerCount + 1, 0);
   {
     std::vector<int> spanning(layerCount + 1, 0);  // dummies starting minus ending, per layer
     for (std::size_t u = 0; u < n; ++u) {
       ++layerStart[std::size_t(layerOf[u]) + 1];
-      for (const int p : parentsOf(u)) {
+      for (const int p : rows.parentsOf(u)) {
         ++spanning[std::size_t(layerOf[std::size_t(p)]) + 1];
         --spanning[std::size_t(layerOf[u])];
       }
@@ -854,23 +872,25 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     graph.layer[std::size_t(node)] = l;
     return node;
   };
-  std::vector<int> nodeOf(n);
+  std::vector<int>& nodeOf = chained.nodeOf;
+  nodeOf.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const LayeredVertex& v = vertices[order[i]];
+    const LayeredVertex& v = vertices[numbering.order[i]];
     const int node = addNode(layerOf[i]);
     graph.vertex[std::size_t(node)] = int(i);
     graph.width[std::size_t(node)] = v.width;
     graph.height[std::size_t(node)] = v.height;
     nodeOf[i] = node;
   }
-  std::vector<EdgeChain> edges;
-  edges.reserve(parentList.size());
-  std::vector<int> chainNodes;
-  chainNodes.reserve(2 * parentList.size() + dummies);
-  std::vector<std::pair<int, int>> links;
-  links.reserve(parentList.size() + dummies);
+  const std::size_t edgeCount = rows.parentList.size();
+  std::vector<EdgeChain>& edges = chained.edges;
+  edges.reserve(edgeCount);
+  std::vector<int>& chainNodes = chained.chainNodes;
+  chainNodes.reserve(2 * edgeCount + dummies);
+  std::vector<std::pair<int, int>>& links = chained.links;
+  links.reserve(edgeCount + dummies);
   for (std::size_t u = 0; u < n; ++u) {
-    for (const int p : parentsOf(u)) {
+    for (const int p : rows.parentsOf(u)) {
       EdgeChain edge{p, int(u), int(chainNodes.size()), 0};
       chainNodes.push_back(nodeOf[std::size_t(p)]);
       for (int l = layerOf[std::size_t(p)] + 1; l < layerOf[u]; ++l) {
@@ -890,42 +910,41 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
   }
   buildRows(int(nodeCount), links, true, graph.succStart, graph.succs);
   buildRows(int(nodeCount), links, false, graph.predStart, graph.preds);
-  const LayeredCrossings counts = reduceCrossings(graph);
-  // Again in the final order, so that the placement passes run over consecutive numbers.
-  const std::vector<int> finalId = relabelLayerMajor(graph, chainNodes);
-  for (int& node : nodeOf) {
-    node = finalId[std::size_t(node)];
-  }
-  if (crossings != nullptr) {
-    *crossings = counts;
-  }
-  assignCoordinates(graph, nodeGap, layerGap);
+  return chained;
+}
 
+// Writes the placed graph into `result`, shifted so that its bounds start at zero; false when
+// the bounds are unusable. The bounds need every route, and every point is shifted by them: a
+// first walk takes the bounds from each route built in a list that stays in cache, and a second
+// builds the routes again and writes them out shifted, so that the points are written once.
+bool writePlacedLayout(const std::vector<LayeredVertex>& vertices, const VertexNumbering& numbering,
+                       const VertexRows& rows, const std::vector<int>& layerOf, const ChainedLayers& chained,
+                       LayeredDag& result) {
+  const std::size_t n = vertices.size();
+  const std::vector<std::size_t>& order = numbering.order;
+  const LayerGraph& graph = chained.graph;
   Bounds bounds;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t u = std::size_t(nodeOf[i]);
+    const std::size_t u = std::size_t(chained.nodeOf[i]);
     const double hw = graph.width[u] / 2.0;
     const double hh = graph.height[u] / 2.0;
     bounds.add(graph.x[u] - hw, graph.y[u] - hh, graph.x[u] + hw, graph.y[u] + hh);
   }
-  // The bounds need every route, and every point is shifted by them: a first walk takes the
-  // bounds from each route built in a list that stays in cache, and a second builds the routes
-  // again and writes them out shifted, so that the points are written once.
   std::vector<LayeredPoint> routePoints;
-  for (const EdgeChain& edge : edges) {
-    routeAlong(graph, chainNodes.data() + edge.first, edge.count, routePoints);
+  for (const EdgeChain& edge : chained.edges) {
+    routeAlong(graph, chained.chainNodes.data() + edge.first, edge.count, routePoints);
     for (const LayeredPoint& point : routePoints) {
       bounds.add(point.x, point.y, point.x, point.y);
     }
   }
   if (!bounds.usable()) {
-    return result;
+    return false;
   }
   for (std::size_t u = 0; u < n; ++u) {
-    result.routes[order[u]].reserve(parentsOf(u).size());
+    result.routes[order[u]].reserve(rows.parentsOf(u).size());
   }
-  for (const EdgeChain& edge : edges) {
-    routeAlong(graph, chainNodes.data() + edge.first, edge.count, routePoints);
+  for (const EdgeChain& edge : chained.edges) {
+    routeAlong(graph, chained.chainNodes.data() + edge.first, edge.count, routePoints);
     LayeredRoute& route = result.routes[order[std::size_t(edge.to)]].emplace_back();
     route.fromId = vertices[order[std::size_t(edge.from)]].id;
     route.points.resize(routePoints.size());
@@ -934,13 +953,58 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     }
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t u = std::size_t(nodeOf[i]);
+    const std::size_t u = std::size_t(chained.nodeOf[i]);
     result.positions[order[i]] = {graph.x[u] - bounds.minX, graph.y[u] - bounds.minY};
     result.layers[order[i]] = layerOf[i];
   }
   result.width = bounds.maxX - bounds.minX;
   result.height = bounds.maxY - bounds.minY;
-  result.ok = true;
+  return true;
+}
+
+}  // namespace
+
+LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double nodeGap, double layerGap,
+                            LayeredCrossings* crossings) {
+  const std::size_t n = vertices.size();
+  LayeredDag result;
+  if (crossings != nullptr) {
+    *crossings = {};
+  }
+  result.positions.assign(n, LayeredPoint{});
+  result.layers.assign(n, 0);
+  result.routes.assign(n, {});
+  if (!std::isfinite(nodeGap) || nodeGap < 0.0 || !std::isfinite(layerGap) || layerGap < 1.0) {
+    return result;
+  }
+  if (n == 0) {
+    result.ok = true;
+    return result;
+  }
+  const std::optional<VertexNumbering> numbering = numberVertices(vertices);
+  if (!numbering) {
+    return result;
+  }
+  const std::optional<VertexRows> rows = vertexRows(vertices, *numbering);
+  if (!rows) {
+    return result;
+  }
+  const std::optional<std::vector<int>> layerOf = longestPathLayers(*rows, n);
+  if (!layerOf) {
+    return result;
+  }
+  ChainedLayers chained = chainLayers(vertices, *numbering, *rows, *layerOf);
+  const LayeredCrossings counts = reduceCrossings(chained.graph);
+  // Again in the final order, so that the placement passes run over consecutive numbers.
+  const std::vector<int> finalId = relabelLayerMajor(chained.graph, chained.chainNodes);
+  for (int& node : chained.nodeOf) {
+    node = finalId[std::size_t(node)];
+  }
+  if (crossings != nullptr) {
+    *crossings = counts;
+  }
+  assignCoordinates(chained.graph, nodeGap, layerGap);
+  result.ok = writePlacedLayout(vertices, *numbering, *rows, *layerOf, chained, result);
   return result;
 }
 

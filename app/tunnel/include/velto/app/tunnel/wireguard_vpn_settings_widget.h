@@ -20,9 +20,11 @@ class QListWidget;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+class QVBoxLayout;
 class QGroupBox;
 
 namespace velto::app {
@@ -122,6 +124,11 @@ private:
   };
 
   void buildPage();
+  void buildPageHeader(QVBoxLayout* page);
+  QWidget* buildProfileList(QSplitter* splitter);
+  QGroupBox* buildTunnelSection(QWidget* statusPage);
+  QGroupBox* buildUsageSection(QWidget* statusPage);
+  QWidget* buildConfigurationPage();
   void connectPage();
   QString stateWord(int state) const;
   QLabel* valueLabel(const char* objectName) const;

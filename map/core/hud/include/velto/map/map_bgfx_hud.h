@@ -280,6 +280,12 @@ public:
              const Palette& palette);
   void buildOnce(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache, const FrameInputs& inputs,
                  const Palette& palette);
+  void crosshair(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache, const FrameInputs& inputs);
+  void gpsMarker(MapBgfxHudCanvas* canvas, const FrameInputs& inputs);
+  void activityPanels(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache, const FrameInputs& inputs,
+                      const Palette& palette);
+  void topToolBar(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache, const FrameInputs& inputs,
+                  const Palette& palette);
   void comboPopup(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache, const FrameInputs& inputs,
                   const Palette& palette);
   void paletteMenu(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache, const FrameInputs& inputs,

@@ -72,6 +72,30 @@ private:
   bool uploadMesh(const MapBgfx2dMesh& mesh, QList<ChunkBuffers>& buffers, quint64& bytes);
   bool setHighlightLayer(HighlightLayer& layer, const MapBgfx2dScene& scene);
   void setCameraUniforms(const MapBgfx2dMeshChunk& chunk, const MapBgfx2d::Camera& camera) const;
+
+  // One frame's draw: its view, camera, sizes and style binding, the main mesh's chunks in view
+  // and the counts it keeps. Each layer is drawn by a step of its own, in the order of the header.
+  using StyleMode = MapBgfx2dStyleBinding::Mode;
+  using StyleTable = MapBgfx2dStyleBinding::Table;
+  struct DrawPass {
+    bgfx::ViewId view;
+    const MapBgfx2d::Camera& camera;
+    const Style& style;
+    const MapBgfx2dStyleBinding& binding;
+    QList<qsizetype> visible;
+    FrameStats* stats;
+  };
+  void submitChunk(const DrawPass& pass, const MapBgfx2dMeshChunk& chunk, StyleMode mode, StyleTable table,
+                   bgfx::ProgramHandle program, std::uint64_t state) const;
+  void drawHeatmap(const DrawPass& pass) const;
+  void drawLines(const DrawPass& pass) const;
+  void drawChevrons(const DrawPass& pass) const;
+  void drawHighlightLines(const DrawPass& pass, const HighlightLayer& layer, double half,
+                          StyleMode mode) const;
+  void drawNodes(const DrawPass& pass) const;
+  void drawHighlightNodes(const DrawPass& pass, const HighlightLayer& layer, double radius,
+                          StyleMode mode) const;
+  void drawIcons(const DrawPass& pass) const;
   bool createIconAtlas(const QImage& image);
 
   bgfx::VertexLayout nodeLayout_;

@@ -67,6 +67,10 @@ public:
 
   FrameResult render(bgfx::ViewId view, const MapGlobeCamera& camera, MapBgfx2dImageryGpu* imageryGpu,
                      const FrameInputs& inputs);
+  void prepareSurface(const GeoWgs84Ellipsoid::EcefPositionD& origin, MapBgfx2dImageryGpu* imageryGpu,
+                      const FrameInputs& inputs, FrameResult& result);
+  void drawWindowTiles(bgfx::ViewId view, const MapBgfxGlobeTerrainGpu::Frame& frame,
+                       const std::array<float, 4>& heatmapStyle, FrameResult& result);
   bool drawSky(bgfx::ViewId view, const MapGlobeCameraBasis& basis,
                const GeoWgs84Ellipsoid::EcefPositionD& renderOrigin, const QSize& viewportSize);
   bool uploadWindowGeometry();

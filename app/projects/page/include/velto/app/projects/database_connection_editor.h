@@ -62,6 +62,10 @@ protected:
 
 private:
   void retranslate();
+  QWidget* buildKindRow();
+  QWidget* buildRemoteOptions();
+  QWidget* buildWireGuardGroup();
+  QWidget* buildLocalOptions(const QString& localPathPlaceholder);
 };
 
 }  // namespace velto::app

@@ -46,6 +46,7 @@ class QNetworkRequest;
 class QMainWindow;
 class QNetworkAccessManager;
 class QPushButton;
+class QSplitter;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
@@ -60,12 +61,14 @@ class DatabaseInspector;
 class DatabaseInspectorOverview;
 class DatabaseInspectorRelations;
 class DatabaseInspectorConnection;
+class GroupBoxCollapsible;
 struct HeadCommandMessage;
 struct HeadCommandTarget;
 struct NetworkReadTransport;
 struct NetworkSummaryView;
 struct ProjectCommandInputs;
 struct ProjectCommandState;
+struct ProjectsInspectorPresentation;
 
 struct RevisionInspectorEdit;
 class ProjectInspector;
@@ -231,6 +234,9 @@ public:
   int openCreationMode() const { return creationMode; }
   // Makes the dock describe the current selection or creation form; after every change of them.
   void updateInspector();
+  ProjectsInspectorPresentation inspectorPresentation(const ProjectPreviewBranch* inspected);
+  void presentRevisionOverview(const ProjectsInspectorPresentation& shown,
+                               const ProjectPreviewBranch* inspected, bool busy);
   // Creation of a project (false) or a branch (true) through the inspector's forms: opened for
   // the current selection, revalidated after every edit, submitted once through the catalogue
   // writer (or at once in a demonstration database), closed by Cancel or a finished write.
@@ -311,6 +317,13 @@ private:
   std::shared_ptr<const PersonalOpenedDraft> openedDraft;
   friend class ProjectsPageProbe;  // benchmarks time the steps of a catalogue load
   void buildFrame();
+  void buildSidebar(QSplitter* splitter);
+  GroupBoxCollapsible* buildExplorerGroup(QWidget* sidebar);
+  GroupBoxCollapsible* buildHeadsGroup(QWidget* sidebar);
+  void buildGraphPanel(QSplitter* splitter);
+  QWidget* buildNoSourcesPage();
+  QWidget* buildNoProjectsPage();
+  void connectExplorer();
   void buildCreationForms();
   void connectCreationCommands();  // the Create, Cancel and "Create …" buttons of the dock
   void createProject();
@@ -343,6 +356,10 @@ private:
   void appendProjectNodes(QList<ProjectGraphNode>& nodes, const ProjectPreviewData& project,
                           const QString& serverId, bool demonstration);
   void buildInspectorDock(QMainWindow* dockHost);
+  void buildInspectorHeading(QWidget* inspector);
+  void buildInspectorPages(QWidget* inspector);
+  void buildInspectorActions(QWidget* inspector);
+  void connectInspector();
   void updateInspectorTabs();
   void updateButtons();
   QWidget* buildConnectionEditor(QWidget* parent);
