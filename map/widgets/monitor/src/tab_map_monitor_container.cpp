@@ -15,6 +15,7 @@
 #include <velto/map/map_terrain_repository.h>
 #include <velto/map/map_tile_repository.h>
 #include <velto/map/map_widget.h>
+#include <velto/map/map_widget_hud_targets.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/units/unit_profile_manager.h>
 
@@ -596,17 +597,15 @@ void MapMonitorContainer::setBgfxFullscreen(bool on) {
 }
 
 void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
+  MapHudCommandTargets targets =
+      mapWidgetHudTargets(model_, mapWidget_, surface_, hudController_, [this] { toggleFullscreen(true); });
+  targets.monitorOnly = [this](const MapBgfxHud::Command& c) { handleMonitorHudCommand(c); };
+  dispatchMapHudCommand(command, targets);
+}
+
+void MapMonitorContainer::handleMonitorHudCommand(const MapBgfxHud::Command& command) {
   using Action = MapBgfxHud::Action;
   switch (command.action) {
-    case Action::GlobeSliderDrag:
-    case Action::GlobeSliderReset:
-    case Action::CompassDrag:
-    case Action::CompassWheel:
-      hudController_->handleCommand(command);
-      return;
-    case Action::JoystickPress:
-      mapWidget_->beginJoystickPan(command.position);
-      return;
     case Action::CancelTileDownloads:
     case Action::CancelTerrainDownloads:
       if (command.action == Action::CancelTileDownloads && tiles_)
@@ -614,25 +613,6 @@ void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
       if (command.action == Action::CancelTerrainDownloads && terrain_)
         terrain_->cancelUpstreamDownloads();
       QTimer::singleShot(100, Qt::PreciseTimer, this, &MapMonitorContainer::refreshBgfxDownloadActivity);
-      return;
-    case Action::ShowMap2d:
-      if (model_ && model_->viewMode() != MapViewMode::View2d)
-        model_->setViewMode(MapViewMode::View2d, QSize(-1, -1));
-      return;
-    case Action::ShowGlobe:
-      // The globe needs the GPU device the renderer brings up.
-      if (model_ && surface_ && surface_->mapView().backendReady() &&
-          model_->viewMode() != MapViewMode::Globe)
-        model_->setViewMode(MapViewMode::Globe, mapWidget_->size());
-      return;
-    case Action::ToggleFullscreen:
-      toggleFullscreen(true);
-      return;
-    case Action::ZoomIn:
-      mapWidget_->zoomIn();
-      return;
-    case Action::ZoomOut:
-      mapWidget_->zoomOut();
       return;
     case Action::SelectLegendMetric:
       chooseHudMetric(command.index, command.value);
@@ -647,13 +627,6 @@ void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
         setHeatmapPalette(palette, command.flipped);
       return;
     }
-    case Action::ToggleTerrainWireframe:
-    case Action::ToggleGlobeMapTiles:
-    case Action::ToggleTerrainHillshade:
-    case Action::SetUndergroundMode:
-      if (surface_)
-        surface_->applyGlobeDisplayCommand(command);
-      return;
     default:
       return;
   }

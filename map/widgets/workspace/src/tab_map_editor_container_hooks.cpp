@@ -17,6 +17,7 @@
 #include <velto/map/map_entity_pixmap_renderer.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_widget.h>
+#include <velto/map/map_widget_hud_targets.h>
 #include <velto/map/tab_map_editor_container.h>
 
 #include <QHash>
@@ -222,47 +223,9 @@ void MapEditorContainer::applyViewModeProjection(MapViewMode mode) {
 }
 
 void MapEditorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
-  using Action = MapBgfxHud::Action;
-  switch (command.action) {
-    case Action::ShowMap2d:
-      if (model_ && model_->viewMode() != MapViewMode::View2d)
-        model_->setViewMode(MapViewMode::View2d, map_->size());
-      return;
-    case Action::ShowGlobe:
-      // Only once the renderer has brought the globe up.
-      if (surface_ && surface_->mapView().globeSurfaceReady() && model_ &&
-          model_->viewMode() != MapViewMode::Globe)
-        model_->setViewMode(MapViewMode::Globe, map_->size());
-      return;
-    case Action::ToggleFullscreen:
-      toggleFullscreen(true);
-      return;
-    case Action::ZoomIn:
-      map_->zoomIn();
-      return;
-    case Action::ZoomOut:
-      map_->zoomOut();
-      return;
-    case Action::GlobeSliderDrag:
-    case Action::GlobeSliderReset:
-    case Action::CompassDrag:
-    case Action::CompassWheel:
-      globeHud_->handleCommand(command);
-      return;
-    case Action::JoystickPress:
-      map_->beginJoystickPan(command.position);
-      return;
-    case Action::ToggleTerrainWireframe:
-    case Action::ToggleGlobeMapTiles:
-    case Action::ToggleTerrainHillshade:
-    case Action::SetUndergroundMode:
-      if (surface_)
-        surface_->applyGlobeDisplayCommand(command);
-      return;
-    default:
-      // Downloads, legend and palette belong to the monitor.
-      return;
-  }
+  // Downloads, legend and palette belong to the monitor.
+  dispatchMapHudCommand(
+      command, mapWidgetHudTargets(model_, map_, surface_, globeHud_, [this] { toggleFullscreen(true); }));
 }
 
 void MapEditorContainer::handleBgfxHudAction(int type, int value) {
