@@ -2,6 +2,8 @@
 
 #include <velto/epanet_js/epanet_js_units.h>
 
+#include <QCoreApplication>
+
 namespace velto::epanet_js {
 
 using velto::model::HydraulicLinkPump;
@@ -146,10 +148,11 @@ bool importPumpStatus(const EpanetJsRow& row, qint64 id, HydraulicLinkPump& pump
     pump.initial_status = velto::model::HydraulicLinkPumpInitialStatus::Off;
     return true;
   }
-  reportEpanetJsPump(result, QStringLiteral("unknown-pump-status"),
-                     QStringLiteral("epanet-js pump id %1 has unknown initial_status '%2'.")
-                         .arg(QString::number(id), stored),
-                     id);
+  reportEpanetJsPump(
+      result, QStringLiteral("unknown-pump-status"),
+      QCoreApplication::translate("EpanetJsImport", "epanet-js pump id %1 has unknown initial_status '%2'.")
+          .arg(QString::number(id), stored),
+      id);
   return false;
 }
 
@@ -163,7 +166,9 @@ QUuid importInlinePumpHeadCurve(const EpanetJsRow& row, qint64 id, const QString
   const auto points = EpanetJsPatternsCurves::curvePoints(text);
   if (!points || points->isEmpty()) {
     reportEpanetJsPump(result, QStringLiteral("invalid-pump-curve-points"),
-                       QStringLiteral("epanet-js pump id %1 has invalid or empty curve_points data.").arg(id),
+                       QCoreApplication::translate(
+                           "EpanetJsImport", "epanet-js pump id %1 has invalid or empty curve_points data.")
+                           .arg(id),
                        id);
     return {};
   }
@@ -178,7 +183,10 @@ QUuid importInlinePumpHeadCurve(const EpanetJsRow& row, qint64 id, const QString
     if (!flow || !head) {
       reportEpanetJsPump(
           result, QStringLiteral("unsupported-pump-curve-unit"),
-          QStringLiteral("VELTO cannot convert the inline head curve for epanet-js pump id %1.").arg(id), id);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "VELTO cannot convert the inline head curve for epanet-js pump id %1.")
+              .arg(id),
+          id);
       return {};
     }
     curve.points.append({*flow, *head});
@@ -234,8 +242,10 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
       if (speed && *speed >= 0.0) {
         pump.initial_speed_ratio = *speed;
       } else {
-        reportEpanetJsPump(result, QStringLiteral("invalid-pump-speed"),
-                           QStringLiteral("epanet-js pump id %1 has invalid speed.").arg(id), id);
+        reportEpanetJsPump(
+            result, QStringLiteral("invalid-pump-speed"),
+            QCoreApplication::translate("EpanetJsImport", "epanet-js pump id %1 has invalid speed.").arg(id),
+            id);
       }
     }
 
@@ -245,11 +255,16 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
       case EpanetJsReferenceOutcome::Invalid:
         reportEpanetJsPump(
             result, QStringLiteral("missing-pump-speed-pattern-reference"),
-            QStringLiteral("epanet-js pump id %1 has an invalid speed pattern reference.").arg(id), id);
+            QCoreApplication::translate("EpanetJsImport",
+                                        "epanet-js pump id %1 has an invalid speed pattern reference.")
+                .arg(id),
+            id);
         break;
       case EpanetJsReferenceOutcome::Missing:
         reportEpanetJsPump(result, QStringLiteral("missing-pump-speed-pattern-reference"),
-                           QStringLiteral("epanet-js pump id %1 references a missing speed pattern.").arg(id),
+                           QCoreApplication::translate(
+                               "EpanetJsImport", "epanet-js pump id %1 references a missing speed pattern.")
+                               .arg(id),
                            id);
         break;
       case EpanetJsReferenceOutcome::Resolved:
@@ -279,7 +294,9 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
         pump.definition_type = pumpDefinitionForCurve(definitionText, count);
       } else {
         reportEpanetJsPump(result, QStringLiteral("empty-pump-head-curve"),
-                           QStringLiteral("epanet-js pump id %1 resolves to an empty head curve.").arg(id),
+                           QCoreApplication::translate(
+                               "EpanetJsImport", "epanet-js pump id %1 resolves to an empty head curve.")
+                               .arg(id),
                            id);
       }
     };
@@ -292,7 +309,9 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
       } else {
         reportEpanetJsPump(
             result, QStringLiteral("invalid-pump-power"),
-            QStringLiteral("VELTO cannot convert the constant power for epanet-js pump id %1 with unit '%2'.")
+            QCoreApplication::translate(
+                "EpanetJsImport",
+                "VELTO cannot convert the constant power for epanet-js pump id %1 with unit '%2'.")
                 .arg(QString::number(id), powerUnit),
             id);
       }
@@ -303,7 +322,10 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
       } else {
         reportEpanetJsPump(
             result, QStringLiteral("missing-pump-head-curve-reference"),
-            QStringLiteral("epanet-js pump id %1 references a missing or non-pump head curve.").arg(id), id);
+            QCoreApplication::translate("EpanetJsImport",
+                                        "epanet-js pump id %1 references a missing or non-pump head curve.")
+                .arg(id),
+            id);
       }
     } else if (hasInline) {
       const QUuid uuid = importInlinePumpHeadCurve(row, id, pump.id, flowUnit, headUnit, result);
@@ -317,7 +339,9 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
     } else {
       reportEpanetJsPump(
           result, QStringLiteral("missing-pump-definition"),
-          QStringLiteral("epanet-js pump id %1 has neither constant power nor a usable head curve.").arg(id),
+          QCoreApplication::translate(
+              "EpanetJsImport", "epanet-js pump id %1 has neither constant power nor a usable head curve.")
+              .arg(id),
           id);
     }
 
@@ -327,12 +351,18 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
       case EpanetJsReferenceOutcome::Invalid:
         reportEpanetJsPump(
             result, QStringLiteral("missing-pump-efficiency-curve-reference"),
-            QStringLiteral("epanet-js pump id %1 has an invalid efficiency curve reference.").arg(id), id);
+            QCoreApplication::translate("EpanetJsImport",
+                                        "epanet-js pump id %1 has an invalid efficiency curve reference.")
+                .arg(id),
+            id);
         break;
       case EpanetJsReferenceOutcome::Missing:
         reportEpanetJsPump(
             result, QStringLiteral("missing-pump-efficiency-curve-reference"),
-            QStringLiteral("epanet-js pump id %1 references a missing or non-efficiency curve.").arg(id), id);
+            QCoreApplication::translate("EpanetJsImport",
+                                        "epanet-js pump id %1 references a missing or non-efficiency curve.")
+                .arg(id),
+            id);
         break;
       case EpanetJsReferenceOutcome::Resolved:
         pump.efficiency_input_type = velto::model::HydraulicLinkPumpEfficiencyInputType::Curve;
@@ -351,8 +381,11 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
         price = *value;
         priceValid = true;
       } else {
-        reportEpanetJsPump(result, QStringLiteral("invalid-pump-energy-price"),
-                           QStringLiteral("epanet-js pump id %1 has an invalid energy price.").arg(id), id);
+        reportEpanetJsPump(
+            result, QStringLiteral("invalid-pump-energy-price"),
+            QCoreApplication::translate("EpanetJsImport", "epanet-js pump id %1 has an invalid energy price.")
+                .arg(id),
+            id);
       }
     }
     QUuid pricePattern;
@@ -363,24 +396,30 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
           pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Constant;
           pump.energy_price_per_kw_h = price;
         } else if (priceValid) {
-          reportEpanetJsPump(
-              result, QStringLiteral("zero-pump-energy-price-uses-global"),
-              QStringLiteral("epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as "
-                             "use-global and imported it that way.")
-                  .arg(id),
-              id, true);
+          reportEpanetJsPump(result, QStringLiteral("zero-pump-energy-price-uses-global"),
+                             QCoreApplication::translate(
+                                 "EpanetJsImport",
+                                 "epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as "
+                                 "use-global and imported it that way.")
+                                 .arg(id),
+                             id, true);
         }
         break;
       case EpanetJsReferenceOutcome::Invalid:
         reportEpanetJsPump(
             result, QStringLiteral("missing-pump-energy-pattern-reference"),
-            QStringLiteral("epanet-js pump id %1 has an invalid energy-price pattern reference.").arg(id),
+            QCoreApplication::translate("EpanetJsImport",
+                                        "epanet-js pump id %1 has an invalid energy-price pattern reference.")
+                .arg(id),
             id);
         break;
       case EpanetJsReferenceOutcome::Missing:
         reportEpanetJsPump(
             result, QStringLiteral("missing-pump-energy-pattern-reference"),
-            QStringLiteral("epanet-js pump id %1 references a missing energy-price pattern.").arg(id), id);
+            QCoreApplication::translate("EpanetJsImport",
+                                        "epanet-js pump id %1 references a missing energy-price pattern.")
+                .arg(id),
+            id);
         break;
       case EpanetJsReferenceOutcome::Resolved: {
         double effective = priceValid ? price : globalPrice;
@@ -392,12 +431,13 @@ void importPumps(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pro
           pump.energy_price_per_kw_h = effective;
           pump.price_pattern_uuid = pricePattern;
         } else {
-          reportEpanetJsPump(
-              result, QStringLiteral("zero-effective-pump-energy-price"),
-              QStringLiteral("epanet-js pump id %1 has an energy-price pattern with zero effective "
-                             "base price; the no-effect pattern was omitted.")
-                  .arg(id),
-              id, true);
+          reportEpanetJsPump(result, QStringLiteral("zero-effective-pump-energy-price"),
+                             QCoreApplication::translate(
+                                 "EpanetJsImport",
+                                 "epanet-js pump id %1 has an energy-price pattern with zero effective "
+                                 "base price; the no-effect pattern was omitted.")
+                                 .arg(id),
+                             id, true);
         }
         break;
       }
@@ -449,7 +489,8 @@ bool importValveStatus(const EpanetJsRow& row, qint64 id, HydraulicLinkValve& va
     valve.initial_status = velto::model::HydraulicLinkValveInitialStatus::Closed;
   } else {
     reportEpanetJsValve(result, QStringLiteral("unknown-valve-status"),
-                        QStringLiteral("epanet-js valve id %1 has unknown initial_status '%2'.")
+                        QCoreApplication::translate("EpanetJsImport",
+                                                    "epanet-js valve id %1 has unknown initial_status '%2'.")
                             .arg(QString::number(id), stored),
                         id);
     return false;
@@ -486,7 +527,8 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
     const std::optional<HydraulicLinkValveType> type = valveType(kind);
     if (!type) {
       reportEpanetJsValve(result, QStringLiteral("unknown-valve-type"),
-                          QStringLiteral("epanet-js valve id %1 has unsupported valve_kind '%2'.")
+                          QCoreApplication::translate(
+                              "EpanetJsImport", "epanet-js valve id %1 has unsupported valve_kind '%2'.")
                               .arg(QString::number(id), kind),
                           id);
       continue;
@@ -511,7 +553,8 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
     } else {
       reportEpanetJsValve(
           result, QStringLiteral("invalid-valve-diameter"),
-          QStringLiteral("VELTO cannot convert the diameter for epanet-js valve id %1 with unit '%2'.")
+          QCoreApplication::translate(
+              "EpanetJsImport", "VELTO cannot convert the diameter for epanet-js valve id %1 with unit '%2'.")
               .arg(QString::number(id), diameterUnit),
           id);
     }
@@ -522,8 +565,11 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
       if (value && *value >= 0.0) {
         valve.minor_loss_coefficient = *value;
       } else {
-        reportEpanetJsValve(result, QStringLiteral("invalid-valve-minor-loss"),
-                            QStringLiteral("epanet-js valve id %1 has invalid minor_loss.").arg(id), id);
+        reportEpanetJsValve(
+            result, QStringLiteral("invalid-valve-minor-loss"),
+            QCoreApplication::translate("EpanetJsImport", "epanet-js valve id %1 has invalid minor_loss.")
+                .arg(id),
+            id);
       }
     }
 
@@ -531,19 +577,23 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
       const auto setting =
           EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("setting")));
       if (!setting) {
-        reportEpanetJsValve(result, QStringLiteral("invalid-valve-setting"),
-                            QStringLiteral("epanet-js valve id %1 is missing a valid setting.").arg(id), id);
+        reportEpanetJsValve(
+            result, QStringLiteral("invalid-valve-setting"),
+            QCoreApplication::translate("EpanetJsImport", "epanet-js valve id %1 is missing a valid setting.")
+                .arg(id),
+            id);
       } else if (*type == HydraulicLinkValveType::PRV || *type == HydraulicLinkValveType::PSV ||
                  *type == HydraulicLinkValveType::PBV) {
         if (const auto head = EpanetJsUnits::pressureToHeadM(*setting, pressureUnit, specificGravity)) {
           valve.setting_pressure_head_m = *head;
         } else {
-          reportEpanetJsValve(
-              result, QStringLiteral("unsupported-valve-pressure-unit"),
-              QStringLiteral("VELTO cannot convert the pressure setting for epanet-js valve id %1 "
-                             "with unit '%2'.")
-                  .arg(QString::number(id), pressureUnit),
-              id);
+          reportEpanetJsValve(result, QStringLiteral("unsupported-valve-pressure-unit"),
+                              QCoreApplication::translate(
+                                  "EpanetJsImport",
+                                  "VELTO cannot convert the pressure setting for epanet-js valve id %1 "
+                                  "with unit '%2'.")
+                                  .arg(QString::number(id), pressureUnit),
+                              id);
         }
       } else if (*type == HydraulicLinkValveType::FCV) {
         if (const auto flow = EpanetJsUnits::flowToM3PerH(*setting, flowUnit)) {
@@ -551,7 +601,8 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
         } else {
           reportEpanetJsValve(
               result, QStringLiteral("unsupported-valve-flow-unit"),
-              QStringLiteral(
+              QCoreApplication::translate(
+                  "EpanetJsImport",
                   "VELTO cannot convert the flow setting for epanet-js valve id %1 with unit '%2'.")
                   .arg(QString::number(id), flowUnit),
               id);
@@ -571,31 +622,39 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
         curveId && *curveId > 0 ? result.idMap.uuidFor(QStringLiteral("curves"), *curveId) : QUuid();
     if (*type == HydraulicLinkValveType::GPV) {
       if (curveMissing) {
-        reportEpanetJsValve(result, QStringLiteral("missing-gpv-curve-reference"),
-                            QStringLiteral("epanet-js GPV id %1 has no headloss curve.").arg(id), id);
+        reportEpanetJsValve(
+            result, QStringLiteral("missing-gpv-curve-reference"),
+            QCoreApplication::translate("EpanetJsImport", "epanet-js GPV id %1 has no headloss curve.")
+                .arg(id),
+            id);
       } else if (!curveUuid.isNull() && headlossCurves.contains(curveUuid)) {
         valve.head_loss_curve_uuid = curveUuid;
       } else {
         reportEpanetJsValve(
             result, QStringLiteral("missing-gpv-curve-reference"),
-            QStringLiteral("epanet-js GPV id %1 references a missing or non-headloss curve.").arg(id), id);
+            QCoreApplication::translate("EpanetJsImport",
+                                        "epanet-js GPV id %1 references a missing or non-headloss curve.")
+                .arg(id),
+            id);
       }
     } else if (*type == HydraulicLinkValveType::PCV) {
       if (curveMissing) {
       } else if (!curveUuid.isNull() && characteristicCurves.contains(curveUuid)) {
         valve.characteristic_curve_uuid = curveUuid;
       } else {
-        reportEpanetJsValve(
-            result, QStringLiteral("missing-pcv-curve-reference"),
-            QStringLiteral("epanet-js PCV id %1 references a missing or non-valve characteristic curve.")
-                .arg(id),
-            id);
+        reportEpanetJsValve(result, QStringLiteral("missing-pcv-curve-reference"),
+                            QCoreApplication::translate(
+                                "EpanetJsImport",
+                                "epanet-js PCV id %1 references a missing or non-valve characteristic curve.")
+                                .arg(id),
+                            id);
       }
     } else if (curveId && *curveId > 0) {
       reportEpanetJsValve(
           result, QStringLiteral("ignored-valve-curve-reference"),
-          QStringLiteral("epanet-js valve id %1 carries curve_id although its valve type does "
-                         "not use a curve; the reference was ignored.")
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js valve id %1 carries curve_id although its valve type does "
+                                      "not use a curve; the reference was ignored.")
               .arg(id),
           id, true);
     }
@@ -604,14 +663,17 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
       const auto target = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("target_node_id")));
       if (!target) {
         reportEpanetJsValve(result, QStringLiteral("invalid-valve-target-node"),
-                            QStringLiteral("epanet-js valve id %1 has an invalid target_node_id.").arg(id),
+                            QCoreApplication::translate(
+                                "EpanetJsImport", "epanet-js valve id %1 has an invalid target_node_id.")
+                                .arg(id),
                             id);
       } else if (*target > 0 && *target != ends->endNodeId) {
         reportEpanetJsValve(
             result, QStringLiteral("unsupported-remote-prv-target"),
-            QStringLiteral("epanet-js valve id %1 uses remote PRV target node id %2, which the "
-                           "current VELTO valve model cannot represent without changing "
-                           "hydraulic behavior.")
+            QCoreApplication::translate("EpanetJsImport",
+                                        "epanet-js valve id %1 uses remote PRV target node id %2, which the "
+                                        "current VELTO valve model cannot represent without changing "
+                                        "hydraulic behavior.")
                 .arg(QString::number(id), QString::number(*target)),
             id);
       }

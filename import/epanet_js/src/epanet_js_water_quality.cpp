@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
+
 namespace velto::epanet_js {
 
 using velto::model::HydraulicNodeQualitySourceType;
@@ -46,8 +48,9 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
   if (!analysis) {
     reportEpanetJsQualitySetting(
         result, QStringLiteral("unknown-quality-simulation-type"),
-        QStringLiteral("epanet-js quality simulation type '%1' is unknown; VELTO cannot "
-                       "preserve the configured water-quality run.")
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js quality simulation type '%1' is unknown; VELTO cannot "
+                                    "preserve the configured water-quality run.")
             .arg(stored));
     return;
   }
@@ -59,7 +62,9 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
     if (options.chemical_name.isEmpty()) {
       appendEpanetJsWarning(
           result, QStringLiteral("missing-quality-chemical-name"),
-          QStringLiteral("epanet-js chemical quality analysis has no chemical name; VELTO uses 'Chemical'."),
+          QCoreApplication::translate(
+              "EpanetJsImport",
+              "epanet-js chemical quality analysis has no chemical name; VELTO uses 'Chemical'."),
           QStringLiteral("simulation_settings"));
       options.chemical_name = QStringLiteral("Chemical");
     }
@@ -71,7 +76,8 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
     if (uuid.isNull()) {
       reportEpanetJsQualitySetting(
           result, QStringLiteral("invalid-quality-trace-node"),
-          QStringLiteral(
+          QCoreApplication::translate(
+              "EpanetJsImport",
               "epanet-js source-trace quality analysis does not reference an existing unambiguous node."));
       return;
     }
@@ -83,7 +89,8 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
     if (!diffusivity || *diffusivity < 0.0) {
       reportEpanetJsQualitySetting(
           result, QStringLiteral("invalid-quality-diffusivity"),
-          QStringLiteral("epanet-js quality diffusivity must be a finite non-negative value."));
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js quality diffusivity must be a finite non-negative value."));
       return;
     }
     options.relative_diffusivity = *diffusivity;
@@ -94,7 +101,8 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
     if (!tolerance || *tolerance < 0.0) {
       reportEpanetJsQualitySetting(
           result, QStringLiteral("invalid-quality-tolerance"),
-          QStringLiteral("epanet-js quality tolerance must be a finite non-negative value."));
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js quality tolerance must be a finite non-negative value."));
       return;
     }
     const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
@@ -104,7 +112,9 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
       if (!hours) {
         reportEpanetJsQualitySetting(
             result, QStringLiteral("unsupported-water-age-unit"),
-            QStringLiteral("VELTO cannot convert epanet-js water-age tolerance unit '%1'.").arg(unit));
+            QCoreApplication::translate("EpanetJsImport",
+                                        "VELTO cannot convert epanet-js water-age tolerance unit '%1'.")
+                .arg(unit));
         return;
       }
       options.water_age_tolerance_h = *hours;
@@ -116,7 +126,9 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
       if (!scale) {
         reportEpanetJsQualitySetting(
             result, QStringLiteral("unsupported-quality-chemical-unit"),
-            QStringLiteral("VELTO cannot convert epanet-js chemical quality tolerance unit '%1'.").arg(unit));
+            QCoreApplication::translate(
+                "EpanetJsImport", "VELTO cannot convert epanet-js chemical quality tolerance unit '%1'.")
+                .arg(unit));
         return;
       }
       options.chemical_tolerance_mg_per_l = *tolerance * *scale;
@@ -213,14 +225,18 @@ void importEpanetJsNodeQualityRows(const EpanetJsProjectSnapshot& snapshot, cons
       const auto value =
           EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("initial_quality")));
       if (!value || *value < 0.0) {
-        report(QStringLiteral("invalid-initial-quality"),
-               QStringLiteral("epanet-js %1 id %2 has invalid initial_quality.").arg(tableName, idText));
+        report(
+            QStringLiteral("invalid-initial-quality"),
+            QCoreApplication::translate("EpanetJsImport", "epanet-js %1 id %2 has invalid initial_quality.")
+                .arg(tableName, idText));
       } else if (context.analysis == WaterQualityAnalysisType::Chemical) {
         if (context.chemicalFactor) {
           node.initial_chemical_concentration_mg_per_l = *value * *context.chemicalFactor;
         } else {
           report(QStringLiteral("unsupported-initial-quality-unit"),
-                 QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit '%3'.")
+                 QCoreApplication::translate(
+                     "EpanetJsImport",
+                     "VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit '%3'.")
                      .arg(tableName, idText, context.chemicalUnit));
         }
       } else if (context.analysis == WaterQualityAnalysisType::WaterAge) {
@@ -228,20 +244,23 @@ void importEpanetJsNodeQualityRows(const EpanetJsProjectSnapshot& snapshot, cons
           node.initial_water_age_h = *hours;
         } else {
           report(QStringLiteral("unsupported-initial-water-age-unit"),
-                 QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial water-age unit '%3'.")
+                 QCoreApplication::translate(
+                     "EpanetJsImport", "VELTO cannot convert epanet-js %1 id %2 initial water-age unit '%3'.")
                      .arg(tableName, idText, context.waterAgeUnit));
         }
       } else if (*value != 0.0) {
         if (context.analysis == WaterQualityAnalysisType::SourceTrace) {
           report(QStringLiteral("ignored-trace-initial-quality"),
-                 QStringLiteral(
+                 QCoreApplication::translate(
+                     "EpanetJsImport",
                      "epanet-js %1 id %2 has initial_quality, but EPANET ignores initial node quality "
                      "during source-trace analysis.")
                      .arg(tableName, idText),
                  true);
         } else {
           report(QStringLiteral("inactive-initial-quality-not-imported"),
-                 QStringLiteral(
+                 QCoreApplication::translate(
+                     "EpanetJsImport",
                      "epanet-js %1 id %2 has initial_quality while quality analysis is disabled; VELTO "
                      "cannot infer whether the stored value is chemical concentration or water age.")
                      .arg(tableName, idText),
@@ -255,10 +274,11 @@ void importEpanetJsNodeQualityRows(const EpanetJsProjectSnapshot& snapshot, cons
     const bool patternGiven = !epanetJsCellMissing(row, QStringLiteral("chemical_source_pattern_id"));
     if (!typeGiven) {
       if (strengthGiven || patternGiven) {
-        report(
-            QStringLiteral("missing-quality-source-type"),
-            QStringLiteral("epanet-js %1 id %2 has water-quality source data without chemical_source_type.")
-                .arg(tableName, idText));
+        report(QStringLiteral("missing-quality-source-type"),
+               QCoreApplication::translate(
+                   "EpanetJsImport",
+                   "epanet-js %1 id %2 has water-quality source data without chemical_source_type.")
+                   .arg(tableName, idText));
       }
       continue;
     }
@@ -266,7 +286,8 @@ void importEpanetJsNodeQualityRows(const EpanetJsProjectSnapshot& snapshot, cons
     const auto type = epanetJsQualitySourceType(typeText);
     if (!type) {
       report(QStringLiteral("unknown-quality-source-type"),
-             QStringLiteral("epanet-js %1 id %2 has unknown chemical source type '%3'.")
+             QCoreApplication::translate("EpanetJsImport",
+                                         "epanet-js %1 id %2 has unknown chemical source type '%3'.")
                  .arg(tableName, idText, typeText));
       continue;
     }
@@ -276,14 +297,16 @@ void importEpanetJsNodeQualityRows(const EpanetJsProjectSnapshot& snapshot, cons
     const auto strength =
         EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("chemical_source_strength")));
     if (!strength || *strength < 0.0) {
-      report(
-          QStringLiteral("invalid-quality-source-strength"),
-          QStringLiteral("epanet-js %1 id %2 has invalid chemical source strength.").arg(tableName, idText));
+      report(QStringLiteral("invalid-quality-source-strength"),
+             QCoreApplication::translate("EpanetJsImport",
+                                         "epanet-js %1 id %2 has invalid chemical source strength.")
+                 .arg(tableName, idText));
       continue;
     }
     if (!context.chemicalFactor) {
       report(QStringLiteral("unsupported-quality-source-unit"),
-             QStringLiteral("VELTO cannot convert epanet-js %1 id %2 chemical source unit '%3'.")
+             QCoreApplication::translate("EpanetJsImport",
+                                         "VELTO cannot convert epanet-js %1 id %2 chemical source unit '%3'.")
                  .arg(tableName, idText, context.chemicalUnit));
       continue;
     }
@@ -296,7 +319,8 @@ void importEpanetJsNodeQualityRows(const EpanetJsProjectSnapshot& snapshot, cons
       }
       if (!patternId || (*patternId > 0 && (pattern.isNull() || !context.patterns->contains(pattern)))) {
         report(QStringLiteral("missing-quality-source-pattern-reference"),
-               QStringLiteral("epanet-js %1 id %2 references a missing water-quality source pattern.")
+               QCoreApplication::translate(
+                   "EpanetJsImport", "epanet-js %1 id %2 references a missing water-quality source pattern.")
                    .arg(tableName, idText));
         continue;
       }
@@ -399,7 +423,8 @@ void EpanetJsWaterQuality::importWaterQualityEntityData(const EpanetJsProjectSna
           tank.mixing_model = *model;
         } else {
           appendEpanetJsError(result, QStringLiteral("unknown-tank-mixing-model"),
-                              QStringLiteral("epanet-js tank id %1 has unknown mixing model '%2'.")
+                              QCoreApplication::translate(
+                                  "EpanetJsImport", "epanet-js tank id %1 has unknown mixing model '%2'.")
                                   .arg(QString::number(*id), text),
                               name, *id);
         }
@@ -412,12 +437,16 @@ void EpanetJsWaterQuality::importWaterQualityEntityData(const EpanetJsProjectSna
         } else {
           appendEpanetJsError(
               result, QStringLiteral("invalid-tank-mixing-fraction"),
-              QStringLiteral("epanet-js tank id %1 has mixing_fraction outside [0, 1].").arg(*id), name, *id);
+              QCoreApplication::translate("EpanetJsImport",
+                                          "epanet-js tank id %1 has mixing_fraction outside [0, 1].")
+                  .arg(*id),
+              name, *id);
         }
       } else if (tank.mixing_model == velto::model::HydraulicNodeTankMixingModel::TwoCompartment) {
         appendEpanetJsError(
             result, QStringLiteral("missing-tank-mixing-fraction"),
-            QStringLiteral("epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.")
+            QCoreApplication::translate(
+                "EpanetJsImport", "epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.")
                 .arg(*id),
             name, *id);
       }
@@ -425,17 +454,21 @@ void EpanetJsWaterQuality::importWaterQualityEntityData(const EpanetJsProjectSna
         const auto value =
             EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
         if (!value) {
-          appendEpanetJsError(
-              result, QStringLiteral("invalid-tank-bulk-reaction"),
-              QStringLiteral("epanet-js tank id %1 has invalid bulk_reaction_coeff.").arg(*id), name, *id);
+          appendEpanetJsError(result, QStringLiteral("invalid-tank-bulk-reaction"),
+                              QCoreApplication::translate(
+                                  "EpanetJsImport", "epanet-js tank id %1 has invalid bulk_reaction_coeff.")
+                                  .arg(*id),
+                              name, *id);
         } else if (factor) {
           tank.override_bulk_reaction = true;
           tank.bulk_reaction.coefficient = *value * *factor;
         } else {
           appendEpanetJsError(
               result, QStringLiteral("unsupported-tank-bulk-reaction-unit"),
-              QStringLiteral("VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for "
-                             "chemical unit '%2' and reaction order %3.")
+              QCoreApplication::translate(
+                  "EpanetJsImport",
+                  "VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for "
+                  "chemical unit '%2' and reaction order %3.")
                   .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(tankBulkOrder)),
               name, *id);
         }
@@ -460,17 +493,21 @@ void EpanetJsWaterQuality::importWaterQualityEntityData(const EpanetJsProjectSna
         const auto value =
             EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
         if (!value) {
-          appendEpanetJsError(
-              result, QStringLiteral("invalid-pipe-bulk-reaction"),
-              QStringLiteral("epanet-js pipe id %1 has invalid bulk_reaction_coeff.").arg(*id), name, *id);
+          appendEpanetJsError(result, QStringLiteral("invalid-pipe-bulk-reaction"),
+                              QCoreApplication::translate(
+                                  "EpanetJsImport", "epanet-js pipe id %1 has invalid bulk_reaction_coeff.")
+                                  .arg(*id),
+                              name, *id);
         } else if (bulkFactor) {
           pipe.override_bulk_reaction = true;
           pipe.bulk_reaction.coefficient = *value * *bulkFactor;
         } else {
           appendEpanetJsError(
               result, QStringLiteral("unsupported-pipe-bulk-reaction-unit"),
-              QStringLiteral("VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for "
-                             "chemical unit '%2' and reaction order %3.")
+              QCoreApplication::translate(
+                  "EpanetJsImport",
+                  "VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for "
+                  "chemical unit '%2' and reaction order %3.")
                   .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(pipeBulkOrder)),
               name, *id);
         }
@@ -479,20 +516,23 @@ void EpanetJsWaterQuality::importWaterQualityEntityData(const EpanetJsProjectSna
         const auto value =
             EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("wall_reaction_coeff")));
         if (!value) {
-          appendEpanetJsError(
-              result, QStringLiteral("invalid-pipe-wall-reaction"),
-              QStringLiteral("epanet-js pipe id %1 has invalid wall_reaction_coeff.").arg(*id), name, *id);
+          appendEpanetJsError(result, QStringLiteral("invalid-pipe-wall-reaction"),
+                              QCoreApplication::translate(
+                                  "EpanetJsImport", "epanet-js pipe id %1 has invalid wall_reaction_coeff.")
+                                  .arg(*id),
+                              name, *id);
         } else if (wallFactor) {
           pipe.override_wall_reaction = true;
           pipe.wall_reaction.coefficient = *value * *wallFactor;
         } else {
-          appendEpanetJsError(
-              result, QStringLiteral("unsupported-pipe-wall-reaction-unit"),
-              QStringLiteral("VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for "
-                             "flow unit '%2', chemical unit '%3', and reaction order %4.")
-                  .arg(QString::number(*id), flowUnit, context.chemicalUnit,
-                       epanetJsReactionOrderText(pipeWallOrder)),
-              name, *id);
+          appendEpanetJsError(result, QStringLiteral("unsupported-pipe-wall-reaction-unit"),
+                              QCoreApplication::translate(
+                                  "EpanetJsImport",
+                                  "VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for "
+                                  "flow unit '%2', chemical unit '%3', and reaction order %4.")
+                                  .arg(QString::number(*id), flowUnit, context.chemicalUnit,
+                                       epanetJsReactionOrderText(pipeWallOrder)),
+                              name, *id);
         }
       }
     }
