@@ -18,6 +18,7 @@
 #include <array>
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 
 #include <chrono>
 #include <cstdint>
@@ -60,33 +61,11 @@ void publishAccess(const std::filesystem::path& root, int port, const QString& b
                                                     {QStringLiteral("credential"), credential}})
                               .toJson(QJsonDocument::Compact) +
                           '\n';
-  const std::filesystem::path file = root / "loopback-access";
-  const std::filesystem::path staged = root / ("loopback-access.tmp-" + std::to_string(zofta::sys::getpid()));
-  zofta::sys::unlink(staged);
-  const int fd = zofta::sys::open(staged, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  bool written = fd >= 0;
-  for (qsizetype at = 0; written && at < text.size();) {
-    const std::int64_t n =
-        zofta::sys::write(fd, text.constData() + at, static_cast<std::uint64_t>(text.size() - at));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    written = n > 0;
-    at += n > 0 ? qsizetype(n) : 0;
-  }
-  written = written && zofta::sys::fsync(fd) == 0;
-  if (fd >= 0) {
-    written = zofta::sys::close(fd) == 0 && written;
-  }
-  written = written && zofta::sys::rename(staged, file) == 0;
-  if (!written) {
-    zofta::sys::unlink(staged);
+  // A directory that cannot be flushed still holds the whole new file.
+  if (zofta::sys::writeFileDurably(root / "loopback-access",
+                                   std::string_view(text.constData(), text.size())) ==
+      zofta::sys::DurableWrite::NotWritten) {
     throw hostError("Cannot write the internal ZOFTA access file.");
-  }
-  const int directory = zofta::sys::open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory >= 0) {
-    zofta::sys::fsync(directory);
-    zofta::sys::close(directory);
   }
 }
 
