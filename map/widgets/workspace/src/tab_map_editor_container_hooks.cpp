@@ -76,8 +76,9 @@ MapBgfxHudRect MapEditorContainer::centredSymbolRect(InfrastructureEntity kind) 
 }
 
 void MapEditorContainer::installLabelSymbolRects() {
-  surface_->setLabelSymbolRects([this](InfrastructureEntity kind) { return symbolRect(kind); },
-                                [this](InfrastructureEntity kind) { return centredSymbolRect(kind); });
+  surface_->mapView().setLabelSymbolRects(
+      [this](InfrastructureEntity kind) { return symbolRect(kind); },
+      [this](InfrastructureEntity kind) { return centredSymbolRect(kind); });
 }
 
 void MapEditorContainer::refreshVisualState() {
@@ -142,7 +143,7 @@ int editorGlobeIconSize(double continuousZoom, int iconSizePercent) {
 std::optional<model::CoordinateWGS84> MapEditorContainer::globeCoordinateAtScreen(
     const QPointF& point) const {
   model::CoordinateWGS84 coordinate;
-  if (surface_ == nullptr || !surface_->terrainCoordinateAtScreen(point, &coordinate, true))
+  if (surface_ == nullptr || !surface_->mapView().terrainCoordinateAtScreen(point, &coordinate, true))
     return std::nullopt;
   return coordinate;
 }
@@ -151,13 +152,14 @@ void MapEditorContainer::installEditingResolvers() {
   canvas_->mapCanvasEntities()->setTerrainElevationResolver(
       [this](const model::CoordinateWGS84& coordinate) -> std::optional<double> {
         double height = 0.0;
-        if (surface_ && surface_->cachedTerrainElevationAtCoordinate(coordinate, &height) &&
+        if (surface_ && surface_->mapView().cachedTerrainElevationAtCoordinate(coordinate, &height) &&
             std::isfinite(height))
           return height;
         return std::nullopt;
       });
   controller_->setGlobeCoordinateResolver([this](const QPointF& point, model::CoordinateWGS84* out) {
-    return surface_ != nullptr && out != nullptr && surface_->terrainCoordinateAtScreen(point, out, true);
+    return surface_ != nullptr && out != nullptr &&
+           surface_->mapView().terrainCoordinateAtScreen(point, out, true);
   });
 }
 
@@ -204,7 +206,7 @@ void MapEditorContainer::applyViewModeProjection(MapViewMode mode) {
   };
   const auto screen = [this](const model::CoordinateWGS84& c, const QSize&) -> std::optional<QPointF> {
     QPointF point;
-    if (surface_ == nullptr || !surface_->globeCoordinateToScreen(c, &point))
+    if (surface_ == nullptr || !surface_->mapView().globeCoordinateToScreen(c, &point))
       return std::nullopt;
     return point;
   };
@@ -214,7 +216,7 @@ void MapEditorContainer::applyViewModeProjection(MapViewMode mode) {
       return std::nullopt;
     if (const auto icon = overlay->hitTestGlobeIcon(point))
       return icon;
-    const MapBgfxEntityHit entity = surface_->hitTest(point);
+    const MapBgfxEntityHit entity = surface_->mapView().hitTest(point);
     if (entity.kind != InfrastructureEntity::None && !entity.uuid.isNull())
       return InfrastructureEntityReference{entity.kind, entity.uuid};
     return std::nullopt;
