@@ -9,13 +9,13 @@
 #
 # Catalogues: "render" holds the texts of the map's heads-up display (sources
 # whose file name contains "hud"); "gui" holds every other text of the GUI
-# folders below. Mark texts with tr(), QCoreApplication::translate() or, where
+# folders below, and the epanet-js importer's messages, which the GUI shows. Mark texts with tr(), QCoreApplication::translate() or, where
 # the text is translated later (LiveUiText::caption, definition tables),
 # QT_TRANSLATE_NOOP("Context", "text").
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$VELTO_ROOT"
 
-gui_folders=(app units map map_server/transport tunnel)
+gui_folders=(app units map map_server/transport tunnel import/epanet_js)
 languages=(ar de es fr)
 
 lupdate_tool="${LUPDATE:-}"

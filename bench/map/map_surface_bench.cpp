@@ -60,9 +60,9 @@ void BM_SurfaceHudLabelsOverlayFrame(benchmark::State& state) {
   MapBgfxSurface surface(&model);
   surface.setWindowFlag(Qt::FramelessWindowHint);
   surface.resize(kWidth, kHeight);
-  surface.setNetworkSnapshot(scene.snapshot);
-  surface.setOverlayBuilder([&scene](MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache,
-                                     const MapBgfx2d::Camera& camera, const QSizeF& size) {
+  surface.mapView().setNetworkSnapshot(scene.snapshot);
+  surface.mapView().setOverlayBuilder([&scene](MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache,
+                                               const MapBgfx2d::Camera& camera, const QSizeF& size) {
     scene.inputs.viewport = size;
     scene.inputs.camera = camera;
     scene.overlay.build(canvas, cache, scene.inputs);
@@ -70,7 +70,7 @@ void BM_SurfaceHudLabelsOverlayFrame(benchmark::State& state) {
   });
   MapLabelSettings labels;
   labels.showNodeIds = true;
-  surface.setLabelSettings(labels);
+  surface.mapView().setLabelSettings(labels);
   MapBgfxHud::Legend legend;
   legend.visible = true;
   for (int i = 0; i < 12; ++i) {
@@ -79,7 +79,7 @@ void BM_SurfaceHudLabelsOverlayFrame(benchmark::State& state) {
   }
   legend.sections[0].ramp = {true,  0.0, 125.0, QStringLiteral("m"), {0xFF2040A0U, 0xFFE0C020U}, 1,
                              false, 1,   false};
-  surface.setHudLegend(legend);
+  surface.mapView().setHudLegend(legend);
   surface.show();
   MapBgfxMapView& view = surface.mapView();
   if (!bench::waitFor([&] { return view.framesPresented() > 0 && !view.redrawRequested(); })) {

@@ -424,6 +424,721 @@ Total base demand: %1</source>
     </message>
 </context>
 <context>
+    <name>EpanetJsImport</name>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has an invalid %2 level for unit &apos;%3&apos;.</source>
+        <translation>تحكم ضبط المنسوب في epanet-js ‏&apos;%1&apos; له منسوب %2 غير صالح للوحدة &apos;%3&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has an invalid %2 pump setting.</source>
+        <translation>تحكم ضبط المنسوب في epanet-js ‏&apos;%1&apos; له إعداد مضخة %2 غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js controls.data is not a valid JSON array.</source>
+        <translation>controls.data في epanet-js ليس مصفوفة JSON صالحة.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control %1 is not an object.</source>
+        <translation>التحكم المنظم في epanet-js رقم %1 ليس كائنًا.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control %1 repeats id &apos;%2&apos;; VELTO derived its identity from its position.</source>
+        <translation>التحكم المنظم في epanet-js رقم %1 يكرر المعرف &apos;%2&apos;؛ استنتج VELTO هويته من موضعه.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control &apos;%1&apos; uses unsupported type &apos;%2&apos;.</source>
+        <translation>التحكم المنظم في epanet-js ‏&apos;%1&apos; يستخدم النوع غير المدعوم &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; references a missing or non-pump link.</source>
+        <translation>تحكم ضبط المنسوب في epanet-js ‏&apos;%1&apos; يشير إلى وصلة مفقودة أو ليست مضخة.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; references a missing tank.</source>
+        <translation>تحكم ضبط المنسوب في epanet-js ‏&apos;%1&apos; يشير إلى خزان مفقود.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has neither an on nor off action.</source>
+        <translation>تحكم ضبط المنسوب في epanet-js ‏&apos;%1&apos; ليس له إجراء تشغيل ولا إجراء إيقاف.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing asset placeholder %2.</source>
+        <translation>التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; يشير إلى عنصر نائب مفقود للأصل %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an invalid asset id at placeholder %2.</source>
+        <translation>التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; له معرف أصل غير صالح في العنصر النائب %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an unexpected asset role at placeholder %2.</source>
+        <translation>التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; له دور أصل غير متوقع في العنصر النائب %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has unsupported action &apos;%2&apos;.</source>
+        <translation>التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; له الإجراء غير المدعوم &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; uses numeric setting %2 on a link type that cannot accept a numeric VELTO simple-control setting.</source>
+        <translation>التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; يستخدم الإعداد الرقمي %2 على نوع وصلة لا يقبل إعدادًا رقميًا لتحكم بسيط في VELTO.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the pressure setting in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل إعداد الضغط في التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the flow setting in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل إعداد التدفق في التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; uses a numeric GPV setting that the VELTO simple-control model cannot represent faithfully.</source>
+        <translation>التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; يستخدم إعداد GPV رقميًا لا يستطيع نموذج التحكم البسيط في VELTO تمثيله بأمانة.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing or ambiguous link id %2.</source>
+        <translation>التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; يشير إلى معرف وصلة مفقود أو ملتبس %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing or ambiguous node id %2.</source>
+        <translation>التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; يشير إلى معرف عقدة مفقود أو ملتبس %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an invalid trigger value.</source>
+        <translation>التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; له قيمة تشغيل غير صالحة.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; cannot determine the node type for id %2.</source>
+        <translation>التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; لا يستطيع تحديد نوع العقدة للمعرف %2.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the junction-pressure trigger in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل مشغّل ضغط العقدة في التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the tank/reservoir level trigger in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل مشغّل منسوب الخزان/المستودع في التحكم البسيط الخام في epanet-js ‏&apos;%1&apos; بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the valve pressure setting in epanet-js raw rule &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل إعداد ضغط الصمام في القاعدة الخام في epanet-js ‏&apos;%1&apos; بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the valve flow setting in epanet-js raw rule &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل إعداد تدفق الصمام في القاعدة الخام في epanet-js ‏&apos;%1&apos; بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; uses a POWER premise that the current VELTO EPANET rule builder cannot execute.</source>
+        <translation>القاعدة الخام في epanet-js ‏&apos;%1&apos; تستخدم مقدمة POWER لا يستطيع منشئ قواعد EPANET الحالي في VELTO تنفيذها.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; references missing asset placeholder %2.</source>
+        <translation>القاعدة الخام في epanet-js ‏&apos;%1&apos; تشير إلى عنصر نائب مفقود للأصل %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; has an invalid asset id at placeholder %2.</source>
+        <translation>القاعدة الخام في epanet-js ‏&apos;%1&apos; لها معرف أصل غير صالح في العنصر النائب %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; has an unexpected asset role at placeholder %2.</source>
+        <translation>القاعدة الخام في epanet-js ‏&apos;%1&apos; لها دور أصل غير متوقع في العنصر النائب %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; cannot unambiguously resolve %2 id %3.</source>
+        <translation>القاعدة الخام في epanet-js ‏&apos;%1&apos; لا تستطيع تحديد معرف %2 ‏%3 دون التباس.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; references missing %2 id %3.</source>
+        <translation>القاعدة الخام في epanet-js ‏&apos;%1&apos; تشير إلى معرف %2 مفقود %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw_controls.data is not a valid JSON object.</source>
+        <translation>raw_controls.data في epanet-js ليس كائن JSON صالحًا.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control %1 is not an object.</source>
+        <translation>التحكم البسيط الخام في epanet-js رقم %1 ليس كائنًا.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control %1 uses a template that VELTO does not translate yet: %2</source>
+        <translation>التحكم البسيط الخام في epanet-js رقم %1 يستخدم قالبًا لا يترجمه VELTO بعد: %2</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule %1 is not an object.</source>
+        <translation>القاعدة الخام في epanet-js رقم %1 ليست كائنًا.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule %1 uses syntax or semantics that VELTO cannot translate faithfully: %2</source>
+        <translation>القاعدة الخام في epanet-js رقم %1 تستخدم صياغة أو دلالة لا يستطيع VELTO ترجمتها بأمانة: %2</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has no valid settings.uniqueId; VELTO generated a deterministic project UUID from the project contents.</source>
+        <translation>ليس لمشروع epanet-js قيمة settings.uniqueId صالحة؛ أنشأ VELTO معرف UUID حتميًا للمشروع من محتوياته.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project contains no entity ids that VELTO can convert.</source>
+        <translation>لا يحتوي مشروع epanet-js على أي معرفات كيانات يستطيع VELTO تحويلها.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer_point_demands contains an invalid customer_point_id or ordinal.</source>
+        <translation>يحتوي customer_point_demands في epanet-js على customer_point_id أو رقم ترتيبي غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer demand references missing customer point id %1.</source>
+        <translation>طلب عميل في epanet-js يشير إلى معرف نقطة عميل مفقود %1.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js customer point %1 demand ordinal %2 with unit &apos;%3&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل الطلب ذي الرقم الترتيبي %2 لنقطة العميل %1 في epanet-js بالوحدة &apos;%3&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point %1 demand ordinal %2 references a missing pattern.</source>
+        <translation>الطلب ذو الرقم الترتيبي %2 لنقطة العميل %1 في epanet-js يشير إلى نمط مفقود.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has an invalid stored longitude/latitude coordinate.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js له إحداثي خط طول/خط عرض مخزّن غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has demand but no network attachment.</source>
+        <translation>نقطة العميل ذات المعرف %1 في epanet-js لها طلب لكنها غير موصولة بالشبكة.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has an invalid junction_id.</source>
+        <translation>نقطة العميل ذات المعرف %1 في epanet-js لها junction_id غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 references missing junction id %2.</source>
+        <translation>نقطة العميل ذات المعرف %1 في epanet-js تشير إلى معرف عقدة مفقود %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has an invalid pipe_id.</source>
+        <translation>نقطة العميل ذات المعرف %1 في epanet-js لها pipe_id غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 references missing pipe id %2.</source>
+        <translation>نقطة العميل ذات المعرف %1 في epanet-js تشير إلى معرف أنبوب مفقود %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 is pipe-attached but has no assigned junction.</source>
+        <translation>نقطة العميل ذات المعرف %1 في epanet-js موصولة بأنبوب لكن ليس لها عقدة مخصصة.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 assigns demand to junction id %2, which is not an endpoint of pipe id %3.</source>
+        <translation>نقطة العميل ذات المعرف %1 في epanet-js تسند الطلب إلى العقدة ذات المعرف %2، وهي ليست طرفًا للأنبوب ذي المعرف %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has no valid snap coordinate; VELTO projected the customer point coordinate onto its pipe instead.</source>
+        <translation>ليس لنقطة العميل ذات المعرف %1 في epanet-js إحداثي التقاط صالح؛ أسقط VELTO بدلًا من ذلك إحداثي نقطة العميل على أنبوبها.</translation>
+    </message>
+    <message>
+        <source>VELTO could not resolve the attachment position of epanet-js customer point id %1 on pipe id %2.</source>
+        <translation>تعذر على VELTO تحديد موضع اتصال نقطة العميل ذات المعرف %1 في epanet-js على الأنبوب ذي المعرف %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid coords JSON.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js له JSON غير صالح في coords.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has fewer than two coordinates.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js له أقل من إحداثيين.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 contains an invalid WGS84 coordinate.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js يحتوي على إحداثي WGS84 غير صالح.</translation>
+    </message>
+    <message>
+        <source>Cannot register epanet-js ids without a project UUID.</source>
+        <translation>لا يمكن تسجيل معرفات epanet-js دون معرف UUID للمشروع.</translation>
+    </message>
+    <message>
+        <source>Cannot register an epanet-js id without a table name.</source>
+        <translation>لا يمكن تسجيل معرف epanet-js دون اسم جدول.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; already contains id %2.</source>
+        <translation>جدول epanet-js ‏&apos;%1&apos; يحتوي المعرف %2 مسبقًا.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has no label; VELTO generated id &apos;%3&apos;.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js ليس له تسمية؛ أنشأ VELTO المعرف &apos;%3&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 is missing required field &apos;%3&apos;.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js ينقصه الحقل الإلزامي &apos;%3&apos;.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 field &apos;%3&apos; with unit &apos;%4&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل الحقل &apos;%3&apos; من %1 ذي المعرف %2 في epanet-js بالوحدة &apos;%4&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js reservoir id %1 references a missing head pattern.</source>
+        <translation>المستودع ذو المعرف %1 في epanet-js يشير إلى نمط ضاغط مفقود.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 references a missing or non-volume curve.</source>
+        <translation>الخزان ذو المعرف %1 في epanet-js يشير إلى منحنى مفقود أو ليس منحنى حجم.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction_demands contains an invalid junction_id or ordinal.</source>
+        <translation>يحتوي junction_demands في epanet-js على junction_id أو رقم ترتيبي غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction demand references missing junction id %1.</source>
+        <translation>طلب عقدة في epanet-js يشير إلى معرف عقدة مفقود %1.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js junction %1 demand ordinal %2 with unit &apos;%3&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل الطلب ذي الرقم الترتيبي %2 للعقدة %1 في epanet-js بالوحدة &apos;%3&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction %1 demand ordinal %2 references a missing pattern.</source>
+        <translation>الطلب ذو الرقم الترتيبي %2 للعقدة %1 في epanet-js يشير إلى نمط مفقود.</translation>
+    </message>
+    <message>
+        <source>epanet-js emitter exponent must be a finite positive value.</source>
+        <translation>يجب أن يكون أس الباعث في epanet-js قيمة موجبة منتهية.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction emitter coefficient is not a finite number.</source>
+        <translation>معامل الباعث لعقدة في epanet-js ليس عددًا منتهيًا.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js junction %1 emitter coefficient using flow unit &apos;%2&apos; and emitter exponent %3.</source>
+        <translation>لا يستطيع VELTO تحويل معامل الباعث للعقدة %1 في epanet-js بوحدة التدفق &apos;%2&apos; وأس الباعث %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js pattern id %1 has invalid multipliers JSON and was skipped.</source>
+        <translation>النمط ذو المعرف %1 في epanet-js له JSON مضاعِفات غير صالح وتم تخطيه.</translation>
+    </message>
+    <message>
+        <source>epanet-js pattern id %1 contains invalid or empty multipliers and was skipped.</source>
+        <translation>النمط ذو المعرف %1 في epanet-js يحتوي على مضاعِفات غير صالحة أو فارغة وتم تخطيه.</translation>
+    </message>
+    <message>
+        <source>epanet-js curve id %1 has invalid or empty point data and was skipped.</source>
+        <translation>المنحنى ذو المعرف %1 في epanet-js له بيانات نقاط غير صالحة أو فارغة وتم تخطيه.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>منحنى المضخة ذو المعرف %1 في epanet-js يستخدم وحدات مشروع غير مدعومة وتم تخطيه.</translation>
+    </message>
+    <message>
+        <source>epanet-js efficiency curve id %1 uses an unsupported flow unit and was skipped.</source>
+        <translation>منحنى الكفاءة ذو المعرف %1 في epanet-js يستخدم وحدة تدفق غير مدعومة وتم تخطيه.</translation>
+    </message>
+    <message>
+        <source>epanet-js volume curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>منحنى الحجم ذو المعرف %1 في epanet-js يستخدم وحدات مشروع غير مدعومة وتم تخطيه.</translation>
+    </message>
+    <message>
+        <source>epanet-js headloss curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>منحنى فقد الضاغط ذو المعرف %1 في epanet-js يستخدم وحدات مشروع غير مدعومة وتم تخطيه.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>الأنبوب ذو المعرف %1 في epanet-js له initial_status غير معروف &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid installation year; VELTO left date_installed unset.</source>
+        <translation>الأنبوب ذو المعرف %1 في epanet-js له سنة تركيب غير صالحة؛ ترك VELTO قيمة date_installed غير معيّنة.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 length with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل طول الأنبوب ذي المعرف %1 في epanet-js بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 diameter with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل قطر الأنبوب ذي المعرف %1 في epanet-js بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid explicit roughness.</source>
+        <translation>الأنبوب ذو المعرف %1 في epanet-js له خشونة صريحة غير صالحة.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert Darcy-Weisbach roughness for epanet-js pipe id %1.</source>
+        <translation>لا يستطيع VELTO تحويل خشونة Darcy-Weisbach للأنبوب ذي المعرف %1 في epanet-js.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 uses material-library roughness but has no valid installation year.</source>
+        <translation>الأنبوب ذو المعرف %1 في epanet-js يستخدم خشونة مكتبة المواد لكن ليس له سنة تركيب صالحة.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 uses material &apos;%2&apos; for roughness, but that material is not present in project.pipe_library.</source>
+        <translation>الأنبوب ذو المعرف %1 في epanet-js يستخدم المادة &apos;%2&apos; للخشونة، لكن هذه المادة غير موجودة في project.pipe_library.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid minor_loss.</source>
+        <translation>الأنبوب ذو المعرف %1 في epanet-js له minor_loss غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js لها initial_status غير معروف &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has invalid or empty curve_points data.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js لها بيانات curve_points غير صالحة أو فارغة.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the inline head curve for epanet-js pump id %1.</source>
+        <translation>لا يستطيع VELTO تحويل منحنى الرفع المضمّن للمضخة ذات المعرف %1 في epanet-js.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has invalid speed.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js لها سرعة غير صالحة.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid speed pattern reference.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js لها مرجع نمط سرعة غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing speed pattern.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js تشير إلى نمط سرعة مفقود.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 resolves to an empty head curve.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js تنتهي إلى منحنى رفع فارغ.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the constant power for epanet-js pump id %1 with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل القدرة الثابتة للمضخة ذات المعرف %1 في epanet-js بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing or non-pump head curve.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js تشير إلى منحنى مفقود أو ليس منحنى مضخة.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has neither constant power nor a usable head curve.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js ليس لها قدرة ثابتة ولا منحنى رفع قابل للاستخدام.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid efficiency curve reference.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js لها مرجع منحنى كفاءة غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing or non-efficiency curve.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js تشير إلى منحنى مفقود أو ليس منحنى كفاءة.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid energy price.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js لها سعر طاقة غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as use-global and imported it that way.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js لها سعر طاقة 0؛ يعامل VELTO/EPANET الصفر على أنه «استخدام القيمة العامة» واستوردها على هذا النحو.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid energy-price pattern reference.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js لها مرجع نمط سعر طاقة غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing energy-price pattern.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js تشير إلى نمط سعر طاقة مفقود.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an energy-price pattern with zero effective base price; the no-effect pattern was omitted.</source>
+        <translation>المضخة ذات المعرف %1 في epanet-js لها نمط سعر طاقة بسعر أساسي فعلي صفري؛ حُذف النمط عديم الأثر.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>الصمام ذو المعرف %1 في epanet-js له initial_status غير معروف &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has unsupported valve_kind &apos;%2&apos;.</source>
+        <translation>الصمام ذو المعرف %1 في epanet-js له valve_kind غير مدعوم &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the diameter for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل قطر الصمام ذي المعرف %1 في epanet-js بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has invalid minor_loss.</source>
+        <translation>الصمام ذو المعرف %1 في epanet-js له minor_loss غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 is missing a valid setting.</source>
+        <translation>الصمام ذو المعرف %1 في epanet-js ينقصه إعداد صالح.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the pressure setting for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل إعداد الضغط للصمام ذي المعرف %1 في epanet-js بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the flow setting for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل إعداد التدفق للصمام ذي المعرف %1 في epanet-js بالوحدة &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js GPV id %1 has no headloss curve.</source>
+        <translation>صمام GPV ذو المعرف %1 في epanet-js ليس له منحنى فقد ضاغط.</translation>
+    </message>
+    <message>
+        <source>epanet-js GPV id %1 references a missing or non-headloss curve.</source>
+        <translation>صمام GPV ذو المعرف %1 في epanet-js يشير إلى منحنى مفقود أو ليس منحنى فقد ضاغط.</translation>
+    </message>
+    <message>
+        <source>epanet-js PCV id %1 references a missing or non-valve characteristic curve.</source>
+        <translation>صمام PCV ذو المعرف %1 في epanet-js يشير إلى منحنى مفقود أو ليس منحنى خصائص صمام.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 carries curve_id although its valve type does not use a curve; the reference was ignored.</source>
+        <translation>الصمام ذو المعرف %1 في epanet-js يحمل curve_id مع أن نوع صمامه لا يستخدم منحنى؛ تم تجاهل المرجع.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has an invalid target_node_id.</source>
+        <translation>الصمام ذو المعرف %1 في epanet-js له target_node_id غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 uses remote PRV target node id %2, which the current VELTO valve model cannot represent without changing hydraulic behavior.</source>
+        <translation>الصمام ذو المعرف %1 في epanet-js يستخدم عقدة هدف PRV بعيدة ذات المعرف %2، لا يستطيع نموذج الصمام الحالي في VELTO تمثيلها دون تغيير السلوك الهيدروليكي.</translation>
+    </message>
+    <message>
+        <source>Missing epanet-js Darcy-Weisbach roughness unit; using &apos;%1&apos; based on flow unit &apos;%2&apos;.</source>
+        <translation>وحدة خشونة Darcy-Weisbach مفقودة في epanet-js؛ تُستخدم &apos;%1&apos; بناءً على وحدة التدفق &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>Missing epanet-js unit &apos;%1&apos;; using &apos;%2&apos;.</source>
+        <translation>وحدة epanet-js ‏&apos;%1&apos; مفقودة؛ تُستخدم &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js simulation_settings.data is not a valid JSON object; VELTO kept its simulation defaults.</source>
+        <translation>simulation_settings.data في epanet-js ليس كائن JSON صالحًا؛ أبقى VELTO على قيم المحاكاة الافتراضية.</translation>
+    </message>
+    <message>
+        <source>epanet-js headloss formula &apos;%1&apos; is unknown; VELTO kept its default formula.</source>
+        <translation>صيغة فقد الضاغط في epanet-js ‏&apos;%1&apos; غير معروفة؛ أبقى VELTO على صيغته الافتراضية.</translation>
+    </message>
+    <message>
+        <source>epanet-js timing.%1 is not a non-negative whole number of seconds; VELTO kept its default.</source>
+        <translation>timing.%1 في epanet-js ليس عددًا صحيحًا غير سالب من الثواني؛ أبقى VELTO على قيمته الافتراضية.</translation>
+    </message>
+    <message>
+        <source>epanet-js demand model &apos;%1&apos; is unknown; VELTO kept its default demand model.</source>
+        <translation>نموذج الطلب في epanet-js ‏&apos;%1&apos; غير معروف؛ أبقى VELTO على نموذج الطلب الافتراضي.</translation>
+    </message>
+    <message>
+        <source>epanet-js specific gravity must be finite and greater than zero.</source>
+        <translation>يجب أن تكون الكثافة النوعية في epanet-js منتهية وأكبر من الصفر.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pressure unit &apos;%1&apos; for %2; the default was kept.</source>
+        <translation>لا يستطيع VELTO تحويل وحدة الضغط في epanet-js ‏&apos;%1&apos; لـ %2؛ تم الإبقاء على القيمة الافتراضية.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js maximumHeadError with head unit &apos;%1&apos;; the default was kept.</source>
+        <translation>لا يستطيع VELTO تحويل maximumHeadError في epanet-js بوحدة الضاغط &apos;%1&apos;؛ تم الإبقاء على القيمة الافتراضية.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js maximumFlowChange with flow unit &apos;%1&apos;; the default was kept.</source>
+        <translation>لا يستطيع VELTO تحويل maximumFlowChange في epanet-js بوحدة التدفق &apos;%1&apos;؛ تم الإبقاء على القيمة الافتراضية.</translation>
+    </message>
+    <message>
+        <source>epanet-js wall reaction order must be 0 or 1; EPANET supports no other wall kinetics.</source>
+        <translation>يجب أن تكون رتبة تفاعل الجدار في epanet-js ‏0 أو 1؛ لا يدعم EPANET أي حركية جدار أخرى.</translation>
+    </message>
+    <message>
+        <source>Cannot convert concentration-dependent global bulk reaction coefficient for chemical unit &apos;%1&apos;.</source>
+        <translation>لا يمكن تحويل معامل تفاعل الكتلة العام المعتمد على التركيز لوحدة المادة الكيميائية &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Cannot convert reaction limiting concentration with chemical unit &apos;%1&apos;.</source>
+        <translation>لا يمكن تحويل التركيز الحدّي للتفاعل بوحدة المادة الكيميائية &apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>Cannot convert global wall reaction coefficient with the provided units.</source>
+        <translation>لا يمكن تحويل معامل تفاعل الجدار العام بالوحدات المعطاة.</translation>
+    </message>
+    <message>
+        <source>Cannot convert reaction roughness correlation with the provided units.</source>
+        <translation>لا يمكن تحويل علاقة التفاعل بالخشونة بالوحدات المعطاة.</translation>
+    </message>
+    <message>
+        <source>epanet-js global energy price pattern does not reference an existing pattern; VELTO left it unset.</source>
+        <translation>نمط سعر الطاقة العام في epanet-js لا يشير إلى نمط موجود؛ تركه VELTO غير معيّن.</translation>
+    </message>
+    <message>
+        <source>epanet-js project.pipe_library is not a valid JSON array.</source>
+        <translation>project.pipe_library في epanet-js ليس مصفوفة JSON صالحة.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library entry %1 is not an object.</source>
+        <translation>المدخل %1 في مكتبة أنابيب epanet-js ليس كائنًا.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library entry %1 has no material label.</source>
+        <translation>المدخل %1 في مكتبة أنابيب epanet-js ليس له تسمية مادة.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library contains duplicate material label &apos;%1&apos;.</source>
+        <translation>تحتوي مكتبة أنابيب epanet-js على تسمية المادة &apos;%1&apos; مكررة.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; has no roughness entries.</source>
+        <translation>مادة الأنابيب &apos;%1&apos; في epanet-js ليس لها مدخلات خشونة.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; entry %2 is not an object.</source>
+        <translation>المدخل %2 لمادة الأنابيب &apos;%1&apos; في epanet-js ليس كائنًا.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; entry %2 has an invalid age.</source>
+        <translation>المدخل %2 لمادة الأنابيب &apos;%1&apos; في epanet-js له عمر غير صالح.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; contains duplicate age %2.</source>
+        <translation>مادة الأنابيب &apos;%1&apos; في epanet-js تحتوي على العمر %2 مكررًا.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert roughness for epanet-js pipe material &apos;%1&apos; at age %2.</source>
+        <translation>لا يستطيع VELTO تحويل خشونة مادة الأنابيب &apos;%1&apos; في epanet-js عند العمر %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 occurs in multiple tables: %3.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js موجود في عدة جداول: %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; has no id column.</source>
+        <translation>جدول epanet-js ‏&apos;%1&apos; ليس له عمود معرف.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; contains a row with a non-integer id.</source>
+        <translation>جدول epanet-js ‏&apos;%1&apos; يحتوي على صف بمعرف غير صحيح.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; contains duplicate id %2.</source>
+        <translation>جدول epanet-js ‏&apos;%1&apos; يحتوي على المعرف %2 مكررًا.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; is missing start_node_id or end_node_id.</source>
+        <translation>جدول epanet-js ‏&apos;%1&apos; ينقصه start_node_id أو end_node_id.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 references missing node id %3 through %4.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js يشير عبر %4 إلى معرف عقدة مفقود %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js node id %1 occurs in multiple node tables: %2.</source>
+        <translation>معرف العقدة %1 في epanet-js موجود في عدة جداول عقد: %2.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has no projection metadata; VELTO assumes its stored coordinates are WGS84 longitude/latitude for compatibility with older save files.</source>
+        <translation>ليس لمشروع epanet-js بيانات إسقاط وصفية؛ يفترض VELTO أن إحداثياته المخزنة هي خطوط طول/عرض WGS84 للتوافق مع ملفات الحفظ الأقدم.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has empty projection metadata; VELTO assumes its stored coordinates are WGS84 longitude/latitude.</source>
+        <translation>بيانات الإسقاط الوصفية لمشروع epanet-js فارغة؛ يفترض VELTO أن إحداثياته المخزنة هي خطوط طول/عرض WGS84.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project projection metadata has an unsupported data type.</source>
+        <translation>بيانات الإسقاط الوصفية لمشروع epanet-js من نوع بيانات غير مدعوم.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project uses a non-georeferenced X-Y grid. VELTO does not yet import local-grid .ejsdb geometry because mapping those coordinates into WGS84 would require inventing a geographic location.</source>
+        <translation>يستخدم مشروع epanet-js شبكة X-Y غير مرجعية جغرافيًا. لا يستورد VELTO بعد هندسة .ejsdb ذات الشبكة المحلية، لأن إسقاط هذه الإحداثيات على WGS84 يتطلب اختلاق موقع جغرافي.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality simulation type &apos;%1&apos; is unknown; VELTO cannot preserve the configured water-quality run.</source>
+        <translation>نوع محاكاة الجودة في epanet-js ‏&apos;%1&apos; غير معروف؛ لا يستطيع VELTO الاحتفاظ بتشغيل جودة المياه المضبوط.</translation>
+    </message>
+    <message>
+        <source>epanet-js chemical quality analysis has no chemical name; VELTO uses &apos;Chemical&apos;.</source>
+        <translation>تحليل الجودة الكيميائية في epanet-js ليس له اسم مادة كيميائية؛ يستخدم VELTO ‏&apos;Chemical&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js source-trace quality analysis does not reference an existing unambiguous node.</source>
+        <translation>تحليل تتبع المصدر في epanet-js لا يشير إلى عقدة موجودة غير ملتبسة.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality diffusivity must be a finite non-negative value.</source>
+        <translation>يجب أن يكون معامل انتشار الجودة في epanet-js قيمة منتهية غير سالبة.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality tolerance must be a finite non-negative value.</source>
+        <translation>يجب أن يكون تفاوت الجودة في epanet-js قيمة منتهية غير سالبة.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js water-age tolerance unit &apos;%1&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل وحدة تفاوت عمر المياه في epanet-js ‏&apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js chemical quality tolerance unit &apos;%1&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل وحدة تفاوت الجودة الكيميائية في epanet-js ‏&apos;%1&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid initial_quality.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js له initial_quality غير صالح.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit &apos;%3&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل وحدة الجودة الكيميائية الأولية &apos;%3&apos; لـ %1 ذي المعرف %2 في epanet-js.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 initial water-age unit &apos;%3&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل وحدة عمر المياه الأولي &apos;%3&apos; لـ %1 ذي المعرف %2 في epanet-js.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has initial_quality, but EPANET ignores initial node quality during source-trace analysis.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js له initial_quality، لكن EPANET يتجاهل الجودة الأولية للعقد أثناء تحليل تتبع المصدر.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has initial_quality while quality analysis is disabled; VELTO cannot infer whether the stored value is chemical concentration or water age.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js له initial_quality بينما تحليل الجودة معطّل؛ لا يستطيع VELTO أن يستنتج إن كانت القيمة المخزنة تركيزًا كيميائيًا أم عمر مياه.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has water-quality source data without chemical_source_type.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js له بيانات مصدر جودة مياه دون chemical_source_type.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has unknown chemical source type &apos;%3&apos;.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js له نوع مصدر كيميائي غير معروف &apos;%3&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid chemical source strength.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js له شدة مصدر كيميائي غير صالحة.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 chemical source unit &apos;%3&apos;.</source>
+        <translation>لا يستطيع VELTO تحويل وحدة المصدر الكيميائي &apos;%3&apos; لـ %1 ذي المعرف %2 في epanet-js.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 references a missing water-quality source pattern.</source>
+        <translation>‏%1 ذو المعرف %2 في epanet-js يشير إلى نمط مصدر جودة مياه مفقود.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has unknown mixing model &apos;%2&apos;.</source>
+        <translation>الخزان ذو المعرف %1 في epanet-js له نموذج خلط غير معروف &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has mixing_fraction outside [0, 1].</source>
+        <translation>الخزان ذو المعرف %1 في epanet-js له mixing_fraction خارج [0, 1].</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.</source>
+        <translation>الخزان ذو المعرف %1 في epanet-js يستخدم خلطًا بحجرتين دون mixing_fraction.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has invalid bulk_reaction_coeff.</source>
+        <translation>الخزان ذو المعرف %1 في epanet-js له bulk_reaction_coeff غير صالح.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for chemical unit &apos;%2&apos; and reaction order %3.</source>
+        <translation>لا يستطيع VELTO تحويل معامل تفاعل الكتلة للخزان ذي المعرف %1 في epanet-js لوحدة المادة الكيميائية &apos;%2&apos; ورتبة التفاعل %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid bulk_reaction_coeff.</source>
+        <translation>الأنبوب ذو المعرف %1 في epanet-js له bulk_reaction_coeff غير صالح.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for chemical unit &apos;%2&apos; and reaction order %3.</source>
+        <translation>لا يستطيع VELTO تحويل معامل تفاعل الكتلة للأنبوب ذي المعرف %1 في epanet-js لوحدة المادة الكيميائية &apos;%2&apos; ورتبة التفاعل %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid wall_reaction_coeff.</source>
+        <translation>الأنبوب ذو المعرف %1 في epanet-js له wall_reaction_coeff غير صالح.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for flow unit &apos;%2&apos;, chemical unit &apos;%3&apos;, and reaction order %4.</source>
+        <translation>لا يستطيع VELTO تحويل معامل تفاعل الجدار للأنبوب ذي المعرف %1 في epanet-js لوحدة التدفق &apos;%2&apos; ووحدة المادة الكيميائية &apos;%3&apos; ورتبة التفاعل %4.</translation>
+    </message>
+</context>
+<context>
     <name>GuiShortcuts</name>
     <message>
         <source>Toggle right sidebar</source>

@@ -412,6 +412,721 @@ Gesamter Grundbedarf: %1</numerusform>
     </message>
 </context>
 <context>
+    <name>EpanetJsImport</name>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has an invalid %2 level for unit &apos;%3&apos;.</source>
+        <translation>epanet-js-Füllstandsregelung &apos;%1&apos; hat einen ungültigen %2-Füllstand für die Einheit &apos;%3&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has an invalid %2 pump setting.</source>
+        <translation>epanet-js-Füllstandsregelung &apos;%1&apos; hat eine ungültige %2-Pumpeneinstellung.</translation>
+    </message>
+    <message>
+        <source>epanet-js controls.data is not a valid JSON array.</source>
+        <translation>epanet-js controls.data ist kein gültiges JSON-Array.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control %1 is not an object.</source>
+        <translation>Strukturierte epanet-js-Regelung %1 ist kein Objekt.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control %1 repeats id &apos;%2&apos;; VELTO derived its identity from its position.</source>
+        <translation>Strukturierte epanet-js-Regelung %1 wiederholt die ID &apos;%2&apos;; VELTO hat ihre Identität aus ihrer Position abgeleitet.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control &apos;%1&apos; uses unsupported type &apos;%2&apos;.</source>
+        <translation>Strukturierte epanet-js-Regelung &apos;%1&apos; verwendet den nicht unterstützten Typ &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; references a missing or non-pump link.</source>
+        <translation>epanet-js-Füllstandsregelung &apos;%1&apos; verweist auf eine fehlende Verbindung oder eine, die keine Pumpe ist.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; references a missing tank.</source>
+        <translation>epanet-js-Füllstandsregelung &apos;%1&apos; verweist auf einen fehlenden Behälter.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has neither an on nor off action.</source>
+        <translation>epanet-js-Füllstandsregelung &apos;%1&apos; hat weder eine Ein- noch eine Aus-Aktion.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing asset placeholder %2.</source>
+        <translation>Einfache epanet-js-Rohregelung &apos;%1&apos; verweist auf den fehlenden Asset-Platzhalter %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an invalid asset id at placeholder %2.</source>
+        <translation>Einfache epanet-js-Rohregelung &apos;%1&apos; hat eine ungültige Asset-ID an Platzhalter %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an unexpected asset role at placeholder %2.</source>
+        <translation>Einfache epanet-js-Rohregelung &apos;%1&apos; hat eine unerwartete Asset-Rolle an Platzhalter %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has unsupported action &apos;%2&apos;.</source>
+        <translation>Einfache epanet-js-Rohregelung &apos;%1&apos; hat die nicht unterstützte Aktion &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; uses numeric setting %2 on a link type that cannot accept a numeric VELTO simple-control setting.</source>
+        <translation>Einfache epanet-js-Rohregelung &apos;%1&apos; verwendet die numerische Einstellung %2 an einem Verbindungstyp, der keine numerische einfache VELTO-Regelungseinstellung annehmen kann.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the pressure setting in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann die Druckeinstellung in der einfachen epanet-js-Rohregelung &apos;%1&apos; mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the flow setting in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann die Durchflusseinstellung in der einfachen epanet-js-Rohregelung &apos;%1&apos; mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; uses a numeric GPV setting that the VELTO simple-control model cannot represent faithfully.</source>
+        <translation>Einfache epanet-js-Rohregelung &apos;%1&apos; verwendet eine numerische GPV-Einstellung, die das einfache Regelungsmodell von VELTO nicht originalgetreu darstellen kann.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing or ambiguous link id %2.</source>
+        <translation>Einfache epanet-js-Rohregelung &apos;%1&apos; verweist auf die fehlende oder mehrdeutige Verbindungs-ID %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing or ambiguous node id %2.</source>
+        <translation>Einfache epanet-js-Rohregelung &apos;%1&apos; verweist auf die fehlende oder mehrdeutige Knoten-ID %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an invalid trigger value.</source>
+        <translation>Einfache epanet-js-Rohregelung &apos;%1&apos; hat einen ungültigen Auslösewert.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; cannot determine the node type for id %2.</source>
+        <translation>Einfache epanet-js-Rohregelung &apos;%1&apos; kann den Knotentyp für die ID %2 nicht bestimmen.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the junction-pressure trigger in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann den Knotendruck-Auslöser in der einfachen epanet-js-Rohregelung &apos;%1&apos; mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the tank/reservoir level trigger in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann den Behälter-/Reservoir-Füllstandsauslöser in der einfachen epanet-js-Rohregelung &apos;%1&apos; mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the valve pressure setting in epanet-js raw rule &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann die Ventildruckeinstellung in der epanet-js-Rohregel &apos;%1&apos; mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the valve flow setting in epanet-js raw rule &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann die Ventildurchflusseinstellung in der epanet-js-Rohregel &apos;%1&apos; mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; uses a POWER premise that the current VELTO EPANET rule builder cannot execute.</source>
+        <translation>epanet-js-Rohregel &apos;%1&apos; verwendet eine POWER-Bedingung, die der aktuelle EPANET-Regelaufbau von VELTO nicht ausführen kann.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; references missing asset placeholder %2.</source>
+        <translation>epanet-js-Rohregel &apos;%1&apos; verweist auf den fehlenden Asset-Platzhalter %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; has an invalid asset id at placeholder %2.</source>
+        <translation>epanet-js-Rohregel &apos;%1&apos; hat eine ungültige Asset-ID an Platzhalter %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; has an unexpected asset role at placeholder %2.</source>
+        <translation>epanet-js-Rohregel &apos;%1&apos; hat eine unerwartete Asset-Rolle an Platzhalter %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; cannot unambiguously resolve %2 id %3.</source>
+        <translation>epanet-js-Rohregel &apos;%1&apos; kann %2-ID %3 nicht eindeutig auflösen.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; references missing %2 id %3.</source>
+        <translation>epanet-js-Rohregel &apos;%1&apos; verweist auf die fehlende %2-ID %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw_controls.data is not a valid JSON object.</source>
+        <translation>epanet-js raw_controls.data ist kein gültiges JSON-Objekt.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control %1 is not an object.</source>
+        <translation>Einfache epanet-js-Rohregelung %1 ist kein Objekt.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control %1 uses a template that VELTO does not translate yet: %2</source>
+        <translation>Einfache epanet-js-Rohregelung %1 verwendet eine Vorlage, die VELTO noch nicht übersetzt: %2</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule %1 is not an object.</source>
+        <translation>epanet-js-Rohregel %1 ist kein Objekt.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule %1 uses syntax or semantics that VELTO cannot translate faithfully: %2</source>
+        <translation>epanet-js-Rohregel %1 verwendet Syntax oder Semantik, die VELTO nicht originalgetreu übersetzen kann: %2</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has no valid settings.uniqueId; VELTO generated a deterministic project UUID from the project contents.</source>
+        <translation>Das epanet-js-Projekt hat keine gültige settings.uniqueId; VELTO hat aus dem Projektinhalt eine deterministische Projekt-UUID erzeugt.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project contains no entity ids that VELTO can convert.</source>
+        <translation>Das epanet-js-Projekt enthält keine Objekt-IDs, die VELTO umwandeln kann.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer_point_demands contains an invalid customer_point_id or ordinal.</source>
+        <translation>epanet-js customer_point_demands enthält eine ungültige customer_point_id oder Ordnungszahl.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer demand references missing customer point id %1.</source>
+        <translation>epanet-js-Abnehmerbedarf verweist auf die fehlende Abnehmerpunkt-ID %1.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js customer point %1 demand ordinal %2 with unit &apos;%3&apos;.</source>
+        <translation>VELTO kann den Bedarf mit Ordnungszahl %2 des epanet-js-Abnehmerpunkts %1 mit der Einheit &apos;%3&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point %1 demand ordinal %2 references a missing pattern.</source>
+        <translation>Bedarf mit Ordnungszahl %2 des epanet-js-Abnehmerpunkts %1 verweist auf ein fehlendes Muster.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has an invalid stored longitude/latitude coordinate.</source>
+        <translation>epanet-js %1 ID %2 hat eine ungültige gespeicherte Längen-/Breitengrad-Koordinate.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has demand but no network attachment.</source>
+        <translation>epanet-js-Abnehmerpunkt-ID %1 hat einen Bedarf, aber keine Anbindung an das Netz.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has an invalid junction_id.</source>
+        <translation>epanet-js-Abnehmerpunkt-ID %1 hat eine ungültige junction_id.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 references missing junction id %2.</source>
+        <translation>epanet-js-Abnehmerpunkt-ID %1 verweist auf die fehlende Knoten-ID %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has an invalid pipe_id.</source>
+        <translation>epanet-js-Abnehmerpunkt-ID %1 hat eine ungültige pipe_id.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 references missing pipe id %2.</source>
+        <translation>epanet-js-Abnehmerpunkt-ID %1 verweist auf die fehlende Rohr-ID %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 is pipe-attached but has no assigned junction.</source>
+        <translation>epanet-js-Abnehmerpunkt-ID %1 hängt an einem Rohr, hat aber keinen zugewiesenen Knoten.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 assigns demand to junction id %2, which is not an endpoint of pipe id %3.</source>
+        <translation>epanet-js-Abnehmerpunkt-ID %1 weist den Bedarf der Knoten-ID %2 zu, die kein Endpunkt der Rohr-ID %3 ist.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has no valid snap coordinate; VELTO projected the customer point coordinate onto its pipe instead.</source>
+        <translation>epanet-js-Abnehmerpunkt-ID %1 hat keine gültige Fangkoordinate; VELTO hat stattdessen die Koordinate des Abnehmerpunkts auf sein Rohr projiziert.</translation>
+    </message>
+    <message>
+        <source>VELTO could not resolve the attachment position of epanet-js customer point id %1 on pipe id %2.</source>
+        <translation>VELTO konnte die Anbindungsposition der epanet-js-Abnehmerpunkt-ID %1 auf der Rohr-ID %2 nicht bestimmen.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid coords JSON.</source>
+        <translation>epanet-js %1 ID %2 hat ungültiges coords-JSON.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has fewer than two coordinates.</source>
+        <translation>epanet-js %1 ID %2 hat weniger als zwei Koordinaten.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 contains an invalid WGS84 coordinate.</source>
+        <translation>epanet-js %1 ID %2 enthält eine ungültige WGS84-Koordinate.</translation>
+    </message>
+    <message>
+        <source>Cannot register epanet-js ids without a project UUID.</source>
+        <translation>epanet-js-IDs können ohne Projekt-UUID nicht registriert werden.</translation>
+    </message>
+    <message>
+        <source>Cannot register an epanet-js id without a table name.</source>
+        <translation>Eine epanet-js-ID kann ohne Tabellennamen nicht registriert werden.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; already contains id %2.</source>
+        <translation>epanet-js-Tabelle &apos;%1&apos; enthält die ID %2 bereits.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has no label; VELTO generated id &apos;%3&apos;.</source>
+        <translation>epanet-js %1 ID %2 hat keine Bezeichnung; VELTO hat die ID &apos;%3&apos; erzeugt.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 is missing required field &apos;%3&apos;.</source>
+        <translation>Bei epanet-js %1 ID %2 fehlt das Pflichtfeld &apos;%3&apos;.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 field &apos;%3&apos; with unit &apos;%4&apos;.</source>
+        <translation>VELTO kann das Feld &apos;%3&apos; von epanet-js %1 ID %2 mit der Einheit &apos;%4&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js reservoir id %1 references a missing head pattern.</source>
+        <translation>epanet-js-Reservoir-ID %1 verweist auf ein fehlendes Höhenmuster.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 references a missing or non-volume curve.</source>
+        <translation>epanet-js-Behälter-ID %1 verweist auf eine fehlende Kurve oder eine, die keine Volumenkurve ist.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction_demands contains an invalid junction_id or ordinal.</source>
+        <translation>epanet-js junction_demands enthält eine ungültige junction_id oder Ordnungszahl.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction demand references missing junction id %1.</source>
+        <translation>epanet-js-Knotenbedarf verweist auf die fehlende Knoten-ID %1.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js junction %1 demand ordinal %2 with unit &apos;%3&apos;.</source>
+        <translation>VELTO kann den Bedarf mit Ordnungszahl %2 des epanet-js-Knotens %1 mit der Einheit &apos;%3&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction %1 demand ordinal %2 references a missing pattern.</source>
+        <translation>Bedarf mit Ordnungszahl %2 des epanet-js-Knotens %1 verweist auf ein fehlendes Muster.</translation>
+    </message>
+    <message>
+        <source>epanet-js emitter exponent must be a finite positive value.</source>
+        <translation>Der epanet-js-Emitterexponent muss ein endlicher positiver Wert sein.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction emitter coefficient is not a finite number.</source>
+        <translation>Der epanet-js-Emitterkoeffizient eines Knotens ist keine endliche Zahl.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js junction %1 emitter coefficient using flow unit &apos;%2&apos; and emitter exponent %3.</source>
+        <translation>VELTO kann den Emitterkoeffizienten des epanet-js-Knotens %1 mit der Durchflusseinheit &apos;%2&apos; und dem Emitterexponenten %3 nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js pattern id %1 has invalid multipliers JSON and was skipped.</source>
+        <translation>epanet-js-Muster-ID %1 hat ungültiges Multiplikator-JSON und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>epanet-js pattern id %1 contains invalid or empty multipliers and was skipped.</source>
+        <translation>epanet-js-Muster-ID %1 enthält ungültige oder leere Multiplikatoren und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>epanet-js curve id %1 has invalid or empty point data and was skipped.</source>
+        <translation>epanet-js-Kurven-ID %1 hat ungültige oder leere Punktdaten und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>epanet-js-Pumpenkennlinie ID %1 verwendet nicht unterstützte Projekteinheiten und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>epanet-js efficiency curve id %1 uses an unsupported flow unit and was skipped.</source>
+        <translation>epanet-js-Wirkungsgradkurve ID %1 verwendet eine nicht unterstützte Durchflusseinheit und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>epanet-js volume curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>epanet-js-Volumenkurve ID %1 verwendet nicht unterstützte Projekteinheiten und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>epanet-js headloss curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>epanet-js-Verlusthöhenkurve ID %1 verwendet nicht unterstützte Projekteinheiten und wurde übersprungen.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>epanet-js-Rohr-ID %1 hat den unbekannten initial_status &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid installation year; VELTO left date_installed unset.</source>
+        <translation>epanet-js-Rohr-ID %1 hat ein ungültiges Einbaujahr; VELTO hat date_installed nicht gesetzt.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 length with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann die Länge der epanet-js-Rohr-ID %1 mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 diameter with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann den Durchmesser der epanet-js-Rohr-ID %1 mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid explicit roughness.</source>
+        <translation>epanet-js-Rohr-ID %1 hat eine ungültige explizite Rauheit.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert Darcy-Weisbach roughness for epanet-js pipe id %1.</source>
+        <translation>VELTO kann die Darcy-Weisbach-Rauheit der epanet-js-Rohr-ID %1 nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 uses material-library roughness but has no valid installation year.</source>
+        <translation>epanet-js-Rohr-ID %1 verwendet die Rauheit aus der Werkstoffbibliothek, hat aber kein gültiges Einbaujahr.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 uses material &apos;%2&apos; for roughness, but that material is not present in project.pipe_library.</source>
+        <translation>epanet-js-Rohr-ID %1 verwendet den Werkstoff &apos;%2&apos; für die Rauheit, aber dieser Werkstoff ist in project.pipe_library nicht vorhanden.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid minor_loss.</source>
+        <translation>epanet-js-Rohr-ID %1 hat einen ungültigen minor_loss.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>epanet-js-Pumpen-ID %1 hat den unbekannten initial_status &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has invalid or empty curve_points data.</source>
+        <translation>epanet-js-Pumpen-ID %1 hat ungültige oder leere curve_points-Daten.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the inline head curve for epanet-js pump id %1.</source>
+        <translation>VELTO kann die eingebettete Förderhöhenkurve der epanet-js-Pumpen-ID %1 nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has invalid speed.</source>
+        <translation>epanet-js-Pumpen-ID %1 hat eine ungültige Drehzahl.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid speed pattern reference.</source>
+        <translation>epanet-js-Pumpen-ID %1 hat einen ungültigen Verweis auf ein Drehzahlmuster.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing speed pattern.</source>
+        <translation>epanet-js-Pumpen-ID %1 verweist auf ein fehlendes Drehzahlmuster.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 resolves to an empty head curve.</source>
+        <translation>epanet-js-Pumpen-ID %1 ergibt eine leere Förderhöhenkurve.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the constant power for epanet-js pump id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann die konstante Leistung der epanet-js-Pumpen-ID %1 mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing or non-pump head curve.</source>
+        <translation>epanet-js-Pumpen-ID %1 verweist auf eine fehlende Kurve oder eine, die keine Pumpenkennlinie ist.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has neither constant power nor a usable head curve.</source>
+        <translation>epanet-js-Pumpen-ID %1 hat weder eine konstante Leistung noch eine verwendbare Förderhöhenkurve.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid efficiency curve reference.</source>
+        <translation>epanet-js-Pumpen-ID %1 hat einen ungültigen Verweis auf eine Wirkungsgradkurve.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing or non-efficiency curve.</source>
+        <translation>epanet-js-Pumpen-ID %1 verweist auf eine fehlende Kurve oder eine, die keine Wirkungsgradkurve ist.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid energy price.</source>
+        <translation>epanet-js-Pumpen-ID %1 hat einen ungültigen Energiepreis.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as use-global and imported it that way.</source>
+        <translation>epanet-js-Pumpen-ID %1 hat den Energiepreis 0; VELTO/EPANET behandelt null als „globalen Wert verwenden“ und hat ihn so importiert.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid energy-price pattern reference.</source>
+        <translation>epanet-js-Pumpen-ID %1 hat einen ungültigen Verweis auf ein Energiepreismuster.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing energy-price pattern.</source>
+        <translation>epanet-js-Pumpen-ID %1 verweist auf ein fehlendes Energiepreismuster.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an energy-price pattern with zero effective base price; the no-effect pattern was omitted.</source>
+        <translation>epanet-js-Pumpen-ID %1 hat ein Energiepreismuster mit einem wirksamen Grundpreis von null; das wirkungslose Muster wurde weggelassen.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>epanet-js-Ventil-ID %1 hat den unbekannten initial_status &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has unsupported valve_kind &apos;%2&apos;.</source>
+        <translation>epanet-js-Ventil-ID %1 hat die nicht unterstützte valve_kind &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the diameter for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann den Durchmesser der epanet-js-Ventil-ID %1 mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has invalid minor_loss.</source>
+        <translation>epanet-js-Ventil-ID %1 hat einen ungültigen minor_loss.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 is missing a valid setting.</source>
+        <translation>Bei epanet-js-Ventil-ID %1 fehlt eine gültige Einstellung.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the pressure setting for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann die Druckeinstellung der epanet-js-Ventil-ID %1 mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the flow setting for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO kann die Durchflusseinstellung der epanet-js-Ventil-ID %1 mit der Einheit &apos;%2&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js GPV id %1 has no headloss curve.</source>
+        <translation>epanet-js-GPV-ID %1 hat keine Verlusthöhenkurve.</translation>
+    </message>
+    <message>
+        <source>epanet-js GPV id %1 references a missing or non-headloss curve.</source>
+        <translation>epanet-js-GPV-ID %1 verweist auf eine fehlende Kurve oder eine, die keine Verlusthöhenkurve ist.</translation>
+    </message>
+    <message>
+        <source>epanet-js PCV id %1 references a missing or non-valve characteristic curve.</source>
+        <translation>epanet-js-PCV-ID %1 verweist auf eine fehlende Kurve oder eine, die keine Ventilkennlinie ist.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 carries curve_id although its valve type does not use a curve; the reference was ignored.</source>
+        <translation>epanet-js-Ventil-ID %1 trägt eine curve_id, obwohl ihr Ventiltyp keine Kurve verwendet; der Verweis wurde ignoriert.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has an invalid target_node_id.</source>
+        <translation>epanet-js-Ventil-ID %1 hat eine ungültige target_node_id.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 uses remote PRV target node id %2, which the current VELTO valve model cannot represent without changing hydraulic behavior.</source>
+        <translation>epanet-js-Ventil-ID %1 verwendet die entfernte PRV-Zielknoten-ID %2, die das aktuelle Ventilmodell von VELTO nicht darstellen kann, ohne das hydraulische Verhalten zu ändern.</translation>
+    </message>
+    <message>
+        <source>Missing epanet-js Darcy-Weisbach roughness unit; using &apos;%1&apos; based on flow unit &apos;%2&apos;.</source>
+        <translation>Fehlende epanet-js-Einheit für die Darcy-Weisbach-Rauheit; &apos;%1&apos; wird anhand der Durchflusseinheit &apos;%2&apos; verwendet.</translation>
+    </message>
+    <message>
+        <source>Missing epanet-js unit &apos;%1&apos;; using &apos;%2&apos;.</source>
+        <translation>Fehlende epanet-js-Einheit &apos;%1&apos;; &apos;%2&apos; wird verwendet.</translation>
+    </message>
+    <message>
+        <source>epanet-js simulation_settings.data is not a valid JSON object; VELTO kept its simulation defaults.</source>
+        <translation>epanet-js simulation_settings.data ist kein gültiges JSON-Objekt; VELTO hat seine Simulationsvorgaben beibehalten.</translation>
+    </message>
+    <message>
+        <source>epanet-js headloss formula &apos;%1&apos; is unknown; VELTO kept its default formula.</source>
+        <translation>Die epanet-js-Verlusthöhenformel &apos;%1&apos; ist unbekannt; VELTO hat seine Standardformel beibehalten.</translation>
+    </message>
+    <message>
+        <source>epanet-js timing.%1 is not a non-negative whole number of seconds; VELTO kept its default.</source>
+        <translation>epanet-js timing.%1 ist keine nicht-negative ganze Zahl von Sekunden; VELTO hat seinen Standardwert beibehalten.</translation>
+    </message>
+    <message>
+        <source>epanet-js demand model &apos;%1&apos; is unknown; VELTO kept its default demand model.</source>
+        <translation>Das epanet-js-Bedarfsmodell &apos;%1&apos; ist unbekannt; VELTO hat sein Standard-Bedarfsmodell beibehalten.</translation>
+    </message>
+    <message>
+        <source>epanet-js specific gravity must be finite and greater than zero.</source>
+        <translation>Die relative Dichte in epanet-js muss endlich und größer als null sein.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pressure unit &apos;%1&apos; for %2; the default was kept.</source>
+        <translation>VELTO kann die epanet-js-Druckeinheit &apos;%1&apos; für %2 nicht umrechnen; der Standardwert wurde beibehalten.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js maximumHeadError with head unit &apos;%1&apos;; the default was kept.</source>
+        <translation>VELTO kann epanet-js maximumHeadError mit der Höheneinheit &apos;%1&apos; nicht umrechnen; der Standardwert wurde beibehalten.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js maximumFlowChange with flow unit &apos;%1&apos;; the default was kept.</source>
+        <translation>VELTO kann epanet-js maximumFlowChange mit der Durchflusseinheit &apos;%1&apos; nicht umrechnen; der Standardwert wurde beibehalten.</translation>
+    </message>
+    <message>
+        <source>epanet-js wall reaction order must be 0 or 1; EPANET supports no other wall kinetics.</source>
+        <translation>Die epanet-js-Wandreaktionsordnung muss 0 oder 1 sein; EPANET unterstützt keine andere Wandkinetik.</translation>
+    </message>
+    <message>
+        <source>Cannot convert concentration-dependent global bulk reaction coefficient for chemical unit &apos;%1&apos;.</source>
+        <translation>Der konzentrationsabhängige globale Koeffizient der Volumenreaktion kann für die Stoffeinheit &apos;%1&apos; nicht umgerechnet werden.</translation>
+    </message>
+    <message>
+        <source>Cannot convert reaction limiting concentration with chemical unit &apos;%1&apos;.</source>
+        <translation>Die Grenzkonzentration der Reaktion kann mit der Stoffeinheit &apos;%1&apos; nicht umgerechnet werden.</translation>
+    </message>
+    <message>
+        <source>Cannot convert global wall reaction coefficient with the provided units.</source>
+        <translation>Der globale Wandreaktionskoeffizient kann mit den angegebenen Einheiten nicht umgerechnet werden.</translation>
+    </message>
+    <message>
+        <source>Cannot convert reaction roughness correlation with the provided units.</source>
+        <translation>Die Korrelation zwischen Reaktion und Rauheit kann mit den angegebenen Einheiten nicht umgerechnet werden.</translation>
+    </message>
+    <message>
+        <source>epanet-js global energy price pattern does not reference an existing pattern; VELTO left it unset.</source>
+        <translation>Das globale epanet-js-Energiepreismuster verweist auf kein vorhandenes Muster; VELTO hat es nicht gesetzt.</translation>
+    </message>
+    <message>
+        <source>epanet-js project.pipe_library is not a valid JSON array.</source>
+        <translation>epanet-js project.pipe_library ist kein gültiges JSON-Array.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library entry %1 is not an object.</source>
+        <translation>Eintrag %1 der epanet-js-Rohrbibliothek ist kein Objekt.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library entry %1 has no material label.</source>
+        <translation>Eintrag %1 der epanet-js-Rohrbibliothek hat keine Werkstoffbezeichnung.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library contains duplicate material label &apos;%1&apos;.</source>
+        <translation>Die epanet-js-Rohrbibliothek enthält die Werkstoffbezeichnung &apos;%1&apos; doppelt.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; has no roughness entries.</source>
+        <translation>epanet-js-Rohrwerkstoff &apos;%1&apos; hat keine Rauheitseinträge.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; entry %2 is not an object.</source>
+        <translation>Eintrag %2 des epanet-js-Rohrwerkstoffs &apos;%1&apos; ist kein Objekt.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; entry %2 has an invalid age.</source>
+        <translation>Eintrag %2 des epanet-js-Rohrwerkstoffs &apos;%1&apos; hat ein ungültiges Alter.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; contains duplicate age %2.</source>
+        <translation>epanet-js-Rohrwerkstoff &apos;%1&apos; enthält das Alter %2 doppelt.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert roughness for epanet-js pipe material &apos;%1&apos; at age %2.</source>
+        <translation>VELTO kann die Rauheit des epanet-js-Rohrwerkstoffs &apos;%1&apos; beim Alter %2 nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 occurs in multiple tables: %3.</source>
+        <translation>epanet-js %1 ID %2 kommt in mehreren Tabellen vor: %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; has no id column.</source>
+        <translation>epanet-js-Tabelle &apos;%1&apos; hat keine ID-Spalte.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; contains a row with a non-integer id.</source>
+        <translation>epanet-js-Tabelle &apos;%1&apos; enthält eine Zeile mit einer nicht ganzzahligen ID.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; contains duplicate id %2.</source>
+        <translation>epanet-js-Tabelle &apos;%1&apos; enthält die ID %2 doppelt.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; is missing start_node_id or end_node_id.</source>
+        <translation>In der epanet-js-Tabelle &apos;%1&apos; fehlt start_node_id oder end_node_id.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 references missing node id %3 through %4.</source>
+        <translation>epanet-js %1 ID %2 verweist über %4 auf die fehlende Knoten-ID %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js node id %1 occurs in multiple node tables: %2.</source>
+        <translation>epanet-js-Knoten-ID %1 kommt in mehreren Knotentabellen vor: %2.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has no projection metadata; VELTO assumes its stored coordinates are WGS84 longitude/latitude for compatibility with older save files.</source>
+        <translation>Das epanet-js-Projekt hat keine Projektionsangaben; VELTO nimmt zur Kompatibilität mit älteren Dateien an, dass seine gespeicherten Koordinaten WGS84-Längen-/Breitengrade sind.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has empty projection metadata; VELTO assumes its stored coordinates are WGS84 longitude/latitude.</source>
+        <translation>Das epanet-js-Projekt hat leere Projektionsangaben; VELTO nimmt an, dass seine gespeicherten Koordinaten WGS84-Längen-/Breitengrade sind.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project projection metadata has an unsupported data type.</source>
+        <translation>Die Projektionsangaben des epanet-js-Projekts haben einen nicht unterstützten Datentyp.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project uses a non-georeferenced X-Y grid. VELTO does not yet import local-grid .ejsdb geometry because mapping those coordinates into WGS84 would require inventing a geographic location.</source>
+        <translation>Das epanet-js-Projekt verwendet ein nicht georeferenziertes X-Y-Raster. VELTO importiert noch keine .ejsdb-Geometrie in lokalen Rastern, da die Abbildung dieser Koordinaten auf WGS84 einen erfundenen geografischen Ort erfordern würde.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality simulation type &apos;%1&apos; is unknown; VELTO cannot preserve the configured water-quality run.</source>
+        <translation>Der epanet-js-Wasserqualitäts-Simulationstyp &apos;%1&apos; ist unbekannt; VELTO kann die eingestellte Wasserqualitätsberechnung nicht übernehmen.</translation>
+    </message>
+    <message>
+        <source>epanet-js chemical quality analysis has no chemical name; VELTO uses &apos;Chemical&apos;.</source>
+        <translation>Die epanet-js-Stoffanalyse hat keinen Stoffnamen; VELTO verwendet &apos;Chemical&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js source-trace quality analysis does not reference an existing unambiguous node.</source>
+        <translation>Die epanet-js-Herkunftsanalyse verweist auf keinen vorhandenen, eindeutigen Knoten.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality diffusivity must be a finite non-negative value.</source>
+        <translation>Die epanet-js-Diffusivität muss ein endlicher, nicht negativer Wert sein.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality tolerance must be a finite non-negative value.</source>
+        <translation>Die epanet-js-Qualitätstoleranz muss ein endlicher, nicht negativer Wert sein.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js water-age tolerance unit &apos;%1&apos;.</source>
+        <translation>VELTO kann die epanet-js-Toleranzeinheit für das Wasseralter &apos;%1&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js chemical quality tolerance unit &apos;%1&apos;.</source>
+        <translation>VELTO kann die epanet-js-Toleranzeinheit für die Stoffqualität &apos;%1&apos; nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid initial_quality.</source>
+        <translation>epanet-js %1 ID %2 hat eine ungültige initial_quality.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit &apos;%3&apos;.</source>
+        <translation>VELTO kann die Einheit &apos;%3&apos; der anfänglichen Stoffqualität von epanet-js %1 ID %2 nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 initial water-age unit &apos;%3&apos;.</source>
+        <translation>VELTO kann die Einheit &apos;%3&apos; des anfänglichen Wasseralters von epanet-js %1 ID %2 nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has initial_quality, but EPANET ignores initial node quality during source-trace analysis.</source>
+        <translation>epanet-js %1 ID %2 hat eine initial_quality, aber EPANET ignoriert die anfängliche Knotenqualität bei der Herkunftsanalyse.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has initial_quality while quality analysis is disabled; VELTO cannot infer whether the stored value is chemical concentration or water age.</source>
+        <translation>epanet-js %1 ID %2 hat eine initial_quality, während die Qualitätsanalyse ausgeschaltet ist; VELTO kann nicht ableiten, ob der gespeicherte Wert eine Stoffkonzentration oder ein Wasseralter ist.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has water-quality source data without chemical_source_type.</source>
+        <translation>epanet-js %1 ID %2 hat Wasserqualitäts-Quelldaten ohne chemical_source_type.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has unknown chemical source type &apos;%3&apos;.</source>
+        <translation>epanet-js %1 ID %2 hat den unbekannten Quelltyp &apos;%3&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid chemical source strength.</source>
+        <translation>epanet-js %1 ID %2 hat eine ungültige Quellstärke.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 chemical source unit &apos;%3&apos;.</source>
+        <translation>VELTO kann die Quelleinheit &apos;%3&apos; von epanet-js %1 ID %2 nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 references a missing water-quality source pattern.</source>
+        <translation>epanet-js %1 ID %2 verweist auf ein fehlendes Muster für die Wasserqualitätsquelle.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has unknown mixing model &apos;%2&apos;.</source>
+        <translation>epanet-js-Behälter-ID %1 hat das unbekannte Mischungsmodell &apos;%2&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has mixing_fraction outside [0, 1].</source>
+        <translation>epanet-js-Behälter-ID %1 hat eine mixing_fraction außerhalb von [0, 1].</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.</source>
+        <translation>epanet-js-Behälter-ID %1 verwendet Zweikammermischung ohne mixing_fraction.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has invalid bulk_reaction_coeff.</source>
+        <translation>epanet-js-Behälter-ID %1 hat einen ungültigen bulk_reaction_coeff.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for chemical unit &apos;%2&apos; and reaction order %3.</source>
+        <translation>VELTO kann den Volumenreaktionskoeffizienten der epanet-js-Behälter-ID %1 für die Stoffeinheit &apos;%2&apos; und die Reaktionsordnung %3 nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid bulk_reaction_coeff.</source>
+        <translation>epanet-js-Rohr-ID %1 hat einen ungültigen bulk_reaction_coeff.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for chemical unit &apos;%2&apos; and reaction order %3.</source>
+        <translation>VELTO kann den Volumenreaktionskoeffizienten der epanet-js-Rohr-ID %1 für die Stoffeinheit &apos;%2&apos; und die Reaktionsordnung %3 nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid wall_reaction_coeff.</source>
+        <translation>epanet-js-Rohr-ID %1 hat einen ungültigen wall_reaction_coeff.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for flow unit &apos;%2&apos;, chemical unit &apos;%3&apos;, and reaction order %4.</source>
+        <translation>VELTO kann den Wandreaktionskoeffizienten der epanet-js-Rohr-ID %1 für die Durchflusseinheit &apos;%2&apos;, die Stoffeinheit &apos;%3&apos; und die Reaktionsordnung %4 nicht umrechnen.</translation>
+    </message>
+</context>
+<context>
     <name>GuiShortcuts</name>
     <message>
         <source>Toggle right sidebar</source>

@@ -412,6 +412,721 @@ Demanda base total: %1</numerusform>
     </message>
 </context>
 <context>
+    <name>EpanetJsImport</name>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has an invalid %2 level for unit &apos;%3&apos;.</source>
+        <translation>El control de nivel de epanet-js «%1» tiene un nivel %2 no válido para la unidad «%3».</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has an invalid %2 pump setting.</source>
+        <translation>El control de nivel de epanet-js «%1» tiene un ajuste de bomba %2 no válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js controls.data is not a valid JSON array.</source>
+        <translation>epanet-js controls.data no es una matriz JSON válida.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control %1 is not an object.</source>
+        <translation>El control estructurado de epanet-js %1 no es un objeto.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control %1 repeats id &apos;%2&apos;; VELTO derived its identity from its position.</source>
+        <translation>El control estructurado de epanet-js %1 repite el id «%2»; VELTO derivó su identidad de su posición.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control &apos;%1&apos; uses unsupported type &apos;%2&apos;.</source>
+        <translation>El control estructurado de epanet-js «%1» usa el tipo no admitido «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; references a missing or non-pump link.</source>
+        <translation>El control de nivel de epanet-js «%1» hace referencia a una línea que falta o que no es una bomba.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; references a missing tank.</source>
+        <translation>El control de nivel de epanet-js «%1» hace referencia a un depósito que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has neither an on nor off action.</source>
+        <translation>El control de nivel de epanet-js «%1» no tiene ni acción de encendido ni de apagado.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing asset placeholder %2.</source>
+        <translation>El control simple en bruto de epanet-js «%1» hace referencia al marcador de activo %2, que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an invalid asset id at placeholder %2.</source>
+        <translation>El control simple en bruto de epanet-js «%1» tiene un id de activo no válido en el marcador %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an unexpected asset role at placeholder %2.</source>
+        <translation>El control simple en bruto de epanet-js «%1» tiene un rol de activo inesperado en el marcador %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has unsupported action &apos;%2&apos;.</source>
+        <translation>El control simple en bruto de epanet-js «%1» tiene la acción no admitida «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; uses numeric setting %2 on a link type that cannot accept a numeric VELTO simple-control setting.</source>
+        <translation>El control simple en bruto de epanet-js «%1» usa el ajuste numérico %2 en un tipo de línea que no admite un ajuste numérico de control simple de VELTO.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the pressure setting in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir el ajuste de presión del control simple en bruto de epanet-js «%1» con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the flow setting in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir el ajuste de caudal del control simple en bruto de epanet-js «%1» con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; uses a numeric GPV setting that the VELTO simple-control model cannot represent faithfully.</source>
+        <translation>El control simple en bruto de epanet-js «%1» usa un ajuste numérico de GPV que el modelo de control simple de VELTO no puede representar fielmente.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing or ambiguous link id %2.</source>
+        <translation>El control simple en bruto de epanet-js «%1» hace referencia al id de línea %2, que falta o es ambiguo.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing or ambiguous node id %2.</source>
+        <translation>El control simple en bruto de epanet-js «%1» hace referencia al id de nudo %2, que falta o es ambiguo.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an invalid trigger value.</source>
+        <translation>El control simple en bruto de epanet-js «%1» tiene un valor de disparo no válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; cannot determine the node type for id %2.</source>
+        <translation>El control simple en bruto de epanet-js «%1» no puede determinar el tipo de nudo del id %2.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the junction-pressure trigger in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir el disparador de presión en nudo del control simple en bruto de epanet-js «%1» con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the tank/reservoir level trigger in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir el disparador de nivel de depósito/embalse del control simple en bruto de epanet-js «%1» con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the valve pressure setting in epanet-js raw rule &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir el ajuste de presión de válvula de la regla en bruto de epanet-js «%1» con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the valve flow setting in epanet-js raw rule &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir el ajuste de caudal de válvula de la regla en bruto de epanet-js «%1» con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; uses a POWER premise that the current VELTO EPANET rule builder cannot execute.</source>
+        <translation>La regla en bruto de epanet-js «%1» usa una premisa POWER que el generador de reglas EPANET actual de VELTO no puede ejecutar.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; references missing asset placeholder %2.</source>
+        <translation>La regla en bruto de epanet-js «%1» hace referencia al marcador de activo %2, que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; has an invalid asset id at placeholder %2.</source>
+        <translation>La regla en bruto de epanet-js «%1» tiene un id de activo no válido en el marcador %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; has an unexpected asset role at placeholder %2.</source>
+        <translation>La regla en bruto de epanet-js «%1» tiene un rol de activo inesperado en el marcador %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; cannot unambiguously resolve %2 id %3.</source>
+        <translation>La regla en bruto de epanet-js «%1» no puede resolver sin ambigüedad el id %3 de %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; references missing %2 id %3.</source>
+        <translation>La regla en bruto de epanet-js «%1» hace referencia al id %3 de %2, que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw_controls.data is not a valid JSON object.</source>
+        <translation>epanet-js raw_controls.data no es un objeto JSON válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control %1 is not an object.</source>
+        <translation>El control simple en bruto de epanet-js %1 no es un objeto.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control %1 uses a template that VELTO does not translate yet: %2</source>
+        <translation>El control simple en bruto de epanet-js %1 usa una plantilla que VELTO aún no traduce: %2</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule %1 is not an object.</source>
+        <translation>La regla en bruto de epanet-js %1 no es un objeto.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule %1 uses syntax or semantics that VELTO cannot translate faithfully: %2</source>
+        <translation>La regla en bruto de epanet-js %1 usa una sintaxis o semántica que VELTO no puede traducir fielmente: %2</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has no valid settings.uniqueId; VELTO generated a deterministic project UUID from the project contents.</source>
+        <translation>El proyecto de epanet-js no tiene un settings.uniqueId válido; VELTO generó un UUID de proyecto determinista a partir del contenido del proyecto.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project contains no entity ids that VELTO can convert.</source>
+        <translation>El proyecto de epanet-js no contiene ningún id de entidad que VELTO pueda convertir.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer_point_demands contains an invalid customer_point_id or ordinal.</source>
+        <translation>epanet-js customer_point_demands contiene un customer_point_id u ordinal no válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer demand references missing customer point id %1.</source>
+        <translation>Una demanda de cliente de epanet-js hace referencia al id de punto de cliente %1, que falta.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js customer point %1 demand ordinal %2 with unit &apos;%3&apos;.</source>
+        <translation>VELTO no puede convertir la demanda de ordinal %2 del punto de cliente de epanet-js %1 con la unidad «%3».</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point %1 demand ordinal %2 references a missing pattern.</source>
+        <translation>La demanda de ordinal %2 del punto de cliente de epanet-js %1 hace referencia a un patrón que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has an invalid stored longitude/latitude coordinate.</source>
+        <translation>epanet-js %1 con id %2 tiene una coordenada de longitud/latitud almacenada no válida.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has demand but no network attachment.</source>
+        <translation>El punto de cliente de epanet-js con id %1 tiene demanda pero no está conectado a la red.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has an invalid junction_id.</source>
+        <translation>El punto de cliente de epanet-js con id %1 tiene un junction_id no válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 references missing junction id %2.</source>
+        <translation>El punto de cliente de epanet-js con id %1 hace referencia al id de nudo %2, que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has an invalid pipe_id.</source>
+        <translation>El punto de cliente de epanet-js con id %1 tiene un pipe_id no válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 references missing pipe id %2.</source>
+        <translation>El punto de cliente de epanet-js con id %1 hace referencia al id de tubería %2, que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 is pipe-attached but has no assigned junction.</source>
+        <translation>El punto de cliente de epanet-js con id %1 está conectado a una tubería pero no tiene nudo asignado.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 assigns demand to junction id %2, which is not an endpoint of pipe id %3.</source>
+        <translation>El punto de cliente de epanet-js con id %1 asigna la demanda al nudo con id %2, que no es un extremo de la tubería con id %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has no valid snap coordinate; VELTO projected the customer point coordinate onto its pipe instead.</source>
+        <translation>El punto de cliente de epanet-js con id %1 no tiene una coordenada de ajuste válida; VELTO proyectó en su lugar la coordenada del punto de cliente sobre su tubería.</translation>
+    </message>
+    <message>
+        <source>VELTO could not resolve the attachment position of epanet-js customer point id %1 on pipe id %2.</source>
+        <translation>VELTO no pudo determinar la posición de conexión del punto de cliente de epanet-js con id %1 en la tubería con id %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid coords JSON.</source>
+        <translation>epanet-js %1 con id %2 tiene un JSON coords no válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has fewer than two coordinates.</source>
+        <translation>epanet-js %1 con id %2 tiene menos de dos coordenadas.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 contains an invalid WGS84 coordinate.</source>
+        <translation>epanet-js %1 con id %2 contiene una coordenada WGS84 no válida.</translation>
+    </message>
+    <message>
+        <source>Cannot register epanet-js ids without a project UUID.</source>
+        <translation>No se pueden registrar ids de epanet-js sin un UUID de proyecto.</translation>
+    </message>
+    <message>
+        <source>Cannot register an epanet-js id without a table name.</source>
+        <translation>No se puede registrar un id de epanet-js sin un nombre de tabla.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; already contains id %2.</source>
+        <translation>La tabla de epanet-js «%1» ya contiene el id %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has no label; VELTO generated id &apos;%3&apos;.</source>
+        <translation>epanet-js %1 con id %2 no tiene etiqueta; VELTO generó el id «%3».</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 is missing required field &apos;%3&apos;.</source>
+        <translation>A epanet-js %1 con id %2 le falta el campo obligatorio «%3».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 field &apos;%3&apos; with unit &apos;%4&apos;.</source>
+        <translation>VELTO no puede convertir el campo «%3» de epanet-js %1 con id %2 con la unidad «%4».</translation>
+    </message>
+    <message>
+        <source>epanet-js reservoir id %1 references a missing head pattern.</source>
+        <translation>El embalse de epanet-js con id %1 hace referencia a un patrón de altura que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 references a missing or non-volume curve.</source>
+        <translation>El depósito de epanet-js con id %1 hace referencia a una curva que falta o que no es de volumen.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction_demands contains an invalid junction_id or ordinal.</source>
+        <translation>epanet-js junction_demands contiene un junction_id u ordinal no válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction demand references missing junction id %1.</source>
+        <translation>Una demanda de nudo de epanet-js hace referencia al id de nudo %1, que falta.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js junction %1 demand ordinal %2 with unit &apos;%3&apos;.</source>
+        <translation>VELTO no puede convertir la demanda de ordinal %2 del nudo de epanet-js %1 con la unidad «%3».</translation>
+    </message>
+    <message>
+        <source>epanet-js junction %1 demand ordinal %2 references a missing pattern.</source>
+        <translation>La demanda de ordinal %2 del nudo de epanet-js %1 hace referencia a un patrón que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js emitter exponent must be a finite positive value.</source>
+        <translation>El exponente de emisor de epanet-js debe ser un valor finito y positivo.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction emitter coefficient is not a finite number.</source>
+        <translation>El coeficiente de emisor de un nudo de epanet-js no es un número finito.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js junction %1 emitter coefficient using flow unit &apos;%2&apos; and emitter exponent %3.</source>
+        <translation>VELTO no puede convertir el coeficiente de emisor del nudo de epanet-js %1 con la unidad de caudal «%2» y el exponente de emisor %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js pattern id %1 has invalid multipliers JSON and was skipped.</source>
+        <translation>El patrón de epanet-js con id %1 tiene un JSON de multiplicadores no válido y se omitió.</translation>
+    </message>
+    <message>
+        <source>epanet-js pattern id %1 contains invalid or empty multipliers and was skipped.</source>
+        <translation>El patrón de epanet-js con id %1 contiene multiplicadores no válidos o vacíos y se omitió.</translation>
+    </message>
+    <message>
+        <source>epanet-js curve id %1 has invalid or empty point data and was skipped.</source>
+        <translation>La curva de epanet-js con id %1 tiene datos de puntos no válidos o vacíos y se omitió.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>La curva de bomba de epanet-js con id %1 usa unidades de proyecto no admitidas y se omitió.</translation>
+    </message>
+    <message>
+        <source>epanet-js efficiency curve id %1 uses an unsupported flow unit and was skipped.</source>
+        <translation>La curva de rendimiento de epanet-js con id %1 usa una unidad de caudal no admitida y se omitió.</translation>
+    </message>
+    <message>
+        <source>epanet-js volume curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>La curva de volumen de epanet-js con id %1 usa unidades de proyecto no admitidas y se omitió.</translation>
+    </message>
+    <message>
+        <source>epanet-js headloss curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>La curva de pérdida de carga de epanet-js con id %1 usa unidades de proyecto no admitidas y se omitió.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>La tubería de epanet-js con id %1 tiene el initial_status desconocido «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid installation year; VELTO left date_installed unset.</source>
+        <translation>La tubería de epanet-js con id %1 tiene un año de instalación no válido; VELTO dejó date_installed sin definir.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 length with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir la longitud de la tubería de epanet-js con id %1 con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 diameter with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir el diámetro de la tubería de epanet-js con id %1 con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid explicit roughness.</source>
+        <translation>La tubería de epanet-js con id %1 tiene una rugosidad explícita no válida.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert Darcy-Weisbach roughness for epanet-js pipe id %1.</source>
+        <translation>VELTO no puede convertir la rugosidad de Darcy-Weisbach de la tubería de epanet-js con id %1.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 uses material-library roughness but has no valid installation year.</source>
+        <translation>La tubería de epanet-js con id %1 usa la rugosidad de la biblioteca de materiales pero no tiene un año de instalación válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 uses material &apos;%2&apos; for roughness, but that material is not present in project.pipe_library.</source>
+        <translation>La tubería de epanet-js con id %1 usa el material «%2» para la rugosidad, pero ese material no está en project.pipe_library.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid minor_loss.</source>
+        <translation>La tubería de epanet-js con id %1 tiene un minor_loss no válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>La bomba de epanet-js con id %1 tiene el initial_status desconocido «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has invalid or empty curve_points data.</source>
+        <translation>La bomba de epanet-js con id %1 tiene datos curve_points no válidos o vacíos.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the inline head curve for epanet-js pump id %1.</source>
+        <translation>VELTO no puede convertir la curva de altura incorporada de la bomba de epanet-js con id %1.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has invalid speed.</source>
+        <translation>La bomba de epanet-js con id %1 tiene una velocidad no válida.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid speed pattern reference.</source>
+        <translation>La bomba de epanet-js con id %1 tiene una referencia de patrón de velocidad no válida.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing speed pattern.</source>
+        <translation>La bomba de epanet-js con id %1 hace referencia a un patrón de velocidad que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 resolves to an empty head curve.</source>
+        <translation>La bomba de epanet-js con id %1 da como resultado una curva de altura vacía.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the constant power for epanet-js pump id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir la potencia constante de la bomba de epanet-js con id %1 con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing or non-pump head curve.</source>
+        <translation>La bomba de epanet-js con id %1 hace referencia a una curva que falta o que no es de bomba.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has neither constant power nor a usable head curve.</source>
+        <translation>La bomba de epanet-js con id %1 no tiene ni potencia constante ni una curva de altura utilizable.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid efficiency curve reference.</source>
+        <translation>La bomba de epanet-js con id %1 tiene una referencia de curva de rendimiento no válida.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing or non-efficiency curve.</source>
+        <translation>La bomba de epanet-js con id %1 hace referencia a una curva que falta o que no es de rendimiento.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid energy price.</source>
+        <translation>La bomba de epanet-js con id %1 tiene un precio de energía no válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as use-global and imported it that way.</source>
+        <translation>La bomba de epanet-js con id %1 tiene precio de energía 0; VELTO/EPANET trata el cero como «usar el valor global» y lo importó así.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid energy-price pattern reference.</source>
+        <translation>La bomba de epanet-js con id %1 tiene una referencia de patrón de precio de energía no válida.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing energy-price pattern.</source>
+        <translation>La bomba de epanet-js con id %1 hace referencia a un patrón de precio de energía que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an energy-price pattern with zero effective base price; the no-effect pattern was omitted.</source>
+        <translation>La bomba de epanet-js con id %1 tiene un patrón de precio de energía con un precio base efectivo nulo; se omitió el patrón sin efecto.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>La válvula de epanet-js con id %1 tiene el initial_status desconocido «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has unsupported valve_kind &apos;%2&apos;.</source>
+        <translation>La válvula de epanet-js con id %1 tiene el valve_kind no admitido «%2».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the diameter for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir el diámetro de la válvula de epanet-js con id %1 con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has invalid minor_loss.</source>
+        <translation>La válvula de epanet-js con id %1 tiene un minor_loss no válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 is missing a valid setting.</source>
+        <translation>A la válvula de epanet-js con id %1 le falta un ajuste válido.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the pressure setting for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir el ajuste de presión de la válvula de epanet-js con id %1 con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the flow setting for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO no puede convertir el ajuste de caudal de la válvula de epanet-js con id %1 con la unidad «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js GPV id %1 has no headloss curve.</source>
+        <translation>La GPV de epanet-js con id %1 no tiene curva de pérdida de carga.</translation>
+    </message>
+    <message>
+        <source>epanet-js GPV id %1 references a missing or non-headloss curve.</source>
+        <translation>La GPV de epanet-js con id %1 hace referencia a una curva que falta o que no es de pérdida de carga.</translation>
+    </message>
+    <message>
+        <source>epanet-js PCV id %1 references a missing or non-valve characteristic curve.</source>
+        <translation>La PCV de epanet-js con id %1 hace referencia a una curva que falta o que no es característica de válvula.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 carries curve_id although its valve type does not use a curve; the reference was ignored.</source>
+        <translation>La válvula de epanet-js con id %1 lleva un curve_id aunque su tipo de válvula no usa curva; la referencia se ignoró.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has an invalid target_node_id.</source>
+        <translation>La válvula de epanet-js con id %1 tiene un target_node_id no válido.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 uses remote PRV target node id %2, which the current VELTO valve model cannot represent without changing hydraulic behavior.</source>
+        <translation>La válvula de epanet-js con id %1 usa el nudo objetivo remoto de PRV con id %2, que el modelo de válvula actual de VELTO no puede representar sin cambiar el comportamiento hidráulico.</translation>
+    </message>
+    <message>
+        <source>Missing epanet-js Darcy-Weisbach roughness unit; using &apos;%1&apos; based on flow unit &apos;%2&apos;.</source>
+        <translation>Falta la unidad de rugosidad de Darcy-Weisbach de epanet-js; se usa «%1» según la unidad de caudal «%2».</translation>
+    </message>
+    <message>
+        <source>Missing epanet-js unit &apos;%1&apos;; using &apos;%2&apos;.</source>
+        <translation>Falta la unidad de epanet-js «%1»; se usa «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js simulation_settings.data is not a valid JSON object; VELTO kept its simulation defaults.</source>
+        <translation>epanet-js simulation_settings.data no es un objeto JSON válido; VELTO mantuvo sus valores de simulación predeterminados.</translation>
+    </message>
+    <message>
+        <source>epanet-js headloss formula &apos;%1&apos; is unknown; VELTO kept its default formula.</source>
+        <translation>La fórmula de pérdida de carga de epanet-js «%1» es desconocida; VELTO mantuvo su fórmula predeterminada.</translation>
+    </message>
+    <message>
+        <source>epanet-js timing.%1 is not a non-negative whole number of seconds; VELTO kept its default.</source>
+        <translation>epanet-js timing.%1 no es un número entero no negativo de segundos; VELTO mantuvo su valor predeterminado.</translation>
+    </message>
+    <message>
+        <source>epanet-js demand model &apos;%1&apos; is unknown; VELTO kept its default demand model.</source>
+        <translation>El modelo de demanda de epanet-js «%1» es desconocido; VELTO mantuvo su modelo de demanda predeterminado.</translation>
+    </message>
+    <message>
+        <source>epanet-js specific gravity must be finite and greater than zero.</source>
+        <translation>La densidad relativa de epanet-js debe ser finita y mayor que cero.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pressure unit &apos;%1&apos; for %2; the default was kept.</source>
+        <translation>VELTO no puede convertir la unidad de presión de epanet-js «%1» para %2; se mantuvo el valor predeterminado.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js maximumHeadError with head unit &apos;%1&apos;; the default was kept.</source>
+        <translation>VELTO no puede convertir epanet-js maximumHeadError con la unidad de altura «%1»; se mantuvo el valor predeterminado.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js maximumFlowChange with flow unit &apos;%1&apos;; the default was kept.</source>
+        <translation>VELTO no puede convertir epanet-js maximumFlowChange con la unidad de caudal «%1»; se mantuvo el valor predeterminado.</translation>
+    </message>
+    <message>
+        <source>epanet-js wall reaction order must be 0 or 1; EPANET supports no other wall kinetics.</source>
+        <translation>El orden de reacción en la pared de epanet-js debe ser 0 o 1; EPANET no admite otra cinética de pared.</translation>
+    </message>
+    <message>
+        <source>Cannot convert concentration-dependent global bulk reaction coefficient for chemical unit &apos;%1&apos;.</source>
+        <translation>No se puede convertir el coeficiente global de reacción en el seno del agua dependiente de la concentración para la unidad química «%1».</translation>
+    </message>
+    <message>
+        <source>Cannot convert reaction limiting concentration with chemical unit &apos;%1&apos;.</source>
+        <translation>No se puede convertir la concentración límite de reacción con la unidad química «%1».</translation>
+    </message>
+    <message>
+        <source>Cannot convert global wall reaction coefficient with the provided units.</source>
+        <translation>No se puede convertir el coeficiente global de reacción en la pared con las unidades indicadas.</translation>
+    </message>
+    <message>
+        <source>Cannot convert reaction roughness correlation with the provided units.</source>
+        <translation>No se puede convertir la correlación entre reacción y rugosidad con las unidades indicadas.</translation>
+    </message>
+    <message>
+        <source>epanet-js global energy price pattern does not reference an existing pattern; VELTO left it unset.</source>
+        <translation>El patrón global de precio de energía de epanet-js no hace referencia a un patrón existente; VELTO lo dejó sin definir.</translation>
+    </message>
+    <message>
+        <source>epanet-js project.pipe_library is not a valid JSON array.</source>
+        <translation>epanet-js project.pipe_library no es una matriz JSON válida.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library entry %1 is not an object.</source>
+        <translation>La entrada %1 de la biblioteca de tuberías de epanet-js no es un objeto.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library entry %1 has no material label.</source>
+        <translation>La entrada %1 de la biblioteca de tuberías de epanet-js no tiene etiqueta de material.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library contains duplicate material label &apos;%1&apos;.</source>
+        <translation>La biblioteca de tuberías de epanet-js contiene repetida la etiqueta de material «%1».</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; has no roughness entries.</source>
+        <translation>El material de tubería de epanet-js «%1» no tiene entradas de rugosidad.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; entry %2 is not an object.</source>
+        <translation>La entrada %2 del material de tubería de epanet-js «%1» no es un objeto.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; entry %2 has an invalid age.</source>
+        <translation>La entrada %2 del material de tubería de epanet-js «%1» tiene una edad no válida.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; contains duplicate age %2.</source>
+        <translation>El material de tubería de epanet-js «%1» contiene repetida la edad %2.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert roughness for epanet-js pipe material &apos;%1&apos; at age %2.</source>
+        <translation>VELTO no puede convertir la rugosidad del material de tubería de epanet-js «%1» a la edad %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 occurs in multiple tables: %3.</source>
+        <translation>epanet-js %1 con id %2 aparece en varias tablas: %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; has no id column.</source>
+        <translation>La tabla de epanet-js «%1» no tiene columna de id.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; contains a row with a non-integer id.</source>
+        <translation>La tabla de epanet-js «%1» contiene una fila con un id que no es entero.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; contains duplicate id %2.</source>
+        <translation>La tabla de epanet-js «%1» contiene repetido el id %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; is missing start_node_id or end_node_id.</source>
+        <translation>A la tabla de epanet-js «%1» le falta start_node_id o end_node_id.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 references missing node id %3 through %4.</source>
+        <translation>epanet-js %1 con id %2 hace referencia, a través de %4, al id de nudo %3, que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js node id %1 occurs in multiple node tables: %2.</source>
+        <translation>El id de nudo de epanet-js %1 aparece en varias tablas de nudos: %2.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has no projection metadata; VELTO assumes its stored coordinates are WGS84 longitude/latitude for compatibility with older save files.</source>
+        <translation>El proyecto de epanet-js no tiene metadatos de proyección; VELTO supone que sus coordenadas almacenadas son longitud/latitud WGS84 por compatibilidad con archivos más antiguos.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has empty projection metadata; VELTO assumes its stored coordinates are WGS84 longitude/latitude.</source>
+        <translation>El proyecto de epanet-js tiene metadatos de proyección vacíos; VELTO supone que sus coordenadas almacenadas son longitud/latitud WGS84.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project projection metadata has an unsupported data type.</source>
+        <translation>Los metadatos de proyección del proyecto de epanet-js tienen un tipo de datos no admitido.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project uses a non-georeferenced X-Y grid. VELTO does not yet import local-grid .ejsdb geometry because mapping those coordinates into WGS84 would require inventing a geographic location.</source>
+        <translation>El proyecto de epanet-js usa una cuadrícula X-Y no georreferenciada. VELTO aún no importa geometría .ejsdb de cuadrícula local, porque llevar esas coordenadas a WGS84 exigiría inventar una ubicación geográfica.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality simulation type &apos;%1&apos; is unknown; VELTO cannot preserve the configured water-quality run.</source>
+        <translation>El tipo de simulación de calidad de epanet-js «%1» es desconocido; VELTO no puede conservar el cálculo de calidad del agua configurado.</translation>
+    </message>
+    <message>
+        <source>epanet-js chemical quality analysis has no chemical name; VELTO uses &apos;Chemical&apos;.</source>
+        <translation>El análisis de calidad química de epanet-js no tiene nombre de sustancia; VELTO usa «Chemical».</translation>
+    </message>
+    <message>
+        <source>epanet-js source-trace quality analysis does not reference an existing unambiguous node.</source>
+        <translation>El análisis de rastreo de procedencia de epanet-js no hace referencia a un nudo existente y sin ambigüedad.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality diffusivity must be a finite non-negative value.</source>
+        <translation>La difusividad de calidad de epanet-js debe ser un valor finito y no negativo.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality tolerance must be a finite non-negative value.</source>
+        <translation>La tolerancia de calidad de epanet-js debe ser un valor finito y no negativo.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js water-age tolerance unit &apos;%1&apos;.</source>
+        <translation>VELTO no puede convertir la unidad de tolerancia de edad del agua de epanet-js «%1».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js chemical quality tolerance unit &apos;%1&apos;.</source>
+        <translation>VELTO no puede convertir la unidad de tolerancia de calidad química de epanet-js «%1».</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid initial_quality.</source>
+        <translation>epanet-js %1 con id %2 tiene un initial_quality no válido.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit &apos;%3&apos;.</source>
+        <translation>VELTO no puede convertir la unidad «%3» de la calidad química inicial de epanet-js %1 con id %2.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 initial water-age unit &apos;%3&apos;.</source>
+        <translation>VELTO no puede convertir la unidad «%3» de la edad del agua inicial de epanet-js %1 con id %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has initial_quality, but EPANET ignores initial node quality during source-trace analysis.</source>
+        <translation>epanet-js %1 con id %2 tiene initial_quality, pero EPANET ignora la calidad inicial de los nudos en el rastreo de procedencia.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has initial_quality while quality analysis is disabled; VELTO cannot infer whether the stored value is chemical concentration or water age.</source>
+        <translation>epanet-js %1 con id %2 tiene initial_quality mientras el análisis de calidad está desactivado; VELTO no puede deducir si el valor almacenado es una concentración química o una edad del agua.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has water-quality source data without chemical_source_type.</source>
+        <translation>epanet-js %1 con id %2 tiene datos de fuente de calidad sin chemical_source_type.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has unknown chemical source type &apos;%3&apos;.</source>
+        <translation>epanet-js %1 con id %2 tiene el tipo de fuente química desconocido «%3».</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid chemical source strength.</source>
+        <translation>epanet-js %1 con id %2 tiene una intensidad de fuente química no válida.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 chemical source unit &apos;%3&apos;.</source>
+        <translation>VELTO no puede convertir la unidad de fuente química «%3» de epanet-js %1 con id %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 references a missing water-quality source pattern.</source>
+        <translation>epanet-js %1 con id %2 hace referencia a un patrón de fuente de calidad que falta.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has unknown mixing model &apos;%2&apos;.</source>
+        <translation>El depósito de epanet-js con id %1 tiene el modelo de mezcla desconocido «%2».</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has mixing_fraction outside [0, 1].</source>
+        <translation>El depósito de epanet-js con id %1 tiene una mixing_fraction fuera de [0, 1].</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.</source>
+        <translation>El depósito de epanet-js con id %1 usa mezcla de dos compartimentos sin mixing_fraction.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has invalid bulk_reaction_coeff.</source>
+        <translation>El depósito de epanet-js con id %1 tiene un bulk_reaction_coeff no válido.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for chemical unit &apos;%2&apos; and reaction order %3.</source>
+        <translation>VELTO no puede convertir el coeficiente de reacción en el seno del agua del depósito de epanet-js con id %1 para la unidad química «%2» y el orden de reacción %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid bulk_reaction_coeff.</source>
+        <translation>La tubería de epanet-js con id %1 tiene un bulk_reaction_coeff no válido.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for chemical unit &apos;%2&apos; and reaction order %3.</source>
+        <translation>VELTO no puede convertir el coeficiente de reacción en el seno del agua de la tubería de epanet-js con id %1 para la unidad química «%2» y el orden de reacción %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid wall_reaction_coeff.</source>
+        <translation>La tubería de epanet-js con id %1 tiene un wall_reaction_coeff no válido.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for flow unit &apos;%2&apos;, chemical unit &apos;%3&apos;, and reaction order %4.</source>
+        <translation>VELTO no puede convertir el coeficiente de reacción en la pared de la tubería de epanet-js con id %1 para la unidad de caudal «%2», la unidad química «%3» y el orden de reacción %4.</translation>
+    </message>
+</context>
+<context>
     <name>GuiShortcuts</name>
     <message>
         <source>Toggle right sidebar</source>

@@ -412,6 +412,721 @@ Demande de base totale : %1</numerusform>
     </message>
 </context>
 <context>
+    <name>EpanetJsImport</name>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has an invalid %2 level for unit &apos;%3&apos;.</source>
+        <translation>La régulation de niveau epanet-js « %1 » a un niveau %2 non valide pour l’unité « %3 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has an invalid %2 pump setting.</source>
+        <translation>La régulation de niveau epanet-js « %1 » a un réglage de pompe %2 non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js controls.data is not a valid JSON array.</source>
+        <translation>epanet-js controls.data n’est pas un tableau JSON valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control %1 is not an object.</source>
+        <translation>La commande structurée epanet-js %1 n’est pas un objet.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control %1 repeats id &apos;%2&apos;; VELTO derived its identity from its position.</source>
+        <translation>La commande structurée epanet-js %1 répète l’identifiant « %2 » ; VELTO a déduit son identité de sa position.</translation>
+    </message>
+    <message>
+        <source>epanet-js structured control &apos;%1&apos; uses unsupported type &apos;%2&apos;.</source>
+        <translation>La commande structurée epanet-js « %1 » utilise le type non pris en charge « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; references a missing or non-pump link.</source>
+        <translation>La régulation de niveau epanet-js « %1 » fait référence à un tronçon manquant ou qui n’est pas une pompe.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; references a missing tank.</source>
+        <translation>La régulation de niveau epanet-js « %1 » fait référence à un réservoir manquant.</translation>
+    </message>
+    <message>
+        <source>epanet-js level-setting control &apos;%1&apos; has neither an on nor off action.</source>
+        <translation>La régulation de niveau epanet-js « %1 » n’a ni action de marche ni action d’arrêt.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing asset placeholder %2.</source>
+        <translation>La commande simple brute epanet-js « %1 » fait référence à l’emplacement d’objet manquant %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an invalid asset id at placeholder %2.</source>
+        <translation>La commande simple brute epanet-js « %1 » a un identifiant d’objet non valide à l’emplacement %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an unexpected asset role at placeholder %2.</source>
+        <translation>La commande simple brute epanet-js « %1 » a un rôle d’objet inattendu à l’emplacement %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has unsupported action &apos;%2&apos;.</source>
+        <translation>La commande simple brute epanet-js « %1 » a l’action non prise en charge « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; uses numeric setting %2 on a link type that cannot accept a numeric VELTO simple-control setting.</source>
+        <translation>La commande simple brute epanet-js « %1 » utilise le réglage numérique %2 sur un type de tronçon qui ne peut pas recevoir de réglage numérique de commande simple VELTO.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the pressure setting in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir le réglage de pression de la commande simple brute epanet-js « %1 » avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the flow setting in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir le réglage de débit de la commande simple brute epanet-js « %1 » avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; uses a numeric GPV setting that the VELTO simple-control model cannot represent faithfully.</source>
+        <translation>La commande simple brute epanet-js « %1 » utilise un réglage numérique de GPV que le modèle de commande simple de VELTO ne peut pas représenter fidèlement.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing or ambiguous link id %2.</source>
+        <translation>La commande simple brute epanet-js « %1 » fait référence à l’identifiant de tronçon manquant ou ambigu %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; references missing or ambiguous node id %2.</source>
+        <translation>La commande simple brute epanet-js « %1 » fait référence à l’identifiant de nœud manquant ou ambigu %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; has an invalid trigger value.</source>
+        <translation>La commande simple brute epanet-js « %1 » a une valeur de déclenchement non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control &apos;%1&apos; cannot determine the node type for id %2.</source>
+        <translation>La commande simple brute epanet-js « %1 » ne peut pas déterminer le type de nœud de l’identifiant %2.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the junction-pressure trigger in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir le déclencheur de pression au nœud de la commande simple brute epanet-js « %1 » avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the tank/reservoir level trigger in epanet-js raw simple control &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir le déclencheur de niveau de réservoir/bâche de la commande simple brute epanet-js « %1 » avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the valve pressure setting in epanet-js raw rule &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir le réglage de pression de vanne de la règle brute epanet-js « %1 » avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the valve flow setting in epanet-js raw rule &apos;%1&apos; with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir le réglage de débit de vanne de la règle brute epanet-js « %1 » avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; uses a POWER premise that the current VELTO EPANET rule builder cannot execute.</source>
+        <translation>La règle brute epanet-js « %1 » utilise une prémisse POWER que le constructeur de règles EPANET actuel de VELTO ne peut pas exécuter.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; references missing asset placeholder %2.</source>
+        <translation>La règle brute epanet-js « %1 » fait référence à l’emplacement d’objet manquant %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; has an invalid asset id at placeholder %2.</source>
+        <translation>La règle brute epanet-js « %1 » a un identifiant d’objet non valide à l’emplacement %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; has an unexpected asset role at placeholder %2.</source>
+        <translation>La règle brute epanet-js « %1 » a un rôle d’objet inattendu à l’emplacement %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; cannot unambiguously resolve %2 id %3.</source>
+        <translation>La règle brute epanet-js « %1 » ne peut pas résoudre sans ambiguïté l’identifiant %2 %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule &apos;%1&apos; references missing %2 id %3.</source>
+        <translation>La règle brute epanet-js « %1 » fait référence à l’identifiant %2 manquant %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw_controls.data is not a valid JSON object.</source>
+        <translation>epanet-js raw_controls.data n’est pas un objet JSON valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control %1 is not an object.</source>
+        <translation>La commande simple brute epanet-js %1 n’est pas un objet.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw simple control %1 uses a template that VELTO does not translate yet: %2</source>
+        <translation>La commande simple brute epanet-js %1 utilise un modèle que VELTO ne traduit pas encore : %2</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule %1 is not an object.</source>
+        <translation>La règle brute epanet-js %1 n’est pas un objet.</translation>
+    </message>
+    <message>
+        <source>epanet-js raw rule %1 uses syntax or semantics that VELTO cannot translate faithfully: %2</source>
+        <translation>La règle brute epanet-js %1 utilise une syntaxe ou une sémantique que VELTO ne peut pas traduire fidèlement : %2</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has no valid settings.uniqueId; VELTO generated a deterministic project UUID from the project contents.</source>
+        <translation>Le projet epanet-js n’a pas de settings.uniqueId valide ; VELTO a généré un UUID de projet déterministe à partir du contenu du projet.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project contains no entity ids that VELTO can convert.</source>
+        <translation>Le projet epanet-js ne contient aucun identifiant d’objet que VELTO puisse convertir.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer_point_demands contains an invalid customer_point_id or ordinal.</source>
+        <translation>epanet-js customer_point_demands contient un customer_point_id ou un ordinal non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer demand references missing customer point id %1.</source>
+        <translation>Une demande client epanet-js fait référence à l’identifiant de point client manquant %1.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js customer point %1 demand ordinal %2 with unit &apos;%3&apos;.</source>
+        <translation>VELTO ne peut pas convertir la demande d’ordinal %2 du point client epanet-js %1 avec l’unité « %3 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point %1 demand ordinal %2 references a missing pattern.</source>
+        <translation>La demande d’ordinal %2 du point client epanet-js %1 fait référence à une courbe de modulation manquante.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has an invalid stored longitude/latitude coordinate.</source>
+        <translation>epanet-js %1 d’identifiant %2 a une coordonnée longitude/latitude enregistrée non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has demand but no network attachment.</source>
+        <translation>Le point client epanet-js d’identifiant %1 a une demande mais aucun raccordement au réseau.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has an invalid junction_id.</source>
+        <translation>Le point client epanet-js d’identifiant %1 a un junction_id non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 references missing junction id %2.</source>
+        <translation>Le point client epanet-js d’identifiant %1 fait référence à l’identifiant de nœud manquant %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has an invalid pipe_id.</source>
+        <translation>Le point client epanet-js d’identifiant %1 a un pipe_id non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 references missing pipe id %2.</source>
+        <translation>Le point client epanet-js d’identifiant %1 fait référence à l’identifiant de conduite manquant %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 is pipe-attached but has no assigned junction.</source>
+        <translation>Le point client epanet-js d’identifiant %1 est raccordé à une conduite mais n’a pas de nœud attribué.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 assigns demand to junction id %2, which is not an endpoint of pipe id %3.</source>
+        <translation>Le point client epanet-js d’identifiant %1 attribue la demande au nœud d’identifiant %2, qui n’est pas une extrémité de la conduite d’identifiant %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js customer point id %1 has no valid snap coordinate; VELTO projected the customer point coordinate onto its pipe instead.</source>
+        <translation>Le point client epanet-js d’identifiant %1 n’a pas de coordonnée d’accrochage valide ; VELTO a projeté à la place la coordonnée du point client sur sa conduite.</translation>
+    </message>
+    <message>
+        <source>VELTO could not resolve the attachment position of epanet-js customer point id %1 on pipe id %2.</source>
+        <translation>VELTO n’a pas pu déterminer la position de raccordement du point client epanet-js d’identifiant %1 sur la conduite d’identifiant %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid coords JSON.</source>
+        <translation>epanet-js %1 d’identifiant %2 a un JSON coords non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has fewer than two coordinates.</source>
+        <translation>epanet-js %1 d’identifiant %2 a moins de deux coordonnées.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 contains an invalid WGS84 coordinate.</source>
+        <translation>epanet-js %1 d’identifiant %2 contient une coordonnée WGS84 non valide.</translation>
+    </message>
+    <message>
+        <source>Cannot register epanet-js ids without a project UUID.</source>
+        <translation>Impossible d’enregistrer des identifiants epanet-js sans UUID de projet.</translation>
+    </message>
+    <message>
+        <source>Cannot register an epanet-js id without a table name.</source>
+        <translation>Impossible d’enregistrer un identifiant epanet-js sans nom de table.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; already contains id %2.</source>
+        <translation>La table epanet-js « %1 » contient déjà l’identifiant %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has no label; VELTO generated id &apos;%3&apos;.</source>
+        <translation>epanet-js %1 d’identifiant %2 n’a pas de libellé ; VELTO a généré l’identifiant « %3 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 is missing required field &apos;%3&apos;.</source>
+        <translation>Il manque le champ obligatoire « %3 » à epanet-js %1 d’identifiant %2.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 field &apos;%3&apos; with unit &apos;%4&apos;.</source>
+        <translation>VELTO ne peut pas convertir le champ « %3 » de epanet-js %1 d’identifiant %2 avec l’unité « %4 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js reservoir id %1 references a missing head pattern.</source>
+        <translation>La bâche epanet-js d’identifiant %1 fait référence à une courbe de modulation de charge manquante.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 references a missing or non-volume curve.</source>
+        <translation>Le réservoir epanet-js d’identifiant %1 fait référence à une courbe manquante ou qui n’est pas une courbe de volume.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction_demands contains an invalid junction_id or ordinal.</source>
+        <translation>epanet-js junction_demands contient un junction_id ou un ordinal non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction demand references missing junction id %1.</source>
+        <translation>Une demande de nœud epanet-js fait référence à l’identifiant de nœud manquant %1.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js junction %1 demand ordinal %2 with unit &apos;%3&apos;.</source>
+        <translation>VELTO ne peut pas convertir la demande d’ordinal %2 du nœud epanet-js %1 avec l’unité « %3 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js junction %1 demand ordinal %2 references a missing pattern.</source>
+        <translation>La demande d’ordinal %2 du nœud epanet-js %1 fait référence à une courbe de modulation manquante.</translation>
+    </message>
+    <message>
+        <source>epanet-js emitter exponent must be a finite positive value.</source>
+        <translation>L’exposant d’émetteur epanet-js doit être une valeur finie et positive.</translation>
+    </message>
+    <message>
+        <source>epanet-js junction emitter coefficient is not a finite number.</source>
+        <translation>Le coefficient d’émetteur d’un nœud epanet-js n’est pas un nombre fini.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js junction %1 emitter coefficient using flow unit &apos;%2&apos; and emitter exponent %3.</source>
+        <translation>VELTO ne peut pas convertir le coefficient d’émetteur du nœud epanet-js %1 avec l’unité de débit « %2 » et l’exposant d’émetteur %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js pattern id %1 has invalid multipliers JSON and was skipped.</source>
+        <translation>La courbe de modulation epanet-js d’identifiant %1 a un JSON de multiplicateurs non valide et a été ignorée.</translation>
+    </message>
+    <message>
+        <source>epanet-js pattern id %1 contains invalid or empty multipliers and was skipped.</source>
+        <translation>La courbe de modulation epanet-js d’identifiant %1 contient des multiplicateurs non valides ou vides et a été ignorée.</translation>
+    </message>
+    <message>
+        <source>epanet-js curve id %1 has invalid or empty point data and was skipped.</source>
+        <translation>La courbe epanet-js d’identifiant %1 a des points non valides ou vides et a été ignorée.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>La courbe de pompe epanet-js d’identifiant %1 utilise des unités de projet non prises en charge et a été ignorée.</translation>
+    </message>
+    <message>
+        <source>epanet-js efficiency curve id %1 uses an unsupported flow unit and was skipped.</source>
+        <translation>La courbe de rendement epanet-js d’identifiant %1 utilise une unité de débit non prise en charge et a été ignorée.</translation>
+    </message>
+    <message>
+        <source>epanet-js volume curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>La courbe de volume epanet-js d’identifiant %1 utilise des unités de projet non prises en charge et a été ignorée.</translation>
+    </message>
+    <message>
+        <source>epanet-js headloss curve id %1 uses unsupported project units and was skipped.</source>
+        <translation>La courbe de perte de charge epanet-js d’identifiant %1 utilise des unités de projet non prises en charge et a été ignorée.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>La conduite epanet-js d’identifiant %1 a l’initial_status inconnu « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid installation year; VELTO left date_installed unset.</source>
+        <translation>La conduite epanet-js d’identifiant %1 a une année de pose non valide ; VELTO a laissé date_installed vide.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 length with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir la longueur de la conduite epanet-js d’identifiant %1 avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 diameter with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir le diamètre de la conduite epanet-js d’identifiant %1 avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid explicit roughness.</source>
+        <translation>La conduite epanet-js d’identifiant %1 a une rugosité explicite non valide.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert Darcy-Weisbach roughness for epanet-js pipe id %1.</source>
+        <translation>VELTO ne peut pas convertir la rugosité Darcy-Weisbach de la conduite epanet-js d’identifiant %1.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 uses material-library roughness but has no valid installation year.</source>
+        <translation>La conduite epanet-js d’identifiant %1 utilise la rugosité de la bibliothèque de matériaux mais n’a pas d’année de pose valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 uses material &apos;%2&apos; for roughness, but that material is not present in project.pipe_library.</source>
+        <translation>La conduite epanet-js d’identifiant %1 utilise le matériau « %2 » pour sa rugosité, mais ce matériau est absent de project.pipe_library.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid minor_loss.</source>
+        <translation>La conduite epanet-js d’identifiant %1 a un minor_loss non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>La pompe epanet-js d’identifiant %1 a l’initial_status inconnu « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has invalid or empty curve_points data.</source>
+        <translation>La pompe epanet-js d’identifiant %1 a des données curve_points non valides ou vides.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the inline head curve for epanet-js pump id %1.</source>
+        <translation>VELTO ne peut pas convertir la courbe de hauteur intégrée de la pompe epanet-js d’identifiant %1.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has invalid speed.</source>
+        <translation>La pompe epanet-js d’identifiant %1 a une vitesse non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid speed pattern reference.</source>
+        <translation>La pompe epanet-js d’identifiant %1 a une référence de modulation de vitesse non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing speed pattern.</source>
+        <translation>La pompe epanet-js d’identifiant %1 fait référence à une modulation de vitesse manquante.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 resolves to an empty head curve.</source>
+        <translation>La pompe epanet-js d’identifiant %1 aboutit à une courbe de hauteur vide.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the constant power for epanet-js pump id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir la puissance constante de la pompe epanet-js d’identifiant %1 avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing or non-pump head curve.</source>
+        <translation>La pompe epanet-js d’identifiant %1 fait référence à une courbe manquante ou qui n’est pas une courbe de pompe.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has neither constant power nor a usable head curve.</source>
+        <translation>La pompe epanet-js d’identifiant %1 n’a ni puissance constante ni courbe de hauteur utilisable.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid efficiency curve reference.</source>
+        <translation>La pompe epanet-js d’identifiant %1 a une référence de courbe de rendement non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing or non-efficiency curve.</source>
+        <translation>La pompe epanet-js d’identifiant %1 fait référence à une courbe manquante ou qui n’est pas une courbe de rendement.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid energy price.</source>
+        <translation>La pompe epanet-js d’identifiant %1 a un prix de l’énergie non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as use-global and imported it that way.</source>
+        <translation>La pompe epanet-js d’identifiant %1 a un prix de l’énergie de 0 ; VELTO/EPANET traite zéro comme « utiliser la valeur globale » et l’a importé ainsi.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an invalid energy-price pattern reference.</source>
+        <translation>La pompe epanet-js d’identifiant %1 a une référence de modulation du prix de l’énergie non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 references a missing energy-price pattern.</source>
+        <translation>La pompe epanet-js d’identifiant %1 fait référence à une modulation du prix de l’énergie manquante.</translation>
+    </message>
+    <message>
+        <source>epanet-js pump id %1 has an energy-price pattern with zero effective base price; the no-effect pattern was omitted.</source>
+        <translation>La pompe epanet-js d’identifiant %1 a une modulation du prix de l’énergie dont le prix de base effectif est nul ; cette modulation sans effet a été omise.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has unknown initial_status &apos;%2&apos;.</source>
+        <translation>La vanne epanet-js d’identifiant %1 a l’initial_status inconnu « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has unsupported valve_kind &apos;%2&apos;.</source>
+        <translation>La vanne epanet-js d’identifiant %1 a le valve_kind non pris en charge « %2 ».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the diameter for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir le diamètre de la vanne epanet-js d’identifiant %1 avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has invalid minor_loss.</source>
+        <translation>La vanne epanet-js d’identifiant %1 a un minor_loss non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 is missing a valid setting.</source>
+        <translation>Il manque un réglage valide à la vanne epanet-js d’identifiant %1.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the pressure setting for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir le réglage de pression de la vanne epanet-js d’identifiant %1 avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert the flow setting for epanet-js valve id %1 with unit &apos;%2&apos;.</source>
+        <translation>VELTO ne peut pas convertir le réglage de débit de la vanne epanet-js d’identifiant %1 avec l’unité « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js GPV id %1 has no headloss curve.</source>
+        <translation>La GPV epanet-js d’identifiant %1 n’a pas de courbe de perte de charge.</translation>
+    </message>
+    <message>
+        <source>epanet-js GPV id %1 references a missing or non-headloss curve.</source>
+        <translation>La GPV epanet-js d’identifiant %1 fait référence à une courbe manquante ou qui n’est pas une courbe de perte de charge.</translation>
+    </message>
+    <message>
+        <source>epanet-js PCV id %1 references a missing or non-valve characteristic curve.</source>
+        <translation>La PCV epanet-js d’identifiant %1 fait référence à une courbe manquante ou qui n’est pas une courbe caractéristique de vanne.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 carries curve_id although its valve type does not use a curve; the reference was ignored.</source>
+        <translation>La vanne epanet-js d’identifiant %1 porte un curve_id alors que son type de vanne n’utilise pas de courbe ; la référence a été ignorée.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 has an invalid target_node_id.</source>
+        <translation>La vanne epanet-js d’identifiant %1 a un target_node_id non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js valve id %1 uses remote PRV target node id %2, which the current VELTO valve model cannot represent without changing hydraulic behavior.</source>
+        <translation>La vanne epanet-js d’identifiant %1 utilise le nœud cible de PRV distant d’identifiant %2, que le modèle de vanne actuel de VELTO ne peut pas représenter sans changer le comportement hydraulique.</translation>
+    </message>
+    <message>
+        <source>Missing epanet-js Darcy-Weisbach roughness unit; using &apos;%1&apos; based on flow unit &apos;%2&apos;.</source>
+        <translation>Unité epanet-js de rugosité Darcy-Weisbach manquante ; « %1 » est utilisée d’après l’unité de débit « %2 ».</translation>
+    </message>
+    <message>
+        <source>Missing epanet-js unit &apos;%1&apos;; using &apos;%2&apos;.</source>
+        <translation>Unité epanet-js « %1 » manquante ; « %2 » est utilisée.</translation>
+    </message>
+    <message>
+        <source>epanet-js simulation_settings.data is not a valid JSON object; VELTO kept its simulation defaults.</source>
+        <translation>epanet-js simulation_settings.data n’est pas un objet JSON valide ; VELTO a conservé ses paramètres de simulation par défaut.</translation>
+    </message>
+    <message>
+        <source>epanet-js headloss formula &apos;%1&apos; is unknown; VELTO kept its default formula.</source>
+        <translation>La formule de perte de charge epanet-js « %1 » est inconnue ; VELTO a conservé sa formule par défaut.</translation>
+    </message>
+    <message>
+        <source>epanet-js timing.%1 is not a non-negative whole number of seconds; VELTO kept its default.</source>
+        <translation>epanet-js timing.%1 n’est pas un nombre entier positif ou nul de secondes ; VELTO a conservé sa valeur par défaut.</translation>
+    </message>
+    <message>
+        <source>epanet-js demand model &apos;%1&apos; is unknown; VELTO kept its default demand model.</source>
+        <translation>Le modèle de demande epanet-js « %1 » est inconnu ; VELTO a conservé son modèle de demande par défaut.</translation>
+    </message>
+    <message>
+        <source>epanet-js specific gravity must be finite and greater than zero.</source>
+        <translation>La densité relative epanet-js doit être finie et supérieure à zéro.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pressure unit &apos;%1&apos; for %2; the default was kept.</source>
+        <translation>VELTO ne peut pas convertir l’unité de pression epanet-js « %1 » pour %2 ; la valeur par défaut a été conservée.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js maximumHeadError with head unit &apos;%1&apos;; the default was kept.</source>
+        <translation>VELTO ne peut pas convertir epanet-js maximumHeadError avec l’unité de charge « %1 » ; la valeur par défaut a été conservée.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js maximumFlowChange with flow unit &apos;%1&apos;; the default was kept.</source>
+        <translation>VELTO ne peut pas convertir epanet-js maximumFlowChange avec l’unité de débit « %1 » ; la valeur par défaut a été conservée.</translation>
+    </message>
+    <message>
+        <source>epanet-js wall reaction order must be 0 or 1; EPANET supports no other wall kinetics.</source>
+        <translation>L’ordre de réaction à la paroi epanet-js doit être 0 ou 1 ; EPANET ne prend en charge aucune autre cinétique de paroi.</translation>
+    </message>
+    <message>
+        <source>Cannot convert concentration-dependent global bulk reaction coefficient for chemical unit &apos;%1&apos;.</source>
+        <translation>Impossible de convertir le coefficient global de réaction dans la masse dépendant de la concentration pour l’unité chimique « %1 ».</translation>
+    </message>
+    <message>
+        <source>Cannot convert reaction limiting concentration with chemical unit &apos;%1&apos;.</source>
+        <translation>Impossible de convertir la concentration limite de réaction avec l’unité chimique « %1 ».</translation>
+    </message>
+    <message>
+        <source>Cannot convert global wall reaction coefficient with the provided units.</source>
+        <translation>Impossible de convertir le coefficient global de réaction à la paroi avec les unités fournies.</translation>
+    </message>
+    <message>
+        <source>Cannot convert reaction roughness correlation with the provided units.</source>
+        <translation>Impossible de convertir la corrélation entre réaction et rugosité avec les unités fournies.</translation>
+    </message>
+    <message>
+        <source>epanet-js global energy price pattern does not reference an existing pattern; VELTO left it unset.</source>
+        <translation>La modulation globale du prix de l’énergie epanet-js ne fait pas référence à une modulation existante ; VELTO l’a laissée vide.</translation>
+    </message>
+    <message>
+        <source>epanet-js project.pipe_library is not a valid JSON array.</source>
+        <translation>epanet-js project.pipe_library n’est pas un tableau JSON valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library entry %1 is not an object.</source>
+        <translation>L’entrée %1 de la bibliothèque de conduites epanet-js n’est pas un objet.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library entry %1 has no material label.</source>
+        <translation>L’entrée %1 de la bibliothèque de conduites epanet-js n’a pas de libellé de matériau.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe library contains duplicate material label &apos;%1&apos;.</source>
+        <translation>La bibliothèque de conduites epanet-js contient deux fois le libellé de matériau « %1 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; has no roughness entries.</source>
+        <translation>Le matériau de conduite epanet-js « %1 » n’a aucune entrée de rugosité.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; entry %2 is not an object.</source>
+        <translation>L’entrée %2 du matériau de conduite epanet-js « %1 » n’est pas un objet.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; entry %2 has an invalid age.</source>
+        <translation>L’entrée %2 du matériau de conduite epanet-js « %1 » a un âge non valide.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe material &apos;%1&apos; contains duplicate age %2.</source>
+        <translation>Le matériau de conduite epanet-js « %1 » contient deux fois l’âge %2.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert roughness for epanet-js pipe material &apos;%1&apos; at age %2.</source>
+        <translation>VELTO ne peut pas convertir la rugosité du matériau de conduite epanet-js « %1 » à l’âge %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 occurs in multiple tables: %3.</source>
+        <translation>epanet-js %1 d’identifiant %2 figure dans plusieurs tables : %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; has no id column.</source>
+        <translation>La table epanet-js « %1 » n’a pas de colonne d’identifiant.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; contains a row with a non-integer id.</source>
+        <translation>La table epanet-js « %1 » contient une ligne dont l’identifiant n’est pas un entier.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; contains duplicate id %2.</source>
+        <translation>La table epanet-js « %1 » contient deux fois l’identifiant %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js table &apos;%1&apos; is missing start_node_id or end_node_id.</source>
+        <translation>Il manque start_node_id ou end_node_id à la table epanet-js « %1 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 references missing node id %3 through %4.</source>
+        <translation>epanet-js %1 d’identifiant %2 fait référence, par %4, à l’identifiant de nœud manquant %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js node id %1 occurs in multiple node tables: %2.</source>
+        <translation>L’identifiant de nœud epanet-js %1 figure dans plusieurs tables de nœuds : %2.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has no projection metadata; VELTO assumes its stored coordinates are WGS84 longitude/latitude for compatibility with older save files.</source>
+        <translation>Le projet epanet-js n’a pas de métadonnées de projection ; VELTO suppose que ses coordonnées enregistrées sont des longitudes/latitudes WGS84, pour rester compatible avec les fichiers plus anciens.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project has empty projection metadata; VELTO assumes its stored coordinates are WGS84 longitude/latitude.</source>
+        <translation>Le projet epanet-js a des métadonnées de projection vides ; VELTO suppose que ses coordonnées enregistrées sont des longitudes/latitudes WGS84.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project projection metadata has an unsupported data type.</source>
+        <translation>Les métadonnées de projection du projet epanet-js ont un type de données non pris en charge.</translation>
+    </message>
+    <message>
+        <source>The epanet-js project uses a non-georeferenced X-Y grid. VELTO does not yet import local-grid .ejsdb geometry because mapping those coordinates into WGS84 would require inventing a geographic location.</source>
+        <translation>Le projet epanet-js utilise une grille X-Y non géoréférencée. VELTO n’importe pas encore la géométrie .ejsdb en grille locale, car placer ces coordonnées en WGS84 demanderait d’inventer un lieu géographique.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality simulation type &apos;%1&apos; is unknown; VELTO cannot preserve the configured water-quality run.</source>
+        <translation>Le type de simulation de qualité epanet-js « %1 » est inconnu ; VELTO ne peut pas conserver le calcul de qualité de l’eau configuré.</translation>
+    </message>
+    <message>
+        <source>epanet-js chemical quality analysis has no chemical name; VELTO uses &apos;Chemical&apos;.</source>
+        <translation>L’analyse de qualité chimique epanet-js n’a pas de nom de substance ; VELTO utilise « Chemical ».</translation>
+    </message>
+    <message>
+        <source>epanet-js source-trace quality analysis does not reference an existing unambiguous node.</source>
+        <translation>L’analyse de traçage de provenance epanet-js ne fait pas référence à un nœud existant et non ambigu.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality diffusivity must be a finite non-negative value.</source>
+        <translation>La diffusivité de qualité epanet-js doit être une valeur finie et positive ou nulle.</translation>
+    </message>
+    <message>
+        <source>epanet-js quality tolerance must be a finite non-negative value.</source>
+        <translation>La tolérance de qualité epanet-js doit être une valeur finie et positive ou nulle.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js water-age tolerance unit &apos;%1&apos;.</source>
+        <translation>VELTO ne peut pas convertir l’unité de tolérance d’âge de l’eau epanet-js « %1 ».</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js chemical quality tolerance unit &apos;%1&apos;.</source>
+        <translation>VELTO ne peut pas convertir l’unité de tolérance de qualité chimique epanet-js « %1 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid initial_quality.</source>
+        <translation>epanet-js %1 d’identifiant %2 a une initial_quality non valide.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit &apos;%3&apos;.</source>
+        <translation>VELTO ne peut pas convertir l’unité « %3 » de la qualité chimique initiale de epanet-js %1 d’identifiant %2.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 initial water-age unit &apos;%3&apos;.</source>
+        <translation>VELTO ne peut pas convertir l’unité « %3 » de l’âge de l’eau initial de epanet-js %1 d’identifiant %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has initial_quality, but EPANET ignores initial node quality during source-trace analysis.</source>
+        <translation>epanet-js %1 d’identifiant %2 a une initial_quality, mais EPANET ignore la qualité initiale des nœuds lors d’un traçage de provenance.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has initial_quality while quality analysis is disabled; VELTO cannot infer whether the stored value is chemical concentration or water age.</source>
+        <translation>epanet-js %1 d’identifiant %2 a une initial_quality alors que l’analyse de qualité est désactivée ; VELTO ne peut pas déduire si la valeur enregistrée est une concentration chimique ou un âge de l’eau.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has water-quality source data without chemical_source_type.</source>
+        <translation>epanet-js %1 d’identifiant %2 a des données de source de qualité sans chemical_source_type.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has unknown chemical source type &apos;%3&apos;.</source>
+        <translation>epanet-js %1 d’identifiant %2 a le type de source chimique inconnu « %3 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has invalid chemical source strength.</source>
+        <translation>epanet-js %1 d’identifiant %2 a une intensité de source chimique non valide.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js %1 id %2 chemical source unit &apos;%3&apos;.</source>
+        <translation>VELTO ne peut pas convertir l’unité de source chimique « %3 » de epanet-js %1 d’identifiant %2.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 references a missing water-quality source pattern.</source>
+        <translation>epanet-js %1 d’identifiant %2 fait référence à une modulation de source de qualité manquante.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has unknown mixing model &apos;%2&apos;.</source>
+        <translation>Le réservoir epanet-js d’identifiant %1 a le modèle de mélange inconnu « %2 ».</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has mixing_fraction outside [0, 1].</source>
+        <translation>Le réservoir epanet-js d’identifiant %1 a une mixing_fraction en dehors de [0, 1].</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.</source>
+        <translation>Le réservoir epanet-js d’identifiant %1 utilise un mélange à deux compartiments sans mixing_fraction.</translation>
+    </message>
+    <message>
+        <source>epanet-js tank id %1 has invalid bulk_reaction_coeff.</source>
+        <translation>Le réservoir epanet-js d’identifiant %1 a un bulk_reaction_coeff non valide.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for chemical unit &apos;%2&apos; and reaction order %3.</source>
+        <translation>VELTO ne peut pas convertir le coefficient de réaction dans la masse du réservoir epanet-js d’identifiant %1 pour l’unité chimique « %2 » et l’ordre de réaction %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid bulk_reaction_coeff.</source>
+        <translation>La conduite epanet-js d’identifiant %1 a un bulk_reaction_coeff non valide.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for chemical unit &apos;%2&apos; and reaction order %3.</source>
+        <translation>VELTO ne peut pas convertir le coefficient de réaction dans la masse de la conduite epanet-js d’identifiant %1 pour l’unité chimique « %2 » et l’ordre de réaction %3.</translation>
+    </message>
+    <message>
+        <source>epanet-js pipe id %1 has invalid wall_reaction_coeff.</source>
+        <translation>La conduite epanet-js d’identifiant %1 a un wall_reaction_coeff non valide.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for flow unit &apos;%2&apos;, chemical unit &apos;%3&apos;, and reaction order %4.</source>
+        <translation>VELTO ne peut pas convertir le coefficient de réaction à la paroi de la conduite epanet-js d’identifiant %1 pour l’unité de débit « %2 », l’unité chimique « %3 » et l’ordre de réaction %4.</translation>
+    </message>
+</context>
+<context>
     <name>GuiShortcuts</name>
     <message>
         <source>Toggle right sidebar</source>

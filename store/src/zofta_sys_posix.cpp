@@ -277,4 +277,40 @@ int mkstemp(char* pathTemplate) {
   return mkostemp(pathTemplate, 0);
 }
 
+bool syncDirectory(const PathArg& directory) {
+  const int fd = sys::open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  const bool synced = sys::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+  sys::close(fd);
+  return synced;
+}
+
+DurableWrite writeFileDurably(const std::filesystem::path& path, std::string_view bytes) {
+  std::string temporary = path.string() + ".XXXXXX";
+  const int fd = sys::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    return DurableWrite::NotWritten;
+  }
+  bool written = true;
+  for (std::size_t done = 0; written && done < bytes.size();) {
+    const std::int64_t n = sys::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    written = n > 0;
+    done += written ? static_cast<std::size_t>(n) : 0;
+  }
+  written = written && sys::fsync(fd) == 0;
+  written = sys::close(fd) == 0 && written;
+  if (!written || sys::rename(temporary, path) != 0) {
+    sys::unlink(temporary);
+    return DurableWrite::NotWritten;
+  }
+  const std::filesystem::path parent = path.parent_path();
+  return syncDirectory(parent.empty() ? std::filesystem::path(".") : parent) ? DurableWrite::Written
+                                                                             : DurableWrite::RenamedUnflushed;
+}
+
 }  // namespace velto::zofta::sys

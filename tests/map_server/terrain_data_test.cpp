@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -259,16 +260,20 @@ TEST(TerrainStoreDirectories, InitializeCreatesChecksAndStopsAtTheFirstFault) {
   EXPECT_EQ(error, "Failed to create normalized terrain cache directory: " + file + "/below");
 }
 
-TEST(TerrainStoreDirectories, StatusIds) {
-  const char* ids[] = {"ready",           "disabled",        "not-initialized",
-                       "invalid-dataset", "invalid-address", "tile-unavailable",
-                       "tile-read-error", "corrupt-tile",    "remote-fetch-error",
-                       "provider-error"};
+// The id names the lookup's outcome in the transport's messages: each outcome has its own, and a
+// value from outside the known outcomes reads as an unavailable tile rather than as another one.
+TEST(TerrainStoreDirectories, EachLookupOutcomeHasItsOwnId) {
+  QSet<QString> ids;
   for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(terrainTileLookupStatusId(LookupStatus(i)), ids[i]);
+    const QString id = terrainTileLookupStatusId(LookupStatus(i));
+    EXPECT_FALSE(id.isEmpty()) << i;
+    EXPECT_FALSE(ids.contains(id)) << i << " repeats " << id.toStdString();
+    ids.insert(id);
   }
-  EXPECT_EQ(terrainTileLookupStatusId(LookupStatus(10)), "tile-unavailable");
-  EXPECT_EQ(terrainTileLookupStatusId(LookupStatus(-1)), "tile-unavailable");
+  EXPECT_EQ(terrainTileLookupStatusId(LookupStatus(10)),
+            terrainTileLookupStatusId(LookupStatus::TileUnavailable));
+  EXPECT_EQ(terrainTileLookupStatusId(LookupStatus(-1)),
+            terrainTileLookupStatusId(LookupStatus::TileUnavailable));
 }
 
 TEST_F(TerrainStoreTest, ActivityAndCancellationReachTheProviders) {

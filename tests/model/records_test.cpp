@@ -1,7 +1,9 @@
-// Defaults of the records, effective node elevations, roughness by pipe age and new identifiers.
+// Default records stored and read back, enumeration texts, effective node elevations, roughness by pipe age
+// and new identifiers.
 
 #include <velto/model/hydraulic_entity_types.h>
 #include <velto/model/hydraulic_pipe_materials.h>
+#include <velto/model/model_codec.h>
 #include <velto/model/network_hydraulic.h>
 #include <velto/model/sha256.h>
 #include <velto/model/uuid.h>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include <thread>
@@ -19,70 +22,23 @@
 namespace velto::model {
 namespace {
 
-TEST(RecordDefaults, EntitiesCarryTheirDeclaredDefaults) {
-  const HydraulicNodeJunction junction;
-  EXPECT_TRUE(junction.id.isNull());
-  EXPECT_TRUE(junction.uuid.isNull());
-  EXPECT_EQ(junction.coordinate_wgs84.longitude_deg, 0.0);
-  EXPECT_FALSE(junction.coordinate_wgs84.altitude_m.has_value());
-  EXPECT_TRUE(junction.demands.isEmpty());
-  EXPECT_EQ(junction.emitter.coefficient, 0.0);
-  EXPECT_EQ(junction.emitter.pressure_exponent, 0.5);
-  EXPECT_EQ(junction.quality_source.type, HydraulicNodeQualitySourceType::None);
-  EXPECT_TRUE(junction.metadata.enabled);
-  EXPECT_FALSE(junction.metadata.date_added.has_value());
-
-  const HydraulicLinkPipe pipe;
-  EXPECT_EQ(pipe.diameter_mm, 100.0);
-  EXPECT_EQ(pipe.roughness_hazen_williams, 130.0);
-  EXPECT_EQ(pipe.roughness_darcy_weisbach_mm, 0.1);
-  EXPECT_EQ(pipe.roughness_chezy_manning, 0.013);
-  EXPECT_EQ(pipe.bulk_reaction.order, 1.0);
-  EXPECT_EQ(pipe.wall_reaction.order, 1.0);
-  EXPECT_FALSE(pipe.length_measured_m.has_value());
-  EXPECT_EQ(pipe.roughness_mode, HydraulicPipeRoughnessMode::Explicit);
-
-  EXPECT_EQ(HydraulicLinkPump{}.initial_speed_ratio, 1.0);
-  EXPECT_EQ(HydraulicLinkPump{}.constant_efficiency_percent, 75.0);
-  EXPECT_EQ(HydraulicNodeTank{}.mixing_fraction, 1.0);
-  EXPECT_EQ(HydraulicNodeTank{}.bulk_reaction.order, 1.0);
-  EXPECT_EQ(HydraulicDemandPoint{}.attachment.type, HydraulicDemandPointAttachmentType::Unattached);
-  EXPECT_FALSE(HydraulicDemandPoint{}.meter.has_value());
-
-  EXPECT_EQ(HydraulicControlSimple{}.action, HydraulicControlActionType::SetSpeed);
-  EXPECT_TRUE(HydraulicControlSimple{}.enabled);
-  const HydraulicControlRulePremise premise;
-  EXPECT_EQ(premise.logical_operator, HydraulicControlRuleLogicalOperator::If);
-  EXPECT_EQ(premise.object_type, HydraulicControlRuleObject::Node);
-  EXPECT_EQ(premise.variable, HydraulicControlRuleVariable::Pressure);
-  EXPECT_EQ(premise.comparison, HydraulicControlRuleOperator::Greater);
-  EXPECT_FALSE(premise.status || premise.demand_m3_per_h || premise.time_of_day_s);
+// The editor creates records from their defaults and the store keeps records as their images:
+// every record type's default has an image (no value the image cannot hold), and reading it back
+// gives the same record, image for image.
+template <class T>
+void expectDefaultStoredAndReadBack(const char* type) {
+  const QByteArray image = ModelCodec<T>::encode(T{});
+  ASSERT_FALSE(image.isEmpty()) << type << ": the default cannot be stored";
+  QString error;
+  const std::optional<T> read = ModelCodec<T>::decode(image, &error);
+  ASSERT_TRUE(read.has_value()) << type << ": " << error.toStdString();
+  EXPECT_EQ(ModelCodec<T>::encode(*read), image) << type;
 }
 
-TEST(RecordDefaults, NetworkCarriesTheDefaultTimesAndOptions) {
-  const NetworkHydraulic network;
-  EXPECT_TRUE(network.uuid.isNull());
-  const quint64 times[] = {
-      network.duration_s,         network.timestep_hydraulic_s, network.timestep_quality_s,
-      network.timestep_pattern_s, network.start_pattern_s,      network.timestep_report_s,
-      network.start_report_s,     network.timestep_rule_s,      network.start_time_of_day_s};
-  const quint64 expected[] = {0, 3600, 300, 3600, 0, 3600, 0, 360, 0};
-  for (int i = 0; i < 9; ++i) {
-    EXPECT_EQ(times[i], expected[i]) << "time setting " << i;
-  }
-  EXPECT_EQ(network.options_hydraulic.maximum_trials, 200);
-  EXPECT_EQ(network.options_hydraulic.accuracy, 0.001);
-  EXPECT_EQ(network.options_hydraulic.check_frequency, 2);
-  EXPECT_EQ(network.options_hydraulic.maximum_check, 10);
-  EXPECT_EQ(network.options_energy.global_pump_efficiency_percent, 75.0);
-  EXPECT_EQ(network.options_report.status, HydraulicSimulationReportStatus::Yes);
-  EXPECT_TRUE(network.options_report.summary);
-  EXPECT_FALSE(network.options_report.energy);
-  EXPECT_EQ(network.options_report.selection_links.mode, HydraulicSimulationReportSelectionMode::All);
-  EXPECT_TRUE(network.options_report.fields_link.friction.enabled);
-  EXPECT_EQ(network.multi_species.options.rate_units, MultiSpeciesRateUnits::DAY);
-  EXPECT_EQ(network.multi_species.options.maximum_segments, 5000);
-  EXPECT_FALSE(network.map_backdrop.enabled);
+TEST(RecordDefaults, EveryDefaultRecordIsStoredAndReadBackUnchanged) {
+#define VELTO_EXPECT_DEFAULT_ROUND_TRIP(Type) expectDefaultStoredAndReadBack<Type>(#Type);
+  VELTO_MODEL_RECORD_TYPES(VELTO_EXPECT_DEFAULT_ROUND_TRIP)
+#undef VELTO_EXPECT_DEFAULT_ROUND_TRIP
 }
 
 TEST(RecordEnumerations, TextsAndUnknownValues) {

@@ -7,6 +7,9 @@
 #include "epanet_result_finalizer.h"
 #include "epanet_status_helpers.h"
 
+#include <QMetaEnum>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace velto::simulation {
@@ -90,15 +93,33 @@ TEST(EpanetStatusHelpers, DiagnosticSeverityFollowsTheBackendCode) {
   EXPECT_EQ(fatal.backend, QStringLiteral("EPANET"));
 }
 
-TEST(EpanetStatusHelpers, EnumerationsAreKnownByName) {
+// A diagnostic names its stage, operation, property and entity kind, and a reader of those names
+// finds the value again: every enumerator has a name of its own that leads back to it, and a value
+// outside the enumeration has none.
+template <class E>
+void expectNamesLeadBack(const char* enumeration) {
+  const QMetaEnum meta = QMetaEnum::fromType<E>();
+  ASSERT_GT(meta.keyCount(), 1) << enumeration;
+  QSet<QString> names;
+  for (int i = 0; i < meta.keyCount(); ++i) {
+    const auto value = static_cast<E>(meta.value(i));
+    const QString name = hydraulicSimulationEnumName(value);
+    ASSERT_FALSE(name.isEmpty()) << enumeration << " " << meta.value(i);
+    EXPECT_FALSE(names.contains(name)) << enumeration << " " << name.toStdString();
+    names.insert(name);
+    bool known = false;
+    EXPECT_EQ(meta.keyToValue(name.toLatin1().constData(), &known), meta.value(i)) << name.toStdString();
+    EXPECT_TRUE(known);
+  }
+  EXPECT_TRUE(hydraulicSimulationEnumName(static_cast<E>(999)).isEmpty()) << enumeration;
+}
+
+TEST(EpanetStatusHelpers, EnumerationNamesLeadBackToTheirValues) {
+  expectNamesLeadBack<Stage>("Stage");
+  expectNamesLeadBack<Operation>("Operation");
+  expectNamesLeadBack<Property>("Property");
+  expectNamesLeadBack<EntityType>("EntityType");
   EXPECT_EQ(hydraulicSimulationEnumName(Stage::BuildNetwork), QStringLiteral("BuildNetwork"));
-  EXPECT_EQ(static_cast<int>(Stage::ReadInput), 33);
-  EXPECT_EQ(hydraulicSimulationEnumName(Operation::ResolveEntity), QStringLiteral("ResolveEntity"));
-  EXPECT_EQ(static_cast<int>(Operation::ReadInput), 44);
-  EXPECT_EQ(hydraulicSimulationEnumName(Property::InitialStatus), QStringLiteral("InitialStatus"));
-  EXPECT_EQ(hydraulicSimulationEnumName(EntityType::DemandPoint), QStringLiteral("DemandPoint"));
-  EXPECT_EQ(static_cast<int>(EntityType::DemandPoint), 20);
-  EXPECT_TRUE(hydraulicSimulationEnumName(static_cast<Stage>(99)).isEmpty());
   EXPECT_EQ(hydraulicSimulationDiagnosticSeverityText(Severity::Fatal), QStringLiteral("Fatal"));
   EXPECT_EQ(hydraulicSimulationDiagnosticSeverityText(static_cast<Severity>(9)), QStringLiteral("Unknown"));
 }

@@ -26,7 +26,7 @@ struct KilledChild {
 // SIGKILL, reaps it and reads the rest of the journal. Closes `readEnd`.
 inline KilledChild killOnceStarted(pid_t child, int readEnd,
                                    const std::function<bool(const std::string&)>& started,
-                                   std::chrono::milliseconds delay) {
+                                   std::chrono::microseconds delay) {
   KilledChild killed;
   char buffer[4096];
   while (!started(killed.journal)) {

@@ -92,15 +92,26 @@ TEST(UnitPresentationContextTest, ListenersEndWithTheirReceiver) {
   EXPECT_FALSE(context.listeners.contains(1));
 }
 
-TEST(UnitPresentationContextTest, StartsWithTheDocumentedDefaults) {
-  const velto::units::UnitPresentationContext context;
-  EXPECT_EQ(velto::units::NumericNotation::Significant, context.defaultPolicy.notation);
-  EXPECT_EQ(6, context.defaultPolicy.precision);
-  EXPECT_FALSE(context.defaultPolicy.groupSeparators);
-  EXPECT_TRUE(context.defaultPolicy.normalizeNegativeZero);
-  EXPECT_EQ(1u, context.revision);
-  EXPECT_EQ(1.0, context.specificGravity);
-  EXPECT_EQ(QLocale(), context.locale);
+// What a page shows through a context nobody configured yet: values in six significant digits
+// without group separators, a negative zero as zero, the unit where the profile names one, and a
+// first change of the specific gravity announced as a change.
+TEST(UnitPresentationContextTest, AFreshContextShowsValuesPlainly) {
+  velto::units::UnitPresentationContext context;
+  context.locale = english;
+  const auto shown = [&](double value, const QString& unit = QString()) {
+    return velto::units::NumericText::measurement(value, unit, context.locale, context.defaultPolicy);
+  };
+  EXPECT_EQ("12345.7", shown(12345.6789));
+  EXPECT_EQ("0.00123457", shown(0.001234567));
+  EXPECT_EQ("0", shown(-0.0));
+  EXPECT_EQ("3.6" + nbsp + "m\u00B3/h", shown(3.6, "m3/h"));
+  QObject receiver;
+  std::vector<std::uint64_t> calls;
+  context.subscribe(&receiver, [&](std::uint64_t revision) { calls.push_back(revision); });
+  context.setSpecificGravity(1.0);
+  EXPECT_TRUE(calls.empty()) << "water's own gravity is no change";
+  context.setSpecificGravity(0.9);
+  EXPECT_EQ(calls.size(), 1u);
 }
 
 TEST(GeographicAltitudePresentationTest, FormatsInTheAltitudeUnit) {

@@ -7,10 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <cerrno>
-#include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace velto::app::editing_detail {
 
@@ -58,41 +57,13 @@ std::optional<QByteArray> decodeCanonicalBase64(const QByteArray& text) {
 }
 
 bool syncDirectory(const QString& path) {
-  const int fd = zofta::sys::open(QFile::encodeName(path).toStdString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
-  }
-  // Some file systems cannot flush a directory and say so; there the rename is all there is.
-  const bool synced = zofta::sys::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-  zofta::sys::close(fd);
-  return synced;
+  return zofta::sys::syncDirectory(QFile::encodeName(path).toStdString());
 }
 
 DurableWrite writeFileDurably(const QString& path, const QByteArray& bytes) {
-  const std::string target = QFile::encodeName(path).toStdString();
-  std::string temporary = target + ".XXXXXX";
-  const int fd = zofta::sys::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
-    return DurableWrite::NotWritten;
-  }
-  bool written = true;
-  for (qsizetype done = 0; written && done < bytes.size();) {
-    const std::int64_t n =
-        zofta::sys::write(fd, bytes.constData() + done, static_cast<std::uint64_t>(bytes.size() - done));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    written = n > 0;
-    done += written ? qsizetype(n) : 0;
-  }
-  written = written && zofta::sys::fsync(fd) == 0;
-  written = zofta::sys::close(fd) == 0 && written;
-  if (!written || zofta::sys::rename(temporary, target) != 0) {
-    zofta::sys::unlink(temporary);
-    return DurableWrite::NotWritten;
-  }
-  return syncDirectory(QFileInfo(path).absolutePath()) ? DurableWrite::Written
-                                                       : DurableWrite::RenamedUnflushed;
+  return zofta::sys::writeFileDurably(
+      QFile::encodeName(path).toStdString(),
+      std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 bool removeFile(const QString& path) {

@@ -5,6 +5,8 @@
 // store's file layer (velto::zofta::sys), so that a test can put a disk under them that loses
 // what was not flushed when the power goes.
 
+#include <velto/store/zofta_sys.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -33,19 +35,11 @@ QString sha256Hex(const QByteArray& bytes);
 // encoding of a non-empty byte string (bad character, line break, missing padding, stray bits).
 std::optional<QByteArray> decodeCanonicalBase64(const QByteArray& text);
 
-// Flushes the directory's entries to stable storage, so that a rename or removal in it survives a
-// power loss; the rename alone can be undone by one.
+// Flushes the directory's entries to stable storage (the store's `sys::syncDirectory`).
 bool syncDirectory(const QString& path);
 
-enum class DurableWrite {
-  Written,           // the file holds the bytes and its name survives a power loss
-  NotWritten,        // nothing changed at the path (the temporary file is gone again)
-  RenamedUnflushed,  // the path holds the bytes, but its directory could not be flushed
-};
-
-// Writes `bytes` to `path` atomically and durably: into a temporary sibling named after the path,
-// a dot and six letters or digits, flushed, renamed over the path, then the directory flushed. A
-// power loss before the rename leaves at most that temporary file; one after it, the whole file.
+// The store's atomic and durable whole-file write (`sys::writeFileDurably`), for Qt paths.
+using DurableWrite = zofta::sys::DurableWrite;
 DurableWrite writeFileDurably(const QString& path, const QByteArray& bytes);
 
 // Removes the file's name; false when it cannot be removed (a missing file included).

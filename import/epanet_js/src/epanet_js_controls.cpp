@@ -2,6 +2,7 @@
 
 #include <velto/epanet_js/epanet_js_units.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -178,7 +179,8 @@ bool importStructuredPumpLevelAction(const QJsonObject& actionObject, const QStr
   if (!metres) {
     reportEpanetJsControl(
         result, QStringLiteral("controls"), QStringLiteral("invalid-level-setting-control-level"),
-        QStringLiteral("epanet-js level-setting control '%1' has an invalid %2 level for unit '%3'.")
+        QCoreApplication::translate(
+            "EpanetJsImport", "epanet-js level-setting control '%1' has an invalid %2 level for unit '%3'.")
             .arg(sourceId, actionName, levelUnit));
     return false;
   }
@@ -197,7 +199,8 @@ bool importStructuredPumpLevelAction(const QJsonObject& actionObject, const QStr
     if (!speed || *speed < 0.0) {
       reportEpanetJsControl(
           result, QStringLiteral("controls"), QStringLiteral("invalid-level-setting-control-setting"),
-          QStringLiteral("epanet-js level-setting control '%1' has an invalid %2 pump setting.")
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js level-setting control '%1' has an invalid %2 pump setting.")
               .arg(sourceId, actionName));
       return false;
     }
@@ -218,8 +221,9 @@ void importStructuredControls(const EpanetJsProjectSnapshot& snapshot, const QJs
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !document.isArray()) {
-    reportEpanetJsControl(result, table, QStringLiteral("invalid-controls-json"),
-                          QStringLiteral("epanet-js controls.data is not a valid JSON array."));
+    reportEpanetJsControl(
+        result, table, QStringLiteral("invalid-controls-json"),
+        QCoreApplication::translate("EpanetJsImport", "epanet-js controls.data is not a valid JSON array."));
     return;
   }
   const QString levelUnit = epanetJsControlUnit(projectSettings, QStringLiteral("level"));
@@ -227,8 +231,10 @@ void importStructuredControls(const EpanetJsProjectSnapshot& snapshot, const QJs
   QSet<QString> identities;
   for (qsizetype i = 0; i < controls.size(); ++i) {
     if (!controls.at(i).isObject()) {
-      reportEpanetJsControl(result, table, QStringLiteral("invalid-structured-control"),
-                            QStringLiteral("epanet-js structured control %1 is not an object.").arg(i + 1));
+      reportEpanetJsControl(
+          result, table, QStringLiteral("invalid-structured-control"),
+          QCoreApplication::translate("EpanetJsImport", "epanet-js structured control %1 is not an object.")
+              .arg(i + 1));
       continue;
     }
     const QJsonObject object = controls.at(i).toObject();
@@ -243,17 +249,20 @@ void importStructuredControls(const EpanetJsProjectSnapshot& snapshot, const QJs
       }
       appendEpanetJsWarning(
           result, QStringLiteral("duplicate-structured-control-id"),
-          QStringLiteral("epanet-js structured control %1 repeats id '%2'; VELTO derived its "
-                         "identity from its position.")
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js structured control %1 repeats id '%2'; VELTO derived its "
+                                      "identity from its position.")
               .arg(QString::number(i + 1), sourceId),
           table);
     }
     identities.insert(identity);
     const QString type = object.value(QStringLiteral("type")).toString().trimmed().toLower();
     if (type != QLatin1String("level-setting")) {
-      reportEpanetJsControl(result, table, QStringLiteral("unsupported-structured-control-type"),
-                            QStringLiteral("epanet-js structured control '%1' uses unsupported type '%2'.")
-                                .arg(sourceId, type));
+      reportEpanetJsControl(
+          result, table, QStringLiteral("unsupported-structured-control-type"),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js structured control '%1' uses unsupported type '%2'.")
+              .arg(sourceId, type));
       continue;
     }
     const auto linkId =
@@ -265,14 +274,17 @@ void importStructuredControls(const EpanetJsProjectSnapshot& snapshot, const QJs
     if (pump.isNull() || !epanetJsLookupHasPump(result.network, pump)) {
       reportEpanetJsControl(
           result, table, QStringLiteral("missing-level-setting-link-reference"),
-          QStringLiteral("epanet-js level-setting control '%1' references a missing or non-pump link.")
+          QCoreApplication::translate(
+              "EpanetJsImport", "epanet-js level-setting control '%1' references a missing or non-pump link.")
               .arg(sourceId));
       continue;
     }
     if (tank.isNull() || !epanetJsLookupHasTank(result.network, tank)) {
       reportEpanetJsControl(
           result, table, QStringLiteral("missing-level-setting-tank-reference"),
-          QStringLiteral("epanet-js level-setting control '%1' references a missing tank.").arg(sourceId));
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js level-setting control '%1' references a missing tank.")
+              .arg(sourceId));
       continue;
     }
     const QJsonValue on = object.value(QStringLiteral("on"));
@@ -290,7 +302,8 @@ void importStructuredControls(const EpanetJsProjectSnapshot& snapshot, const QJs
     if (!on.isObject() && !off.isObject()) {
       reportEpanetJsControl(
           result, table, QStringLiteral("empty-level-setting-control"),
-          QStringLiteral("epanet-js level-setting control '%1' has neither an on nor off action.")
+          QCoreApplication::translate(
+              "EpanetJsImport", "epanet-js level-setting control '%1' has neither an on nor off action.")
               .arg(sourceId));
     }
   }
@@ -305,8 +318,9 @@ std::optional<qint64> rawControlAssetId(const QJsonArray& assetReferences, qint3
       !assetReferences.at(placeholder).isObject()) {
     reportEpanetJsRawControl(
         result, QStringLiteral("invalid-raw-control-asset-reference"),
-        QStringLiteral("epanet-js raw simple control '%1' references missing asset placeholder "
-                       "%2.")
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw simple control '%1' references missing asset placeholder "
+                                    "%2.")
             .arg(sourceId, QString::number(placeholder)));
     return std::nullopt;
   }
@@ -314,18 +328,20 @@ std::optional<qint64> rawControlAssetId(const QJsonArray& assetReferences, qint3
   const auto id =
       EpanetJsConversionCommon::integerValue(reference.value(QStringLiteral("assetId")).toVariant());
   if (!id || *id <= 0) {
-    reportEpanetJsRawControl(
-        result, QStringLiteral("invalid-raw-control-asset-reference"),
-        QStringLiteral("epanet-js raw simple control '%1' has an invalid asset id at placeholder "
-                       "%2.")
-            .arg(sourceId, QString::number(placeholder)));
+    reportEpanetJsRawControl(result, QStringLiteral("invalid-raw-control-asset-reference"),
+                             QCoreApplication::translate(
+                                 "EpanetJsImport",
+                                 "epanet-js raw simple control '%1' has an invalid asset id at placeholder "
+                                 "%2.")
+                                 .arg(sourceId, QString::number(placeholder)));
     return std::nullopt;
   }
   if (reference.value(QStringLiteral("isActionTarget")).toBool(false) != isActionTarget) {
     reportEpanetJsRawControl(
         result, QStringLiteral("invalid-raw-control-asset-role"),
-        QStringLiteral("epanet-js raw simple control '%1' has an unexpected asset role at "
-                       "placeholder %2.")
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw simple control '%1' has an unexpected asset role at "
+                                    "placeholder %2.")
             .arg(sourceId, QString::number(placeholder)));
     return std::nullopt;
   }
@@ -346,9 +362,11 @@ bool applyRawSimpleControlAction(const QString& actionText, const QUuid& linkUui
   }
   const auto value = epanetJsControlNumber(actionText);
   if (!value || *value < 0.0) {
-    reportEpanetJsRawControl(result, QStringLiteral("invalid-raw-simple-control-action"),
-                             QStringLiteral("epanet-js raw simple control '%1' has unsupported action '%2'.")
-                                 .arg(sourceId, actionText));
+    reportEpanetJsRawControl(
+        result, QStringLiteral("invalid-raw-simple-control-action"),
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw simple control '%1' has unsupported action '%2'.")
+            .arg(sourceId, actionText));
     return false;
   }
   control.action = HydraulicControlActionType::SetSpeed;
@@ -358,12 +376,13 @@ bool applyRawSimpleControlAction(const QString& actionText, const QUuid& linkUui
   }
   const velto::model::HydraulicLinkValve* valve = epanetJsLookupValve(result.network, linkUuid);
   if (valve == nullptr) {
-    reportEpanetJsRawControl(
-        result, QStringLiteral("unsupported-raw-simple-control-setting-target"),
-        QStringLiteral("epanet-js raw simple control '%1' uses numeric setting %2 on a link type "
-                       "that cannot accept a numeric VELTO simple-control setting.")
-            .arg(sourceId)
-            .arg(*value));
+    reportEpanetJsRawControl(result, QStringLiteral("unsupported-raw-simple-control-setting-target"),
+                             QCoreApplication::translate(
+                                 "EpanetJsImport",
+                                 "epanet-js raw simple control '%1' uses numeric setting %2 on a link type "
+                                 "that cannot accept a numeric VELTO simple-control setting.")
+                                 .arg(sourceId)
+                                 .arg(*value));
     return false;
   }
   switch (valve->type) {
@@ -375,8 +394,9 @@ bool applyRawSimpleControlAction(const QString& actionText, const QUuid& linkUui
       if (!head) {
         reportEpanetJsRawControl(
             result, QStringLiteral("unsupported-raw-control-valve-pressure-unit"),
-            QStringLiteral("VELTO cannot convert the pressure setting in epanet-js raw simple "
-                           "control '%1' with unit '%2'.")
+            QCoreApplication::translate("EpanetJsImport",
+                                        "VELTO cannot convert the pressure setting in epanet-js raw simple "
+                                        "control '%1' with unit '%2'.")
                 .arg(sourceId, unit));
         return false;
       }
@@ -387,11 +407,12 @@ bool applyRawSimpleControlAction(const QString& actionText, const QUuid& linkUui
       const QString unit = epanetJsControlUnit(projectSettings, QStringLiteral("flow"));
       const auto flow = EpanetJsUnits::flowToM3PerH(*value, unit);
       if (!flow) {
-        reportEpanetJsRawControl(
-            result, QStringLiteral("unsupported-raw-control-valve-flow-unit"),
-            QStringLiteral("VELTO cannot convert the flow setting in epanet-js raw simple control "
-                           "'%1' with unit '%2'.")
-                .arg(sourceId, unit));
+        reportEpanetJsRawControl(result, QStringLiteral("unsupported-raw-control-valve-flow-unit"),
+                                 QCoreApplication::translate(
+                                     "EpanetJsImport",
+                                     "VELTO cannot convert the flow setting in epanet-js raw simple control "
+                                     "'%1' with unit '%2'.")
+                                     .arg(sourceId, unit));
         return false;
       }
       control.setting.valve_flow_m3_per_h = *flow;
@@ -406,11 +427,12 @@ bool applyRawSimpleControlAction(const QString& actionText, const QUuid& linkUui
     case HydraulicLinkValveType::GPV:
       break;
   }
-  reportEpanetJsRawControl(
-      result, QStringLiteral("unsupported-raw-control-gpv-setting"),
-      QStringLiteral("epanet-js raw simple control '%1' uses a numeric GPV setting that the VELTO "
-                     "simple-control model cannot represent faithfully.")
-          .arg(sourceId));
+  reportEpanetJsRawControl(result, QStringLiteral("unsupported-raw-control-gpv-setting"),
+                           QCoreApplication::translate(
+                               "EpanetJsImport",
+                               "epanet-js raw simple control '%1' uses a numeric GPV setting that the VELTO "
+                               "simple-control model cannot represent faithfully.")
+                               .arg(sourceId));
   return false;
 }
 
@@ -444,16 +466,18 @@ bool importRawSimpleLevelControl(const QJsonObject& object, qint64 index, const 
   if (linkUuid.isNull()) {
     reportEpanetJsRawControl(
         result, QStringLiteral("missing-raw-control-link-reference"),
-        QStringLiteral("epanet-js raw simple control '%1' references missing or ambiguous link "
-                       "id %2.")
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw simple control '%1' references missing or ambiguous link "
+                                    "id %2.")
             .arg(sourceId, QString::number(*linkId)));
     return true;
   }
   if (nodeUuid.isNull()) {
     reportEpanetJsRawControl(
         result, QStringLiteral("missing-raw-control-node-reference"),
-        QStringLiteral("epanet-js raw simple control '%1' references missing or ambiguous node "
-                       "id %2.")
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw simple control '%1' references missing or ambiguous node "
+                                    "id %2.")
             .arg(sourceId, QString::number(*nodeId)));
     return true;
   }
@@ -461,7 +485,9 @@ bool importRawSimpleLevelControl(const QJsonObject& object, qint64 index, const 
   if (!threshold) {
     reportEpanetJsRawControl(
         result, QStringLiteral("invalid-raw-control-trigger-value"),
-        QStringLiteral("epanet-js raw simple control '%1' has an invalid trigger value.").arg(sourceId));
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw simple control '%1' has an invalid trigger value.")
+            .arg(sourceId));
     return true;
   }
   HydraulicControlSimple control;
@@ -478,8 +504,9 @@ bool importRawSimpleLevelControl(const QJsonObject& object, qint64 index, const 
   if (tables.size() != 1) {
     reportEpanetJsRawControl(
         result, QStringLiteral("ambiguous-raw-control-node-reference"),
-        QStringLiteral("epanet-js raw simple control '%1' cannot determine the node type for id "
-                       "%2.")
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw simple control '%1' cannot determine the node type for id "
+                                    "%2.")
             .arg(sourceId, QString::number(*nodeId)));
     return true;
   }
@@ -489,8 +516,9 @@ bool importRawSimpleLevelControl(const QJsonObject& object, qint64 index, const 
     if (!head) {
       reportEpanetJsRawControl(
           result, QStringLiteral("unsupported-raw-control-pressure-unit"),
-          QStringLiteral("VELTO cannot convert the junction-pressure trigger in epanet-js raw "
-                         "simple control '%1' with unit '%2'.")
+          QCoreApplication::translate("EpanetJsImport",
+                                      "VELTO cannot convert the junction-pressure trigger in epanet-js raw "
+                                      "simple control '%1' with unit '%2'.")
               .arg(sourceId, unit));
       return true;
     }
@@ -499,11 +527,12 @@ bool importRawSimpleLevelControl(const QJsonObject& object, qint64 index, const 
     const QString unit = epanetJsControlUnit(projectSettings, QStringLiteral("level"));
     const auto level = EpanetJsUnits::lengthToM(*threshold, unit);
     if (!level) {
-      reportEpanetJsRawControl(
-          result, QStringLiteral("unsupported-raw-control-level-unit"),
-          QStringLiteral("VELTO cannot convert the tank/reservoir level trigger in epanet-js raw "
-                         "simple control '%1' with unit '%2'.")
-              .arg(sourceId, unit));
+      reportEpanetJsRawControl(result, QStringLiteral("unsupported-raw-control-level-unit"),
+                               QCoreApplication::translate(
+                                   "EpanetJsImport",
+                                   "VELTO cannot convert the tank/reservoir level trigger in epanet-js raw "
+                                   "simple control '%1' with unit '%2'.")
+                                   .arg(sourceId, unit));
       return true;
     }
     control.trigger_water_level_m = *level;
@@ -610,7 +639,8 @@ bool assignRawRuleLinkSetting(const QUuid& linkUuid, double value, const QJsonOb
       if (!head) {
         reportEpanetJsRawControl(
             result, QStringLiteral("unsupported-raw-rule-valve-pressure-unit"),
-            QStringLiteral(
+            QCoreApplication::translate(
+                "EpanetJsImport",
                 "VELTO cannot convert the valve pressure setting in epanet-js raw rule '%1' with unit '%2'.")
                 .arg(ruleId, unit));
         return false;
@@ -624,7 +654,8 @@ bool assignRawRuleLinkSetting(const QUuid& linkUuid, double value, const QJsonOb
       if (!flow) {
         reportEpanetJsRawControl(
             result, QStringLiteral("unsupported-raw-rule-valve-flow-unit"),
-            QStringLiteral(
+            QCoreApplication::translate(
+                "EpanetJsImport",
                 "VELTO cannot convert the valve flow setting in epanet-js raw rule '%1' with unit '%2'.")
                 .arg(ruleId, unit));
         return false;
@@ -709,8 +740,10 @@ bool assignRawRulePremiseValue(HydraulicControlRulePremise& premise, const QStri
     case Variable::Power:
       reportEpanetJsRawControl(
           result, QStringLiteral("unsupported-raw-rule-power-premise"),
-          QStringLiteral("epanet-js raw rule '%1' uses a POWER premise that the current VELTO EPANET "
-                         "rule builder cannot execute.")
+          QCoreApplication::translate(
+              "EpanetJsImport",
+              "epanet-js raw rule '%1' uses a POWER premise that the current VELTO EPANET "
+              "rule builder cannot execute.")
               .arg(ruleId));
       return false;
     default:
@@ -832,7 +865,8 @@ std::optional<qint64> rawRuleAssetId(const QJsonArray& assetReferences, qint32 p
       !assetReferences.at(placeholder).isObject()) {
     reportEpanetJsRawControl(
         result, QStringLiteral("invalid-raw-rule-asset-reference"),
-        QStringLiteral("epanet-js raw rule '%1' references missing asset placeholder %2.")
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw rule '%1' references missing asset placeholder %2.")
             .arg(ruleId, QString::number(placeholder)));
     return std::nullopt;
   }
@@ -842,14 +876,16 @@ std::optional<qint64> rawRuleAssetId(const QJsonArray& assetReferences, qint32 p
   if (!id || *id <= 0) {
     reportEpanetJsRawControl(
         result, QStringLiteral("invalid-raw-rule-asset-reference"),
-        QStringLiteral("epanet-js raw rule '%1' has an invalid asset id at placeholder %2.")
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw rule '%1' has an invalid asset id at placeholder %2.")
             .arg(ruleId, QString::number(placeholder)));
     return std::nullopt;
   }
   if (reference.value(QStringLiteral("isActionTarget")).toBool(false) != isActionTarget) {
     reportEpanetJsRawControl(
         result, QStringLiteral("invalid-raw-rule-asset-role"),
-        QStringLiteral("epanet-js raw rule '%1' has an unexpected asset role at placeholder %2.")
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw rule '%1' has an unexpected asset role at placeholder %2.")
             .arg(ruleId, QString::number(placeholder)));
     return std::nullopt;
   }
@@ -874,15 +910,18 @@ std::optional<QUuid> rawRuleResolveObjectUuid(const QString& objectWord, qint32 
     }
   }
   if (tables.size() > 1) {
-    reportEpanetJsRawControl(result, QStringLiteral("ambiguous-raw-rule-asset-reference"),
-                             QStringLiteral("epanet-js raw rule '%1' cannot unambiguously resolve %2 id %3.")
-                                 .arg(ruleId, objectWord, QString::number(*id)));
+    reportEpanetJsRawControl(
+        result, QStringLiteral("ambiguous-raw-rule-asset-reference"),
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw rule '%1' cannot unambiguously resolve %2 id %3.")
+            .arg(ruleId, objectWord, QString::number(*id)));
     return std::nullopt;
   }
   if (tables.isEmpty()) {
-    reportEpanetJsRawControl(result, QStringLiteral("missing-raw-rule-asset-reference"),
-                             QStringLiteral("epanet-js raw rule '%1' references missing %2 id %3.")
-                                 .arg(ruleId, objectWord, QString::number(*id)));
+    reportEpanetJsRawControl(
+        result, QStringLiteral("missing-raw-rule-asset-reference"),
+        QCoreApplication::translate("EpanetJsImport", "epanet-js raw rule '%1' references missing %2 id %3.")
+            .arg(ruleId, objectWord, QString::number(*id)));
     return std::nullopt;
   }
   return result.idMap.uuidFor(tables.constFirst(), *id);
@@ -1097,8 +1136,10 @@ void importRawControls(const EpanetJsProjectSnapshot& snapshot, const QJsonObjec
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !document.isObject()) {
-    reportEpanetJsRawControl(result, QStringLiteral("invalid-raw-controls-json"),
-                             QStringLiteral("epanet-js raw_controls.data is not a valid JSON object."));
+    reportEpanetJsRawControl(
+        result, QStringLiteral("invalid-raw-controls-json"),
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js raw_controls.data is not a valid JSON object."));
     return;
   }
   const QJsonObject root = document.object();
@@ -1107,31 +1148,36 @@ void importRawControls(const EpanetJsProjectSnapshot& snapshot, const QJsonObjec
     if (!simple.at(i).isObject()) {
       reportEpanetJsRawControl(
           result, QStringLiteral("invalid-raw-simple-control"),
-          QStringLiteral("epanet-js raw simple control %1 is not an object.").arg(i + 1));
+          QCoreApplication::translate("EpanetJsImport", "epanet-js raw simple control %1 is not an object.")
+              .arg(i + 1));
       continue;
     }
     const QJsonObject control = simple.at(i).toObject();
     if (!importRawSimpleLevelControl(control, i, projectSettings, result)) {
       reportEpanetJsRawControl(
           result, QStringLiteral("unsupported-raw-simple-control"),
-          QStringLiteral("epanet-js raw simple control %1 uses a template that VELTO does not "
-                         "translate yet: %2")
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js raw simple control %1 uses a template that VELTO does not "
+                                      "translate yet: %2")
               .arg(QString::number(i + 1), control.value(QStringLiteral("template")).toString()));
     }
   }
   const QJsonArray rules = root.value(QStringLiteral("rules")).toArray();
   for (qsizetype i = 0; i < rules.size(); ++i) {
     if (!rules.at(i).isObject()) {
-      reportEpanetJsRawControl(result, QStringLiteral("invalid-raw-rule"),
-                               QStringLiteral("epanet-js raw rule %1 is not an object.").arg(i + 1));
+      reportEpanetJsRawControl(
+          result, QStringLiteral("invalid-raw-rule"),
+          QCoreApplication::translate("EpanetJsImport", "epanet-js raw rule %1 is not an object.")
+              .arg(i + 1));
       continue;
     }
     const QJsonObject rule = rules.at(i).toObject();
     if (!importRawRule(rule, i, projectSettings, result)) {
       reportEpanetJsRawControl(
           result, QStringLiteral("unsupported-raw-rule"),
-          QStringLiteral("epanet-js raw rule %1 uses syntax or semantics that VELTO cannot "
-                         "translate faithfully: %2")
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js raw rule %1 uses syntax or semantics that VELTO cannot "
+                                      "translate faithfully: %2")
               .arg(QString::number(i + 1), rule.value(QStringLiteral("template")).toString()));
     }
   }

@@ -1,5 +1,6 @@
 #include "epanet_js_internal.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
 
@@ -94,8 +95,9 @@ EpanetJsProjectConversionResult EpanetJsProjectConverter::convert(const EpanetJs
                                          EpanetJsProjectIdentity::fallbackProjectIdentitySeed(snapshot));
     appendEpanetJsWarning(
         result, QStringLiteral("generated-project-uuid"),
-        QStringLiteral("The epanet-js project has no valid settings.uniqueId; VELTO generated a "
-                       "deterministic project UUID from the project contents."),
+        QCoreApplication::translate("EpanetJsImport",
+                                    "The epanet-js project has no valid settings.uniqueId; VELTO generated a "
+                                    "deterministic project UUID from the project contents."),
         QString());
   }
   result.network.uuid = projectUuid;
@@ -133,7 +135,9 @@ EpanetJsProjectConversionResult EpanetJsProjectConverter::convert(const EpanetJs
   if (result.idMap.size() == 0) {
     appendEpanetJsError(
         result, QStringLiteral("no-convertible-entities"),
-        QStringLiteral("The epanet-js project contains no entity ids that VELTO can convert."), QString());
+        QCoreApplication::translate("EpanetJsImport",
+                                    "The epanet-js project contains no entity ids that VELTO can convert."),
+        QString());
   }
   result.success = !result.hasErrors();
   return result;

@@ -44,15 +44,18 @@ QHash<qint64, QList<velto::model::HydraulicDemand>> epanetJsCustomerDemands(
     const auto ordinal = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("ordinal")));
     if (!point || !ordinal) {
       appendEpanetJsError(result, QStringLiteral("invalid-customer-demand-reference"),
-                          QStringLiteral("epanet-js customer_point_demands contains an invalid "
-                                         "customer_point_id or ordinal."),
+                          QCoreApplication::translate("EpanetJsImport",
+                                                      "epanet-js customer_point_demands contains an invalid "
+                                                      "customer_point_id or ordinal."),
                           name);
       continue;
     }
     if (!result.idMap.contains(QStringLiteral("customer_points"), *point)) {
       appendEpanetJsError(
           result, QStringLiteral("missing-customer-demand-point-reference"),
-          QStringLiteral("epanet-js customer demand references missing customer point id %1.").arg(*point),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js customer demand references missing customer point id %1.")
+              .arg(*point),
           name, *point);
       continue;
     }
@@ -72,8 +75,9 @@ QHash<qint64, QList<velto::model::HydraulicDemand>> epanetJsCustomerDemands(
     if (!flow) {
       appendEpanetJsError(
           result, QStringLiteral("unsupported-customer-demand"),
-          QStringLiteral("VELTO cannot convert epanet-js customer point %1 demand ordinal %2 "
-                         "with unit '%3'.")
+          QCoreApplication::translate("EpanetJsImport",
+                                      "VELTO cannot convert epanet-js customer point %1 demand ordinal %2 "
+                                      "with unit '%3'.")
               .arg(QString::number(source.pointId), QString::number(source.ordinal), demandUnit),
           name, source.pointId);
       continue;
@@ -90,8 +94,9 @@ QHash<qint64, QList<velto::model::HydraulicDemand>> epanetJsCustomerDemands(
       } else if (!pattern || *pattern > 0) {
         appendEpanetJsError(
             result, QStringLiteral("missing-customer-demand-pattern-reference"),
-            QStringLiteral("epanet-js customer point %1 demand ordinal %2 references a missing "
-                           "pattern.")
+            QCoreApplication::translate("EpanetJsImport",
+                                        "epanet-js customer point %1 demand ordinal %2 references a missing "
+                                        "pattern.")
                 .arg(QString::number(source.pointId), QString::number(source.ordinal)),
             name, source.pointId);
       }
@@ -146,22 +151,28 @@ void attachToPipe(const EpanetJsRow& row, qint64 id, const QString& name, qint64
       junctionId ? result.idMap.uuidFor(QStringLiteral("junctions"), *junctionId) : QUuid();
   if (position == context.pipes.constEnd()) {
     report(QStringLiteral("missing-customer-pipe-reference"),
-           QStringLiteral("epanet-js customer point id %1 references missing pipe id %2.")
+           QCoreApplication::translate("EpanetJsImport",
+                                       "epanet-js customer point id %1 references missing pipe id %2.")
                .arg(idText, QString::number(pipeId)));
   } else if (!junctionId) {
-    report(QStringLiteral("missing-customer-assigned-junction"),
-           QStringLiteral("epanet-js customer point id %1 is pipe-attached but has no assigned junction.")
-               .arg(id));
+    report(
+        QStringLiteral("missing-customer-assigned-junction"),
+        QCoreApplication::translate(
+            "EpanetJsImport", "epanet-js customer point id %1 is pipe-attached but has no assigned junction.")
+            .arg(id));
   } else if (junction.isNull() || !context.junctions.contains(junction)) {
     report(QStringLiteral("missing-customer-junction-reference"),
-           QStringLiteral("epanet-js customer point id %1 references missing junction id %2.")
+           QCoreApplication::translate("EpanetJsImport",
+                                       "epanet-js customer point id %1 references missing junction id %2.")
                .arg(idText, QString::number(*junctionId)));
   } else {
     const velto::model::HydraulicLinkPipe& pipe = result.network.links_pipes.at(*position);
     if (pipe.node_uuid_from != junction && pipe.node_uuid_to != junction) {
       report(QStringLiteral("invalid-customer-assigned-junction"),
-             QStringLiteral("epanet-js customer point id %1 assigns demand to junction id %2, which is not "
-                            "an endpoint of pipe id %3.")
+             QCoreApplication::translate(
+                 "EpanetJsImport",
+                 "epanet-js customer point id %1 assigns demand to junction id %2, which is not "
+                 "an endpoint of pipe id %3.")
                  .arg(idText, QString::number(*junctionId), QString::number(pipeId)));
     } else {
       velto::model::CoordinateWGS84 snap = point.coordinate_wgs84;
@@ -169,18 +180,22 @@ void attachToPipe(const EpanetJsRow& row, qint64 id, const QString& name, qint64
               epanetJsCustomerCoordinate(row, QStringLiteral("snap_x"), QStringLiteral("snap_y"))) {
         snap = *stored;
       } else {
-        appendEpanetJsWarning(result, QStringLiteral("missing-customer-snap-coordinate"),
-                              QStringLiteral("epanet-js customer point id %1 has no valid snap coordinate; "
-                                             "VELTO projected the customer point coordinate onto its pipe "
-                                             "instead.")
-                                  .arg(id),
-                              name, id);
+        appendEpanetJsWarning(
+            result, QStringLiteral("missing-customer-snap-coordinate"),
+            QCoreApplication::translate("EpanetJsImport",
+                                        "epanet-js customer point id %1 has no valid snap coordinate; "
+                                        "VELTO projected the customer point coordinate onto its pipe "
+                                        "instead.")
+                .arg(id),
+            name, id);
       }
       const auto along = EpanetJsGeometry::normalizedPipePosition(context.nodeCoordinates, pipe, snap);
       if (!along) {
         report(QStringLiteral("invalid-customer-pipe-position"),
-               QStringLiteral("VELTO could not resolve the attachment position of epanet-js customer point "
-                              "id %1 on pipe id %2.")
+               QCoreApplication::translate(
+                   "EpanetJsImport",
+                   "VELTO could not resolve the attachment position of epanet-js customer point "
+                   "id %1 on pipe id %2.")
                    .arg(idText, QString::number(pipeId)));
       } else {
         point.attachment.type = velto::model::HydraulicDemandPointAttachmentType::Pipe;
@@ -209,27 +224,36 @@ void attachCustomerPoint(const EpanetJsRow& row, qint64 id, const QString& name,
   if (!hasPipe && !hasJunction) {
     if (!point.demands.isEmpty()) {
       report(QStringLiteral("unattached-customer-demand"),
-             QStringLiteral("epanet-js customer point id %1 has demand but no network attachment.").arg(id));
+             QCoreApplication::translate(
+                 "EpanetJsImport", "epanet-js customer point id %1 has demand but no network attachment.")
+                 .arg(id));
     }
   } else if (!hasPipe) {
     if (!junctionId) {
       report(QStringLiteral("invalid-customer-junction-reference"),
-             QStringLiteral("epanet-js customer point id %1 has an invalid junction_id.").arg(id));
+             QCoreApplication::translate("EpanetJsImport",
+                                         "epanet-js customer point id %1 has an invalid junction_id.")
+                 .arg(id));
     } else if (const QUuid junction = result.idMap.uuidFor(QStringLiteral("junctions"), *junctionId);
                !junction.isNull() && context.junctions.contains(junction)) {
       point.attachment.type = velto::model::HydraulicDemandPointAttachmentType::Junction;
       point.attachment.junction_uuid = junction;
     } else {
       report(QStringLiteral("missing-customer-junction-reference"),
-             QStringLiteral("epanet-js customer point id %1 references missing junction id %2.")
+             QCoreApplication::translate("EpanetJsImport",
+                                         "epanet-js customer point id %1 references missing junction id %2.")
                  .arg(idText, QString::number(*junctionId)));
     }
   } else if (!pipeId) {
     report(QStringLiteral("invalid-customer-pipe-reference"),
-           QStringLiteral("epanet-js customer point id %1 has an invalid pipe_id.").arg(id));
+           QCoreApplication::translate("EpanetJsImport",
+                                       "epanet-js customer point id %1 has an invalid pipe_id.")
+               .arg(id));
   } else if (hasJunction && !junctionId) {
     report(QStringLiteral("invalid-customer-junction-reference"),
-           QStringLiteral("epanet-js customer point id %1 has an invalid junction_id.").arg(id));
+           QCoreApplication::translate("EpanetJsImport",
+                                       "epanet-js customer point id %1 has an invalid junction_id.")
+               .arg(id));
   } else {
     attachToPipe(row, id, name, *pipeId, junctionId, context, point, result);
   }
@@ -268,7 +292,8 @@ void EpanetJsDemandPoints::importCustomerPoints(const EpanetJsProjectSnapshot& s
     } else {
       appendEpanetJsError(
           result, QStringLiteral("invalid-node-coordinate"),
-          QStringLiteral("epanet-js %1 id %2 has an invalid stored longitude/latitude coordinate.")
+          QCoreApplication::translate(
+              "EpanetJsImport", "epanet-js %1 id %2 has an invalid stored longitude/latitude coordinate.")
               .arg(name)
               .arg(id),
           name, id);

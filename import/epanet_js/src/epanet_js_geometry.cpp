@@ -1,5 +1,6 @@
 #include "epanet_js_internal.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -67,15 +68,21 @@ std::optional<QList<velto::model::CoordinateWGS84>> EpanetJsGeometry::linkCoordi
   QJsonParseError error;
   const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !document.isArray()) {
-    appendEpanetJsError(result, code,
-                        QStringLiteral("epanet-js %1 id %2 has invalid coords JSON.").arg(kind).arg(id),
-                        table, id);
+    appendEpanetJsError(
+        result, code,
+        QCoreApplication::translate("EpanetJsImport", "epanet-js %1 id %2 has invalid coords JSON.")
+            .arg(kind)
+            .arg(id),
+        table, id);
     return std::nullopt;
   }
   const QJsonArray elements = document.array();
   if (elements.size() < 2) {
     appendEpanetJsError(
-        result, code, QStringLiteral("epanet-js %1 id %2 has fewer than two coordinates.").arg(kind).arg(id),
+        result, code,
+        QCoreApplication::translate("EpanetJsImport", "epanet-js %1 id %2 has fewer than two coordinates.")
+            .arg(kind)
+            .arg(id),
         table, id);
     return std::nullopt;
   }
@@ -84,10 +91,12 @@ std::optional<QList<velto::model::CoordinateWGS84>> EpanetJsGeometry::linkCoordi
   for (const QJsonValue& element : elements) {
     const std::optional<velto::model::CoordinateWGS84> point = linkPoint(element);
     if (!point) {
-      appendEpanetJsError(
-          result, code,
-          QStringLiteral("epanet-js %1 id %2 contains an invalid WGS84 coordinate.").arg(kind).arg(id), table,
-          id);
+      appendEpanetJsError(result, code,
+                          QCoreApplication::translate(
+                              "EpanetJsImport", "epanet-js %1 id %2 contains an invalid WGS84 coordinate.")
+                              .arg(kind)
+                              .arg(id),
+                          table, id);
       return std::nullopt;
     }
     points.append(*point);

@@ -1,5 +1,6 @@
 #include "epanet_js_internal.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -25,20 +26,24 @@ qsizetype EpanetJsProjectIdMap::size() const {
 bool EpanetJsProjectIdMap::registerId(const QString& table, qint64 id, QString* error) {
   if (project.isNull()) {
     if (error != nullptr) {
-      *error = QStringLiteral("Cannot register epanet-js ids without a project UUID.");
+      *error = QCoreApplication::translate("EpanetJsImport",
+                                           "Cannot register epanet-js ids without a project UUID.");
     }
     return false;
   }
   if (table.isEmpty()) {
     if (error != nullptr) {
-      *error = QStringLiteral("Cannot register an epanet-js id without a table name.");
+      *error = QCoreApplication::translate("EpanetJsImport",
+                                           "Cannot register an epanet-js id without a table name.");
     }
     return false;
   }
   QMap<qint64, QUuid>& tableIds = ids[table];
   if (tableIds.contains(id)) {
     if (error != nullptr) {
-      *error = QStringLiteral("epanet-js table '%1' already contains id %2.").arg(table).arg(id);
+      *error = QCoreApplication::translate("EpanetJsImport", "epanet-js table '%1' already contains id %2.")
+                   .arg(table)
+                   .arg(id);
     }
     return false;
   }
@@ -185,7 +190,8 @@ QString EpanetJsConversionCommon::importedEntityId(const EpanetJsRow& row, const
   }
   const QString generated = QStringLiteral("%1-%2").arg(table).arg(id);
   appendEpanetJsWarning(result, QStringLiteral("generated-entity-id"),
-                        QStringLiteral("epanet-js %1 id %2 has no label; VELTO generated id '%3'.")
+                        QCoreApplication::translate(
+                            "EpanetJsImport", "epanet-js %1 id %2 has no label; VELTO generated id '%3'.")
                             .arg(table, QString::number(id), generated),
                         table, id);
   return generated;
@@ -269,7 +275,8 @@ void EpanetJsConversionCommon::importStoredWgs84Coordinate(const EpanetJsRow& ro
   }
   appendEpanetJsError(
       result, QStringLiteral("invalid-node-coordinate"),
-      QStringLiteral("epanet-js %1 id %2 has an invalid stored longitude/latitude coordinate.")
+      QCoreApplication::translate("EpanetJsImport",
+                                  "epanet-js %1 id %2 has an invalid stored longitude/latitude coordinate.")
           .arg(table)
           .arg(id),
       table, id);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
+
 namespace velto::epanet_js {
 
 namespace {
@@ -62,10 +64,11 @@ bool EpanetJsNodes::importLengthValue(const EpanetJsRow& row, const QString& col
                                       EpanetJsProjectConversionResult& result, bool required) {
   if (epanetJsCellMissing(row, column)) {
     if (required) {
-      appendEpanetJsError(result, QStringLiteral("missing-node-value"),
-                          QStringLiteral("epanet-js %1 id %2 is missing required field '%3'.")
-                              .arg(table, QString::number(id), column),
-                          table, id);
+      appendEpanetJsError(
+          result, QStringLiteral("missing-node-value"),
+          QCoreApplication::translate("EpanetJsImport", "epanet-js %1 id %2 is missing required field '%3'.")
+              .arg(table, QString::number(id), column),
+          table, id);
       return false;
     }
     return true;
@@ -73,10 +76,12 @@ bool EpanetJsNodes::importLengthValue(const EpanetJsRow& row, const QString& col
   const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(column));
   const auto metres = value ? EpanetJsUnits::lengthToM(*value, unit) : std::optional<double>();
   if (!metres) {
-    appendEpanetJsError(result, QStringLiteral("unsupported-node-length"),
-                        QStringLiteral("VELTO cannot convert epanet-js %1 id %2 field '%3' with unit '%4'.")
-                            .arg(table, QString::number(id), column, unit),
-                        table, id);
+    appendEpanetJsError(
+        result, QStringLiteral("unsupported-node-length"),
+        QCoreApplication::translate("EpanetJsImport",
+                                    "VELTO cannot convert epanet-js %1 id %2 field '%3' with unit '%4'.")
+            .arg(table, QString::number(id), column, unit),
+        table, id);
     return false;
   }
   target = *metres;
@@ -92,10 +97,12 @@ bool EpanetJsNodes::importVolumeValue(const EpanetJsRow& row, const QString& col
   const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(column));
   const auto cubic = value ? EpanetJsUnits::volumeToM3(*value, unit) : std::optional<double>();
   if (!cubic) {
-    appendEpanetJsError(result, QStringLiteral("unsupported-node-volume"),
-                        QStringLiteral("VELTO cannot convert epanet-js %1 id %2 field '%3' with unit '%4'.")
-                            .arg(table, QString::number(id), column, unit),
-                        table, id);
+    appendEpanetJsError(
+        result, QStringLiteral("unsupported-node-volume"),
+        QCoreApplication::translate("EpanetJsImport",
+                                    "VELTO cannot convert epanet-js %1 id %2 field '%3' with unit '%4'.")
+            .arg(table, QString::number(id), column, unit),
+        table, id);
     return false;
   }
   target = *cubic;
@@ -164,7 +171,10 @@ void EpanetJsNodes::importReservoirs(const EpanetJsProjectSnapshot& snapshot,
     } else if (missing) {
       appendEpanetJsError(
           result, QStringLiteral("missing-reservoir-pattern-reference"),
-          QStringLiteral("epanet-js reservoir id %1 references a missing head pattern.").arg(*id), name, *id);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js reservoir id %1 references a missing head pattern.")
+              .arg(*id),
+          name, *id);
     }
     result.network.nodes_reservoirs.append(std::move(reservoir));
   }
@@ -221,8 +231,10 @@ void EpanetJsNodes::importTanks(const EpanetJsProjectSnapshot& snapshot, const Q
     } else if (missing) {
       appendEpanetJsError(
           result, QStringLiteral("missing-tank-volume-curve-reference"),
-          QStringLiteral("epanet-js tank id %1 references a missing or non-volume curve.").arg(*id), name,
-          *id);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js tank id %1 references a missing or non-volume curve.")
+              .arg(*id),
+          name, *id);
     }
     if (!epanetJsCellMissing(row, QStringLiteral("overflow"))) {
       tank.can_overflow = row.value(QStringLiteral("overflow")).toLongLong() != 0;
@@ -249,7 +261,9 @@ void EpanetJsNodes::importJunctionDemands(const EpanetJsProjectSnapshot& snapsho
     if (!junction || !ordinal) {
       appendEpanetJsError(
           result, QStringLiteral("invalid-junction-demand-reference"),
-          QStringLiteral("epanet-js junction_demands contains an invalid junction_id or ordinal."), name);
+          QCoreApplication::translate(
+              "EpanetJsImport", "epanet-js junction_demands contains an invalid junction_id or ordinal."),
+          name);
       continue;
     }
     demands.append({*junction, *ordinal, &row});
@@ -266,10 +280,12 @@ void EpanetJsNodes::importJunctionDemands(const EpanetJsProjectSnapshot& snapsho
     const auto position =
         positions.constFind(result.idMap.uuidFor(QStringLiteral("junctions"), source.junctionId));
     if (position == positions.constEnd()) {
-      appendEpanetJsError(result, QStringLiteral("missing-junction-demand-reference"),
-                          QStringLiteral("epanet-js junction demand references missing junction id %1.")
-                              .arg(source.junctionId),
-                          name, source.junctionId);
+      appendEpanetJsError(
+          result, QStringLiteral("missing-junction-demand-reference"),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js junction demand references missing junction id %1.")
+              .arg(source.junctionId),
+          name, source.junctionId);
       continue;
     }
     const EpanetJsRow& row = *source.row;
@@ -278,7 +294,9 @@ void EpanetJsNodes::importJunctionDemands(const EpanetJsProjectSnapshot& snapsho
     if (!flow) {
       appendEpanetJsError(
           result, QStringLiteral("unsupported-junction-demand"),
-          QStringLiteral("VELTO cannot convert epanet-js junction %1 demand ordinal %2 with unit '%3'.")
+          QCoreApplication::translate(
+              "EpanetJsImport",
+              "VELTO cannot convert epanet-js junction %1 demand ordinal %2 with unit '%3'.")
               .arg(QString::number(source.junctionId), QString::number(source.ordinal), demandUnit),
           name, source.junctionId);
       continue;
@@ -293,7 +311,8 @@ void EpanetJsNodes::importJunctionDemands(const EpanetJsProjectSnapshot& snapsho
     } else if (missing) {
       appendEpanetJsError(
           result, QStringLiteral("missing-demand-pattern-reference"),
-          QStringLiteral("epanet-js junction %1 demand ordinal %2 references a missing pattern.")
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js junction %1 demand ordinal %2 references a missing pattern.")
               .arg(QString::number(source.junctionId), QString::number(source.ordinal)),
           name, source.junctionId);
     }
@@ -310,9 +329,11 @@ void EpanetJsNodes::applyEmitterSettings(const EpanetJsProjectSnapshot& snapshot
     const auto value =
         EpanetJsConversionCommon::finiteDouble(simulationSettings.value(QStringLiteral("emitterExponent")));
     if (!value || *value <= 0.0) {
-      appendEpanetJsError(result, QStringLiteral("invalid-emitter-exponent"),
-                          QStringLiteral("epanet-js emitter exponent must be a finite positive value."),
-                          QStringLiteral("simulation_settings"));
+      appendEpanetJsError(
+          result, QStringLiteral("invalid-emitter-exponent"),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js emitter exponent must be a finite positive value."),
+          QStringLiteral("simulation_settings"));
       return;
     }
     exponent = *value;
@@ -345,9 +366,11 @@ void EpanetJsNodes::applyEmitterSettings(const EpanetJsProjectSnapshot& snapshot
     const auto coefficient =
         EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("emitter_coefficient")));
     if (!id || !coefficient) {
-      appendEpanetJsError(result, QStringLiteral("invalid-emitter-coefficient"),
-                          QStringLiteral("epanet-js junction emitter coefficient is not a finite number."),
-                          name, id);
+      appendEpanetJsError(
+          result, QStringLiteral("invalid-emitter-coefficient"),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js junction emitter coefficient is not a finite number."),
+          name, id);
       continue;
     }
     const auto position = positions.constFind(result.idMap.uuidFor(name, *id));
@@ -361,8 +384,10 @@ void EpanetJsNodes::applyEmitterSettings(const EpanetJsProjectSnapshot& snapshot
     } else {
       appendEpanetJsError(
           result, QStringLiteral("unsupported-emitter-coefficient-unit"),
-          QStringLiteral("VELTO cannot convert epanet-js junction %1 emitter coefficient using flow unit "
-                         "'%2' and emitter exponent %3.")
+          QCoreApplication::translate(
+              "EpanetJsImport",
+              "VELTO cannot convert epanet-js junction %1 emitter coefficient using flow unit "
+              "'%2' and emitter exponent %3.")
               .arg(QString::number(*id), flowUnit, QString::number(exponent, 'g', 6)),
           name, *id);
     }

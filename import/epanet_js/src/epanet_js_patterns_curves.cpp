@@ -2,6 +2,7 @@
 
 #include <velto/epanet_js/epanet_js_units.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -143,7 +144,9 @@ void EpanetJsPatternsCurves::importPatterns(const EpanetJsProjectSnapshot& snaps
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
       appendEpanetJsWarning(
           result, QStringLiteral("invalid-pattern-multipliers"),
-          QStringLiteral("epanet-js pattern id %1 has invalid multipliers JSON and was skipped.").arg(*id),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js pattern id %1 has invalid multipliers JSON and was skipped.")
+              .arg(*id),
           name, *id);
       continue;
     }
@@ -163,8 +166,9 @@ void EpanetJsPatternsCurves::importPatterns(const EpanetJsProjectSnapshot& snaps
     if (!valid) {
       appendEpanetJsWarning(
           result, QStringLiteral("invalid-pattern-multipliers"),
-          QStringLiteral("epanet-js pattern id %1 contains invalid or empty multipliers and was "
-                         "skipped.")
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js pattern id %1 contains invalid or empty multipliers and was "
+                                      "skipped.")
               .arg(*id),
           name, *id);
       continue;
@@ -198,7 +202,9 @@ void EpanetJsPatternsCurves::importCurves(const EpanetJsProjectSnapshot& snapsho
     if (!points || points->isEmpty()) {
       appendEpanetJsWarning(
           result, QStringLiteral("invalid-curve-points"),
-          QStringLiteral("epanet-js curve id %1 has invalid or empty point data and was skipped.").arg(*id),
+          QCoreApplication::translate(
+              "EpanetJsImport", "epanet-js curve id %1 has invalid or empty point data and was skipped.")
+              .arg(*id),
           name, *id);
       continue;
     }
@@ -217,8 +223,8 @@ void EpanetJsPatternsCurves::importCurves(const EpanetJsProjectSnapshot& snapsho
                 }
                 return velto::model::HydraulicCurvePumpHeadPoint{*x, *y};
               })) {
-        failure =
-            QStringLiteral("epanet-js pump curve id %1 uses unsupported project units and was skipped.");
+        failure = QCoreApplication::translate(
+            "EpanetJsImport", "epanet-js pump curve id %1 uses unsupported project units and was skipped.");
       }
     } else if (kind == QLatin1String("efficiency")) {
       if (!appendConvertedCurve(
@@ -230,8 +236,9 @@ void EpanetJsPatternsCurves::importCurves(const EpanetJsProjectSnapshot& snapsho
                 }
                 return velto::model::HydraulicCurvePumpEfficiencyPoint{*x, p.y};
               })) {
-        failure =
-            QStringLiteral("epanet-js efficiency curve id %1 uses an unsupported flow unit and was skipped.");
+        failure = QCoreApplication::translate(
+            "EpanetJsImport",
+            "epanet-js efficiency curve id %1 uses an unsupported flow unit and was skipped.");
       }
     } else if (kind == QLatin1String("volume")) {
       if (!appendConvertedCurve(
@@ -244,8 +251,8 @@ void EpanetJsPatternsCurves::importCurves(const EpanetJsProjectSnapshot& snapsho
                 }
                 return velto::model::HydraulicCurveTankVolumePoint{*x, *y};
               })) {
-        failure =
-            QStringLiteral("epanet-js volume curve id %1 uses unsupported project units and was skipped.");
+        failure = QCoreApplication::translate(
+            "EpanetJsImport", "epanet-js volume curve id %1 uses unsupported project units and was skipped.");
       }
     } else if (kind == QLatin1String("headloss")) {
       if (!appendConvertedCurve(
@@ -258,8 +265,9 @@ void EpanetJsPatternsCurves::importCurves(const EpanetJsProjectSnapshot& snapsho
                 }
                 return velto::model::HydraulicCurveValveHeadlossPoint{*x, *y};
               })) {
-        failure =
-            QStringLiteral("epanet-js headloss curve id %1 uses unsupported project units and was skipped.");
+        failure = QCoreApplication::translate(
+            "EpanetJsImport",
+            "epanet-js headloss curve id %1 uses unsupported project units and was skipped.");
       }
     } else if (kind == QLatin1String("valve")) {
       appendConvertedCurve(

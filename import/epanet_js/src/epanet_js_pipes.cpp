@@ -2,6 +2,7 @@
 
 #include <velto/epanet_js/epanet_js_units.h>
 
+#include <QCoreApplication>
 #include <QDate>
 
 namespace velto::epanet_js {
@@ -26,10 +27,11 @@ bool EpanetJsPipes::importPipeStatus(const EpanetJsRow& row, qint64 epanetJsId,
   } else if (status == QLatin1String("cv") || status == QLatin1String("checkvalve")) {
     pipe.initial_status = velto::model::HydraulicLinkPipeInitialStatus::CheckValve;
   } else {
-    appendEpanetJsError(result, QStringLiteral("unknown-pipe-status"),
-                        QStringLiteral("epanet-js pipe id %1 has unknown initial_status '%2'.")
-                            .arg(QString::number(epanetJsId), stored),
-                        QStringLiteral("pipes"), epanetJsId);
+    appendEpanetJsError(
+        result, QStringLiteral("unknown-pipe-status"),
+        QCoreApplication::translate("EpanetJsImport", "epanet-js pipe id %1 has unknown initial_status '%2'.")
+            .arg(QString::number(epanetJsId), stored),
+        QStringLiteral("pipes"), epanetJsId);
     return false;
   }
   return true;
@@ -74,11 +76,13 @@ void importPipeInstallationYear(const EpanetJsRow& row, qint64 id, const QString
     if (year && *year >= 1 && *year <= 9999) {
       pipe.metadata.date_installed = QDate(static_cast<int>(*year), 1, 1);
     } else {
-      appendEpanetJsWarning(result, QStringLiteral("invalid-pipe-installation-year"),
-                            QStringLiteral("epanet-js pipe id %1 has invalid installation year; VELTO left "
-                                           "date_installed unset.")
-                                .arg(id),
-                            name, id);
+      appendEpanetJsWarning(
+          result, QStringLiteral("invalid-pipe-installation-year"),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js pipe id %1 has invalid installation year; VELTO left "
+                                      "date_installed unset.")
+              .arg(id),
+          name, id);
     }
   }
 }
@@ -94,10 +98,12 @@ void importPipeDimensions(const EpanetJsRow& row, qint64 id, const QString& name
     if (metres && *metres >= 0.0) {
       pipe.length_measured_m = *metres;
     } else {
-      appendEpanetJsError(result, QStringLiteral("unsupported-pipe-length"),
-                          QStringLiteral("VELTO cannot convert epanet-js pipe id %1 length with unit '%2'.")
-                              .arg(QString::number(id), lengthUnit),
-                          name, id);
+      appendEpanetJsError(
+          result, QStringLiteral("unsupported-pipe-length"),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "VELTO cannot convert epanet-js pipe id %1 length with unit '%2'.")
+              .arg(QString::number(id), lengthUnit),
+          name, id);
     }
   }
 
@@ -108,10 +114,12 @@ void importPipeDimensions(const EpanetJsRow& row, qint64 id, const QString& name
     if (millimetres && *millimetres > 0.0) {
       pipe.diameter_mm = *millimetres;
     } else {
-      appendEpanetJsError(result, QStringLiteral("unsupported-pipe-diameter"),
-                          QStringLiteral("VELTO cannot convert epanet-js pipe id %1 diameter with unit '%2'.")
-                              .arg(QString::number(id), diameterUnit),
-                          name, id);
+      appendEpanetJsError(
+          result, QStringLiteral("unsupported-pipe-diameter"),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "VELTO cannot convert epanet-js pipe id %1 diameter with unit '%2'.")
+              .arg(QString::number(id), diameterUnit),
+          name, id);
     }
   }
 }
@@ -127,7 +135,9 @@ void importPipeRoughness(const EpanetJsRow& row, qint64 id, const QString& name,
     const auto value = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("roughness")));
     if (!value || *value <= 0.0) {
       appendEpanetJsError(result, QStringLiteral("invalid-pipe-roughness"),
-                          QStringLiteral("epanet-js pipe id %1 has invalid explicit roughness.").arg(id),
+                          QCoreApplication::translate("EpanetJsImport",
+                                                      "epanet-js pipe id %1 has invalid explicit roughness.")
+                              .arg(id),
                           name, id);
     } else if (formula == HydraulicHeadlossFormula::HazenWilliams) {
       pipe.roughness_hazen_williams = *value;
@@ -138,7 +148,9 @@ void importPipeRoughness(const EpanetJsRow& row, qint64 id, const QString& name,
     } else {
       appendEpanetJsError(
           result, QStringLiteral("unsupported-pipe-roughness-unit"),
-          QStringLiteral("VELTO cannot convert Darcy-Weisbach roughness for epanet-js pipe id %1.").arg(id),
+          QCoreApplication::translate(
+              "EpanetJsImport", "VELTO cannot convert Darcy-Weisbach roughness for epanet-js pipe id %1.")
+              .arg(id),
           name, id);
     }
   } else if (materialFound) {
@@ -146,18 +158,20 @@ void importPipeRoughness(const EpanetJsRow& row, qint64 id, const QString& name,
     if (!pipe.metadata.date_installed) {
       appendEpanetJsError(
           result, QStringLiteral("missing-pipe-material-age"),
-          QStringLiteral("epanet-js pipe id %1 uses material-library roughness but has no valid "
-                         "installation year.")
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js pipe id %1 uses material-library roughness but has no valid "
+                                      "installation year.")
               .arg(id),
           name, id);
     }
   } else if (!materialText.isEmpty()) {
-    appendEpanetJsError(
-        result, QStringLiteral("missing-pipe-material-reference"),
-        QStringLiteral("epanet-js pipe id %1 uses material '%2' for roughness, but that material is "
-                       "not present in project.pipe_library.")
-            .arg(QString::number(id), materialText),
-        name, id);
+    appendEpanetJsError(result, QStringLiteral("missing-pipe-material-reference"),
+                        QCoreApplication::translate(
+                            "EpanetJsImport",
+                            "epanet-js pipe id %1 uses material '%2' for roughness, but that material is "
+                            "not present in project.pipe_library.")
+                            .arg(QString::number(id), materialText),
+                        name, id);
   }
 }
 
@@ -168,8 +182,11 @@ void importPipeMinorLoss(const EpanetJsRow& row, qint64 id, const QString& name,
     if (value && *value >= 0.0) {
       pipe.minor_loss_coefficient = *value;
     } else {
-      appendEpanetJsError(result, QStringLiteral("invalid-pipe-minor-loss"),
-                          QStringLiteral("epanet-js pipe id %1 has invalid minor_loss.").arg(id), name, id);
+      appendEpanetJsError(
+          result, QStringLiteral("invalid-pipe-minor-loss"),
+          QCoreApplication::translate("EpanetJsImport", "epanet-js pipe id %1 has invalid minor_loss.")
+              .arg(id),
+          name, id);
     }
   }
 }

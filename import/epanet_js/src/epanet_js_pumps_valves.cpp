@@ -146,10 +146,11 @@ bool importPumpStatus(const EpanetJsRow& row, qint64 id, HydraulicLinkPump& pump
     pump.initial_status = velto::model::HydraulicLinkPumpInitialStatus::Off;
     return true;
   }
-  reportEpanetJsPump(result, QStringLiteral("unknown-pump-status"),
-                     QStringLiteral("epanet-js pump id %1 has unknown initial_status '%2'.")
-                         .arg(QString::number(id), stored),
-                     id);
+  reportEpanetJsPump(
+      result, QStringLiteral("unknown-pump-status"),
+      QCoreApplication::translate("EpanetJsImport", "epanet-js pump id %1 has unknown initial_status '%2'.")
+          .arg(QString::number(id), stored),
+      id);
   return false;
 }
 
@@ -163,7 +164,9 @@ QUuid importInlinePumpHeadCurve(const EpanetJsRow& row, qint64 id, const QString
   const auto points = EpanetJsPatternsCurves::curvePoints(text);
   if (!points || points->isEmpty()) {
     reportEpanetJsPump(result, QStringLiteral("invalid-pump-curve-points"),
-                       QStringLiteral("epanet-js pump id %1 has invalid or empty curve_points data.").arg(id),
+                       QCoreApplication::translate(
+                           "EpanetJsImport", "epanet-js pump id %1 has invalid or empty curve_points data.")
+                           .arg(id),
                        id);
     return {};
   }
@@ -178,7 +181,10 @@ QUuid importInlinePumpHeadCurve(const EpanetJsRow& row, qint64 id, const QString
     if (!flow || !head) {
       reportEpanetJsPump(
           result, QStringLiteral("unsupported-pump-curve-unit"),
-          QStringLiteral("VELTO cannot convert the inline head curve for epanet-js pump id %1.").arg(id), id);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "VELTO cannot convert the inline head curve for epanet-js pump id %1.")
+              .arg(id),
+          id);
       return {};
     }
     curve.points.append({*flow, *head});
@@ -227,8 +233,10 @@ void importPumpSpeed(const EpanetJsRow& row, qint64 id, const PumpImportContext&
     if (speed && *speed >= 0.0) {
       pump.initial_speed_ratio = *speed;
     } else {
-      reportEpanetJsPump(result, QStringLiteral("invalid-pump-speed"),
-                         QStringLiteral("epanet-js pump id %1 has invalid speed.").arg(id), id);
+      reportEpanetJsPump(
+          result, QStringLiteral("invalid-pump-speed"),
+          QCoreApplication::translate("EpanetJsImport", "epanet-js pump id %1 has invalid speed.").arg(id),
+          id);
     }
   }
 
@@ -236,13 +244,17 @@ void importPumpSpeed(const EpanetJsRow& row, qint64 id, const PumpImportContext&
   switch (epanetJsMemberReference(row, QStringLiteral("speed_pattern_id"), QStringLiteral("patterns"),
                                   context.patterns, result, speedPattern)) {
     case EpanetJsReferenceOutcome::Invalid:
-      reportEpanetJsPump(
-          result, QStringLiteral("missing-pump-speed-pattern-reference"),
-          QStringLiteral("epanet-js pump id %1 has an invalid speed pattern reference.").arg(id), id);
+      reportEpanetJsPump(result, QStringLiteral("missing-pump-speed-pattern-reference"),
+                         QCoreApplication::translate(
+                             "EpanetJsImport", "epanet-js pump id %1 has an invalid speed pattern reference.")
+                             .arg(id),
+                         id);
       break;
     case EpanetJsReferenceOutcome::Missing:
       reportEpanetJsPump(result, QStringLiteral("missing-pump-speed-pattern-reference"),
-                         QStringLiteral("epanet-js pump id %1 references a missing speed pattern.").arg(id),
+                         QCoreApplication::translate(
+                             "EpanetJsImport", "epanet-js pump id %1 references a missing speed pattern.")
+                             .arg(id),
                          id);
       break;
     case EpanetJsReferenceOutcome::Resolved:
@@ -261,8 +273,11 @@ void applyPumpHeadCurve(const QUuid& uuid, const QString& definitionText, qint64
   if (count > 0) {
     pump.definition_type = pumpDefinitionForCurve(definitionText, count);
   } else {
-    reportEpanetJsPump(result, QStringLiteral("empty-pump-head-curve"),
-                       QStringLiteral("epanet-js pump id %1 resolves to an empty head curve.").arg(id), id);
+    reportEpanetJsPump(
+        result, QStringLiteral("empty-pump-head-curve"),
+        QCoreApplication::translate("EpanetJsImport", "epanet-js pump id %1 resolves to an empty head curve.")
+            .arg(id),
+        id);
   }
 }
 
@@ -291,7 +306,9 @@ void importPumpDefinition(const EpanetJsRow& row, qint64 id, PumpImportContext& 
     } else {
       reportEpanetJsPump(
           result, QStringLiteral("invalid-pump-power"),
-          QStringLiteral("VELTO cannot convert the constant power for epanet-js pump id %1 with unit '%2'.")
+          QCoreApplication::translate(
+              "EpanetJsImport",
+              "VELTO cannot convert the constant power for epanet-js pump id %1 with unit '%2'.")
               .arg(QString::number(id), context.powerUnit),
           id);
     }
@@ -302,7 +319,10 @@ void importPumpDefinition(const EpanetJsRow& row, qint64 id, PumpImportContext& 
     } else {
       reportEpanetJsPump(
           result, QStringLiteral("missing-pump-head-curve-reference"),
-          QStringLiteral("epanet-js pump id %1 references a missing or non-pump head curve.").arg(id), id);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js pump id %1 references a missing or non-pump head curve.")
+              .arg(id),
+          id);
     }
   } else if (hasInline) {
     const QUuid uuid =
@@ -317,7 +337,9 @@ void importPumpDefinition(const EpanetJsRow& row, qint64 id, PumpImportContext& 
   } else {
     reportEpanetJsPump(
         result, QStringLiteral("missing-pump-definition"),
-        QStringLiteral("epanet-js pump id %1 has neither constant power nor a usable head curve.").arg(id),
+        QCoreApplication::translate(
+            "EpanetJsImport", "epanet-js pump id %1 has neither constant power nor a usable head curve.")
+            .arg(id),
         id);
   }
 }
@@ -330,12 +352,18 @@ void importPumpEfficiency(const EpanetJsRow& row, qint64 id, const PumpImportCon
     case EpanetJsReferenceOutcome::Invalid:
       reportEpanetJsPump(
           result, QStringLiteral("missing-pump-efficiency-curve-reference"),
-          QStringLiteral("epanet-js pump id %1 has an invalid efficiency curve reference.").arg(id), id);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js pump id %1 has an invalid efficiency curve reference.")
+              .arg(id),
+          id);
       break;
     case EpanetJsReferenceOutcome::Missing:
       reportEpanetJsPump(
           result, QStringLiteral("missing-pump-efficiency-curve-reference"),
-          QStringLiteral("epanet-js pump id %1 references a missing or non-efficiency curve.").arg(id), id);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js pump id %1 references a missing or non-efficiency curve.")
+              .arg(id),
+          id);
       break;
     case EpanetJsReferenceOutcome::Resolved:
       pump.efficiency_input_type = velto::model::HydraulicLinkPumpEfficiencyInputType::Curve;
@@ -357,8 +385,11 @@ void importPumpEnergyPrice(const EpanetJsRow& row, qint64 id, const PumpImportCo
       price = *value;
       priceValid = true;
     } else {
-      reportEpanetJsPump(result, QStringLiteral("invalid-pump-energy-price"),
-                         QStringLiteral("epanet-js pump id %1 has an invalid energy price.").arg(id), id);
+      reportEpanetJsPump(
+          result, QStringLiteral("invalid-pump-energy-price"),
+          QCoreApplication::translate("EpanetJsImport", "epanet-js pump id %1 has an invalid energy price.")
+              .arg(id),
+          id);
     }
   }
   QUuid pricePattern;
@@ -369,23 +400,30 @@ void importPumpEnergyPrice(const EpanetJsRow& row, qint64 id, const PumpImportCo
         pump.energy_price_input_type = velto::model::HydraulicLinkPumpEnergyPriceInputType::Constant;
         pump.energy_price_per_kw_h = price;
       } else if (priceValid) {
-        reportEpanetJsPump(
-            result, QStringLiteral("zero-pump-energy-price-uses-global"),
-            QStringLiteral("epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as "
-                           "use-global and imported it that way.")
-                .arg(id),
-            id, true);
+        reportEpanetJsPump(result, QStringLiteral("zero-pump-energy-price-uses-global"),
+                           QCoreApplication::translate(
+                               "EpanetJsImport",
+                               "epanet-js pump id %1 has energy price 0; VELTO/EPANET treats zero as "
+                               "use-global and imported it that way.")
+                               .arg(id),
+                           id, true);
       }
       break;
     case EpanetJsReferenceOutcome::Invalid:
       reportEpanetJsPump(
           result, QStringLiteral("missing-pump-energy-pattern-reference"),
-          QStringLiteral("epanet-js pump id %1 has an invalid energy-price pattern reference.").arg(id), id);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js pump id %1 has an invalid energy-price pattern reference.")
+              .arg(id),
+          id);
       break;
     case EpanetJsReferenceOutcome::Missing:
       reportEpanetJsPump(
           result, QStringLiteral("missing-pump-energy-pattern-reference"),
-          QStringLiteral("epanet-js pump id %1 references a missing energy-price pattern.").arg(id), id);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js pump id %1 references a missing energy-price pattern.")
+              .arg(id),
+          id);
       break;
     case EpanetJsReferenceOutcome::Resolved: {
       double effective = priceValid ? price : context.globalPrice;
@@ -397,12 +435,13 @@ void importPumpEnergyPrice(const EpanetJsRow& row, qint64 id, const PumpImportCo
         pump.energy_price_per_kw_h = effective;
         pump.price_pattern_uuid = pricePattern;
       } else {
-        reportEpanetJsPump(
-            result, QStringLiteral("zero-effective-pump-energy-price"),
-            QStringLiteral("epanet-js pump id %1 has an energy-price pattern with zero effective "
-                           "base price; the no-effect pattern was omitted.")
-                .arg(id),
-            id, true);
+        reportEpanetJsPump(result, QStringLiteral("zero-effective-pump-energy-price"),
+                           QCoreApplication::translate(
+                               "EpanetJsImport",
+                               "epanet-js pump id %1 has an energy-price pattern with zero effective "
+                               "base price; the no-effect pattern was omitted.")
+                               .arg(id),
+                           id, true);
       }
       break;
     }
@@ -488,7 +527,8 @@ bool importValveStatus(const EpanetJsRow& row, qint64 id, HydraulicLinkValve& va
     valve.initial_status = velto::model::HydraulicLinkValveInitialStatus::Closed;
   } else {
     reportEpanetJsValve(result, QStringLiteral("unknown-valve-status"),
-                        QStringLiteral("epanet-js valve id %1 has unknown initial_status '%2'.")
+                        QCoreApplication::translate("EpanetJsImport",
+                                                    "epanet-js valve id %1 has unknown initial_status '%2'.")
                             .arg(QString::number(id), stored),
                         id);
     return false;
@@ -534,7 +574,8 @@ void importValveDimensions(const EpanetJsRow& row, qint64 id, const ValveImportC
   } else {
     reportEpanetJsValve(
         result, QStringLiteral("invalid-valve-diameter"),
-        QStringLiteral("VELTO cannot convert the diameter for epanet-js valve id %1 with unit '%2'.")
+        QCoreApplication::translate(
+            "EpanetJsImport", "VELTO cannot convert the diameter for epanet-js valve id %1 with unit '%2'.")
             .arg(QString::number(id), diameterUnit),
         id);
   }
@@ -544,8 +585,11 @@ void importValveDimensions(const EpanetJsRow& row, qint64 id, const ValveImportC
     if (value && *value >= 0.0) {
       valve.minor_loss_coefficient = *value;
     } else {
-      reportEpanetJsValve(result, QStringLiteral("invalid-valve-minor-loss"),
-                          QStringLiteral("epanet-js valve id %1 has invalid minor_loss.").arg(id), id);
+      reportEpanetJsValve(
+          result, QStringLiteral("invalid-valve-minor-loss"),
+          QCoreApplication::translate("EpanetJsImport", "epanet-js valve id %1 has invalid minor_loss.")
+              .arg(id),
+          id);
     }
   }
 }
@@ -561,8 +605,11 @@ void importValveSetting(const EpanetJsRow& row, qint64 id, const ValveImportCont
   }
   const auto setting = EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("setting")));
   if (!setting) {
-    reportEpanetJsValve(result, QStringLiteral("invalid-valve-setting"),
-                        QStringLiteral("epanet-js valve id %1 is missing a valid setting.").arg(id), id);
+    reportEpanetJsValve(
+        result, QStringLiteral("invalid-valve-setting"),
+        QCoreApplication::translate("EpanetJsImport", "epanet-js valve id %1 is missing a valid setting.")
+            .arg(id),
+        id);
   } else if (valve.type == HydraulicLinkValveType::PRV || valve.type == HydraulicLinkValveType::PSV ||
              valve.type == HydraulicLinkValveType::PBV) {
     if (const auto head = EpanetJsUnits::pressureToHeadM(*setting, pressureUnit, specificGravity)) {
@@ -570,8 +617,9 @@ void importValveSetting(const EpanetJsRow& row, qint64 id, const ValveImportCont
     } else {
       reportEpanetJsValve(
           result, QStringLiteral("unsupported-valve-pressure-unit"),
-          QStringLiteral("VELTO cannot convert the pressure setting for epanet-js valve id %1 "
-                         "with unit '%2'.")
+          QCoreApplication::translate("EpanetJsImport",
+                                      "VELTO cannot convert the pressure setting for epanet-js valve id %1 "
+                                      "with unit '%2'.")
               .arg(QString::number(id), pressureUnit),
           id);
     }
@@ -581,7 +629,9 @@ void importValveSetting(const EpanetJsRow& row, qint64 id, const ValveImportCont
     } else {
       reportEpanetJsValve(
           result, QStringLiteral("unsupported-valve-flow-unit"),
-          QStringLiteral("VELTO cannot convert the flow setting for epanet-js valve id %1 with unit '%2'.")
+          QCoreApplication::translate(
+              "EpanetJsImport",
+              "VELTO cannot convert the flow setting for epanet-js valve id %1 with unit '%2'.")
               .arg(QString::number(id), flowUnit),
           id);
     }
@@ -605,14 +655,19 @@ void importValveCurve(const EpanetJsRow& row, qint64 id, const ValveImportContex
       curveId && *curveId > 0 ? result.idMap.uuidFor(QStringLiteral("curves"), *curveId) : QUuid();
   if (valve.type == HydraulicLinkValveType::GPV) {
     if (curveMissing) {
-      reportEpanetJsValve(result, QStringLiteral("missing-gpv-curve-reference"),
-                          QStringLiteral("epanet-js GPV id %1 has no headloss curve.").arg(id), id);
+      reportEpanetJsValve(
+          result, QStringLiteral("missing-gpv-curve-reference"),
+          QCoreApplication::translate("EpanetJsImport", "epanet-js GPV id %1 has no headloss curve.").arg(id),
+          id);
     } else if (!curveUuid.isNull() && headlossCurves.contains(curveUuid)) {
       valve.head_loss_curve_uuid = curveUuid;
     } else {
       reportEpanetJsValve(
           result, QStringLiteral("missing-gpv-curve-reference"),
-          QStringLiteral("epanet-js GPV id %1 references a missing or non-headloss curve.").arg(id), id);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js GPV id %1 references a missing or non-headloss curve.")
+              .arg(id),
+          id);
     }
   } else if (valve.type == HydraulicLinkValveType::PCV) {
     if (curveMissing) {
@@ -621,16 +676,19 @@ void importValveCurve(const EpanetJsRow& row, qint64 id, const ValveImportContex
     } else {
       reportEpanetJsValve(
           result, QStringLiteral("missing-pcv-curve-reference"),
-          QStringLiteral("epanet-js PCV id %1 references a missing or non-valve characteristic curve.")
+          QCoreApplication::translate(
+              "EpanetJsImport", "epanet-js PCV id %1 references a missing or non-valve characteristic curve.")
               .arg(id),
           id);
     }
   } else if (curveId && *curveId > 0) {
-    reportEpanetJsValve(result, QStringLiteral("ignored-valve-curve-reference"),
-                        QStringLiteral("epanet-js valve id %1 carries curve_id although its valve type does "
-                                       "not use a curve; the reference was ignored.")
-                            .arg(id),
-                        id, true);
+    reportEpanetJsValve(
+        result, QStringLiteral("ignored-valve-curve-reference"),
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js valve id %1 carries curve_id although its valve type does "
+                                    "not use a curve; the reference was ignored.")
+            .arg(id),
+        id, true);
   }
 }
 
@@ -641,14 +699,19 @@ void checkValveTargetNode(const EpanetJsRow& row, qint64 id, qint64 endNodeId,
     const auto target = EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("target_node_id")));
     if (!target) {
       reportEpanetJsValve(result, QStringLiteral("invalid-valve-target-node"),
-                          QStringLiteral("epanet-js valve id %1 has an invalid target_node_id.").arg(id), id);
-    } else if (*target > 0 && *target != endNodeId) {
-      reportEpanetJsValve(result, QStringLiteral("unsupported-remote-prv-target"),
-                          QStringLiteral("epanet-js valve id %1 uses remote PRV target node id %2, which the "
-                                         "current VELTO valve model cannot represent without changing "
-                                         "hydraulic behavior.")
-                              .arg(QString::number(id), QString::number(*target)),
+                          QCoreApplication::translate("EpanetJsImport",
+                                                      "epanet-js valve id %1 has an invalid target_node_id.")
+                              .arg(id),
                           id);
+    } else if (*target > 0 && *target != endNodeId) {
+      reportEpanetJsValve(
+          result, QStringLiteral("unsupported-remote-prv-target"),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js valve id %1 uses remote PRV target node id %2, which the "
+                                      "current VELTO valve model cannot represent without changing "
+                                      "hydraulic behavior.")
+              .arg(QString::number(id), QString::number(*target)),
+          id);
     }
   }
 }
@@ -676,7 +739,8 @@ void importValves(const EpanetJsProjectSnapshot& snapshot, const QJsonObject& pr
     const std::optional<HydraulicLinkValveType> type = valveType(kind);
     if (!type) {
       reportEpanetJsValve(result, QStringLiteral("unknown-valve-type"),
-                          QStringLiteral("epanet-js valve id %1 has unsupported valve_kind '%2'.")
+                          QCoreApplication::translate(
+                              "EpanetJsImport", "epanet-js valve id %1 has unsupported valve_kind '%2'.")
                               .arg(QString::number(id), kind),
                           id);
       continue;

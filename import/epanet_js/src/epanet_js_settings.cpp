@@ -2,6 +2,7 @@
 
 #include <velto/epanet_js/epanet_js_units.h>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -82,22 +83,24 @@ QJsonObject resolveProjectUnits(const QJsonObject& units, const QJsonObject& sim
     const QString roughness = EpanetJsUnits::inferredDarcyRoughnessUnit(flowUnit);
     if (!roughness.isEmpty()) {
       resolved.insert(QStringLiteral("roughness"), roughness);
-      appendEpanetJsWarning(
-          result, QStringLiteral("inferred-unit"),
-          QStringLiteral("Missing epanet-js Darcy-Weisbach roughness unit; using '%1' based on flow "
-                         "unit '%2'.")
-              .arg(roughness, flowUnit),
-          QString());
+      appendEpanetJsWarning(result, QStringLiteral("inferred-unit"),
+                            QCoreApplication::translate(
+                                "EpanetJsImport",
+                                "Missing epanet-js Darcy-Weisbach roughness unit; using '%1' based on flow "
+                                "unit '%2'.")
+                                .arg(roughness, flowUnit),
+                            QString());
     }
   }
   if (metric || us) {
     for (const EpanetJsUnitDefault& entry : defaults) {
       const QString key = QString::fromLatin1(entry.key);
       if (epanetJsUnitMissing(units, key)) {
-        appendEpanetJsWarning(result, QStringLiteral("inferred-unit"),
-                              QStringLiteral("Missing epanet-js unit '%1'; using '%2'.")
-                                  .arg(key, resolved.value(key).toString()),
-                              QString());
+        appendEpanetJsWarning(
+            result, QStringLiteral("inferred-unit"),
+            QCoreApplication::translate("EpanetJsImport", "Missing epanet-js unit '%1'; using '%2'.")
+                .arg(key, resolved.value(key).toString()),
+            QString());
       }
     }
   }
@@ -128,11 +131,12 @@ QJsonObject EpanetJsSettings::simulationSettingsObject(const EpanetJsProjectSnap
   if (error.error == QJsonParseError::NoError && document.isObject()) {
     return document.object();
   }
-  appendEpanetJsWarning(
-      result, QStringLiteral("invalid-simulation-settings-json"),
-      QStringLiteral("epanet-js simulation_settings.data is not a valid JSON object; VELTO kept its "
-                     "simulation defaults."),
-      QStringLiteral("simulation_settings"));
+  appendEpanetJsWarning(result, QStringLiteral("invalid-simulation-settings-json"),
+                        QCoreApplication::translate(
+                            "EpanetJsImport",
+                            "epanet-js simulation_settings.data is not a valid JSON object; VELTO kept its "
+                            "simulation defaults."),
+                        QStringLiteral("simulation_settings"));
   return {};
 }
 
@@ -184,7 +188,8 @@ void EpanetJsSettings::mapHeadlossFormula(const QJsonObject& projectSettings,
   } else {
     appendEpanetJsWarning(
         result, QStringLiteral("unknown-headloss-formula"),
-        QStringLiteral("epanet-js headloss formula '%1' is unknown; VELTO kept its default formula.")
+        QCoreApplication::translate(
+            "EpanetJsImport", "epanet-js headloss formula '%1' is unknown; VELTO kept its default formula.")
             .arg(word),
         QStringLiteral("project"));
   }
@@ -201,12 +206,13 @@ void EpanetJsSettings::setUnsignedSecondsIfPresent(const QJsonObject& object, co
     field = static_cast<quint64>(*value);
     return;
   }
-  appendEpanetJsWarning(
-      result, QStringLiteral("invalid-time-setting"),
-      QStringLiteral("epanet-js timing.%1 is not a non-negative whole number of seconds; VELTO kept "
-                     "its default.")
-          .arg(key),
-      QStringLiteral("simulation_settings"));
+  appendEpanetJsWarning(result, QStringLiteral("invalid-time-setting"),
+                        QCoreApplication::translate(
+                            "EpanetJsImport",
+                            "epanet-js timing.%1 is not a non-negative whole number of seconds; VELTO kept "
+                            "its default.")
+                            .arg(key),
+                        QStringLiteral("simulation_settings"));
 }
 
 QString EpanetJsSettings::normalizedSettingToken(const QString& text) {
@@ -258,7 +264,8 @@ void mapDemandModel(const QJsonObject& simulationSettings, HydraulicSolverOption
   } else if (!demandModel.isEmpty()) {
     appendEpanetJsWarning(
         result, QStringLiteral("unknown-demand-model"),
-        QStringLiteral("epanet-js demand model '%1' is unknown; VELTO kept its default demand model.")
+        QCoreApplication::translate(
+            "EpanetJsImport", "epanet-js demand model '%1' is unknown; VELTO kept its default demand model.")
             .arg(demandModel),
         table);
   }
@@ -274,9 +281,11 @@ bool mapFluidSettings(const QJsonObject& simulationSettings, const SettingsUnits
     const auto gravity =
         EpanetJsConversionCommon::finiteDouble(simulationSettings.value(QStringLiteral("specificGravity")));
     if (!gravity || *gravity <= 0.0) {
-      appendEpanetJsError(result, QStringLiteral("invalid-specific-gravity"),
-                          QStringLiteral("epanet-js specific gravity must be finite and greater than zero."),
-                          table);
+      appendEpanetJsError(
+          result, QStringLiteral("invalid-specific-gravity"),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js specific gravity must be finite and greater than zero."),
+          table);
       return false;
     }
     hydraulic.specific_gravity = *gravity;
@@ -295,12 +304,13 @@ bool mapFluidSettings(const QJsonObject& simulationSettings, const SettingsUnits
     if (head) {
       *field = *head;
     } else {
-      appendEpanetJsWarning(
-          result, QStringLiteral("unsupported-pressure-unit"),
-          QStringLiteral("VELTO cannot convert epanet-js pressure unit '%1' for %2; the default was "
-                         "kept.")
-              .arg(pressureUnit, key),
-          table);
+      appendEpanetJsWarning(result, QStringLiteral("unsupported-pressure-unit"),
+                            QCoreApplication::translate(
+                                "EpanetJsImport",
+                                "VELTO cannot convert epanet-js pressure unit '%1' for %2; the default was "
+                                "kept.")
+                                .arg(pressureUnit, key),
+                            table);
     }
   }
   return true;
@@ -331,12 +341,13 @@ void mapSolverSettings(const QJsonObject& simulationSettings, const SettingsUnit
     if (const auto metres = EpanetJsUnits::lengthToM(*value, headUnit)) {
       hydraulic.maximum_head_error_m = *metres;
     } else {
-      appendEpanetJsWarning(
-          result, QStringLiteral("unsupported-head-error-unit"),
-          QStringLiteral("VELTO cannot convert epanet-js maximumHeadError with head unit '%1'; the "
-                         "default was kept.")
-              .arg(headUnit),
-          table);
+      appendEpanetJsWarning(result, QStringLiteral("unsupported-head-error-unit"),
+                            QCoreApplication::translate(
+                                "EpanetJsImport",
+                                "VELTO cannot convert epanet-js maximumHeadError with head unit '%1'; the "
+                                "default was kept.")
+                                .arg(headUnit),
+                            table);
     }
   }
   if (const auto value = EpanetJsConversionCommon::finiteDouble(
@@ -344,12 +355,13 @@ void mapSolverSettings(const QJsonObject& simulationSettings, const SettingsUnit
     if (const auto flow = EpanetJsUnits::flowToM3PerH(*value, flowUnit)) {
       hydraulic.maximum_flow_change_m3_per_h = *flow;
     } else {
-      appendEpanetJsWarning(
-          result, QStringLiteral("unsupported-flow-change-unit"),
-          QStringLiteral("VELTO cannot convert epanet-js maximumFlowChange with flow unit '%1'; the "
-                         "default was kept.")
-              .arg(flowUnit),
-          table);
+      appendEpanetJsWarning(result, QStringLiteral("unsupported-flow-change-unit"),
+                            QCoreApplication::translate(
+                                "EpanetJsImport",
+                                "VELTO cannot convert epanet-js maximumFlowChange with flow unit '%1'; the "
+                                "default was kept.")
+                                .arg(flowUnit),
+                            table);
     }
   }
 }
@@ -364,11 +376,12 @@ void mapReactionOrders(const QJsonObject& simulationSettings, WaterQualityReacti
     if (order && (*order == 0.0 || *order == 1.0)) {
       reaction.global_pipe_wall_reaction.order = *order;
     } else {
-      appendEpanetJsError(
-          result, QStringLiteral("invalid-wall-reaction-order"),
-          QStringLiteral("epanet-js wall reaction order must be 0 or 1; EPANET supports no other wall "
-                         "kinetics."),
-          table);
+      appendEpanetJsError(result, QStringLiteral("invalid-wall-reaction-order"),
+                          QCoreApplication::translate(
+                              "EpanetJsImport",
+                              "epanet-js wall reaction order must be 0 or 1; EPANET supports no other wall "
+                              "kinetics."),
+                          table);
     }
   }
   setFiniteIfPresent(simulationSettings, QStringLiteral("reactionTankOrder"),
@@ -393,12 +406,13 @@ void mapBulkReactionCoefficients(const QJsonObject& simulationSettings, const QS
       target->coefficient = scale ? *bulk * std::pow(*scale, exponent) : *bulk;
     }
     if (unconverted) {
-      appendEpanetJsWarning(
-          result, QStringLiteral("unsupported-chemical-unit"),
-          QStringLiteral("Cannot convert concentration-dependent global bulk reaction coefficient for "
-                         "chemical unit '%1'.")
-              .arg(chemicalUnit),
-          table);
+      appendEpanetJsWarning(result, QStringLiteral("unsupported-chemical-unit"),
+                            QCoreApplication::translate(
+                                "EpanetJsImport",
+                                "Cannot convert concentration-dependent global bulk reaction coefficient for "
+                                "chemical unit '%1'.")
+                                .arg(chemicalUnit),
+                            table);
     }
   }
   if (const auto limiting = EpanetJsConversionCommon::finiteDouble(
@@ -408,7 +422,8 @@ void mapBulkReactionCoefficients(const QJsonObject& simulationSettings, const QS
     } else {
       appendEpanetJsWarning(
           result, QStringLiteral("unsupported-chemical-unit"),
-          QStringLiteral("Cannot convert reaction limiting concentration with chemical unit '%1'.")
+          QCoreApplication::translate(
+              "EpanetJsImport", "Cannot convert reaction limiting concentration with chemical unit '%1'.")
               .arg(chemicalUnit),
           table);
     }
@@ -440,7 +455,9 @@ void mapWallReactionCoefficients(const QJsonObject& simulationSettings, const QS
     } else {
       appendEpanetJsWarning(
           result, QStringLiteral("unsupported-reaction-unit-system"),
-          QStringLiteral("Cannot convert global wall reaction coefficient with the provided units."), table);
+          QCoreApplication::translate(
+              "EpanetJsImport", "Cannot convert global wall reaction coefficient with the provided units."),
+          table);
     }
   }
   if (const auto correlation = EpanetJsConversionCommon::finiteDouble(
@@ -450,7 +467,9 @@ void mapWallReactionCoefficients(const QJsonObject& simulationSettings, const QS
     } else {
       appendEpanetJsWarning(
           result, QStringLiteral("unsupported-reaction-unit-system"),
-          QStringLiteral("Cannot convert reaction roughness correlation with the provided units."), table);
+          QCoreApplication::translate(
+              "EpanetJsImport", "Cannot convert reaction roughness correlation with the provided units."),
+          table);
     }
   }
 }
@@ -476,8 +495,9 @@ void mapEnergySettings(const QJsonObject& simulationSettings, EpanetJsProjectCon
     } else {
       appendEpanetJsWarning(
           result, QStringLiteral("missing-energy-pattern-reference"),
-          QStringLiteral("epanet-js global energy price pattern does not reference an existing "
-                         "pattern; VELTO left it unset."),
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js global energy price pattern does not reference an existing "
+                                      "pattern; VELTO left it unset."),
           table);
     }
   }
@@ -584,7 +604,9 @@ void EpanetJsSettings::importPipeMaterials(const EpanetJsProjectSnapshot& snapsh
   const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !document.isArray()) {
     appendEpanetJsError(result, QStringLiteral("invalid-pipe-library-json"),
-                        QStringLiteral("epanet-js project.pipe_library is not a valid JSON array."), table);
+                        QCoreApplication::translate(
+                            "EpanetJsImport", "epanet-js project.pipe_library is not a valid JSON array."),
+                        table);
     return;
   }
   const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
@@ -595,8 +617,11 @@ void EpanetJsSettings::importPipeMaterials(const EpanetJsProjectSnapshot& snapsh
   QSet<QString> claimed;
   for (qsizetype i = 0; i < library.size(); ++i) {
     if (!library.at(i).isObject()) {
-      appendEpanetJsError(result, QStringLiteral("invalid-pipe-material"),
-                          QStringLiteral("epanet-js pipe library entry %1 is not an object.").arg(i), table);
+      appendEpanetJsError(
+          result, QStringLiteral("invalid-pipe-material"),
+          QCoreApplication::translate("EpanetJsImport", "epanet-js pipe library entry %1 is not an object.")
+              .arg(i),
+          table);
       continue;
     }
     const QJsonObject material = library.at(i).toObject();
@@ -604,21 +629,28 @@ void EpanetJsSettings::importPipeMaterials(const EpanetJsProjectSnapshot& snapsh
     const QString key = pipeMaterialLookupKey(label);
     if (key.isEmpty()) {
       appendEpanetJsError(result, QStringLiteral("invalid-pipe-material-label"),
-                          QStringLiteral("epanet-js pipe library entry %1 has no material label.").arg(i),
+                          QCoreApplication::translate(
+                              "EpanetJsImport", "epanet-js pipe library entry %1 has no material label.")
+                              .arg(i),
                           table);
       continue;
     }
     if (claimed.contains(key)) {
       appendEpanetJsError(
           result, QStringLiteral("duplicate-pipe-material-label"),
-          QStringLiteral("epanet-js pipe library contains duplicate material label '%1'.").arg(label), table);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js pipe library contains duplicate material label '%1'.")
+              .arg(label),
+          table);
       continue;
     }
     claimed.insert(key);
     const QJsonValue entriesValue = material.value(QStringLiteral("entries"));
     if (!entriesValue.isArray() || entriesValue.toArray().isEmpty()) {
       appendEpanetJsError(result, QStringLiteral("invalid-pipe-material-entries"),
-                          QStringLiteral("epanet-js pipe material '%1' has no roughness entries.").arg(label),
+                          QCoreApplication::translate(
+                              "EpanetJsImport", "epanet-js pipe material '%1' has no roughness entries.")
+                              .arg(label),
                           table);
       continue;
     }
@@ -632,7 +664,8 @@ void EpanetJsSettings::importPipeMaterials(const EpanetJsProjectSnapshot& snapsh
     for (qsizetype j = 0; j < entries.size(); ++j) {
       if (!entries.at(j).isObject()) {
         appendEpanetJsError(result, QStringLiteral("invalid-pipe-material-entry"),
-                            QStringLiteral("epanet-js pipe material '%1' entry %2 is not an object.")
+                            QCoreApplication::translate(
+                                "EpanetJsImport", "epanet-js pipe material '%1' entry %2 is not an object.")
                                 .arg(label, QString::number(j)),
                             table);
         continue;
@@ -641,7 +674,8 @@ void EpanetJsSettings::importPipeMaterials(const EpanetJsProjectSnapshot& snapsh
       const auto age = EpanetJsConversionCommon::finiteDouble(entry.value(QStringLiteral("age")));
       if (!age || *age < 0.0 || std::floor(*age) != *age || *age > 2147483647.0) {
         appendEpanetJsError(result, QStringLiteral("invalid-pipe-material-age"),
-                            QStringLiteral("epanet-js pipe material '%1' entry %2 has an invalid age.")
+                            QCoreApplication::translate(
+                                "EpanetJsImport", "epanet-js pipe material '%1' entry %2 has an invalid age.")
                                 .arg(label, QString::number(j)),
                             table);
         continue;
@@ -649,7 +683,8 @@ void EpanetJsSettings::importPipeMaterials(const EpanetJsProjectSnapshot& snapsh
       const auto years = static_cast<qint32>(*age);
       if (ages.contains(years)) {
         appendEpanetJsError(result, QStringLiteral("duplicate-pipe-material-age"),
-                            QStringLiteral("epanet-js pipe material '%1' contains duplicate age %2.")
+                            QCoreApplication::translate(
+                                "EpanetJsImport", "epanet-js pipe material '%1' contains duplicate age %2.")
                                 .arg(label, QString::number(years)),
                             table);
         continue;
@@ -659,11 +694,12 @@ void EpanetJsSettings::importPipeMaterials(const EpanetJsProjectSnapshot& snapsh
       const auto roughness = raw ? pipeLibraryRoughnessToCanonical(*raw, formula, roughnessUnit, flowUnit)
                                  : std::optional<double>();
       if (!roughness) {
-        appendEpanetJsError(
-            result, QStringLiteral("unsupported-pipe-material-roughness"),
-            QStringLiteral("VELTO cannot convert roughness for epanet-js pipe material '%1' at age %2.")
-                .arg(label, QString::number(years)),
-            table);
+        appendEpanetJsError(result, QStringLiteral("unsupported-pipe-material-roughness"),
+                            QCoreApplication::translate(
+                                "EpanetJsImport",
+                                "VELTO cannot convert roughness for epanet-js pipe material '%1' at age %2.")
+                                .arg(label, QString::number(years)),
+                            table);
         continue;
       }
       velto::model::HydraulicPipeMaterialRoughnessAtAge atAge;

@@ -1,5 +1,6 @@
 #include "epanet_js_internal.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <map>
@@ -37,12 +38,13 @@ void reportAmbiguousDomainIds(const EpanetJsProjectSnapshot& snapshot, const QSt
   for (auto& [id, names] : tablesById) {
     names.removeDuplicates();
     if (names.size() > 1) {
-      appendEpanetJsError(result, QStringLiteral("ambiguous-%1-id").arg(domain),
-                          QStringLiteral("epanet-js %1 id %2 occurs in multiple tables: %3.")
-                              .arg(domain)
-                              .arg(id)
-                              .arg(names.join(QStringLiteral(", "))),
-                          names.first(), id);
+      appendEpanetJsError(
+          result, QStringLiteral("ambiguous-%1-id").arg(domain),
+          QCoreApplication::translate("EpanetJsImport", "epanet-js %1 id %2 occurs in multiple tables: %3.")
+              .arg(domain)
+              .arg(id)
+              .arg(names.join(QStringLiteral(", "))),
+          names.first(), id);
     }
   }
 }
@@ -57,8 +59,10 @@ void EpanetJsValidation::registerEntityIds(const EpanetJsProjectSnapshot& snapsh
       continue;
     }
     if (!table->hasColumn(QStringLiteral("id"))) {
-      appendEpanetJsError(result, QStringLiteral("missing-id-column"),
-                          QStringLiteral("epanet-js table '%1' has no id column.").arg(name), name);
+      appendEpanetJsError(
+          result, QStringLiteral("missing-id-column"),
+          QCoreApplication::translate("EpanetJsImport", "epanet-js table '%1' has no id column.").arg(name),
+          name);
       continue;
     }
     QSet<qint64> seen;
@@ -69,13 +73,19 @@ void EpanetJsValidation::registerEntityIds(const EpanetJsProjectSnapshot& snapsh
       if (!id) {
         appendEpanetJsError(
             result, QStringLiteral("invalid-source-id"),
-            QStringLiteral("epanet-js table '%1' contains a row with a non-integer id.").arg(name), name);
+            QCoreApplication::translate("EpanetJsImport",
+                                        "epanet-js table '%1' contains a row with a non-integer id.")
+                .arg(name),
+            name);
         continue;
       }
       if (seen.contains(*id)) {
         appendEpanetJsError(
             result, QStringLiteral("duplicate-source-id"),
-            QStringLiteral("epanet-js table '%1' contains duplicate id %2.").arg(name).arg(*id), name, *id);
+            QCoreApplication::translate("EpanetJsImport", "epanet-js table '%1' contains duplicate id %2.")
+                .arg(name)
+                .arg(*id),
+            name, *id);
         continue;
       }
       seen.insert(*id);
@@ -104,7 +114,10 @@ void EpanetJsValidation::validateLinkEndpointReferences(const EpanetJsProjectSna
         !table->hasColumn(QStringLiteral("end_node_id"))) {
       appendEpanetJsError(
           result, QStringLiteral("missing-endpoint-column"),
-          QStringLiteral("epanet-js table '%1' is missing start_node_id or end_node_id.").arg(name), name);
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js table '%1' is missing start_node_id or end_node_id.")
+              .arg(name),
+          name);
       continue;
     }
     for (const EpanetJsRow& row : table->rows) {
@@ -122,15 +135,19 @@ void EpanetJsValidation::validateLinkEndpointReferences(const EpanetJsProjectSna
         }
         const QStringList tables = result.idMap.nodeTablesForId(*node);
         if (tables.isEmpty()) {
-          appendEpanetJsError(result, QStringLiteral("missing-node-reference"),
-                              QStringLiteral("epanet-js %1 id %2 references missing node id %3 through %4.")
-                                  .arg(name, rowText, QString::number(*node), column),
-                              name, rowId);
+          appendEpanetJsError(
+              result, QStringLiteral("missing-node-reference"),
+              QCoreApplication::translate("EpanetJsImport",
+                                          "epanet-js %1 id %2 references missing node id %3 through %4.")
+                  .arg(name, rowText, QString::number(*node), column),
+              name, rowId);
         } else if (tables.size() > 1) {
-          appendEpanetJsError(result, QStringLiteral("ambiguous-node-reference"),
-                              QStringLiteral("epanet-js node id %1 occurs in multiple node tables: %2.")
-                                  .arg(QString::number(*node), tables.join(QStringLiteral(", "))),
-                              name, rowId);
+          appendEpanetJsError(
+              result, QStringLiteral("ambiguous-node-reference"),
+              QCoreApplication::translate("EpanetJsImport",
+                                          "epanet-js node id %1 occurs in multiple node tables: %2.")
+                  .arg(QString::number(*node), tables.join(QStringLiteral(", "))),
+              name, rowId);
         }
       }
     }
@@ -143,22 +160,24 @@ bool EpanetJsValidation::validateProjectCoordinateStorage(const QJsonObject& pro
   QString type;
   QString id;
   if (projection.isUndefined() || projection.isNull()) {
-    appendEpanetJsWarning(
-        result, QStringLiteral("missing-project-projection"),
-        QStringLiteral("The epanet-js project has no projection metadata; VELTO assumes its stored "
-                       "coordinates are WGS84 longitude/latitude for compatibility with older "
-                       "save files."),
-        QString());
+    appendEpanetJsWarning(result, QStringLiteral("missing-project-projection"),
+                          QCoreApplication::translate(
+                              "EpanetJsImport",
+                              "The epanet-js project has no projection metadata; VELTO assumes its stored "
+                              "coordinates are WGS84 longitude/latitude for compatibility with older "
+                              "save files."),
+                          QString());
     return true;
   }
   if (projection.isObject()) {
     const QJsonObject object = projection.toObject();
     if (object.isEmpty()) {
-      appendEpanetJsWarning(
-          result, QStringLiteral("empty-project-projection"),
-          QStringLiteral("The epanet-js project has empty projection metadata; VELTO assumes its "
-                         "stored coordinates are WGS84 longitude/latitude."),
-          QString());
+      appendEpanetJsWarning(result, QStringLiteral("empty-project-projection"),
+                            QCoreApplication::translate(
+                                "EpanetJsImport",
+                                "The epanet-js project has empty projection metadata; VELTO assumes its "
+                                "stored coordinates are WGS84 longitude/latitude."),
+                            QString());
       return true;
     }
     type = object.value(QStringLiteral("type")).toString();
@@ -168,16 +187,19 @@ bool EpanetJsValidation::validateProjectCoordinateStorage(const QJsonObject& pro
   } else {
     appendEpanetJsError(
         result, QStringLiteral("invalid-project-projection"),
-        QStringLiteral("The epanet-js project projection metadata has an unsupported data type."), QString());
+        QCoreApplication::translate(
+            "EpanetJsImport", "The epanet-js project projection metadata has an unsupported data type."),
+        QString());
     return false;
   }
   if (localGridProjectionToken(type) || localGridProjectionToken(id)) {
-    appendEpanetJsError(
-        result, QStringLiteral("unsupported-local-grid-projection"),
-        QStringLiteral("The epanet-js project uses a non-georeferenced X-Y grid. VELTO does not yet "
-                       "import local-grid .ejsdb geometry because mapping those coordinates into "
-                       "WGS84 would require inventing a geographic location."),
-        QString());
+    appendEpanetJsError(result, QStringLiteral("unsupported-local-grid-projection"),
+                        QCoreApplication::translate(
+                            "EpanetJsImport",
+                            "The epanet-js project uses a non-georeferenced X-Y grid. VELTO does not yet "
+                            "import local-grid .ejsdb geometry because mapping those coordinates into "
+                            "WGS84 would require inventing a geographic location."),
+                        QString());
     return false;
   }
   return true;

@@ -46,8 +46,9 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
   if (!analysis) {
     reportEpanetJsQualitySetting(
         result, QStringLiteral("unknown-quality-simulation-type"),
-        QStringLiteral("epanet-js quality simulation type '%1' is unknown; VELTO cannot "
-                       "preserve the configured water-quality run.")
+        QCoreApplication::translate("EpanetJsImport",
+                                    "epanet-js quality simulation type '%1' is unknown; VELTO cannot "
+                                    "preserve the configured water-quality run.")
             .arg(stored));
     return;
   }
@@ -59,7 +60,9 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
     if (options.chemical_name.isEmpty()) {
       appendEpanetJsWarning(
           result, QStringLiteral("missing-quality-chemical-name"),
-          QStringLiteral("epanet-js chemical quality analysis has no chemical name; VELTO uses 'Chemical'."),
+          QCoreApplication::translate(
+              "EpanetJsImport",
+              "epanet-js chemical quality analysis has no chemical name; VELTO uses 'Chemical'."),
           QStringLiteral("simulation_settings"));
       options.chemical_name = QStringLiteral("Chemical");
     }
@@ -71,7 +74,8 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
     if (uuid.isNull()) {
       reportEpanetJsQualitySetting(
           result, QStringLiteral("invalid-quality-trace-node"),
-          QStringLiteral(
+          QCoreApplication::translate(
+              "EpanetJsImport",
               "epanet-js source-trace quality analysis does not reference an existing unambiguous node."));
       return;
     }
@@ -83,7 +87,8 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
     if (!diffusivity || *diffusivity < 0.0) {
       reportEpanetJsQualitySetting(
           result, QStringLiteral("invalid-quality-diffusivity"),
-          QStringLiteral("epanet-js quality diffusivity must be a finite non-negative value."));
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js quality diffusivity must be a finite non-negative value."));
       return;
     }
     options.relative_diffusivity = *diffusivity;
@@ -94,7 +99,8 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
     if (!tolerance || *tolerance < 0.0) {
       reportEpanetJsQualitySetting(
           result, QStringLiteral("invalid-quality-tolerance"),
-          QStringLiteral("epanet-js quality tolerance must be a finite non-negative value."));
+          QCoreApplication::translate("EpanetJsImport",
+                                      "epanet-js quality tolerance must be a finite non-negative value."));
       return;
     }
     const QJsonObject units = EpanetJsConversionCommon::projectUnitsObject(projectSettings);
@@ -104,7 +110,9 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
       if (!hours) {
         reportEpanetJsQualitySetting(
             result, QStringLiteral("unsupported-water-age-unit"),
-            QStringLiteral("VELTO cannot convert epanet-js water-age tolerance unit '%1'.").arg(unit));
+            QCoreApplication::translate("EpanetJsImport",
+                                        "VELTO cannot convert epanet-js water-age tolerance unit '%1'.")
+                .arg(unit));
         return;
       }
       options.water_age_tolerance_h = *hours;
@@ -116,7 +124,9 @@ void EpanetJsSettings::mapQualitySimulationSettings(const QJsonObject& simulatio
       if (!scale) {
         reportEpanetJsQualitySetting(
             result, QStringLiteral("unsupported-quality-chemical-unit"),
-            QStringLiteral("VELTO cannot convert epanet-js chemical quality tolerance unit '%1'.").arg(unit));
+            QCoreApplication::translate(
+                "EpanetJsImport", "VELTO cannot convert epanet-js chemical quality tolerance unit '%1'.")
+                .arg(unit));
         return;
       }
       options.chemical_tolerance_mg_per_l = *tolerance * *scale;
@@ -190,13 +200,16 @@ void importNodeInitialQuality(const EpanetJsRow& row, const QString& tableName, 
         EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("initial_quality")));
     if (!value || *value < 0.0) {
       report(QStringLiteral("invalid-initial-quality"),
-             QStringLiteral("epanet-js %1 id %2 has invalid initial_quality.").arg(tableName, idText));
+             QCoreApplication::translate("EpanetJsImport", "epanet-js %1 id %2 has invalid initial_quality.")
+                 .arg(tableName, idText));
     } else if (context.analysis == WaterQualityAnalysisType::Chemical) {
       if (context.chemicalFactor) {
         node.initial_chemical_concentration_mg_per_l = *value * *context.chemicalFactor;
       } else {
         report(QStringLiteral("unsupported-initial-quality-unit"),
-               QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit '%3'.")
+               QCoreApplication::translate(
+                   "EpanetJsImport",
+                   "VELTO cannot convert epanet-js %1 id %2 initial chemical quality unit '%3'.")
                    .arg(tableName, idText, context.chemicalUnit));
       }
     } else if (context.analysis == WaterQualityAnalysisType::WaterAge) {
@@ -204,24 +217,27 @@ void importNodeInitialQuality(const EpanetJsRow& row, const QString& tableName, 
         node.initial_water_age_h = *hours;
       } else {
         report(QStringLiteral("unsupported-initial-water-age-unit"),
-               QStringLiteral("VELTO cannot convert epanet-js %1 id %2 initial water-age unit '%3'.")
+               QCoreApplication::translate(
+                   "EpanetJsImport", "VELTO cannot convert epanet-js %1 id %2 initial water-age unit '%3'.")
                    .arg(tableName, idText, context.waterAgeUnit));
       }
     } else if (*value != 0.0) {
       if (context.analysis == WaterQualityAnalysisType::SourceTrace) {
-        report(
-            QStringLiteral("ignored-trace-initial-quality"),
-            QStringLiteral("epanet-js %1 id %2 has initial_quality, but EPANET ignores initial node quality "
-                           "during source-trace analysis.")
-                .arg(tableName, idText),
-            true);
+        report(QStringLiteral("ignored-trace-initial-quality"),
+               QCoreApplication::translate(
+                   "EpanetJsImport",
+                   "epanet-js %1 id %2 has initial_quality, but EPANET ignores initial node quality "
+                   "during source-trace analysis.")
+                   .arg(tableName, idText),
+               true);
       } else {
-        report(
-            QStringLiteral("inactive-initial-quality-not-imported"),
-            QStringLiteral("epanet-js %1 id %2 has initial_quality while quality analysis is disabled; VELTO "
-                           "cannot infer whether the stored value is chemical concentration or water age.")
-                .arg(tableName, idText),
-            true);
+        report(QStringLiteral("inactive-initial-quality-not-imported"),
+               QCoreApplication::translate(
+                   "EpanetJsImport",
+                   "epanet-js %1 id %2 has initial_quality while quality analysis is disabled; VELTO "
+                   "cannot infer whether the stored value is chemical concentration or water age.")
+                   .arg(tableName, idText),
+               true);
       }
     }
   }
@@ -238,7 +254,9 @@ void importNodeQualitySource(const EpanetJsRow& row, const QString& tableName, c
   if (!typeGiven) {
     if (strengthGiven || patternGiven) {
       report(QStringLiteral("missing-quality-source-type"),
-             QStringLiteral("epanet-js %1 id %2 has water-quality source data without chemical_source_type.")
+             QCoreApplication::translate(
+                 "EpanetJsImport",
+                 "epanet-js %1 id %2 has water-quality source data without chemical_source_type.")
                  .arg(tableName, idText));
     }
     return;
@@ -247,7 +265,8 @@ void importNodeQualitySource(const EpanetJsRow& row, const QString& tableName, c
   const auto type = epanetJsQualitySourceType(typeText);
   if (!type) {
     report(QStringLiteral("unknown-quality-source-type"),
-           QStringLiteral("epanet-js %1 id %2 has unknown chemical source type '%3'.")
+           QCoreApplication::translate("EpanetJsImport",
+                                       "epanet-js %1 id %2 has unknown chemical source type '%3'.")
                .arg(tableName, idText, typeText));
     return;
   }
@@ -258,12 +277,15 @@ void importNodeQualitySource(const EpanetJsRow& row, const QString& tableName, c
       EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("chemical_source_strength")));
   if (!strength || *strength < 0.0) {
     report(QStringLiteral("invalid-quality-source-strength"),
-           QStringLiteral("epanet-js %1 id %2 has invalid chemical source strength.").arg(tableName, idText));
+           QCoreApplication::translate("EpanetJsImport",
+                                       "epanet-js %1 id %2 has invalid chemical source strength.")
+               .arg(tableName, idText));
     return;
   }
   if (!context.chemicalFactor) {
     report(QStringLiteral("unsupported-quality-source-unit"),
-           QStringLiteral("VELTO cannot convert epanet-js %1 id %2 chemical source unit '%3'.")
+           QCoreApplication::translate("EpanetJsImport",
+                                       "VELTO cannot convert epanet-js %1 id %2 chemical source unit '%3'.")
                .arg(tableName, idText, context.chemicalUnit));
     return;
   }
@@ -276,7 +298,8 @@ void importNodeQualitySource(const EpanetJsRow& row, const QString& tableName, c
     }
     if (!patternId || (*patternId > 0 && (pattern.isNull() || !context.patterns->contains(pattern)))) {
       report(QStringLiteral("missing-quality-source-pattern-reference"),
-             QStringLiteral("epanet-js %1 id %2 references a missing water-quality source pattern.")
+             QCoreApplication::translate(
+                 "EpanetJsImport", "epanet-js %1 id %2 references a missing water-quality source pattern.")
                  .arg(tableName, idText));
       return;
     }
@@ -383,7 +406,8 @@ void importTankQualityRows(const EpanetJsProjectSnapshot& snapshot, const Epanet
         tank.mixing_model = *model;
       } else {
         appendEpanetJsError(result, QStringLiteral("unknown-tank-mixing-model"),
-                            QStringLiteral("epanet-js tank id %1 has unknown mixing model '%2'.")
+                            QCoreApplication::translate("EpanetJsImport",
+                                                        "epanet-js tank id %1 has unknown mixing model '%2'.")
                                 .arg(QString::number(*id), text),
                             name, *id);
       }
@@ -394,14 +418,17 @@ void importTankQualityRows(const EpanetJsProjectSnapshot& snapshot, const Epanet
       if (fraction && *fraction >= 0.0 && *fraction <= 1.0) {
         tank.mixing_fraction = *fraction;
       } else {
-        appendEpanetJsError(
-            result, QStringLiteral("invalid-tank-mixing-fraction"),
-            QStringLiteral("epanet-js tank id %1 has mixing_fraction outside [0, 1].").arg(*id), name, *id);
+        appendEpanetJsError(result, QStringLiteral("invalid-tank-mixing-fraction"),
+                            QCoreApplication::translate(
+                                "EpanetJsImport", "epanet-js tank id %1 has mixing_fraction outside [0, 1].")
+                                .arg(*id),
+                            name, *id);
       }
     } else if (tank.mixing_model == velto::model::HydraulicNodeTankMixingModel::TwoCompartment) {
       appendEpanetJsError(
           result, QStringLiteral("missing-tank-mixing-fraction"),
-          QStringLiteral("epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.")
+          QCoreApplication::translate(
+              "EpanetJsImport", "epanet-js tank id %1 uses two-compartment mixing without mixing_fraction.")
               .arg(*id),
           name, *id);
     }
@@ -410,7 +437,9 @@ void importTankQualityRows(const EpanetJsProjectSnapshot& snapshot, const Epanet
           EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
       if (!value) {
         appendEpanetJsError(result, QStringLiteral("invalid-tank-bulk-reaction"),
-                            QStringLiteral("epanet-js tank id %1 has invalid bulk_reaction_coeff.").arg(*id),
+                            QCoreApplication::translate(
+                                "EpanetJsImport", "epanet-js tank id %1 has invalid bulk_reaction_coeff.")
+                                .arg(*id),
                             name, *id);
       } else if (factor) {
         tank.override_bulk_reaction = true;
@@ -418,8 +447,10 @@ void importTankQualityRows(const EpanetJsProjectSnapshot& snapshot, const Epanet
       } else {
         appendEpanetJsError(
             result, QStringLiteral("unsupported-tank-bulk-reaction-unit"),
-            QStringLiteral("VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for "
-                           "chemical unit '%2' and reaction order %3.")
+            QCoreApplication::translate(
+                "EpanetJsImport",
+                "VELTO cannot convert epanet-js tank id %1 bulk reaction coefficient for "
+                "chemical unit '%2' and reaction order %3.")
                 .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(tankBulkOrder)),
             name, *id);
       }
@@ -453,7 +484,9 @@ void importPipeReactionRows(const EpanetJsProjectSnapshot& snapshot,
           EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
       if (!value) {
         appendEpanetJsError(result, QStringLiteral("invalid-pipe-bulk-reaction"),
-                            QStringLiteral("epanet-js pipe id %1 has invalid bulk_reaction_coeff.").arg(*id),
+                            QCoreApplication::translate(
+                                "EpanetJsImport", "epanet-js pipe id %1 has invalid bulk_reaction_coeff.")
+                                .arg(*id),
                             name, *id);
       } else if (bulkFactor) {
         pipe.override_bulk_reaction = true;
@@ -461,8 +494,10 @@ void importPipeReactionRows(const EpanetJsProjectSnapshot& snapshot,
       } else {
         appendEpanetJsError(
             result, QStringLiteral("unsupported-pipe-bulk-reaction-unit"),
-            QStringLiteral("VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for "
-                           "chemical unit '%2' and reaction order %3.")
+            QCoreApplication::translate(
+                "EpanetJsImport",
+                "VELTO cannot convert epanet-js pipe id %1 bulk reaction coefficient for "
+                "chemical unit '%2' and reaction order %3.")
                 .arg(QString::number(*id), context.chemicalUnit, epanetJsReactionOrderText(pipeBulkOrder)),
             name, *id);
       }
@@ -472,19 +507,22 @@ void importPipeReactionRows(const EpanetJsProjectSnapshot& snapshot,
           EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("wall_reaction_coeff")));
       if (!value) {
         appendEpanetJsError(result, QStringLiteral("invalid-pipe-wall-reaction"),
-                            QStringLiteral("epanet-js pipe id %1 has invalid wall_reaction_coeff.").arg(*id),
+                            QCoreApplication::translate(
+                                "EpanetJsImport", "epanet-js pipe id %1 has invalid wall_reaction_coeff.")
+                                .arg(*id),
                             name, *id);
       } else if (wallFactor) {
         pipe.override_wall_reaction = true;
         pipe.wall_reaction.coefficient = *value * *wallFactor;
       } else {
-        appendEpanetJsError(
-            result, QStringLiteral("unsupported-pipe-wall-reaction-unit"),
-            QStringLiteral("VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for "
-                           "flow unit '%2', chemical unit '%3', and reaction order %4.")
-                .arg(QString::number(*id), flowUnit, context.chemicalUnit,
-                     epanetJsReactionOrderText(pipeWallOrder)),
-            name, *id);
+        appendEpanetJsError(result, QStringLiteral("unsupported-pipe-wall-reaction-unit"),
+                            QCoreApplication::translate(
+                                "EpanetJsImport",
+                                "VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for "
+                                "flow unit '%2', chemical unit '%3', and reaction order %4.")
+                                .arg(QString::number(*id), flowUnit, context.chemicalUnit,
+                                     epanetJsReactionOrderText(pipeWallOrder)),
+                            name, *id);
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <velto/app/editing/personal_edit_queue.h>
 
 #include "editing_test_support.h"
+#include "kill_harness.h"
 #include "test_paths.h"
 
 #include <velto/model/uuid.h>
@@ -20,10 +21,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -340,18 +343,11 @@ TEST(PersonalEditQueueTest, NothingReportedIsLostWhenTheOwnerIsKilled) {
     }
     ::close(fds[1]);
     // Killed only once the lock is written: a lock file cut short is not taken over at once.
-    char opened = 0;
-    ASSERT_EQ(::read(fds[0], &opened, 1), 1);
-    ::usleep(useconds_t(random() % 25000));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    QByteArray reports;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-      reports.append(buffer, n);
-    }
-    ::close(fds[0]);
+    const velto::test::KilledChild killed = velto::test::killOnceStarted(
+        pid, fds[0], [](const std::string& journal) { return !journal.empty(); },
+        std::chrono::microseconds(random() % 25000));
+    ASSERT_FALSE(killed.journal.empty()) << "the child never started";
+    const QByteArray reports = QByteArray::fromStdString(killed.journal);
     const int appended = int(reports.count('A'));
     const int acknowledged = int(reports.count('K'));
     // The child appends in order and acknowledges oldest first: what must be pending.

@@ -8,6 +8,7 @@
 #include <velto/model/uuid.h>
 
 #include "editing_test_support.h"
+#include "kill_harness.h"
 #include "test_paths.h"
 
 #include <QCryptographicHash>
@@ -21,9 +22,11 @@
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -354,18 +357,11 @@ TEST(PersonalHistoryNavigationIntentStoreTest, AKilledWriterLeavesAWholeIntentOr
       ::_exit(0);
     }
     ::close(fds[1]);
-    char started = 0;
-    ASSERT_EQ(::read(fds[0], &started, 1), 1);
-    ::usleep(useconds_t(random() % 30000));
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    QByteArray reports;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-      reports.append(buffer, n);
-    }
-    ::close(fds[0]);
+    const velto::test::KilledChild killed = velto::test::killOnceStarted(
+        pid, fds[0], [](const std::string& journal) { return !journal.empty(); },
+        std::chrono::microseconds(random() % 30000));
+    ASSERT_FALSE(killed.journal.empty()) << "the child never started";
+    const QByteArray reports = QByteArray::fromStdString(killed.journal);
     PersonalHistoryNavigationIntent read;
     QString error;
     const Result result = store.read(first.repositoryId, first.draftId, read, &error);

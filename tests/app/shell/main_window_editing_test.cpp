@@ -153,7 +153,7 @@ public:
   map::MapEditorContainer* editor() const { return window->editorContainer(); }
   map::MapBgfxSurface* surface() const { return monitor()->surface(); }
   map::MapModel* mapModel() const { return window->mapViewModel(); }
-  QWindow* mapWindow() const { return surface()->nativeInputWindow(); }
+  QWindow* mapWindow() const { return surface()->mapView().nativeInputWindow(); }
   QString status() const {
     return window->toolBar()->findChild<QLabel*>(QStringLiteral("toolbarWorkingCopyStatus"))->text();
   }
@@ -249,7 +249,7 @@ public:
     // Two frames of the same state: the back buffer read after a swap holds the one before.
     for (int i = 0; i < 2; ++i) {
       const std::uint64_t presented = view.framesPresented();
-      surface()->requestRedraw();
+      surface()->mapView().requestRedraw();
       EXPECT_TRUE(waitFor([&] { return view.framesPresented() > presented && !view.redrawRequested(); }))
           << step;
     }

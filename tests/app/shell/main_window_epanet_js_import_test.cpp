@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QWindow>
@@ -317,6 +318,40 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBu
   }
   ids.sort();
   EXPECT_EQ(ids, (QStringList{"J2", "J3"}));
+}
+
+// With the interface in German the importer's own findings reach the user in German too: the
+// warnings box lists them in the user's language, not only its title and summary.
+TEST_F(MainWindowEpanetJsImportTest, TheImportersWarningsAreShownInTheUsersLanguage) {
+  QTranslator german;
+  ASSERT_TRUE(german.load(QStringLiteral(":/i18n/velto_gui_de.qm")));
+  ASSERT_TRUE(QCoreApplication::installTranslator(&german));
+  struct Uninstall {
+    QTranslator* translator;
+    ~Uninstall() { QCoreApplication::removeTranslator(translator); }
+  } uninstall{&german};
+  velto::test::EpanetJsFixture project = velto::test::smallEpanetJsProject();
+  project.settings(QJsonObject{{"name", "Small"},
+                               {"uniqueId", "5b0e4d4e-8c53-4a3f-9a51-6f3a3c1b2d10"},
+                               {"units", QJsonObject{{"flow", "LPS"}}}});
+  pressImport();
+  choosePath(writeFixture(QStringLiteral("small.ejsdb"), project.bytes()));
+  QDialog* offer = shownOffer();
+  ASSERT_NE(offer, nullptr);
+  QTest::mouseClick(offer->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+  QMessageBox* warned = shownBox(QStringLiteral("Projekt mit Warnungen importiert"));
+  ASSERT_NE(warned, nullptr);
+  const QString details = warned->detailedText();
+  EXPECT_TRUE(
+      details.contains(QStringLiteral("[missing-project-projection]: Das epanet-js-Projekt hat keine "
+                                      "Projektionsangaben;")))
+      << details.toStdString();
+  EXPECT_TRUE(details.contains(
+      QStringLiteral("[inferred-unit]: Fehlende epanet-js-Einheit 'elevation'; 'm' wird verwendet.")))
+      << details.toStdString();
+  EXPECT_FALSE(details.contains(QStringLiteral("Missing epanet-js unit"))) << details.toStdString();
+  QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_EQ(junctionCount(), 2);
 }
 
 // A large project is read and converted off the GUI thread: the window keeps handling its events

@@ -560,7 +560,7 @@ struct WindowDay {
   // A click where the user sees `point` of the map: the map's own window under the pointer
   // takes it.
   void clickMap(const QPoint& point) const {
-    QWindow* native = surface()->nativeInputWindow();
+    QWindow* native = surface()->mapView().nativeInputWindow();
     ASSERT_NE(native, nullptr);
     const QPoint global = surface()->mapToGlobal(point);
     QTest::mouseClick(native, Qt::LeftButton, {}, native->mapFromGlobal(global));
@@ -1722,7 +1722,7 @@ TEST(FirstDay, AHeadOpenedAfterARestartFillsTheMapAndStaysInItsMiddleAsTheDocksG
   expectFilledAndCentred(day, "docks open again");
 
   // Once the user has moved the map, a dock that goes leaves the map where the user put it.
-  QWindow* native = day.surface()->nativeInputWindow();
+  QWindow* native = day.surface()->mapView().nativeInputWindow();
   ASSERT_NE(native, nullptr);
   const auto at = [&](QPoint point) { return native->mapFromGlobal(day.surface()->mapToGlobal(point)); };
   const QPoint from(40, day.surface()->height() - 120);

@@ -67,7 +67,7 @@ protected:
   velto::map::MapBgfxSurface* surface() const { return monitor()->surface(); }
   const velto::map::MapBgfxMapView& view() const { return surface()->mapView(); }
 
-  QWindow* nativeWindow() const { return surface()->nativeInputWindow(); }
+  QWindow* nativeWindow() const { return surface()->mapView().nativeInputWindow(); }
   // A click (or a move) where the user sees `point` of the map: the map's own window takes it.
   void clickMap(const QPointF& point) const {
     QWindow* native = nativeWindow();

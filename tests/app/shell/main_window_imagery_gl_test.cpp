@@ -223,7 +223,7 @@ TEST_F(MainWindowImageryTest, TheDefaultProvidersTilesShowUnderTheNetworkAndDele
   QTest::qWait(50);
 
   // A region dragged with the right button over most of the map, every zoom level from 1.
-  QWindow* input = surface()->nativeInputWindow();
+  QWindow* input = surface()->mapView().nativeInputWindow();
   const QRect region = QRect(QPoint(0, 0), surface()->size()).adjusted(60, 60, -60, -60);
   QTest::mousePress(input, Qt::RightButton, {}, region.topLeft());
   QTest::mouseMove(input, region.center());

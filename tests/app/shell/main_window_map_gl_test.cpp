@@ -141,7 +141,7 @@ TEST_F(MainWindowMapTest, AnUnreachableTileServerIsToldOnceWhileTheUserPans) {
   ASSERT_TRUE(waitFor([&] { return told() == 1; })) << bar->currentMessage().toStdString();
   EXPECT_TRUE(bar->currentMessage().startsWith(QStringLiteral("The map tile server http://127.0.0.1:1 ")))
       << bar->currentMessage().toStdString();
-  QWindow* input = surface()->nativeInputWindow();
+  QWindow* input = surface()->mapView().nativeInputWindow();
   const QPoint centre(surface()->width() / 2, surface()->height() / 2);
   for (int drag = 0; drag < 3; ++drag) {
     QTest::mousePress(input, Qt::LeftButton, {}, centre);

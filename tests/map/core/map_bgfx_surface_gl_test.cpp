@@ -224,7 +224,7 @@ TEST_F(MapSurfaceTest, FocusGoesToTheNamedWidgetOrTheNativeWindow) {
   const auto surface = surfaceFor(&model_);
   surface->move(20, 20);
   ASSERT_TRUE(showAndExpose(*surface));
-  QWindow* native = surface->nativeInputWindow();
+  QWindow* native = surface->mapView().nativeInputWindow();
   ASSERT_NE(native, nullptr);
 
   // With no focus widget the native window takes focus.
@@ -288,7 +288,7 @@ TEST_F(MapSurfaceTest, KeysFocusLossAndUnitChangesReachTheView) {
   velto::units::UnitPresentationContext& units = velto::units::UnitProfileManager::instance().context;
   const auto surface = surfaceFor(&model_);
   std::vector<std::string> calls;
-  surface->setNavigationHandlers(
+  surface->mapView().setNavigationHandlers(
       [&](QKeyEvent* e) {
         return calls.push_back("press " + e->text().toStdString()), e->key() == Qt::Key_A;
       },
@@ -428,7 +428,7 @@ protected:
     surface->resize(kWidth, kHeight);
     surface->move(20, 20);
     surface->setLayoutDirection(direction);
-    surface->setNetworkSnapshot(snapshot_);
+    surface->mapView().setNetworkSnapshot(snapshot_);
     // Nodes coloured by elevation, links in a fixed cyan; the legend and the label values as the
     // symbology describes them.
     app::MapNetworkRenderSymbology symbology;
@@ -443,18 +443,18 @@ protected:
     for (const app::NetworkRenderNode& node : snapshot_.nodes) {
       symbology.nodeValues[node.renderId] = node.elevationM;
     }
-    surface->setSymbology(symbology);
+    surface->mapView().setSymbology(symbology);
     app::NetworkSymbologySettings settings;
     settings.nodeMetric = app::VisualNode::Elevation;
     MapBgfxHud::Legend legend = mapBgfxLegendContent(data_, settings, ranges_);
     legend.visible = true;
-    surface->setHudLegend(legend);
-    surface->setLabelValueFormats(mapBgfxLabelValueFormat(data_, settings, ranges_, false),
-                                  mapBgfxLabelValueFormat(data_, settings, ranges_, true));
+    surface->mapView().setHudLegend(legend);
+    surface->mapView().setLabelValueFormats(mapBgfxLabelValueFormat(data_, settings, ranges_, false),
+                                            mapBgfxLabelValueFormat(data_, settings, ranges_, true));
     MapLabelSettings labels;
     labels.showNodeIds = true;
     labels.showNodeValues = true;
-    surface->setLabelSettings(labels);
+    surface->mapView().setLabelSettings(labels);
 
     QSignalSpy ready(surface.get(), &MapBgfxSurface::signalRendererReady);
     surface->show();

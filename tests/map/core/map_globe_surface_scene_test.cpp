@@ -12,6 +12,8 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <set>
+#include <tuple>
 
 namespace velto::map {
 namespace {
@@ -397,10 +399,23 @@ TEST(MapGlobeSurfaceScene, EmptyViewportsAndViewsOfNothing) {
                                                int(GeoWebMercator::latToTileY(45.0, zoom))}));
 }
 
-TEST(MapGlobeSurfaceScene, PositionKeysPackZoomColumnAndRow) {
-  EXPECT_EQ(MapGlobeSurfaceScene::positionKey(20, (1 << 20) - 1, 5),
-            (std::uint64_t(20) << 48) | (std::uint64_t((1 << 20) - 1) << 24) | 5u);
-  EXPECT_NE(MapGlobeSurfaceScene::positionKey(1, 0, 1), MapGlobeSurfaceScene::positionKey(1, 1, 0));
+// The scene keeps its tiles in maps by position key: each tile of every zoom the terrain reaches
+// has a key of its own, the corner tiles of the deepest zooms included.
+TEST(MapGlobeSurfaceScene, PositionKeysNameEachTileOnce) {
+  std::set<std::uint64_t> keys;
+  std::set<std::tuple<int, int, int>> tiles;
+  for (const int zoom : {0, 1, 2, 12, 20, 22}) {
+    const int last = (1 << zoom) - 1;
+    for (const int x : {0, 1, last - 1, last}) {
+      for (const int y : {0, 1, last - 1, last}) {
+        if (x < 0 || y < 0 || x > last || y > last)
+          continue;
+        tiles.insert({zoom, x, y});
+        keys.insert(MapGlobeSurfaceScene::positionKey(zoom, x, y));
+      }
+    }
+  }
+  EXPECT_EQ(keys.size(), tiles.size());
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ protected:
     const QSize size = container_->surface()->size();
     for (int y = 2; y < size.height(); y += 3) {
       for (int x = 2; x < size.width(); x += 3) {
-        if (accept(container_->surface()->hitTest(QPointF(x, y))))
+        if (accept(container_->surface()->mapView().hitTest(QPointF(x, y))))
           return QPoint(x, y);
       }
     }
@@ -82,7 +82,7 @@ TEST_F(MapMonitorContainerGlTest, ClicksSelectThroughTheNetworkModel) {
     return hit.kind == app::InfrastructureEntity::Junction && hit.renderId != 0;
   });
   ASSERT_TRUE(junction.has_value()) << "no junction on the map";
-  const QUuid uuid = container_->surface()->hitTest(QPointF(*junction)).uuid;
+  const QUuid uuid = container_->surface()->mapView().hitTest(QPointF(*junction)).uuid;
   QSignalSpy selected(&data_, &app::HydraulicData::signalSelectedJunction);
   QTest::mouseClick(container_->mapWidget(), Qt::LeftButton, Qt::NoModifier, *junction);
   ASSERT_EQ(selected.count(), 1);
@@ -223,7 +223,7 @@ TEST_F(MapMonitorContainerGlTest, HoverOnTheGlobeFollowsThePickUnlessThePointerS
     return count;
   };
   EXPECT_EQ(highlighted(picture()), 0);
-  const MapBgfxEntityHit hit = container_->surface()->hitTest(QPointF(*junction));
+  const MapBgfxEntityHit hit = container_->surface()->mapView().hitTest(QPointF(*junction));
   QTest::mouseClick(container_->mapWidget(), Qt::LeftButton, Qt::NoModifier, *junction);
   EXPECT_EQ(container_->selectedUuid(), hit.uuid);
   // The scene takes the selection with its next frame.

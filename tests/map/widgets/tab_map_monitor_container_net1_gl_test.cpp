@@ -320,7 +320,7 @@ TEST_F(MonitorNet1Test, ScreenshotsOfTheNetworkShiftedByTheEditorAndPutBack) {
   ASSERT_GE(points.size(), 4);
   const QPointF shift(24, 18);
   container_->setEditorMode(true);
-  surface()->setNetworkScreenTranslation(shift);
+  surface()->mapView().setNetworkScreenTranslation(shift);
   const QImage shifted = capture(QStringLiteral("editor_shifted"));
   int followed = 0;
   for (const QPointF& p : points)

@@ -115,7 +115,7 @@ TEST_F(MapMonitorContainerTest, WatchdogTextGivesWayToALateReadyRenderer) {
   QSignalSpy nodeLegend(container.get(), &MapMonitorContainer::signalShowMapLegendNode);
   container->fireRendererWatchdogForTest();
   ASSERT_EQ(container->rendererStatusKind(), Status::TimedOut);
-  const QString detail = container->surface()->startupDiagnostics();
+  const QString detail = container->surface()->mapView().startupDiagnostics();
   EXPECT_EQ(container->statusLabel()->text(),
             QStringLiteral("The bgfx map renderer has not presented a frame after 10 s.\n") + detail);
   EXPECT_TRUE(log.contains(QStringLiteral("bgfx map did not start within 10 s:")));
@@ -299,9 +299,9 @@ TEST_F(MapMonitorContainerTest, GlobeLayerAndUndergroundActionsReachTheSurface) 
     command.action = c.action;
     command.value = c.value;
     container.handleHudCommand(command);
-    EXPECT_EQ(container.surface()->terrainWireframeVisible(), c.wireframe) << c.name;
-    EXPECT_EQ(container.surface()->mapTilesVisible(), c.tiles) << c.name;
-    EXPECT_EQ(container.surface()->terrainHillshadeVisible(), c.hillshade) << c.name;
+    EXPECT_EQ(container.surface()->mapView().terrainWireframeVisible(), c.wireframe) << c.name;
+    EXPECT_EQ(container.surface()->mapView().mapTilesVisible(), c.tiles) << c.name;
+    EXPECT_EQ(container.surface()->mapView().terrainHillshadeVisible(), c.hillshade) << c.name;
     EXPECT_EQ(view.undergroundMode(), c.mode) << c.name;
     const MapBgfxHud::Globe shown = view.globeHudState(true);
     EXPECT_EQ(shown.terrainWireframe, c.wireframe) << c.name;
@@ -318,9 +318,9 @@ TEST_F(MapMonitorContainerTest, ActivationUndoesTheEditorsShiftAndGlobeIcons) {
   MapBgfxSurface& surface = *container->surface();
   const MapBgfxMapView& view = surface.mapView();
   container->setEditorMode(true);
-  surface.setNetworkScreenTranslation(QPointF(30, -20));
-  surface.setGlobe3dIconsEnabled(true);
-  surface.setGlobeFlatEntityIconsEnabled(false);
+  surface.mapView().setNetworkScreenTranslation(QPointF(30, -20));
+  surface.mapView().setGlobe3dIconsEnabled(true);
+  surface.mapView().setGlobeFlatEntityIconsEnabled(false);
   container->setEditorMode(false);
   EXPECT_EQ(view.networkScreenTranslation(), QPointF(0, 0));
   EXPECT_FALSE(view.globe3dIconsEnabled());

@@ -87,7 +87,7 @@ protected:
   MapBgfxSurface* surface() const { return monitor_->surface(); }
   MapCanvasWidget* canvas() const { return editor_->canvas(); }
   MapCanvasEntities* entities() const { return canvas()->mapCanvasEntities(); }
-  QWindow* window() const { return surface()->nativeInputWindow(); }
+  QWindow* window() const { return surface()->mapView().nativeInputWindow(); }
   model::CoordinateWGS84 coordinateAt(QPoint point) const {
     return model_->wgs84FromScreen(point, surface()->size());
   }
@@ -195,7 +195,7 @@ protected:
     // Two frames of the same state: the back buffer read after a swap holds the one before.
     for (int i = 0; i < 2; ++i) {
       const std::uint64_t presented = view.framesPresented();
-      surface()->requestRedraw();
+      surface()->mapView().requestRedraw();
       EXPECT_TRUE(waitFor([&] { return view.framesPresented() > presented && !view.redrawRequested(); }))
           << step;
     }
@@ -342,7 +342,7 @@ TEST_F(MapWorkspaceGlTest, EditsOnTheMapAndBackToTheMonitor) {
   EXPECT_TRUE(drawnNear(panned, screenOfNode(j3)));
   // Another entity may have come to lie where J3 was; the old place must be empty only where
   // nothing is drawn now.
-  if (surface()->hitTest(QPointF(j3Before)).uuid.isNull()) {
+  if (surface()->mapView().hitTest(QPointF(j3Before)).uuid.isNull()) {
     EXPECT_FALSE(drawnNear(panned, j3Before, 3, 3, 3)) << "nothing is left where J3 was";
   }
   const double zoom = model_->view2dContinuousZoom();
@@ -362,7 +362,7 @@ TEST_F(MapWorkspaceGlTest, EditsOnTheMapAndBackToTheMonitor) {
   QSignalSpy selected(&data_, &app::HydraulicData::signalSelectedJunction);
   const QPoint target = screenOfNode(j3);
   shot("monitor_again");
-  ASSERT_TRUE(waitFor([&] { return surface()->hitTest(QPointF(target)).uuid == j3; }));
+  ASSERT_TRUE(waitFor([&] { return surface()->mapView().hitTest(QPointF(target)).uuid == j3; }));
   click(Qt::LeftButton, target);
   ASSERT_EQ(selected.count(), 1);
   EXPECT_EQ(selected.at(0).at(0).value<model::HydraulicNodeJunction>().uuid, j3);
@@ -579,7 +579,7 @@ protected:
     workspace_.reset();
   }
   MapBgfxSurface* surface() const { return monitor_->surface(); }
-  QWindow* window() const { return surface()->nativeInputWindow(); }
+  QWindow* window() const { return surface()->mapView().nativeInputWindow(); }
   void move(QPoint point) {
     QTest::mouseMove(window(), point);
     QCoreApplication::processEvents();
@@ -613,8 +613,8 @@ TEST_F(MapWorkspaceTerrainGlTest, AJunctionPlacedOnTheGlobeStandsOnTheTerrainUnd
   ASSERT_TRUE(waitFor(
       [&] {
         return view.globeTilesDrawn() > 0 && !view.globeNeedsFrames() && !view.redrawRequested() &&
-               surface()->cachedTerrainElevationAtCoordinate({flankLon, kWorkspaceHillLat, std::nullopt},
-                                                             &centreHeight);
+               surface()->mapView().cachedTerrainElevationAtCoordinate(
+                   {flankLon, kWorkspaceHillLat, std::nullopt}, &centreHeight);
       },
       20000))
       << "no terrain under the view";
@@ -673,10 +673,10 @@ TEST_F(MapWorkspaceTerrainGlTest, AJunctionPlacedOnTheGlobeStandsOnTheTerrainUnd
 
   // The overlay's terrain projection, which the editor's tools use back, lifts it onto the hill.
   const std::uint64_t frames = view.framesPresented();
-  surface()->requestRedraw();
+  surface()->mapView().requestRedraw();
   ASSERT_TRUE(waitFor([&] { return view.framesPresented() > frames; }));
   QPointF back;
-  ASSERT_TRUE(surface()->globeCoordinateToScreen(c, &back));
+  ASSERT_TRUE(surface()->mapView().globeCoordinateToScreen(c, &back));
   EXPECT_NEAR(back.x(), at.x(), 3.0);
   EXPECT_NEAR(back.y(), at.y(), 3.0);
 }

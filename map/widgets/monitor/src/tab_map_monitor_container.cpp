@@ -15,6 +15,7 @@
 #include <velto/map/map_terrain_repository.h>
 #include <velto/map/map_tile_repository.h>
 #include <velto/map/map_widget.h>
+#include <velto/map/map_widget_hud_targets.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/units/unit_profile_manager.h>
 
@@ -109,7 +110,7 @@ MapMonitorContainer::MapMonitorContainer(GpsProvider* gps, MapModel* model, MapT
   connect(navigation, &MapNavigationWidget::signalIconSizeChanged, this, [this](int percent) {
     iconSizePercent_ = std::clamp(percent, 50, 600);
     if (surface_ && !editorMode_ && model_ && model_->viewMode() == MapViewMode::Globe)
-      surface_->requestRedraw();
+      surface_->mapView().requestRedraw();
   });
 
   mapWidget_->installEventFilter(this);
@@ -146,7 +147,7 @@ MapMonitorContainer::~MapMonitorContainer() {
   mapWidget_->setRenderSurfaceGlobeSurfacePointResolver({});
   mapWidget_->setCachedTerrainElevationResolver({});
   // The globe builder holds this container: the surface must not call it once it is gone.
-  surface_->setGlobeOverlayBuilder({});
+  surface_->mapView().setGlobeOverlayBuilder({});
   globeOverlay_.reset();
 }
 
@@ -160,32 +161,32 @@ void MapMonitorContainer::buildSurface() {
   connect(surface_, &MapBgfxSurface::localizedPresentationRefreshRequested, this,
           &MapMonitorContainer::refreshHudLegendText);
   installSurfaceHandlers();
-  surface_->setTileRepository(tiles_);
-  surface_->setTerrainRepository(terrain_);
+  surface_->mapView().setTileRepository(tiles_);
+  surface_->mapView().setTerrainRepository(terrain_);
   // The map widget's picking on the globe goes through the drawn terrain.
   mapWidget_->setRenderSurfaceScreenCoordinateResolver(
       [this](const QPointF& point, model::CoordinateWGS84* out) {
-        return surface_->terrainCoordinateAtScreen(point, out, true);
+        return surface_->mapView().terrainCoordinateAtScreen(point, out, true);
       });
   mapWidget_->setCachedTerrainElevationResolver(
       [this](const model::CoordinateWGS84& coordinate, double* out) {
-        return surface_->cachedTerrainElevationAtCoordinate(coordinate, out);
+        return surface_->mapView().cachedTerrainElevationAtCoordinate(coordinate, out);
       });
   mapWidget_->setRenderSurfaceGlobeSurfacePointResolver(
       [this](const QPointF& point, GeoWgs84Ellipsoid::EcefPositionD* out) {
-        return surface_->globeSurfacePointAtScreen(point, out);
+        return surface_->mapView().globeSurfacePointAtScreen(point, out);
       });
 
-  surface_->setBackgroundOpacity(backgroundOpacity_);
+  surface_->mapView().setBackgroundOpacity(backgroundOpacity_);
   connect(navigation, &MapNavigationWidget::signalSlideOpacityChanged, this, [this](int percent) {
     if (drivesSurface())
-      surface_->setBackgroundOpacity(percent);
+      surface_->mapView().setBackgroundOpacity(percent);
   });
-  surface_->setLabelSettings(navigation->labelSettings());
+  surface_->mapView().setLabelSettings(navigation->labelSettings());
   connect(navigation, &MapNavigationWidget::signalLabelSettingsChanged, this,
           [this](const MapLabelSettings& settings) {
             if (drivesSurface())
-              surface_->setLabelSettings(settings);
+              surface_->mapView().setLabelSettings(settings);
           });
   stack_->addWidget(surface_);
 
@@ -199,18 +200,23 @@ void MapMonitorContainer::buildSurface() {
   if (gps_) {
     connect(gps_, &GpsProvider::positionChanged, this, [this](const QGeoPositionInfo& position) {
       const bool valid = position.isValid() && position.coordinate().isValid();
-      surface_->setHudGpsPosition(valid, position.coordinate().longitude(), position.coordinate().latitude());
+      surface_->mapView().setHudGpsPosition(valid, position.coordinate().longitude(),
+                                            position.coordinate().latitude());
     });
-    connect(gps_, &GpsProvider::gpsDisconnected, this, [this] { surface_->setHudGpsPosition(false, 0, 0); });
+    connect(gps_, &GpsProvider::gpsDisconnected, this,
+            [this] { surface_->mapView().setHudGpsPosition(false, 0, 0); });
   }
-  connect(mapWidget_, &MapWidget::joystickChanged, surface_, &MapBgfxSurface::setHudJoystick);
+  connect(mapWidget_, &MapWidget::joystickChanged, &surface_->mapView(), &MapBgfxMapView::setHudJoystick);
   connect(mapWidget_, &MapWidget::navigationGestureChanged, surface_,
-          &MapBgfxSurface::setHudNavigationGesture);
-  connect(mapWidget_, &MapWidget::keyboardPanChanged, surface_, &MapBgfxSurface::setHudKeyboardPan);
+          [view = &surface_->mapView()](int gesture) {
+            view->setHudNavigationGesture(static_cast<MapBgfxHud::NavigationGesture>(gesture));
+          });
+  connect(mapWidget_, &MapWidget::keyboardPanChanged, &surface_->mapView(),
+          &MapBgfxMapView::setHudKeyboardPan);
 }
 
 void MapMonitorContainer::installSurfaceHandlers() {
-  surface_->setNavigationHandlers(
+  surface_->mapView().setNavigationHandlers(
       [this](QKeyEvent* event) {
         if (event->type() == QEvent::KeyPress && hudFullscreen_ &&
             MapNavigationWidget::triggerButtonShortcut(menu_, event)) {
@@ -221,13 +227,15 @@ void MapMonitorContainer::installSurfaceHandlers() {
       },
       [this](QKeyEvent* event) { return mapWidget_->handleKeyReleaseEvent(event); },
       [this] { mapWidget_->cancelNavigationInput(); });
-  surface_->setNavigationWheelHandler([this](QWheelEvent* event) { mapWidget_->handleWheelEvent(event); });
-  surface_->setNavigationFrameHandler(
+  surface_->mapView().setNavigationWheelHandler(
+      [this](QWheelEvent* event) { mapWidget_->handleWheelEvent(event); });
+  surface_->mapView().setNavigationFrameHandler(
       [this](double seconds) { mapWidget_->advanceNavigationFrame(seconds); });
   // Mouse events pass through this container's event filter on the map widget.
   const auto forward = [this](QMouseEvent* event) { return QCoreApplication::sendEvent(mapWidget_, event); };
-  surface_->setNavigationMouseHandlers(forward, forward, forward);
-  surface_->setHudActionHandler([this](const MapBgfxHud::Command& command) { handleHudCommand(command); });
+  surface_->mapView().setNavigationMouseHandlers(forward, forward, forward);
+  surface_->mapView().setHudActionHandler(
+      [this](const MapBgfxHud::Command& command) { handleHudCommand(command); });
 }
 
 void MapMonitorContainer::buildGlobeOverlay(MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* textCache,
@@ -364,14 +372,14 @@ void MapMonitorContainer::updateNetworkPresence() {
 
 void MapMonitorContainer::pushNetworkSnapshot() {
   if (surface_ && data_)
-    surface_->setNetworkSnapshot(data_->networkRenderSnapshot());
+    surface_->mapView().setNetworkSnapshot(data_->networkRenderSnapshot());
 }
 
 void MapMonitorContainer::rememberSelection(InfrastructureEntity kind, const QUuid& uuid) {
   selectedKind_ = kind;
   selectedUuid_ = uuid;
   if (drivesSurface())
-    surface_->setSelectedEntity(kind, uuid);
+    surface_->mapView().setSelectedEntity(kind, uuid);
 }
 
 void MapMonitorContainer::setNetworkBackgroundOpacity(int percent) {
@@ -393,13 +401,13 @@ void MapMonitorContainer::refreshBgfxDownloadActivity() {
 
 void MapMonitorContainer::pushBgfxDownloadActivity() {
   if (surface_)
-    surface_->setHudDownloadActivity(tilesActive_, tilesQueued_, terrainActive_, terrainQueued_);
+    surface_->mapView().setHudDownloadActivity(tilesActive_, tilesQueued_, terrainActive_, terrainQueued_);
 }
 
 void MapMonitorContainer::applyMonitorDiagnostics() {
   if (drivesSurface() && data_) {
-    surface_->setSimulationErrorEntities(data_->simulationErrorEntities(),
-                                         data_->simulationStaleDiagnosticEntityUuids());
+    surface_->mapView().setSimulationErrorEntities(data_->simulationErrorEntities(),
+                                                   data_->simulationStaleDiagnosticEntityUuids());
   }
 }
 
@@ -408,7 +416,7 @@ void MapMonitorContainer::onRendererReady() {
   statusLabel_->hide();
   stack_->setCurrentWidget(surface_);
   mapWidget_->setNavigationFrameDriver(true);
-  mapWidget_->setOrbitPointerLockWindow(surface_->nativeInputWindow());
+  mapWidget_->setOrbitPointerLockWindow(surface_->mapView().nativeInputWindow());
   surface_->focusNavigationInput(Qt::OtherFocusReason);
   // The HUD legend replaces the dock legends.
   emit signalShowMapLegendNode(app::VisualNode{});
@@ -429,7 +437,7 @@ void MapMonitorContainer::onRendererFailed(const QString& message) {
   fullscreenShortcut_->setEnabled(false);
   activityTimer_->stop();
   rendererReady_ = false;
-  surface_->closeHudPopup();
+  surface_->mapView().closeHudPopup();
   // The dock legends take over.
   emit signalShowMapLegendNode(symbology_.nodeMetric);
   emit signalShowMapLegendLink(symbology_.linkMetric);
@@ -443,7 +451,7 @@ void MapMonitorContainer::onRendererFailed(const QString& message) {
 void MapMonitorContainer::onRendererWatchdog() {
   if (rendererReady_ || !surface_ || surface_->isHidden())
     return;
-  const QString detail = surface_->startupDiagnostics();
+  const QString detail = surface_->mapView().startupDiagnostics();
   qWarning().noquote() << "bgfx map did not start within 10 s:" << detail;
   showRendererStatus(RendererStatusKind::TimedOut, detail);
 }
@@ -481,11 +489,11 @@ void MapMonitorContainer::changeEvent(QEvent* event) {
 void MapMonitorContainer::activateMonitorSurface() {
   if (!surface_)
     return;
-  surface_->closeHudPopup();
+  surface_->mapView().closeHudPopup();
   surface_->setKeyboardFocusWidget(nullptr);
   installSurfaceHandlers();
   // The monitor draws no 2D overlay; the editor leaves its own behind.
-  surface_->setOverlayBuilder({});
+  surface_->mapView().setOverlayBuilder({});
   if (!globeOverlay_) {
     globeIcons_ = std::make_shared<MapBgfxEditorIcons>();
     globeOverlay_ = std::make_shared<MapBgfxEditorOverlay>();
@@ -495,24 +503,25 @@ void MapMonitorContainer::activateMonitorSurface() {
       return icons->icon(cache, kind, text, size, highlight);
     };
   }
-  surface_->setGlobeOverlayBuilder([this](MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* textCache,
-                                          const MapBgfxMapView::GlobeProjection& projection,
-                                          const MapBgfxMapView::GlobeAltitudeProjection& altitudeProjection,
-                                          const QSizeF& size, const MapBgfxGlobeIconIndex::Frustum& frustum) {
-    buildGlobeOverlay(canvas, textCache, projection, altitudeProjection, size, frustum);
-  });
-  surface_->setGlobeFlatEntityIconsEnabled(true);
-  surface_->setLabelSymbolRects({}, {});
-  surface_->setNodeDeclutteringEnabled(nodeDecluttering_);
-  surface_->setGlobe3dIconsEnabled(false);
-  surface_->setBackgroundOpacity(backgroundOpacity_);
-  surface_->setLabelSettings(navigationWidget()->labelSettings());
+  surface_->mapView().setGlobeOverlayBuilder(
+      [this](MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* textCache,
+             const MapBgfxMapView::GlobeProjection& projection,
+             const MapBgfxMapView::GlobeAltitudeProjection& altitudeProjection, const QSizeF& size,
+             const MapBgfxGlobeIconIndex::Frustum& frustum) {
+        buildGlobeOverlay(canvas, textCache, projection, altitudeProjection, size, frustum);
+      });
+  surface_->mapView().setGlobeFlatEntityIconsEnabled(true);
+  surface_->mapView().setLabelSymbolRects({}, {});
+  surface_->mapView().setNodeDeclutteringEnabled(nodeDecluttering_);
+  surface_->mapView().setGlobe3dIconsEnabled(false);
+  surface_->mapView().setBackgroundOpacity(backgroundOpacity_);
+  surface_->mapView().setLabelSettings(navigationWidget()->labelSettings());
   // The editor may leave the network shifted and entities hidden mid-move.
-  surface_->setNetworkScreenTranslation(QPointF(0.0, 0.0));
-  surface_->setHiddenEntityUuids({});
-  surface_->setSelectedEntity(selectedKind_, selectedUuid_);
+  surface_->mapView().setNetworkScreenTranslation(QPointF(0.0, 0.0));
+  surface_->mapView().setHiddenEntityUuids({});
+  surface_->mapView().setSelectedEntity(selectedKind_, selectedUuid_);
   applyMonitorDiagnostics();
-  surface_->setHudFullscreen(hudFullscreen_);
+  surface_->mapView().setHudFullscreen(hudFullscreen_);
   pushBgfxDownloadActivity();
   applySymbology();
   if (drivesSurface())
@@ -540,18 +549,18 @@ void MapMonitorContainer::setBasemapOnly(bool on) {
   if (!surface_)
     return;
   if (!on) {
-    surface_->setDistributionNetworkVisible(true);
+    surface_->mapView().setDistributionNetworkVisible(true);
     if (!editorMode_)
       activateMonitorSurface();
     return;
   }
-  surface_->closeHudPopup();
-  surface_->setDistributionNetworkVisible(false);
-  surface_->setBackgroundOpacity(0);
-  surface_->setHudLegend({});
-  surface_->setSimulationErrorEntities({}, {});
-  surface_->setSelectedEntity(InfrastructureEntity::None, QUuid());
-  surface_->setLabelSettings(MapLabelSettings{});
+  surface_->mapView().closeHudPopup();
+  surface_->mapView().setDistributionNetworkVisible(false);
+  surface_->mapView().setBackgroundOpacity(0);
+  surface_->mapView().setHudLegend({});
+  surface_->mapView().setSimulationErrorEntities({}, {});
+  surface_->mapView().setSelectedEntity(InfrastructureEntity::None, QUuid());
+  surface_->mapView().setLabelSettings(MapLabelSettings{});
 }
 
 void MapMonitorContainer::applyMapFullscreen(bool on) {
@@ -560,7 +569,7 @@ void MapMonitorContainer::applyMapFullscreen(bool on) {
   hudFullscreen_ = on;
   if (!surface_)
     return;
-  surface_->setHudFullscreen(on);
+  surface_->mapView().setHudFullscreen(on);
   surface_->focusNavigationInput(Qt::OtherFocusReason);
 }
 
@@ -581,7 +590,7 @@ void MapMonitorContainer::toggleFullscreen(bool fromHud) {
 void MapMonitorContainer::switchFullscreen(bool on) {
   hudFullscreen_ = on;
   if (surface_) {
-    surface_->setHudFullscreen(on);
+    surface_->mapView().setHudFullscreen(on);
     surface_->focusNavigationInput(Qt::OtherFocusReason);
   }
   emit signalMapFullscreenRequested(on);
@@ -596,17 +605,15 @@ void MapMonitorContainer::setBgfxFullscreen(bool on) {
 }
 
 void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
+  MapHudCommandTargets targets =
+      mapWidgetHudTargets(model_, mapWidget_, surface_, hudController_, [this] { toggleFullscreen(true); });
+  targets.monitorOnly = [this](const MapBgfxHud::Command& c) { handleMonitorHudCommand(c); };
+  dispatchMapHudCommand(command, targets);
+}
+
+void MapMonitorContainer::handleMonitorHudCommand(const MapBgfxHud::Command& command) {
   using Action = MapBgfxHud::Action;
   switch (command.action) {
-    case Action::GlobeSliderDrag:
-    case Action::GlobeSliderReset:
-    case Action::CompassDrag:
-    case Action::CompassWheel:
-      hudController_->handleCommand(command);
-      return;
-    case Action::JoystickPress:
-      mapWidget_->beginJoystickPan(command.position);
-      return;
     case Action::CancelTileDownloads:
     case Action::CancelTerrainDownloads:
       if (command.action == Action::CancelTileDownloads && tiles_)
@@ -614,25 +621,6 @@ void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
       if (command.action == Action::CancelTerrainDownloads && terrain_)
         terrain_->cancelUpstreamDownloads();
       QTimer::singleShot(100, Qt::PreciseTimer, this, &MapMonitorContainer::refreshBgfxDownloadActivity);
-      return;
-    case Action::ShowMap2d:
-      if (model_ && model_->viewMode() != MapViewMode::View2d)
-        model_->setViewMode(MapViewMode::View2d, QSize(-1, -1));
-      return;
-    case Action::ShowGlobe:
-      // The globe needs the GPU device the renderer brings up.
-      if (model_ && surface_ && surface_->mapView().backendReady() &&
-          model_->viewMode() != MapViewMode::Globe)
-        model_->setViewMode(MapViewMode::Globe, mapWidget_->size());
-      return;
-    case Action::ToggleFullscreen:
-      toggleFullscreen(true);
-      return;
-    case Action::ZoomIn:
-      mapWidget_->zoomIn();
-      return;
-    case Action::ZoomOut:
-      mapWidget_->zoomOut();
       return;
     case Action::SelectLegendMetric:
       chooseHudMetric(command.index, command.value);
@@ -647,13 +635,6 @@ void MapMonitorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
         setHeatmapPalette(palette, command.flipped);
       return;
     }
-    case Action::ToggleTerrainWireframe:
-    case Action::ToggleGlobeMapTiles:
-    case Action::ToggleTerrainHillshade:
-    case Action::SetUndergroundMode:
-      if (surface_)
-        surface_->applyGlobeDisplayCommand(command);
-      return;
     default:
       return;
   }
@@ -696,17 +677,17 @@ bool MapMonitorContainer::selectNetworkEntity(quint32 renderId, InfrastructureEn
 bool MapMonitorContainer::selectBgfxNetworkEntityAt(const QPointF& pos) {
   if (basemapOnly_ || !rendererReady_ || !surface_ || surface_->isHidden())
     return false;
-  const MapBgfxEntityHit hit = surface_->hitTest(pos);
+  const MapBgfxEntityHit hit = surface_->mapView().hitTest(pos);
   if (hit.renderId != 0 && hit.kind != InfrastructureEntity::None &&
       selectNetworkEntity(hit.renderId, hit.kind, hit.uuid)) {
-    surface_->setSelectedEntity(hit.kind, hit.uuid);
+    surface_->mapView().setSelectedEntity(hit.kind, hit.uuid);
     return true;
   }
   // An empty click clears the highlight only; the model's selection stays.
   selectedKind_ = InfrastructureEntity::None;
   selectedUuid_ = QUuid();
   if (drivesSurface())
-    surface_->setSelectedEntity(InfrastructureEntity::None, QUuid());
+    surface_->mapView().setSelectedEntity(InfrastructureEntity::None, QUuid());
   return false;
 }
 
@@ -728,7 +709,7 @@ void MapMonitorContainer::updateNetworkHover(const QPointF& pos, Qt::MouseButton
     setNetworkHovered(false);
     return;
   }
-  const MapBgfxEntityHit hit = surface_->hitTest(pos);
+  const MapBgfxEntityHit hit = surface_->mapView().hitTest(pos);
   setNetworkHovered(hit.renderId != 0 && hit.kind != InfrastructureEntity::None);
 }
 
@@ -742,14 +723,14 @@ void MapMonitorContainer::applyMapHoverCursor() {
     mapWidget_->setCursor(shape);
   }
   if (surface_)
-    surface_->setMapCursor(shape);
+    surface_->mapView().setMapCursor(shape);
 }
 
 bool MapMonitorContainer::routeBgfxHudMouseEvent(QMouseEvent* event, bool* overHud) {
   *overHud = false;
   if (!rendererReady_ || !surface_ || surface_->isHidden())
     return false;
-  const MapBgfxHudMouseResult result = surface_->handleHudMouseEvent(event);
+  const MapBgfxHudMouseResult result = surface_->mapView().handleHudMouseEvent(event);
   *overHud = result.overHud;
   if (event->type() == QEvent::MouseMove && result.cursor != hudCursor_) {
     hudCursor_ = result.cursor;
@@ -781,11 +762,11 @@ bool MapMonitorContainer::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   if (surface_ && rendererReady_) {
-    if (type == QEvent::Wheel && surface_->handleHudWheelEvent(static_cast<QWheelEvent*>(event))) {
+    if (type == QEvent::Wheel && surface_->mapView().handleHudWheelEvent(static_cast<QWheelEvent*>(event))) {
       event->accept();
       return true;
     }
-    if (type == QEvent::KeyPress && surface_->handleHudKeyPress(static_cast<QKeyEvent*>(event))) {
+    if (type == QEvent::KeyPress && surface_->mapView().handleHudKeyPress(static_cast<QKeyEvent*>(event))) {
       event->accept();
       return true;
     }

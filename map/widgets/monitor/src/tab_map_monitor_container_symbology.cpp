@@ -125,7 +125,7 @@ void MapMonitorContainer::connectMenu() {
   connect(menu_, &MapMonitorMenuWidget::signalNodeDeclutteringChanged, this, [this](bool enabled) {
     nodeDecluttering_ = enabled;
     if (surface_ && !editorMode_)
-      surface_->setNodeDeclutteringEnabled(enabled);
+      surface_->mapView().setNodeDeclutteringEnabled(enabled);
   });
   connect(menu_, &MapMonitorMenuWidget::signalLinkVisualClicked, this, [this](app::VisualLink visual) {
     symbology_.linkMetric = visual;
@@ -223,7 +223,7 @@ void MapMonitorContainer::applySymbology() {
   // Icons are filled white on the monitor's map, not with the resolver's grey.
   if (symbology.baseColor == 0xff464646u)
     symbology.baseColor = 0xffffffffu;
-  surface_->setSymbology(symbology);
+  surface_->mapView().setSymbology(symbology);
   ++fullApplies_;
   pushBgfxLegend(ranges);
   lastApplied_ = symbology_;
@@ -256,7 +256,7 @@ void MapMonitorContainer::runVisualControlRefresh() {
     applySymbology();
     return;
   }
-  surface_->setVisualControlSettings(symbology_);
+  surface_->mapView().setVisualControlSettings(symbology_);
   ++fastApplies_;
 }
 
@@ -270,7 +270,7 @@ void MapMonitorContainer::applyPaletteSymbology() {
     applySymbology();
     return;
   }
-  surface_->setVisualControlSettings(symbology_);
+  surface_->mapView().setVisualControlSettings(symbology_);
   refreshBgfxLegend();
 }
 
@@ -337,8 +337,8 @@ void MapMonitorContainer::pushBgfxLegend(const app::NetworkSymbologyRanges& rang
   legendRanges_ = ranges;
   legendValid_ = true;
   refreshHudLegendText();
-  surface_->setLabelValueFormats(mapBgfxLabelValueFormat(*data_, symbology_, ranges, false),
-                                 mapBgfxLabelValueFormat(*data_, symbology_, ranges, true));
+  surface_->mapView().setLabelValueFormats(mapBgfxLabelValueFormat(*data_, symbology_, ranges, false),
+                                           mapBgfxLabelValueFormat(*data_, symbology_, ranges, true));
 }
 
 void MapMonitorContainer::refreshBgfxLegend() {
@@ -353,7 +353,7 @@ void MapMonitorContainer::refreshHudLegendText() {
     return;
   MapBgfxHud::Legend legend = mapBgfxLegendContent(*data_, legendSettings_, legendRanges_);
   legend.visible = rendererReady_;
-  surface_->setHudLegend(legend);
+  surface_->mapView().setHudLegend(legend);
 }
 
 }  // namespace velto::map

@@ -237,18 +237,18 @@ bool MapBgfxSurface::applyGlobeDisplayCommand(const MapBgfxHud::Command& command
   using Action = MapBgfxHud::Action;
   switch (command.action) {
     case Action::ToggleTerrainWireframe:
-      setTerrainWireframeVisible(!terrainWireframeVisible());
+      view->setTerrainWireframeVisible(!view->terrainWireframeVisible());
       return true;
     case Action::ToggleGlobeMapTiles:
-      setMapTilesVisible(!mapTilesVisible());
+      view->setMapTilesVisible(!view->mapTilesVisible());
       return true;
     case Action::ToggleTerrainHillshade:
-      setTerrainHillshadeVisible(!terrainHillshadeVisible());
+      view->setTerrainHillshadeVisible(!view->terrainHillshadeVisible());
       return true;
     case Action::SetUndergroundMode:
       if (command.value >= static_cast<int>(MapUndergroundMode::XRay) &&
           command.value <= static_cast<int>(MapUndergroundMode::Solid)) {
-        setUndergroundMode(static_cast<MapUndergroundMode>(command.value));
+        view->setUndergroundMode(static_cast<MapUndergroundMode>(command.value));
       }
       return true;
     default:

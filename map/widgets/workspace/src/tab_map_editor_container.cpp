@@ -139,10 +139,12 @@ void MapEditorContainer::setUpSurfaceHooks() {
   surface_ = monitor_->surface();
   globeHud_ = new MapBgfxGlobeHudController(model_, this);
   if (surface_) {
-    connect(map_, &MapWidget::joystickChanged, surface_, &MapBgfxSurface::setHudJoystick);
-    connect(map_, &MapWidget::navigationGestureChanged, surface_, &MapBgfxSurface::setHudNavigationGesture);
-    connect(map_, &MapWidget::keyboardPanChanged, surface_, &MapBgfxSurface::setHudKeyboardPan);
-    surface_->setTileRepository(tiles_);
+    connect(map_, &MapWidget::joystickChanged, &surface_->mapView(), &MapBgfxMapView::setHudJoystick);
+    connect(map_, &MapWidget::navigationGestureChanged, surface_, [view = &surface_->mapView()](int gesture) {
+      view->setHudNavigationGesture(static_cast<MapBgfxHud::NavigationGesture>(gesture));
+    });
+    connect(map_, &MapWidget::keyboardPanChanged, &surface_->mapView(), &MapBgfxMapView::setHudKeyboardPan);
+    surface_->mapView().setTileRepository(tiles_);
     // Over the shared map the hidden canvas gets its keys through the map's window. Once a context
     // menu's popup is gone the window system gives the focus back to this window with no widget
     // holding it, and keys (Escape ending the move the menu started) would go nowhere: the map's
@@ -176,19 +178,21 @@ void MapEditorContainer::setUpSurfaceHooks() {
 
   connect(tools_, &MapEditorMenuWidget::signalSlideOpacityChanged, this, [this](int opacity) {
     if (surfaceActive_ && surface_)
-      surface_->setBackgroundOpacity(opacity);
+      surface_->mapView().setBackgroundOpacity(opacity);
   });
   if (gps_ && surface_) {
     connect(gps_, &GpsProvider::positionChanged, this, [this](const QGeoPositionInfo& position) {
       const bool valid = position.isValid() && position.coordinate().isValid();
-      surface_->setHudGpsPosition(valid, position.coordinate().longitude(), position.coordinate().latitude());
+      surface_->mapView().setHudGpsPosition(valid, position.coordinate().longitude(),
+                                            position.coordinate().latitude());
     });
-    connect(gps_, &GpsProvider::gpsDisconnected, this, [this] { surface_->setHudGpsPosition(false, 0, 0); });
+    connect(gps_, &GpsProvider::gpsDisconnected, this,
+            [this] { surface_->mapView().setHudGpsPosition(false, 0, 0); });
   }
   connect(mapNavigationWidget(), &MapNavigationWidget::signalLabelSettingsChanged, this,
           [this](const MapLabelSettings& settings) {
             if (surfaceActive_ && surface_)
-              surface_->setLabelSettings(settings);
+              surface_->mapView().setLabelSettings(settings);
           });
   createLabelSymbols();
   installEditingResolvers();
@@ -196,7 +200,7 @@ void MapEditorContainer::setUpSurfaceHooks() {
   connect(canvas_, &MapCanvasWidget::signalRenderUpdateRequested, this, [this] {
     overlayDirty_ = true;
     if (surfaceActive_ && surface_)
-      surface_->requestRedraw();
+      surface_->mapView().requestRedraw();
   });
   connect(canvas_, &MapCanvasWidget::signalCameraChanged, this, [this] { cameraChanged_ = true; });
   connect(controller_, &MapEditorController::signalStateChanged, this,
@@ -252,20 +256,20 @@ void MapEditorContainer::connectRenderSynchronisation() {
 
 void MapEditorContainer::pushNetworkSnapshotOnly() {
   if (drivesSurface())
-    surface_->setNetworkSnapshot(data_->networkRenderSnapshot());
+    surface_->mapView().setNetworkSnapshot(data_->networkRenderSnapshot());
 }
 
 void MapEditorContainer::syncRenderSurfaceNetworkSnapshot() {
   if (!drivesSurface())
     return;
-  surface_->setNetworkSnapshot(data_->networkRenderSnapshot());
+  surface_->mapView().setNetworkSnapshot(data_->networkRenderSnapshot());
   applyRenderSurfaceEditorSymbology();
   syncRenderSurfaceEditorState();
 }
 
 void MapEditorContainer::applyRenderSurfaceEditorSymbology() {
   if (drivesSurface())
-    surface_->setSymbology(app::MapNetworkRenderSymbology{});
+    surface_->mapView().setSymbology(app::MapNetworkRenderSymbology{});
 }
 
 void MapEditorContainer::activateSharedSurface(bool on) {
@@ -297,48 +301,50 @@ void MapEditorContainer::activateSharedSurface(bool on) {
 }
 
 void MapEditorContainer::installSurfaceHooks() {
-  surface_->closeHudPopup();
+  surface_->mapView().closeHudPopup();
   surface_->setKeyboardFocusWidget(nullptr);
   const auto sendKey = [this](QKeyEvent* event) {
     QCoreApplication::sendEvent(canvas_, event);
     return event->isAccepted();
   };
-  surface_->setNavigationHandlers(sendKey, sendKey, [this] { canvas_->cancelActiveInput(); });
+  surface_->mapView().setNavigationHandlers(sendKey, sendKey, [this] { canvas_->cancelActiveInput(); });
   const auto sendMouse = [this](QMouseEvent* event) { return QCoreApplication::sendEvent(canvas_, event); };
-  surface_->setNavigationMouseHandlers(sendMouse, sendMouse, sendMouse);
-  surface_->setNavigationWheelHandler(
+  surface_->mapView().setNavigationMouseHandlers(sendMouse, sendMouse, sendMouse);
+  surface_->mapView().setNavigationWheelHandler(
       [this](QWheelEvent* event) { QCoreApplication::sendEvent(canvas_, event); });
-  surface_->setNavigationFrameHandler([this](double seconds) { map_->advanceNavigationFrame(seconds); });
-  surface_->setHudActionHandler([this](const MapBgfxHud::Command& command) { handleHudCommand(command); });
-  surface_->setGlobe3dIconsEnabled(false);
-  surface_->setGlobeFlatEntityIconsEnabled(true);
-  surface_->setNodeDeclutteringEnabled(false);
-  surface_->setLabelSettings(mapNavigationWidget()->labelSettings());
+  surface_->mapView().setNavigationFrameHandler(
+      [this](double seconds) { map_->advanceNavigationFrame(seconds); });
+  surface_->mapView().setHudActionHandler(
+      [this](const MapBgfxHud::Command& command) { handleHudCommand(command); });
+  surface_->mapView().setGlobe3dIconsEnabled(false);
+  surface_->mapView().setGlobeFlatEntityIconsEnabled(true);
+  surface_->mapView().setNodeDeclutteringEnabled(false);
+  surface_->mapView().setLabelSettings(mapNavigationWidget()->labelSettings());
   installLabelSymbolRects();
-  surface_->setBackgroundOpacity(canvas_->backgroundOpacity());
-  surface_->setOverlayBuilder(
+  surface_->mapView().setBackgroundOpacity(canvas_->backgroundOpacity());
+  surface_->mapView().setOverlayBuilder(
       [this](MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache, const MapBgfx2d::Camera& camera,
              const QSizeF& viewport) { return buildOverlay2d(canvas, cache, camera, viewport); });
-  surface_->setGlobeOverlayBuilder([this](MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache,
-                                          const MapBgfxMapView::GlobeProjection& projection,
-                                          const MapBgfxMapView::GlobeAltitudeProjection& altitudeProjection,
-                                          const QSizeF& viewport,
-                                          const MapBgfxGlobeIconIndex::Frustum& frustum) {
-    buildOverlayGlobe(canvas, cache, projection, altitudeProjection, viewport, frustum);
-  });
-  surface_->setSelectedEntity(InfrastructureEntity::None, QUuid());
-  surface_->setSimulationErrorEntities({}, {});
-  surface_->setHudLegend({});
+  surface_->mapView().setGlobeOverlayBuilder(
+      [this](MapBgfxHudCanvas* canvas, MapBgfxHudTextCache* cache,
+             const MapBgfxMapView::GlobeProjection& projection,
+             const MapBgfxMapView::GlobeAltitudeProjection& altitudeProjection, const QSizeF& viewport,
+             const MapBgfxGlobeIconIndex::Frustum& frustum) {
+        buildOverlayGlobe(canvas, cache, projection, altitudeProjection, viewport, frustum);
+      });
+  surface_->mapView().setSelectedEntity(InfrastructureEntity::None, QUuid());
+  surface_->mapView().setSimulationErrorEntities({}, {});
+  surface_->mapView().setHudLegend({});
   MapBgfxLabelValueFormat none;
   none.valid = false;
   none.scale = 1.0;
   none.offset = 0.0;
-  surface_->setLabelValueFormats(none, none);
-  surface_->setHudFullscreen(fullscreen_);
+  surface_->mapView().setLabelValueFormats(none, none);
+  surface_->mapView().setHudFullscreen(fullscreen_);
   applyRenderSurfaceEditorSymbology();
   syncRenderSurfaceEditorState();
   overlayDirty_ = true;
-  surface_->requestRedraw();
+  surface_->mapView().requestRedraw();
   applyEditorCursor();
 }
 
@@ -353,13 +359,13 @@ void MapEditorContainer::setManagementActive(bool on) {
   if (!surfaceActive_ || !surface_)
     return;
   if (on) {
-    surface_->setLabelSettings(MapLabelSettings{});
-    surface_->setBackgroundOpacity(0);
+    surface_->mapView().setLabelSettings(MapLabelSettings{});
+    surface_->mapView().setBackgroundOpacity(0);
   } else {
-    surface_->setLabelSettings(mapNavigationWidget()->labelSettings());
-    surface_->setBackgroundOpacity(canvas_->backgroundOpacity());
+    surface_->mapView().setLabelSettings(mapNavigationWidget()->labelSettings());
+    surface_->mapView().setBackgroundOpacity(canvas_->backgroundOpacity());
   }
-  surface_->requestRedraw();
+  surface_->mapView().requestRedraw();
 }
 
 void MapEditorContainer::syncRenderSurfaceEditorState() {
@@ -372,8 +378,8 @@ void MapEditorContainer::syncRenderSurfaceEditorState() {
     wholeNetworkMove_ = false;
     moveAnchor_ = QPointF();
     networkTranslation_ = QPointF();
-    surface_->setNetworkScreenTranslation(QPointF());
-    surface_->setHiddenEntityUuids({});
+    surface_->mapView().setNetworkScreenTranslation(QPointF());
+    surface_->mapView().setHiddenEntityUuids({});
     return;
   }
   if (state.moveVisualRevision != trackedMoveRevision_) {
@@ -391,10 +397,10 @@ void MapEditorContainer::syncRenderSurfaceEditorState() {
                          [&moved](const auto& entry) { return moved.contains(entry.uuid); });
     };
     wholeNetworkMove_ = !moved.isEmpty() && all(snapshot.nodes) && all(snapshot.links);
-    surface_->setHiddenEntityUuids(wholeNetworkMove_ ? QSet<QUuid>() : moved);
+    surface_->mapView().setHiddenEntityUuids(wholeNetworkMove_ ? QSet<QUuid>() : moved);
   }
   networkTranslation_ = wholeNetworkMove_ ? state.mousePosition - moveAnchor_ : QPointF();
-  surface_->setNetworkScreenTranslation(networkTranslation_);
+  surface_->mapView().setNetworkScreenTranslation(networkTranslation_);
 }
 
 // Input routing.
@@ -412,7 +418,7 @@ bool MapEditorContainer::routeBgfxHudEvent(QEvent* event) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
       auto* mouse = static_cast<QMouseEvent*>(event);
-      const MapBgfxHudMouseResult result = surface_->handleHudMouseEvent(mouse);
+      const MapBgfxHudMouseResult result = surface_->mapView().handleHudMouseEvent(mouse);
       if (event->type() == QEvent::MouseMove && static_cast<int>(result.cursor) != hudCursor_) {
         hudCursor_ = static_cast<int>(result.cursor);
         applyEditorCursor();
@@ -422,19 +428,19 @@ bool MapEditorContainer::routeBgfxHudEvent(QEvent* event) {
       return result.consumed;
     }
     case QEvent::KeyPress:
-      if (surface_->handleHudKeyPress(static_cast<QKeyEvent*>(event))) {
+      if (surface_->mapView().handleHudKeyPress(static_cast<QKeyEvent*>(event))) {
         event->accept();
         return true;
       }
       return false;
     case QEvent::Wheel:
-      if (surface_->handleHudWheelEvent(static_cast<QWheelEvent*>(event))) {
+      if (surface_->mapView().handleHudWheelEvent(static_cast<QWheelEvent*>(event))) {
         event->accept();
         return true;
       }
       return false;
     case QEvent::FocusOut:
-      surface_->closeHudPopup();
+      surface_->mapView().closeHudPopup();
       return false;
     default:
       return false;
@@ -484,7 +490,7 @@ void MapEditorContainer::showRendererStatus(const QString& text) {
 void MapEditorContainer::setFullscreenState(bool on) {
   fullscreen_ = on;
   if (surface_)
-    surface_->setHudFullscreen(on);
+    surface_->mapView().setHudFullscreen(on);
   canvas_->setFocus(Qt::OtherFocusReason);
   emit signalMapFullscreenRequested(on);
 }
@@ -512,7 +518,7 @@ void MapEditorContainer::applyMapFullscreen(bool on) {
     return;
   fullscreen_ = on;
   if (surface_)
-    surface_->setHudFullscreen(on);
+    surface_->mapView().setHudFullscreen(on);
   canvas_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -527,7 +533,7 @@ void MapEditorContainer::applyEditorCursor() {
     if (surfaceActive_) {
       map_->unsetCursor();
       if (surface_)
-        surface_->setMapCursor(Qt::ArrowCursor);
+        surface_->mapView().setMapCursor(Qt::ArrowCursor);
     }
     return;
   }
@@ -535,7 +541,7 @@ void MapEditorContainer::applyEditorCursor() {
   if (surfaceActive_) {
     map_->setCursor(*shape);
     if (surface_)
-      surface_->setMapCursor(*shape);
+      surface_->mapView().setMapCursor(*shape);
   }
 }
 

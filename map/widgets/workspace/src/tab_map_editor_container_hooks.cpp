@@ -17,6 +17,7 @@
 #include <velto/map/map_entity_pixmap_renderer.h>
 #include <velto/map/map_model.h>
 #include <velto/map/map_widget.h>
+#include <velto/map/map_widget_hud_targets.h>
 #include <velto/map/tab_map_editor_container.h>
 
 #include <QHash>
@@ -75,8 +76,9 @@ MapBgfxHudRect MapEditorContainer::centredSymbolRect(InfrastructureEntity kind) 
 }
 
 void MapEditorContainer::installLabelSymbolRects() {
-  surface_->setLabelSymbolRects([this](InfrastructureEntity kind) { return symbolRect(kind); },
-                                [this](InfrastructureEntity kind) { return centredSymbolRect(kind); });
+  surface_->mapView().setLabelSymbolRects(
+      [this](InfrastructureEntity kind) { return symbolRect(kind); },
+      [this](InfrastructureEntity kind) { return centredSymbolRect(kind); });
 }
 
 void MapEditorContainer::refreshVisualState() {
@@ -141,7 +143,7 @@ int editorGlobeIconSize(double continuousZoom, int iconSizePercent) {
 std::optional<model::CoordinateWGS84> MapEditorContainer::globeCoordinateAtScreen(
     const QPointF& point) const {
   model::CoordinateWGS84 coordinate;
-  if (surface_ == nullptr || !surface_->terrainCoordinateAtScreen(point, &coordinate, true))
+  if (surface_ == nullptr || !surface_->mapView().terrainCoordinateAtScreen(point, &coordinate, true))
     return std::nullopt;
   return coordinate;
 }
@@ -150,13 +152,14 @@ void MapEditorContainer::installEditingResolvers() {
   canvas_->mapCanvasEntities()->setTerrainElevationResolver(
       [this](const model::CoordinateWGS84& coordinate) -> std::optional<double> {
         double height = 0.0;
-        if (surface_ && surface_->cachedTerrainElevationAtCoordinate(coordinate, &height) &&
+        if (surface_ && surface_->mapView().cachedTerrainElevationAtCoordinate(coordinate, &height) &&
             std::isfinite(height))
           return height;
         return std::nullopt;
       });
   controller_->setGlobeCoordinateResolver([this](const QPointF& point, model::CoordinateWGS84* out) {
-    return surface_ != nullptr && out != nullptr && surface_->terrainCoordinateAtScreen(point, out, true);
+    return surface_ != nullptr && out != nullptr &&
+           surface_->mapView().terrainCoordinateAtScreen(point, out, true);
   });
 }
 
@@ -203,7 +206,7 @@ void MapEditorContainer::applyViewModeProjection(MapViewMode mode) {
   };
   const auto screen = [this](const model::CoordinateWGS84& c, const QSize&) -> std::optional<QPointF> {
     QPointF point;
-    if (surface_ == nullptr || !surface_->globeCoordinateToScreen(c, &point))
+    if (surface_ == nullptr || !surface_->mapView().globeCoordinateToScreen(c, &point))
       return std::nullopt;
     return point;
   };
@@ -213,7 +216,7 @@ void MapEditorContainer::applyViewModeProjection(MapViewMode mode) {
       return std::nullopt;
     if (const auto icon = overlay->hitTestGlobeIcon(point))
       return icon;
-    const MapBgfxEntityHit entity = surface_->hitTest(point);
+    const MapBgfxEntityHit entity = surface_->mapView().hitTest(point);
     if (entity.kind != InfrastructureEntity::None && !entity.uuid.isNull())
       return InfrastructureEntityReference{entity.kind, entity.uuid};
     return std::nullopt;
@@ -222,47 +225,9 @@ void MapEditorContainer::applyViewModeProjection(MapViewMode mode) {
 }
 
 void MapEditorContainer::handleHudCommand(const MapBgfxHud::Command& command) {
-  using Action = MapBgfxHud::Action;
-  switch (command.action) {
-    case Action::ShowMap2d:
-      if (model_ && model_->viewMode() != MapViewMode::View2d)
-        model_->setViewMode(MapViewMode::View2d, map_->size());
-      return;
-    case Action::ShowGlobe:
-      // Only once the renderer has brought the globe up.
-      if (surface_ && surface_->mapView().globeSurfaceReady() && model_ &&
-          model_->viewMode() != MapViewMode::Globe)
-        model_->setViewMode(MapViewMode::Globe, map_->size());
-      return;
-    case Action::ToggleFullscreen:
-      toggleFullscreen(true);
-      return;
-    case Action::ZoomIn:
-      map_->zoomIn();
-      return;
-    case Action::ZoomOut:
-      map_->zoomOut();
-      return;
-    case Action::GlobeSliderDrag:
-    case Action::GlobeSliderReset:
-    case Action::CompassDrag:
-    case Action::CompassWheel:
-      globeHud_->handleCommand(command);
-      return;
-    case Action::JoystickPress:
-      map_->beginJoystickPan(command.position);
-      return;
-    case Action::ToggleTerrainWireframe:
-    case Action::ToggleGlobeMapTiles:
-    case Action::ToggleTerrainHillshade:
-    case Action::SetUndergroundMode:
-      if (surface_)
-        surface_->applyGlobeDisplayCommand(command);
-      return;
-    default:
-      // Downloads, legend and palette belong to the monitor.
-      return;
-  }
+  // Downloads, legend and palette belong to the monitor.
+  dispatchMapHudCommand(
+      command, mapWidgetHudTargets(model_, map_, surface_, globeHud_, [this] { toggleFullscreen(true); }));
 }
 
 void MapEditorContainer::handleBgfxHudAction(int type, int value) {

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velto::zofta::sys {
@@ -207,5 +208,22 @@ std::int64_t getpid();
 // random source fails, EEXIST after 128 names that all existed.
 int mkostemp(char* pathTemplate, int flags);
 int mkstemp(char* pathTemplate);
+
+// Flushes the directory's entries to stable storage, so that a rename or removal in it survives a
+// power loss; the rename alone can be undone by one. File systems that cannot flush a directory
+// and say so (EINVAL, ENOTSUP) count as flushed: there the rename is all there is.
+bool syncDirectory(const PathArg& directory);
+
+enum class DurableWrite {
+  Written,           // the file holds the bytes and its name survives a power loss
+  NotWritten,        // nothing changed at the path (the temporary file is gone again)
+  RenamedUnflushed,  // the path holds the bytes, but its directory could not be flushed
+};
+
+// Writes `bytes` to `path` atomically and durably, readable by the user alone: into a temporary
+// sibling named after the path, a dot and six letters or digits, flushed, renamed over the path,
+// then the directory flushed. A power loss before the rename leaves at most that temporary file;
+// one after it, the whole file.
+DurableWrite writeFileDurably(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace velto::zofta::sys

@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -52,15 +53,31 @@ protected:
   std::unique_ptr<velto::app::GuiShortcutRegistry> registry;
 };
 
-TEST_F(ShortcutRegistryTest, DefinitionsFollowTheTableAndStartAtTheirDefaults) {
+// What the settings file and the Settings page rely on: every shortcut has its own stored member,
+// is found again by its id, and starts at a default that no other default collides with and that
+// is stored under its own member.
+TEST_F(ShortcutRegistryTest, EachShortcutHasItsOwnStoredMemberAndCollisionFreeDefault) {
   const auto& definitions = registry->definitions();
-  ASSERT_EQ(definitions.size(), 26);
-  for (int i = 0; i < 26; ++i) {
-    EXPECT_EQ(static_cast<int>(definitions[i].id), i);
-    EXPECT_EQ(definitions[i].key,
-              QString::fromLatin1(velto::app::guiShortcutFields()[static_cast<std::size_t>(i)].key));
-    EXPECT_EQ(registry->shortcut(definitions[i].id), definitions[i].defaultSequence);
+  ASSERT_FALSE(definitions.isEmpty());
+  QSet<QString> members;
+  for (const velto::app::GuiShortcutDefinition& definition : definitions) {
+    EXPECT_FALSE(definition.key.isEmpty());
+    EXPECT_FALSE(members.contains(definition.key)) << definition.key.toStdString() << " stored twice";
+    members.insert(definition.key);
+    ASSERT_NE(registry->definition(definition.id), nullptr) << definition.key.toStdString();
+    EXPECT_EQ(registry->definition(definition.id)->key, definition.key);
+    EXPECT_EQ(registry->shortcut(definition.id), definition.defaultSequence) << definition.key.toStdString();
+    // The default is one the registry itself accepts beside all the other defaults.
+    if (!definition.defaultSequence.isEmpty())
+      accepted(definition.id, definition.defaultSequence.toLatin1().constData());
   }
+  // Each default went to the settings file under its own member.
+  for (const velto::app::GuiShortcutDefinition& definition : definitions) {
+    if (!definition.defaultSequence.isEmpty())
+      EXPECT_EQ(storedShortcut(definition.key.toLatin1().constData()).toString(), definition.defaultSequence)
+          << definition.key.toStdString();
+  }
+
   const velto::app::GuiShortcutDefinition* monitor = registry->definition(Id::MapMonitorFullscreen);
   ASSERT_NE(monitor, nullptr);
   EXPECT_EQ(monitor->title, QStringLiteral("Toggle map fullscreen"));

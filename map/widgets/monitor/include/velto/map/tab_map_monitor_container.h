@@ -176,6 +176,8 @@ private:
   void showRendererStatus(RendererStatusKind kind, const QString& detail);
   void refreshRendererStatusText();
   void setBgfxFullscreen(bool on);
+  // The commands only the monitor takes: downloads, legend metric and palette.
+  void handleMonitorHudCommand(const MapBgfxHud::Command& command);
   void toggleFullscreen(bool fromHud);
   void switchFullscreen(bool on);
   void setNetworkHovered(bool hovered);
