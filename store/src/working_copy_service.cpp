@@ -14,8 +14,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace velto::zofta {
 namespace fs = std::filesystem;
@@ -47,6 +51,103 @@ void refuseInvalidDraftReferences(const std::vector<ModelChange>& changes) {
           StorageErrorKind::InvalidInput,
           target != change.key && std::any_of(target.begin(), target.end(), [](auto b) { return b != 0; }),
           "invalid model UUID reference");
+    }
+  }
+}
+
+// The changes of a list by key, the last of a key where it repeats.
+class ChangesByKey {
+public:
+  explicit ChangesByKey(const std::vector<ModelChange>& changes) {
+    order_.reserve(changes.size());
+    for (const ModelChange& change : changes) {
+      order_.push_back(&change);
+    }
+    std::stable_sort(order_.begin(), order_.end(),
+                     [](const ModelChange* a, const ModelChange* b) { return a->key < b->key; });
+  }
+  const ModelChange* find(const ModelKey& key) const {
+    const auto after =
+        std::upper_bound(order_.begin(), order_.end(), key,
+                         [](const ModelKey& k, const ModelChange* change) { return k < change->key; });
+    return after != order_.begin() && (*std::prev(after))->key == key ? *std::prev(after) : nullptr;
+  }
+
+private:
+  std::vector<const ModelChange*> order_;
+};
+
+[[noreturn]] void refuseMissingReference(const ModelKey& referrer, const ModelKey& target,
+                                         const char* where) {
+  throw StorageError(StorageErrorKind::InvalidInput, "model record " + UuidV7{referrer}.toString() +
+                                                         " references " + UuidV7{target}.toString() + ", " +
+                                                         where);
+}
+
+// Every reference of a record the batch stores must name a record the draft will hold after the
+// save: one of the batch, of the draft's kept changes, or of its base revision, and not one the
+// batch or the draft deletes. The commit refuses anything else, and a draft saved with such a
+// reference could never be committed, so the save refuses it, naming both records.
+void refuseMissingDraftReferences(const ProjectService& service, const WorkingCopyInfo& draft,
+                                  const std::vector<ModelChange>& batch) {
+  const ChangesByKey batchChanges(batch);
+  std::optional<ChangesByKey> keptChanges;
+  std::vector<std::pair<ModelKey, ModelKey>> inBase;  // (target, referrer)
+  for (const ModelChange& change : batch) {
+    if (!change.record) {
+      continue;
+    }
+    for (const ModelKey& target : change.record->references) {
+      const ModelChange* found = batchChanges.find(target);
+      if (found == nullptr && !draft.changes.empty()) {
+        if (!keptChanges) {
+          keptChanges.emplace(draft.changes);
+        }
+        found = keptChanges->find(target);
+      }
+      if (found != nullptr && !found->record) {
+        refuseMissingReference(change.key, target, "which this draft deletes");
+      }
+      if (found == nullptr) {
+        inBase.emplace_back(target, change.key);
+      }
+    }
+  }
+  if (inBase.empty()) {
+    return;
+  }
+  // One look-up a target, however many records name it.
+  std::sort(inBase.begin(), inBase.end());
+  inBase.erase(std::unique(inBase.begin(), inBase.end(),
+                           [](const auto& a, const auto& b) { return a.first == b.first; }),
+               inBase.end());
+  const char* nowhere = "which exists neither in this draft nor in its base revision";
+  if (!draft.baseRevision) {
+    refuseMissingReference(inBase.front().second, inBase.front().first, nowhere);
+  }
+  // A base without a model index holds no records a model commit could keep: an empty one holds
+  // none, and a populated one takes no model commit at all (its commit says so).
+  const RevisionGraphRevision base = service.revision(draft.projectId, *draft.baseRevision);
+  if (!base.modelIndexed) {
+    if (base.root == Digest{}) {
+      refuseMissingReference(inBase.front().second, inBase.front().first, nowhere);
+    }
+    return;
+  }
+  std::vector<ModelKey> targets;
+  targets.reserve(inBase.size());
+  for (const auto& [target, referrer] : inBase) {
+    targets.push_back(target);
+  }
+  const std::vector<std::optional<std::optional<ModelRecord>>> found =
+      service.getModelsAtRevision(draft.projectId, *draft.baseRevision, targets);
+  for (std::size_t i = 0; i < inBase.size(); ++i) {
+    // A read that failed is read again alone, for its own error.
+    const bool present =
+        found[i] ? found[i]->has_value()
+                 : service.getModelAtRevision(draft.projectId, *draft.baseRevision, targets[i]).has_value();
+    if (!present) {
+      refuseMissingReference(inBase[i].second, inBase[i].first, nowhere);
     }
   }
 }
@@ -374,6 +475,7 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
   const std::vector<ModelChange> stored = checked ? checked(current) : changes;
   requireDraftRecordLimit(stored.size(), "draft save");
   refuseInvalidDraftReferences(stored);
+  refuseMissingDraftReferences(*this, current, stored);
   for (const WorkingCopyEvent& event : events) {
     conflictUnless(std::find(journalIds.begin(), journalIds.end(), event.eventId) == journalIds.end(),
                    "edit event already saved");
@@ -498,6 +600,7 @@ WorkingCopyInfo ProjectService::saveWorkingCopyChanges(std::string_view draftId,
   conflictUnless(expectedGeneration != UINT64_MAX, "draft generation exhausted");
   requireArguments(!holdsKeyTwice(changes), "duplicate key in draft save batch");
   refuseInvalidDraftReferences(changes);
+  refuseMissingDraftReferences(*this, current, changes);
   // The merge moves the records this read copied; the fields follow without them.
   std::vector<ModelChange> merged = mergedCandidate(std::move(draft.info.changes), changes);
   draft.info.changes.clear();

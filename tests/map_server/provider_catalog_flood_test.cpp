@@ -3,6 +3,7 @@
 // and the database beside it keeps taking writes.
 
 #include "provider_catalog_api_test_support.h"
+#include "silent_connections.h"
 #include "test_paths.h"
 
 #include <velto/map_server/embedded_zofta_host.h>
@@ -31,29 +32,8 @@
 namespace velto::map_server {
 namespace {
 
-// A silent loopback connection to the port; -1 when the connect fails.
-int silentConnection(quint16 port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// True when the listener has closed the connection (end of stream or reset).
-bool closedByPeer(int fd) {
-  pollfd entry{fd, POLLIN, 0};
-  if (::poll(&entry, 1, 0) <= 0) {
-    return false;
-  }
-  char byte = 0;
-  return ::recv(fd, &byte, 1, MSG_DONTWAIT) <= 0;
-}
+using velto::test::closedByPeer;
+using velto::test::silentConnection;
 
 void spinEvents(int milliseconds) {
   QElapsedTimer timer;

@@ -49,6 +49,7 @@ struct CacheStep {
 std::vector<ModelChange> randomCacheChanges(std::mt19937& random, int most) {
   std::vector<ModelChange> changes;
   std::set<int> keys;
+  std::vector<int> put;
   const int count = static_cast<int>(random() % static_cast<unsigned>(most + 1));
   for (int i = 0; i < count; ++i) {
     const int key = 1 + static_cast<int>(random() % 40);
@@ -62,14 +63,14 @@ std::vector<ModelChange> randomCacheChanges(std::mt19937& random, int most) {
     ModelChange change =
         test::putChange(test::byteKey(static_cast<std::uint8_t>(key)),
                         "v" + std::to_string(random() % 1000) + std::string(random() % 200, 'p'));
-    // References in no order and repeated, as a stored image never holds them.
-    for (unsigned r = random() % 4; r > 0; --r) {
-      const int other = 1 + static_cast<int>(random() % 40);
-      if (other != key) {
-        change.record->references.push_back(test::byteKey(static_cast<std::uint8_t>(other)));
-        change.record->references.push_back(test::byteKey(static_cast<std::uint8_t>(other)));
-      }
+    // References in no order and repeated, as a stored image never holds them, to records the
+    // batch puts before this one (a save refuses a reference to a record the draft does not hold).
+    for (unsigned r = random() % 4; r > 0 && !put.empty(); --r) {
+      const int other = put[random() % put.size()];
+      change.record->references.push_back(test::byteKey(static_cast<std::uint8_t>(other)));
+      change.record->references.push_back(test::byteKey(static_cast<std::uint8_t>(other)));
     }
+    put.push_back(key);
     changes.push_back(std::move(change));
   }
   std::sort(changes.begin(), changes.end(),

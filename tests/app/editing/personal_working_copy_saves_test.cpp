@@ -615,6 +615,31 @@ TEST(WorkingCopySaveRulesTest, EventBatchesMustDescribeTheirRecordsAndMembership
   }
 }
 
+// A record naming one the draft will not hold is refused at its save, and the client reports the
+// database's reason, naming both records; saved beside its target, the same record is taken.
+TEST(WorkingCopySaveRulesTest, ARecordReferencingAMissingRecordIsRefusedWithBothNamed) {
+  const EmbeddedDatabase& database = embeddedDatabase();
+  PersonalWorkingCopyClient client;
+  const LeasedDraft draft = leasedDraft(client);
+  const QString target = model::createUuidV7().toString(QUuid::WithoutBraces);
+  PersonalWorkingCopyChange referring = recordChange(model::createUuidV7().toString(QUuid::WithoutBraces));
+  referring.references = {target};
+  const auto save = [&](const QList<PersonalWorkingCopyChange>& changes, const QString& generation) {
+    return await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
+      client.saveChanges(database.target, draft.id, draft.session, draft.token, generation, changes, done);
+    });
+  };
+  const auto [refused, refusal] = save({referring}, draft.generation);
+  EXPECT_TRUE(refusal.startsWith(QStringLiteral("model record %1 references %2, which exists neither in this "
+                                                "draft nor in its base revision (invalid_request)")
+                                     .arg(referring.uuid, target)))
+      << refusal.toStdString();
+  EXPECT_TRUE(refused.generation.isEmpty());
+  const auto [saved, error] = save({recordChange(target), referring}, draft.generation);
+  EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+  EXPECT_EQ(saved.generation, QString::number(draft.generation.toULongLong() + 1));
+}
+
 TEST(WorkingCopySaveRulesTest, RecordSavesAreConfirmedByTheReplyOrByTheOverlay) {
   const QString v7 = ZoftaIdentity::newUuidV7();
   const QString key = model::createUuidV7().toString(QUuid::WithoutBraces);

@@ -703,6 +703,43 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsIntoAnEmptyHead) {
       << summary->text().toStdString();
 }
 
+// An INP file that the reader takes otherwise than it is written (a pattern line of 46 tokens),
+// imported into an empty HEAD through its "Import network…": the HEAD counts the network, and the
+// window says what the file lost on its way in, naming the line, as the project's own import does.
+TEST_F(MainWindowEpanetJsImportTest, AnInpImportedIntoAnEmptyHeadShowsItsWarnings) {
+  QByteArray text =
+      "[TITLE]\nwarned\n\n[JUNCTIONS]\nJ1 100 1\nJ2 100 1\n\n[RESERVOIRS]\nR1 150\n\n"
+      "[PIPES]\nP1 R1 J1 100 300 100\nP2 J1 J2 100 300 100\n\n[PATTERNS]\nPAT";
+  for (int factor = 0; factor < 45; ++factor)
+    text += " 1";
+  text += "\n\n[COORDINATES]\nJ1 10 20\nJ2 30 40\nR1 0 0\n\n[END]\n";
+  const QString path = writeFixture(QStringLiteral("warned.inp"), text);
+  const qsizetype before = junctionCount();
+  QPushButton* import = nullptr;
+  ASSERT_NO_FATAL_FAILURE(selectNewEmptyHead(import));
+  QTest::mouseClick(import, Qt::LeftButton);
+  choosePath(path);
+
+  auto* junctions = page().findChild<QLabel*>(QStringLiteral("projectsNetworkCount0"));
+  ASSERT_NE(junctions, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return junctions->text() == QLocale().toString(2); }, 60000))
+      << junctions->text().toStdString();
+  QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"));
+  ASSERT_NE(warned, nullptr);
+  EXPECT_TRUE(
+      QRegularExpression(
+          QStringLiteral("^The project was imported, but [1-9][0-9]* import issue\\(s\\) were reported\\.$"))
+          .match(warned->text())
+          .hasMatch())
+      << warned->text().toStdString();
+  EXPECT_TRUE(warned->detailedText().contains(QStringLiteral("line 16 of [PATTERNS] section has 46 tokens")))
+      << warned->detailedText().toStdString();
+  EXPECT_EQ(shownBox(QStringLiteral("EPANET import failed")), nullptr);
+  EXPECT_EQ(junctionCount(), before);
+  QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !warned->isVisible(); }, 5000));
+}
+
 // A network over one of the database's limits, imported into an empty HEAD through its "Import
 // network…": the network block names the limit and the network's size and says the HEAD was not
 // changed (never that the import may have completed), and the HEAD stays empty. The INP texts are

@@ -3,6 +3,7 @@
 // step are kept in the build tree, in a folder whose path the test prints.
 
 #include "map_gl_test_support.h"
+#include "plain_text_lines.h"
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
 #include "test_paths.h"
@@ -27,6 +28,7 @@
 #include <velto/app/widgets/entity_details_widget.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/config/gui_config_store.h>
 #include <velto/map/map_bgfx_2d_scene.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_editor_guide_dock.h>
@@ -46,9 +48,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -70,6 +74,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -368,26 +374,42 @@ std::unique_ptr<velto::app::MainWindow> buildAsTheProgramDoes(bool restarted = f
   return window;
 }
 
-// Clicks the navigation entry whose tool tip, as the user sees it on hovering, is `title`.
-void openPage(velto::app::MainWindow& window, const QString& title) {
-  velto::app::MainNavigationBar* bar = nullptr;
+// The position of the navigation entry whose tool tip is `title`, read while the window speaks
+// English, so that the entry can be clicked in any language.
+int navigationPosition(velto::app::MainWindow& window, const QString& title) {
   for (QWidget* candidate : window.navigationPages()->findChildren<QWidget*>()) {
-    if (auto* found = dynamic_cast<velto::app::MainNavigationBar*>(candidate))
-      bar = found;
+    auto* bar = dynamic_cast<velto::app::MainNavigationBar*>(candidate);
+    if (bar == nullptr)
+      continue;
+    for (int position = 0; position < bar->itemCount(); ++position) {
+      const QPoint at = bar->itemRect(position).center();
+      QHelpEvent hover(QEvent::ToolTip, at, bar->mapToGlobal(at));
+      QApplication::sendEvent(bar, &hover);
+      const bool wanted = QToolTip::text() == title;
+      QToolTip::hideText();
+      if (wanted)
+        return position;
+    }
   }
-  ASSERT_NE(bar, nullptr);
-  for (int position = 0; position < bar->itemCount(); ++position) {
-    const QPoint at = bar->itemRect(position).center();
-    QHelpEvent hover(QEvent::ToolTip, at, bar->mapToGlobal(at));
-    QApplication::sendEvent(bar, &hover);
-    const bool wanted = QToolTip::text() == title;
-    QToolTip::hideText();
-    if (wanted) {
-      QTest::mouseClick(bar, Qt::LeftButton, {}, at);
+  return -1;
+}
+
+void openPosition(velto::app::MainWindow& window, int position) {
+  for (QWidget* candidate : window.navigationPages()->findChildren<QWidget*>()) {
+    if (auto* bar = dynamic_cast<velto::app::MainNavigationBar*>(candidate)) {
+      QTest::mouseClick(bar, Qt::LeftButton, {}, bar->itemRect(position).center());
+      QTest::qWait(30);
       return;
     }
   }
-  FAIL() << "no navigation entry " << title.toStdString();
+  FAIL() << "no navigation bar";
+}
+
+// Clicks the navigation entry whose tool tip, as the user sees it on hovering, is `title`.
+void openPage(velto::app::MainWindow& window, const QString& title) {
+  const int position = navigationPosition(window, title);
+  ASSERT_GE(position, 0) << "no navigation entry " << title.toStdString();
+  openPosition(window, position);
 }
 
 // The Maps page, and the map mode at `index` picked from the visible mode selector's tabs.
@@ -1344,6 +1366,41 @@ TEST(FirstDay, Net1FromItsFileToARunTheTablesAndTheInspector) {
   for (QWidget* top : QApplication::topLevelWidgets()) {
     EXPECT_FALSE(qobject_cast<velto::app::SimulationStatisticsDialog*>(top) && top->isVisible());
   }
+  // The results window, opened from the tool bar, gives the largest head error to six significant
+  // digits with its unit, and closes with its own button.
+  {
+    press<QToolButton>(&window, "toolbarSimulationStatistics");
+    velto::app::SimulationStatisticsDialog* results = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<velto::app::SimulationStatisticsDialog*>(top);
+                dialog && dialog->isVisible())
+              results = dialog;
+          }
+          return results != nullptr;
+        },
+        10000));
+    QList<QTreeWidgetItem*> rows;
+    for (auto* tree : results->findChildren<QTreeWidget*>())
+      rows += tree->findItems(QStringLiteral("Maximum head error"), Qt::MatchExactly | Qt::MatchRecursive, 0);
+    ASSERT_EQ(rows.size(), 1);
+    const QString shownError = rows.first()->text(1);
+    const QRegularExpression sixDigits(QStringLiteral("^-?([0-9.,]+)(e[-+]?[0-9]+)?\u00A0?\\s?(m|ft)$"));
+    const QRegularExpressionMatch parts = sixDigits.match(shownError);
+    ASSERT_TRUE(parts.hasMatch()) << shownError.toStdString();
+    QString digits = parts.captured(1);
+    digits.remove(QRegularExpression(QStringLiteral("[.,]")));
+    digits.remove(QRegularExpression(QStringLiteral("^0+")));
+    EXPECT_LE(digits.size(), 6) << shownError.toStdString();
+    screenshot(results, QStringLiteral("net1-02-results"));
+    QPointer<QWidget> shownResults(results);
+    auto* buttons = results->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    ASSERT_NE(buttons->button(QDialogButtonBox::Close), nullptr);
+    click(buttons->button(QDialogButtonBox::Close));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownResults.isNull() || !shownResults->isVisible(); }, 5000));
+  }
 
   // The HEAD's export proposes the network's own name and keeps its chemical's name and units.
   openPage(window, QStringLiteral("Servers and projects"));
@@ -2163,6 +2220,337 @@ TEST(FirstDay, EveryVisibleTextFollowsALanguageSwitchOnEveryPage) {
   }
   EXPECT_GE(followed, 200);
   window->close();
+}
+
+// ---- Texts that keep their places ----
+
+// The Keyboard Shortcuts page of the window at its narrowest: its header shows the whole settings
+// path, every line inside the page, and the Windows key reads "Win" in the field, in the default
+// and in the message after the user presses it.
+TEST(FirstDay, TheShortcutsPageShowsTheWholeSettingsPathAndTheWindowsKey) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  VELTO_REQUIRE_GL();
+  WindowDay day;
+  velto::app::MainWindow& window = *day.window;
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  window.resize(window.minimumSize());
+  openPage(window, QStringLiteral("Settings"));
+  auto* pages = shown<QListWidget>(&window, "settingsPageList");
+  ASSERT_NE(pages, nullptr);
+  const QList<QListWidgetItem*> rows =
+      pages->findItems(QStringLiteral("Keyboard Shortcuts"), Qt::MatchExactly);
+  ASSERT_EQ(rows.size(), 1);
+  QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(rows.first()).center());
+  auto* description = shown<QPlainTextEdit>(&window, "shortcutsDescription");
+  ASSERT_NE(description, nullptr);
+  QTest::qWait(50);
+  EXPECT_TRUE(description->toPlainText().contains(guiConfigStoreLocation()))
+      << description->toPlainText().toStdString();
+  const int lines = velto::test::expectLinesInside(description);
+  EXPECT_GE(description->height(), lines * description->fontMetrics().lineSpacing());
+  screenshot(&window, QStringLiteral("texts-01-shortcuts"));
+
+  auto* shortcuts = shown<QTreeWidget>(&window, "shortcutTree");
+  ASSERT_NE(shortcuts, nullptr);
+  const QList<QTreeWidgetItem*> sidebar =
+      shortcuts->findItems(QStringLiteral("Toggle right sidebar"), Qt::MatchExactly | Qt::MatchRecursive, 0);
+  ASSERT_EQ(sidebar.size(), 1);
+  auto* field = qobject_cast<QKeySequenceEdit*>(shortcuts->itemWidget(sidebar.first(), 1));
+  ASSERT_NE(field, nullptr);
+  auto* typed = field->findChild<QLineEdit*>();
+  ASSERT_NE(typed, nullptr);
+  const auto seenInRow = [&] {
+    QStringList texts{typed->text()};
+    for (int column = 0; column < shortcuts->columnCount(); ++column)
+      texts << sidebar.first()->text(column) << sidebar.first()->toolTip(column);
+    return texts.join(QLatin1Char('|'));
+  };
+  EXPECT_EQ(typed->text(), QStringLiteral("Win+Tab"));
+  EXPECT_FALSE(seenInRow().contains(QStringLiteral("Meta"))) << seenInRow().toStdString();
+  shortcuts->scrollToItem(sidebar.first());
+  QTest::mouseClick(typed, Qt::LeftButton);
+  QTest::keyClick(field, Qt::Key_Tab, Qt::MetaModifier);
+  auto* status = shown<QLabel>(&window, "statusLabel");
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return status->text() == QStringLiteral("Toggle right sidebar set to Win+Tab."); }, 5000))
+      << status->text().toStdString();
+  EXPECT_EQ(typed->text(), QStringLiteral("Win+Tab"));
+  EXPECT_FALSE(seenInRow().contains(QStringLiteral("Meta"))) << seenInRow().toStdString();
+
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// Where the glyph of each character of `line` starts on screen, from the left, when the line is
+// laid out in `font` as a label lays it out (its direction taken from its text); -1 for a
+// character without a glyph (a direction mark).
+QList<qreal> glyphLefts(const QString& line, const QFont& font) {
+  QTextLayout layout(line, font);
+  QTextOption option;
+  option.setTextDirection(Qt::LayoutDirectionAuto);
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QList<qreal> lefts;
+  for (int i = 0; i < line.size(); ++i) {
+    const QList<QGlyphRun> runs = layout.glyphRuns(i, 1);
+    const bool drawn = !runs.isEmpty() && !runs.first().positions().isEmpty() &&
+                       line.at(i).category() != QChar::Other_Format;
+    lefts.append(drawn ? runs.first().positions().first().x() : -1.0);
+  }
+  return lefts;
+}
+
+// Whether the characters [from, to) of `line` are drawn left to right in their order and side by
+// side: no other character of the line is drawn between them.
+::testing::AssertionResult drawnWhole(const QString& line, const QFont& font, qsizetype from, qsizetype to) {
+  const QList<qreal> lefts = glyphLefts(line, font);
+  for (qsizetype i = from + 1; i < to; ++i) {
+    // Equal where two letters share one glyph ("ff").
+    if (lefts.at(i) < lefts.at(i - 1))
+      return ::testing::AssertionFailure() << "character " << i << " drawn before the one ahead of it";
+  }
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    if ((i < from || i >= to) && lefts.at(i) > lefts.at(from) && lefts.at(i) < lefts.at(to - 1))
+      return ::testing::AssertionFailure() << "character " << i << " drawn inside " << from << ".." << to;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// In Arabic the window keeps what reads left to right whole and in its order: every UUID of the
+// branch's identity, the junction's total demand with its unit after its number, and the table's
+// fixed ID column over the table's own ID column, not over the next one.
+TEST(FirstDay, InArabicIdentifiersDemandUnitsAndTheIdColumnKeepTheirPlaces) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  VELTO_REQUIRE_GL();
+  const velto::test::ScratchDir scratchDir = velto::test::makeScratchDir("velto-first-day-arabic-");
+  const QString scratch = QString::fromStdString(scratchDir.string());
+  WindowDay day;
+  velto::app::MainWindow& window = *day.window;
+  ProjectsWidget* page = window.projectsPage();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ProjectsSteps steps{&window, page, scratch + QStringLiteral("/drafts")};
+  ASSERT_NO_FATAL_FAILURE(steps.headFromFile(QStringLiteral("Lakeside"), "Net1.inp"));
+  ASSERT_NO_FATAL_FAILURE(openHeadForEditing(window, page, QStringLiteral("Lakeside / main")));
+  ASSERT_NO_FATAL_FAILURE(inspectJunction(day, QStringLiteral("11")));
+  auto* tabs = page->findChild<QTabWidget*>(QStringLiteral("projectsInspectorTabs"));
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_NE(page->currentProject(), nullptr);
+  const QString branchRow = QStringLiteral("b:") + page->currentProject()->branches.first().key;
+  const int projectsPosition = navigationPosition(window, QStringLiteral("Servers and projects"));
+  const int junctionsPosition = navigationPosition(window, QStringLiteral("Junctions"));
+  ASSERT_GE(projectsPosition, 0);
+  ASSERT_GE(junctionsPosition, 0);
+
+  pickLanguage(window, QStringLiteral("ar"));
+  ASSERT_TRUE(window.isRightToLeft());
+
+  // The inspected junction's total base demand: its number, then its unit, left to right.
+  {
+    auto* summary = day.inspector()->currentInspector()->findChild<QLabel*>(
+        QStringLiteral("entityInspectorDemandSummary"));
+    ASSERT_NE(summary, nullptr);
+    const QStringList lines = summary->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << summary->text().toStdString();
+    const QString& total = lines.last();
+    const qsizetype space = total.indexOf(QChar(0x00A0));
+    ASSERT_GT(space, 0) << total.toStdString();
+    qsizetype number = space;
+    while (number > 0 && !total.at(number - 1).isSpace())
+      --number;
+    while (number < space && total.at(number).category() == QChar::Other_Format)
+      ++number;
+    const QList<qreal> lefts = glyphLefts(total, summary->font());
+    EXPECT_GE(lefts.at(number), 0.0);
+    EXPECT_LT(lefts.at(number), lefts.at(space + 1)) << total.toStdString();
+  }
+
+  // The Junctions table's fixed IDs lie exactly over its ID column, at the right in Arabic.
+  {
+    openPosition(window, junctionsPosition);
+    auto* junctions = qobject_cast<JunctionsWidget*>(window.navigationPages()->currentWidget());
+    ASSERT_NE(junctions, nullptr);
+    QTableView* table = junctions->tableView();
+    QTableView* fixedIds = junctions->fixedIdView();
+    ASSERT_NE(fixedIds, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return table->model()->rowCount() == 9 && fixedIds->isVisible(); }, 30000));
+    QTest::qWait(50);
+    QHeaderView* header = table->horizontalHeader();
+    const int idLeft = header->viewport()->mapToGlobal(QPoint(header->sectionViewportPosition(0), 0)).x();
+    const int fixedLeft = fixedIds->mapToGlobal(QPoint(0, 0)).x();
+    EXPECT_NEAR(fixedLeft, idLeft, 1);
+    EXPECT_EQ(fixedIds->width(), header->sectionSize(0));
+    EXPECT_GT(idLeft, table->mapToGlobal(QPoint(table->width() / 2, 0)).x());
+    screenshot(&window, QStringLiteral("texts-02-arabic-junctions"));
+  }
+
+  // The branch's identity, its row clicked in the explorer: each UUID stands whole, its
+  // characters in their order.
+  {
+    openPosition(window, projectsPosition);
+    QTreeWidget* explorer = page->explorerTree();
+    QTreeWidgetItem* branch = nullptr;
+    for (QTreeWidgetItemIterator it(explorer); *it; ++it) {
+      if ((*it)->data(0, Qt::UserRole).toString() == branchRow)
+        branch = *it;
+    }
+    ASSERT_NE(branch, nullptr);
+    explorer->scrollToItem(branch);
+    ASSERT_FALSE(explorer->visualItemRect(branch).isEmpty());
+    QTest::mouseClick(explorer->viewport(), Qt::LeftButton, {}, explorer->visualItemRect(branch).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->currentSelectionKind() == ProjectsWidget::Branch; }, 5000))
+        << page->currentSelectionKind();
+    const QRegularExpression uuid(
+        QStringLiteral("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"));
+    // The identity of the HEAD, on the inspector's tab that shows it, clicked.
+    QLabel* identity = nullptr;
+    QList<QLabel*> candidates;
+    for (auto* label : page->findChildren<QLabel*>()) {
+      const bool named = label->objectName() == QLatin1String("projectInspectorMetadata") ||
+                         label->objectName() == QLatin1String("projectsRevisionIdentityFooter");
+      if (named && uuid.match(label->text()).hasMatch())
+        candidates.append(label);
+    }
+    for (QLabel* candidate : candidates) {
+      for (int i = 0; i < tabs->count() && identity == nullptr; ++i) {
+        if (!tabs->widget(i)->isAncestorOf(candidate))
+          continue;
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        if (QTest::qWaitFor([&] { return candidate->isVisible(); }, 1000))
+          identity = candidate;
+      }
+    }
+    if (identity == nullptr) {
+      screenshot(&window, QStringLiteral("texts-03-arabic-branch-missing"));
+      for (QLabel* candidate : candidates) {
+        QStringList chain;
+        for (QWidget* w = candidate; w; w = w->parentWidget())
+          chain << QStringLiteral("%1(%2,%3)")
+                       .arg(w->metaObject()->className(), w->objectName())
+                       .arg(w->isVisible());
+        std::cerr << chain.join(" < ").toStdString() << "\n";
+      }
+    }
+    ASSERT_NE(identity, nullptr) << candidates.size() << " identity texts, none shown";
+    int checked = 0;
+    for (const QString& line : identity->text().split(QLatin1Char('\n'))) {
+      const QRegularExpressionMatch found = uuid.match(line);
+      if (!found.hasMatch())
+        continue;
+      ++checked;
+      EXPECT_TRUE(drawnWhole(line, identity->font(), found.capturedStart(), found.capturedEnd()))
+          << line.toStdString();
+    }
+    EXPECT_GE(checked, 1) << identity->text().toStdString();
+    screenshot(&window, QStringLiteral("texts-03-arabic-branch"));
+  }
+
+  pickLanguage(window, QStringLiteral("en"));
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+  QDir(scratch).removeRecursively();
+}
+
+// ---- The Projects page ----
+
+// With more HEADs than the Editable HEADs list shows, the list stays where the user scrolled it
+// while the page reads its databases again: after a new project, after a click on a HEAD.
+TEST(FirstDay, TheEditableHeadsListStaysWhereItWasScrolled) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  VELTO_REQUIRE_GL();
+  WindowDay day;
+  velto::app::MainWindow& window = *day.window;
+  ProjectsWidget* page = window.projectsPage();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ProjectsSteps steps{&window, page, QString()};
+  QTreeWidget* heads = page->headsTree();
+  QScrollBar* scroll = heads->verticalScrollBar();
+  int made = 0;
+  QString personalRow;
+  for (const ProjectServerProfile& profile : page->serverProfiles()) {
+    if (profile.personal)
+      personalRow = QStringLiteral("s:") + profile.repositoryId;
+  }
+  ASSERT_FALSE(personalRow.isEmpty());
+  const auto makeProject = [&] {
+    ++made;
+    // From the personal database's row of the explorer, whose inspector offers a new project.
+    QTreeWidget* explorer = page->explorerTree();
+    QTreeWidgetItem* database = nullptr;
+    for (QTreeWidgetItemIterator it(explorer); *it; ++it) {
+      if ((*it)->data(0, Qt::UserRole).toString() == personalRow)
+        database = *it;
+    }
+    ASSERT_NE(database, nullptr);
+    explorer->scrollToItem(database);
+    QTest::mouseClick(explorer->viewport(), Qt::LeftButton, {}, explorer->visualItemRect(database).center());
+    // The built-in personal database may hold the HEADs of earlier walks in this home.
+    const QString name = QStringLiteral("Reach %1").arg(made, 2, 10, QLatin1Char('0'));
+    steps.createProject(name);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !heads->findItems(name + QStringLiteral(" / main"), Qt::MatchStartsWith, 0).isEmpty(); },
+        30000));
+  };
+  // HEADs enough for two views of the list.
+  const auto listBottom = [&] {
+    const int rows = heads->topLevelItemCount();
+    return rows == 0 ? 0 : heads->visualItemRect(heads->topLevelItem(rows - 1)).bottom();
+  };
+  while (made < 30 && listBottom() < 2 * heads->viewport()->height())
+    ASSERT_NO_FATAL_FAILURE(makeProject());
+  ASSERT_GT(scroll->maximum(), 0) << made << " HEADs";
+  // Scrolled down a page at a time with clicks below the scroll bar's handle.
+  const QPoint belowHandle(scroll->width() / 2, scroll->height() - 4);
+  for (int click = 0; click < 20 && scroll->value() < scroll->maximum(); ++click)
+    QTest::mouseClick(scroll, Qt::LeftButton, {}, belowHandle);
+  ASSERT_EQ(scroll->value(), scroll->maximum());
+  const int scrolled = scroll->value();
+  ASSERT_GT(scrolled, 0);
+
+  // A new project: the page reads its database again, the list keeps its place.
+  ASSERT_NO_FATAL_FAILURE(makeProject());
+  QTest::qWait(200);
+  EXPECT_EQ(scroll->value(), scrolled);
+  screenshot(&window, QStringLiteral("heads-01-after-create"));
+
+  // A HEAD low in the list clicked: the page reads the HEAD's network, and the row stays where the
+  // user clicked it.
+  QTreeWidgetItem* low = nullptr;
+  for (int row = 0; row < heads->topLevelItemCount(); ++row) {
+    const QRect shownRow = heads->visualItemRect(heads->topLevelItem(row));
+    if (shownRow.top() >= 0 && shownRow.bottom() < heads->viewport()->height())
+      low = heads->topLevelItem(row);
+  }
+  ASSERT_NE(low, nullptr);
+  const QString lowKey = low->data(0, Qt::UserRole).toString();
+  const int lowTop = heads->visualItemRect(low).top();
+  const int beforeClick = scroll->value();
+  QTest::mouseClick(heads->viewport(), Qt::LeftButton, {}, heads->visualItemRect(low).center());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->currentSelectionKind() == ProjectsWidget::Head; }, 5000));
+  QTest::qWait(500);
+  EXPECT_EQ(scroll->value(), beforeClick);
+  QTreeWidgetItem* clicked = nullptr;
+  for (int row = 0; row < heads->topLevelItemCount(); ++row) {
+    if (heads->topLevelItem(row)->data(0, Qt::UserRole).toString() == lowKey)
+      clicked = heads->topLevelItem(row);
+  }
+  ASSERT_NE(clicked, nullptr);
+  EXPECT_EQ(heads->visualItemRect(clicked).top(), lowTop);
+  screenshot(&window, QStringLiteral("heads-02-after-click"));
+
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
 }
 
 }  // namespace

@@ -379,14 +379,23 @@ TEST(SaveEventsRouteTest, ASaveLandingInsideAnotherSaveIsStillChecked) {
 namespace velto::zofta::http::test {
 namespace {
 
-TEST(SaveEventsRouteTest, AnEventSaveOfASelfReferencingRecordIsRefused) {
+// A record naming itself, or a record existing nowhere, could never be committed: the event save
+// refuses it, naming the missing record, and the draft stays as it was.
+TEST(SaveEventsRouteTest, AnEventSaveOfARecordWithABadReferenceIsRefused) {
   RefusalFixture f;
   QJsonObject record = f.put(f.junction.uuid, f.image(f.changed));
   record.insert("references", QJsonArray{QString::fromStdString(uuidText(f.junction.uuid))});
+  const std::string missing = "0190a5b2-7c3d-7e4f-8a1b-00000000dead";
+  QJsonObject dangling = f.put(f.junction.uuid, f.image(f.changed));
+  dangling.insert("references", QJsonArray{QString::fromStdString(missing)});
+  const std::string nowhere = "model record " + uuidText(f.junction.uuid) + " references " + missing +
+                              ", which exists neither in this draft nor in its base revision";
   const auto files = contentsOf(f.draft.db.draftDirectory(f.draft.writer.draft));
-  expectRefusals(f.draft.db.server, "/zofta/v1/working-copies/" + f.draft.writer.draft + "/save-events",
-                 {{"self reference", withMember(f.modify(), "changes", QJsonArray{record}), 400,
-                   "invalid model UUID reference"}});
+  expectRefusals(
+      f.draft.db.server, "/zofta/v1/working-copies/" + f.draft.writer.draft + "/save-events",
+      {{"self reference", withMember(f.modify(), "changes", QJsonArray{record}), 400,
+        "invalid model UUID reference"},
+       {"missing target", withMember(f.modify(), "changes", QJsonArray{dangling}), 400, nowhere.c_str()}});
   EXPECT_EQ(contentsOf(f.draft.db.draftDirectory(f.draft.writer.draft)), files);
 }
 

@@ -338,23 +338,25 @@ TEST(WorkingCopyRoutesTest, PlainSavesMergeChangesUnderTheLease) {
                                   {"references", QJsonArray{"01000000-0000-0000-0000-000000000001",
                                                             "01000000-0000-0000-0000-000000000002"}},
                                   {"payloadBase64", ""}};
-  Answer saved = db.save(writer, {recordJson(keyOf(1), 3, "one"), withReference});
+  Answer saved =
+      db.save(writer, {recordJson(keyOf(1), 3, "one"), recordJson(keyOf(1, 2), 3, "one"), withReference});
   ASSERT_EQ(saved.status, 200) << saved.text;
   EXPECT_EQ(saved.body.value("generation"), QJsonValue("1"));
   saved = db.save(writer, {recordJson(keyOf(1), 4, "two"),
                            QJsonObject{{"uuid", "02000000-0000-0000-0000-000000000001"}, {"delete", true}}});
   ASSERT_EQ(saved.status, 200) << saved.text;
-  EXPECT_EQ(compact({{"c", saved.body.value("changes")}}),
-            compact({{"c", QJsonArray{recordJson(keyOf(1), 4, "two"), withReference,
-                                      QJsonObject{{"uuid", "02000000-0000-0000-0000-000000000001"},
-                                                  {"delete", true}}}}}));
+  EXPECT_EQ(
+      compact({{"c", saved.body.value("changes")}}),
+      compact({{"c", QJsonArray{
+                         recordJson(keyOf(1), 4, "two"), recordJson(keyOf(1, 2), 3, "one"), withReference,
+                         QJsonObject{{"uuid", "02000000-0000-0000-0000-000000000001"}, {"delete", true}}}}}));
   EXPECT_EQ(saved.body.value("changes").toArray()[0].toObject().value("payloadBase64"), QJsonValue("dHdv"));
 
   // An empty batch keeps the change set and still moves the generation.
   saved = db.save(writer, {});
   EXPECT_EQ(saved.status, 200);
   EXPECT_EQ(saved.body.value("generation"), QJsonValue("3"));
-  EXPECT_EQ(saved.body.value("changes").toArray().size(), 3);
+  EXPECT_EQ(saved.body.value("changes").toArray().size(), 4);
 
   // The network's own records are the server's; removing one is allowed.
   const auto before = contentsOf(db.draftDirectory(writer.draft));
@@ -524,8 +526,69 @@ TEST(WorkingCopyRoutesTest, RecordsReferencingThemselvesAreRefusedAtSave) {
   EXPECT_EQ(messageOf(refused), "invalid model UUID reference");
   EXPECT_EQ(contentsOf(db.draftDirectory(writer.draft)), before);
   const Answer saved =
-      db.save(writer, {detail::modelChangeJson({keyOf(1), ModelRecord{3, {keyOf(2)}, Bytes{1, 2}}})});
+      db.save(writer, {detail::modelChangeJson({keyOf(2), ModelRecord{3, {}, Bytes{3}}}),
+                       detail::modelChangeJson({keyOf(1), ModelRecord{3, {keyOf(2)}, Bytes{1, 2}}})});
   EXPECT_EQ(saved.status, 200) << saved.text;
+}
+
+// A reference must name a record the draft holds after the save (in the batch, in the draft's
+// earlier saves or in its base revision, and not deleted there): any other is refused at the
+// save, naming the referencing record and the missing one, so that no saved draft is one its
+// commit would refuse. The refused saves leave the draft as it was.
+TEST(WorkingCopyRoutesTest, RecordsReferencingMissingRecordsAreRefusedAtSave) {
+  DraftServer db;
+  ProjectService& service = db.server.service();
+  CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Engineer", "base"};
+  db.head = service.commitModel(db.projectId, "main", {ModelChange{keyOf(9), ModelRecord{3, {}, Bytes{9}}}},
+                                metadata, db.head);
+  Writer writer = db.openWriter();
+  const auto record = [](std::uint8_t key, std::vector<ModelKey> references) {
+    return detail::modelChangeJson({keyOf(key), ModelRecord{3, std::move(references), Bytes{key}}});
+  };
+  const auto removal = [](std::uint8_t key) { return detail::modelChangeJson({keyOf(key), std::nullopt}); };
+  const std::string nowhere = "which exists neither in this draft nor in its base revision";
+  const auto named = [](std::uint8_t referrer, std::uint8_t target, const std::string& where) {
+    return "model record " + UuidV7{keyOf(referrer)}.toString() + " references " +
+           UuidV7{keyOf(target)}.toString() + ", " + where;
+  };
+  const struct {
+    const char* name;
+    QJsonArray changes;
+    int status;
+    std::string message;  // empty when saved
+  } saves[] = {
+      {"a record of the base revision", {record(1, {keyOf(9)})}, 200, ""},
+      {"a record of the same batch", {record(3, {keyOf(2)}), record(2, {})}, 200, ""},
+      {"a record of an earlier save", {record(4, {keyOf(2), keyOf(9)})}, 200, ""},
+      {"a record existing nowhere", {record(5, {keyOf(2), keyOf(7)})}, 400, named(5, 7, nowhere)},
+      {"nowhere, beside a good batch record",
+       {record(6, {}), record(5, {keyOf(6), keyOf(8)})},
+       400,
+       named(5, 8, nowhere)},
+      {"a record the batch deletes",
+       {removal(2), record(5, {keyOf(2)})},
+       400,
+       named(5, 2, "which this draft deletes")},
+      {"a base record the batch deletes",
+       {removal(9), record(5, {keyOf(9)})},
+       400,
+       named(5, 9, "which this draft deletes")},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.name);
+    const auto before = contentsOf(db.draftDirectory(writer.draft));
+    const Answer answer = db.save(writer, save.changes);
+    EXPECT_EQ(answer.status, save.status) << answer.text;
+    if (!save.message.empty()) {
+      EXPECT_EQ(messageOf(answer), save.message);
+      EXPECT_EQ(contentsOf(db.draftDirectory(writer.draft)), before);
+    }
+  }
+  // A record an earlier save of the draft deleted is refused as a target too.
+  ASSERT_EQ(db.save(writer, {removal(3)}).status, 200);
+  const Answer deletedEarlier = db.save(writer, {record(5, {keyOf(3)})});
+  EXPECT_EQ(deletedEarlier.status, 400) << deletedEarlier.text;
+  EXPECT_EQ(messageOf(deletedEarlier), named(5, 3, "which this draft deletes"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalBlocker>
 #include <QTextEdit>
@@ -28,6 +29,16 @@ QListWidgetItem* relationRow(QListWidget* list, const QString& key) {
 }
 
 }  // namespace
+
+QString identifiersInReadingOrder(const QString& text, Qt::LayoutDirection direction) {
+  if (direction != Qt::RightToLeft)
+    return text;
+  static const QRegularExpression identifier(
+      QStringLiteral("\\b([0-9A-Fa-f]{8}(?:-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}|[0-9A-Fa-f]{64})\\b"));
+  QString shown = text;
+  shown.replace(identifier, QStringLiteral("\u202A\\1\u202C"));
+  return shown;
+}
 
 ProjectsInspectorPanel::ProjectsInspectorPanel(QWidget* parent) : QWidget(parent) {
   setMinimumWidth(0);
@@ -152,7 +163,7 @@ void ProjectsInspectorOverview::present(const QString& name, const QStringList& 
   nameEdit->setText(name);
   tagsEdit->setText(tags.join(QStringLiteral(", ")));
   descriptionEdit->setPlainText(description);
-  metadataLabel->setText(metadata);
+  metadataLabel->setText(identifiersInReadingOrder(metadata, metadataLabel->layoutDirection()));
   nameEdit->setEnabled(editable);
   tagsEdit->setEnabled(editable);
   descriptionEdit->setEnabled(editable);

@@ -407,7 +407,8 @@ void ProjectsWidget::presentRevisionOverview(const ProjectsInspectorPresentation
   revisionBranchEditor->tagsEdit->setReadOnly(false);
   revisionBranchEditor->descriptionEdit->setReadOnly(false);
   revisionOverview->branchLabel->setText(shown.name);
-  revisionInspector->identityFooter->setText(shown.identity);
+  revisionInspector->identityFooter->setText(
+      identifiersInReadingOrder(shown.identity, revisionInspector->identityFooter->layoutDirection()));
   {
     const QSignalBlocker messageBlocker(revisionOverview->commitMessageEdit);
     revisionOverview->commitMessageEdit->setPlainText(

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -119,6 +120,12 @@ void ProjectsWidget::populateEditableHeads() {
   if (!editableHeadsTree)
     return;
   const QSignalBlocker blocker(editableHeadsTree);
+  // The list is built anew after every change the page reads back, through an empty list while
+  // the databases are read again: it keeps the place the user last scrolled it to among rows,
+  // instead of going back to its top.
+  static const char* const scrolledTo = "veltoHeadsScrolledTo";
+  if (editableHeadsTree->topLevelItemCount() > 0)
+    editableHeadsTree->setProperty(scrolledTo, editableHeadsTree->verticalScrollBar()->value());
   editableHeadsTree->clear();
   struct Shortcut {
     const ProjectServerProfile* profile;
@@ -171,6 +178,10 @@ void ProjectsWidget::populateEditableHeads() {
   editableHeadsTree->setVisible(!rows.isEmpty());
   if (sidebarLayoutUpdate)
     sidebarLayoutUpdate();
+  if (!rows.isEmpty()) {
+    editableHeadsTree->doItemsLayout();
+    editableHeadsTree->verticalScrollBar()->setValue(editableHeadsTree->property(scrolledTo).toInt());
+  }
   if (selectionKind == Head)
     selectTreeItem(editableHeadsTree, QStringLiteral("h:") + selectionId, false);
 }

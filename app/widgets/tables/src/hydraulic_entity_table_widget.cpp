@@ -341,14 +341,17 @@ void HydraulicEntityTableWidget::placeFixedIdColumn() {
     return;
   const int width = view->horizontalHeader()->sectionSize(0);
   idView->setColumnWidth(0, width);
+  // Over the table's first column: at its left edge, or at its right one in a right-to-left layout.
   const int frame = view->frameWidth();
-  idView->setGeometry(frame + view->verticalHeader()->width(), frame, width,
-                      view->viewport()->height() + view->horizontalHeader()->height());
+  const int rowHeaders = view->verticalHeader()->isHidden() ? 0 : view->verticalHeader()->width();
+  const int left = view->isRightToLeft() ? view->width() - frame - rowHeaders - width : frame + rowHeaders;
+  idView->setGeometry(left, frame, width, view->viewport()->height() + view->horizontalHeader()->height());
   idView->setVisible(proxy->columnCount() > 0);
 }
 
 bool HydraulicEntityTableWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+  if (watched == view && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                          event->type() == QEvent::LayoutDirectionChange))
     placeFixedIdColumn();
   return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,8 @@
 // into the editors, picking modifiers, pressing the reset buttons and
 // searching; what the page shows and what the store then holds.
 
+#include "plain_text_lines.h"
+
 #include <velto/app/keyboard_shortcuts_settings_widget.h>
 #include <velto/app/live_ui_text.h>
 #include <velto/app/shortcut_registry.h>
@@ -178,14 +180,7 @@ TEST_F(ShortcutsPageTest, TheHeaderShowsTheWholeSettingsPathOnANarrowPage) {
   auto* description = page->findChild<QPlainTextEdit*>(QStringLiteral("shortcutsDescription"));
   ASSERT_NE(description, nullptr);
   EXPECT_TRUE(description->toPlainText().contains(guiConfigStoreLocation()));
-  int lines = 0;
-  for (QTextBlock block = description->document()->begin(); block.isValid(); block = block.next()) {
-    ASSERT_NE(block.layout(), nullptr);
-    for (int i = 0; i < block.layout()->lineCount(); ++i) {
-      EXPECT_LE(block.layout()->lineAt(i).naturalTextWidth(), description->viewport()->width() + 1) << i;
-    }
-    lines += block.layout()->lineCount();
-  }
+  const int lines = velto::test::expectLinesInside(description);
   EXPECT_GE(lines, 2);
   EXPECT_GE(description->height(), lines * description->fontMetrics().lineSpacing());
 }

@@ -35,6 +35,11 @@ inline constexpr int kRelationKeyRole = Qt::UserRole;
 inline constexpr int kRelationNameRole = Qt::UserRole + 1;
 inline constexpr int kRelationHeadRole = Qt::UserRole + 2;
 
+// `text` with each UUID and SHA-256 digest in it embedded left to right when `direction` is right
+// to left, so that a right-to-left line shows an identifier whole, in its own order (the digits
+// that start one would otherwise move to its far end).
+QString identifiersInReadingOrder(const QString& text, Qt::LayoutDirection direction);
+
 // A row of command buttons; every panel also holds the hidden Create and Cancel pair that the
 // page shows while a creation form is open.
 class ProjectsInspectorPanel : public QWidget {
