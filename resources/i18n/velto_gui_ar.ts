@@ -4901,6 +4901,10 @@ This cannot be undone.</source>
         <source>Confirm upstream</source>
         <translation>تأكيد المصدر</translation>
     </message>
+    <message>
+        <source>Not changed: %1</source>
+        <translation>لم يتغير: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>

@@ -4889,6 +4889,10 @@ Dies kann nicht rückgängig gemacht werden.</translation>
         <source>Confirm upstream</source>
         <translation>Upstream bestätigen</translation>
     </message>
+    <message>
+        <source>Not changed: %1</source>
+        <translation>Nicht geändert: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>

@@ -4889,6 +4889,10 @@ Esta acción no se puede deshacer.</translation>
         <source>Confirm upstream</source>
         <translation>Confirmar origen</translation>
     </message>
+    <message>
+        <source>Not changed: %1</source>
+        <translation>Sin cambios: %1</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>

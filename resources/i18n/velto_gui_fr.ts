@@ -4889,6 +4889,10 @@ Cette action est irréversible.</translation>
         <source>Confirm upstream</source>
         <translation>Confirmer l’amont</translation>
     </message>
+    <message>
+        <source>Not changed: %1</source>
+        <translation>Non modifié : %1</translation>
+    </message>
 </context>
 <context>
     <name>MainNavigationWidget</name>
