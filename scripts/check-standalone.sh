@@ -59,7 +59,9 @@ grep -E '\.(h|hpp)$' "$work/changed" >"$work/headers.list" || true
 [ -f "$sanitize_dir/build.ninja" ] || die "build the sanitize preset first (its generated files and dependency records are read)"
 : >"$work/header-targets"
 if [ -s "$work/headers.list" ]; then
-  ninja -C "$sanitize_dir" -t deps | awk -v list="$work/headers.list" '
+  # The records name a file by its path from the build folder, or by its absolute path (as the
+  # compiler wrote it, when no compiler cache rewrote it).
+  ninja -C "$sanitize_dir" -t deps | awk -v list="$work/headers.list" -v root="$VELTO_ROOT/" '
     BEGIN { while ((getline line < list) > 0) wanted[line] = 1 }
     /^[^ ]/ {
       object = $1
@@ -69,12 +71,14 @@ if [ -s "$work/headers.list" ]; then
     }
     usable {
       path = $1
+      if (index(path, root) == 1) path = substr(path, length(root) + 1)
       sub(/^(\.\.\/)+/, "", path)
-      if ((path in wanted) && !(path in found)) {
-        found[path] = 1
+      if (path in wanted) {
         target = object
         sub(/\.dir\/.*/, ".dir/", target)
-        print path "\t" target "\t" (object ~ /\.c\.o$/ ? "c" : "cxx")
+        line = path "\t" target "\t" (object ~ /\.c\.o$/ ? "c" : "cxx")
+        if (!(line in printed)) print line
+        printed[line] = 1
       }
     }
   ' >"$work/header-targets"
@@ -98,9 +102,10 @@ awk -v sources="$work/sources" -v headers="$work/headers.list" -v targets="$work
   }
   BEGIN {
     while ((getline line < sources) > 0) wanted[root line] = 1
+    # Every target whose objects include the header, in the order of the records.
     while ((getline line < targets) > 0) {
       split(line, part, "\t")
-      header_key[part[1]] = part[2] "|" part[3]
+      header_keys[part[1]] = header_keys[part[1]] "\n" part[2] "|" part[3]
     }
   }
   /"directory":/ { dir = $0; sub(/.*"directory": "/, "", dir); sub(/",?$/, "", dir) }
@@ -134,11 +139,16 @@ awk -v sources="$work/sources" -v headers="$work/headers.list" -v targets="$work
       printf "note: %s is compiled by no target of the build; not checked\n", substr(file, length(root) + 1) > "/dev/stderr"
     }
     while ((getline header < headers) > 0) {
-      if (!(header in header_key) || !(header_key[header] in by_target)) {
-        printf "note: %s is included by no source of the sanitize build; not checked on its own\n", header > "/dev/stderr"
+      # The first of them that the gcc-check build has (it has no fuzz targets).
+      i = 0
+      count = split(substr(header_keys[header], 2), keys, "\n")
+      for (j = 1; j <= count && !i; j++) {
+        if (keys[j] in by_target) i = by_target[keys[j]]
+      }
+      if (!i) {
+        printf "note: %s is included by no source of the gcc-check build; not checked on its own\n", header > "/dev/stderr"
         continue
       }
-      i = by_target[header_key[header]]
       name = header
       gsub(/[\/.]/, "_", name)
       unit = work "/headers/" name (files[i] ~ /\.c$/ ? ".c" : ".cpp")
