@@ -57,7 +57,8 @@ if(VELTO_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The coverage the fuzzers steer by, for the libraries and the fuzz targets' own sources. In a
+# The coverage the fuzzers steer by, for the fuzz targets' own sources and the libraries they link
+# (VeltoTargets.cmake gives it to those alone). In a
 # build that also holds the tests, their objects go without it: the tests link the libraries'
 # instrumented code and the sanitizer runtime's empty coverage hooks, and only the fuzz targets
 # link libFuzzer.
