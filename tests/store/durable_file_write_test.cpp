@@ -99,10 +99,11 @@ TEST(DurableFileWriteTest, AFailureKeepsTheOldFileAndLeavesNoTemporarySibling) {
     EXPECT_EQ(contents(file), c.left) << c.name;
     const auto entries = std::distance(std::filesystem::directory_iterator(scratch.path()), {});
     EXPECT_EQ(entries, 1) << c.name << ": a temporary file stayed behind";
-    if (c.outcome != sys::DurableWrite::NotWritten)
+    if (c.outcome != sys::DurableWrite::NotWritten) {
       EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
           << c.name << ": the new file is the user's alone";
+    }
   }
 }
 

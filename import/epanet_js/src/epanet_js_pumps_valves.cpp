@@ -2,6 +2,8 @@
 
 #include <velto/epanet_js/epanet_js_units.h>
 
+#include <QCoreApplication>
+
 namespace velto::epanet_js {
 
 using velto::model::HydraulicLinkPump;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <QCoreApplication>
+
 namespace velto::epanet_js {
 
 using velto::model::HydraulicNodeQualitySourceType;

@@ -73,9 +73,10 @@ TEST_F(ShortcutRegistryTest, EachShortcutHasItsOwnStoredMemberAndCollisionFreeDe
   }
   // Each default went to the settings file under its own member.
   for (const velto::app::GuiShortcutDefinition& definition : definitions) {
-    if (!definition.defaultSequence.isEmpty())
+    if (!definition.defaultSequence.isEmpty()) {
       EXPECT_EQ(storedShortcut(definition.key.toLatin1().constData()).toString(), definition.defaultSequence)
           << definition.key.toStdString();
+    }
   }
 
   const velto::app::GuiShortcutDefinition* monitor = registry->definition(Id::MapMonitorFullscreen);
