@@ -4,16 +4,19 @@
 #include <velto/store/project_service.h>
 
 #include "hydraulic_action_replay.h"
+#include "hydraulic_network_format.h"
 #include "project_files.h"
 #include "service_checks.h"
 #include "store_io.h"
 #include "working_copy_files.h"
 
 #include <velto/model/model_edit_transaction.h>
+#include <velto/store/repository.h>
 #include <velto/store/zofta_sys.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -148,6 +151,75 @@ void refuseMissingDraftReferences(const ProjectService& service, const WorkingCo
                  : service.getModelAtRevision(draft.projectId, *draft.baseRevision, targets[i]).has_value();
     if (!present) {
       refuseMissingReference(inBase[i].second, inBase[i].first, nowhere);
+    }
+  }
+}
+
+// The referrers of each of `targets` in the draft's base revision, read from its reverse index as
+// the commit reads them before it deletes a record.
+std::vector<std::vector<ModelKey>> baseReferrers(Repository& repository, const WorkingCopyInfo& draft,
+                                                 const std::vector<ModelKey>& targets) {
+  const std::optional<ProjectId> project = ProjectId::parse(draft.projectId);
+  require(StorageErrorKind::Corruption, project.has_value(), "invalid working-copy project UUID");
+  const hydraulic::ReferrerLookup referrers =
+      hydraulic::revisionReferrers(repository, *project, *draft.baseRevision);
+  std::vector<std::vector<ModelKey>> found;
+  found.reserve(targets.size());
+  for (const ModelKey& target : targets) {
+    found.push_back(referrers(target));
+  }
+  return found;
+}
+
+using BaseReferrers = std::function<std::vector<std::vector<ModelKey>>(const std::vector<ModelKey>&)>;
+
+// A record the batch deletes may not be named by a record the draft holds after the save: one of
+// the draft's kept changes that the batch leaves, or one of its base revision that neither
+// replaces (a batch record naming it was refused before). The commit would refuse the deletion,
+// leaving a draft that could never be committed, so the save refuses it, naming both records.
+// Only a batch that deletes something reads anything.
+void refuseDeletingReferencedRecords(const ProjectService& service, const WorkingCopyInfo& draft,
+                                     const std::vector<ModelChange>& batch,
+                                     const BaseReferrers& referrersAtBase) {
+  const ChangesByKey batchChanges(batch);
+  std::vector<ModelKey> deleted;
+  for (const ModelChange& change : batch) {
+    if (!change.record && batchChanges.find(change.key) == &change) {
+      deleted.push_back(change.key);
+    }
+  }
+  if (deleted.empty()) {
+    return;
+  }
+  std::sort(deleted.begin(), deleted.end());
+  const char* deletes = "which this draft deletes";
+  for (const ModelChange& change : draft.changes) {
+    if (!change.record || batchChanges.find(change.key) != nullptr) {
+      continue;
+    }
+    for (const ModelKey& target : change.record->references) {
+      if (std::binary_search(deleted.begin(), deleted.end(), target)) {
+        refuseMissingReference(change.key, target, deletes);
+      }
+    }
+  }
+  // A base without a model index holds no referrers a model commit could keep.
+  if (!draft.baseRevision || !service.revision(draft.projectId, *draft.baseRevision).modelIndexed) {
+    return;
+  }
+  const std::vector<std::vector<ModelKey>> referrers = referrersAtBase(deleted);
+  std::optional<ChangesByKey> keptChanges;
+  for (std::size_t i = 0; i < deleted.size(); ++i) {
+    for (const ModelKey& referrer : referrers[i]) {
+      if (batchChanges.find(referrer) != nullptr) {
+        continue;
+      }
+      if (!keptChanges) {
+        keptChanges.emplace(draft.changes);
+      }
+      if (keptChanges->find(referrer) == nullptr) {
+        refuseMissingReference(referrer, deleted[i], deletes);
+      }
     }
   }
 }
@@ -476,6 +548,10 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
   requireDraftRecordLimit(stored.size(), "draft save");
   refuseInvalidDraftReferences(stored);
   refuseMissingDraftReferences(*this, current, stored);
+  refuseDeletingReferencedRecords(*this, current, stored, [&](const std::vector<ModelKey>& targets) {
+    return readDirect(current.projectId,
+                      [&](Repository& repository) { return baseReferrers(repository, current, targets); });
+  });
   for (const WorkingCopyEvent& event : events) {
     conflictUnless(std::find(journalIds.begin(), journalIds.end(), event.eventId) == journalIds.end(),
                    "edit event already saved");
@@ -601,6 +677,10 @@ WorkingCopyInfo ProjectService::saveWorkingCopyChanges(std::string_view draftId,
   requireArguments(!holdsKeyTwice(changes), "duplicate key in draft save batch");
   refuseInvalidDraftReferences(changes);
   refuseMissingDraftReferences(*this, current, changes);
+  refuseDeletingReferencedRecords(*this, current, changes, [&](const std::vector<ModelKey>& targets) {
+    return readDirect(current.projectId,
+                      [&](Repository& repository) { return baseReferrers(repository, current, targets); });
+  });
   // The merge moves the records this read copied; the fields follow without them.
   std::vector<ModelChange> merged = mergedCandidate(std::move(draft.info.changes), changes);
   draft.info.changes.clear();

@@ -99,27 +99,23 @@ TEST(LocalCommitRoutesTest, ClientsRacingWithOneOperationGetOneRevision) {
 
 TEST(LocalCommitRoutesTest, ARejectedCommitIsAnOutcomeWithStatus409) {
   DraftServer db;
-  // The store refuses, when it commits, to remove a record that another one refers to.
-  CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Engineer", "linked"};
-  db.head = db.server.service().commitModel(db.projectId, "main",
-                                            {ModelChange{keyOf(1), ModelRecord{3, {keyOf(2)}, Bytes{1}}},
-                                             ModelChange{keyOf(2), ModelRecord{3, {}, Bytes{2}}}},
-                                            metadata, db.head);
   Writer writer = db.openWriter();
-  ASSERT_EQ(db.save(writer, {QJsonObject{{"uuid", "02000000-0000-0000-0000-000000000001"}, {"delete", true}}})
-                .status,
-            200);
+  ASSERT_EQ(db.save(writer, {recordJson(keyOf(1), 3, "x")}).status, 200);
+  // The branch moves on after the draft was saved: the store refuses to commit the draft's base.
+  CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Engineer", "elsewhere"};
+  const RevisionId moved = db.server.service().commitModel(
+      db.projectId, "main", {ModelChange{keyOf(2), ModelRecord{3, {}, Bytes{2}}}}, metadata, db.head);
   const std::string operation = newId();
   const Answer rejected = postJson(db.server, "/zofta/v1/local-commits", commitBody(db, writer, operation));
   EXPECT_EQ(rejected.status, 409) << rejected.text;
   EXPECT_EQ(rejected.body, (QJsonObject{{"operationId", QString::fromStdString(operation)},
                                         {"state", "rejected"},
                                         {"revision", QJsonValue()},
-                                        {"reason", "invalid-input"}}));
+                                        {"reason", "conflict"}}));
   const Answer status = getJson(db.server, "/zofta/v1/local-commits/" + operation);
   EXPECT_EQ(status.status, 200);
   EXPECT_EQ(status.body, rejected.body);
-  EXPECT_EQ(db.server.service().head(db.projectId, "main"), *db.head);
+  EXPECT_EQ(db.server.service().head(db.projectId, "main"), moved);
 }
 
 TEST(LocalCommitRoutesTest, RequestsOutsideTheRulesCommitNothing) {

@@ -534,12 +534,16 @@ TEST(WorkingCopyRoutesTest, RecordsReferencingThemselvesAreRefusedAtSave) {
 // A reference must name a record the draft holds after the save (in the batch, in the draft's
 // earlier saves or in its base revision, and not deleted there): any other is refused at the
 // save, naming the referencing record and the missing one, so that no saved draft is one its
-// commit would refuse. The refused saves leave the draft as it was.
+// commit would refuse. Likewise a deleted record must not stay referenced by a record of the draft
+// or of its base. The refused saves leave the draft as it was.
 TEST(WorkingCopyRoutesTest, RecordsReferencingMissingRecordsAreRefusedAtSave) {
   DraftServer db;
   ProjectService& service = db.server.service();
   CommitMetadata metadata{*UuidV7::parse("0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"), "Engineer", "base"};
-  db.head = service.commitModel(db.projectId, "main", {ModelChange{keyOf(9), ModelRecord{3, {}, Bytes{9}}}},
+  db.head = service.commitModel(db.projectId, "main",
+                                {ModelChange{keyOf(9), ModelRecord{3, {}, Bytes{9}}},
+                                 ModelChange{keyOf(11), ModelRecord{3, {keyOf(12)}, Bytes{11}}},
+                                 ModelChange{keyOf(12), ModelRecord{3, {}, Bytes{12}}}},
                                 metadata, db.head);
   Writer writer = db.openWriter();
   const auto record = [](std::uint8_t key, std::vector<ModelKey> references) {
@@ -573,6 +577,20 @@ TEST(WorkingCopyRoutesTest, RecordsReferencingMissingRecordsAreRefusedAtSave) {
        {removal(9), record(5, {keyOf(9)})},
        400,
        named(5, 9, "which this draft deletes")},
+      // A deleted record must not be referenced after the save either.
+      {"deleting a record an earlier save references",
+       {removal(2)},
+       400,
+       named(3, 2, "which this draft deletes")},
+      {"deleting a record a base record references",
+       {removal(12)},
+       400,
+       named(11, 12, "which this draft deletes")},
+      {"deleting a base record with its referrer", {removal(11), removal(12)}, 200, ""},
+      {"deleting a record its referrers no longer name",
+       {record(3, {}), record(4, {keyOf(9)}), removal(2)},
+       200,
+       ""},
   };
   for (const auto& save : saves) {
     SCOPED_TRACE(save.name);
@@ -589,6 +607,9 @@ TEST(WorkingCopyRoutesTest, RecordsReferencingMissingRecordsAreRefusedAtSave) {
   const Answer deletedEarlier = db.save(writer, {record(5, {keyOf(3)})});
   EXPECT_EQ(deletedEarlier.status, 400) << deletedEarlier.text;
   EXPECT_EQ(messageOf(deletedEarlier), named(5, 3, "which this draft deletes"));
+  // What the saves accepted, the commit accepts.
+  EXPECT_NO_THROW(service.commitWorkingCopy(UuidV7::generate().toString(), writer.draft, writer.session,
+                                            writer.token, writer.generation, db.head, metadata));
 }
 
 }  // namespace
