@@ -2483,9 +2483,8 @@ TEST(FirstDay, TheEditableHeadsListStaysWhereItWasScrolled) {
       personalRow = QStringLiteral("s:") + profile.repositoryId;
   }
   ASSERT_FALSE(personalRow.isEmpty());
-  const auto makeProject = [&] {
-    ++made;
-    // From the personal database's row of the explorer, whose inspector offers a new project.
+  // The personal database's row of the explorer clicked: its inspector offers a new project.
+  const auto clickDatabaseRow = [&] {
     QTreeWidget* explorer = page->explorerTree();
     QTreeWidgetItem* database = nullptr;
     for (QTreeWidgetItemIterator it(explorer); *it; ++it) {
@@ -2495,6 +2494,10 @@ TEST(FirstDay, TheEditableHeadsListStaysWhereItWasScrolled) {
     ASSERT_NE(database, nullptr);
     explorer->scrollToItem(database);
     QTest::mouseClick(explorer->viewport(), Qt::LeftButton, {}, explorer->visualItemRect(database).center());
+  };
+  const auto makeProject = [&] {
+    ++made;
+    ASSERT_NO_FATAL_FAILURE(clickDatabaseRow());
     // The built-in personal database may hold the HEADs of earlier walks in this home.
     const QString name = QStringLiteral("Reach %1").arg(made, 2, 10, QLatin1Char('0'));
     steps.createProject(name);
@@ -2524,6 +2527,24 @@ TEST(FirstDay, TheEditableHeadsListStaysWhereItWasScrolled) {
   EXPECT_EQ(scroll->value(), scrolled);
   screenshot(&window, QStringLiteral("heads-01-after-create"));
 
+  // A creation form opened and cancelled, then the keyboard taken on into the list: the list
+  // neither selects a HEAD of its own nor goes back to its top.
+  {
+    ASSERT_NO_FATAL_FAILURE(clickDatabaseRow());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return page->currentSelectionKind() == ProjectsWidget::Database; }, 5000));
+    press(&window, "projectsInspectorCreateProject");
+    press(&window, "projectsCreationCancel");
+    for (int tab = 0; tab < 80 && QApplication::focusWidget() != heads; ++tab)
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), heads);
+    QTest::qWait(200);
+    EXPECT_EQ(page->currentSelectionKind(), ProjectsWidget::Database);
+    EXPECT_TRUE(heads->selectedItems().isEmpty());
+    EXPECT_EQ(scroll->value(), scrolled);
+    screenshot(&window, QStringLiteral("heads-02-keyboard-in"));
+  }
+
   // A HEAD low in the list clicked: the page reads the HEAD's network, and the row stays where the
   // user clicked it.
   QTreeWidgetItem* low = nullptr;
@@ -2547,7 +2568,7 @@ TEST(FirstDay, TheEditableHeadsListStaysWhereItWasScrolled) {
   }
   ASSERT_NE(clicked, nullptr);
   EXPECT_EQ(heads->visualItemRect(clicked).top(), lowTop);
-  screenshot(&window, QStringLiteral("heads-02-after-click"));
+  screenshot(&window, QStringLiteral("heads-03-after-click"));
 
   QTimer::singleShot(0, &window, [&] { window.close(); });
   EXPECT_EQ(QApplication::exec(), 0);

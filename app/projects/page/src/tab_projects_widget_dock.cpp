@@ -268,6 +268,10 @@ void ProjectsWidget::activateInspectorRelation(const QString& key) {
 }
 
 void ProjectsWidget::updateInspector() {
+  // Pages of the inspector swapped while one of their controls has the keyboard pass it on along
+  // the focus chain, out of the page to the footer's zoom box; it is kept on the page instead.
+  const QWidget* focused = window()->focusWidget();
+  const bool keyboardHere = focused != nullptr && isAncestorOf(focused);
   const bool wasUpdating = populatingInspector;
   populatingInspector = true;
   const ProjectPreviewData* project = currentProject();
@@ -352,6 +356,8 @@ void ProjectsWidget::updateInspector() {
   populatingInspector = wasUpdating;
   updateConnectionStatus();
   updateButtons();
+  if (keyboardHere)
+    keepKeyboardOnPage(nullptr);
 }
 
 // What the inspector shows of the selection, before a creation form's heading.

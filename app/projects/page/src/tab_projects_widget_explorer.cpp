@@ -50,6 +50,36 @@ void forEachRow(QTreeWidget* tree, Visit&& visit) {
   }
 }
 
+QTreeWidgetItem* rowWithKey(QTreeWidget* tree, const QString& key) {
+  QTreeWidgetItem* found = nullptr;
+  forEachRow(tree, [&](QTreeWidgetItem* item) {
+    if (item->data(0, Qt::UserRole).toString() != key)
+      return false;
+    found = item;
+    return true;
+  });
+  return found;
+}
+
+void markHeadRowCurrent(QTreeWidget* heads, const QString& openedHeadKey, const QString& wasCurrentKey) {
+  // A list without a current row makes its first row current when the keyboard comes to it (a
+  // closing form hands it on along the focus chain), and that row would select its HEAD and
+  // scroll the list to its top. The open HEAD's row, or the one current before, is made current
+  // beforehand, selecting nothing and leaving the list where it is.
+  QTreeWidgetItem* target =
+      openedHeadKey.isEmpty() ? nullptr : rowWithKey(heads, QStringLiteral("h:") + openedHeadKey);
+  if (!target && !wasCurrentKey.isEmpty())
+    target = rowWithKey(heads, wasCurrentKey);
+  if (!target)
+    target = heads->itemAt(heads->viewport()->rect().topLeft());
+  if (!target)
+    return;
+  const bool autoScroll = heads->hasAutoScroll();
+  heads->setAutoScroll(false);
+  heads->setCurrentItem(target, 0, QItemSelectionModel::NoUpdate);
+  heads->setAutoScroll(autoScroll);
+}
+
 QIcon themeIcon(const char* name, QStyle::StandardPixmap fallback) {
   return QIcon::fromTheme(QString::fromLatin1(name), QApplication::style()->standardIcon(fallback));
 }
@@ -126,6 +156,8 @@ void ProjectsWidget::populateEditableHeads() {
   static const char* const scrolledTo = "veltoHeadsScrolledTo";
   if (editableHeadsTree->topLevelItemCount() > 0)
     editableHeadsTree->setProperty(scrolledTo, editableHeadsTree->verticalScrollBar()->value());
+  const QTreeWidgetItem* wasCurrent = editableHeadsTree->currentItem();
+  const QString wasCurrentKey = wasCurrent ? wasCurrent->data(0, Qt::UserRole).toString() : QString();
   editableHeadsTree->clear();
   struct Shortcut {
     const ProjectServerProfile* profile;
@@ -184,6 +216,8 @@ void ProjectsWidget::populateEditableHeads() {
   }
   if (selectionKind == Head)
     selectTreeItem(editableHeadsTree, QStringLiteral("h:") + selectionId, false);
+  if (!editableHeadsTree->currentItem())
+    markHeadRowCurrent(editableHeadsTree, openedHeadKey, wasCurrentKey);
 }
 
 void ProjectsWidget::setOpenedHead(const QString& branchKey) {
@@ -200,13 +234,7 @@ void ProjectsWidget::selectTreeItem(QTreeWidget* tree, const QString& key, bool 
   tree->clearSelection();
   if (key.isEmpty())
     return;
-  QTreeWidgetItem* target = nullptr;
-  forEachRow(tree, [&](QTreeWidgetItem* item) {
-    if (item->data(0, Qt::UserRole).toString() != key)
-      return false;
-    target = item;
-    return true;
-  });
+  QTreeWidgetItem* target = rowWithKey(tree, key);
   if (!target)
     return;
   if (reveal) {
