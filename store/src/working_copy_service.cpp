@@ -42,13 +42,14 @@ bool holdsKeyTwice(const std::vector<ModelChange>& changes) {
   return false;
 }
 
-// A record may not name itself or the null key: its commit would refuse it for good, so the
-// save that would store it refuses it with the commit's reason.
+// A record may not be of kind 0 nor name itself or the null key: its commit would refuse it for
+// good, so the save that would store it refuses it with the commit's reason.
 void refuseInvalidDraftReferences(const std::vector<ModelChange>& changes) {
   for (const ModelChange& change : changes) {
     if (!change.record) {
       continue;
     }
+    require(StorageErrorKind::InvalidInput, change.record->kind != 0, "model kind must be nonzero");
     for (const ModelKey& target : change.record->references) {
       require(
           StorageErrorKind::InvalidInput,

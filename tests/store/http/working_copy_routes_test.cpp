@@ -525,6 +525,12 @@ TEST(WorkingCopyRoutesTest, RecordsReferencingThemselvesAreRefusedAtSave) {
   EXPECT_EQ(refused.status, 400) << refused.text;
   EXPECT_EQ(messageOf(refused), "invalid model UUID reference");
   EXPECT_EQ(contentsOf(db.draftDirectory(writer.draft)), before);
+  // A record of kind 0 is one its commit refuses too.
+  const Answer kindless =
+      db.save(writer, {detail::modelChangeJson({keyOf(1), ModelRecord{0, {}, Bytes{1}}})});
+  EXPECT_EQ(kindless.status, 400) << kindless.text;
+  EXPECT_EQ(messageOf(kindless), "model kind must be nonzero");
+  EXPECT_EQ(contentsOf(db.draftDirectory(writer.draft)), before);
   const Answer saved =
       db.save(writer, {detail::modelChangeJson({keyOf(2), ModelRecord{3, {}, Bytes{3}}}),
                        detail::modelChangeJson({keyOf(1), ModelRecord{3, {keyOf(2)}, Bytes{1, 2}}})});
