@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
@@ -29,6 +30,22 @@ inline QModelIndex listedChooserEntry(QAbstractItemView* view, const QString& na
       },
       5000);
   return listed ? found : QModelIndex();
+}
+
+// The file chooser the program has opened, once it is shown (none after 5 s).
+inline QPointer<QFileDialog> shownChooser() {
+  QPointer<QFileDialog> chooser;
+  static_cast<void>(QTest::qWaitFor(
+      [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) {
+            chooser = dialog;
+          }
+        }
+        return !chooser.isNull();
+      },
+      5000));
+  return chooser;
 }
 
 // Up to the top with the chooser's own button, then a double click on each folder from the top
