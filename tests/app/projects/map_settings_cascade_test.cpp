@@ -306,18 +306,7 @@ TEST_F(CascadeGroupTest, AnImportedProfileIsChosenInTheOnlyRowAndManageAsksForTh
   const auto importByHand = [&](const QString& path) {
     bool picked = false;
     QTimer::singleShot(0, [&] {
-      QPointer<QFileDialog> chooser;
-      static_cast<void>(QTest::qWaitFor(
-          [&] {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-              if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) {
-                chooser = dialog;
-              }
-            }
-            return !chooser.isNull();
-          },
-          5000));
-      velto::test::pickInChooser(chooser, path);
+      velto::test::pickInChooser(velto::test::shownChooser(), path);
       picked = true;
     });
     QTest::mouseClick(page->importWireGuardButton(), Qt::LeftButton);

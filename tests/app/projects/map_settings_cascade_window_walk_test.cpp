@@ -138,7 +138,7 @@ TEST(CascadeWindowWalk, ANewUpstreamIsStoredOnlyWhenConfirmedAndThenWithItsTunne
     QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(units[0]).center());
     ASSERT_FALSE(page->isVisible());
     for (const map_server::MapCascadeUpstream& upstream : storedCascade().upstreams) {
-      EXPECT_NE(upstream.url, QUrl(url)) << "an unconfirmed row reached the store";
+      EXPECT_NE(upstream.url.toString(), url) << "an unconfirmed row reached the store";
     }
     EXPECT_EQ(int(storedCascade().upstreams.size()), storedBefore);
 
@@ -156,7 +156,7 @@ TEST(CascadeWindowWalk, ANewUpstreamIsStoredOnlyWhenConfirmedAndThenWithItsTunne
         QTest::qWaitFor([&] { return int(storedCascade().upstreams.size()) == storedBefore + 1; }, 10000))
         << page->cascadeStatus()->text().toStdString();
     const map_server::MapCascadeUpstream stored = storedCascade().upstreams.constLast();
-    EXPECT_EQ(stored.url, QUrl(url));
+    EXPECT_EQ(stored.url.toString(), url);
     EXPECT_EQ(stored.wireGuardProfileId, office) << "stored with its tunnel, never as a direct connection";
     EXPECT_EQ(stored.name, table->item(row, 0)->text());
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->cascadeStatus()->text() != waiting; }, 5000));

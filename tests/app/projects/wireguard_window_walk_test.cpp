@@ -72,21 +72,6 @@ void clickWhenReady(QWidget* root, const char* name) {
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
-QPointer<QFileDialog> shownTunnelChooser() {
-  QPointer<QFileDialog> chooser;
-  static_cast<void>(QTest::qWaitFor(
-      [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-          if (auto* dialog = qobject_cast<QFileDialog*>(top); dialog && dialog->isVisible()) {
-            chooser = dialog;
-          }
-        }
-        return !chooser.isNull();
-      },
-      5000));
-  return chooser;
-}
-
 bool catalogueHolds(const ProjectsWidget* page, const QString& name) {
   return std::any_of(page->projectPreviews().cbegin(), page->projectPreviews().cend(),
                      [&](const ProjectPreviewData& project) { return project.name == name; });
@@ -149,7 +134,7 @@ TEST(WireGuardWindowWalk, ATunnelledDatabaseIsAddedWatchedStoppedAndStartedAgain
   ASSERT_TRUE(QTest::qWaitFor([&] { return editor->importWireGuardButton->isVisible(); }, 2000));
   bool picked = false;
   QTimer::singleShot(0, [&] {
-    velto::test::pickInChooser(shownTunnelChooser(), home.path("Office.conf"));
+    velto::test::pickInChooser(velto::test::shownChooser(), home.path("Office.conf"));
     picked = true;
   });
   QTest::mouseClick(editor->importWireGuardButton, Qt::LeftButton);
