@@ -60,12 +60,7 @@ protected:
   QWindow* input() const { return view().nativeInputWindow(); }
 
   std::optional<QPoint> hudButton(MapBgfxHud::Element element) const {
-    for (const MapBgfxHud::HitBox& box : view().hud().hitBoxes) {
-      if (box.target.element == element && box.enabled) {
-        return QPoint(int(box.rect.x + box.rect.width / 2), int(box.rect.y + box.rect.height / 2));
-      }
-    }
-    return std::nullopt;
+    return velto::app::test::hudElementCentre(view(), element);
   }
 
   // The picture once a frame after the last change has been drawn and nothing waits any more.

@@ -126,14 +126,20 @@ int backoffsWithin(std::int64_t elapsedMs) {
 void chooseInCombo(QComboBox* combo, const QString& data) {
   const int index = combo->findData(data);
   ASSERT_GE(index, 0) << data.toStdString();
+  ASSERT_TRUE(combo->model()->flags(combo->model()->index(index, 0)).testFlag(Qt::ItemIsEnabled));
   QTest::mouseClick(combo, Qt::LeftButton);
   QAbstractItemView* list = combo->view();
   ASSERT_TRUE(waitFor([&] { return list->isVisible(); })) << "the list opens";
-  // The open list ignores a release that follows its opening within a double click's time.
-  QTest::qWait(QApplication::doubleClickInterval() + 100);
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                    list->visualRect(list->model()->index(index, 0)).center());
-  ASSERT_TRUE(waitFor([&] { return !list->isVisible(); })) << "the list closes";
+  // The open list ignores a release that follows its opening within a double click's time; on a
+  // busy machine the user clicks the row once more.
+  for (int attempt = 0; attempt < 3 && list->isVisible(); ++attempt) {
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(index, 0)).center());
+    waitFor([&] { return !list->isVisible(); }, 2000);
+  }
+  ASSERT_FALSE(list->isVisible()) << "the list closes";
+  ASSERT_EQ(combo->currentData().toString(), data);
 }
 
 class MainWindowImagerySourcesTest : public ::testing::Test {
@@ -278,22 +284,48 @@ TEST_F(MainWindowImagerySourcesTest,
       << host.requests() << " requests reached the host in " << sinceFirstRequest.elapsed() << " ms";
   EXPECT_EQ(told(), 1) << "the outage is told once";
 
-  // Direct downloads off: nothing is asked of the host, whatever the map shows.
+  // Direct downloads off: nothing is asked of the host, whatever the map shows, on the 2D map or
+  // on the globe the HUD's 3D button turns it into.
   ASSERT_NO_FATAL_FAILURE(clickAllowDirectDownloads(false));
   host.answering = true;
   ASSERT_NO_FATAL_FAILURE(openMapsPage());
   const int whileOff = host.requests();
   pan(QPoint(-600, 0));
+  velto::map::MapBgfxMapView& view = monitor()->surface()->mapView();
+  ASSERT_TRUE(waitFor([&] {
+    return velto::app::test::hudElementCentre(view, velto::map::MapBgfxHud::Element::View3d).has_value();
+  })) << "no 3D button";
+  QTest::mouseClick(view.nativeInputWindow(), Qt::LeftButton, {},
+                    *velto::app::test::hudElementCentre(view, velto::map::MapBgfxHud::Element::View3d));
+  ASSERT_TRUE(waitFor([&] { return window->mapViewModel()->viewMode() == velto::map::MapViewMode::Globe; }));
+  // The globe's window tiles without the imagery they are drawn with (of the provider's deepest
+  // zoom where the tile lies deeper).
+  const velto::map::MapModel& model = *window->mapViewModel();
+  const auto globeTilesWithoutImagery = [&] {
+    int without = 0;
+    for (const velto::map::MapGlobeSurfaceTile& tile : view.globeSurface().preparation.windowTiles) {
+      const int zoom = model.imageryTileZoom(tile.zoom);
+      const int shift = std::max(tile.zoom - zoom, 0);
+      without +=
+          tiles()->tile(model.tileCacheKey(tile.keyX >> shift, tile.y >> shift, zoom)) == nullptr ? 1 : 0;
+    }
+    return without;
+  };
+  ASSERT_TRUE(waitFor([&] {
+    return !view.globeSurface().preparation.windowTiles.empty() && !view.redrawRequested() && imageryIdle();
+  }));
+  EXPECT_GT(globeTilesWithoutImagery(), 0);
   EXPECT_EQ(host.requests(), whileOff) << "asked with direct downloads off";
 
-  // On again: the map asks for its tiles anew and shows them, with no zoom or pan.
-  QStringList available;
-  QObject::connect(tiles(), &velto::map::MapTileRepository::signalTileAvailable, window.get(),
-                   [&available](const QString& key) { available << key; });
+  // On again: the globe asks for its imagery anew and every tile of it gets its own, with no zoom
+  // or pan.
   ASSERT_NO_FATAL_FAILURE(clickAllowDirectDownloads(true));
   ASSERT_NO_FATAL_FAILURE(openMapsPage());
-  ASSERT_TRUE(waitFor([&] { return host.requests() > whileOff && !available.isEmpty() && imageryIdle(); }))
-      << host.requests() - whileOff << " requests, " << available.size() << " tiles shown";
+  ASSERT_TRUE(waitFor([&] {
+    return host.requests() > whileOff && globeTilesWithoutImagery() == 0 && imageryIdle();
+  })) << host.requests() - whileOff
+      << " requests, " << globeTilesWithoutImagery() << " globe tiles without imagery";
+  EXPECT_EQ(window->mapViewModel()->viewMode(), velto::map::MapViewMode::Globe);
   EXPECT_EQ(told(), 1) << "an answering host is not told unreachable";
 }
 
