@@ -13,7 +13,10 @@
 #include <velto/map/tab_map_monitor_container.h>
 
 #include <QFile>
+#include <QPoint>
 #include <QPointF>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,17 @@ inline QPointF monitorMapPoint(const velto::app::MainWindow& window, const velto
   const auto p = velto::map::MapBgfx2d::worldFromWgs84(c.longitude_deg, c.latitude_deg);
   return {(p.x - camera.centerX) * camera.worldSize + size.width() / 2.0,
           (p.y - camera.centerY) * camera.worldSize + size.height() / 2.0};
+}
+
+// The middle of the map HUD's enabled element as its last frame drew it, in the view's pixels.
+inline std::optional<QPoint> hudElementCentre(const velto::map::MapBgfxMapView& view,
+                                              velto::map::MapBgfxHud::Element element) {
+  for (const velto::map::MapBgfxHud::HitBox& box : view.hud().hitBoxes) {
+    if (box.target.element == element && box.enabled) {
+      return QPoint(int(box.rect.x + box.rect.width / 2), int(box.rect.y + box.rect.height / 2));
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace velto::app::test
