@@ -151,7 +151,15 @@ struct FlowChange {
   double dqmax = 0.0;
   int maxLink = 0;  // the link, or else the junction, whose flow changed most
   int maxNode = 0;
+  bool pumpStepCut = false;  // an open constant-power pump took half a step, not the Newton step
 };
+
+// A constant-power pump's head gain grows without bound as its flow falls to zero, so a Newton
+// step that would take its flow to zero or below halves the flow instead. A step that leaves less
+// than this share of the flow is taken as one that reaches zero: that remainder is the linear
+// solver's rounding (about 1e-13 of the flow behind an active PRV, whose first trial passes
+// nothing), and its sign would otherwise decide whether the pump closes for good.
+constexpr double kConstHpRoundingShare = 1.0e-11;
 
 void track(FlowChange& c, double flow, double dq, int link, int node) {
   c.qsum += std::fabs(flow);
@@ -271,6 +279,7 @@ template <bool TrackLink, bool ConstHpPumps>
   const double relax = e.RelaxFactor;
   FlowChange change = c;
   double qsum = c.qsum, dqsum = c.dqsum, dqmax = c.dqmax;
+  bool pumpStepCut = false;
   for (int k = 1; k <= net.Nlinks(); ++k) {
     const int n1 = place[k].n1, n2 = place[k].n2;
     const double dh = head[n1] - head[n2];
@@ -278,8 +287,10 @@ template <bool TrackLink, bool ConstHpPumps>
     double& q = flow[k];
     if constexpr (ConstHpPumps) {
       if (type[k] == EN_PUMP && net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp &&
-          dq > q)
+          dq > q * (1.0 - kConstHpRoundingShare)) {
         dq = q / 2.0;
+        pumpStepCut |= status[k] > kClosed;
+      }
     }
     q -= dq;
     if constexpr (TrackLink) {
@@ -303,6 +314,7 @@ template <bool TrackLink, bool ConstHpPumps>
     change.dqsum = dqsum;
     change.dqmax = dqmax;
   }
+  change.pumpStepCut |= pumpStepCut;
   c = change;
 }
 
@@ -560,7 +572,9 @@ int hydsolve(Project& p, HydraulicEngine& e, int& iterations, double& relativeEr
       int statusChange = valveChange;
       statusChange |= linkstatus(p, e);
       statusChange |= pswitch(p, e);
-      if (!statusChange)
+      // A halved pump flow is no solution yet: halving on, its flow falls below the smallest flow
+      // and the status check closes the pump (a pump that feeds only a dead end).
+      if (!statusChange && !change.pumpStepCut)
         break;
       nextCheck = trial + h.CheckFreq;
       ++trial;
