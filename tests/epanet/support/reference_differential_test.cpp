@@ -1,6 +1,7 @@
 // Runs the shared networks and generated ones through the reference engine and through our
 // toolkit, and compares what both report at every reporting time.
 #include <gtest/gtest.h>
+#include <velto_epanet.h>
 
 #include <algorithm>
 #include <array>
@@ -289,6 +290,28 @@ TEST_P(SharedNetwork, QualityAlongsideHydraulicsAgrees) {
   if (!reasons.empty() && !HasFailure()) {
     GTEST_SKIP() << "known difference, the rest agrees: " << reasons;
   }
+}
+
+// A source trace (of the first reservoir, else the first tank) keeps its mass too: within 1e-3 of 1
+// wherever the reference's is.
+TEST_P(SharedNetwork, SourceTraceKeepsItsMass) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  std::string source = firstNodeOfType(path(), EN_RESERVOIR);
+  if (source.empty())
+    source = firstNodeOfType(path(), EN_TANK);
+  if (source.empty())
+    GTEST_SKIP() << "no reservoir or tank to trace";
+  const QualityMode trace{QualityMode::Kind::Trace, source};
+  const Json ours = dumpQuality(path(), trace);
+  const ReferenceEngineResult reference =
+      runReferenceEngine(referenceArguments("quality", referencePath(), trace));
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  ASSERT_EQ(ours["error"].numberOr(-1) < 100, (*reference.document)["error"].numberOr(-1) < 100);
+  const double theirs = (*reference.document)["massBalance"].numberOr(NAN);
+  const double mine = ours["massBalance"].numberOr(NAN);
+  EXPECT_TRUE(massBalanceHolds(theirs, mine))
+      << GetParam() << " trace of " << source << ": mass balance " << mine << ", reference " << theirs;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, SharedNetwork, testing::ValuesIn(kSharedNetworks),
