@@ -151,15 +151,29 @@ struct FlowChange {
   double dqmax = 0.0;
   int maxLink = 0;  // the link, or else the junction, whose flow changed most
   int maxNode = 0;
-  bool pumpStepCut = false;  // an open constant-power pump took half a step, not the Newton step
 };
 
 // A constant-power pump's head gain grows without bound as its flow falls to zero, so a Newton
-// step that would take its flow to zero or below halves the flow instead. A step that leaves less
-// than this share of the flow is taken as one that reaches zero: that remainder is the linear
-// solver's rounding (about 1e-13 of the flow behind an active PRV, whose first trial passes
-// nothing), and its sign would otherwise decide whether the pump closes for good.
+// step that would take its flow below zero halves the flow instead. A step that leaves less than
+// this share of the flow, of either sign, lands at zero but for the linear solver's rounding (about
+// 1e-13 of the flow behind an active PRV, whose first trial passes nothing), whose sign would
+// otherwise decide whether the pump closes for good: it halves the flow too. The next step landing
+// at zero again shows the flow is zero indeed (the pump feeds a dead end) and is taken, so that the
+// status check closes the pump.
 constexpr double kConstHpRoundingShare = 1.0e-11;
+
+// The flow change a constant-power pump takes for the Newton step `dq` from its flow `q`.
+double constHpStep(double q, double dq, char& landedAtZero) {
+  const double rest = q - dq;
+  bool halve = rest < 0.0;
+  if (std::fabs(rest) <= kConstHpRoundingShare * q) {
+    halve = landedAtZero == 0;
+    landedAtZero = halve ? 1 : 0;
+  } else {
+    landedAtZero = 0;
+  }
+  return halve ? q / 2.0 : dq;
+}
 
 void track(FlowChange& c, double flow, double dq, int link, int node) {
   c.qsum += std::fabs(flow);
@@ -279,17 +293,16 @@ template <bool TrackLink, bool ConstHpPumps>
   const double relax = e.RelaxFactor;
   FlowChange change = c;
   double qsum = c.qsum, dqsum = c.dqsum, dqmax = c.dqmax;
-  bool pumpStepCut = false;
   for (int k = 1; k <= net.Nlinks(); ++k) {
     const int n1 = place[k].n1, n2 = place[k].n2;
     const double dh = head[n1] - head[n2];
     double dq = (yk[k] - pk[k] * dh) * relax;
     double& q = flow[k];
     if constexpr (ConstHpPumps) {
-      if (type[k] == EN_PUMP && net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp &&
-          dq > q * (1.0 - kConstHpRoundingShare)) {
-        dq = q / 2.0;
-        pumpStepCut |= status[k] > kClosed;
+      if (type[k] == EN_PUMP) {
+        const int pump = m.PumpOfLink[static_cast<std::size_t>(k)];
+        if (net.pumps[pump].Ptype == kConstHp)
+          dq = constHpStep(q, dq, e.PumpLandedAtZero[static_cast<std::size_t>(pump)]);
       }
     }
     q -= dq;
@@ -314,7 +327,6 @@ template <bool TrackLink, bool ConstHpPumps>
     change.dqsum = dqsum;
     change.dqmax = dqmax;
   }
-  change.pumpStepCut |= pumpStepCut;
   c = change;
 }
 
@@ -513,6 +525,7 @@ int hydsolve(Project& p, HydraulicEngine& e, int& iterations, double& relativeEr
   e.DeficientNodes = 0;
   e.DemandReduction = 0.0;
   e.RelaxFactor = 1.0;
+  std::fill(e.PumpLandedAtZero.begin(), e.PumpLandedAtZero.end(), 0);
   reportRelativeError(p, e, 0, 0.0);
   const int maxTrials = h.MaxIter + (h.ExtraIter > 0 ? h.ExtraIter : 0);
   int nextCheck = h.CheckFreq;
@@ -572,9 +585,7 @@ int hydsolve(Project& p, HydraulicEngine& e, int& iterations, double& relativeEr
       int statusChange = valveChange;
       statusChange |= linkstatus(p, e);
       statusChange |= pswitch(p, e);
-      // A halved pump flow is no solution yet: halving on, its flow falls below the smallest flow
-      // and the status check closes the pump (a pump that feeds only a dead end).
-      if (!statusChange && !change.pumpStepCut)
+      if (!statusChange)
         break;
       nextCheck = trial + h.CheckFreq;
       ++trial;

@@ -358,5 +358,51 @@ TEST(PumpPower, ConstantPowerPumpBehindAPrvStaysOpenWhateverTheRounding) {
   }
 }
 
+// A constant-power pump that feeds only a dead end: its step lands at zero, but for rounding, trial
+// after trial. Halved once, it then takes the step and closes, within the trials the reference
+// takes: halving on would want some twenty trials before the flow fell below the smallest flow.
+constexpr const char* kDeadEndNetwork = R"([JUNCTIONS]
+J1 0 0
+J2 0 100
+J3 0 0
+[RESERVOIRS]
+R1 100
+[PIPES]
+P1 R1 J1 1000 12 100
+P2 J1 J2 1000 12 100
+[PUMPS]
+PU J1 J3 POWER 20
+[OPTIONS]
+Trials 8
+Accuracy 0.001
+[END]
+)";
+
+TEST(PumpPower, ConstantPowerPumpIntoADeadEndClosesAsInTheReference) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-pump-power-dead-end");
+  const std::string path = (scratch / "dead_end.inp").string();
+  std::ofstream(path) << kDeadEndNetwork;
+  const ReferenceEngineResult reference = runReferenceEngine({"hydraulics", path});
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  const Json& doc = *reference.document;
+  EN_Project ph = nullptr;
+  EN_createproject(&ph);
+  ASSERT_EQ(EN_open(ph, path.c_str(), "", ""), 0);
+  long t = 0;
+  ASSERT_EQ(EN_openH(ph), 0);
+  ASSERT_EQ(EN_initH(ph, 0), 0);
+  EXPECT_EQ(EN_runH(ph, &t), doc["steps"].at(0).at(1).numberOr(-1)) << "no warning of an unbalanced system";
+  for (std::size_t k = 0; k < 3; ++k) {
+    double flow = 0.0, status = 0.0;
+    EN_getlinkvalue(ph, static_cast<int>(k + 1), EN_FLOW, &flow);
+    EN_getlinkvalue(ph, static_cast<int>(k + 1), EN_STATUS, &status);
+    const Json link = doc["reports"].at(0)["link"];
+    EXPECT_NEAR(flow, link["flow"].at(k).numberOr(NAN), 0.01) << doc["linkIds"].at(k).asString();
+    EXPECT_EQ(status, link["status"].at(k).numberOr(NAN)) << doc["linkIds"].at(k).asString();
+  }
+  EN_deleteproject(ph);
+}
+
 }  // namespace
 }  // namespace velto::test
