@@ -170,7 +170,9 @@ struct HydraulicEngine {
   double LeakageLoss = 0.0;  // percent of the inflow, latest period
 
   std::vector<PumpEnergy> energy;  // per pump record
-  double Emax = 0.0;               // peak total pump power (kW)
+  // Per pump record: its last step in this solve left a rounding-level flow and was halved.
+  std::vector<char> PumpLandedAtZero;
+  double Emax = 0.0;  // peak total pump power (kW)
   FlowBalance balance;
   long balanceTime = 0;
 };

@@ -153,6 +153,28 @@ struct FlowChange {
   int maxNode = 0;
 };
 
+// A constant-power pump's head gain grows without bound as its flow falls to zero, so a Newton
+// step that would take its flow below zero halves the flow instead. A step that leaves less than
+// this share of the flow, of either sign, lands at zero but for the linear solver's rounding (about
+// 1e-13 of the flow behind an active PRV, whose first trial passes nothing), whose sign would
+// otherwise decide whether the pump closes for good: it halves the flow too. The next step landing
+// at zero again shows the flow is zero indeed (the pump feeds a dead end) and is taken, so that the
+// status check closes the pump.
+constexpr double kConstHpRoundingShare = 1.0e-11;
+
+// The flow change a constant-power pump takes for the Newton step `dq` from its flow `q`.
+double constHpStep(double q, double dq, char& landedAtZero) {
+  const double rest = q - dq;
+  bool halve = rest < 0.0;
+  if (std::fabs(rest) <= kConstHpRoundingShare * q) {
+    halve = landedAtZero == 0;
+    landedAtZero = halve ? 1 : 0;
+  } else {
+    landedAtZero = 0;
+  }
+  return halve ? q / 2.0 : dq;
+}
+
 void track(FlowChange& c, double flow, double dq, int link, int node) {
   c.qsum += std::fabs(flow);
   c.dqsum += std::fabs(dq);
@@ -277,9 +299,11 @@ template <bool TrackLink, bool ConstHpPumps>
     double dq = (yk[k] - pk[k] * dh) * relax;
     double& q = flow[k];
     if constexpr (ConstHpPumps) {
-      if (type[k] == EN_PUMP && net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp &&
-          dq > q)
-        dq = q / 2.0;
+      if (type[k] == EN_PUMP) {
+        const int pump = m.PumpOfLink[static_cast<std::size_t>(k)];
+        if (net.pumps[pump].Ptype == kConstHp)
+          dq = constHpStep(q, dq, e.PumpLandedAtZero[static_cast<std::size_t>(pump)]);
+      }
     }
     q -= dq;
     if constexpr (TrackLink) {
@@ -501,6 +525,7 @@ int hydsolve(Project& p, HydraulicEngine& e, int& iterations, double& relativeEr
   e.DeficientNodes = 0;
   e.DemandReduction = 0.0;
   e.RelaxFactor = 1.0;
+  std::fill(e.PumpLandedAtZero.begin(), e.PumpLandedAtZero.end(), 0);
   reportRelativeError(p, e, 0, 0.0);
   const int maxTrials = h.MaxIter + (h.ExtraIter > 0 ? h.ExtraIter : 0);
   int nextCheck = h.CheckFreq;

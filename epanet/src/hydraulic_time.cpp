@@ -52,6 +52,7 @@ void allocState(const Project& p, HydraulicEngine& e) {
   e.OldStatus.assign(links, kOpen);
   e.TankVolume.assign(static_cast<std::size_t>(p.net.Ntanks() + 1), 0.0);
   e.energy.assign(static_cast<std::size_t>(p.net.Npumps() + 1), PumpEnergy{});
+  e.PumpLandedAtZero.assign(static_cast<std::size_t>(p.net.Npumps() + 1), 0);
 }
 
 int validate(const Project& p) {

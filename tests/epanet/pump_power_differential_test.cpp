@@ -271,7 +271,7 @@ TEST(PumpPower, EveryCallAgreesWithTheReference) {
 // one, and after one trial from the pump's initial 1 cfs the new flow is what the linearised
 // equations give, down to a remainder of 1e-7 gpm, or half the initial flow where the step would
 // take it to zero or below. The downstream heads put that remainder at 6.8 gpm, 1.8e-4 gpm,
-// 9.4e-8 gpm and just below zero.
+// 9.4e-8 gpm (2e-10 of the flow, kept) and just below zero.
 constexpr const char* kStepNetwork = R"([RESERVOIRS]
 R1 100
 R2 %HEAD%
@@ -318,6 +318,90 @@ TEST(PumpPower, ConstantPowerStepAgreesWithTheReference) {
                               .numberOr(NAN);
     EXPECT_NEAR(flow, theirs, 1.0e-9 + 1.0e-9 * std::fabs(theirs)) << paths[k];
   }
+}
+
+// Behind an active PRV, which passes nothing in the first trial, the pump's first step takes its
+// flow to zero but for the linear solver's rounding, whose sign changes with the last digits of the
+// power. Ours halves the flow whatever that sign and ends with the pump open where the reference
+// does, for every power within a few 1e-8 of the file's (the full step closed it for about half of
+// them, for good).
+TEST(PumpPower, ConstantPowerPumpBehindAPrvStaysOpenWhateverTheRounding) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::string path = sharedNetwork("constant_power_pump_prv.inp").string();
+  const ReferenceEngineResult reference = runReferenceEngine({"hydraulics", path});
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  const Json& ids = (*reference.document)["linkIds"];
+  std::size_t row = 0;
+  while (row < ids.size() && ids.at(row).asString() != "Pump-5")
+    ++row;
+  ASSERT_LT(row, ids.size());
+  const double theirs = (*reference.document)["reports"].at(0)["link"]["flow"].at(row).numberOr(NAN);
+  ASSERT_NEAR(theirs, 679.96, 0.01) << "the reference's pump runs";
+  for (int step = -8; step <= 8; ++step) {
+    EN_Project ph = nullptr;
+    EN_createproject(&ph);
+    ASSERT_EQ(EN_open(ph, path.c_str(), "", ""), 0);
+    int pump = 0;
+    ASSERT_EQ(EN_getlinkindex(ph, "Pump-5", &pump), 0);
+    double power = 0.0;
+    EN_getlinkvalue(ph, pump, EN_PUMP_POWER, &power);
+    ASSERT_EQ(EN_setlinkvalue(ph, pump, EN_PUMP_POWER, power * (1.0 + step * 1.0e-8)), 0);
+    long t = 0;
+    ASSERT_EQ(EN_openH(ph), 0);
+    ASSERT_EQ(EN_initH(ph, 0), 0);
+    EXPECT_EQ(EN_runH(ph, &t), 0);
+    double flow = 0.0;
+    EN_getlinkvalue(ph, pump, EN_FLOW, &flow);
+    EN_deleteproject(ph);
+    EXPECT_NEAR(flow, theirs, 0.01 + 0.001 * theirs) << "power " << power << " x (1 + " << step << "e-8)";
+  }
+}
+
+// A constant-power pump that feeds only a dead end: its step lands at zero, but for rounding, trial
+// after trial. Halved once, it then takes the step and closes, within the trials the reference
+// takes: halving on would want some twenty trials before the flow fell below the smallest flow.
+constexpr const char* kDeadEndNetwork = R"([JUNCTIONS]
+J1 0 0
+J2 0 100
+J3 0 0
+[RESERVOIRS]
+R1 100
+[PIPES]
+P1 R1 J1 1000 12 100
+P2 J1 J2 1000 12 100
+[PUMPS]
+PU J1 J3 POWER 20
+[OPTIONS]
+Trials 8
+Accuracy 0.001
+[END]
+)";
+
+TEST(PumpPower, ConstantPowerPumpIntoADeadEndClosesAsInTheReference) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-pump-power-dead-end");
+  const std::string path = (scratch / "dead_end.inp").string();
+  std::ofstream(path) << kDeadEndNetwork;
+  const ReferenceEngineResult reference = runReferenceEngine({"hydraulics", path});
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  const Json& doc = *reference.document;
+  EN_Project ph = nullptr;
+  EN_createproject(&ph);
+  ASSERT_EQ(EN_open(ph, path.c_str(), "", ""), 0);
+  long t = 0;
+  ASSERT_EQ(EN_openH(ph), 0);
+  ASSERT_EQ(EN_initH(ph, 0), 0);
+  EXPECT_EQ(EN_runH(ph, &t), doc["steps"].at(0).at(1).numberOr(-1)) << "no warning of an unbalanced system";
+  for (std::size_t k = 0; k < 3; ++k) {
+    double flow = 0.0, status = 0.0;
+    EN_getlinkvalue(ph, static_cast<int>(k + 1), EN_FLOW, &flow);
+    EN_getlinkvalue(ph, static_cast<int>(k + 1), EN_STATUS, &status);
+    const Json link = doc["reports"].at(0)["link"];
+    EXPECT_NEAR(flow, link["flow"].at(k).numberOr(NAN), 0.01) << doc["linkIds"].at(k).asString();
+    EXPECT_EQ(status, link["status"].at(k).numberOr(NAN)) << doc["linkIds"].at(k).asString();
+  }
+  EN_deleteproject(ph);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "quality_network_generator.h"
 #include "reference_engine.h"
 #include "test_paths.h"
+#include "toolkit_dump.h"
 #include "velto_epanet.h"
 
 namespace velto::test {
@@ -220,25 +221,6 @@ void checkAgainstReference(const std::string& path, const std::vector<QualityCas
     compareWithReference(path, cases[i], hydFile, result.document->at(i + 1));
 }
 
-// The ID of a network's first reservoir, empty when it has none or cannot be read.
-std::string firstReservoir(const std::string& path) {
-  ProjectHandle h;
-  if (EN_open(h.ph, path.c_str(), "", "") >= 100)
-    return {};
-  int nodes = 0;
-  EN_getcount(h.ph, EN_NODECOUNT, &nodes);
-  for (int i = 1; i <= nodes; ++i) {
-    int type = 0;
-    EN_getnodetype(h.ph, i, &type);
-    if (type == EN_RESERVOIR) {
-      char id[EN_MAXID + 1] = {};
-      EN_getnodeid(h.ph, i, id);
-      return id;
-    }
-  }
-  return {};
-}
-
 struct SharedCase {
   const char* file;
   const char* skipNode = "";  // see the list below
@@ -254,7 +236,7 @@ TEST_P(SharedNetworkQuality, AgreesWithReference) {
   const std::string path = sharedNetwork(file).string();
   const std::string skip = GetParam().skipNode;
   std::vector<QualityCase> cases{{file, "", "", false, skip}};
-  if (const std::string reservoir = firstReservoir(path); !reservoir.empty())
+  if (const std::string reservoir = firstNodeOfType(path, EN_RESERVOIR); !reservoir.empty())
     cases.push_back({file, "--trace", reservoir, false, skip});
   checkAgainstReference(path, cases);
   checkAgainstReference(path, {{file, "--age", "", true, skip}});

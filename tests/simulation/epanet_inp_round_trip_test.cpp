@@ -542,15 +542,6 @@ bool roundingSensitive(const std::string& name) {
          name == "tank_controls_2.inp" || name == "Net6.inp";
 }
 
-// US files that the reference runs differently once the same network is written in SI units; not
-// compared. full_tank_pinned: the full tank keeps taking water in the original, its inlet closes in
-// T. constant_power_pump_prv: whether the pump survives its first trial hangs on the sign of a
-// rounding-level flow (see the toolkit's known differences), and the reference's pump ends open at
-// 154 m3/h in the original and closed in T.
-bool resultsDifferByUnits(const std::string& name) {
-  return name == "full_tank_pinned.inp" || name == "constant_power_pump_prv.inp";
-}
-
 class InpRoundTrip : public testing::TestWithParam<std::string> {};
 
 TEST_P(InpRoundTrip, ExportedTextReadsBackAsTheSameNetworkAndResults) {
@@ -617,7 +608,7 @@ TEST_P(InpRoundTrip, ExportedTextReadsBackAsTheSameNetworkAndResults) {
   ASSERT_TRUE(reference.ok()) << reference.error;
   const Json& docs = *reference.document;
   ASSERT_LT(docs.at(1)["open"].numberOr(999), 100) << docs.at(1)["openMessage"].asString();
-  for (std::size_t k = 0; k + 1 < docs.size() && !resultsDifferByUnits(GetParam()); k += 2) {
+  for (std::size_t k = 0; k + 1 < docs.size() && !test::referenceDiffersByUnits(GetParam()); k += 2) {
     // Tank events on a rounding boundary may fall a second apart: values of the last digit differ.
     test::CompareOptions options;
     options.stepTimesMayDiffer = true;

@@ -754,8 +754,8 @@ TEST_P(SharedNetworkExport, ReadsInTheReferenceAsTheOriginalDoes) {
   // ill-posed networks, events on a rounding boundary, and the water age of two networks where
   // the reference's age follows rounding (a tank it never sees full, a network where nothing flows).
   // Such a file's values are not compared, so its quality runs are not made.
-  const bool valuesCompared =
-      !test::illPosed(GetParam()) && test::knownHydraulicDifference(GetParam()) == nullptr;
+  const bool valuesCompared = !test::illPosed(GetParam()) && !test::referenceDiffersByUnits(GetParam()) &&
+                              test::knownHydraulicDifference(GetParam()) == nullptr;
   const test::ReferenceEngineResult reference =
       valuesCompared ? test::runReferenceEngineBatch({{"hydraulics", read},
                                                       {"quality", read},

@@ -25,20 +25,6 @@ constexpr std::array kKnownHydraulicDifferences{
                     "the run (water vanishes); ours closes the inlet at the maximum (a reference fault we "
                     "do not copy)",
                     true, "INLET"},
-    KnownDifference{"constant_power_pump_prv.inp",
-                    "in the first trial the constant-power pump feeds only the active PRV, which passes "
-                    "nothing then, so the pump's new flow is 0 but for the linear solver's rounding: "
-                    "-2.8e-12 cfs in the reference (whose heads there differ from ours by 1.6e-9 ft), "
-                    "+4.4e-13 cfs here. Both halve a constant-power pump's flow when a step would take "
-                    "it to zero or below (PumpPower.ConstantPowerStepAgreesWithTheReference), so the "
-                    "reference halves it and ends with the pump open at 679.96 gpm, and ours keeps the "
-                    "remainder, closes the pump below the smallest flow and never reopens it (0 gpm); the "
-                    "reference itself ends with the pump closed once the same network is written in SI "
-                    "units. "
-                    "In io.inp the same kind of remainder is +2.2e-16 cfs here and not below zero in the "
-                    "reference either, and both close that pump: counting a remainder within rounding "
-                    "of zero as zero would part io.inp instead",
-                    false, "Pump-5|RV-12"},
 };
 
 constexpr std::array kKnownGeneratedDifferences{
@@ -82,6 +68,16 @@ constexpr std::array kKnownQualityDifferences{
                            "engines (1.5e-4 here against 5.1e-5 gpm in the reference at 3:00); the water "
                            "age RV holds follows the ratio of successive such flows, so the two part by "
                            "up to one quality step (0.1 h); over the reference's hydraulics they agree"},
+    KnownQualityDifference{"prv_open_no_upstream_sources.inp", false, "link 'VALVE'",
+                           "nothing upstream of the open PRV VALVE draws water, so its flow is the "
+                           "solver's residual: exactly 0 here from 9:00 to 11:00, where VALVE keeps its "
+                           "water (0.4140 at 11:00), and a few 1e-4 gpm of changing sign in the "
+                           "reference (+5.1e-4 at 11:00), which brings J3's (0.3960; J3 agrees, 0.3953 "
+                           "and 0.3954); over the reference's hydraulics the qualities agree "
+                           "(SharedNetworkQuality), as in prv_stagnant_quality"},
+    KnownQualityDifference{"prv_open_no_upstream_sources.inp", true, "link 'VALVE'",
+                           "the open PRV VALVE carries only the solver's residual flow: the water age it "
+                           "holds follows that noise (11.46 h in the reference, 9.42 h here at 11:00)"},
     KnownQualityDifference{"plugflow_tanks_end_full.inp", false,
                            "node 'TF'|node 'TL'|node 'JL'|link 'PL2'|massBalance",
                            "after EN_solveH the reference decides whether a plug-flow tank spills by its "
@@ -212,9 +208,19 @@ std::vector<std::string> fragments(const char* list) {
 }
 
 bool illPosed(const std::string& name) {
-  return (name.rfind("prv_", 0) == 0 && name != "prv_stagnant_quality.inp") || name.rfind("psv_", 0) == 0 ||
+  // The open PRV with nothing upstream takes its heads from downstream: only its flows are noise.
+  const bool wellPosedPrv = name == "prv_stagnant_quality.inp" || name == "prv_open_no_upstream_sources.inp";
+  return (name.rfind("prv_", 0) == 0 && !wellPosedPrv) || name.rfind("psv_", 0) == 0 ||
          name.rfind("fcv_", 0) == 0 || name == "conditional_controls_2.inp" ||
          name == "tank_controls_1.inp" || name == "tank_controls_2.inp";
+}
+
+// full_tank_pinned: the full tank keeps taking water in the original, its inlet closes in SI.
+// constant_power_pump_prv: whether the reference's pump survives its first trial hangs on the sign
+// of a rounding-level flow (ours halves the flow whatever that sign), and its pump ends open at
+// 154 m3/h in the original and closed in SI.
+bool referenceDiffersByUnits(const std::string& name) {
+  return name == "full_tank_pinned.inp" || name == "constant_power_pump_prv.inp";
 }
 
 const KnownDifference* knownHydraulicDifference(const std::string& name) {

@@ -13,12 +13,12 @@ namespace velto::test {
 
 // Valves cut off from every source, and junctions left on an island without a fixed head when
 // their tank empties or a control closes their only pipe: their heads are millions of metres below
-// zero and depend on rounding, so even two builds of the reference disagree on their numbers. The
-// quality on such an island follows the rounding noise of its flows: in
-// prv_open_no_upstream_sources VALVE's flow is exactly 0 here from 9:00 to 11:00 and keeps its
-// water (0.4140 at 11:00), where the reference's is 1e-4 gpm and brings J3's (0.3960); over the
-// reference's hydraulics the qualities agree (SharedNetworkQuality).
+// zero and depend on rounding, so even two builds of the reference disagree on their numbers.
 bool illPosed(const std::string& name);
+
+// US files that the reference runs differently once the same network is written in SI units (its
+// results there are not compared with its results of the original).
+bool referenceDiffersByUnits(const std::string& name);
 
 // Hydraulic runs known to differ from the reference in their numbers, with the reason: tank events
 // that fall on a rounding boundary, and links whose status follows rounding noise. They compare

@@ -1,6 +1,7 @@
 // Runs the shared networks and generated ones through the reference engine and through our
 // toolkit, and compares what both report at every reporting time.
 #include <gtest/gtest.h>
+#include <velto_epanet.h>
 
 #include <algorithm>
 #include <array>
@@ -60,15 +61,19 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "leakage_stat_tank_empties.inp",
                                  "leaks.inp",
                                  "loop_cv_pipe_holds_water.inp",
+                                 "loop_entry_idle_link.inp",
+                                 "loop_entry_push_order.inp",
                                  "loop_order.inp",
                                  "loop_pump_holds_water_age.inp",
                                  "loop_short_pipe.inp",
+                                 "loop_start_no_unfed_node.inp",
                                  "michaelis_menten_decay.inp",
                                  "msx_example.inp",
                                  "msx_link_read_before_first_step.inp",
                                  "pattern_line_over_40_tokens.inp",
                                  "pda_demand_reduction.inp",
                                  "plugflow_tanks_end_full.inp",
+                                 "prv_active_noise_flow.inp",
                                  "prv_closed_no_upstream_sources.inp",
                                  "prv_open_no_upstream_sources.inp",
                                  "prv_stagnant_quality.inp",
@@ -285,6 +290,28 @@ TEST_P(SharedNetwork, QualityAlongsideHydraulicsAgrees) {
   if (!reasons.empty() && !HasFailure()) {
     GTEST_SKIP() << "known difference, the rest agrees: " << reasons;
   }
+}
+
+// A source trace (of the first reservoir, else the first tank) keeps its mass too: within 1e-3 of 1
+// wherever the reference's is.
+TEST_P(SharedNetwork, SourceTraceKeepsItsMass) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  std::string source = firstNodeOfType(path(), EN_RESERVOIR);
+  if (source.empty())
+    source = firstNodeOfType(path(), EN_TANK);
+  if (source.empty())
+    GTEST_SKIP() << "no reservoir or tank to trace";
+  const QualityMode trace{QualityMode::Kind::Trace, source};
+  const Json ours = dumpQuality(path(), trace);
+  const ReferenceEngineResult reference =
+      runReferenceEngine(referenceArguments("quality", referencePath(), trace));
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  ASSERT_EQ(ours["error"].numberOr(-1) < 100, (*reference.document)["error"].numberOr(-1) < 100);
+  const double theirs = (*reference.document)["massBalance"].numberOr(NAN);
+  const double mine = ours["massBalance"].numberOr(NAN);
+  EXPECT_TRUE(massBalanceHolds(theirs, mine))
+      << GetParam() << " trace of " << source << ": mass balance " << mine << ", reference " << theirs;
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, SharedNetwork, testing::ValuesIn(kSharedNetworks),

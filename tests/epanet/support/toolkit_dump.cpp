@@ -721,4 +721,24 @@ std::vector<std::string> referenceArguments(const std::string& command, const st
   return arguments;
 }
 
+std::string firstNodeOfType(const std::string& inpPath, int type) {
+  EN_Project ph = nullptr;
+  if (EN_createproject(&ph) != 0)
+    return {};
+  std::string found;
+  if (EN_open(ph, inpPath.c_str(), "", "") < 100) {
+    int nodes = 0;
+    EN_getcount(ph, EN_NODECOUNT, &nodes);
+    for (int i = 1; i <= nodes && found.empty(); ++i) {
+      int t = 0;
+      EN_getnodetype(ph, i, &t);
+      char id[EN_MAXID + 1] = {};
+      if (t == type && EN_getnodeid(ph, i, id) == 0)
+        found = id;
+    }
+  }
+  EN_deleteproject(ph);
+  return found;
+}
+
 }  // namespace velto::test

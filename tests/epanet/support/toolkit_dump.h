@@ -24,6 +24,10 @@ Json dumpStatic(const std::string& inpPath, bool cmh = false);
 Json dumpHydraulics(const std::string& inpPath, bool cmh = false);
 Json dumpQuality(const std::string& inpPath, const QualityMode& mode = {}, bool cmh = false);
 
+// The ID of the file's first node of an EN_NodeType (EN_RESERVOIR, EN_TANK), empty when it has
+// none or cannot be read.
+std::string firstNodeOfType(const std::string& inpPath, int type);
+
 // The reference script's arguments for the same dumps.
 std::vector<std::string> referenceArguments(const std::string& command, const std::string& inpPath,
                                             const QualityMode& mode = {}, bool cmh = false);
