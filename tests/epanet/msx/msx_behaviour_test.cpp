@@ -267,7 +267,8 @@ TEST(EpanetMsxBehaviour, SegmentsReactedSideBySideGiveTheFiguresOfOneByOne) {
  RATE_UNITS HR
  SOLVER RK5
  TIMESTEP 300
- COUPLING )") + coupling +
+ COUPLING )") +
+           coupling +
            R"(
 [SPECIES]
  BULK Cl MG 1e-4 1e-3
