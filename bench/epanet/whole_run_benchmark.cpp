@@ -1,6 +1,6 @@
 // A user's whole run (EN_open, hydraulics saved for quality, the file's water-quality analysis)
-// of the largest shared networks and of a generated 50,000-node network, in our toolkit and, in
-// the same benchmark program, in the reference engine. Like with like: both are timed by wall
+// of the largest shared networks (Net6 also over 300 h) and of a generated 50,000-node network, in our
+// toolkit and, in the same benchmark program, in the reference engine. Like with like: both are timed by wall
 // clock around the engine calls only (EN_open to EN_closeQ), each run on a fresh project, the
 // first run of each engine discarded (the reference's module is loaded and compiled before it;
 // tests/reference/hydraulics_benchmark.mjs --whole times its runs inside Node), at least five
@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +32,20 @@ constexpr int kRepetitions = 5;        // at least, per engine and network
 constexpr int kShortRepetitions = 15;  // networks whose whole run takes milliseconds
 constexpr int kLargeSide = 224;        // 50,176 junctions
 
+// Net6 run over 300 h instead of its own 96 (608 hydraulic periods), as a long run; both engines
+// read the same copy.
+std::string longNet6Path(const std::filesystem::path& net6) {
+  std::ifstream in(net6, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto at = text.find("Duration 96:00");
+  if (at == std::string::npos)
+    return {};  // another Net6: the benchmark reports the file's error
+  text.replace(at, 14, "Duration 300:00");
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / "velto-bench-net6-300h.inp";
+  std::ofstream(out, std::ios::binary) << text;
+  return out.string();
+}
+
 std::string networkPath(const std::string& name) {
   if (name == "large") {
     static const std::string large =
@@ -40,6 +56,10 @@ std::string networkPath(const std::string& name) {
   const std::filesystem::path dir =
       shared != nullptr ? std::filesystem::path(shared) / "networks"
                         : std::filesystem::path(VELTO_SOURCE_DIR) / ".." / "shared" / "networks";
+  if (name == "Net6-300h") {
+    static const std::string long6 = longNet6Path(dir / "Net6.inp");
+    return long6;
+  }
   return (dir / name).string();
 }
 
@@ -137,6 +157,7 @@ void printWholeRunRatios() {
       ->UseManualTime()
 
 WHOLE_RUN(Net6, "Net6.inp", kRepetitions);
+WHOLE_RUN(Net6Long, "Net6-300h", kRepetitions);
 WHOLE_RUN(Net3, "Net3.inp", kShortRepetitions);
 WHOLE_RUN(ky4, "ky4.inp", kShortRepetitions);
 WHOLE_RUN(Large50k, "large", kRepetitions);

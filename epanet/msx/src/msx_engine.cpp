@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 
 #include "constants.h"
 #include "msx_errors.h"
@@ -294,7 +296,14 @@ struct MsxReactor final : ReactionSystem {
       if (code != 0)
         return code;
     }
-    if ((code = solveEquilibrium()) != 0)
+    return settle(c);
+  }
+
+  // What follows the rate species' integration at c: the equilibria, the formulas and the check
+  // that every value is finite.
+  int settle(double* c) {
+    cur = c;
+    if (int code = solveEquilibrium(); code != 0)
       return code;
     if (!evalFormulas(c))
       return kMsxErrMath;
@@ -304,6 +313,42 @@ struct MsxReactor final : ReactionSystem {
     }
     return 0;
   }
+
+  // The pipes' rates of kBatchWidth segments side by side (reactPipesBatched): each input array
+  // holds kBatchWidth values per index, as evaluateBatch reads them.
+  struct Batch {
+    BatchRungeKutta rk;
+    std::vector<double> species, terms, parameters, hydraulic, rates, stack;
+    std::vector<double> start;  // a segment's rate species
+    std::vector<double*> rateRows;
+    // The segments of the pipes being reacted, pipe by pipe in order, and each one's values once
+    // reacted (S each), kept until the segment before it in its pipe has its result.
+    struct Entry {
+      int pipe = 0;     // index into `pipes`
+      int segment = 0;  // in the pool
+      enum State : std::uint8_t { Waiting, Deferred, Running, Finished, Done } state = Waiting;
+      bool guessed = false;  // started from a whole step before the segment before it was done
+      bool accepted = false;
+      int code = 0;
+      double hStart = 0.0;
+    };
+    std::vector<Entry> entries;
+    std::vector<double> results;
+    struct PipeProgress {
+      int link = 0;
+      int end = 0;     // past its last entry
+      int commit = 0;  // its next entry to take the result of
+      bool guessing = true;
+      bool failed = false;
+    };
+    std::vector<PipeProgress> pipes;
+    std::vector<int> ready;      // entries to start before the list's next
+    std::size_t next = 0;        // the list's next entry to start
+    int lane[kBatchWidth] = {};  // each lane's entry
+    bool finite[kBatchWidth] = {};
+    int finished[kBatchWidth] = {};
+  };
+  std::unique_ptr<Batch> batch;
 };
 
 struct Engine::Impl : MsxReactionModel {
@@ -344,6 +389,7 @@ struct Engine::Impl : MsxReactionModel {
   void setThreads(int n) {
     threads = std::max(n, 1);
     reactors.clear();
+    reactingPipes.clear();
     for (int i = 0; i < threads; ++i)
       reactors.push_back(std::make_unique<Reactor>(this));
   }
@@ -495,21 +541,298 @@ struct Engine::Impl : MsxReactionModel {
     return 0;
   }
 
-  int reactPipes(double dt) {
-    pipeCode.assign(static_cast<std::size_t>(L) + 1, 0);
-    pipeReacted.resize((static_cast<std::size_t>(L) + 1) * static_cast<std::size_t>(S));
-#ifdef _OPENMP
-#pragma omp parallel for schedule(dynamic, 8) num_threads(threads) if (threads > 1)
-#endif
-    for (int k = 1; k <= L; ++k) {
-      if (p_.net.links[k].Type > 1)
+  // Whether the pipes' rates can be taken for many segments at once: the Runge-Kutta integrator
+  // over a step of some length, rates that need neither an equilibrium solve nor a formula species
+  // while they are integrated.
+  bool batchesPipes(double dt) const {
+    return m_.options.solver == SolverKind::RungeKutta && m_.options.coupling != Coupling::Full &&
+           !readsFormula[0] && !rateSp[0].empty() && dt > 0.0;
+  }
+
+  Reactor::Batch& batchOf(Reactor& r) {
+    if (r.batch)
+      return *r.batch;
+    r.batch = std::make_unique<Reactor::Batch>();
+    Reactor::Batch& b = *r.batch;
+    constexpr auto W = static_cast<std::size_t>(kBatchWidth);
+    b.rk.size(static_cast<int>(rateSp[0].size()));
+    b.species.assign(W * (static_cast<std::size_t>(S) + 1), 0.0);
+    b.terms.assign(W * constTerms.size(), 0.0);
+    for (std::size_t t = 0; t < constTerms.size(); ++t)
+      std::fill_n(b.terms.begin() + static_cast<std::ptrdiff_t>(t * W), W, constTerms[t]);
+    b.parameters.assign(W * (m_.parameters.size() + 1), 0.0);
+    b.hydraulic.assign(W * kHydCount, 0.0);
+    b.rates.assign(W * rateSp[0].size(), 0.0);
+    b.stack.assign(W * (static_cast<std::size_t>(stackSize) + 3), 0.0);
+    b.rateRows.clear();
+    for (int s : rateSp[0])
+      b.rateRows.push_back(b.species.data() + static_cast<std::size_t>(s) * W);
+    return b;
+  }
+
+  // Lane l takes up entry e: its pipe's values, its segment's, and the integration over dt from
+  // the step the segment before it left, or from a whole step when that is not known yet (a
+  // guess, checked when that segment's result comes: it holds unless that segment ended on a
+  // shorter step).
+  void startEntry(Reactor::Batch& b, int l, int e, double dt) {
+    constexpr auto W = static_cast<std::size_t>(kBatchWidth);
+    Reactor::Batch::Entry& entry = b.entries[static_cast<std::size_t>(e)];
+    const Reactor::Batch::PipeProgress& pipe = b.pipes[static_cast<std::size_t>(entry.pipe)];
+    const int k = pipe.link;
+    b.lane[l] = e;
+    entry.state = Reactor::Batch::Entry::Running;
+    const double* params = m_.pipeParams.data() + static_cast<std::size_t>(k) * m_.parameters.size();
+    for (std::size_t j = 0; j < m_.parameters.size(); ++j)
+      b.parameters[j * W + static_cast<std::size_t>(l)] = params[j];
+    const double* hyd = hydVars.data() + static_cast<std::size_t>(k) * kHydCount;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(kHydCount); ++j)
+      b.hydraulic[j * W + static_cast<std::size_t>(l)] = hyd[j];
+    const double* c = pool.conc(entry.segment);
+    for (int s = 0; s < S; ++s)
+      b.species[static_cast<std::size_t>(s) * W + static_cast<std::size_t>(l)] = c[s];
+    const std::vector<int>& rs = rateSp[0];
+    double* y = b.start.data();
+    for (std::size_t j = 0; j < rs.size(); ++j)
+      y[j] = c[rs[j]];
+    const double h = dt / rateSeconds(m_.options.rate);
+    entry.guessed = pipe.commit != e;
+    const double hStart = entry.guessed ? h : hStartPipe[static_cast<std::size_t>(k)];
+    b.rk.start(l, y, h, hStart, rateAtol[0].data(), rateRtol[0].data());
+  }
+
+  // The next entry a lane may start: one made ready first, then the list's next, which waits for
+  // the segment before it in a pipe that guessed wrong once in this step.
+  int nextEntry(Reactor::Batch& b) {
+    if (!b.ready.empty()) {
+      const int e = b.ready.back();
+      b.ready.pop_back();
+      return e;
+    }
+    while (b.next < b.entries.size()) {
+      const int e = static_cast<int>(b.next++);
+      Reactor::Batch::Entry& entry = b.entries[static_cast<std::size_t>(e)];
+      const Reactor::Batch::PipeProgress& pipe = b.pipes[static_cast<std::size_t>(entry.pipe)];
+      if (pipe.failed) {
+        entry.state = Reactor::Batch::Entry::Done;
         continue;
+      }
+      if (pipe.guessing || pipe.commit == e)
+        return e;
+      entry.state = Reactor::Batch::Entry::Deferred;
+    }
+    return -1;
+  }
+
+  // Lane l's entry has its rate species integrated: its values are reacted on (equilibria,
+  // formulas) into its result, which waits for the segment before it.
+  void finishEntry(Reactor& r, Reactor::Batch& b, int l) {
+    const int e = b.lane[l];
+    Reactor::Batch::Entry& entry = b.entries[static_cast<std::size_t>(e)];
+    const int k = b.pipes[static_cast<std::size_t>(entry.pipe)].link;
+    double* c = b.results.data() + static_cast<std::size_t>(e) * static_cast<std::size_t>(S);
+    std::copy_n(pool.conc(entry.segment), S, c);
+    const std::vector<int>& rs = rateSp[0];
+    const double* y = b.rk.values(l);
+    for (std::size_t j = 0; j < rs.size(); ++j)
+      c[rs[j]] = y[j];
+    entry.hStart = b.rk.hStart(l);
+    entry.accepted = b.rk.accepted(l);
+    entry.code = b.rk.result(l);
+    entry.state = Reactor::Batch::Entry::Finished;
+    if (entry.code == 0) {
+      r.loc = 0;
+      r.params = m_.pipeParams.data() + static_cast<std::size_t>(k) * m_.parameters.size();
+      r.hyd = hydVars.data() + static_cast<std::size_t>(k) * kHydCount;
+      entry.code = r.settle(c);
+    }
+  }
+
+  // Takes the results of a pipe's finished entries in order, as reactPipe would have made them: a
+  // guess that does not hold sends its entry back to be done again from the right step.
+  void commitPipe(Reactor::Batch& b, int p, double dt) {
+    Reactor::Batch::PipeProgress& pipe = b.pipes[static_cast<std::size_t>(p)];
+    const int k = pipe.link;
+    const double h = dt / rateSeconds(m_.options.rate);
+    while (!pipe.failed && pipe.commit < pipe.end) {
+      const int e = pipe.commit;
+      Reactor::Batch::Entry& entry = b.entries[static_cast<std::size_t>(e)];
+      if (entry.state == Reactor::Batch::Entry::Deferred) {
+        b.ready.push_back(e);
+        entry.state = Reactor::Batch::Entry::Waiting;
+        return;
+      }
+      if (entry.state != Reactor::Batch::Entry::Finished)
+        return;
+      double& hStart = hStartPipe[static_cast<std::size_t>(k)];
+      if (entry.guessed && hStart > 0.0 && !(std::min(hStart, h) == h)) {
+        pipe.guessing = false;
+        entry.state = Reactor::Batch::Entry::Waiting;
+        b.ready.push_back(e);
+        return;
+      }
+      if (entry.accepted)
+        hStart = entry.hStart;
+      double* c = pool.conc(entry.segment);
+      const double* result = b.results.data() + static_cast<std::size_t>(e) * static_cast<std::size_t>(S);
+      if (entry.code == 0) {
+        double* reacted = pipeReacted.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(S);
+        const double v = pool.vol(entry.segment);
+        for (int s = 0; s < S; ++s)
+          reacted[s] += (result[s] - c[s]) * v * massFactor(s, k);
+      }
+      std::copy_n(result, S, c);
+      entry.state = Reactor::Batch::Entry::Done;
+      ++pipe.commit;
+      if (entry.code != 0) {
+        pipeCode[static_cast<std::size_t>(k)] = entry.code;  // its later segments are left as they are
+        pipe.failed = true;
+      }
+    }
+  }
+
+  // Lane `from` becomes lane `to`, so that the lanes in use stay the first ones.
+  void moveLane(Reactor::Batch& b, int from, int to) {
+    constexpr auto W = static_cast<std::size_t>(kBatchWidth);
+    const auto column = [from, to](std::vector<double>& v, std::size_t rows) {
+      for (std::size_t j = 0; j < rows; ++j)
+        v[j * W + static_cast<std::size_t>(to)] = v[j * W + static_cast<std::size_t>(from)];
+    };
+    column(b.species, static_cast<std::size_t>(S));
+    column(b.parameters, m_.parameters.size());
+    column(b.hydraulic, static_cast<std::size_t>(kHydCount));
+    b.lane[to] = b.lane[from];
+    b.rk.move(from, to);
+  }
+
+  // The rates of the first `lanes` lanes' segments at the values their integrators ask for, in
+  // one pass per program; a lane whose terms or rates are not all finite is marked.
+  void batchRates(Reactor::Batch& b, int lanes) {
+    constexpr auto W = static_cast<std::size_t>(kBatchWidth);
+    const BatchInput in{b.species.data(), b.terms.data(), b.parameters.data(), b.hydraulic.data()};
+    std::fill_n(b.finite, lanes, true);
+    const auto check = [&b, lanes](const double* v) {
+      for (int l = 0; l < lanes; ++l)
+        b.finite[l] = b.finite[l] && std::isfinite(v[l]);
+    };
+    for (int t : variableTerms) {
+      double* out = b.terms.data() + static_cast<std::size_t>(t) * W;
+      evaluateBatch(m_.terms[static_cast<std::size_t>(t)].program, in, b.stack.data(), out, lanes);
+      check(out);
+    }
+    const std::vector<int>& rs = rateSp[0];
+    for (std::size_t j = 0; j < rs.size(); ++j) {
+      double* out = b.rates.data() + j * W;
+      evaluateBatch(m_.species[static_cast<std::size_t>(rs[j])].pipe.program, in, b.stack.data(), out, lanes);
+      check(out);
+    }
+  }
+
+  // reactPipe for each pipe of the list, up to kBatchWidth segments at a time, with the same
+  // figures: a pipe's segments react one after another there, each from the step the one before
+  // left, but that step matters only when it is shorter than the whole step, so here a segment
+  // starts as soon as a lane is free, from a whole step when the one before is not done yet.
+  void reactPipesBatched(Reactor& r, const std::vector<int>& pipes, double dt) {
+    Reactor::Batch& b = batchOf(r);
+    b.start.resize(rateSp[0].size());
+    b.entries.clear();
+    b.pipes.clear();
+    b.ready.clear();
+    b.next = 0;
+    for (int k : pipes) {
+      std::fill_n(pipeReacted.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * S), S, 0.0);
+      const int first = static_cast<int>(b.entries.size());
+      const int p = static_cast<int>(b.pipes.size());
+      for (int i = linkSegs[static_cast<std::size_t>(k)].front; i >= 0; i = pool.next(i)) {
+        Reactor::Batch::Entry entry;
+        entry.pipe = p;
+        entry.segment = i;
+        b.entries.push_back(entry);
+      }
+      b.pipes.push_back({k, static_cast<int>(b.entries.size()), first, true, false});
+    }
+    b.results.resize(b.entries.size() * static_cast<std::size_t>(S));
+    int lanes = 0;
+    for (int e; lanes < kBatchWidth && (e = nextEntry(b)) >= 0; ++lanes)
+      startEntry(b, lanes, e, dt);
+    while (lanes > 0) {
+      b.rk.inputs(b.rateRows.data(), lanes);
+      batchRates(b, lanes);
+      const int count = b.rk.advance(b.rates.data(), b.finite, b.finished, lanes);
+      for (int f = 0; f < count; ++f) {
+        const int l = b.finished[f];
+        finishEntry(r, b, l);
+        commitPipe(b, b.entries[static_cast<std::size_t>(b.lane[l])].pipe, dt);
+        b.lane[l] = -1;
+      }
+      for (int f = 0; f < count; ++f) {
+        if (const int e = nextEntry(b); e >= 0)
+          startEntry(b, b.finished[f], e, dt);
+      }
+      for (int l = 0; l < lanes;) {
+        if (b.lane[l] >= 0) {
+          ++l;
+          continue;
+        }
+        if (l != --lanes)
+          moveLane(b, lanes, l);
+      }
+      // A lane freed with nothing to take while entries wait for others: they are ready now.
+      while (lanes < kBatchWidth && !b.ready.empty())
+        startEntry(b, lanes++, nextEntry(b), dt);
+    }
+  }
+
+  std::vector<int> reactingPipes;
+  std::vector<std::vector<int>> pipeChunks;
+
+  void reactPipesInBatches(double dt) {
+    if (reactingPipes.empty()) {
+      for (int k = 1; k <= L; ++k) {
+        if (p_.net.links[k].Type <= 1)
+          reactingPipes.push_back(k);
+      }
+      // One list per thread's share, in several pieces so that the threads even out.
+      const std::size_t pieces = threads > 1 ? static_cast<std::size_t>(threads) * 4 : 1;
+      const std::size_t size = std::max<std::size_t>((reactingPipes.size() + pieces - 1) / pieces, 1);
+      pipeChunks.clear();
+      for (std::size_t at = 0; at < reactingPipes.size(); at += size)
+        pipeChunks.emplace_back(
+            reactingPipes.begin() + static_cast<std::ptrdiff_t>(at),
+            reactingPipes.begin() + static_cast<std::ptrdiff_t>(std::min(at + size, reactingPipes.size())));
+    }
+    const int chunks = static_cast<int>(pipeChunks.size());
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+#endif
+    for (int c = 0; c < chunks; ++c) {
 #ifdef _OPENMP
       Reactor& r = *reactors[static_cast<std::size_t>(omp_get_thread_num())];
 #else
       Reactor& r = *reactors[0];
 #endif
-      pipeCode[static_cast<std::size_t>(k)] = reactPipe(r, k, dt);
+      reactPipesBatched(r, pipeChunks[static_cast<std::size_t>(c)], dt);
+    }
+  }
+
+  int reactPipes(double dt) {
+    pipeCode.assign(static_cast<std::size_t>(L) + 1, 0);
+    pipeReacted.resize((static_cast<std::size_t>(L) + 1) * static_cast<std::size_t>(S));
+    if (batchesPipes(dt)) {
+      reactPipesInBatches(dt);
+    } else {
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 8) num_threads(threads) if (threads > 1)
+#endif
+      for (int k = 1; k <= L; ++k) {
+        if (p_.net.links[k].Type > 1)
+          continue;
+#ifdef _OPENMP
+        Reactor& r = *reactors[static_cast<std::size_t>(omp_get_thread_num())];
+#else
+        Reactor& r = *reactors[0];
+#endif
+        pipeCode[static_cast<std::size_t>(k)] = reactPipe(r, k, dt);
+      }
     }
     std::vector<QualityMassBalance>& mb = *balance;
     for (int k = 1; k <= L; ++k) {

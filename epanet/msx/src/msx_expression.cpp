@@ -585,4 +585,124 @@ double evaluate(const Program& program, const EvalInput& in, double* stack) {
   return value;
 }
 
+namespace {
+
+constexpr int kStride = kBatchWidth;
+
+// The operand's lanes: one of the input arrays, or the number spread over `spare`.
+const double* operandLanes(const FastOperand& o, const double* const* sources, double* spare, int lanes) {
+  if (o.source == OperandSource::Number) {
+    for (int l = 0; l < lanes; ++l)
+      spare[l] = o.value;
+    return spare;
+  }
+  return sources[static_cast<int>(o.source)] + static_cast<std::ptrdiff_t>(o.index) * kStride;
+}
+
+// The value so far goes on the stack (short loops: a call of memmove would cost more).
+void pushLanes(const double* value, double*& below, int lanes) {
+  for (int l = 0; l < lanes; ++l)
+    below[l] = value[l];
+  below += kStride;
+}
+
+template <class Op>
+void lanesOf(double* value, const double* a, const double* b, Op op, int lanes) {
+  for (int l = 0; l < lanes; ++l)
+    value[l] = op(a[l], b[l]);
+}
+
+// value = op(operand a, operand b), or op(value below, value) for the stack forms.
+template <class Op>
+void binaryLanes(const FastInstruction& f, const double* const* sources, double*& below, double* value,
+                 double* spare, int lanes, Op op) {
+  switch (f.op) {
+    case FastOp::Add:
+    case FastOp::Sub:
+    case FastOp::Mul:
+    case FastOp::Div:
+    case FastOp::Pow:
+      below -= kStride;
+      lanesOf(value, below, value, op, lanes);
+      return;
+    case FastOp::AddOperand:
+    case FastOp::SubOperand:
+    case FastOp::MulOperand:
+    case FastOp::DivOperand:
+    case FastOp::PowOperand:
+      lanesOf(value, value, operandLanes(f.a, sources, spare, lanes), op, lanes);
+      return;
+    default: {
+      pushLanes(value, below, lanes);
+      const double* a = operandLanes(f.a, sources, spare, lanes);
+      const double* b = operandLanes(f.b, sources, spare + kStride, lanes);
+      lanesOf(value, a, b, op, lanes);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void evaluateBatch(const Program& program, const BatchInput& in, double* stack, double* out, int lanes) {
+  double* value = out;
+  for (int l = 0; l < lanes; ++l)
+    value[l] = 0.0;
+  if (program.fast.empty())
+    return;
+  const double* const sources[] = {nullptr, in.species, in.terms, in.parameters, in.hydraulic};
+  // Two spare rows for numbers at the bottom, then the postfix stack below the top value.
+  double* spare = stack;
+  double* below = stack + 2 * kStride;
+  const auto add = [](double a, double b) { return a + b; };
+  const auto sub = [](double a, double b) { return a - b; };
+  const auto mul = [](double a, double b) { return a * b; };
+  const auto div = [](double a, double b) { return a / b; };
+  const auto pow = [](double a, double b) { return std::pow(a, b); };
+  for (const FastInstruction& f : program.fast) {
+    switch (f.op) {
+      case FastOp::Load: {
+        pushLanes(value, below, lanes);
+        const double* a = operandLanes(f.a, sources, spare, lanes);
+        for (int l = 0; l < lanes; ++l)
+          value[l] = a[l];
+        break;
+      }
+      case FastOp::Add:
+      case FastOp::AddOperand:
+      case FastOp::LoadAdd:
+        binaryLanes(f, sources, below, value, spare, lanes, add);
+        break;
+      case FastOp::Sub:
+      case FastOp::SubOperand:
+      case FastOp::LoadSub:
+        binaryLanes(f, sources, below, value, spare, lanes, sub);
+        break;
+      case FastOp::Mul:
+      case FastOp::MulOperand:
+      case FastOp::LoadMul:
+        binaryLanes(f, sources, below, value, spare, lanes, mul);
+        break;
+      case FastOp::Div:
+      case FastOp::DivOperand:
+      case FastOp::LoadDiv:
+        binaryLanes(f, sources, below, value, spare, lanes, div);
+        break;
+      case FastOp::Pow:
+      case FastOp::PowOperand:
+      case FastOp::LoadPow:
+        binaryLanes(f, sources, below, value, spare, lanes, pow);
+        break;
+      case FastOp::Negate:
+        for (int l = 0; l < lanes; ++l)
+          value[l] = -value[l];
+        break;
+      case FastOp::Function:
+        for (int l = 0; l < lanes; ++l)
+          value[l] = applyFunction(f.a.index, value[l]);
+        break;
+    }
+  }
+}
+
 }  // namespace velto::epanet::msx

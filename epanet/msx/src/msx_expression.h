@@ -116,11 +116,29 @@ struct EvalInput {
   const double* hydraulic = nullptr;
 };
 
+// The number of systems evaluated side by side by evaluateBatch and the batched integrator.
+constexpr int kBatchWidth = 32;
+
+// What one batched evaluation reads: each array holds kBatchWidth values per index, lane
+// fastest (value of index i in lane l at [i * kBatchWidth + l]).
+struct BatchInput {
+  const double* species = nullptr;
+  const double* terms = nullptr;
+  const double* parameters = nullptr;
+  const double* hydraulic = nullptr;
+};
+
 // Compiles `text`. On failure returns false and gives the reason.
 bool compileExpression(std::string_view text, const SymbolTable& symbols, Program& out, std::string& error);
 
 // Evaluates a program; `stack` holds at least program.stackDepth values.
 double evaluate(const Program& program, const EvalInput& in, double* stack);
+
+// Evaluates a program in the first `lanes` lanes (at most kBatchWidth) at once into out, each lane
+// with the operations `evaluate` takes, so that each lane's result is evaluate's to the last bit;
+// the dispatch of an instruction is paid once for all lanes. `stack` holds at least
+// (program.stackDepth + 2) * kBatchWidth values.
+void evaluateBatch(const Program& program, const BatchInput& in, double* stack, double* out, int lanes);
 
 // Keyword and function matching: ASCII case folding.
 bool sameKeyword(std::string_view a, std::string_view b);

@@ -33,6 +33,90 @@ double errorNorm(const double* e, const double* y0, const double* y1, const doub
   return n > 0 ? std::sqrt(sum / n) : 0.0;
 }
 
+// Dormand and Prince's coefficients.
+constexpr double a21 = 1.0 / 5.0;
+constexpr double a31 = 3.0 / 40.0, a32 = 9.0 / 40.0;
+constexpr double a41 = 44.0 / 45.0, a42 = -56.0 / 15.0, a43 = 32.0 / 9.0;
+constexpr double a51 = 19372.0 / 6561.0, a52 = -25360.0 / 2187.0, a53 = 64448.0 / 6561.0,
+                 a54 = -212.0 / 729.0;
+constexpr double a61 = 9017.0 / 3168.0, a62 = -355.0 / 33.0, a63 = 46732.0 / 5247.0, a64 = 49.0 / 176.0,
+                 a65 = -5103.0 / 18656.0;
+constexpr double b1 = 35.0 / 384.0, b3 = 500.0 / 1113.0, b4 = 125.0 / 192.0, b5 = -2187.0 / 6784.0,
+                 b6 = 11.0 / 84.0;
+constexpr double e1 = 71.0 / 57600.0, e3 = -71.0 / 16695.0, e4 = 71.0 / 1920.0, e5 = -17253.0 / 339200.0,
+                 e6 = 22.0 / 525.0, e7 = -1.0 / 40.0;
+
+// Weights of the step-size control: the growth after an accepted step, the cut after a rejected one.
+double growthAfter(double err) {
+  return err > 0.0 ? std::min(5.0, 0.9 * std::pow(err, -0.2)) : 5.0;
+}
+double cutAfter(double err) {
+  return std::max(0.2, 0.9 * std::pow(err, -0.25));
+}
+
+// The values at which a step takes its stage-th rates (1 to 5; 6 is the fifth-order solution,
+// also kept in y1), each given to out(i, value); k holds the step's rates so far.
+template <class Out>
+void stageValues(int stage, int n, const double* y, const double* const* k, double step, double* y1,
+                 Out out) {
+  const double *k1 = k[0], *k2 = k[1], *k3 = k[2], *k4 = k[3], *k5 = k[4], *k6 = k[5];
+  switch (stage) {
+    case 1:
+      for (int i = 0; i < n; ++i)
+        out(i, y[i] + step * a21 * k1[i]);
+      break;
+    case 2:
+      for (int i = 0; i < n; ++i)
+        out(i, y[i] + step * (a31 * k1[i] + a32 * k2[i]));
+      break;
+    case 3:
+      for (int i = 0; i < n; ++i)
+        out(i, y[i] + step * (a41 * k1[i] + a42 * k2[i] + a43 * k3[i]));
+      break;
+    case 4:
+      for (int i = 0; i < n; ++i)
+        out(i, y[i] + step * (a51 * k1[i] + a52 * k2[i] + a53 * k3[i] + a54 * k4[i]));
+      break;
+    case 5:
+      for (int i = 0; i < n; ++i)
+        out(i, y[i] + step * (a61 * k1[i] + a62 * k2[i] + a63 * k3[i] + a64 * k4[i] + a65 * k5[i]));
+      break;
+    default:
+      for (int i = 0; i < n; ++i) {
+        y1[i] = y[i] + step * (b1 * k1[i] + b3 * k3[i] + b4 * k4[i] + b5 * k5[i] + b6 * k6[i]);
+        out(i, y1[i]);
+      }
+      break;
+  }
+}
+
+// The error norm of a step from its seven rates (the estimate into e).
+double stepError(int n, double step, const double* const* k, const double* y, const double* y1, double* e,
+                 const double* atol, const double* rtol) {
+  const double *k1 = k[0], *k3 = k[2], *k4 = k[3], *k5 = k[4], *k6 = k[5], *k7 = k[6];
+  for (int i = 0; i < n; ++i)
+    e[i] = step * (e1 * k1[i] + e3 * k3[i] + e4 * k4[i] + e5 * k5[i] + e6 * k6[i] + e7 * k7[i]);
+  return errorNorm(e, y, y1, atol, rtol, n);
+}
+
+// A step of finite error taken (y and its rates move on, the step grows) or cut; false when the
+// cut step is too short to go on.
+bool controlStep(double err, int n, double h, double& t, double& step, double& hStart, double* y,
+                 const double* y1, double* const* k) {
+  if (err <= 1.0) {
+    t += step;
+    for (int i = 0; i < n; ++i) {
+      y[i] = y1[i];
+      k[0][i] = k[6][i];
+    }
+    hStart = step * growthAfter(err);
+    step = hStart;
+    return true;
+  }
+  step *= cutAfter(err);
+  return !(step < 1e-14 * h);
+}
+
 }  // namespace
 
 void Integrators::size(int rateCount, int equilCount) {
@@ -66,80 +150,30 @@ int Integrators::euler(ReactionSystem& sys, double* y, double h) {
 // Dormand and Prince's embedded 5(4) pair with step-size control.
 int Integrators::rungeKutta(ReactionSystem& sys, double* y, double h, const double* atol, const double* rtol,
                             double& hStart) {
-  static constexpr double a21 = 1.0 / 5.0;
-  static constexpr double a31 = 3.0 / 40.0, a32 = 9.0 / 40.0;
-  static constexpr double a41 = 44.0 / 45.0, a42 = -56.0 / 15.0, a43 = 32.0 / 9.0;
-  static constexpr double a51 = 19372.0 / 6561.0, a52 = -25360.0 / 2187.0, a53 = 64448.0 / 6561.0,
-                          a54 = -212.0 / 729.0;
-  static constexpr double a61 = 9017.0 / 3168.0, a62 = -355.0 / 33.0, a63 = 46732.0 / 5247.0,
-                          a64 = 49.0 / 176.0, a65 = -5103.0 / 18656.0;
-  static constexpr double b1 = 35.0 / 384.0, b3 = 500.0 / 1113.0, b4 = 125.0 / 192.0, b5 = -2187.0 / 6784.0,
-                          b6 = 11.0 / 84.0;
-  static constexpr double e1 = 71.0 / 57600.0, e3 = -71.0 / 16695.0, e4 = 71.0 / 1920.0,
-                          e5 = -17253.0 / 339200.0, e6 = 22.0 / 525.0, e7 = -1.0 / 40.0;
   const int n = n_;
   if (n == 0 || h <= 0.0)
     return 0;
-  double* k1 = k_[0].data();
-  double* k2 = k_[1].data();
-  double* k3 = k_[2].data();
-  double* k4 = k_[3].data();
-  double* k5 = k_[4].data();
-  double* k6 = k_[5].data();
-  double* k7 = k_[6].data();
+  double* const k[7] = {k_[0].data(), k_[1].data(), k_[2].data(), k_[3].data(),
+                        k_[4].data(), k_[5].data(), k_[6].data()};
   double* yt = yt_.data();
   double* y1 = x1_.data();
-  double* e = err_.data();
   double t = 0.0;
   double step = hStart > 0.0 ? std::min(hStart, h) : h;
-  if (!sys.rates(y, k1))
+  if (!sys.rates(y, k[0]))
     return kMsxErrMath;
   for (int guard = 0; t < h && guard < kMsxMaxSubsteps; ++guard) {
     if (t + step > h || h - (t + step) < 1e-12 * h)
       step = h - t;
-    for (int i = 0; i < n; ++i)
-      yt[i] = y[i] + step * a21 * k1[i];
-    if (!sys.rates(yt, k2))
-      return kMsxErrMath;
-    for (int i = 0; i < n; ++i)
-      yt[i] = y[i] + step * (a31 * k1[i] + a32 * k2[i]);
-    if (!sys.rates(yt, k3))
-      return kMsxErrMath;
-    for (int i = 0; i < n; ++i)
-      yt[i] = y[i] + step * (a41 * k1[i] + a42 * k2[i] + a43 * k3[i]);
-    if (!sys.rates(yt, k4))
-      return kMsxErrMath;
-    for (int i = 0; i < n; ++i)
-      yt[i] = y[i] + step * (a51 * k1[i] + a52 * k2[i] + a53 * k3[i] + a54 * k4[i]);
-    if (!sys.rates(yt, k5))
-      return kMsxErrMath;
-    for (int i = 0; i < n; ++i)
-      yt[i] = y[i] + step * (a61 * k1[i] + a62 * k2[i] + a63 * k3[i] + a64 * k4[i] + a65 * k5[i]);
-    if (!sys.rates(yt, k6))
-      return kMsxErrMath;
-    for (int i = 0; i < n; ++i)
-      y1[i] = y[i] + step * (b1 * k1[i] + b3 * k3[i] + b4 * k4[i] + b5 * k5[i] + b6 * k6[i]);
-    if (!sys.rates(y1, k7))
-      return kMsxErrMath;
-    for (int i = 0; i < n; ++i)
-      e[i] = step * (e1 * k1[i] + e3 * k3[i] + e4 * k4[i] + e5 * k5[i] + e6 * k6[i] + e7 * k7[i]);
-    const double err = errorNorm(e, y, y1, atol, rtol, n);
+    for (int stage = 1; stage <= 6; ++stage) {
+      stageValues(stage, n, y, k, step, y1, [yt](int i, double v) { yt[i] = v; });
+      if (!sys.rates(yt, k[stage]))
+        return kMsxErrMath;
+    }
+    const double err = stepError(n, step, k, y, y1, err_.data(), atol, rtol);
     if (!std::isfinite(err))
       return kMsxErrMath;
-    if (err <= 1.0) {
-      t += step;
-      for (int i = 0; i < n; ++i) {
-        y[i] = y1[i];
-        k1[i] = k7[i];
-      }
-      const double grow = err > 0.0 ? std::min(5.0, 0.9 * std::pow(err, -0.2)) : 5.0;
-      hStart = step * grow;
-      step = hStart;
-    } else {
-      step *= std::max(0.2, 0.9 * std::pow(err, -0.25));
-      if (step < 1e-14 * h)
-        return kMsxErrIntegrate;
-    }
+    if (!controlStep(err, n, h, t, step, hStart, y, y1, k))
+      return kMsxErrIntegrate;
   }
   return t >= h ? 0 : kMsxErrIntegrate;
 }
@@ -321,6 +355,129 @@ int Integrators::equilibrium(ReactionSystem& sys, double* x, const double* atol,
       return allFinite(x, m) ? 0 : kMsxErrMath;
   }
   return kMsxErrEquilibrium;
+}
+
+void BatchRungeKutta::size(int n) {
+  if (n == n_ && !y_.empty())
+    return;
+  n_ = n;
+  const auto values = static_cast<std::size_t>(kWidth) * static_cast<std::size_t>(std::max(n, 1));
+  y_.assign(values, 0.0);
+  y1_.assign(values, 0.0);
+  e_.assign(values, 0.0);
+  for (auto& k : k_)
+    k.assign(values, 0.0);
+  for (Lane& lane : lanes_)
+    lane = Lane{};
+}
+
+bool BatchRungeKutta::start(int lane, const double* y, double h, double hStart, const double* atol,
+                            const double* rtol) {
+  Lane& s = lanes_[static_cast<std::size_t>(lane)];
+  std::copy(y, y + n_, at(y_, lane));
+  s = Lane{};
+  s.h = h;
+  s.hStart = hStart;
+  s.atol = atol;
+  s.rtol = rtol;
+  if (n_ == 0 || h <= 0.0) {
+    s.stage = -1;
+    return false;
+  }
+  s.step = hStart > 0.0 ? std::min(hStart, h) : h;
+  s.stage = 0;
+  return true;
+}
+
+void BatchRungeKutta::move(int from, int to) {
+  lanes_[static_cast<std::size_t>(to)] = lanes_[static_cast<std::size_t>(from)];
+  lanes_[static_cast<std::size_t>(from)].stage = -1;
+  const auto copy = [this, from, to](std::vector<double>& v) { std::copy_n(at(v, from), n_, at(v, to)); };
+  copy(y_);
+  copy(y1_);
+  copy(e_);
+  for (auto& k : k_)
+    copy(k);
+}
+
+void BatchRungeKutta::inputs(double* const* rows, int lanes) {
+  const int n = n_;
+  for (int l = 0; l < lanes; ++l) {
+    Lane& s = lanes_[static_cast<std::size_t>(l)];
+    if (s.stage < 0)
+      continue;
+    const double* y = at(y_, l);
+    if (s.stage == 0) {
+      for (int i = 0; i < n; ++i)
+        rows[i][l] = y[i];
+      continue;
+    }
+    if (s.stage == 1 && (s.t + s.step > s.h || s.h - (s.t + s.step) < 1e-12 * s.h))
+      s.step = s.h - s.t;
+    const double* const k[7] = {at(k_[0], l), at(k_[1], l), at(k_[2], l), at(k_[3], l),
+                                at(k_[4], l), at(k_[5], l), at(k_[6], l)};
+    stageValues(s.stage, n, y, k, s.step, at(y1_, l), [rows, l](int i, double v) { rows[i][l] = v; });
+  }
+}
+
+void BatchRungeKutta::finish(int lane, int result, int* finished, int& count) {
+  Lane& s = lanes_[static_cast<std::size_t>(lane)];
+  s.stage = -1;
+  s.result = result;
+  finished[count++] = lane;
+}
+
+// The error estimate and step control after a step's last rates; false when the lane must stop
+// with the code it was given.
+bool BatchRungeKutta::accept(int lane) {
+  Lane& s = lanes_[static_cast<std::size_t>(lane)];
+  double* const k[7] = {at(k_[0], lane), at(k_[1], lane), at(k_[2], lane), at(k_[3], lane),
+                        at(k_[4], lane), at(k_[5], lane), at(k_[6], lane)};
+  const double err = stepError(n_, s.step, k, at(y_, lane), at(y1_, lane), at(e_, lane), s.atol, s.rtol);
+  if (!std::isfinite(err)) {
+    s.result = kMsxErrMath;
+    return false;
+  }
+  s.accepted = s.accepted || err <= 1.0;
+  if (!controlStep(err, n_, s.h, s.t, s.step, s.hStart, at(y_, lane), at(y1_, lane), k)) {
+    s.result = kMsxErrIntegrate;
+    return false;
+  }
+  return true;
+}
+
+int BatchRungeKutta::advance(const double* rates, const bool* finite, int* finished, int lanes) {
+  const int n = n_;
+  int count = 0;
+  for (int l = 0; l < lanes; ++l) {
+    Lane& s = lanes_[static_cast<std::size_t>(l)];
+    if (s.stage < 0)
+      continue;
+    if (!finite[l]) {
+      finish(l, kMsxErrMath, finished, count);
+      continue;
+    }
+    double* k = at(k_[s.stage], l);  // k1 for the first rates, k2..k7 for a step's
+    for (int i = 0; i < n; ++i)
+      k[i] = rates[i * kWidth + l];
+    if (s.stage >= 1 && s.stage < 6) {
+      ++s.stage;
+      continue;
+    }
+    if (s.stage == 6) {
+      if (!accept(l)) {
+        finish(l, s.result, finished, count);
+        continue;
+      }
+      ++s.guard;
+    }
+    // The loop's test, before the first step and after each.
+    if (s.t < s.h && s.guard < kMsxMaxSubsteps)
+      s.stage = 1;
+    else
+      finish(l, s.t >= s.h ? 0 : kMsxErrIntegrate, finished, count);
+  }
+  return count;
 }
 
 }  // namespace velto::epanet::msx

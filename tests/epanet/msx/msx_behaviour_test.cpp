@@ -252,6 +252,65 @@ TEST(EpanetMsxBehaviour, FourThreadsGiveTheResultsOfOne) {
   EXPECT_EQ(one.ratios, four.ratios);
 }
 
+// Without equilibrium species, full coupling reacts each segment on its own and no coupling
+// reacts many segments side by side (a segment may start before the one before it in its pipe is
+// done, from a guessed step); the two must give the same figures, bit for bit. A fast reaction
+// makes steps shorter than the quality step, where a guess fails and is redone.
+TEST(EpanetMsxBehaviour, SegmentsReactedSideBySideGiveTheFiguresOfOneByOne) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const MsxScratch scratch;
+  const std::string inp = sharedNetwork("Net3.inp").string();
+  const std::string hyd = (scratch.dir / "net3.hyd").string();
+  ASSERT_EQ(writeOwnHydraulics(inp, hyd), 0);
+  const auto model = [](const char* coupling) {
+    return std::string(R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 300
+ COUPLING )") +
+           coupling +
+           R"(
+[SPECIES]
+ BULK Cl MG 1e-4 1e-3
+ BULK TOC MG 1e-4 1e-3
+ BULK Prod MG 1e-4 1e-3
+ BULK Sum MG
+[COEFFICIENTS]
+ CONSTANT k1 40
+ PARAMETER k2 0.1
+[TERMS]
+ Kw k2*Av
+[PIPES]
+ RATE Cl -k1*Cl*TOC - Kw*Cl^2
+ RATE TOC -k2*Cl*TOC
+ RATE Prod k1*Cl*TOC
+ FORMULA Sum Cl + Prod
+[TANKS]
+ RATE Cl -k1*Cl*TOC
+ RATE TOC -k2*Cl*TOC
+ RATE Prod k1*Cl*TOC
+ FORMULA Sum Cl + Prod
+[QUALITY]
+ GLOBAL Cl 1.0
+ GLOBAL TOC 2.0
+ NODE Lake Cl 3.0
+[END]
+)";
+  };
+  const MsxRun apart = runOurMsx(inp, scratch.file("none.msx", model("NONE")), hyd);
+  const MsxRun alone = runOurMsx(inp, scratch.file("full.msx", model("FULL")), hyd);
+  ASSERT_EQ(apart.open, 0);
+  ASSERT_EQ(apart.init, 0);
+  ASSERT_EQ(alone.steps.size(), apart.steps.size());
+  ASSERT_GT(apart.steps.size(), 200u);
+  for (std::size_t i = 0; i < apart.steps.size(); ++i) {
+    ASSERT_EQ(apart.steps[i].code, 0) << i;
+    ASSERT_EQ(apart.steps[i].node, alone.steps[i].node) << i;
+    ASSERT_EQ(apart.steps[i].link, alone.steps[i].link) << i;
+  }
+  EXPECT_EQ(apart.ratios, alone.ratios);
+}
+
 // A tank between two reservoirs 20 ft apart through equal pipes, its level at the middle head, so
 // that its volume stays put while the upstream reservoir feeds a conservative species into it;
 // J2 lies halfway along the outlet.
