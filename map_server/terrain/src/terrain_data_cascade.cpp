@@ -359,7 +359,12 @@ TerrainProviderTileResult TerrainData::fetchNormalizedFromUpstreams(const QStrin
           if (cancelled()) {
             return terrainCascadeResult(TerrainProviderFetchStatus::Cancelled, canceledMessage);
           }
-          QThread::msleep(std::max<unsigned long>(1, std::min<std::int64_t>(50, waitEnds - now)));
+          const std::int64_t step = std::max<std::int64_t>(1, std::min<std::int64_t>(50, waitEnds - now));
+          if (durations_.cascadeSleepMs) {
+            durations_.cascadeSleepMs(step);
+          } else {
+            QThread::msleep(static_cast<unsigned long>(step));
+          }
         }
         continue;
       }

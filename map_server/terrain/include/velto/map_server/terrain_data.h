@@ -141,6 +141,9 @@ public:
     // The steady clock, in milliseconds, that the cascade's waits and delivery limit are measured
     // on; empty: the machine's. A test holds it still to see what else ends a wait.
     std::function<std::int64_t()> cascadeClockMs;
+    // How a cascade wait passes `ms` before it looks at the clock again; empty: the thread sleeps.
+    // A test moves its own clock on instead, so that a wait takes no time.
+    std::function<void(std::int64_t ms)> cascadeSleepMs;
   };
 
   struct StoragePaths {
