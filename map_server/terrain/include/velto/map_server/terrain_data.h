@@ -242,6 +242,8 @@ public:
 private:
   bool takeFillLock(QLockFile& lock, const QString& lockPath) const;
   std::int64_t cascadeNowMs() const;
+  // Waits an upstream's Retry-After on the cascade's clock; false when cancelled first.
+  bool waitOutRetry(int retryAfterSeconds, const std::function<bool()>& cancelled) const;
   bool anyProviderServes(const QString& dataset, const TerrainTileAddress& address) const;
   bool coveragePermitsTile(const TerrainTileAddress& address) const;
   bool anyProviderHasLocalSources(const QString& dataset, const TerrainTileAddress& address) const;
