@@ -1081,20 +1081,9 @@ bool journalServesSave(const KeptJournal& kept, const WorkingCopyInfo& read,
 // proven tip with each state validated by what it touched, every record the save wrote is checked
 // to be its entity's final image, and the draft it explains is the one before the save with those
 // records, which the next request compares with the files before it is used.
-std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const KeptJournal& before,
-                                              const std::vector<ModelChange>& stored,
-                                              const WorkingCopyInfo& saved,
-                                              std::vector<model::ModelEditTransaction> actions,
-                                              KeptJournal* spent) {
-  const PreparedJournal& was = before.prepared;
-  const std::uint64_t current = was.draft.eventCount;
-  if (saved.draftId != was.draft.draftId || saved.generation != was.draft.generation + 1 ||
-      saved.baseRevision || saved.historyRevisionId || saved.forkRevisionId || saved.draftActionPosition ||
-      saved.eventCount != current + saved.events.size() || saved.eventCount > kMaxReplayActions ||
-      was.journal.size() != current) {
-    return nullptr;
-  }
-  // Each frame is decoded once: by the save that passed its transactions, or here.
+// Decodes the batch's frames unless the save passed their transactions: each frame is decoded
+// once. False when one does not decode.
+bool decodeSavedActions(const WorkingCopyInfo& saved, std::vector<model::ModelEditTransaction>& actions) {
   if (actions.size() != saved.events.size()) {
     actions.clear();
     for (const WorkingCopyEvent& event : saved.events) {
@@ -1102,28 +1091,46 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
       std::optional<model::ModelEditTransaction> action =
           model::ModelEditTransactionCodec::decode(qByteArrayFromBytes(event.frame), &reason);
       if (!action) {
-        return nullptr;
+        return false;
       }
       actions.push_back(std::move(*action));
     }
   }
-  // The batch's edits, entity by entity: the image each starts from and the one it ends at.
+  return true;
+}
+
+// The batch's edits, entity by entity (the image each starts from and the one it ends at), with
+// its frames, the journal's bytes after it and its events under their canonical identities.
+struct SavedBatch {
   std::vector<Bytes> frames;
-  std::uint64_t journalBytes = was.journalBytes;
+  std::uint64_t journalBytes = 0;
   std::map<ModelKey, std::pair<QUuid, std::pair<Bytes, Bytes>>> edited;
   std::vector<WorkingCopyEvent> events;
+};
+
+// Nothing when an action edits more than fields in place, an entity's steps do not chain, the
+// journal would pass the replay's byte budget or an event's identity is not its action's or is
+// one the journal has.
+std::optional<SavedBatch> savedFieldEdits(const PreparedJournal& was, const WorkingCopyInfo& saved,
+                                          const std::vector<model::ModelEditTransaction>& actions) {
+  SavedBatch batch;
+  batch.journalBytes = was.journalBytes;
+  std::vector<Bytes>& frames = batch.frames;
+  std::uint64_t& journalBytes = batch.journalBytes;
+  auto& edited = batch.edited;
+  std::vector<WorkingCopyEvent>& events = batch.events;
   for (std::size_t i = 0; i < saved.events.size(); ++i) {
     const WorkingCopyEvent& event = saved.events[i];
     const model::ModelEditTransaction& action = actions[i];
     const std::optional<std::vector<JournalFieldStep>> steps = journalFieldSteps(action, false);
     if (!steps) {
-      return nullptr;
+      return std::nullopt;
     }
     for (const JournalFieldStep& step : *steps) {
       const auto [at, added] = edited.try_emplace(step.key, step.uuid, std::make_pair(step.from, step.to));
       if (!added) {
         if (at->second.second.second != step.from) {
-          return nullptr;
+          return std::nullopt;
         }
         at->second.second.second = step.to;
       }
@@ -1131,39 +1138,35 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
     // The whole journal stays within the replay's byte budget, and each action is its event, under
     // an identity no earlier one of the journal has.
     if (event.frame.empty() || event.frame.size() > kMaxReplayFrameBytes - journalBytes) {
-      return nullptr;
+      return std::nullopt;
     }
     journalBytes += event.frame.size();
     const std::optional<UuidV7> id = UuidV7::parse(event.eventId);
     if (!id ||
         action.transactionUuid.toString(QUuid::WithoutBraces) != QString::fromStdString(id->toString())) {
-      return nullptr;
+      return std::nullopt;
     }
     const std::string canonical = id->toString();
     if (std::any_of(was.draft.events.begin(), was.draft.events.end(),
                     [&](const WorkingCopyEvent& earlier) { return earlier.eventId == canonical; })) {
-      return nullptr;
+      return std::nullopt;
     }
     events.push_back({canonical, event.frame});
     frames.push_back(event.frame);
   }
-  // The full proof inverts the whole journal to find the unborn seed; the new frames must invert too.
-  QString reason;
-  if (!invertedHydraulicActions(actions, actions.size(), &reason)) {
-    return nullptr;
-  }
-  std::shared_ptr<const HydraulicReplayMembers> members = was.tipMembers;
-  if (!members) {
-    members = std::make_shared<const HydraulicReplayMembers>(hydraulicReplayMembers(was.tip));
-  }
-  std::optional<NetworkHydraulic> tip = extendedProvenHydraulicNetwork(was.tip, *members, actions, &reason);
-  if (!tip) {
-    return nullptr;
-  }
-  // The saved records are the replayed network's: the persisted draft held the tip before the save,
-  // and each record the save wrote takes its entity's final image with the fields only.
+  return batch;
+}
+
+// Where each record the save wrote stands among the draft's records before it, with its entity's
+// final image (with the fields only); nothing unless every one is exactly the record the save
+// wrote.
+using ReplayedRecords = std::vector<std::pair<std::ptrdiff_t, ModelRecord>>;
+
+std::optional<ReplayedRecords> replayedRecords(
+    const PreparedJournal& was, const std::vector<ModelChange>& stored,
+    const std::map<ModelKey, std::pair<QUuid, std::pair<Bytes, Bytes>>>& edited) {
   if (stored.size() != edited.size()) {
-    return nullptr;
+    return std::nullopt;
   }
   const auto findChange = [](const std::vector<ModelChange>& changes, const ModelKey& key) {
     const auto at =
@@ -1171,14 +1174,14 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
                          [](const ModelChange& change, const ModelKey& k) { return change.key < k; });
     return at != changes.end() && at->key == key ? at - changes.begin() : std::ptrdiff_t{-1};
   };
-  std::vector<std::pair<std::ptrdiff_t, ModelRecord>> expected;
+  ReplayedRecords expected;
   for (const ModelChange& change : stored) {
     const auto found = edited.find(change.key);
     const std::ptrdiff_t at = findChange(was.draft.changes, change.key);
     const ModelChange* prior = at >= 0 ? &was.draft.changes[std::size_t(at)] : nullptr;
     if (found == edited.end() || !change.record || !prior || !prior->record ||
         prior->record->payload != found->second.second.first || was.currentKeys->count(change.key) == 0) {
-      return nullptr;
+      return std::nullopt;
     }
     std::optional<ModelRecord> next =
         fieldStepRecord(*prior->record, found->second.first, found->second.second.second);
@@ -1187,14 +1190,20 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
     asStored.references.erase(std::unique(asStored.references.begin(), asStored.references.end()),
                               asStored.references.end());
     if (!next || *next != asStored) {
-      return nullptr;
+      return std::nullopt;
     }
     expected.emplace_back(at, std::move(*next));
   }
-  // The draft the save left: the records before it with those replaced, its journal extended.
-  // Its fields are the save's, without the lease; its records and journal are built here (the
-  // records the save read are not copied). A journal nothing else holds gives its records, journal
-  // and tip over instead of copies.
+  return expected;
+}
+
+// The draft the save left: the records before it with those replaced, its journal extended.
+// Its fields are the save's, without the lease; its records and journal are built here (the
+// records the save read are not copied). A journal nothing else holds gives its records over
+// instead of copies.
+WorkingCopyInfo draftAfterSave(const PreparedJournal& was, const WorkingCopyInfo& saved,
+                               ReplayedRecords expected, std::vector<WorkingCopyEvent> events,
+                               KeptJournal* spent) {
   WorkingCopyInfo now;
   journalDraftFields(now) = journalDraftFields(saved);
   if (spent) {
@@ -1213,9 +1222,53 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
   now.events.insert(now.events.end(), std::make_move_iterator(events.begin()),
                     std::make_move_iterator(events.end()));
   now.dirty = !now.changes.empty();
+  return now;
+}
+
+std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const KeptJournal& before,
+                                              const std::vector<ModelChange>& stored,
+                                              const WorkingCopyInfo& saved,
+                                              std::vector<model::ModelEditTransaction> actions,
+                                              KeptJournal* spent) {
+  const PreparedJournal& was = before.prepared;
+  const std::uint64_t current = was.draft.eventCount;
+  if (saved.draftId != was.draft.draftId || saved.generation != was.draft.generation + 1 ||
+      saved.baseRevision || saved.historyRevisionId || saved.forkRevisionId || saved.draftActionPosition ||
+      saved.eventCount != current + saved.events.size() || saved.eventCount > kMaxReplayActions ||
+      was.journal.size() != current) {
+    return nullptr;
+  }
+  if (!decodeSavedActions(saved, actions)) {
+    return nullptr;
+  }
+  std::optional<SavedBatch> batch = savedFieldEdits(was, saved, actions);
+  if (!batch) {
+    return nullptr;
+  }
+  // The full proof inverts the whole journal to find the unborn seed; the new frames must invert too.
+  QString reason;
+  if (!invertedHydraulicActions(actions, actions.size(), &reason)) {
+    return nullptr;
+  }
+  std::shared_ptr<const HydraulicReplayMembers> members = was.tipMembers;
+  if (!members) {
+    members = std::make_shared<const HydraulicReplayMembers>(hydraulicReplayMembers(was.tip));
+  }
+  std::optional<NetworkHydraulic> tip = extendedProvenHydraulicNetwork(was.tip, *members, actions, &reason);
+  if (!tip) {
+    return nullptr;
+  }
+  // The saved records are the replayed network's: the persisted draft held the tip before the save,
+  // and each record the save wrote takes its entity's final image with the fields only.
+  std::optional<ReplayedRecords> expected = replayedRecords(was, stored, batch->edited);
+  if (!expected) {
+    return nullptr;
+  }
+  WorkingCopyInfo now = draftAfterSave(was, saved, std::move(*expected), std::move(batch->events), spent);
   if (now.events.size() != now.eventCount) {
     return nullptr;
   }
+  // A journal nothing else holds gives its journal and tip over instead of copies.
   std::shared_ptr<KeptJournal> entry = successorJournal(before, std::move(now));
   PreparedJournal& prepared = entry->prepared;
   prepared.currentKeys = was.currentKeys;
@@ -1226,8 +1279,8 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
     prepared.journal = was.journal;
     prepared.atWanted.emplace(current, was.tip);
   }
-  prepared.journal.insert(prepared.journal.end(), frames.begin(), frames.end());
-  prepared.journalBytes = journalBytes;
+  prepared.journal.insert(prepared.journal.end(), batch->frames.begin(), batch->frames.end());
+  prepared.journalBytes = batch->journalBytes;
   prepared.tip = std::move(*tip);
   prepared.tipMembers = std::move(members);
   carryNearbyPlans(before, *entry, prepared.draft.eventCount, current);

@@ -77,29 +77,20 @@ private:
   std::map<ModelKey, std::optional<MemberChunk>> chunks_;
 };
 
-}  // namespace
-
-std::optional<RevisionId> tryIndexedMembershipEditsUsing(const RecordLookup& loadRecord,
-                                                         const ReferrerLookup& referrers,
-                                                         const OwnerChunkLookup& ownerChunk,
-                                                         const ChangeCommitter& commit, const QUuid& network,
-                                                         const std::vector<HydraulicEntityChange>& changes,
-                                                         HydraulicEditDiagnostics* diagnostics) {
-  // The root as an intact network stores it.
-  const ModelKey rootKey = keyFromUuid(network);
-  const auto root = loadRecord(rootKey);
-  if (!root || root->kind != kNetworkRootKind) {
-    return std::nullopt;
-  }
-  Manifest manifest = decodeManifest(qByteArrayFromBytes(root->payload));
-  if (manifest.network.uuid != network) {
-    return std::nullopt;
-  }
-  checkRoot(manifest, *root);
-
-  // Only creations of unused UUIDs and deletions of consistent members.
+// The batch as creations of unused UUIDs and deletions of consistent members, by key; nothing
+// when it holds anything else.
+struct MembershipEdits {
   std::map<ModelKey, const HydraulicEntityChange*> creations;
   std::map<ModelKey, Removal> removals;
+};
+
+std::optional<MembershipEdits> classifyMembershipEdits(const RecordLookup& loadRecord,
+                                                       const OwnerChunkLookup& ownerChunk,
+                                                       const QUuid& network, const Manifest& manifest,
+                                                       const std::vector<HydraulicEntityChange>& changes) {
+  MembershipEdits edits;
+  auto& creations = edits.creations;
+  auto& removals = edits.removals;
   KeySet seen;
   for (const HydraulicEntityChange& change : changes) {
     if (change.uuid.isNull() || change.uuid == network) {
@@ -130,13 +121,17 @@ std::optional<RevisionId> tryIndexedMembershipEditsUsing(const RecordLookup& loa
     }
     removals.emplace(key, Removal{*owner, *collection});
   }
+  return edits;
+}
 
-  // Nothing that survives may still need a deleted entity.
+// Nothing that survives may still need a deleted entity.
+bool removalsUnreferenced(const Manifest& manifest, const ReferrerLookup& referrers,
+                          const std::map<ModelKey, Removal>& removals) {
   if (!removals.empty()) {
     const std::set<QUuid> referenced = rootReferenced(manifest);
     for (const auto& [key, removal] : removals) {
       if (referenced.count(uuidFromKey(key)) != 0) {
-        return std::nullopt;
+        return false;
       }
       const std::vector<ModelKey> from = referrers(key);
       bool ownerSeen = false;
@@ -144,16 +139,22 @@ std::optional<RevisionId> tryIndexedMembershipEditsUsing(const RecordLookup& loa
         if (referrer == removal.ownerChunk) {
           ownerSeen = true;
         } else if (removals.count(referrer) == 0) {
-          return std::nullopt;
+          return false;
         }
       }
       if (!ownerSeen) {
-        return std::nullopt;
+        return false;
       }
     }
   }
+  return true;
+}
 
-  // Every reference of a created entity names a member that stays or one created with it.
+// Every reference of a created entity names a member that stays or one created with it.
+bool creationsResolve(const RecordLookup& loadRecord, const OwnerChunkLookup& ownerChunk,
+                      const MembershipEdits& edits) {
+  const auto& creations = edits.creations;
+  const auto& removals = edits.removals;
   ReferenceTargets targets;
   targets.resolves = [&](const QUuid& uuid, KindSet kinds) {
     if (uuid.isNull()) {
@@ -179,11 +180,19 @@ std::optional<RevisionId> tryIndexedMembershipEditsUsing(const RecordLookup& loa
   };
   for (const auto& [key, change] : creations) {
     if (!entityReferencesResolve(*change->payload, targets)) {
-      return std::nullopt;
+      return false;
     }
   }
+  return true;
+}
 
-  // From here on nothing declines: apply in batch order.
+// The batch applied in its order: each creation joins the last chunk of its collection with room
+// (or a new one), each deletion leaves its chunk (an emptied chunk goes); then the edited chunks
+// in key order. The manifest follows its chunks.
+std::vector<ModelChange> applyMembershipEdits(const RecordLookup& loadRecord, const QUuid& network,
+                                              Manifest& manifest, const MembershipEdits& edits,
+                                              const std::vector<HydraulicEntityChange>& changes) {
+  const std::map<ModelKey, Removal>& removals = edits.removals;
   EditedChunks chunks(loadRecord, network);
   std::vector<ModelChange> out;
   out.reserve(changes.size() + 8);
@@ -235,8 +244,39 @@ std::optional<RevisionId> tryIndexedMembershipEditsUsing(const RecordLookup& loa
     out.push_back({key, std::nullopt});
   }
 
-  // Chunks in key order, then the root when its manifest or chunk set changed.
+  // The edited chunks in key order.
   chunks.appendChanges(out);
+  return out;
+}
+
+}  // namespace
+
+std::optional<RevisionId> tryIndexedMembershipEditsUsing(const RecordLookup& loadRecord,
+                                                         const ReferrerLookup& referrers,
+                                                         const OwnerChunkLookup& ownerChunk,
+                                                         const ChangeCommitter& commit, const QUuid& network,
+                                                         const std::vector<HydraulicEntityChange>& changes,
+                                                         HydraulicEditDiagnostics* diagnostics) {
+  // The root as an intact network stores it.
+  const ModelKey rootKey = keyFromUuid(network);
+  const auto root = loadRecord(rootKey);
+  if (!root || root->kind != kNetworkRootKind) {
+    return std::nullopt;
+  }
+  Manifest manifest = decodeManifest(qByteArrayFromBytes(root->payload));
+  if (manifest.network.uuid != network) {
+    return std::nullopt;
+  }
+  checkRoot(manifest, *root);
+  const std::optional<MembershipEdits> edits =
+      classifyMembershipEdits(loadRecord, ownerChunk, network, manifest, changes);
+  if (!edits || !removalsUnreferenced(manifest, referrers, edits->removals) ||
+      !creationsResolve(loadRecord, ownerChunk, *edits)) {
+    return std::nullopt;
+  }
+  // From here on nothing declines.
+  std::vector<ModelChange> out = applyMembershipEdits(loadRecord, network, manifest, *edits, changes);
+  // The root when its manifest or chunk set changed.
   const Bytes payload = bytesFromQByteArray(encodeManifest(manifest));
   std::vector<ModelKey> references = chunkKeys(manifest);
   if (payload != root->payload || references != root->references) {

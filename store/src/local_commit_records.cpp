@@ -332,17 +332,11 @@ std::string localCommitBody(const PersistedLocalCommit& record, const std::strin
   return text.head + *text.payload + text.tail;
 }
 
-PersistedLocalCommit parseLocalCommit(std::string_view text, std::string_view operationId) {
-  if (!validUuidV7(operationId)) {
-    corrupt("invalid local commit operation ID");
-  }
-  if (text.size() <= 20 || !text.starts_with(recordMagic) || text[recordMagic.size()] != '\n' ||
-      text.back() != '\n') {
-    corrupt("invalid local commit record marker");
-  }
-  PersistedLocalCommit record;
-  record.operationId = std::string(operationId);
-  Lines lines(text.substr(recordMagic.size() + 1));
+namespace {
+
+// The record's own fields, from its repository to its rejection; returns the expected HEAD's field
+// (checked with the identities once the whole record is read).
+std::string_view readLocalCommitFields(Lines& lines, PersistedLocalCommit& record) {
   record.repository = std::string(lines.field("repository"));
   record.project = std::string(lines.field("project"));
   record.branch = std::string(lines.field("branch"));
@@ -380,7 +374,11 @@ PersistedLocalCommit parseLocalCommit(std::string_view text, std::string_view op
   }
   const std::string_view rejection = lines.field("rejection");
   record.rejection = rejection == "-" ? std::string() : std::string(rejection);
+  return expected;
+}
 
+// The candidate changes: at least one, ascending by model UUID.
+void readLocalCommitChanges(Lines& lines, PersistedLocalCommit& record) {
   const std::uint64_t changeCount = working_copy::decimalField(lines.field("changes"));
   if (changeCount < 1 || changeCount > maxRecordChanges) {
     corrupt("invalid local commit candidate count");
@@ -405,7 +403,10 @@ PersistedLocalCommit parseLocalCommit(std::string_view text, std::string_view op
     }
     record.changes.push_back(std::move(change));
   }
+}
 
+// The archived actions, each a verified edit frame, and the chain digest over them.
+void readLocalCommitActions(Lines& lines, PersistedLocalCommit& record) {
   const std::uint64_t actionCount = working_copy::decimalField(lines.field("actions"));
   if (actionCount > maxRecordActions) {
     corrupt("invalid local Commit action count");
@@ -445,7 +446,10 @@ PersistedLocalCommit parseLocalCommit(std::string_view text, std::string_view op
   if (actionChain(record.actions) != chain) {
     corrupt("archived Commit action chain integrity failure");
   }
+}
 
+// The fork source, when the record ends with one.
+void readLocalCommitFork(Lines& lines, PersistedLocalCommit& record) {
   if (lines.more()) {
     const std::string_view fork = lines.next();
     if (fork.size() < 14 || !fork.starts_with("fork-revision\t")) {
@@ -462,7 +466,10 @@ PersistedLocalCommit parseLocalCommit(std::string_view text, std::string_view op
       corrupt("trailing local commit fields");
     }
   }
+}
 
+// The identities, the expected HEAD, the payload digest and the rejection, once all is read.
+void checkLocalCommitRecord(PersistedLocalCommit& record, std::string_view expected) {
   if (!validUuidV7(record.repository) || !validUuidV7(record.draft) || !ProjectId::parse(record.project) ||
       !BranchId::parse(record.branch) || !RevisionId::parse(record.reserved)) {
     corrupt("invalid local commit UUID identity");
@@ -483,6 +490,26 @@ PersistedLocalCommit parseLocalCommit(std::string_view text, std::string_view op
   if (rejected != !record.rejection.empty() || (rejected && !knownReason)) {
     corrupt("invalid local commit rejection");
   }
+}
+
+}  // namespace
+
+PersistedLocalCommit parseLocalCommit(std::string_view text, std::string_view operationId) {
+  if (!validUuidV7(operationId)) {
+    corrupt("invalid local commit operation ID");
+  }
+  if (text.size() <= 20 || !text.starts_with(recordMagic) || text[recordMagic.size()] != '\n' ||
+      text.back() != '\n') {
+    corrupt("invalid local commit record marker");
+  }
+  PersistedLocalCommit record;
+  record.operationId = std::string(operationId);
+  Lines lines(text.substr(recordMagic.size() + 1));
+  const std::string_view expected = readLocalCommitFields(lines, record);
+  readLocalCommitChanges(lines, record);
+  readLocalCommitActions(lines, record);
+  readLocalCommitFork(lines, record);
+  checkLocalCommitRecord(record, expected);
   return record;
 }
 

@@ -149,27 +149,32 @@ Digest Repository::applyEncodedChangesLocked(const Digest& root, const std::vect
   return store_->applyTree(root, updates, 0, updates.size(), 0);
 }
 
-PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, const Digest& referencesRoot,
-                                                         std::vector<ModelChange> changes) {
-  // Ordered through a table of their keys' words (a change is large to move), which then serves
-  // the look-ups of references' targets among the changes.
+namespace {
+
+// The changes in key order (ties in their given order), moved through a table of their keys'
+// words (a change is large to move); the table is returned and serves the look-ups of
+// references' targets among the changes.
+std::vector<KeyWords> sortChangesByKey(std::vector<ModelChange>& changes) {
   std::vector<KeyWords> changeWords(changes.size());
-  {
-    std::vector<std::pair<KeyWords, std::size_t>> order(changes.size());
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-      order[i] = {keyWords(changes[i].key), i};
-    }
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-      return a.first != b.first ? wordsBefore(a.first, b.first) : a.second < b.second;
-    });
-    std::vector<ModelChange> sorted;
-    sorted.reserve(changes.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      changeWords[i] = order[i].first;
-      sorted.push_back(std::move(changes[order[i].second]));
-    }
-    changes.swap(sorted);
+  std::vector<std::pair<KeyWords, std::size_t>> order(changes.size());
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    order[i] = {keyWords(changes[i].key), i};
   }
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? wordsBefore(a.first, b.first) : a.second < b.second;
+  });
+  std::vector<ModelChange> sorted;
+  sorted.reserve(changes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    changeWords[i] = order[i].first;
+    sorted.push_back(std::move(changes[order[i].second]));
+  }
+  changes.swap(sorted);
+  return changeWords;
+}
+
+// Refuses null and repeated keys and kind 0; a record's references become ascending and unique.
+void checkChangeKeys(std::vector<ModelChange>& changes) {
   for (std::size_t i = 0; i < changes.size(); ++i) {
     require(StorageErrorKind::InvalidInput, !zeroKey(changes[i].key), "null model UUID is not allowed");
     require(StorageErrorKind::InvalidInput, i == 0 || changes[i - 1].key != changes[i].key,
@@ -182,112 +187,145 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
                               record.references.end());
     }
   }
-  const auto batchChange = [&](const ModelKey& key) -> const ModelChange* {
-    const KeyWords words = keyWords(key);
-    const auto found = std::lower_bound(changeWords.begin(), changeWords.end(), words, wordsBefore);
-    return found != changeWords.end() && *found == words
-               ? &changes[static_cast<std::size_t>(found - changeWords.begin())]
-               : nullptr;
-  };
-  // The records are encoded and hashed first, so that planning the tree's update, which walks
-  // each changed key's path, also hands over the old values. A record that does not encode is
-  // reported below, in key order with the other encoding failures, and plans a placeholder: no
-  // plan is stored before every check has passed.
-  PreparedModelCommit prepared;
-  std::vector<std::uint8_t> unencoded(changes.size());
+}
+
+// The change of `key` in the commit, or null.
+const ModelChange* changeOf(const std::vector<ModelChange>& changes, const std::vector<KeyWords>& changeWords,
+                            const ModelKey& key) {
+  const KeyWords words = keyWords(key);
+  const auto found = std::lower_bound(changeWords.begin(), changeWords.end(), words, wordsBefore);
+  return found != changeWords.end() && *found == words
+             ? &changes[static_cast<std::size_t>(found - changeWords.begin())]
+             : nullptr;
+}
+
+// The records are encoded and hashed first, so that planning the tree's update, which walks each
+// changed key's path, also hands over the old values. A record that does not encode is marked in
+// `unencoded` (reported later, in key order with the other encoding failures) and plans a
+// placeholder: no plan is stored before every check has passed. Returns the tree's updates.
+std::vector<TreeUpdate> encodeChangedRecords(const std::vector<ModelChange>& changes,
+                                             PreparedModelCommit& prepared,
+                                             std::vector<std::uint8_t>& unencoded) {
+  unencoded.assign(changes.size(), 0);
   std::vector<TreeUpdate> updates(changes.size());
-  {
-    std::vector<Bytes>& objects = prepared.valueObjects;
-    objects.reserve(changes.size());
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-      updates[i].key = changes[i].key;
-      if (!changes[i].record) {
-        continue;
-      }
-      Bytes object{detail::valueTag};
-      try {
-        appendModelRecord(object, *changes[i].record);
-      } catch (const StorageError&) {
-        unencoded[i] = 1;
-      }
-      objects.push_back(std::move(object));
+  std::vector<Bytes>& objects = prepared.valueObjects;
+  objects.reserve(changes.size());
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    updates[i].key = changes[i].key;
+    if (!changes[i].record) {
+      continue;
     }
-    crypto::sha256OfEach(
-        objects, [](const Bytes& object) -> const Bytes& { return object; }, prepared.valueDigests);
-    for (std::size_t i = 0, next = 0; i < changes.size(); ++i) {
-      if (changes[i].record) {
-        updates[i].hash = prepared.valueDigests[next++];
-      }
+    Bytes object{detail::valueTag};
+    try {
+      appendModelRecord(object, *changes[i].record);
+    } catch (const StorageError&) {
+      unencoded[i] = 1;
+    }
+    objects.push_back(std::move(object));
+  }
+  crypto::sha256OfEach(
+      objects, [](const Bytes& object) -> const Bytes& { return object; }, prepared.valueDigests);
+  for (std::size_t i = 0, next = 0; i < changes.size(); ++i) {
+    if (changes[i].record) {
+      updates[i].hash = prepared.valueDigests[next++];
     }
   }
-  std::vector<std::optional<Digest>> oldValues(changes.size());
-  {
-    std::vector<TreeUpdate> replaced;
-    prepared.tree = store_->planTree(root, updates, replaced);
-    // The plan's walk hands them over in key order: each is found by moving forward.
-    std::size_t at = 0;
-    for (const TreeUpdate& old : replaced) {
-      const KeyWords words = keyWords(old.key);
-      while (at < changeWords.size() && changeWords[at] != words) {
-        ++at;
-      }
-      if (at == changeWords.size()) {
-        const auto found = std::lower_bound(changeWords.begin(), changeWords.end(), words, wordsBefore);
-        require(StorageErrorKind::Internal, found != changeWords.end() && *found == words,
-                "tree update replaced a key it was not given");
-        at = static_cast<std::size_t>(found - changeWords.begin());
-      }
-      oldValues[at] = old.hash;
+  return updates;
+}
+
+// Plans the record tree's update into `prepared` and returns the value each change replaces, at
+// the change's position.
+std::vector<std::optional<Digest>> planRecordTree(detail::NativeStore& store, const Digest& root,
+                                                  const std::vector<TreeUpdate>& updates,
+                                                  const std::vector<KeyWords>& changeWords,
+                                                  PreparedModelCommit& prepared) {
+  std::vector<std::optional<Digest>> oldValues(changeWords.size());
+  std::vector<TreeUpdate> replaced;
+  prepared.tree = store.planTree(root, updates, replaced);
+  // The plan's walk hands them over in key order: each is found by moving forward.
+  std::size_t at = 0;
+  for (const TreeUpdate& old : replaced) {
+    const KeyWords words = keyWords(old.key);
+    while (at < changeWords.size() && changeWords[at] != words) {
+      ++at;
+    }
+    if (at == changeWords.size()) {
+      const auto found = std::lower_bound(changeWords.begin(), changeWords.end(), words, wordsBefore);
+      require(StorageErrorKind::Internal, found != changeWords.end() && *found == words,
+              "tree update replaced a key it was not given");
+      at = static_cast<std::size_t>(found - changeWords.begin());
+    }
+    oldValues[at] = old.hash;
+  }
+  return oldValues;
+}
+
+// The references of the values a change replaces, at the change's position.
+struct OldReferences {
+  std::vector<std::vector<ModelKey>> lists;
+  // 1 where `lists` holds what was read; a value the batched read could not hand over is
+  // loaded (and reported) when its references are needed.
+  std::vector<std::uint8_t> read;
+};
+
+// The old values' references are taken from the bytes as read (in batches by pack offset), and
+// the paths of the references' targets are read the same way; the checks then read them from
+// memory.
+OldReferences readOldReferences(detail::NativeStore& store, const Digest& root,
+                                const std::vector<ModelChange>& changes,
+                                const std::vector<std::optional<Digest>>& oldValues) {
+  OldReferences old{std::vector<std::vector<ModelKey>>(changes.size()),
+                    std::vector<std::uint8_t>(changes.size())};
+  std::vector<ModelKey> targets;
+  for (const ModelChange& change : changes) {
+    if (change.record) {
+      targets.insert(targets.end(), change.record->references.begin(), change.record->references.end());
     }
   }
-  // The old values' references are taken from the bytes as read (in batches by pack offset), and
-  // the paths of the references' targets are read the same way; the checks below then read them
-  // from memory. A value the batched read could not hand over is loaded (and reported) below.
-  std::vector<std::vector<ModelKey>> oldReferenceLists(changes.size());
-  std::vector<std::uint8_t> oldValueRead(changes.size());
-  {
-    std::vector<ModelKey> targets;
-    for (const ModelChange& change : changes) {
-      if (change.record) {
-        targets.insert(targets.end(), change.record->references.begin(), change.record->references.end());
-      }
+  sortKeys(targets);
+  std::vector<Digest> values;
+  std::vector<std::size_t> valueChanges;
+  constexpr std::size_t lookahead = 8;
+  for (std::size_t i = 0; i < oldValues.size(); ++i) {
+    if (i + lookahead < oldValues.size() && oldValues[i + lookahead]) {
+      store.prefetchValueReferences(*oldValues[i + lookahead]);
     }
-    sortKeys(targets);
-    std::vector<Digest> values;
-    std::vector<std::size_t> valueChanges;
-    constexpr std::size_t lookahead = 8;
-    for (std::size_t i = 0; i < oldValues.size(); ++i) {
-      if (i + lookahead < oldValues.size() && oldValues[i + lookahead]) {
-        store_->prefetchValueReferences(*oldValues[i + lookahead]);
-      }
-      if (!oldValues[i]) {
-        continue;
-      }
-      // A value this handle wrote or read keeps its references: only the others are read.
-      if (store_->keptValueReferences(*oldValues[i], oldReferenceLists[i])) {
-        oldValueRead[i] = 1;
-        continue;
-      }
-      values.push_back(*oldValues[i]);
-      valueChanges.push_back(i);
+    if (!oldValues[i]) {
+      continue;
     }
-    store_->readVerified(values, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
-      const std::size_t change = valueChanges[static_cast<std::size_t>(&digest - values.data())];
-      oldReferenceLists[change] =
-          detail::modelValueReferences(data, static_cast<std::size_t>(length), "invalid model value object");
-      oldValueRead[change] = 1;
-      store_->rememberValueReferences(digest, oldReferenceLists[change]);
-    });
-    store_->lookupMany(root, std::vector<TreeKey>(targets.begin(), targets.end()));
+    // A value this handle wrote or read keeps its references: only the others are read.
+    if (store.keptValueReferences(*oldValues[i], old.lists[i])) {
+      old.read[i] = 1;
+      continue;
+    }
+    values.push_back(*oldValues[i]);
+    valueChanges.push_back(i);
   }
-  // Every referrer list the commit changes, gathered as edits and ordered once by target and
-  // referrer (a network save makes tens of thousands).
+  store.readVerified(values, [&](const Digest& digest, const std::uint8_t* data, std::uint64_t length) {
+    const std::size_t change = valueChanges[static_cast<std::size_t>(&digest - values.data())];
+    old.lists[change] =
+        detail::modelValueReferences(data, static_cast<std::size_t>(length), "invalid model value object");
+    old.read[change] = 1;
+    store.rememberValueReferences(digest, old.lists[change]);
+  });
+  store.lookupMany(root, std::vector<TreeKey>(targets.begin(), targets.end()));
+  return old;
+}
+
+// Every referrer list the commit changes, gathered as edits and ordered once by target and
+// referrer (a network save makes tens of thousands). Refuses a reference to the record itself,
+// to a null key, or to a record that neither exists nor is written by the commit.
+std::vector<ReferrerEdit> referrerEdits(detail::NativeStore& store, const Digest& root,
+                                        const std::vector<ModelChange>& changes,
+                                        const std::vector<KeyWords>& changeWords,
+                                        const std::vector<std::optional<Digest>>& oldValues,
+                                        OldReferences& old) {
   std::vector<ReferrerEdit> edits;
   for (std::size_t i = 0; i < changes.size(); ++i) {
     const ModelChange& change = changes[i];
-    std::vector<ModelKey> oldReferences = std::move(oldReferenceLists[i]);
-    if (const std::optional<Digest>& digest = oldValues[i]; digest && oldValueRead[i] == 0) {
-      oldReferences = detail::modelValue(store_->load(*digest), "invalid model value object").references;
+    std::vector<ModelKey> oldReferences = std::move(old.lists[i]);
+    if (const std::optional<Digest>& digest = oldValues[i]; digest && old.read[i] == 0) {
+      oldReferences = detail::modelValue(store.load(*digest), "invalid model value object").references;
     }
     static const std::vector<ModelKey> none;
     const std::vector<ModelKey>& newReferences = change.record ? change.record->references : none;
@@ -302,11 +340,11 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
       if (std::find(oldReferences.begin(), oldReferences.end(), target) == oldReferences.end()) {
         edits.push_back({keyWords(target), keyWords(change.key), true});
       }
-      if (const ModelChange* targetChange = batchChange(target)) {
+      if (const ModelChange* targetChange = changeOf(changes, changeWords, target)) {
         require(StorageErrorKind::InvalidInput, targetChange->record.has_value(),
                 "model reference target deleted by same commit");
       } else {
-        require(StorageErrorKind::InvalidInput, store_->lookup(root, target).has_value(),
+        require(StorageErrorKind::InvalidInput, store.lookup(root, target).has_value(),
                 "model reference target does not exist");
       }
     }
@@ -319,21 +357,32 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
                             return a.target == b.target && a.referrer == b.referrer && a.added == b.added;
                           }),
               edits.end());
-  {
-    std::vector<TreeKey> targets;
-    for (std::size_t i = 0; i < edits.size(); ++i) {
-      if (i == 0 || edits[i].target != edits[i - 1].target) {
-        targets.push_back(keyOf(edits[i].target));
-      }
+  return edits;
+}
+
+// Asks for the stored referrer lists of the edits' targets ahead of their reads.
+void prefetchReferrerLists(detail::NativeStore& store, const Digest& referencesRoot,
+                           const std::vector<ReferrerEdit>& edits) {
+  std::vector<TreeKey> targets;
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    if (i == 0 || edits[i].target != edits[i - 1].target) {
+      targets.push_back(keyOf(edits[i].target));
     }
-    std::vector<Digest> indexes;
-    for (const std::optional<Digest>& index : store_->lookupMany(referencesRoot, targets)) {
-      if (index) {
-        indexes.push_back(*index);
-      }
-    }
-    store_->prefetch(indexes, false);
   }
+  std::vector<Digest> indexes;
+  for (const std::optional<Digest>& index : store.lookupMany(referencesRoot, targets)) {
+    if (index) {
+      indexes.push_back(*index);
+    }
+  }
+  store.prefetch(indexes, false);
+}
+
+// Each edited target's referrer list after the commit, in target order: the stored list less the
+// dropped referrers, with the added ones.
+template <typename ReadReferrers>
+std::vector<TargetReferrers> editedReferrerLists(const std::vector<ReferrerEdit>& edits,
+                                                 const ReadReferrers& readReferrers) {
   std::vector<TargetReferrers> finalReferrers;
   for (std::size_t first = 0; first < edits.size();) {
     const KeyWords targetWords = edits[first].target;
@@ -344,7 +393,7 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     for (; last < edits.size() && edits[last].target == targetWords; ++last) {
       (edits[last].added ? added : removed).push_back(keyOf(edits[last].referrer));
     }
-    std::vector<ModelKey> current = readReferrers(referencesRoot, target);
+    std::vector<ModelKey> current = readReferrers(target);
     sortKeys(current);
     std::vector<ModelKey> kept;
     kept.reserve(current.size());
@@ -357,6 +406,14 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     finalReferrers.push_back(std::move(next));
     first = last;
   }
+  return finalReferrers;
+}
+
+// Refuses the deletion of a record that something still references after the commit.
+template <typename ReadReferrers>
+void checkDeletionsUnreferenced(const std::vector<ModelChange>& changes,
+                                const std::vector<TargetReferrers>& finalReferrers,
+                                const ReadReferrers& readReferrers) {
   for (const ModelChange& change : changes) {
     if (change.record) {
       continue;
@@ -366,10 +423,15 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
         [](const TargetReferrers& entry, const ModelKey& key) { return commitKeyBefore(entry.target, key); });
     const bool referenced = found != finalReferrers.end() && found->target == change.key
                                 ? !found->referrers.empty()
-                                : !readReferrers(referencesRoot, change.key).empty();
+                                : !readReferrers(change.key).empty();
     require(StorageErrorKind::InvalidInput, !referenced, "cannot delete referenced model UUID");
   }
-  // Encoding failures in key order: the first is the one reported.
+}
+
+// Encoding failures in key order: the first is the one reported (encoding the record again
+// throws its reason); then the size limit of each value.
+void checkEncodedValues(const std::vector<ModelChange>& changes, const std::vector<std::uint8_t>& unencoded,
+                        const PreparedModelCommit& prepared) {
   for (std::size_t i = 0, next = 0; i < changes.size(); ++i) {
     if (!changes[i].record) {
       continue;
@@ -380,27 +442,54 @@ PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, con
     require(StorageErrorKind::LimitExceeded, prepared.valueObjects[next++].size() - 1 < packLimit,
             "encoded model value exceeds pack limit");
   }
+}
+
+// Stores the referrer lists (hashed together, then stored in key order; an empty list is
+// removed) and returns the incoming-reference index's new root.
+Digest storeReferrerLists(detail::NativeStore& store, const Digest& referencesRoot,
+                          const std::vector<TargetReferrers>& finalReferrers) {
   std::vector<std::pair<ModelKey, std::optional<Bytes>>> objects;
   objects.reserve(finalReferrers.size());
   for (const auto& [target, referrers] : finalReferrers) {
     objects.emplace_back(target,
                          referrers.empty() ? std::nullopt : std::optional<Bytes>(encodeReferrers(referrers)));
   }
-  // The referrer lists are hashed together, then stored in key order.
   std::vector<Bytes> lists;
   for (auto& [target, object] : objects) {
     if (object) {
       lists.push_back(std::move(*object));
     }
   }
-  const std::vector<Digest> listDigests = store_->storeBatch(lists);
+  const std::vector<Digest> listDigests = store.storeBatch(lists);
   std::vector<TreeUpdate> referrerUpdates;
   referrerUpdates.reserve(objects.size());
   std::size_t next = 0;
   for (const auto& [target, object] : objects) {
     referrerUpdates.push_back({target, object ? std::optional<Digest>(listDigests[next++]) : std::nullopt});
   }
-  prepared.referencesRoot = store_->applyTree(referencesRoot, referrerUpdates, 0, referrerUpdates.size(), 0);
+  return store.applyTree(referencesRoot, referrerUpdates, 0, referrerUpdates.size(), 0);
+}
+
+}  // namespace
+
+PreparedModelCommit Repository::prepareModelCommitLocked(const Digest& root, const Digest& referencesRoot,
+                                                         std::vector<ModelChange> changes) {
+  detail::NativeStore& store = *store_;
+  const std::vector<KeyWords> changeWords = sortChangesByKey(changes);
+  checkChangeKeys(changes);
+  PreparedModelCommit prepared;
+  std::vector<std::uint8_t> unencoded;
+  const std::vector<TreeUpdate> updates = encodeChangedRecords(changes, prepared, unencoded);
+  const std::vector<std::optional<Digest>> oldValues =
+      planRecordTree(store, root, updates, changeWords, prepared);
+  OldReferences old = readOldReferences(store, root, changes, oldValues);
+  const std::vector<ReferrerEdit> edits = referrerEdits(store, root, changes, changeWords, oldValues, old);
+  prefetchReferrerLists(store, referencesRoot, edits);
+  const auto storedReferrers = [&](const ModelKey& key) { return readReferrers(referencesRoot, key); };
+  const std::vector<TargetReferrers> finalReferrers = editedReferrerLists(edits, storedReferrers);
+  checkDeletionsUnreferenced(changes, finalReferrers, storedReferrers);
+  checkEncodedValues(changes, unencoded, prepared);
+  prepared.referencesRoot = storeReferrerLists(store, referencesRoot, finalReferrers);
   return prepared;
 }
 

@@ -188,6 +188,166 @@ std::string newGeneration() {
   return text;
 }
 
+// The content index's size in bytes.
+std::uint64_t indexFileBytes(const NativeStore& store) {
+  sys::Stat indexStatus;
+  if (sys::fstat(store.indexFd, &indexStatus) != 0) {
+    throwSystemError("stat content index");
+  }
+  require(StorageErrorKind::Corruption, indexStatus.st_size >= 0, "invalid index size");
+  return static_cast<std::uint64_t>(indexStatus.st_size);
+}
+
+// Copies the reachable records of the pack, in pack order, into the new pack and index, both
+// flushed to disk, and counts what was kept into `result`. The pack is read through a window; the
+// kept records' payloads are hashed several at a time and written once checked. Before anything
+// of a later record is checked, the earlier ones are settled, so that the first damaged record is
+// the one reported.
+void copyReachableRecords(NativeStore& store,
+                          const std::unordered_set<Digest, NativeStore::DigestHash>& reachable, int packFd,
+                          int indexFd, CompactionResult& result) {
+  BufferedFileWriter packOut(packFd, 0, true);
+  BufferedFileWriter indexOut(indexFd, 0, true);
+  indexOut.append(reinterpret_cast<const std::uint8_t*>(format::indexMagic.data()), format::indexHeaderBytes);
+  std::uint64_t newPackEnd = 0;
+  std::uint64_t newIndexEnd = format::indexHeaderBytes;
+  struct Kept {
+    std::array<std::uint8_t, format::recordHeaderBytes> header;
+    Digest digest;
+    Bytes payload;
+  };
+  std::vector<Kept> unchecked;
+  std::vector<Kept> settling;
+  std::uint64_t uncheckedBytes = 0;
+  std::vector<Digest> found;
+  const auto settle = [&] {
+    settling.swap(unchecked);
+    unchecked.clear();
+    uncheckedBytes = 0;
+    crypto::sha256OfEach(
+        settling, [](const Kept& record) -> const Bytes& { return record.payload; }, found);
+    for (std::size_t i = 0; i < settling.size(); ++i) {
+      const Kept& record = settling[i];
+      require(StorageErrorKind::Corruption, found[i] == record.digest,
+              "content checksum mismatch during read");
+      packOut.append(record.header.data(), record.header.size());
+      packOut.append(record.payload.data(), record.payload.size());
+      const IndexEntry entry =
+          encodeIndexEntry(record.digest, newPackEnd + format::recordHeaderBytes, record.payload.size());
+      indexOut.append(entry.data(), entry.size());
+      newIndexEnd += format::indexEntryBytes;
+      newPackEnd += format::recordHeaderBytes + record.payload.size();
+      ++result.objectsAfter;
+    }
+    settling.clear();
+  };
+  constexpr std::size_t settleCount = 256;
+  constexpr std::uint64_t settleBytes = 1 << 20;
+  BufferedFileReader reader(store.packFd, store.packEnd);
+  for (std::uint64_t offset = 0; offset < store.packEnd;) {
+    try {
+      std::array<std::uint8_t, format::recordHeaderBytes> header;
+      if (store.packEnd - offset >= header.size()) {
+        reader.read(offset, header.size(), header.data());
+      } else {
+        readExact(store.packFd, header.data(), header.size(),
+                  offset);  // past the window: read as it stands
+      }
+      require(StorageErrorKind::Corruption,
+              std::memcmp(header.data(), format::recordMagic.data(), 4) == 0 &&
+                  header[4] == format::recordVersion,
+              "invalid existing pack header");
+      const std::uint64_t length = getBigEndian64(header.data() + 37);
+      require(StorageErrorKind::Corruption,
+              length <= format::maxObjectBytes && store.packEnd - offset >= format::recordHeaderBytes &&
+                  store.packEnd - offset - format::recordHeaderBytes >= length,
+              "invalid existing pack record boundary");
+      Digest digest;
+      std::memcpy(digest.data(), header.data() + 5, 32);
+      if (reachable.contains(digest)) {
+        const std::optional<PackLocation> location = store.indexLocation(digest);
+        require(
+            StorageErrorKind::Corruption,
+            location && location->offset == offset + format::recordHeaderBytes && location->length == length,
+            "pack and index mismatch during compaction");
+        Bytes payload(length);
+        if (length != 0) {
+          reader.read(offset + format::recordHeaderBytes, length, payload.data());
+        }
+        unchecked.push_back({header, digest, std::move(payload)});
+        uncheckedBytes += length;
+        if (unchecked.size() == settleCount || uncheckedBytes >= settleBytes) {
+          settle();
+        }
+      }
+      offset += format::recordHeaderBytes + length;
+    } catch (...) {
+      settle();
+      throw;
+    }
+  }
+  settle();
+  packOut.flush();
+  indexOut.flush();
+  require(StorageErrorKind::Corruption, result.objectsAfter == reachable.size(),
+          "not all reachable objects were found in the pack");
+  result.packBytesAfter = newPackEnd;
+  result.indexBytesAfter = newIndexEnd;
+  if (sys::fsync(packFd) != 0) {
+    throwSystemError("sync compacted pack");
+  }
+  if (sys::fsync(indexFd) != 0) {
+    throwSystemError("sync compacted index");
+  }
+}
+
+// Names `generation` the active pack: its marker is written under `pointerTemp` (whose descriptor
+// stays in `pointerFd` until closed, for the caller to close on failure) and renamed over the
+// active one.
+void publishPackMarker(const NativeStore& store, const std::filesystem::path& pointerTemp,
+                       const std::string& generation, int& pointerFd) {
+  pointerFd = sys::open(pointerTemp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (pointerFd < 0) {
+    throwSystemError("create temporary active-pack marker");
+  }
+  const std::string pointer = std::string(format::pointerPrefix) + generation + "\n";
+  writeExact(pointerFd, pointer.data(), pointer.size(), 0);
+  if (sys::fsync(pointerFd) != 0) {
+    throwSystemError("sync active-pack marker");
+  }
+  const int closing = std::exchange(pointerFd, -1);
+  if (sys::close(closing) != 0) {
+    throwSystemError("close active-pack marker");
+  }
+  if (sys::rename(pointerTemp, store.rootDirectory / "objects.current") != 0) {
+    throwSystemError("publish active-pack marker");
+  }
+}
+
+// Serves from the published pack and index (taking over their descriptors) and removes the
+// previous ones.
+void switchToPack(NativeStore& store, const std::string& generation, int& packFd, int& indexFd) {
+  const std::filesystem::path oldPack = packPath(store.rootDirectory, store.packGeneration, false);
+  const std::filesystem::path oldIndex = packPath(store.rootDirectory, store.packGeneration, true);
+  sys::close(store.packFd);
+  sys::close(store.indexFd);
+  store.packFd = std::exchange(packFd, -1);
+  store.indexFd = std::exchange(indexFd, -1);
+  store.packGeneration = generation;
+  store.clearIndex();
+  store.pendingIndexEntries.clear();
+  store.pendingPack.clear();
+  store.packEnd = 0;
+  store.indexEnd = 0;
+  store.refreshIndex();
+  if (sys::unlink(oldPack) != 0) {
+    throwSystemError("retire previous pack");
+  }
+  if (sys::unlink(oldIndex) != 0) {
+    throwSystemError("retire previous index");
+  }
+}
+
 }  // namespace
 
 }  // namespace detail
@@ -207,12 +367,7 @@ CompactionResult Repository::compact() {
   result.staleFilesRemoved = store.removeStalePackGenerations();
   result.objectsBefore = store.indexCount;
   result.packBytesBefore = store.packEnd;
-  sys::Stat indexStatus;
-  if (sys::fstat(store.indexFd, &indexStatus) != 0) {
-    throwSystemError("stat content index");
-  }
-  require(StorageErrorKind::Corruption, indexStatus.st_size >= 0, "invalid index size");
-  result.indexBytesBefore = static_cast<std::uint64_t>(indexStatus.st_size);
+  result.indexBytesBefore = detail::indexFileBytes(store);
 
   const auto reachable = detail::markReachable(store, audit);
   require(StorageErrorKind::Corruption, reachable.size() <= result.objectsBefore,
@@ -235,143 +390,12 @@ CompactionResult Repository::compact() {
     if (indexFd < 0) {
       throwSystemError("create compacted index");
     }
-    BufferedFileWriter packOut(packFd, 0, true);
-    BufferedFileWriter indexOut(indexFd, 0, true);
-    indexOut.append(reinterpret_cast<const std::uint8_t*>(format::indexMagic.data()),
-                    format::indexHeaderBytes);
-    std::uint64_t newPackEnd = 0;
-    std::uint64_t newIndexEnd = format::indexHeaderBytes;
-    // The pack is read through a window; the kept records' payloads are hashed several at a time
-    // and written once checked, in pack order. Before anything of a later record is checked, the
-    // earlier ones are settled, so that the first damaged record is the one reported.
-    struct Kept {
-      std::array<std::uint8_t, format::recordHeaderBytes> header;
-      Digest digest;
-      Bytes payload;
-    };
-    std::vector<Kept> unchecked;
-    std::vector<Kept> settling;
-    std::uint64_t uncheckedBytes = 0;
-    std::vector<Digest> found;
-    const auto settle = [&] {
-      settling.swap(unchecked);
-      unchecked.clear();
-      uncheckedBytes = 0;
-      crypto::sha256OfEach(
-          settling, [](const Kept& record) -> const Bytes& { return record.payload; }, found);
-      for (std::size_t i = 0; i < settling.size(); ++i) {
-        const Kept& record = settling[i];
-        require(StorageErrorKind::Corruption, found[i] == record.digest,
-                "content checksum mismatch during read");
-        packOut.append(record.header.data(), record.header.size());
-        packOut.append(record.payload.data(), record.payload.size());
-        const IndexEntry entry =
-            encodeIndexEntry(record.digest, newPackEnd + format::recordHeaderBytes, record.payload.size());
-        indexOut.append(entry.data(), entry.size());
-        newIndexEnd += format::indexEntryBytes;
-        newPackEnd += format::recordHeaderBytes + record.payload.size();
-        ++result.objectsAfter;
-      }
-      settling.clear();
-    };
-    constexpr std::size_t settleCount = 256;
-    constexpr std::uint64_t settleBytes = 1 << 20;
-    BufferedFileReader reader(store.packFd, store.packEnd);
-    for (std::uint64_t offset = 0; offset < store.packEnd;) {
-      try {
-        std::array<std::uint8_t, format::recordHeaderBytes> header;
-        if (store.packEnd - offset >= header.size()) {
-          reader.read(offset, header.size(), header.data());
-        } else {
-          readExact(store.packFd, header.data(), header.size(),
-                    offset);  // past the window: read as it stands
-        }
-        require(StorageErrorKind::Corruption,
-                std::memcmp(header.data(), format::recordMagic.data(), 4) == 0 &&
-                    header[4] == format::recordVersion,
-                "invalid existing pack header");
-        const std::uint64_t length = getBigEndian64(header.data() + 37);
-        require(StorageErrorKind::Corruption,
-                length <= format::maxObjectBytes && store.packEnd - offset >= format::recordHeaderBytes &&
-                    store.packEnd - offset - format::recordHeaderBytes >= length,
-                "invalid existing pack record boundary");
-        Digest digest;
-        std::memcpy(digest.data(), header.data() + 5, 32);
-        if (reachable.contains(digest)) {
-          const std::optional<PackLocation> location = store.indexLocation(digest);
-          require(StorageErrorKind::Corruption,
-                  location && location->offset == offset + format::recordHeaderBytes &&
-                      location->length == length,
-                  "pack and index mismatch during compaction");
-          Bytes payload(length);
-          if (length != 0) {
-            reader.read(offset + format::recordHeaderBytes, length, payload.data());
-          }
-          unchecked.push_back({header, digest, std::move(payload)});
-          uncheckedBytes += length;
-          if (unchecked.size() == settleCount || uncheckedBytes >= settleBytes) {
-            settle();
-          }
-        }
-        offset += format::recordHeaderBytes + length;
-      } catch (...) {
-        settle();
-        throw;
-      }
-    }
-    settle();
-    packOut.flush();
-    indexOut.flush();
-    require(StorageErrorKind::Corruption, result.objectsAfter == reachable.size(),
-            "not all reachable objects were found in the pack");
-    result.packBytesAfter = newPackEnd;
-    result.indexBytesAfter = newIndexEnd;
-    if (sys::fsync(packFd) != 0) {
-      throwSystemError("sync compacted pack");
-    }
-    if (sys::fsync(indexFd) != 0) {
-      throwSystemError("sync compacted index");
-    }
+    detail::copyReachableRecords(store, reachable, packFd, indexFd, result);
     syncDirectory(store.rootDirectory);
-
-    pointerFd = sys::open(pointerTemp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (pointerFd < 0) {
-      throwSystemError("create temporary active-pack marker");
-    }
-    const std::string pointer = std::string(format::pointerPrefix) + generation + "\n";
-    writeExact(pointerFd, pointer.data(), pointer.size(), 0);
-    if (sys::fsync(pointerFd) != 0) {
-      throwSystemError("sync active-pack marker");
-    }
-    const int closing = std::exchange(pointerFd, -1);
-    if (sys::close(closing) != 0) {
-      throwSystemError("close active-pack marker");
-    }
-    if (sys::rename(pointerTemp, store.rootDirectory / "objects.current") != 0) {
-      throwSystemError("publish active-pack marker");
-    }
+    detail::publishPackMarker(store, pointerTemp, generation, pointerFd);
     published = true;
     syncDirectory(store.rootDirectory);
-
-    const std::filesystem::path oldPack = packPath(store.rootDirectory, store.packGeneration, false);
-    const std::filesystem::path oldIndex = packPath(store.rootDirectory, store.packGeneration, true);
-    sys::close(store.packFd);
-    sys::close(store.indexFd);
-    store.packFd = std::exchange(packFd, -1);
-    store.indexFd = std::exchange(indexFd, -1);
-    store.packGeneration = generation;
-    store.clearIndex();
-    store.pendingIndexEntries.clear();
-    store.pendingPack.clear();
-    store.packEnd = 0;
-    store.indexEnd = 0;
-    store.refreshIndex();
-    if (sys::unlink(oldPack) != 0) {
-      throwSystemError("retire previous pack");
-    }
-    if (sys::unlink(oldIndex) != 0) {
-      throwSystemError("retire previous index");
-    }
+    detail::switchToPack(store, generation, packFd, indexFd);
     syncDirectory(store.rootDirectory);
   } catch (...) {
     for (int fd : {pointerFd, packFd, indexFd}) {

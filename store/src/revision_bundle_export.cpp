@@ -197,26 +197,26 @@ void publishBundleFile(const std::filesystem::path& path, const Export& exportIn
   }
 }
 
-}  // namespace
-
-void Repository::exportRevisionBundleLocked(const ProjectId& project, const std::string& branchName,
-                                            const std::optional<RevisionId>& baseRevision, int fd,
-                                            const BundleLimits& limits, BundleExportProfile* profile) {
-  detail::NativeStore& store = *store_;
-  using Clock = std::chrono::steady_clock;
-  auto phaseStart = Clock::now();
-  // Adds the time since the last phase ended to `field` of the profile.
-  const auto endPhase = [&](double BundleExportProfile::*field) {
+// Adds the time of each phase of an export to its field of the profile, when there is one.
+class ExportPhases {
+public:
+  explicit ExportPhases(BundleExportProfile* profile) : profile_(profile), start_(Clock::now()) {}
+  // Adds the time since the last phase ended to `field`.
+  void end(double BundleExportProfile::*field) {
     const auto now = Clock::now();
-    if (profile != nullptr) {
-      profile->*field += std::chrono::duration<double, std::milli>(now - phaseStart).count();
+    if (profile_ != nullptr) {
+      profile_->*field += std::chrono::duration<double, std::milli>(now - start_).count();
     }
-    phaseStart = now;
-  };
-  const auto stampBefore = store.currentStamp();
-  // The collection, the checks, the graph verification and the writing read the same objects:
-  // each is read from the pack and hashed once.
-  const detail::ObjectReuse reuse(store);
+    start_ = now;
+  }
+
+private:
+  using Clock = std::chrono::steady_clock;
+  BundleExportProfile* profile_;
+  Clock::time_point start_;
+};
+
+void requireEmptyRegularFile(int fd) {
   sys::Stat status;
   if (fd < 0 || sys::fstat(fd, &status) != 0) {
     if (fd < 0) {
@@ -226,54 +226,23 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   }
   require(StorageErrorKind::InvalidInput, S_ISREG(status.st_mode) && status.st_size == 0,
           "bundle export requires an empty regular file");
-  const std::optional<StoredBranch> branch = findStoredBranch(store.rootDirectory, branchName);
-  require(StorageErrorKind::NotFound, branch.has_value(), "bundle branch was not found");
-  require(StorageErrorKind::Unavailable, branch->revision.has_value(),
-          "replication requires UUIDv7 branch HEAD");
-  const RevisionRecord headRecord = branchRevisionLocked(project, branchName);
-  const Digest headDigest = hashRevisionRecord(headRecord);
-  require(StorageErrorKind::Corruption,
-          branch->recordHash == headDigest && *branch->revision == headRecord.id,
-          "bundle HEAD UUID/SHA mismatch");
-  RevisionResolver resolver(store.rootDirectory, project);
-  const ObjectReader reader = store.objectReader();
+}
 
-  bundle::Header header;
-  header.incremental = baseRevision.has_value();
-  header.project = project.value;
-  header.branch = branch->branchId.value;
-  header.head = headRecord.id.value;
-  header.tip = headDigest;
-
+// The objects a bundle carries: the delta of an incremental bundle, or the closure of a full one
+// with the objects whose checked bytes the operation kept.
+struct CollectedObjects {
   std::set<Digest> delta;
   std::optional<DiskBundleHashes> visited;
   std::vector<const KeptObject*> kept;
   // Whether each of `kept` is a revision record, at the same positions (until the writing
   // orders `kept` by hash).
   std::vector<std::uint8_t> keptRevision;
-  if (baseRevision) {
-    const std::optional<ResolvedRevision> base = resolver.resolve(*baseRevision, reader);
-    require(StorageErrorKind::NotFound, base.has_value(), "incremental recipient base is not published");
-    bool reached = false;
-    delta = store.collectDelta(headDigest, base->recordHash, bundleHardMaxObjects, reached);
-    require(StorageErrorKind::Conflict, reached,
-            "incremental recipient base is not an ancestor of source HEAD");
-    header.base = baseRevision->value;
-    header.baseDigest = base->recordHash;
-    header.count = delta.size();
-  } else {
-    // The closure holds at most every indexed object.
-    visited.emplace(store.scratchPath, store.indexCount);
-    // So does the table of the kept objects (bounded: a wrong guess costs growth, not memory).
-    store.reusedObjects.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(store.indexCount, 1 << 20)));
-    collectFull(store, headDigest, *visited, kept, keptRevision);
-    header.count = visited->count();
-  }
-  endPhase(&BundleExportProfile::collectMs);
-  const bool allKept = visited && kept.size() == visited->count();
-  const auto forEachCollected = [&](const std::function<void(const Digest&)>& fn) {
+  // Every object of a full bundle is in `kept`: the later passes need no reads and no pass over
+  // `visited`. Told once after the collection (`visited` goes before the writing).
+  bool allKept = false;
+
+  void forEach(const std::function<void(const Digest&)>& fn) {
     if (allKept) {
-      // In memory already: no pass over the visited table.
       for (const KeptObject* object : kept) {
         fn(object->first);
       }
@@ -284,18 +253,52 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
         fn(digest);
       }
     }
-  };
+  }
+};
 
-  require(StorageErrorKind::Corruption, branch->originBranchId || !branch->forkRevisionId,
+// Collects the objects of a bundle of `headDigest` from `base` (incremental) or whole, and fills
+// the header's base and count.
+void collectBundleObjects(detail::NativeStore& store, const Digest& headDigest,
+                          const std::optional<RevisionId>& baseRevision, RevisionResolver& resolver,
+                          const ObjectReader& reader, bundle::Header& header, CollectedObjects& collected) {
+  if (baseRevision) {
+    const std::optional<ResolvedRevision> base = resolver.resolve(*baseRevision, reader);
+    require(StorageErrorKind::NotFound, base.has_value(), "incremental recipient base is not published");
+    bool reached = false;
+    collected.delta = store.collectDelta(headDigest, base->recordHash, bundleHardMaxObjects, reached);
+    require(StorageErrorKind::Conflict, reached,
+            "incremental recipient base is not an ancestor of source HEAD");
+    header.base = baseRevision->value;
+    header.baseDigest = base->recordHash;
+    header.count = collected.delta.size();
+  } else {
+    // The closure holds at most every indexed object.
+    collected.visited.emplace(store.scratchPath, store.indexCount);
+    // So does the table of the kept objects (bounded: a wrong guess costs growth, not memory).
+    store.reusedObjects.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(store.indexCount, 1 << 20)));
+    collectFull(store, headDigest, *collected.visited, collected.kept, collected.keptRevision);
+    header.count = collected.visited->count();
+  }
+  collected.allKept = collected.visited && collected.kept.size() == collected.visited->count();
+}
+
+void setForkIdentity(const StoredBranch& branch, bundle::Header& header) {
+  require(StorageErrorKind::Corruption, branch.originBranchId || !branch.forkRevisionId,
           "branch fork revision has no origin branch identity");
-  header.fork = branch->originBranchId || branch->forkRevisionId;
-  if (branch->originBranchId) {
-    header.origin = branch->originBranchId->value;
+  header.fork = branch.originBranchId || branch.forkRevisionId;
+  if (branch.originBranchId) {
+    header.origin = branch.originBranchId->value;
   }
-  if (branch->forkRevisionId) {
-    header.forkRevision = branch->forkRevisionId->value;
+  if (branch.forkRevisionId) {
+    header.forkRevision = branch.forkRevisionId->value;
   }
+}
 
+// Checks each object against the limits and, for a revision record, its project and binding,
+// with the bundle's running size.
+void checkBundleObjects(detail::NativeStore& store, CollectedObjects& collected, const bundle::Header& header,
+                        const ProjectId& project, RevisionResolver& resolver, const ObjectReader& reader,
+                        const BundleLimits& limits) {
   std::uint64_t running = bundle::headerBytes(header.incremental, header.fork);
   // Both sources of the bytes have checked them against the digest.
   const auto checkObject = [&](const Digest& digest, const Bytes& bytes, bool revision) {
@@ -317,129 +320,183 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
     running += bundle::entryHeadBytes + bytes.size();
     checkRevisionBundleLimit(running, header.count, limits);
   };
-  if (allKept) {
+  if (collected.allKept) {
     // A size is the kept entry's own; only a revision's bytes are read again.
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      checkObject(kept[i]->first, kept[i]->second, keptRevision[i] != 0);
+    for (std::size_t i = 0; i < collected.kept.size(); ++i) {
+      checkObject(collected.kept[i]->first, collected.kept[i]->second, collected.keptRevision[i] != 0);
     }
   } else {
-    forEachCollected([&](const Digest& digest) {
+    collected.forEach([&](const Digest& digest) {
       withStoredObject(store, digest,
                        [&](const Bytes& bytes) { checkObject(digest, bytes, isRevisionRecord(bytes)); });
     });
   }
+}
+
+// Verifies the whole graph of a full bundle.
+void verifyFullBundleGraph(detail::NativeStore& store, const Digest& headDigest, const ProjectId& project,
+                           const CollectedObjects& collected, std::uint64_t count) {
+  const LogicalObjectLoader loader = [&](const Digest& digest) -> Bytes {
+    Bytes bytes = store.load(digest);
+    if (isRevisionRecord(bytes)) {
+      return logicalRevisionFrom(bytes, project);
+    }
+    return bytes;
+  };
+  // Kept objects other than revision records (which the verifier reads in their logical form)
+  // are handed over to be read in place, each filed with the verifier's state of it.
+  HeldObjectList held;
+  if (collected.allKept) {
+    held = [&](const std::function<void(const Digest&, const Bytes&)>& use) {
+      for (std::size_t i = 0; i < collected.kept.size(); ++i) {
+        if (collected.keptRevision[i] == 0) {
+          use(collected.kept[i]->first, collected.kept[i]->second);
+        }
+      }
+    };
+  }
+  verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, {}, {}, count, held);
+}
+
+// Orders the kept objects by hash in place, so that each is written from its kept copy without
+// a lookup. Ordered by their first eight bytes held beside each pointer (the whole hash only on
+// a tie), so that the sort does not follow a pointer per comparison. Hashes are uniform: one
+// counting pass places each by its first two bytes, leaving runs of one or two on average, each
+// then sorted alone (instead of a comparison sort of them all).
+void sortKeptByHash(std::vector<const KeptObject*>& kept) {
+  using Keyed = std::pair<std::uint64_t, const KeptObject*>;
+  std::vector<std::uint32_t> bucketStart(65537, 0);
+  for (const KeptObject* object : kept) {
+    ++bucketStart[(std::size_t{object->first[0]} << 8 | object->first[1]) + 1];
+  }
+  for (std::size_t bucket = 1; bucket < bucketStart.size(); ++bucket) {
+    bucketStart[bucket] += bucketStart[bucket - 1];
+  }
+  std::vector<Keyed> order(kept.size());
+  {
+    std::vector<std::uint32_t> next(bucketStart.begin(), bucketStart.end() - 1);
+    for (const KeptObject* object : kept) {
+      order[next[std::size_t{object->first[0]} << 8 | object->first[1]]++] = {
+          getBigEndian64(object->first.data()), object};
+    }
+  }
+  const auto before = [](const Keyed& a, const Keyed& b) {
+    return a.first != b.first ? a.first < b.first
+                              : std::memcmp(a.second->first.data(), b.second->first.data(), 32) < 0;
+  };
+  for (std::size_t bucket = 0; bucket + 1 < bucketStart.size(); ++bucket) {
+    if (bucketStart[bucket + 1] - bucketStart[bucket] > 1) {
+      std::sort(order.begin() + bucketStart[bucket], order.begin() + bucketStart[bucket + 1], before);
+    }
+  }
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    kept[i] = order[i].second;
+  }
+}
+
+// Writes header and entries in hash order, flushed to disk: from the kept copies when all are
+// kept, else from `sorted` (the hashes ordered on disk) and the store.
+void writeBundleEntries(detail::NativeStore& store, int fd, const bundle::Header& header,
+                        const CollectedObjects& collected, std::optional<SortedBundleHashes>& sorted) {
+  const Bytes head = bundle::encodeHeader(header);
+  BufferedFileWriter out(fd, 0, true);
+  out.append(head.data(), head.size());
+  std::uint8_t entry[bundle::entryHeadBytes];
+  std::uint64_t entries = 0;
+  const auto writeEntry = [&](const Digest& digest, const Bytes& bytes) {
+    ++entries;
+    std::memcpy(entry, digest.data(), 32);
+    putBigEndian64(entry + 32, bytes.size());
+    out.append(entry, sizeof entry);
+    out.append(bytes.data(), bytes.size());
+  };
+  if (collected.allKept) {
+    const std::vector<const KeptObject*>& kept = collected.kept;
+    // In hash order the objects lie all over the heap: each entry, then its bytes, are asked
+    // for a few objects ahead, so that their misses overlap.
+    constexpr std::size_t entriesAhead = 16;
+    constexpr std::size_t bytesAhead = 8;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (i + entriesAhead < kept.size()) {
+        __builtin_prefetch(kept[i + entriesAhead]);
+      }
+      if (i + bytesAhead < kept.size()) {
+        prefetchObjectBytes(kept[i + bytesAhead]->second);
+      }
+      writeEntry(kept[i]->first, kept[i]->second);
+    }
+  } else {
+    sorted->finalize();
+    while (const std::optional<SortKey> digest = sorted->next()) {
+      withStoredObject(store, *digest, [&](const Bytes& bytes) { writeEntry(*digest, bytes); });
+    }
+  }
+  // A bundle whose entries fall short of its header's count would be refused by every reader.
+  require(StorageErrorKind::Internal, entries == header.count, "bundle export lost collected objects");
+  out.flush();
+  if (sys::fsync(fd) != 0) {
+    throwSystemError("sync UUIDv7 revision bundle");
+  }
+}
+
+}  // namespace
+
+void Repository::exportRevisionBundleLocked(const ProjectId& project, const std::string& branchName,
+                                            const std::optional<RevisionId>& baseRevision, int fd,
+                                            const BundleLimits& limits, BundleExportProfile* profile) {
+  detail::NativeStore& store = *store_;
+  ExportPhases phases(profile);
+  const auto stampBefore = store.currentStamp();
+  // The collection, the checks, the graph verification and the writing read the same objects:
+  // each is read from the pack and hashed once.
+  const detail::ObjectReuse reuse(store);
+  requireEmptyRegularFile(fd);
+  const std::optional<StoredBranch> branch = findStoredBranch(store.rootDirectory, branchName);
+  require(StorageErrorKind::NotFound, branch.has_value(), "bundle branch was not found");
+  require(StorageErrorKind::Unavailable, branch->revision.has_value(),
+          "replication requires UUIDv7 branch HEAD");
+  const RevisionRecord headRecord = branchRevisionLocked(project, branchName);
+  const Digest headDigest = hashRevisionRecord(headRecord);
+  require(StorageErrorKind::Corruption,
+          branch->recordHash == headDigest && *branch->revision == headRecord.id,
+          "bundle HEAD UUID/SHA mismatch");
+  RevisionResolver resolver(store.rootDirectory, project);
+  const ObjectReader reader = store.objectReader();
+
+  bundle::Header header;
+  header.incremental = baseRevision.has_value();
+  header.project = project.value;
+  header.branch = branch->branchId.value;
+  header.head = headRecord.id.value;
+  header.tip = headDigest;
+  CollectedObjects collected;
+  collectBundleObjects(store, headDigest, baseRevision, resolver, reader, header, collected);
+  phases.end(&BundleExportProfile::collectMs);
+  setForkIdentity(*branch, header);
+  checkBundleObjects(store, collected, header, project, resolver, reader, limits);
   store.releaseReadCaches();
-  endPhase(&BundleExportProfile::checkMs);
+  phases.end(&BundleExportProfile::checkMs);
 
   // A full bundle's graph is verified whole, unless this handle has verified the same closure
   // while the pack and index stayed as they are (the mark goes with the read caches).
   if (!baseRevision && !store.verifiedClosures.contains(headDigest)) {
-    const LogicalObjectLoader loader = [&](const Digest& digest) -> Bytes {
-      Bytes bytes = store.load(digest);
-      if (isRevisionRecord(bytes)) {
-        return logicalRevisionFrom(bytes, project);
-      }
-      return bytes;
-    };
-    // Kept objects other than revision records (which the verifier reads in their logical form)
-    // are handed over to be read in place, each filed with the verifier's state of it.
-    HeldObjectList held;
-    if (allKept) {
-      held = [&](const std::function<void(const Digest&, const Bytes&)>& use) {
-        for (std::size_t i = 0; i < kept.size(); ++i) {
-          if (keptRevision[i] == 0) {
-            use(kept[i]->first, kept[i]->second);
-          }
-        }
-      };
-    }
-    verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, {}, {}, header.count, held);
+    verifyFullBundleGraph(store, headDigest, project, collected, header.count);
     store.markVerifiedClosures({headDigest}, stampBefore);
   }
-  endPhase(&BundleExportProfile::verifyMs);
+  phases.end(&BundleExportProfile::verifyMs);
 
   std::optional<SortedBundleHashes> sorted;
-  if (allKept) {
-    visited.reset();
-    // Everything is in memory already: the kept objects are ordered in place, and each is
-    // written from its kept copy without a lookup.
-    // Ordered by their first eight bytes held beside each pointer (the whole hash only on a
-    // tie), so that the sort does not follow a pointer per comparison.
-    // Hashes are uniform: one counting pass places each by its first two bytes, leaving runs of
-    // one or two on average, each then sorted alone (instead of a comparison sort of them all).
-    using Keyed = std::pair<std::uint64_t, const KeptObject*>;
-    std::vector<std::uint32_t> bucketStart(65537, 0);
-    for (const KeptObject* object : kept) {
-      ++bucketStart[(std::size_t{object->first[0]} << 8 | object->first[1]) + 1];
-    }
-    for (std::size_t bucket = 1; bucket < bucketStart.size(); ++bucket) {
-      bucketStart[bucket] += bucketStart[bucket - 1];
-    }
-    std::vector<Keyed> order(kept.size());
-    {
-      std::vector<std::uint32_t> next(bucketStart.begin(), bucketStart.end() - 1);
-      for (const KeptObject* object : kept) {
-        order[next[std::size_t{object->first[0]} << 8 | object->first[1]]++] = {
-            getBigEndian64(object->first.data()), object};
-      }
-    }
-    const auto before = [](const Keyed& a, const Keyed& b) {
-      return a.first != b.first ? a.first < b.first
-                                : std::memcmp(a.second->first.data(), b.second->first.data(), 32) < 0;
-    };
-    for (std::size_t bucket = 0; bucket + 1 < bucketStart.size(); ++bucket) {
-      if (bucketStart[bucket + 1] - bucketStart[bucket] > 1) {
-        std::sort(order.begin() + bucketStart[bucket], order.begin() + bucketStart[bucket + 1], before);
-      }
-    }
-    for (std::size_t i = 0; i < order.size(); ++i) {
-      kept[i] = order[i].second;
-    }
+  if (collected.allKept) {
+    collected.visited.reset();
+    sortKeptByHash(collected.kept);
   } else {
     sorted.emplace(store.scratchPath);
-    forEachCollected([&](const Digest& digest) { sorted->append(digest); });
-    visited.reset();
+    collected.forEach([&](const Digest& digest) { sorted->append(digest); });
+    collected.visited.reset();
   }
   try {
-    const Bytes head = bundle::encodeHeader(header);
-    BufferedFileWriter out(fd, 0, true);
-    out.append(head.data(), head.size());
-    std::uint8_t entry[bundle::entryHeadBytes];
-    std::uint64_t entries = 0;
-    const auto writeEntry = [&](const Digest& digest, const Bytes& bytes) {
-      ++entries;
-      std::memcpy(entry, digest.data(), 32);
-      putBigEndian64(entry + 32, bytes.size());
-      out.append(entry, sizeof entry);
-      out.append(bytes.data(), bytes.size());
-    };
-    if (allKept) {
-      // In hash order the objects lie all over the heap: each entry, then its bytes, are asked
-      // for a few objects ahead, so that their misses overlap.
-      constexpr std::size_t entriesAhead = 16;
-      constexpr std::size_t bytesAhead = 8;
-      for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (i + entriesAhead < kept.size()) {
-          __builtin_prefetch(kept[i + entriesAhead]);
-        }
-        if (i + bytesAhead < kept.size()) {
-          prefetchObjectBytes(kept[i + bytesAhead]->second);
-        }
-        writeEntry(kept[i]->first, kept[i]->second);
-      }
-    } else {
-      sorted->finalize();
-      while (const std::optional<SortKey> digest = sorted->next()) {
-        withStoredObject(store, *digest, [&](const Bytes& bytes) { writeEntry(*digest, bytes); });
-      }
-    }
-    // A bundle whose entries fall short of its header's count would be refused by every reader.
-    require(StorageErrorKind::Internal, entries == header.count, "bundle export lost collected objects");
-    out.flush();
-    if (sys::fsync(fd) != 0) {
-      throwSystemError("sync UUIDv7 revision bundle");
-    }
-    endPhase(&BundleExportProfile::writeMs);
+    writeBundleEntries(store, fd, header, collected, sorted);
+    phases.end(&BundleExportProfile::writeMs);
   } catch (...) {
     sys::ftruncate(fd, 0);
     throw;

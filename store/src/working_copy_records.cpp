@@ -207,20 +207,10 @@ std::string metaBody(const WorkingCopyInfo& info, const DraftFiles& files) {
   return body;
 }
 
-StoredDraft parseDraftMeta(std::string_view text, std::string_view draftId) {
-  if (text.size() < metaMagic.size() + 1 || !text.starts_with(metaMagic) || text[metaMagic.size()] != '\n' ||
-      text.back() != '\n') {
-    corrupt("invalid working-copy record marker");
-  }
-  StoredDraft draft;
-  WorkingCopyInfo& info = draft.info;
-  DraftFiles& files = draft.files;
-  info.draftId = std::string(draftId);
-  MetaLines lines(text.substr(metaMagic.size() + 1));
-  const std::string_view project = lines.next("project");
-  const std::string_view branch = lines.next("branch");
-  const std::string_view base = lines.next("base");
-  const std::string_view session = lines.next("session");
+namespace {
+
+// The generation, the dirty and validation states and the lease.
+void readDraftState(MetaLines& lines, WorkingCopyInfo& info) {
   info.generation = decimalField(lines.next("generation"));
   const std::string_view dirty = lines.next("dirty");
   if (dirty != "0" && dirty != "1") {
@@ -242,6 +232,12 @@ StoredDraft parseDraftMeta(std::string_view text, std::string_view draftId) {
     info.leaseSessionId = std::string(leaseSession);
     info.fencingToken = std::string(leaseToken);
   }
+}
+
+// The candidate, history source and journal files, and the last save's fingerprint.
+void readDraftFiles(MetaLines& lines, StoredDraft& draft) {
+  WorkingCopyInfo& info = draft.info;
+  DraftFiles& files = draft.files;
   const FileRef candidate = parseFileRef(lines.next("candidate"), "candidate-", maxDraftChanges,
                                          "invalid draft candidate reference");
   const FileRef source = parseFileRef(lines.next("history-source-candidate"), "candidate-", maxDraftChanges,
@@ -259,16 +255,41 @@ StoredDraft parseDraftMeta(std::string_view text, std::string_view draftId) {
     }
     info.lastSaveFingerprint = std::string(lastSave);
   }
-  const std::string_view hr = lines.next("history-revision");
-  const std::string_view ho = lines.next("history-operation");
-  const std::string_view hsg = lines.next("history-source-generation");
-  const std::string_view hap = lines.next("history-action-position");
-  const std::string_view hao = lines.next("history-archive-operation");
-  const std::string_view dap = lines.next("draft-action-position");
-  const std::string_view fr = lines.next("fork-revision");
-  const std::string_view fap = lines.next("fork-action-position");
-  const std::string_view fao = lines.next("fork-archive-operation");
+}
 
+// The history and fork cursor fields as they stand in the record ("-" where absent).
+struct DraftCursorFields {
+  std::string_view hr;   // history revision
+  std::string_view ho;   // history operation
+  std::string_view hsg;  // history source generation
+  std::string_view hap;  // history action position
+  std::string_view hao;  // history archive operation
+  std::string_view dap;  // draft action position
+  std::string_view fr;   // fork revision
+  std::string_view fap;  // fork action position
+  std::string_view fao;  // fork archive operation
+};
+
+DraftCursorFields readDraftCursorFields(MetaLines& lines) {
+  DraftCursorFields c;
+  c.hr = lines.next("history-revision");
+  c.ho = lines.next("history-operation");
+  c.hsg = lines.next("history-source-generation");
+  c.hap = lines.next("history-action-position");
+  c.hao = lines.next("history-archive-operation");
+  c.dap = lines.next("draft-action-position");
+  c.fr = lines.next("fork-revision");
+  c.fap = lines.next("fork-action-position");
+  c.fao = lines.next("fork-archive-operation");
+  return c;
+}
+
+// The fork source and the history cursors, each complete or absent and agreeing with the journal
+// and the generation.
+void applyDraftCursors(const DraftCursorFields& c, StoredDraft& draft) {
+  WorkingCopyInfo& info = draft.info;
+  const DraftFiles& files = draft.files;
+  const auto [hr, ho, hsg, hap, hao, dap, fr, fap, fao] = c;
   const bool noFork = fr == "-" && fap == "-" && fao == "-";
   if (!noFork && !(validRevisionText(fr) && fap != "-" && validUuidV7(fao) &&
                    decimalField(fap) <= maxDraftEvents && info.eventCount >= 1)) {
@@ -322,6 +343,27 @@ StoredDraft parseDraftMeta(std::string_view text, std::string_view draftId) {
                                                *info.historySourceGeneration + 1 == info.generation)) {
     corrupt("orphaned history source candidate reference");
   }
+}
+
+}  // namespace
+
+StoredDraft parseDraftMeta(std::string_view text, std::string_view draftId) {
+  if (text.size() < metaMagic.size() + 1 || !text.starts_with(metaMagic) || text[metaMagic.size()] != '\n' ||
+      text.back() != '\n') {
+    corrupt("invalid working-copy record marker");
+  }
+  StoredDraft draft;
+  WorkingCopyInfo& info = draft.info;
+  DraftFiles& files = draft.files;
+  info.draftId = std::string(draftId);
+  MetaLines lines(text.substr(metaMagic.size() + 1));
+  const std::string_view project = lines.next("project");
+  const std::string_view branch = lines.next("branch");
+  const std::string_view base = lines.next("base");
+  const std::string_view session = lines.next("session");
+  readDraftState(lines, info);
+  readDraftFiles(lines, draft);
+  applyDraftCursors(readDraftCursorFields(lines), draft);
   if (!lines.finished()) {
     corrupt("trailing working-copy record content");
   }

@@ -1,15 +1,17 @@
 #include <velto/map_server/provider_catalog_loopback_api.h>
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
+#include <QPointer>
+#include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "provider_catalog_api_test_support.h"
 #include "qt_printers.h"
@@ -55,8 +57,30 @@ protected:
     return answer.value_or(QByteArray());
   }
 
+  // A connection's lifetime as the API started it.
+  struct HeldLifetime {
+    std::chrono::milliseconds lifetime;
+    QPointer<QObject> socket;
+    std::function<void()> end;
+  };
+  ProviderCatalogApiOptions lifetimeOptions() {
+    ProviderCatalogApiOptions options{std::chrono::milliseconds(400)};
+    options.startLifetime = [this](std::chrono::milliseconds lifetime, QObject* socket,
+                                   std::function<void()> end) {
+      if (holdLifetimes) {
+        heldLifetimes.push_back({lifetime, socket, std::move(end)});
+      } else {
+        QTimer::singleShot(lifetime, Qt::CoarseTimer, socket, std::move(end));
+      }
+    };
+    return options;
+  }
+
+  // Once set, lifetimes end only when the test ends them.
+  bool holdLifetimes = false;
+  std::vector<HeldLifetime> heldLifetimes;
   FakeCatalogBackend backend;
-  ProviderCatalogLoopbackApi api{backend, nullptr, ProviderCatalogApiOptions{std::chrono::milliseconds(400)}};
+  ProviderCatalogLoopbackApi api{backend, nullptr, lifetimeOptions()};
 };
 
 TEST_F(ProviderCatalogApiTest, PublishesItsLoopbackAddressAndAFreshVersionFourKey) {
@@ -146,16 +170,19 @@ TEST_F(ProviderCatalogApiTest, ASplitRequestIsAnsweredOnceAfterItsLastByte) {
 }
 
 TEST_F(ProviderCatalogApiTest, ARequestWithoutTerminatorIsClosedUnansweredAtTheLifetime) {
-  QElapsedTimer clock;
-  clock.start();
+  holdLifetimes = true;
   RawApiConnection connection(api.port());
   ASSERT_TRUE(connection.connected());
   connection.send(request("GET", "/map/v1/providers").chopped(2));
+  // Before its lifetime ends the connection waits for the rest of its request.
+  EXPECT_FALSE(connection.untilClosed(50).has_value());
+  ASSERT_EQ(heldLifetimes.size(), 1u);
+  EXPECT_EQ(heldLifetimes[0].lifetime, std::chrono::milliseconds(400));
+  ASSERT_FALSE(heldLifetimes[0].socket.isNull());
+  heldLifetimes[0].end();
   const std::optional<QByteArray> answer = connection.untilClosed(5000);
   ASSERT_TRUE(answer.has_value());
   EXPECT_TRUE(answer->isEmpty());
-  // Coarse timers may fire up to 5 % early.
-  EXPECT_GE(clock.elapsed(), 360);
 }
 
 TEST_F(ProviderCatalogApiTest, RefusesForeignHostsAndBrowserOriginsBeforeTheKey) {

@@ -6,7 +6,6 @@
 #include <velto/map_server/terrain_transfer.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -232,6 +231,7 @@ protected:
     durations.cascadeRetrySecondMs = retrySecondMs;
     durations.cascadeDeliveryLimitMs = deliveryLimitMs;
     durations.cascadeClockMs = cascadeClock;
+    durations.cascadeSleepMs = cascadeSleep;
     store = std::make_unique<TerrainData>(config, std::vector<std::unique_ptr<TerrainProvider>>{}, durations);
     EXPECT_TRUE(store->initialize());
     store->setCascadeInstanceId(ownId);
@@ -259,7 +259,8 @@ protected:
   const QByteArray ownId = cascadeInstance();
   int retrySecondMs = 20;
   int deliveryLimitMs = 60000;
-  std::function<std::int64_t()> cascadeClock;  // empty: the machine's
+  std::function<std::int64_t()> cascadeClock;      // empty: the machine's
+  std::function<void(std::int64_t)> cascadeSleep;  // empty: the thread sleeps
 };
 
 TEST_F(TerrainCascadeTest, AMissingTileIsFilledFromTheUpstreamPlainOrCompressed) {
@@ -368,13 +369,15 @@ TEST_F(TerrainCascadeTest, AcceptedRequestsAreRetriedAfterTheirWaitUntilTheDeliv
         return r;
       };
       retrySecondMs = 40;
+      // The cascade's time passes only in its waits: the clock stands between them.
+      std::atomic<std::int64_t> now{0};
+      cascadeClock = [&now] { return now.load(); };
+      cascadeSleep = [&now](std::int64_t ms) { now += ms; };
       TerrainData& s = local(oneUpstream());
       QFile::remove(s.normalizedTilePath(kCascadeDataset, kCascadeAddress));
-      QElapsedTimer timer;
-      timer.start();
       EXPECT_EQ(s.fetchNormalizedFromUpstreams(kCascadeDataset, kCascadeAddress, nullptr, {}, nullptr).status,
                 TerrainProviderFetchStatus::Ready);
-      EXPECT_GE(timer.elapsed(), 2 * c.units * retrySecondMs);
+      EXPECT_GE(now.load(), 2 * c.units * retrySecondMs);
       EXPECT_EQ(accepted.load(), 3);
       // Health is recorded once per attempt: every answer carried the id, none was a failure.
       EXPECT_EQ(s.cascadeUpstreamHealth().value("up").consecutiveFailures, 0);
@@ -384,6 +387,8 @@ TEST_F(TerrainCascadeTest, AcceptedRequestsAreRetriedAfterTheirWaitUntilTheDeliv
     };
     retrySecondMs = 10;
     deliveryLimitMs = 100;
+    cascadeClock = {};
+    cascadeSleep = {};
     TerrainData& s = local(oneUpstream());
     QFile::remove(s.normalizedTilePath(kCascadeDataset, kCascadeAddress));
     const TerrainProviderTileResult late =

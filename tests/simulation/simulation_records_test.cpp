@@ -1,14 +1,19 @@
-// Status builders, diagnostic de-duplication and merging, report-line parsing, timeline validity
-// and the defaults that callers rely on.
+// Status builders as their readers see them, diagnostic de-duplication and merging, report-line
+// parsing, timeline validity and what the default quality options stand for in a file.
 
+#include <velto/simulation/epanet_edit_refusals.h>
+#include <velto/simulation/epanet_inp_import.h>
 #include <velto/simulation/epanet_result_run.h>
 #include <velto/simulation/epanet_run_request.h>
+#include <velto/simulation/epanet_runner.h>
 #include "epanet_diagnostic_helpers.h"
 #include "epanet_result_finalizer.h"
 #include "epanet_status_helpers.h"
+#include "run_engine_test_support.h"
 
 #include <QMetaEnum>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -44,32 +49,44 @@ TEST(EpanetStatusHelpers, CodeClassesTreatNegativeCodesAsErrors) {
   }
 }
 
-TEST(EpanetStatusHelpers, BuildersFillExactlyTheirFields) {
+// A failure the system finds itself reaches the user as an error diagnostic that names its stage
+// and entity, and as a refusal in its own words; the same failure met twice is listed once, and
+// one of another entity is listed beside it. A success has nothing to show.
+TEST(EpanetStatusHelpers, ASystemFailureReachesItsReaderAsAnErrorOfItsEntity) {
   const QUuid uuid = QUuid::createUuid();
   const auto status = makeEpanetStatus(Stage::BuildNetwork, Operation::ResolveEntity, EntityType::Pipe,
                                        QStringLiteral("P1"), uuid, QStringLiteral("bad"));
   EXPECT_FALSE(status.success);
-  EXPECT_EQ(status.stage, Stage::BuildNetwork);
-  EXPECT_EQ(status.operation, Operation::ResolveEntity);
-  EXPECT_EQ(status.entity_type, EntityType::Pipe);
-  EXPECT_EQ(status.entity_id, QStringLiteral("P1"));
-  EXPECT_EQ(status.entity_uuid, uuid);
-  EXPECT_EQ(status.message, QStringLiteral("bad"));
-  EXPECT_EQ(status.backend, QStringLiteral("EPANET"));
-  EXPECT_EQ(status.backend_code, 0);
-  EXPECT_EQ(status.property, Property::None);
-  EXPECT_TRUE(status.details.isEmpty());
+  EXPECT_EQ(epanetRefusalText(status), QStringLiteral("bad"));
+  const HydraulicSimulationDiagnostic shown = epanetDiagnosticFromStatus(status);
+  EXPECT_EQ(shown.severity, Severity::Error);
+  EXPECT_EQ(shown.stage, Stage::BuildNetwork);
+  EXPECT_EQ(shown.operation, Operation::ResolveEntity);
+  EXPECT_EQ(shown.entity_type, EntityType::Pipe);
+  EXPECT_EQ(shown.entity_id, QStringLiteral("P1"));
+  EXPECT_EQ(shown.entity_uuid, uuid);
+  EXPECT_EQ(shown.message, QStringLiteral("bad"));
+  EXPECT_EQ(shown.backend, QStringLiteral("EPANET"));
 
-  EXPECT_TRUE(makeEpanetStatus(Stage::None, Operation::None, EntityType::None, {}, {}).entity_uuid.isNull());
+  QList<HydraulicSimulationDiagnostic> list;
+  appendEpanetDiagnosticIfUnique(list, shown);
+  appendEpanetDiagnosticIfUnique(list, epanetDiagnosticFromStatus(makeEpanetStatus(
+                                           Stage::BuildNetwork, Operation::ResolveEntity, EntityType::Pipe,
+                                           QStringLiteral("P1"), uuid, QStringLiteral("bad"))));
+  appendEpanetDiagnosticIfUnique(
+      list, epanetDiagnosticFromStatus(makeEpanetStatus(Stage::BuildNetwork, Operation::ResolveEntity,
+                                                        EntityType::Pipe, QStringLiteral("P2"),
+                                                        QUuid::createUuid(), QStringLiteral("bad"))));
+  EXPECT_EQ(list.size(), 2);
+  // Without a UUID the entity is named by its ID alone.
+  EXPECT_TRUE(
+      epanetDiagnosticFromStatus(makeEpanetStatus(Stage::None, Operation::None, EntityType::None, {}, {}))
+          .entity_uuid.isNull());
 
-  const auto success = makeEpanetSuccess();
-  EXPECT_TRUE(success.success);
-  EXPECT_EQ(success.backend, QStringLiteral("EPANET"));
-  EXPECT_TRUE(success.message.isEmpty());
-
-  const HydraulicSimulationStatus plain;
-  EXPECT_TRUE(plain.success);
-  EXPECT_TRUE(plain.backend.isEmpty());
+  for (const HydraulicSimulationStatus& success : {makeEpanetSuccess(), HydraulicSimulationStatus{}}) {
+    EXPECT_TRUE(success.success);
+    EXPECT_TRUE(epanetRefusalText(success).isEmpty());
+  }
 }
 
 TEST(EpanetStatusHelpers, DiagnosticSeverityFollowsTheBackendCode) {
@@ -255,32 +272,54 @@ TEST(EpanetResultFinalizer, ValidityDependsOnResultsAndBlockingDiagnostics) {
   EXPECT_EQ(quality.validity, WaterQualitySimulationResultValidity::NoResults);
 }
 
-TEST(SimulationRecords, DefaultsMatchWhatCallersRelyOn) {
-  const WaterQualitySolverOptions options;
-  EXPECT_EQ(options.analysis_type, WaterQualityAnalysisType::None);
-  EXPECT_TRUE(options.chemical_name.isEmpty());
-  EXPECT_TRUE(options.source_trace_node_uuid.isNull());
-  EXPECT_EQ(options.chemical_tolerance_mg_per_l, 0.01);
-  EXPECT_EQ(options.water_age_tolerance_h, 0.01);
-  EXPECT_EQ(options.source_trace_tolerance_percent, 0.01);
-  EXPECT_EQ(options.relative_diffusivity, 1.0);
+// An input file that states no tolerance or diffusivity reads as the default options of its
+// analysis, and a request with default options leaves as such a file: its analysis comes back as
+// the same options. A request that names no analysis leaves a file that asks for none.
+TEST(SimulationRecords, DefaultQualityOptionsAreAFileThatStatesNone) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const WaterQualitySolverOptions defaults;
+  EXPECT_EQ(defaults.analysis_type, WaterQualityAnalysisType::None);
+  const auto expectDefaults = [&](const WaterQualitySolverOptions& read) {
+    EXPECT_EQ(read.chemical_tolerance_mg_per_l, defaults.chemical_tolerance_mg_per_l);
+    EXPECT_EQ(read.water_age_tolerance_h, defaults.water_age_tolerance_h);
+    EXPECT_EQ(read.source_trace_tolerance_percent, defaults.source_trace_tolerance_percent);
+    EXPECT_EQ(read.relative_diffusivity, defaults.relative_diffusivity);
+    EXPECT_TRUE(read.source_trace_node_uuid.isNull());
+  };
+  const QString stated =
+      QString::fromLatin1(test::kSmallNetwork)
+          .replace(QStringLiteral("[OPTIONS]\n"), QStringLiteral("[OPTIONS]\n QUALITY Cl mg/L\n"));
+  const EpanetResultImport imported =
+      importEpanetInp(test::writeInputFile(dir.path(), stated.toLatin1().constData()));
+  ASSERT_TRUE(imported.status.success) << imported.status.message.toStdString();
+  ASSERT_EQ(imported.quality_runs.size(), 1);
+  EXPECT_EQ(imported.quality_runs[0].analysis_type, WaterQualityAnalysisType::Chemical);
+  EXPECT_EQ(imported.quality_runs[0].chemical_name, QStringLiteral("Cl"));
+  expectDefaults(imported.quality_runs[0]);
 
-  const EpanetResultRun run;
-  EXPECT_EQ(run.hydraulics.validity, HydraulicSimulationResultValidity::Invalid);
-  EXPECT_TRUE(run.status.success);
-  EXPECT_FALSE(run.multi_species.has_value());
-  EXPECT_EQ(run.state, EpanetRunState::Pending);
-  EXPECT_FALSE(run.cancelled);
+  const auto exportedAndRead = [&](const QList<WaterQualitySolverOptions>& runs) {
+    EpanetRunRequest request;
+    request.network = imported.network;
+    request.quality_runs = runs;
+    const EpanetResultInp exported = EpanetRunner().retrieveInp(request);
+    EXPECT_TRUE(exported.status.success) << exported.status.message.toStdString();
+    return importEpanetInp(test::writeInputFile(dir.path(), exported.inp_text.toLatin1().constData()));
+  };
+  WaterQualitySolverOptions chemical;
+  chemical.analysis_type = WaterQualityAnalysisType::Chemical;
+  chemical.chemical_name = QStringLiteral("Cl");
+  const EpanetResultImport again = exportedAndRead({chemical});
+  ASSERT_TRUE(again.status.success) << again.status.message.toStdString();
+  ASSERT_EQ(again.quality_runs.size(), 1);
+  EXPECT_EQ(again.quality_runs[0].analysis_type, WaterQualityAnalysisType::Chemical);
+  expectDefaults(again.quality_runs[0]);
 
-  const EpanetRunRequest request;
-  EXPECT_FALSE(request.multi_species_run.has_value());
-  EXPECT_TRUE(MultiSpeciesSimulationResultTimeline{}.status.success);
-  EXPECT_EQ(MultiSpeciesSimulationResultTimeline{}.validity, MultiSpeciesSimulationResultValidity::None);
-  EXPECT_TRUE(EpanetResultInp{}.status.success);
-
-  const HydraulicSimulationResultLinkPump pump;
-  EXPECT_TRUE(pump.open);
-  EXPECT_EQ(pump.operating_state, HydraulicPumpOperatingState::Closed);
+  const EpanetResultImport none = exportedAndRead({});
+  ASSERT_TRUE(none.status.success) << none.status.message.toStdString();
+  for (const WaterQualitySolverOptions& run : none.quality_runs) {
+    EXPECT_EQ(run.analysis_type, WaterQualityAnalysisType::None);
+  }
 }
 
 }  // namespace

@@ -68,8 +68,9 @@ public:
 
   // On failure the error says why: another process holds the lock, or the lock cannot be made at
   // all, which the caller words as its own failure.
-  bool acquire(QString* error, const QString& unavailable) {
-    if (lock_.tryLock(CommitStore::kLockWaitMilliseconds)) {
+  bool acquire(QString* error, const QString& unavailable, const CommitStore::LockAttempt& attempt) {
+    if (attempt ? attempt(lock_, CommitStore::kLockWaitMilliseconds)
+                : lock_.tryLock(CommitStore::kLockWaitMilliseconds)) {
       return true;
     }
     return failCommitIntent(
@@ -187,8 +188,10 @@ bool PersonalCommitIntentStore::create(const PersonalCommitIntent& intent, QStri
     }
   }
   CommitIntentLock lock(path);
-  if (!lock.acquire(error, QCoreApplication::translate("PersonalCommitIntentStore",
-                                                       "Cannot create Commit intent directory"))) {
+  if (!lock.acquire(
+          error,
+          QCoreApplication::translate("PersonalCommitIntentStore", "Cannot create Commit intent directory"),
+          lockAttempt_)) {
     return false;
   }
   const QFileInfo existing(path);
@@ -268,7 +271,7 @@ bool PersonalCommitIntentStore::resolve(const PersonalCommitIntent& intent, cons
   }
   const QString path = filePath(intent.repositoryId, intent.projectId, intent.branchId);
   CommitIntentLock lock(path);
-  if (!lock.acquire(error, changed)) {
+  if (!lock.acquire(error, changed, lockAttempt_)) {
     return false;
   }
   PersonalCommitIntent stored;
@@ -296,7 +299,7 @@ bool PersonalCommitIntentStore::acknowledge(const PersonalCommitIntent& intent, 
   }
   const QString path = filePath(intent.repositoryId, intent.projectId, intent.branchId);
   CommitIntentLock lock(path);
-  if (!lock.acquire(error, unresolved)) {
+  if (!lock.acquire(error, unresolved, lockAttempt_)) {
     return false;
   }
   PersonalCommitIntent stored;

@@ -231,6 +231,23 @@ std::int64_t TerrainData::cascadeNowMs() const {
       .count();
 }
 
+bool TerrainData::waitOutRetry(int retryAfterSeconds, const std::function<bool()>& cancelled) const {
+  const std::int64_t waitEnds =
+      cascadeNowMs() + std::int64_t(retryAfterSeconds) * durations_.cascadeRetrySecondMs;
+  for (std::int64_t now = cascadeNowMs(); now < waitEnds; now = cascadeNowMs()) {
+    if (cancelled()) {
+      return false;
+    }
+    const std::int64_t step = std::max<std::int64_t>(1, std::min<std::int64_t>(50, waitEnds - now));
+    if (durations_.cascadeSleepMs) {
+      durations_.cascadeSleepMs(step);
+    } else {
+      QThread::msleep(static_cast<unsigned long>(step));
+    }
+  }
+  return true;
+}
+
 TerrainProviderTileResult TerrainData::fetchNormalizedFromUpstreams(const QString& dataset,
                                                                     const TerrainTileAddress& address,
                                                                     const TerrainCancelFlag& cancelFlag,
@@ -353,13 +370,8 @@ TerrainProviderTileResult TerrainData::fetchNormalizedFromUpstreams(const QStrin
                   .arg(durations_.cascadeDeliveryLimitMs / 1000));
           break;
         }
-        const std::int64_t waitEnds =
-            cascadeNowMs() + std::int64_t(verdict.retryAfterSeconds) * durations_.cascadeRetrySecondMs;
-        for (std::int64_t now = cascadeNowMs(); now < waitEnds; now = cascadeNowMs()) {
-          if (cancelled()) {
-            return terrainCascadeResult(TerrainProviderFetchStatus::Cancelled, canceledMessage);
-          }
-          QThread::msleep(std::max<unsigned long>(1, std::min<std::int64_t>(50, waitEnds - now)));
+        if (!waitOutRetry(verdict.retryAfterSeconds, cancelled)) {
+          return terrainCascadeResult(TerrainProviderFetchStatus::Cancelled, canceledMessage);
         }
         continue;
       }

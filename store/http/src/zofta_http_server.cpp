@@ -27,9 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A request's whole head must arrive within this time; its body then at this minimum rate after
-// a grace period.
-constexpr std::chrono::seconds kHeadDeadline{3};
+// A request's body must arrive at this minimum rate after a grace period (its whole head within
+// the server's head deadline).
 constexpr std::chrono::seconds kBodyGrace{3};
 constexpr std::uint64_t kBodyMinimumBytesPerSecond = 16384;
 // How long a connection may take to show a whole request head before it counts as slow.
@@ -485,6 +484,7 @@ bool Server::process_and_close_socket(socket_t sock) {
     return false;
   }
   const Clock::time_point accepted = Clock::now();
+  const std::chrono::milliseconds headDeadline(headDeadlineMs_.load());
   const std::uint32_t peer = peerAddress(sock);
   ConnectionStream stream(sock, toMilliseconds(read_timeout_sec_, read_timeout_usec_),
                           toMilliseconds(write_timeout_sec_, write_timeout_usec_));
@@ -515,7 +515,7 @@ bool Server::process_and_close_socket(socket_t sock) {
         break;
       }
       const int idleMs = first ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                      accepted + kHeadDeadline - Clock::now())
+                                                      accepted + headDeadline - Clock::now())
                                                       .count())
                                : keepAliveMs;
       if (stream.buffered() == 0 && (idleMs <= 0 || !waitFor(sock, POLLIN, idleMs))) {
@@ -525,7 +525,7 @@ bool Server::process_and_close_socket(socket_t sock) {
     if (stopping_) {
       break;
     }
-    stream.startRequest(first ? accepted + kHeadDeadline : Clock::now() + kHeadDeadline);
+    stream.startRequest(first ? accepted + headDeadline : Clock::now() + headDeadline);
     first = false;
     bool connectionClosed = false;
     servedStream = &stream;

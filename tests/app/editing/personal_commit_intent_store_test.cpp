@@ -9,7 +9,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -23,6 +22,7 @@
 #include <csignal>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -408,7 +408,7 @@ TEST(PersonalCommitIntentStoreTest, ResolveRefusesOtherOutcomesOperationsAndBodi
 
 TEST(PersonalCommitIntentStoreTest, AnotherProcessHoldingTheLockBlocksEveryChangeUntilItDies) {
   QTemporaryDir root;
-  const PersonalCommitIntentStore store(root.path());
+  PersonalCommitIntentStore store(root.path());
   const PersonalCommitIntent intent = sampleIntent();
   ASSERT_TRUE(store.create(intent));
   PersonalCommitIntent second = intent;
@@ -430,15 +430,22 @@ TEST(PersonalCommitIntentStoreTest, AnotherProcessHoldingTheLockBlocksEveryChang
       {"resolve", [&](QString* e) { return store.resolve(intent, "succeeded", newId(), "", e); }},
       {"acknowledge", [&](QString* e) { return store.acknowledge(intent, e); }},
   };
+  // Each change waits the lock's whole wait before it gives up: the wait is asked for, and the
+  // lock then tried once.
+  std::vector<int> waits;
+  store.setLockAttemptForTesting([&waits](QLockFile& lock, int waitMs) {
+    waits.push_back(waitMs);
+    return lock.tryLock(0);
+  });
   for (const auto& [name, call] : calls) {
     SCOPED_TRACE(name);
+    waits.clear();
     QString error;
-    QElapsedTimer waited;
-    waited.start();
     EXPECT_FALSE(call(&error));
     EXPECT_EQ(error, busy);
-    EXPECT_GE(waited.elapsed(), 450);
+    EXPECT_EQ(waits, std::vector<int>{PersonalCommitIntentStore::kLockWaitMilliseconds});
   }
+  store.setLockAttemptForTesting({});
   EXPECT_EQ(readBack(store, intent).state, "pending");
   EXPECT_FALSE(QFileInfo::exists(secondPath));
 

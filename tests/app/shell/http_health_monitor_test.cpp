@@ -2,7 +2,6 @@
 
 #include "local_http_server.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,8 +15,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using velto::map::test::LocalHttpServer;
 using velto::map::test::RecordedRequest;
@@ -189,12 +191,18 @@ TEST(HttpHealthMonitor, ASilentServerIsEndedByTheWatchdog) {
 
   {
     Monitor m;
-    QElapsedTimer clock;
-    clock.start();
+    std::vector<std::pair<int, std::function<void()>>> watchdogs;
+    m.monitor.setWatchdogForTesting(
+        [&](int ms, std::function<void()> expire) { watchdogs.emplace_back(ms, std::move(expire)); });
     m.start(local(server.serverPort()), acceptOk, 60000);
+    ASSERT_EQ(watchdogs.size(), 1u);
+    EXPECT_EQ(watchdogs[0].first, velto::app::HttpHealthMonitor::kWatchdogMs);
+    // Past the transfer timeout the request is still going: the trickle keeps it alive.
+    QTest::qWait(velto::app::HttpHealthMonitor::kTransferTimeoutMs + 500);
+    EXPECT_TRUE(m.monitor.requestInFlight());
+    EXPECT_EQ(m.reports.size(), 1);
+    watchdogs[0].second();
     ASSERT_TRUE(m.waitForReports(2, 15000));
-    // The watchdog is a coarse timer (it may fire up to 5% early); the transfer timeout ends at 3 s.
-    EXPECT_GE(clock.elapsed(), 3700);
     EXPECT_EQ(m.reports.at(1).first, velto::app::HttpHealthMonitor::Degraded);
     EXPECT_FALSE(m.reports.at(1).second.isEmpty());
     EXPECT_FALSE(m.monitor.requestInFlight());

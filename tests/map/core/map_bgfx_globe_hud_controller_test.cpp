@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QAbstractAnimation>
+#include <QCoreApplication>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -25,6 +26,44 @@ MapBgfxHud::Command command(Action action, int index, double amount, int phase, 
   c.value = value;
   return c;
 }
+
+// Qt's animation clock, stepped by the test: the animations see only the time it is told to pass,
+// however long the machine takes.
+class SteppedAnimationClock : public QAnimationDriver {
+public:
+  SteppedAnimationClock() { install(); }
+  ~SteppedAnimationClock() override { uninstall(); }
+
+  // Passes `ms` in frames of 16 ms; animations started since the last step begin at its start.
+  void step(qint64 ms) {
+    while (ms > 0) {
+      // Animations join the clock through queued calls.
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      const qint64 frame = std::min<qint64>(ms, 16);
+      sinceStart_ += frame;
+      total_ += frame;
+      ms -= frame;
+      if (isRunning()) {
+        advance();
+      }
+    }
+    QCoreApplication::processEvents();
+  }
+  // The time passed over every step so far.
+  qint64 total() const { return total_; }
+  qint64 elapsed() const override { return sinceStart_; }
+
+protected:
+  void start() override {
+    sinceStart_ = 0;
+    QAnimationDriver::start();
+  }
+
+private:
+  qint64 sinceStart_ = 0;
+  qint64 total_ = 0;
+};
 
 // A globe-mode model and a controller on it. The sentinel is an interaction opened outside the
 // controller: while it is open the model stays Rotating, so an end the controller forgets keeps it
@@ -44,8 +83,9 @@ protected:
     model.endView3dRotateInteraction();
     return open && !rotating();
   }
-  void waitMs(int ms) { QTest::qWait(ms); }
+  void waitMs(int ms) { clock.step(ms); }
 
+  SteppedAnimationClock clock;
   MapModel model;
   std::unique_ptr<MapBgfxGlobeHudController> controller;
 };
@@ -146,15 +186,13 @@ TEST_F(GlobeHudControllerTest, ResetAnimatesOver240MillisecondsInsideOneInteract
 
 TEST_F(GlobeHudControllerTest, NorthTurnsTheShortWayAndEndsHeldAtNorth) {
   model.setViewGlobeYawDeg(350.0);
-  QElapsedTimer clock;
   double farthest = 0.0;
   qint64 lastChangeMs = -1;
   QObject::connect(&model, &MapModel::viewGlobeCameraChanged, [&] {
     const double yaw = model.viewGlobeYawDeg();
     farthest = std::max(farthest, yaw > 180.0 ? 360.0 - yaw : yaw);
-    lastChangeMs = clock.elapsed();
+    lastChangeMs = clock.total();
   });
-  clock.start();
   openSentinel();
   controller->handleCommand(command(Action::CompassDrag, -1, 0.0, 1));
   controller->handleCommand(command(Action::CompassDrag, -1, 0.0, 3, 1));

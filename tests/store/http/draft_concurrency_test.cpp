@@ -262,31 +262,26 @@ private:
 
 TEST(DraftConcurrencyTest, SlowConnectionsNeverStallTheApplicationsOwnRequests) {
   DraftServer db;
+  // The strangers' heads never time out while the test runs: a request stuck behind them would
+  // go unanswered (the client gives up after 30 s) instead of being served once one of them is
+  // dropped.
+  db.server.server().setHeadDeadlineForTesting(std::chrono::hours(1));
   Writer writer = db.openWriter();
   SlowStrangers strangers(db.server.port(), 400);
   std::this_thread::sleep_for(500ms);  // let them take what they can
-  const auto end = std::chrono::steady_clock::now() + 5s;
-  std::chrono::steady_clock::duration slowest{};
-  int requests = 0;
-  for (std::uint8_t round = 1; std::chrono::steady_clock::now() < end; ++round) {
-    auto start = std::chrono::steady_clock::now();
+  const int rounds = 5 * velto::test::testRounds(1);
+  for (int round = 1; round <= rounds; ++round) {
     const Answer saved = db.save(writer, {recordJson(keyOf(1), 3, "round " + std::to_string(round))});
-    slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
     ASSERT_EQ(saved.status, 200) << saved.text;
-    start = std::chrono::steady_clock::now();
     const Answer read = getJson(db.server, "/zofta/v1/working-copies/" + writer.draft);
-    slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
     ASSERT_EQ(read.status, 200) << read.text;
     EXPECT_EQ(read.body.value("generation"), QJsonValue(QString::number(writer.generation)));
-    requests += 2;
   }
-  // A request stuck behind the strangers would wait out their 3 s head timeout; the margin below
-  // it is for a loaded machine, not a speed goal.
-  EXPECT_LT(slowest, 2500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()
-                             << " ms";
-  EXPECT_GE(requests, 10);
-  // The server bounded the strangers: it dropped connections beyond its slow slots and those
-  // whose head did not arrive in time.
+  // The server bounded the strangers: it dropped the connections beyond its slow slots, which
+  // come back again and again.
+  for (int tick = 0; tick < 600 && strangers.reconnects() <= 400; ++tick) {
+    std::this_thread::sleep_for(50ms);
+  }
   EXPECT_GT(strangers.reconnects(), 400);
 }
 

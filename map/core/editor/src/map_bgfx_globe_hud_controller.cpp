@@ -80,9 +80,12 @@ MapBgfxGlobeHudController::MapBgfxGlobeHudController(MapModel* model_, QObject* 
       model->setViewGlobeYawDeg(0.0);
     }
   });
-  wheelTimer.setSingleShot(true);
-  wheelTimer.setInterval(kWheelMs);
-  connect(&wheelTimer, &QTimer::timeout, this, &MapBgfxGlobeHudController::finishWheelRotation);
+  // An animation, not a timer, so that the wait runs on the same clock as the other steps.
+  wheelPause = new QVariantAnimation(this);
+  wheelPause->setDuration(kWheelMs);
+  wheelPause->setStartValue(0.0);
+  wheelPause->setEndValue(1.0);
+  connect(wheelPause, &QAbstractAnimation::finished, this, &MapBgfxGlobeHudController::finishWheelRotation);
   connect(model, &MapModel::viewModeChanged, this, &MapBgfxGlobeHudController::stopEverything);
 }
 
@@ -265,14 +268,15 @@ void MapBgfxGlobeHudController::compassWheel(double notches) {
     wheelRotating = true;
   }
   model->orbitViewGlobe(notches * kDegreesPerNotch, 0.0);
-  wheelTimer.start();
+  wheelPause->stop();
+  wheelPause->start();
 }
 
 void MapBgfxGlobeHudController::finishWheelRotation() {
   if (!wheelRotating) {
     return;
   }
-  wheelTimer.stop();
+  wheelPause->stop();
   wheelRotating = false;
   model->endView3dRotateInteraction();
 }

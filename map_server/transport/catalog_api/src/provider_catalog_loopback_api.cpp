@@ -307,13 +307,18 @@ void ProviderCatalogLoopbackApi::acceptConnections() {
     });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     // Closed without an answer when no complete request came in time.
-    QTimer::singleShot(options_.connectionLifetime, Qt::CoarseTimer, socket, [socket] {
+    const auto end = [socket] {
       if (socket->state() == QAbstractSocket::UnconnectedState) {
         socket->deleteLater();
       } else {
         socket->disconnectFromHost();
       }
-    });
+    };
+    if (options_.startLifetime) {
+      options_.startLifetime(options_.connectionLifetime, socket, end);
+    } else {
+      QTimer::singleShot(options_.connectionLifetime, Qt::CoarseTimer, socket, end);
+    }
     if (socket->bytesAvailable() > 0) {
       emit socket->readyRead();
     }

@@ -83,11 +83,16 @@ void HttpHealthMonitor::poll() {
   reply->setReadBufferSize(kMaxBodyBytes);
   pendingReply = reply;
   // The watchdog ends a request that neither the transfer timeout nor the peer ended.
-  QTimer::singleShot(kWatchdogMs, Qt::CoarseTimer, this, [guarded = QPointer<QNetworkReply>(reply)] {
+  const auto expire = [guarded = QPointer<QNetworkReply>(reply)] {
     if (guarded && !guarded->isFinished()) {
       guarded->abort();
     }
-  });
+  };
+  if (startWatchdog) {
+    startWatchdog(kWatchdogMs, expire);
+  } else {
+    QTimer::singleShot(kWatchdogMs, Qt::CoarseTimer, this, expire);
+  }
   // A body beyond the limit stops the transfer at once: the bounded read buffer would otherwise
   // hold the reply back until the watchdog, and the failure would read as a timeout.
   connect(reply, &QNetworkReply::readyRead, this, [reply] {

@@ -141,6 +141,9 @@ public:
     // The steady clock, in milliseconds, that the cascade's waits and delivery limit are measured
     // on; empty: the machine's. A test holds it still to see what else ends a wait.
     std::function<std::int64_t()> cascadeClockMs;
+    // How a cascade wait passes `ms` before it looks at the clock again; empty: the thread sleeps.
+    // A test moves its own clock on instead, so that a wait takes no time.
+    std::function<void(std::int64_t ms)> cascadeSleepMs;
   };
 
   struct StoragePaths {
@@ -239,6 +242,8 @@ public:
 private:
   bool takeFillLock(QLockFile& lock, const QString& lockPath) const;
   std::int64_t cascadeNowMs() const;
+  // Waits an upstream's Retry-After on the cascade's clock; false when cancelled first.
+  bool waitOutRetry(int retryAfterSeconds, const std::function<bool()>& cancelled) const;
   bool anyProviderServes(const QString& dataset, const TerrainTileAddress& address) const;
   bool coveragePermitsTile(const TerrainTileAddress& address) const;
   bool anyProviderHasLocalSources(const QString& dataset, const TerrainTileAddress& address) const;

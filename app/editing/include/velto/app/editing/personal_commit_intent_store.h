@@ -10,7 +10,10 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <utility>
+
+class QLockFile;
 
 namespace velto::app {
 
@@ -37,7 +40,13 @@ public:
   static constexpr int kLockStaleMilliseconds = 30'000;
   static constexpr int kLockWaitMilliseconds = 500;
 
+  // Takes the lock beside an intent, waiting at most `waitMs` for another process to let go.
+  using LockAttempt = std::function<bool(QLockFile& lock, int waitMs)>;
+
   explicit PersonalCommitIntentStore(QString root) : root_(std::move(root)) {}
+
+  // Without one, the lock file's own wait; a test sees the wait asked for instead of waiting it.
+  void setLockAttemptForTesting(LockAttempt attempt) { lockAttempt_ = std::move(attempt); }
 
   // The application data location's "personal-commit-intents"; empty when there is none.
   static QString defaultRoot();
@@ -56,6 +65,7 @@ public:
 
 private:
   QString root_;
+  LockAttempt lockAttempt_;
 };
 
 }  // namespace velto::app

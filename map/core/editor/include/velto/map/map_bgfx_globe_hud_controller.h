@@ -3,14 +3,15 @@
 // Gives the globe HUD's sliders, compass and wheel their meaning on the map model: slider
 // fractions to camera and network values, animated resets and turn to north, compass drags and
 // wheel notches to yaw, each rotation bracketed by the model's rotate-interaction calls; and the
-// per-frame slider texts and globe scale bar from the model.
+// per-frame slider texts and globe scale bar from the model. Every timed step, the end of a wheel
+// rotation included, runs on Qt's animation clock, so a test steps them with an animation driver
+// of its own instead of waiting.
 
 #include <velto/map/map_bgfx_hud.h>
 
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 #include <QVariantAnimation>
 
 #include <array>
@@ -66,7 +67,8 @@ private:
   int activeSlider = -1;
   bool compassDragging = false;
   double compassDragRemainder = 0.0;
-  QTimer wheelTimer;
+  // Runs for kWheelMs after each notch; its end closes the wheel's rotation.
+  QVariantAnimation* wheelPause = nullptr;
   bool wheelRotating = false;
 };
 

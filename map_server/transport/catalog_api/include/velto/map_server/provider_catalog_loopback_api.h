@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 
 #include <QTcpSocket>
 
@@ -63,6 +64,10 @@ public:
 struct ProviderCatalogApiOptions {
   std::chrono::milliseconds connectionLifetime{5000};
   std::size_t maxConnections = listenerConnectionLimit(64);
+  // Starts a connection's lifetime: `end` is to be called once `lifetime` has passed, unless
+  // `socket` is gone first. Empty: a coarse timer. A test ends lifetimes when it chooses.
+  std::function<void(std::chrono::milliseconds lifetime, QObject* socket, std::function<void()> end)>
+      startLifetime = {};
 };
 
 inline constexpr qsizetype kProviderCatalogRequestLimit = 262144;

@@ -13,6 +13,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -60,6 +61,10 @@ public:
 
   std::size_t openConnections() const;
 
+  // The time a request's whole head may take (3 s). A test lengthens it, so that a peer that never
+  // finishes its head holds its connection for the whole test.
+  void setHeadDeadlineForTesting(std::chrono::milliseconds deadline) { headDeadlineMs_ = deadline.count(); }
+
 private:
   // A place among the connections still waiting for their request head; released when destroyed.
   class SlowSlot {
@@ -87,6 +92,7 @@ private:
   void untrack(socket_t sock);
 
   std::atomic<int> loopbackPort_{0};
+  std::atomic<std::int64_t> headDeadlineMs_{3000};
   std::string credential_;
   std::atomic<bool> stopping_{false};
   mutable std::mutex connectionsMutex_;

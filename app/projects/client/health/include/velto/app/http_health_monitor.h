@@ -29,6 +29,8 @@ public:
   using RequestFunction = std::function<QNetworkReply*(const QNetworkRequest&)>;
   using BodyPredicate = std::function<bool(const QByteArray&)>;
   using StateCallback = std::function<void(State, const QString&)>;
+  // Starts a request's watchdog: `expire` is to be called once `ms` have passed.
+  using WatchdogFunction = std::function<void(int ms, std::function<void()> expire)>;
 
   static constexpr int kTransferTimeoutMs = 3000;
   static constexpr int kWatchdogMs = 4000;
@@ -49,6 +51,8 @@ public:
   QString message() const { return reportedMessage; }
   int failures() const { return consecutiveFailures; }
   bool requestInFlight() const { return !pendingReply.isNull(); }
+  // Without one, a coarse timer; a test expires watchdogs when it chooses.
+  void setWatchdogForTesting(WatchdogFunction watchdog) { startWatchdog = std::move(watchdog); }
 
 private:
   void forgetPendingReply();
@@ -57,6 +61,7 @@ private:
   void report(State state, const QString& message);
 
   RequestFunction requestFunction;
+  WatchdogFunction startWatchdog;
   QNetworkAccessManager* ownNetworkManager = nullptr;
   QTimer pollTimer;
   QPointer<QNetworkReply> pendingReply;
