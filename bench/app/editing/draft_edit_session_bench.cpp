@@ -6,7 +6,9 @@
 // before the request leaves, the request in the database (seen by a proxy in front of it), and the
 // reply's handling to the confirmation (for the undo: the delta's apply and proof). And the window's client
 // reading the whole draft network, as a session does when it opens, and the session's whole open of a
-// 10,000-junction, 9,000-pipe draft.
+// 10,000-junction, 9,000-pipe draft. The undo's flushes (client's and database's, every fsync in
+// flight during it) are timed apart: undo_fsync_* is the disk's part of each undo, its floor, and
+// undo_beside_fsync_* the rest.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_working_copy_client.h>
@@ -14,6 +16,7 @@
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>
+#include <velto/store/zofta_sys.h>
 
 #include "fault_proxy.h"
 #include "large_draft_database.h"
@@ -26,6 +29,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +44,47 @@ using Clock = std::chrono::steady_clock;
 using Exchange = test::ProxiedExchangeTiming;
 
 constexpr int kRounds = 100;
+
+// The real file system, each fsync's start and end kept: the time a step spent with a flush in
+// flight is the union of those within it.
+class FlushIntervals : public zofta::sys::ForwardingBackend {
+public:
+  int fsync(int fd) override {
+    const Clock::time_point start = Clock::now();
+    const int result = real().fsync(fd);
+    const Clock::time_point end = Clock::now();
+    const std::lock_guard lock(mutex_);
+    intervals_.emplace_back(start, end);
+    return result;
+  }
+
+  // Milliseconds within [from, to] during which at least one fsync was in flight.
+  double inFlightMs(Clock::time_point from, Clock::time_point to) {
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> within;
+    {
+      const std::lock_guard lock(mutex_);
+      for (const auto& [start, end] : intervals_) {
+        if (end > from && start < to) {
+          within.emplace_back(std::max(start, from), std::min(end, to));
+        }
+      }
+    }
+    std::sort(within.begin(), within.end());
+    Clock::duration total{};
+    Clock::time_point reached = from;
+    for (const auto& [start, end] : within) {
+      if (end > reached) {
+        total += end - std::max(start, reached);
+        reached = end;
+      }
+    }
+    return std::chrono::duration<double, std::milli>(total).count();
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::pair<Clock::time_point, Clock::time_point>> intervals_;
+};
 
 // A new draft in a database of its own holding the large network; the session is started on it,
 // through a proxy that times each request from outside both the client and the database. The
@@ -153,7 +199,13 @@ struct StepPhases {
 
 // Each round: one edit to its confirmed save, then its undo to the verified network.
 void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
-  Bench bench;
+  FlushIntervals flushes;
+  zofta::sys::Backend* const previous = zofta::sys::installBackend(&flushes);
+  std::optional<Bench> held;
+  held.emplace();
+  Bench& bench = *held;
+  std::vector<double> undoFsyncMs;
+  std::vector<double> undoBesideFsyncMs;
   std::vector<double> saveMs;
   std::vector<double> stageMs;
   std::vector<double> undoMs;
@@ -183,6 +235,8 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
       runUntil([&] { return bench.navigations > navigations; });
       const auto undone = Clock::now();
       undoMs.push_back(msBetween(undoStart, undone));
+      undoFsyncMs.push_back(flushes.inFlightMs(undoStart, undone));
+      undoBesideFsyncMs.push_back(undoMs.back() - undoFsyncMs.back());
       undoPhases.add(bench, "/history/navigate", undoStart, undone);
       runUntil([&] { return bench.session.canCaptureHistoryEdits() && bench.session.canNavigateHistory(); });
     }
@@ -192,7 +246,11 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   savePhases.report(state, "save_");
   report(state, "undo_", undoMs);
   report(state, "undo_start_", undoStartMs);
+  report(state, "undo_fsync_", undoFsyncMs);
+  report(state, "undo_beside_fsync_", undoBesideFsyncMs);
   undoPhases.report(state, "undo_");
+  held.reset();
+  zofta::sys::installBackend(previous);
 }
 BENCHMARK(BM_SessionEditAndUndo10000Junctions)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
