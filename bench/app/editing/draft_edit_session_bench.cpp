@@ -8,13 +8,15 @@
 // reading the whole draft network, as a session does when it opens, and the session's whole open of a
 // 10,000-junction, 9,000-pipe draft. The undo's flushes (client's and database's, every fsync in
 // flight during it) are timed apart: undo_fsync_* is the disk's part of each undo, its floor, and
-// undo_beside_fsync_* the rest.
+// undo_beside_fsync_* the rest; undo_digests_ms is the other floor, the two whole-network images
+// encoded and hashed that the History delta names its ends by.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/map_server/embedded_zofta_host.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
+#include <velto/model/sha256.h>
 #include <velto/model/uuid.h>
 #include <velto/store/zofta_sys.h>
 
@@ -246,6 +248,16 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   savePhases.report(state, "save_");
   report(state, "undo_", undoMs);
   report(state, "undo_start_", undoStartMs);
+  std::vector<double> digestsMs;
+  for (int i = 0; i < 20; ++i) {
+    const auto start = Clock::now();
+    for (int end = 0; end < 2; ++end) {
+      benchmark::DoNotOptimize(
+          model::sha256(model::ModelCodec<model::NetworkHydraulic>::encode(bench.session.visibleNetwork())));
+    }
+    digestsMs.push_back(msBetween(start, Clock::now()));
+  }
+  report(state, "undo_digests_", digestsMs);
   report(state, "undo_fsync_", undoFsyncMs);
   report(state, "undo_beside_fsync_", undoBesideFsyncMs);
   undoPhases.report(state, "undo_");
