@@ -29,9 +29,20 @@ void corruptUnless(bool ok, const char* message) {
 }
 
 bool keysDistinct(const std::vector<ModelChange>& changes) {
-  std::set<ModelKey> keys;
-  return std::all_of(changes.begin(), changes.end(),
-                     [&](const ModelChange& change) { return keys.insert(change.key).second; });
+  // Overlays come sorted by key: one pass over them decides, without a set of 10,000 keys.
+  if (std::adjacent_find(changes.begin(), changes.end(),
+                         [](const ModelChange& left, const ModelChange& right) {
+                           return !(left.key < right.key);
+                         }) == changes.end()) {
+    return true;
+  }
+  std::vector<ModelKey> keys;
+  keys.reserve(changes.size());
+  for (const ModelChange& change : changes) {
+    keys.push_back(change.key);
+  }
+  std::sort(keys.begin(), keys.end());
+  return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
 }
 
 bool sameRecord(const std::optional<ModelRecord>& left, const std::optional<ModelRecord>& right) {
@@ -83,8 +94,10 @@ auto underDraftLock(ProjectService& service, std::string_view draftId, Fn&& fn) 
 WorkingCopyInfo publishOverlay(ProjectService& service, StoredDraft& draft, WorkingCopyInfo next,
                                const std::vector<ModelChange>& overlay) {
   next.changes = overlay;
-  std::sort(next.changes.begin(), next.changes.end(),
-            [](const ModelChange& left, const ModelChange& right) { return left.key < right.key; });
+  const auto byKey = [](const ModelChange& left, const ModelChange& right) { return left.key < right.key; };
+  if (!std::is_sorted(next.changes.begin(), next.changes.end(), byKey)) {
+    std::sort(next.changes.begin(), next.changes.end(), byKey);
+  }
   next.dirty = !next.changes.empty();
   next.events.clear();
   DraftUpdate update;

@@ -281,12 +281,14 @@ std::optional<std::vector<NetworkHydraulic>> replayBoundaries(
                   [&](unsigned long long boundary) { return boundary > frames.size(); })) {
     return fail(QStringLiteral("Historical boundary or action count is out of range"));
   }
-  const QByteArray checkpointImage = ModelCodec<NetworkHydraulic>::encode(checkpoint);
+  // A checkpoint replayed without validation is a state a proof encoded already: encoding the whole
+  // network again would cost more than the frames.
+  const bool checkpointEncodes = !validate || !ModelCodec<NetworkHydraulic>::encode(checkpoint).isEmpty();
   QByteArray expectedImage;
   if (expected) {
     expectedImage = ModelCodec<NetworkHydraulic>::encode(*expected);
   }
-  if (checkpoint.uuid.isNull() || checkpointImage.isEmpty() ||
+  if (checkpoint.uuid.isNull() || !checkpointEncodes ||
       (expected && (expected->uuid != checkpoint.uuid || expectedImage.isEmpty()))) {
     return fail(QStringLiteral("Invalid or mismatched historical network checkpoints"));
   }
@@ -365,24 +367,22 @@ namespace {
 // The actions `actionAt(i, seen, failure)` gives for i below `count` (nothing on a failure, its
 // text in `failure`) applied to `proven`, as extendedProvenHydraulicNetwork says.
 template <class ActionAt>
-std::optional<NetworkHydraulic> extendProvenNetwork(const NetworkHydraulic& proven,
-                                                    const HydraulicReplayMembers& members, std::size_t count,
-                                                    ActionAt&& actionAt, QString* error) {
-  const auto fail = [error](const QString& message) -> std::optional<NetworkHydraulic> {
+bool extendProvenNetwork(NetworkHydraulic& working, const HydraulicReplayMembers& members, std::size_t count,
+                         ActionAt&& actionAt, QString* error) {
+  const auto fail = [error](const QString& message) {
     if (error) {
       *error = message;
     }
-    return std::nullopt;
+    return false;
   };
   if (error) {
     *error = QString();
   }
-  if (proven.uuid.isNull() || count > kMaxReplayActions) {
+  if (working.uuid.isNull() || count > kMaxReplayActions) {
     return fail(QStringLiteral("Historical boundary or action count is out of range"));
   }
   // Shared with the caller's: no edit below may create or delete, so none of them writes to it.
   ReplayMembers tracked = members;
-  NetworkHydraulic working = proven;
   QSet<QUuid> seenActions;
   for (std::size_t i = 0; i < count; ++i) {
     QString failure;
@@ -408,18 +408,16 @@ std::optional<NetworkHydraulic> extendProvenNetwork(const NetworkHydraulic& prov
       return fail(QStringLiteral("Historical action produced an invalid hydraulic state"));
     }
   }
-  return working;
+  return true;
 }
 
 }  // namespace
 
-std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(const NetworkHydraulic& proven,
-                                                               const HydraulicReplayMembers& members,
-                                                               const std::vector<Bytes>& frames,
-                                                               QString* error) {
+bool extendProvenHydraulicNetworkInPlace(NetworkHydraulic& network, const HydraulicReplayMembers& members,
+                                         const std::vector<Bytes>& frames, QString* error) {
   std::optional<model::ModelEditTransaction> held;
   return extendProvenNetwork(
-      proven, members, frames.size(),
+      network, members, frames.size(),
       [&](std::size_t i, QSet<QUuid>& seen, QString* failure) -> const model::ModelEditTransaction* {
         held = decodeNewArchivedAction(frames[i], seen, failure);
         return held ? &*held : nullptr;
@@ -427,15 +425,36 @@ std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(const NetworkHydr
       error);
 }
 
-std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(
-    const NetworkHydraulic& proven, const HydraulicReplayMembers& members,
-    const std::vector<model::ModelEditTransaction>& actions, QString* error) {
+bool extendProvenHydraulicNetworkInPlace(NetworkHydraulic& network, const HydraulicReplayMembers& members,
+                                         const std::vector<model::ModelEditTransaction>& actions,
+                                         QString* error) {
   return extendProvenNetwork(
-      proven, members, actions.size(),
+      network, members, actions.size(),
       [&](std::size_t i, QSet<QUuid>& seen, QString* failure) -> const model::ModelEditTransaction* {
         return admitNewArchivedAction(actions[i], seen, failure) ? &actions[i] : nullptr;
       },
       error);
+}
+
+std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(const NetworkHydraulic& proven,
+                                                               const HydraulicReplayMembers& members,
+                                                               const std::vector<Bytes>& frames,
+                                                               QString* error) {
+  NetworkHydraulic working = proven;
+  if (!extendProvenHydraulicNetworkInPlace(working, members, frames, error)) {
+    return std::nullopt;
+  }
+  return working;
+}
+
+std::optional<NetworkHydraulic> extendedProvenHydraulicNetwork(
+    const NetworkHydraulic& proven, const HydraulicReplayMembers& members,
+    const std::vector<model::ModelEditTransaction>& actions, QString* error) {
+  NetworkHydraulic working = proven;
+  if (!extendProvenHydraulicNetworkInPlace(working, members, actions, error)) {
+    return std::nullopt;
+  }
+  return working;
 }
 
 namespace {

@@ -86,6 +86,16 @@ std::optional<model::NetworkHydraulic> extendedProvenHydraulicNetwork(const mode
 std::optional<model::NetworkHydraulic> extendedProvenHydraulicNetwork(
     const model::NetworkHydraulic& proven, const HydraulicReplayMembers& members,
     const std::vector<model::ModelEditTransaction>& actions, QString* error);
+// extendedProvenHydraulicNetwork applied to `network` itself, for a caller that owns it: no copy
+// of its collections is made unless another network shares them. On failure (false, the message in
+// `error`) `network` is left part-way and must be dropped.
+bool extendProvenHydraulicNetworkInPlace(model::NetworkHydraulic& network,
+                                         const HydraulicReplayMembers& members,
+                                         const std::vector<Bytes>& frames, QString* error);
+bool extendProvenHydraulicNetworkInPlace(model::NetworkHydraulic& network,
+                                         const HydraulicReplayMembers& members,
+                                         const std::vector<model::ModelEditTransaction>& actions,
+                                         QString* error);
 
 // The journal kept in memory for `draft` (an unborn draft at the end of its journal, read for a
 // save under its lock, `journalIds` its events), when it was proven on exactly that draft; nothing

@@ -1075,6 +1075,33 @@ bool journalServesSave(const KeptJournal& kept, const WorkingCopyInfo& read,
   return true;
 }
 
+// The network at `position` of `prepared`, a journal whose tip is there and whose members are
+// `members`, taken from its nearest kept state below (out of `atWanted`) and stepped forward in
+// place by the frames between, which must edit fields only; nothing when no kept state is near
+// enough or a frame between changes the membership.
+std::optional<NetworkHydraulic> keptStateSteppedTo(PreparedJournal& prepared,
+                                                   const HydraulicReplayMembers& members,
+                                                   std::uint64_t position) {
+  auto at = prepared.atWanted.upper_bound(position);
+  if (at == prepared.atWanted.begin() || position > prepared.journal.size()) {
+    return std::nullopt;
+  }
+  --at;
+  const std::uint64_t from = at->first;
+  if (position - from > kMaxSmallJournalPlanStep) {
+    return std::nullopt;
+  }
+  std::optional<NetworkHydraulic> network = std::move(at->second);
+  prepared.atWanted.erase(at);
+  const std::vector<Bytes> between(prepared.journal.begin() + std::ptrdiff_t(from),
+                                   prepared.journal.begin() + std::ptrdiff_t(position));
+  QString reason;
+  if (!extendProvenHydraulicNetworkInPlace(*network, members, between, &reason)) {
+    return std::nullopt;
+  }
+  return network;
+}
+
 // The journal `before` extended by the save that published `saved` (its events the batch, `stored`
 // the records it wrote) over the draft `before` was kept for, when the batch only edits fields in
 // place; nothing otherwise. It costs what the batch changes: the batch's actions are applied to the
@@ -1254,8 +1281,21 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
   if (!members) {
     members = std::make_shared<const HydraulicReplayMembers>(hydraulicReplayMembers(was.tip));
   }
-  std::optional<NetworkHydraulic> tip = extendedProvenHydraulicNetwork(was.tip, *members, actions, &reason);
-  if (!tip) {
+  // The state before the save (the cursor's undo target after it) and the new tip. A journal nothing
+  // else holds gives its tip over, extended in place, and the state before comes from its nearest
+  // kept state below stepped forward: a row of saves copies the whole network once, not per save.
+  std::optional<NetworkHydraulic> atCurrent;
+  NetworkHydraulic tip;
+  if (spent) {
+    atCurrent = keptStateSteppedTo(spent->prepared, *members, current);
+    tip = std::move(spent->prepared.tip);
+  } else {
+    tip = was.tip;
+  }
+  if (!atCurrent) {
+    atCurrent = tip;  // shares its collections until the edits below write to the tip's
+  }
+  if (!extendProvenHydraulicNetworkInPlace(tip, *members, actions, &reason)) {
     return nullptr;
   }
   // The saved records are the replayed network's: the persisted draft held the tip before the save,
@@ -1274,14 +1314,13 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
   prepared.currentKeys = was.currentKeys;
   if (spent) {
     prepared.journal = std::move(spent->prepared.journal);
-    prepared.atWanted.emplace(current, std::move(spent->prepared.tip));
   } else {
     prepared.journal = was.journal;
-    prepared.atWanted.emplace(current, was.tip);
   }
+  prepared.atWanted.emplace(current, std::move(*atCurrent));
   prepared.journal.insert(prepared.journal.end(), batch->frames.begin(), batch->frames.end());
   prepared.journalBytes = batch->journalBytes;
-  prepared.tip = std::move(*tip);
+  prepared.tip = std::move(tip);
   prepared.tipMembers = std::move(members);
   carryNearbyPlans(before, *entry, prepared.draft.eventCount, current);
   (void)service;

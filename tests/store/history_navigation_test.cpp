@@ -44,9 +44,13 @@ TEST(HistoryActionNavigationTest, ParksOnArchivedPositionsOnceAndRefusesOtherCoo
   EXPECT_PROJECT_ERROR(publish(operation, plain, history.operations[1], 1, overlay),
                        ProjectErrorKind::Conflict,
                        "history action coordinate does not match a succeeded Commit archive");
-  EXPECT_PROJECT_ERROR(
-      publish(operation, second, history.operations[1], 1, {test::keyed(3, "a"), test::keyed(3, "b")}),
-      ProjectErrorKind::Invalid, "duplicate key in verified history action overlay");
+  // A repeated key next to its twin, and one apart from it in an overlay out of key order.
+  for (const std::vector<ModelChange>& duplicated :
+       {std::vector<ModelChange>{test::keyed(3, "a"), test::keyed(3, "b")},
+        std::vector<ModelChange>{test::keyed(5, "a"), test::keyed(3, "a"), test::keyed(5, "")}}) {
+    EXPECT_PROJECT_ERROR(publish(operation, second, history.operations[1], 1, duplicated),
+                         ProjectErrorKind::Invalid, "duplicate key in verified history action overlay");
+  }
   EXPECT_PROJECT_ERROR(publish(operation, second, "not-an-id", 1, overlay), ProjectErrorKind::Invalid,
                        "invalid verified history action publication request");
   EXPECT_PROJECT_ERROR(publish(operation, second, history.operations[1], 4097, overlay),

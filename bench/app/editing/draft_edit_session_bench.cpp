@@ -6,14 +6,19 @@
 // before the request leaves, the request in the database (seen by a proxy in front of it), and the
 // reply's handling to the confirmation (for the undo: the delta's apply and proof). And the window's client
 // reading the whole draft network, as a session does when it opens, and the session's whole open of a
-// 10,000-junction, 9,000-pipe draft.
+// 10,000-junction, 9,000-pipe draft. The undo's flushes (client's and database's, every fsync in
+// flight during it) are timed apart: undo_fsync_* is the disk's part of each undo, its floor, and
+// undo_beside_fsync_* the rest; undo_digests_ms is the other floor, the two whole-network images
+// encoded and hashed that the History delta names its ends by.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/map_server/embedded_zofta_host.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
+#include <velto/model/sha256.h>
 #include <velto/model/uuid.h>
+#include <velto/store/zofta_sys.h>
 
 #include "fault_proxy.h"
 #include "large_draft_database.h"
@@ -26,6 +31,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +46,47 @@ using Clock = std::chrono::steady_clock;
 using Exchange = test::ProxiedExchangeTiming;
 
 constexpr int kRounds = 100;
+
+// The real file system, each fsync's start and end kept: the time a step spent with a flush in
+// flight is the union of those within it.
+class FlushIntervals : public zofta::sys::ForwardingBackend {
+public:
+  int fsync(int fd) override {
+    const Clock::time_point start = Clock::now();
+    const int result = real().fsync(fd);
+    const Clock::time_point end = Clock::now();
+    const std::lock_guard lock(mutex_);
+    intervals_.emplace_back(start, end);
+    return result;
+  }
+
+  // Milliseconds within [from, to] during which at least one fsync was in flight.
+  double inFlightMs(Clock::time_point from, Clock::time_point to) {
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> within;
+    {
+      const std::lock_guard lock(mutex_);
+      for (const auto& [start, end] : intervals_) {
+        if (end > from && start < to) {
+          within.emplace_back(std::max(start, from), std::min(end, to));
+        }
+      }
+    }
+    std::sort(within.begin(), within.end());
+    Clock::duration total{};
+    Clock::time_point reached = from;
+    for (const auto& [start, end] : within) {
+      if (end > reached) {
+        total += end - std::max(start, reached);
+        reached = end;
+      }
+    }
+    return std::chrono::duration<double, std::milli>(total).count();
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::pair<Clock::time_point, Clock::time_point>> intervals_;
+};
 
 // A new draft in a database of its own holding the large network; the session is started on it,
 // through a proxy that times each request from outside both the client and the database. The
@@ -153,7 +201,13 @@ struct StepPhases {
 
 // Each round: one edit to its confirmed save, then its undo to the verified network.
 void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
-  Bench bench;
+  FlushIntervals flushes;
+  zofta::sys::Backend* const previous = zofta::sys::installBackend(&flushes);
+  std::optional<Bench> held;
+  held.emplace();
+  Bench& bench = *held;
+  std::vector<double> undoFsyncMs;
+  std::vector<double> undoBesideFsyncMs;
   std::vector<double> saveMs;
   std::vector<double> stageMs;
   std::vector<double> undoMs;
@@ -183,6 +237,8 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
       runUntil([&] { return bench.navigations > navigations; });
       const auto undone = Clock::now();
       undoMs.push_back(msBetween(undoStart, undone));
+      undoFsyncMs.push_back(flushes.inFlightMs(undoStart, undone));
+      undoBesideFsyncMs.push_back(undoMs.back() - undoFsyncMs.back());
       undoPhases.add(bench, "/history/navigate", undoStart, undone);
       runUntil([&] { return bench.session.canCaptureHistoryEdits() && bench.session.canNavigateHistory(); });
     }
@@ -192,7 +248,21 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   savePhases.report(state, "save_");
   report(state, "undo_", undoMs);
   report(state, "undo_start_", undoStartMs);
+  std::vector<double> digestsMs;
+  for (int i = 0; i < 20; ++i) {
+    const auto start = Clock::now();
+    for (int end = 0; end < 2; ++end) {
+      benchmark::DoNotOptimize(
+          model::sha256(model::ModelCodec<model::NetworkHydraulic>::encode(bench.session.visibleNetwork())));
+    }
+    digestsMs.push_back(msBetween(start, Clock::now()));
+  }
+  report(state, "undo_digests_", digestsMs);
+  report(state, "undo_fsync_", undoFsyncMs);
+  report(state, "undo_beside_fsync_", undoBesideFsyncMs);
   undoPhases.report(state, "undo_");
+  held.reset();
+  zofta::sys::installBackend(previous);
 }
 BENCHMARK(BM_SessionEditAndUndo10000Junctions)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
