@@ -45,10 +45,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "file_chooser_walk.h"
 
 #include "epanet_js_fixture.h"
 #include "main_window_page_fixture.h"
+#include "map_gl_test_support.h"
 #include "x_display_main.h"
 
 namespace velto::app::test {
@@ -246,6 +249,19 @@ public:
     ASSERT_TRUE(QTest::qWaitFor([&] { return import->isVisible() && import->isEnabled(); }, 30000))
         << "the empty HEAD offers no import";
     found = import;
+  }
+
+  // The user fills a new empty HEAD from the file at `path` through the HEAD's "Import network…",
+  // until the HEAD's network block counts `junctions` junctions.
+  void importIntoNewEmptyHead(const QString& path, int junctions) {
+    QPushButton* import = nullptr;
+    ASSERT_NO_FATAL_FAILURE(selectNewEmptyHead(import));
+    QTest::mouseClick(import, Qt::LeftButton);
+    choosePath(path);
+    auto* count = page().findChild<QLabel*>(QStringLiteral("projectsNetworkCount0"));
+    ASSERT_NE(count, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count->text() == QLocale().toString(junctions); }, 60000))
+        << count->text().toStdString();
   }
 
   QTemporaryDir files;
@@ -715,15 +731,7 @@ TEST_F(MainWindowEpanetJsImportTest, AnInpImportedIntoAnEmptyHeadShowsItsWarning
   text += "\n\n[COORDINATES]\nJ1 10 20\nJ2 30 40\nR1 0 0\n\n[END]\n";
   const QString path = writeFixture(QStringLiteral("warned.inp"), text);
   const qsizetype before = junctionCount();
-  QPushButton* import = nullptr;
-  ASSERT_NO_FATAL_FAILURE(selectNewEmptyHead(import));
-  QTest::mouseClick(import, Qt::LeftButton);
-  choosePath(path);
-
-  auto* junctions = page().findChild<QLabel*>(QStringLiteral("projectsNetworkCount0"));
-  ASSERT_NE(junctions, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return junctions->text() == QLocale().toString(2); }, 60000))
-      << junctions->text().toStdString();
+  ASSERT_NO_FATAL_FAILURE(importIntoNewEmptyHead(path, 2));
   QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"));
   ASSERT_NE(warned, nullptr);
   EXPECT_TRUE(
@@ -738,6 +746,118 @@ TEST_F(MainWindowEpanetJsImportTest, AnInpImportedIntoAnEmptyHeadShowsItsWarning
   EXPECT_EQ(junctionCount(), before);
   QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !warned->isVisible(); }, 5000));
+}
+
+// A file whose quality analysis is a chemical of its own name, imported into an empty HEAD through
+// the HEAD's "Import network…" and opened from it: the tool bar's quality selector holds the
+// file's analysis alone (not the bar's first selection of all three), and a run computes that
+// chemical, under its name, with values where the reservoir's water has reached. The chemical is
+// not the run's default one, so a HEAD that lost the file's choice shows here. An INP file and an
+// epanet-js project, one after the other in the same window.
+TEST_F(MainWindowEpanetJsImportTest, AHeadFilledFromAFileOpensWithTheFilesChemicalAndRunsIt) {
+  // The opened network is drawn on the map.
+  VELTO_REQUIRE_GL();
+  // Fluoride from the reservoir down two pipes, two hours long.
+  const QByteArray inp =
+      "[TITLE]\nfluoride\n\n[JUNCTIONS]\nJ1 100 1\nJ2 100 1\n\n[RESERVOIRS]\nR1 150\n\n"
+      "[PIPES]\nP1 R1 J1 100 100 100\nP2 J1 J2 100 100 100\n\n[QUALITY]\nR1 1\n\n"
+      "[OPTIONS]\nUnits LPS\nQuality Fluoride mg/L\n\n"
+      "[TIMES]\nDuration 2:00\nHydraulic Timestep 1:00\nQuality Timestep 0:05\nReport Timestep 1:00\n\n"
+      "[COORDINATES]\nJ1 10 20\nJ2 30 40\nR1 0 0\n\n[END]\n";
+  velto::test::EpanetJsFixture project = velto::test::smallEpanetJsProject();
+  // The units the import needs for the chemical; the others it infers, with warnings.
+  project.settings(QJsonObject{{"name", "Fluoridated"},
+                               {"uniqueId", "0f1d2c3b-4a59-4687-9a1b-2c3d4e5f6a7b"},
+                               {"projection", "EPSG:4326"},
+                               {"units", QJsonObject{{"flow", "LPS"}, {"chemicalConcentration", "mg/L"}}}});
+  project.table("reservoirs", {"id", "label", "coord_x", "coord_y", "head", "initial_quality"},
+                {{qlonglong(1), "R1", 10.0, 50.0, 120.0, 1.0}});
+  project.simulationSettings(QJsonObject{
+      {"qualitySimulationType", "Chemical"},
+      {"qualityChemicalName", "Fluoride"},
+      {"timing", QJsonObject{{"duration", 7200}, {"hydraulicTimestep", 3600}, {"reportTimestep", 3600}}}});
+  const QByteArray ejsdb = project.bytes();
+  const struct {
+    const char* file;
+    QByteArray bytes;
+    bool warns;
+  } cases[] = {
+      {"fluoride.inp", inp, false},
+      {"fluoride.ejsdb", ejsdb,
+       !velto::epanet_js::EpanetJsProjectImporter::importBytes(ejsdb).conversion.diagnostics.isEmpty()},
+  };
+  auto* analyses =
+      window->toolBar()->findChild<velto::app::ComboCheckboxes*>(QStringLiteral("toolbarQualityAnalyses"));
+  ASSERT_NE(analyses, nullptr);
+  // The window starts with the bar's first selection.
+  ASSERT_EQ(analyses->checkedTexts(),
+            (QStringList{QStringLiteral("CHEMICAL"), QStringLiteral("AGE"), QStringLiteral("TRACE")}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString path = writeFixture(QString::fromLatin1(c.file), c.bytes);
+    ASSERT_NO_FATAL_FAILURE(importIntoNewEmptyHead(path, 2));
+    if (c.warns) {
+      QMessageBox* warned = shownBox(QStringLiteral("Project imported with warnings"));
+      ASSERT_NE(warned, nullptr);
+      QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !warned->isVisible(); }, 5000));
+    }
+
+    // The HEAD opened from its block, confirmed in the window's box.
+    auto* open = page().findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewOpen"));
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return open->isVisible() && open->isEnabled(); }, 30000));
+    QTest::mouseClick(open, Qt::LeftButton);
+    QMessageBox* confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = confirmationBox()) != nullptr; }, 30000));
+    answer(confirm, true);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return window->draftEditing() && !window->networkOpenInProgress(); }, 60000));
+    ASSERT_FALSE(window->draftBlocked());
+    ASSERT_EQ(junctionCount(), 2);
+    EXPECT_EQ(analyses->checkedTexts(), QStringList{QStringLiteral("CHEMICAL")});
+
+    auto* run = window->toolBar()->findChild<QPushButton*>(QStringLiteral("toolbarSimulationRun"));
+    ASSERT_NE(run, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run->isEnabled(); }, 30000));
+    QTest::mouseClick(run, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->simulation()->isRunning(); }, 60000));
+    const auto timeline = window->networkModel()->simulationResultTimeline();
+    ASSERT_TRUE(timeline.has_value());
+    EXPECT_TRUE(timeline->status.success) << timeline->status.message.toStdString();
+    const auto& quality = window->networkModel()->waterQualitySimulationResultTimelines();
+    ASSERT_EQ(quality.size(), 1);
+    EXPECT_EQ(quality.constFirst().analysis_type, velto::simulation::WaterQualityAnalysisType::Chemical);
+    EXPECT_TRUE(quality.constFirst().status.success) << quality.constFirst().status.message.toStdString();
+    ASSERT_GT(quality.constFirst().results.size(), 1);
+    // The pipes start clean; by the end the nearest junction carries the reservoir's 1 mg/L.
+    const auto highest = [&](qsizetype step) {
+      double value = 0.0;
+      for (const auto& junction : quality.constFirst().results.at(step).junctions) {
+        value = std::max(value, junction.chemical_concentration_mg_per_l);
+      }
+      return value;
+    };
+    EXPECT_EQ(highest(0), 0.0);
+    EXPECT_NEAR(highest(quality.constFirst().results.size() - 1), 1.0, 0.01);
+    // The run's chemical is the file's, by its name.
+    QStringList chemicals;
+    for (const auto& options : window->networkModel()->simulationQualityRunOptions()) {
+      if (options.analysis_type == velto::simulation::WaterQualityAnalysisType::Chemical) {
+        chemicals << options.chemical_name;
+      }
+    }
+    EXPECT_EQ(chemicals, QStringList{QStringLiteral("Fluoride")});
+
+    // Private editing stopped, back to the Projects page for the next file.
+    auto* stop = window->findChild<QPushButton*>(QStringLiteral("personalDraftStopEditing"));
+    ASSERT_NE(stop, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop->isVisible() && stop->isEnabled(); }, 30000));
+    QTest::mouseClick(stop, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->draftEditing(); }, 60000));
+    openNavigationPage(QStringLiteral("Servers and projects"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->navigationPages()->currentWidget() == &page(); }, 5000));
+  }
 }
 
 // A network over one of the database's limits, imported into an empty HEAD through its "Import
