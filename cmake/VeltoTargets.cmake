@@ -126,6 +126,13 @@ function(_velto_finish_libraries)
       if(VELTO_PCH)
         _velto_share_pch(${library} velto_fuzzed_library_pch library.h library.h library.h COVERAGE)
       endif()
+    elseif(VELTO_LIBRARY_OPTIMIZATION)
+      # No fuzzer runs this code, and the tests that do spend their time in Qt's: it compiles at
+      # the cheaper level.
+      target_compile_options(${library} PRIVATE ${VELTO_LIBRARY_OPTIMIZATION})
+      if(VELTO_PCH)
+        _velto_share_pch(${library} velto_unfuzzed_library_pch library.h library.h library.h LIBRARY_LEVEL)
+      endif()
     elseif(VELTO_PCH)
       _velto_share_pch(${library} velto_library_pch library.h library.h library.h)
     endif()
@@ -149,13 +156,14 @@ endfunction()
 # every macro defined when it was made is defined alike and no macro defined since is one the
 # header tests, so the holder links the least its kind needs (the extra QT_*_LIB, library and
 # package macros of a target appear in no precompiled header; a mismatch would stop the build
-# under -Winvalid-pch and -Werror rather than pass unnoticed). OPTIMIZATION: the holders compile
+# under -Winvalid-pch and -Werror rather than pass unnoticed). LIBRARY_LEVEL: the holders compile
+# at VELTO_LIBRARY_OPTIMIZATION. OPTIMIZATION: the holders compile
 # at the test sources' optimisation level; TEST: they also link GoogleTest, for test objects;
 # EXECUTABLE: for sources of executables, which compile as position-independent executables;
 # COVERAGE: for the libraries, with the fuzzers' coverage where the build has it (clang takes a
 # precompiled header only under the same sanitizers).
 function(_velto_share_pch target prefix plain_header core_header widgets_header)
-  cmake_parse_arguments(ARG "TEST;OPTIMIZATION;EXECUTABLE;COVERAGE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "TEST;OPTIMIZATION;LIBRARY_LEVEL;EXECUTABLE;COVERAGE" "" "" ${ARGN})
   _velto_imported_targets_seen(${target} packages)
   if("Qt6::Widgets" IN_LIST packages)
     set(kind widgets)
@@ -184,6 +192,9 @@ function(_velto_share_pch target prefix plain_header core_header widgets_header)
     endif()
     if(ARG_TEST OR ARG_OPTIMIZATION)
       _velto_test_optimization(${holder})
+    endif()
+    if(ARG_LIBRARY_LEVEL)
+      target_compile_options(${holder} PRIVATE ${VELTO_LIBRARY_OPTIMIZATION})
     endif()
     if(ARG_EXECUTABLE)
       # The holder is an object library (-fPIC); GCC takes its header only where -fPIE matches,
@@ -333,11 +344,15 @@ function(velto_test_program target)
   endif()
 endfunction()
 
-# The test sources' own optimisation level; their precompiled headers must be made with the same
-# one (GCC refuses a header made with another __OPTIMIZE__).
+# The test sources' own optimisation level and sanitizer checks; their precompiled headers must be
+# made with the same (GCC refuses a header made with another __OPTIMIZE__, clang one made under
+# other sanitizers).
 function(_velto_test_optimization target)
   if(VELTO_TEST_OPTIMIZATION)
     target_compile_options(${target} PRIVATE ${VELTO_TEST_OPTIMIZATION})
+  endif()
+  if(VELTO_SANITIZE AND VELTO_TEST_NO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=${VELTO_TEST_NO_SANITIZE})
   endif()
 endfunction()
 
@@ -495,13 +510,21 @@ endfunction()
 
 # velto_add_benchmark(<name> SOURCES ... [DEPS ...]): built, never run by the tests. The test build
 # only compiles them (their figures come from the bench preset), so there they take the test
-# sources' optimisation level, and a shared precompiled header as the libraries do.
+# sources' optimisation level, and a shared precompiled header as the libraries do; with
+# VELTO_BENCH_SYNTAX_ONLY (the sanitize preset) they are only checked, by the compiler's front end
+# (scripts/syntax-only.sh), which finds what a change to a library breaks in them at a fraction
+# of the cost of making code nobody runs.
 function(velto_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _velto_automoc_if_needed(${name})
   target_link_libraries(${name} PRIVATE velto_warnings ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   _velto_test_optimization(${name})
+  if(VELTO_BENCH_SYNTAX_ONLY)
+    set(launcher "${PROJECT_SOURCE_DIR}/scripts/syntax-only.sh")
+    set_target_properties(${name} PROPERTIES C_COMPILER_LAUNCHER "${launcher}" CXX_COMPILER_LAUNCHER "${launcher}"
+      C_LINKER_LAUNCHER "${launcher}" CXX_LINKER_LAUNCHER "${launcher}")
+  endif()
   if(VELTO_PCH)
     set_property(GLOBAL APPEND PROPERTY VELTO_PCH_BENCHMARKS ${name})
   endif()
