@@ -2,7 +2,8 @@
 # suite's cases in one process (--gtest_filter=<suite>.*). A sanitized Qt program takes a large
 # part of a short case's time just to start, so one start per case cost the run more than most
 # cases do. A case stays a test of its own where it must run with nothing beside it (the program's
-# serial filter) or carries a cost (velto_test_cost: the slow ones, which CTest starts first).
+# serial filter) or carries a cost (velto_test_cost: the slow ones, which CTest starts first); a
+# cost given to a suite's name is the suite's.
 #
 # Two modes:
 #   cmake -DPROGRAM=<program> -DLISTING=<file> -P VeltoSuiteTests.cmake
@@ -104,8 +105,14 @@ function(_velto_add_suite_tests)
       list(JOIN "apart_${suite}" ":" apart)
       string(APPEND filter "-${apart}")
     endif()
-    # Until CTest has timed a run, the suites with more cases start first, beside the costed ones.
-    math(EXPR cost "${count_${suite}} / 4")
+    # A suite given a cost of its own has it; the others, until CTest has timed a run, by their
+    # number of cases (so that the larger ones start first).
+    list(FIND _velto_cost_names "${suite}" costed)
+    if(costed GREATER -1)
+      list(GET _velto_cost_seconds ${costed} cost)
+    else()
+      math(EXPR cost "${count_${suite}} / 4")
+    endif()
     add_test("${suite}" "${_velto_suite_program}" "--gtest_filter=${filter}")
     # A suite is skipped only when every case skipped and none failed: GoogleTest's summary then
     # ends with the skipped cases and nothing after them (a failure's or a leak report follows).

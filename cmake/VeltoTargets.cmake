@@ -210,9 +210,9 @@ function(_velto_share_pch target prefix plain_header core_header widgets_header)
 endfunction()
 
 # velto_add_test(<name> SOURCES ... [DEPS ...] [QT_APP | QT_CORE] [OWN_PROGRAM])
-# GoogleTest cases registered with CTest one test per test suite (VeltoSuiteTests.cmake). QT_APP runs them
-# under a QApplication on the offscreen platform, QT_CORE under a QCoreApplication, otherwise
-# under gtest's main.
+# GoogleTest cases registered with CTest one test per test suite (VeltoSuiteTests.cmake). QT_APP
+# runs them under a QApplication on the offscreen platform, QT_CORE under a QCoreApplication,
+# otherwise under gtest's main.
 #
 # <name> is an object library of the test's sources (target_* calls on it apply to them alone).
 # The tests of one folder of tests/ (subfolders included, except those that mirror a source folder
@@ -422,7 +422,8 @@ endfunction()
 
 # velto_test_cost(<test> <seconds>): a GoogleTest case, named as GoogleTest names it
 # (Prefix/Suite.Test/Value), that is a CTest test of its own (not part of its suite's) with that
-# COST, about the seconds it takes under the sanitizers. CTest starts the tests of higher cost
+# COST, about the seconds it takes under the sanitizers; or a suite (Prefix/Suite), whose test
+# takes that COST. CTest starts the tests of higher cost
 # first, so that the slow ones run beside the many short ones instead of after them (once a run
 # has left its timings in Testing/Temporary, CTest goes by those). The names are known only once
 # the programs are built, so CTest itself reads the costs, from a file its test lists include.
