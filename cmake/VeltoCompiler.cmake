@@ -4,12 +4,22 @@ option(VELTO_UNITY_BUILD "Unity (jumbo) builds: the sources of a target compiled
 set(VELTO_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
 set(VELTO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Test sources per unity batch")
 option(VELTO_PCH "Precompiled headers for the standard library, Qt and GoogleTest" ON)
+option(VELTO_BENCH_SYNTAX_ONLY "Only check the benchmarks with the compiler's front end (a build whose benchmarks nobody runs)" OFF)
 option(VELTO_LLD "Link with lld when the compiler accepts it (sanitize and fuzz builds)" ON)
 # Test sources are mostly assertions around calls into the libraries; optimising them costs more
 # compile time than it saves at run time (under the sanitizers a large test file takes minutes at
 # -O1 and a third of that at -O0). The libraries keep the configuration's level. Benchmarks take
 # it too: where it is set they are only compiled, never timed.
 set(VELTO_TEST_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test and benchmark sources (empty: as the configuration)")
+# UndefinedBehaviorSanitizer's alignment and null checks, on every pointer use, are about a quarter
+# of an unoptimised test object's compile time. Test sources can go without them: the libraries
+# keep every check, and a null pointer that test code follows still stops the test (as a
+# segmentation fault that AddressSanitizer reports with its stack).
+set(VELTO_TEST_NO_SANITIZE "" CACHE STRING "Sanitizer checks the test and benchmark sources go without (-fno-sanitize=...)")
+# The libraries that no fuzz target links (the windows, the map widgets: the tests that run them
+# spend their time in Qt's code) can take a cheaper level too; those the fuzzers run keep the
+# configuration's, which the fuzzers' speed and the simulation and store tests' depend on.
+set(VELTO_LIBRARY_OPTIMIZATION "" CACHE STRING "Optimisation flag for the libraries no fuzz target links (empty: as the configuration)")
 
 find_program(VELTO_CCACHE ccache)
 if(VELTO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)

@@ -7,6 +7,7 @@
 # standard library, Qt and GoogleTest come from a precompiled header (cmake/pch/).
 
 set(VELTO_PCH_DIR "${CMAKE_CURRENT_LIST_DIR}/pch")
+set(VELTO_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 # Unity batches for <target> when configured.
 function(_velto_unity target)
@@ -125,6 +126,13 @@ function(_velto_finish_libraries)
       if(VELTO_PCH)
         _velto_share_pch(${library} velto_fuzzed_library_pch library.h library.h library.h COVERAGE)
       endif()
+    elseif(VELTO_LIBRARY_OPTIMIZATION)
+      # No fuzzer runs this code, and the tests that do spend their time in Qt's: it compiles at
+      # the cheaper level.
+      target_compile_options(${library} PRIVATE ${VELTO_LIBRARY_OPTIMIZATION})
+      if(VELTO_PCH)
+        _velto_share_pch(${library} velto_unfuzzed_library_pch library.h library.h library.h LIBRARY_LEVEL)
+      endif()
     elseif(VELTO_PCH)
       _velto_share_pch(${library} velto_library_pch library.h library.h library.h)
     endif()
@@ -148,13 +156,14 @@ endfunction()
 # every macro defined when it was made is defined alike and no macro defined since is one the
 # header tests, so the holder links the least its kind needs (the extra QT_*_LIB, library and
 # package macros of a target appear in no precompiled header; a mismatch would stop the build
-# under -Winvalid-pch and -Werror rather than pass unnoticed). OPTIMIZATION: the holders compile
+# under -Winvalid-pch and -Werror rather than pass unnoticed). LIBRARY_LEVEL: the holders compile
+# at VELTO_LIBRARY_OPTIMIZATION. OPTIMIZATION: the holders compile
 # at the test sources' optimisation level; TEST: they also link GoogleTest, for test objects;
 # EXECUTABLE: for sources of executables, which compile as position-independent executables;
 # COVERAGE: for the libraries, with the fuzzers' coverage where the build has it (clang takes a
 # precompiled header only under the same sanitizers).
 function(_velto_share_pch target prefix plain_header core_header widgets_header)
-  cmake_parse_arguments(ARG "TEST;OPTIMIZATION;EXECUTABLE;COVERAGE" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "TEST;OPTIMIZATION;LIBRARY_LEVEL;EXECUTABLE;COVERAGE" "" "" ${ARGN})
   _velto_imported_targets_seen(${target} packages)
   if("Qt6::Widgets" IN_LIST packages)
     set(kind widgets)
@@ -184,6 +193,9 @@ function(_velto_share_pch target prefix plain_header core_header widgets_header)
     if(ARG_TEST OR ARG_OPTIMIZATION)
       _velto_test_optimization(${holder})
     endif()
+    if(ARG_LIBRARY_LEVEL)
+      target_compile_options(${holder} PRIVATE ${VELTO_LIBRARY_OPTIMIZATION})
+    endif()
     if(ARG_EXECUTABLE)
       # The holder is an object library (-fPIC); GCC takes its header only where -fPIE matches,
       # and the later of the two flags wins.
@@ -198,9 +210,9 @@ function(_velto_share_pch target prefix plain_header core_header widgets_header)
 endfunction()
 
 # velto_add_test(<name> SOURCES ... [DEPS ...] [QT_APP | QT_CORE] [OWN_PROGRAM])
-# GoogleTest cases registered with CTest one by one (gtest_discover_tests). QT_APP runs them
-# under a QApplication on the offscreen platform, QT_CORE under a QCoreApplication, otherwise
-# under gtest's main.
+# GoogleTest cases registered with CTest one test per test suite (VeltoSuiteTests.cmake). QT_APP
+# runs them under a QApplication on the offscreen platform, QT_CORE under a QCoreApplication,
+# otherwise under gtest's main.
 #
 # <name> is an object library of the test's sources (target_* calls on it apply to them alone).
 # The tests of one folder of tests/ (subfolders included, except those that mirror a source folder
@@ -318,7 +330,7 @@ endfunction()
 # velto_test_program(<target>): a test program made with add_executable (one with a main of its
 # own, such as the GPU tests') compiles as the test objects do: in unity batches, at the test
 # sources' optimisation level, with their shared precompiled header, and (as a sanitized program
-# that CTest starts once per test case) at a fixed address.
+# that CTest starts once per test suite) at a fixed address.
 function(velto_test_program target)
   if(VELTO_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELTO_TEST_UNITY_BATCH_SIZE})
@@ -332,11 +344,15 @@ function(velto_test_program target)
   endif()
 endfunction()
 
-# The test sources' own optimisation level; their precompiled headers must be made with the same
-# one (GCC refuses a header made with another __OPTIMIZE__).
+# The test sources' own optimisation level and sanitizer checks; their precompiled headers must be
+# made with the same (GCC refuses a header made with another __OPTIMIZE__, clang one made under
+# other sanitizers).
 function(_velto_test_optimization target)
   if(VELTO_TEST_OPTIMIZATION)
     target_compile_options(${target} PRIVATE ${VELTO_TEST_OPTIMIZATION})
+  endif()
+  if(VELTO_SANITIZE AND VELTO_TEST_NO_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=${VELTO_TEST_NO_SANITIZE})
   endif()
 endfunction()
 
@@ -351,62 +367,72 @@ function(_velto_add_test_program program)
     target_link_libraries(${program} PRIVATE velto_test_main_${kind})
   endif()
   if(VELTO_SANITIZE)
-    # CTest starts the program once per test case. As a position-independent executable the
+    # CTest starts the program once per test suite. As a position-independent executable the
     # sanitized program spends about a third of each start applying relocations; the code stays
     # position-independent (as Qt asks), only the executable's address is fixed.
     target_link_options(${program} PRIVATE -no-pie)
   endif()
+  set(properties ENVIRONMENT "VELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
   get_property(serial GLOBAL PROPERTY VELTO_TEST_PROGRAM_SERIAL_${program})
   if(serial)
-    set(serial RUN_SERIAL TRUE)
-  else()
-    set(serial)
+    list(APPEND properties RUN_SERIAL TRUE)
   endif()
-  set(display)
   if(kind STREQUAL "x_display")
-    set(display RESOURCE_LOCK velto_x_display
+    list(APPEND properties RESOURCE_LOCK velto_x_display
       ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
   endif()
   get_property(serial_tests GLOBAL PROPERTY VELTO_TEST_PROGRAM_SERIAL_TESTS_${program})
-  set(filter)
-  if(serial_tests)
-    set(filter TEST_FILTER "-${serial_tests}")
-  endif()
-  # Each test runs as a process of its own (one CTest test per GoogleTest case).
-  gtest_discover_tests(${program}
-    DISCOVERY_TIMEOUT 60
-    TEST_LIST velto_discovered_tests
-    ${filter}
-    PROPERTIES ENVIRONMENT "VELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${serial} ${display})
-  velto_test_costs_apply()
-  if(serial_tests)
-    gtest_discover_tests(${program}
-      DISCOVERY_TIMEOUT 60
-      TEST_LIST velto_discovered_tests
-      TEST_FILTER "${serial_tests}"
-      PROPERTIES ENVIRONMENT "VELTO_SOURCE_DIR=${PROJECT_SOURCE_DIR}" RUN_SERIAL TRUE ${display})
-    velto_test_costs_apply()
-  endif()
+  _velto_add_suite_tests(${program} "${serial_tests}" "${properties}")
 endfunction()
 
-# velto_test_cost(<test> <seconds>): the CTest COST of a discovered test, named as GoogleTest names
-# it (Prefix/Suite.Test/Value; CTest adds the parameter's text after it), about the seconds it
-# takes under the sanitizers. CTest starts the tests of higher cost first, so that the slow ones
-# run beside the many short ones instead of after them (once a run has left its timings in
-# Testing/Temporary, CTest goes by those). The names are known only once the programs are built,
-# so CTest itself sets the costs, from a file it reads after each program's discovered tests.
+# Registers <program>'s GoogleTest cases with CTest, one test per test suite (see
+# VeltoSuiteTests.cmake): after each build the program lists its cases into a file that CTest
+# reads through a stub of the folder's TEST_INCLUDE_FILES. <serial_filter>: the cases that run
+# with nothing beside them, each a test of its own.
+function(_velto_add_suite_tests program serial_filter properties)
+  set(listing "${CMAKE_CURRENT_BINARY_DIR}/${program}_tests.txt")
+  set(stub "${CMAKE_CURRENT_BINARY_DIR}/${program}_suites.cmake")
+  set(script "${VELTO_CMAKE_DIR}/VeltoSuiteTests.cmake")
+  set(list_before_test FALSE)
+  if(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE STREQUAL "PRE_TEST")
+    set(list_before_test TRUE)
+  else()
+    add_custom_command(TARGET ${program} POST_BUILD
+      COMMAND "${CMAKE_COMMAND}" "-DPROGRAM=$<TARGET_FILE:${program}>" "-DLISTING=${listing}"
+        "-DWORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}" -P "${script}"
+      BYPRODUCTS "${listing}"
+      VERBATIM)
+  endif()
+  set(quoted)
+  foreach(item IN LISTS properties)
+    string(APPEND quoted " [==[${item}]==]")
+  endforeach()
+  file(GENERATE OUTPUT "${stub}" CONTENT
+"set(_velto_suite_program [==[$<TARGET_FILE:${program}>]==])
+set(_velto_suite_listing [==[${listing}]==])
+set(_velto_suite_working_dir [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(_velto_suite_serial_filter [==[${serial_filter}]==])
+set(_velto_suite_list_before_test ${list_before_test})
+set(_velto_suite_properties${quoted})
+include([==[${CMAKE_BINARY_DIR}/velto_test_costs.cmake]==])
+include([==[${script}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${stub}")
+endfunction()
+
+# velto_test_cost(<test> <seconds>): a GoogleTest case, named as GoogleTest names it
+# (Prefix/Suite.Test/Value), that is a CTest test of its own (not part of its suite's) with that
+# COST, about the seconds it takes under the sanitizers; or a suite (Prefix/Suite), whose test
+# takes that COST. CTest starts the tests of higher cost
+# first, so that the slow ones run beside the many short ones instead of after them (once a run
+# has left its timings in Testing/Temporary, CTest goes by those). The names are known only once
+# the programs are built, so CTest itself reads the costs, from a file its test lists include.
 function(velto_test_cost test seconds)
   if(NOT seconds MATCHES "^[0-9]+$" OR test MATCHES ";")
     message(FATAL_ERROR "velto_test_cost(${test} ${seconds}): a test name and whole seconds")
   endif()
   set_property(GLOBAL APPEND PROPERTY VELTO_TEST_COST_NAMES "${test}")
   set_property(GLOBAL APPEND PROPERTY VELTO_TEST_COST_SECONDS "${seconds}")
-endfunction()
-
-# Has CTest set the costs of the tests that the current folder's last gtest_discover_tests
-# (with TEST_LIST velto_discovered_tests) found.
-function(velto_test_costs_apply)
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_BINARY_DIR}/velto_test_costs.cmake")
 endfunction()
 
 # Written once every folder has declared its costs (a file that sets none when none has); also a
@@ -417,16 +443,7 @@ function(_velto_write_test_costs)
   get_property(seconds GLOBAL PROPERTY VELTO_TEST_COST_SECONDS)
   file(WRITE "${CMAKE_BINARY_DIR}/velto_test_costs.cmake"
     "set(_velto_cost_names [==[${names}]==])\n"
-    "set(_velto_cost_seconds [==[${seconds}]==])\n"
-    "foreach(_velto_test IN LISTS velto_discovered_tests)\n"
-    "  string(REGEX REPLACE \"  # GetParam\\\\(\\\\) = .*$\" \"\" _velto_name \"\${_velto_test}\")\n"
-    "  list(FIND _velto_cost_names \"\${_velto_name}\" _velto_index)\n"
-    "  if(_velto_index GREATER -1)\n"
-    "    list(GET _velto_cost_seconds \${_velto_index} _velto_seconds)\n"
-    "    set_tests_properties(\"\${_velto_test}\" PROPERTIES COST \${_velto_seconds})\n"
-    "  endif()\n"
-    "endforeach()\n"
-    "set(velto_discovered_tests)\n")
+    "set(_velto_cost_seconds [==[${seconds}]==])\n")
   list(JOIN names "\n" name_lines)
   file(WRITE "${CMAKE_BINARY_DIR}/velto_test_costs.txt" "${name_lines}\n")
 endfunction()
@@ -494,13 +511,21 @@ endfunction()
 
 # velto_add_benchmark(<name> SOURCES ... [DEPS ...]): built, never run by the tests. The test build
 # only compiles them (their figures come from the bench preset), so there they take the test
-# sources' optimisation level, and a shared precompiled header as the libraries do.
+# sources' optimisation level, and a shared precompiled header as the libraries do; with
+# VELTO_BENCH_SYNTAX_ONLY (the sanitize preset) they are only checked, by the compiler's front end
+# (scripts/syntax-only.sh), which finds what a change to a library breaks in them at a fraction
+# of the cost of making code nobody runs.
 function(velto_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _velto_automoc_if_needed(${name})
   target_link_libraries(${name} PRIVATE velto_warnings ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   _velto_test_optimization(${name})
+  if(VELTO_BENCH_SYNTAX_ONLY)
+    set(launcher "${PROJECT_SOURCE_DIR}/scripts/syntax-only.sh")
+    set_target_properties(${name} PROPERTIES C_COMPILER_LAUNCHER "${launcher}" CXX_COMPILER_LAUNCHER "${launcher}"
+      C_LINKER_LAUNCHER "${launcher}" CXX_LINKER_LAUNCHER "${launcher}")
+  endif()
   if(VELTO_PCH)
     set_property(GLOBAL APPEND PROPERTY VELTO_PCH_BENCHMARKS ${name})
   endif()

@@ -9,7 +9,8 @@
 #                                   changes touched, on its own: a source as it is built, a header
 #                                   as a translation unit of its own that includes only it, with
 #                                   the flags of a target whose sources include it (read from the
-#                                   sanitize build's dependency records, so build that first)
+#                                   sanitize build's dependency records, so build that first),
+#                                   unless a checked source includes it before anything else
 #   VELTO_STANDALONE_HOURS=24       how far back; "all" checks every source of the tree
 #
 # What this catches: a touched source that uses what it does not include, and a touched header
@@ -49,6 +50,34 @@ mkdir -p "$work/headers"
 done >"$work/changed" || true
 grep -E '\.(c|cpp)$' "$work/changed" >"$work/sources" || true
 grep -E '\.(h|hpp)$' "$work/changed" >"$work/headers.list" || true
+# A source whose first line of code includes a header compiles that header with nothing before
+# it, as the header's own translation unit would: "<source>\t<header>" for each touched source
+# whose first include is a touched header (beside the source, or under an include/ folder).
+: >"$work/first-includes"
+if [ -s "$work/sources" ] && [ -s "$work/headers.list" ]; then
+  awk -v headers="$work/headers.list" '
+    BEGIN { while ((getline line < headers) > 0) wanted[line] = 1 }
+    FNR == 1 { done = 0; comment = 0 }
+    done { next }
+    comment { if ($0 ~ /\*\//) comment = 0; next }
+    /^[ \t]*$/ || /^[ \t]*\/\// { next }
+    /^[ \t]*\/\*/ { if ($0 !~ /\*\//) comment = 1; next }
+    {
+      done = 1
+      if (!match($0, /^#include ["<][^">]+[">]/)) next
+      name = substr($0, 11, RLENGTH - 11)
+      dir = FILENAME
+      sub(/[^\/]*$/, "", dir)
+      if (substr($0, 10, 1) == "\"" && ((dir name) in wanted)) {
+        print FILENAME "\t" dir name
+        next
+      }
+      for (header in wanted) {
+        if (substr(header, length(header) - length(name) - 8 + 1) == "include/" name) print FILENAME "\t" header
+      }
+    }
+  ' $(cat "$work/sources") >"$work/first-includes"
+fi
 
 # The commands come from the gcc-check build's compile commands, reading what the build generates
 # (moc's output, the tunnel bridge's header) from the sanitize build, which has made all of it: in
@@ -84,6 +113,7 @@ if [ -s "$work/headers.list" ]; then
   ' >"$work/header-targets"
 fi
 awk -v sources="$work/sources" -v headers="$work/headers.list" -v targets="$work/header-targets" \
+  -v first_includes="$work/first-includes" \
   -v work="$work" -v root="$VELTO_ROOT/" -v check_dir="$check_dir/" -v sanitize_dir="$sanitize_dir/" '
   function unescape(text) {
     gsub(/\\\\/, "\001", text)
@@ -132,13 +162,23 @@ awk -v sources="$work/sources" -v headers="$work/headers.list" -v targets="$work
       if (files[i] in wanted) {
         emit(i, files[i], substr(files[i], length(root) + 1))
         sources_done++
+        checked[files[i]] = 1
         delete wanted[files[i]]
       }
     }
     for (file in wanted) {
       printf "note: %s is compiled by no target of the build; not checked\n", substr(file, length(root) + 1) > "/dev/stderr"
     }
+    # A header that a checked source includes first is checked by the compile of that source.
+    while ((getline line < first_includes) > 0) {
+      split(line, part, "\t")
+      if (checked[root part[1]]) covered[part[2]] = 1
+    }
     while ((getline header < headers) > 0) {
+      if (header in covered) {
+        headers_covered++
+        continue
+      }
       # The first of them that the gcc-check build has (it has no fuzz targets).
       i = 0
       count = split(substr(header_keys[header], 2), keys, "\n")
@@ -157,12 +197,12 @@ awk -v sources="$work/sources" -v headers="$work/headers.list" -v targets="$work
       emit(i, unit, header " (as a translation unit of its own)")
       headers_done++
     }
-    printf "%d %d\n", sources_done, headers_done > (work "/counts")
+    printf "%d %d %d\n", sources_done, headers_done, headers_covered > (work "/counts")
   }
 ' "$check_dir/compile_commands.json"
 mkdir -p "$work/stamps"
-read -r count header_count <"$work/counts"
-step "Compiling $count sources and $header_count headers on their own (syntax only; changed since $(git log -1 --format=%cs "$base"))"
+read -r count header_count covered_count <"$work/counts"
+step "Compiling $count sources and $header_count headers on their own (syntax only; changed since $(git log -1 --format=%cs "$base"); $covered_count more headers come first in a checked source)"
 rc=0
 if [ $(( count + header_count )) -gt 0 ]; then
   ninja -f "$work/build.ninja" -C "$work" -j "$(jobs_count)" -k 0 || rc=1
