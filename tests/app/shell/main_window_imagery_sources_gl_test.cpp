@@ -5,6 +5,7 @@
 // it, and switched on again the map asks for its tiles anew without a zoom. The provider chosen in
 // the Maps page's navigation row is the one of the next window.
 
+#include "combo_walk.h"
 #include "loopback_map_transport.h"
 #include "main_window_map_test_support.h"
 #include "map_gl_test_support.h"
@@ -119,27 +120,6 @@ int backoffsWithin(std::int64_t elapsedMs) {
     }
     ++ended;
   }
-}
-
-// Chooses the combo's item with that data as a user does: a click opens the list, a click on the
-// item's row chooses it.
-void chooseInCombo(QComboBox* combo, const QString& data) {
-  const int index = combo->findData(data);
-  ASSERT_GE(index, 0) << data.toStdString();
-  ASSERT_TRUE(combo->model()->flags(combo->model()->index(index, 0)).testFlag(Qt::ItemIsEnabled));
-  QTest::mouseClick(combo, Qt::LeftButton);
-  QAbstractItemView* list = combo->view();
-  ASSERT_TRUE(waitFor([&] { return list->isVisible(); })) << "the list opens";
-  // The open list ignores a release that follows its opening within a double click's time; on a
-  // busy machine the user clicks the row once more.
-  for (int attempt = 0; attempt < 3 && list->isVisible(); ++attempt) {
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualRect(list->model()->index(index, 0)).center());
-    waitFor([&] { return !list->isVisible(); }, 2000);
-  }
-  ASSERT_FALSE(list->isVisible()) << "the list closes";
-  ASSERT_EQ(combo->currentData().toString(), data);
 }
 
 class MainWindowImagerySourcesTest : public ::testing::Test {
@@ -338,7 +318,7 @@ TEST_F(MainWindowImagerySourcesTest, TheProviderChosenInTheNavigationRowIsTheNex
   ASSERT_NO_FATAL_FAILURE(openMapsPage());
   ASSERT_TRUE(waitFor([&] { return row()->findData(streets) >= 0; })) << "the provider list arrives";
   ASSERT_EQ(window->mapViewModel()->providerId(), standard);
-  ASSERT_NO_FATAL_FAILURE(chooseInCombo(row(), streets));
+  ASSERT_NO_FATAL_FAILURE(velto::test::chooseDataInCombo(row(), streets));
   ASSERT_EQ(window->mapViewModel()->providerId(), streets);
   EXPECT_TRUE(window->close());
   window.reset();
@@ -349,7 +329,7 @@ TEST_F(MainWindowImagerySourcesTest, TheProviderChosenInTheNavigationRowIsTheNex
       << window->mapViewModel()->providerId().toStdString();
   EXPECT_EQ(row()->currentData().toString(), streets);
   // Back to the default for whatever runs after in this program.
-  ASSERT_NO_FATAL_FAILURE(chooseInCombo(row(), standard));
+  ASSERT_NO_FATAL_FAILURE(velto::test::chooseDataInCombo(row(), standard));
 }
 
 }  // namespace

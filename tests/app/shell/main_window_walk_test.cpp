@@ -1,6 +1,7 @@
 // The main window as a user meets it: the real window, driven by clicks and keys, with Net1 read
 // by the INP importer. Runs on the X server when one is there (xvfb-run), offscreen otherwise.
 
+#include "combo_walk.h"
 #include "local_http_server.h"
 #include "loopback_map_transport.h"
 #include "map_gl_test_support.h"
@@ -472,21 +473,6 @@ std::string walkTilePng() {
   return png.toStdString();
 }
 
-// Chooses the combo's item with that data as a user does: a click opens the list, a click on the
-// item's row chooses it.
-void walkChooseInCombo(QComboBox* combo, const QString& data) {
-  const int index = combo->findData(data);
-  ASSERT_GE(index, 0) << data.toStdString();
-  QTest::mouseClick(combo, Qt::LeftButton);
-  QAbstractItemView* list = combo->view();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }, 5000)) << "the list opens";
-  // The open list ignores a release that follows its opening within a double click's time.
-  QTest::qWait(QApplication::doubleClickInterval() + 100);
-  const QRect row = list->visualRect(list->model()->index(index, 0));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 5000)) << "the list closes";
-}
-
 // A tile of that provider arrived at the window's tile repository, decoded.
 bool walkTileShown(const QStringList& available, const QString& providerId) {
   return std::any_of(available.begin(), available.end(),
@@ -536,7 +522,7 @@ TEST(MainWindowWalk, AFallbackChosenOnTheMapsPageSurvivesANewWindow) {
     ASSERT_FALSE(providerId.isEmpty()) << "some provider offers a fallback";
     QComboBox* combo = fallbackOf(table, providerId);
     table->scrollToItem(table->item(0, 1));
-    walkChooseInCombo(combo, fallbackId);
+    velto::test::chooseDataInCombo(combo, fallbackId);
     ASSERT_EQ(combo->currentData().toString(), fallbackId);
   }
   Walk again;
@@ -665,13 +651,13 @@ TEST(MainWindowWalk, ProvidersChosenInTheMapsNavigationRowShowTheirTilesAlsoThro
   QStringList available;
   QObject::connect(w.window.imageryTiles(), &velto::map::MapTileRepository::signalTileAvailable, &w.window,
                    [&available](const QString& key) { available << key; });
-  walkChooseInCombo(row, localId);
+  velto::test::chooseDataInCombo(row, localId);
   EXPECT_EQ(w.window.mapViewModel()->providerId(), localId);
   EXPECT_EQ(row->currentData().toString(), localId);
   ASSERT_TRUE(QTest::qWaitFor([&] { return walkTileShown(available, localId); }, 20000))
       << tileHost.count("GET", "/walk-local/") << " tiles asked of the tile host";
 
-  walkChooseInCombo(row, inheritedId);
+  velto::test::chooseDataInCombo(row, inheritedId);
   EXPECT_EQ(w.window.mapViewModel()->providerId(), inheritedId);
   ASSERT_TRUE(QTest::qWaitFor([&] { return walkTileShown(available, inheritedId); }, 20000))
       << upstream.count("GET", tilePrefix) << " tiles asked of the upstream";
