@@ -12,8 +12,8 @@
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/epanet_cancel_callback.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
-#include <velto/simulation/multi_species_run_options.h>
-#include <velto/simulation/multi_species_simulation_result.h>
+#include <velto/simulation/msx_run_options.h>
+#include <velto/simulation/msx_simulation_result.h>
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // are recorded on the run's timeline.
 
 #include <velto/simulation/hydraulic_simulation_status.h>
-#include <velto/simulation/multi_species_simulation_result.h>
+#include <velto/simulation/msx_simulation_result.h>
 
 #include <QString>
 #include <QUuid>

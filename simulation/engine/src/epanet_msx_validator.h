@@ -9,7 +9,7 @@
 
 #include <velto/model/network_hydraulic.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
-#include <velto/simulation/multi_species_run_options.h>
+#include <velto/simulation/msx_run_options.h>
 
 #include <QList>
 #include <QString>

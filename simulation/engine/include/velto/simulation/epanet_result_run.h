@@ -5,8 +5,8 @@
 
 #include <velto/simulation/hydraulic_simulation_result_timeline.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
-#include <velto/simulation/multi_species_run_options.h>
-#include <velto/simulation/multi_species_simulation_result.h>
+#include <velto/simulation/msx_run_options.h>
+#include <velto/simulation/msx_simulation_result.h>
 #include <velto/simulation/water_quality_simulation_result_timeline.h>
 #include <velto/simulation/water_quality_solver_options.h>
 

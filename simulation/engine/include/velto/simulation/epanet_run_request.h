@@ -4,7 +4,7 @@
 // their results are wanted, and optionally a multi-species run after the hydraulics.
 
 #include <velto/model/network_hydraulic.h>
-#include <velto/simulation/multi_species_run_options.h>
+#include <velto/simulation/msx_run_options.h>
 #include <velto/simulation/water_quality_solver_options.h>
 
 #include <QList>
