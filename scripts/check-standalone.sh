@@ -4,14 +4,18 @@
 # sources in unity batches and with precompiled headers, where one source's include, or the
 # standard library and Qt headers of the precompiled header, can hide another's missing one.
 #
-#   scripts/check-standalone.sh     each source and each header that the commits of the
-#                                   VELTO_STANDALONE_HOURS before HEAD's and the uncommitted
-#                                   changes touched, on its own: a source as it is built, a header
-#                                   as a translation unit of its own that includes only it, with
-#                                   the flags of a target whose sources include it (read from the
-#                                   sanitize build's dependency records, so build that first),
-#                                   unless a checked source includes it before anything else
-#   VELTO_STANDALONE_HOURS=24       how far back; "all" checks every source of the tree
+#   scripts/check-standalone.sh     each source and each header that the commits since the base
+#                                   and the uncommitted changes touched, on its own: a source as it
+#                                   is built, a header as a translation unit of its own that
+#                                   includes only it, with the flags of a target whose sources
+#                                   include it (read from the sanitize build's dependency records,
+#                                   so build that first), unless a checked source includes it
+#                                   before anything else
+#   The base: the commit named in .ci/standalone-checked, the last one whose whole CI run passed
+#   (everything up to it has been checked), when it is HEAD's ancestor; otherwise the commits of
+#   the VELTO_STANDALONE_HOURS before HEAD's.
+#   VELTO_STANDALONE_BASE=<commit>  this base instead
+#   VELTO_STANDALONE_HOURS=24       a time window instead; "all" checks every source of the tree
 #
 # What this catches: a touched source that uses what it does not include, and a touched header
 # that does not include what it uses (so a header that drops an include it still needs fails here,
@@ -36,8 +40,21 @@ if [ "$hours" = "all" ]; then
   exit 0
 fi
 
-base=$(git rev-list -1 --before="@$(( $(git log -1 --format=%ct HEAD) - hours * 3600 ))" HEAD || true)
-[ -n "$base" ] || base=$(git rev-list --max-parents=0 HEAD | tail -n 1)
+# A recorded base that is not HEAD's ancestor (a history rewritten since) falls back to the window,
+# as does a commit the clone does not have: either way more is checked, never less.
+base="${VELTO_STANDALONE_BASE:-}"
+if [ -z "$base" ] && [ -z "${VELTO_STANDALONE_HOURS:-}" ] && [ -f .ci/standalone-checked ]; then
+  base=$(sed -n '/^[0-9a-f]\{40\}$/{p;q}' .ci/standalone-checked)
+fi
+if [ -n "$base" ] && ! git merge-base --is-ancestor "$base" HEAD 2>/dev/null; then
+  [ -z "${VELTO_STANDALONE_BASE:-}" ] || die "VELTO_STANDALONE_BASE=$base is not an ancestor of HEAD"
+  echo "note: the recorded base $base is not an ancestor of HEAD; checking the last $hours hours" >&2
+  base=
+fi
+if [ -z "$base" ]; then
+  base=$(git rev-list -1 --before="@$(( $(git log -1 --format=%ct HEAD) - hours * 3600 ))" HEAD || true)
+  [ -n "$base" ] || base=$(git rev-list --max-parents=0 HEAD | tail -n 1)
+fi
 work="$check_dir/standalone"
 rm -rf "$work"
 mkdir -p "$work/headers"
@@ -202,7 +219,7 @@ awk -v sources="$work/sources" -v headers="$work/headers.list" -v targets="$work
 ' "$check_dir/compile_commands.json"
 mkdir -p "$work/stamps"
 read -r count header_count covered_count <"$work/counts"
-step "Compiling $count sources and $header_count headers on their own (syntax only; changed since $(git log -1 --format=%cs "$base"); $covered_count more headers come first in a checked source)"
+step "Compiling $count sources and $header_count headers on their own (syntax only; changed since $(git log -1 --format='%h of %cs' "$base"); $covered_count more headers come first in a checked source)"
 rc=0
 if [ $(( count + header_count )) -gt 0 ]; then
   ninja -f "$work/build.ninja" -C "$work" -j "$(jobs_count)" -k 0 || rc=1
