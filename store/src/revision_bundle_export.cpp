@@ -1,5 +1,6 @@
-// Writing one branch as a revision bundle: collect the objects, check every one (and verify the
-// whole graph of a full bundle), sort their hashes on disk, then write header and entries.
+// Writing one branch as a revision bundle: collect the objects, check every one, sort their
+// hashes (in memory or on disk), then write header and entries. The whole graph of a full bundle
+// is verified too: beside the writing, on a second thread, when every object is held in memory.
 
 #include "branch_records.h"
 #include "buffered_file_writer.h"
