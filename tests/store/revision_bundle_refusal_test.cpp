@@ -383,14 +383,13 @@ TEST(RevisionBundleRefusalTest, AnExportRefusesAHistoryItCannotProveAndWritesNot
   };
   const std::pair<ModelKey, Bytes> to2{test::modelKey(2), referrerObject({1}, 1)};
   const std::pair<ModelKey, Bytes> to3{test::modelKey(3), referrerObject({1}, 1)};
-  const auto model = [](bool canonical, std::vector<std::pair<ModelKey, Bytes>> referrers) {
-    return modelOfThree(canonical, std::move(referrers));
-  };
   const Case cases[] = {
-      {"non-canonical references", model(false, {to2, to3}), "noncanonical bundled model references", true},
-      {"index missing an edge", model(true, {to2}),
+      {"non-canonical references", modelOfThree(false, {to2, to3}), "noncanonical bundled model references",
+       true},
+      {"index missing an edge", modelOfThree(true, {to2}),
        "bundled reverse-reference index is missing model references", true},
-      {"index with a foreign edge", model(true, {to2, to3, {test::modelKey(4), referrerObject({1}, 1)}}),
+      {"index with a foreign edge",
+       modelOfThree(true, {to2, to3, {test::modelKey(4), referrerObject({1}, 1)}}),
        "bundled reverse-reference index does not match model records", true},
       {"value without its tag", untaggedModel(), "invalid bundled model/raw value", false},
   };
