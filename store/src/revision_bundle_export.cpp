@@ -1,5 +1,6 @@
-// Writing one branch as a revision bundle: collect the objects, check every one (and verify the
-// whole graph of a full bundle), sort their hashes on disk, then write header and entries.
+// Writing one branch as a revision bundle: collect the objects, check every one, sort their
+// hashes (in memory or on disk), then write header and entries. The whole graph of a full bundle
+// is verified too: beside the writing, on a second thread, when every object is held in memory.
 
 #include "branch_records.h"
 #include "buffered_file_writer.h"
@@ -18,6 +19,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace velto::zofta {
@@ -209,6 +213,13 @@ public:
     }
     start_ = now;
   }
+  // Adds `milliseconds` spent beside the phases of this thread to `field`; the clock starts anew.
+  void add(double BundleExportProfile::*field, double milliseconds) {
+    if (profile_ != nullptr) {
+      profile_->*field += milliseconds;
+    }
+    start_ = Clock::now();
+  }
 
 private:
   using Clock = std::chrono::steady_clock;
@@ -333,7 +344,8 @@ void checkBundleObjects(detail::NativeStore& store, CollectedObjects& collected,
   }
 }
 
-// Verifies the whole graph of a full bundle.
+// Verifies the whole graph of a full bundle. With every object kept it reads only the kept copies
+// (and the logical forms of the revision records made from them), never the store.
 void verifyFullBundleGraph(detail::NativeStore& store, const Digest& headDigest, const ProjectId& project,
                            const CollectedObjects& collected, std::uint64_t count) {
   const LogicalObjectLoader loader = [&](const Digest& digest) -> Bytes {
@@ -343,27 +355,39 @@ void verifyFullBundleGraph(detail::NativeStore& store, const Digest& headDigest,
     }
     return bytes;
   };
-  // Kept objects other than revision records (which the verifier reads in their logical form)
-  // are handed over to be read in place, each filed with the verifier's state of it.
+  // Kept objects are handed over to be read in place, each filed with the verifier's state of
+  // it; revision records in the logical form the verifier reads, made once here (the checks have
+  // decoded each and found it of this project).
   HeldObjectList held;
+  std::vector<std::pair<Digest, Bytes>> revisions;
   if (collected.allKept) {
+    for (std::size_t i = 0; i < collected.kept.size(); ++i) {
+      if (collected.keptRevision[i] != 0) {
+        revisions.emplace_back(collected.kept[i]->first,
+                               logicalRevisionFrom(collected.kept[i]->second, project));
+      }
+    }
     held = [&](const std::function<void(const Digest&, const Bytes&)>& use) {
       for (std::size_t i = 0; i < collected.kept.size(); ++i) {
         if (collected.keptRevision[i] == 0) {
           use(collected.kept[i]->first, collected.kept[i]->second);
         }
       }
+      for (const auto& [digest, logical] : revisions) {
+        use(digest, logical);
+      }
     };
   }
   verifyLogicalGraph({headDigest}, loader, store.scratchPath, {}, nullptr, {}, {}, count, held);
 }
 
-// Orders the kept objects by hash in place, so that each is written from its kept copy without
-// a lookup. Ordered by their first eight bytes held beside each pointer (the whole hash only on
-// a tie), so that the sort does not follow a pointer per comparison. Hashes are uniform: one
-// counting pass places each by its first two bytes, leaving runs of one or two on average, each
-// then sorted alone (instead of a comparison sort of them all).
-void sortKeptByHash(std::vector<const KeptObject*>& kept) {
+// The kept objects ordered by hash (a new list: the graph verification may be reading `kept`),
+// so that each is written from its kept copy without a lookup. Ordered by their first eight
+// bytes held beside each pointer (the whole hash only on a tie), so that the sort does not follow
+// a pointer per comparison. Hashes are uniform: one counting pass places each by its first two
+// bytes, leaving runs of one or two on average, each then sorted alone (instead of a comparison
+// sort of them all).
+std::vector<const KeptObject*> sortedByHash(const std::vector<const KeptObject*>& kept) {
   using Keyed = std::pair<std::uint64_t, const KeptObject*>;
   std::vector<std::uint32_t> bucketStart(65537, 0);
   for (const KeptObject* object : kept) {
@@ -389,15 +413,18 @@ void sortKeptByHash(std::vector<const KeptObject*>& kept) {
       std::sort(order.begin() + bucketStart[bucket], order.begin() + bucketStart[bucket + 1], before);
     }
   }
+  std::vector<const KeptObject*> sorted(order.size());
   for (std::size_t i = 0; i < order.size(); ++i) {
-    kept[i] = order[i].second;
+    sorted[i] = order[i].second;
   }
+  return sorted;
 }
 
-// Writes header and entries in hash order, flushed to disk: from the kept copies when all are
-// kept, else from `sorted` (the hashes ordered on disk) and the store.
+// Writes header and entries in hash order, flushed to disk: from the kept copies in `kept` (in
+// hash order) when all are kept, else from `sorted` (the hashes ordered on disk) and the store.
 void writeBundleEntries(detail::NativeStore& store, int fd, const bundle::Header& header,
-                        const CollectedObjects& collected, std::optional<SortedBundleHashes>& sorted) {
+                        const std::vector<const KeptObject*>* kept,
+                        std::optional<SortedBundleHashes>& sorted) {
   const Bytes head = bundle::encodeHeader(header);
   BufferedFileWriter out(fd, 0, true);
   out.append(head.data(), head.size());
@@ -410,20 +437,19 @@ void writeBundleEntries(detail::NativeStore& store, int fd, const bundle::Header
     out.append(entry, sizeof entry);
     out.append(bytes.data(), bytes.size());
   };
-  if (collected.allKept) {
-    const std::vector<const KeptObject*>& kept = collected.kept;
+  if (kept != nullptr) {
     // In hash order the objects lie all over the heap: each entry, then its bytes, are asked
     // for a few objects ahead, so that their misses overlap.
     constexpr std::size_t entriesAhead = 16;
     constexpr std::size_t bytesAhead = 8;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      if (i + entriesAhead < kept.size()) {
-        __builtin_prefetch(kept[i + entriesAhead]);
+    for (std::size_t i = 0; i < kept->size(); ++i) {
+      if (i + entriesAhead < kept->size()) {
+        __builtin_prefetch((*kept)[i + entriesAhead]);
       }
-      if (i + bytesAhead < kept.size()) {
-        prefetchObjectBytes(kept[i + bytesAhead]->second);
+      if (i + bytesAhead < kept->size()) {
+        prefetchObjectBytes((*kept)[i + bytesAhead]->second);
       }
-      writeEntry(kept[i]->first, kept[i]->second);
+      writeEntry((*kept)[i]->first, (*kept)[i]->second);
     }
   } else {
     sorted->finalize();
@@ -436,6 +462,61 @@ void writeBundleEntries(detail::NativeStore& store, int fd, const bundle::Header
   out.flush();
   if (sys::fsync(fd) != 0) {
     throwSystemError("sync UUIDv7 revision bundle");
+  }
+}
+
+// Orders and writes the entries.
+void writeOrdered(detail::NativeStore& store, int fd, const bundle::Header& header,
+                  CollectedObjects& collected) {
+  std::optional<SortedBundleHashes> sorted;
+  std::vector<const KeptObject*> inHashOrder;
+  if (collected.allKept) {
+    collected.visited.reset();
+    inHashOrder = sortedByHash(collected.kept);
+  } else {
+    sorted.emplace(store.scratchPath);
+    collected.forEach([&](const Digest& digest) { sorted->append(digest); });
+    collected.visited.reset();
+  }
+  writeBundleEntries(store, fd, header, collected.allKept ? &inHashOrder : nullptr, sorted);
+}
+
+// Runs `verify` on a second thread while `write` runs on this one; the thread is joined on every
+// path. A failure of the verification is rethrown first (a refused graph is the reason the bundle
+// is not made), then one of the writing. Without a second thread, the two run one after the other.
+template <typename Verify, typename Write>
+void writeBesideVerification(const Verify& verify, const Write& write) {
+  std::exception_ptr verifyFailure;
+  const auto verifyCaught = [&]() noexcept {
+    try {
+      verify();
+    } catch (...) {
+      verifyFailure = std::current_exception();
+    }
+  };
+  std::thread verifier;
+  try {
+    verifier = std::thread(verifyCaught);
+  } catch (const std::system_error&) {
+    verifyCaught();
+    if (verifyFailure) {
+      std::rethrow_exception(verifyFailure);
+    }
+    write();
+    return;
+  }
+  std::exception_ptr writeFailure;
+  try {
+    write();
+  } catch (...) {
+    writeFailure = std::current_exception();
+  }
+  verifier.join();
+  if (verifyFailure) {
+    std::rethrow_exception(verifyFailure);
+  }
+  if (writeFailure) {
+    std::rethrow_exception(writeFailure);
   }
 }
 
@@ -479,27 +560,39 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
 
   // A full bundle's graph is verified whole, unless this handle has verified the same closure
   // while the pack and index stayed as they are (the mark goes with the read caches).
-  if (!baseRevision && !store.verifiedClosures.contains(headDigest)) {
-    verifyFullBundleGraph(store, headDigest, project, collected, header.count);
-    store.markVerifiedClosures({headDigest}, stampBefore);
-  }
-  phases.end(&BundleExportProfile::verifyMs);
-
-  std::optional<SortedBundleHashes> sorted;
-  if (collected.allKept) {
-    collected.visited.reset();
-    sortKeptByHash(collected.kept);
-  } else {
-    sorted.emplace(store.scratchPath);
-    collected.forEach([&](const Digest& digest) { sorted->append(digest); });
-    collected.visited.reset();
-  }
+  const bool verifyGraph = !baseRevision && !store.verifiedClosures.contains(headDigest);
+  const auto verify = [&] { verifyFullBundleGraph(store, headDigest, project, collected, header.count); };
   try {
-    writeBundleEntries(store, fd, header, collected, sorted);
-    phases.end(&BundleExportProfile::writeMs);
+    if (verifyGraph && collected.allKept) {
+      // Neither side changes what the other reads: the verification reads the kept copies, the
+      // writing its own ordered list of them and the output. A refused graph empties the output.
+      double verifyMs = 0;
+      writeBesideVerification(
+          [&] {
+            const auto start = std::chrono::steady_clock::now();
+            verify();
+            verifyMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+          },
+          [&] {
+            writeOrdered(store, fd, header, collected);
+            phases.end(&BundleExportProfile::writeMs);
+          });
+      phases.add(&BundleExportProfile::verifyMs, verifyMs);
+    } else {
+      if (verifyGraph) {
+        verify();
+      }
+      phases.end(&BundleExportProfile::verifyMs);
+      writeOrdered(store, fd, header, collected);
+      phases.end(&BundleExportProfile::writeMs);
+    }
   } catch (...) {
     sys::ftruncate(fd, 0);
     throw;
+  }
+  if (verifyGraph) {
+    store.markVerifiedClosures({headDigest}, stampBefore);
   }
 }
 

@@ -3,8 +3,13 @@
 
 #include "branch_records.h"
 #include "bundle_test_support.h"
+#include "project_service_support.h"
 
 #include <velto/store/repository.h>
+#include <velto/store/scratch_file.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace velto::zofta {
 namespace {
@@ -97,6 +102,42 @@ std::string craftedBundle(const std::filesystem::path& root, const CraftedModel&
 
 ModelRecord recordWith(std::vector<std::uint32_t> references) {
   return test::modelRecord(1, std::move(references), "crafted");
+}
+
+// Record 1 referring to records 2 and 3 (its references in canonical order or not), with the
+// given incoming-reference index.
+CraftedModel modelOfThree(bool canonical, std::vector<std::pair<ModelKey, Bytes>> referrers) {
+  CraftedModel m;
+  m.values = {{test::modelKey(1), valueOf(recordWith({2, 3}), canonical)},
+              {test::modelKey(2), valueOf(recordWith({}))},
+              {test::modelKey(3), valueOf(recordWith({}))}};
+  m.referrers = std::move(referrers);
+  return m;
+}
+
+// A sound model of three records but for one value that has lost its tag.
+CraftedModel untaggedModel() {
+  CraftedModel m = modelOfThree(
+      true, {{test::modelKey(2), referrerObject({1}, 1)}, {test::modelKey(3), referrerObject({1}, 1)}});
+  m.values[1].second[0] = 'W';
+  return m;
+}
+
+// A repository at `root` whose branch "crafted" has one revision holding `model`, stored as given.
+void publishCraftedBranch(const fs::path& root, const CraftedModel& model) {
+  Repository repository(root);
+  detail::NativeStore& store = test::native(repository);
+  const Digest tree = treeOf(store, model.values);
+  const Digest index = treeOf(store, model.referrers);
+  store.syncPack();
+  const RevisionId revision =
+      repository.writeRevision(bundleProject, tree, index, true, test::commitBy(), {});
+  StoredBranch branch;
+  branch.branchId = BranchId::generate();
+  branch.name = "crafted";
+  branch.recordHash = sha256(*repository.readRevision(bundleProject, revision));
+  branch.revision = revision;
+  publishStoredBranch(root, branch, true);
 }
 
 TEST(RevisionBundleRefusalTest, DamagedBundlesAreRefusedWithoutATrace) {
@@ -330,9 +371,9 @@ TEST(RevisionBundleRefusalTest, ImportsThatDoNotFitTheLocalHistoryAreConflicts) 
   EXPECT_EQ(test::byteFingerprint(recipient), moved);
 }
 
-// A full export proves the graph it is about to write, over the objects it has read and kept:
-// a history whose objects all hash right but do not form a valid one is refused before a byte
-// is written, with the check that failed.
+// A full export proves the graph it writes, over the objects it has read and kept: a history
+// whose objects all hash right but do not form a valid one is refused with the check that
+// failed, and the output is left empty.
 TEST(RevisionBundleRefusalTest, AnExportRefusesAHistoryItCannotProveAndWritesNothing) {
   struct Case {
     const char* name;
@@ -342,44 +383,22 @@ TEST(RevisionBundleRefusalTest, AnExportRefusesAHistoryItCannotProveAndWritesNot
   };
   const std::pair<ModelKey, Bytes> to2{test::modelKey(2), referrerObject({1}, 1)};
   const std::pair<ModelKey, Bytes> to3{test::modelKey(3), referrerObject({1}, 1)};
-  const auto model = [&](bool canonical, std::vector<std::pair<ModelKey, Bytes>> referrers) {
-    CraftedModel m;
-    m.values = {{test::modelKey(1), valueOf(recordWith({2, 3}), canonical)},
-                {test::modelKey(2), valueOf(recordWith({}))},
-                {test::modelKey(3), valueOf(recordWith({}))}};
-    m.referrers = std::move(referrers);
-    return m;
-  };
-  CraftedModel untagged = model(true, {to2, to3});
-  untagged.values[1].second[0] = 'W';
   const Case cases[] = {
-      {"non-canonical references", model(false, {to2, to3}), "noncanonical bundled model references", true},
-      {"index missing an edge", model(true, {to2}),
+      {"non-canonical references", modelOfThree(false, {to2, to3}), "noncanonical bundled model references",
+       true},
+      {"index missing an edge", modelOfThree(true, {to2}),
        "bundled reverse-reference index is missing model references", true},
-      {"index with a foreign edge", model(true, {to2, to3, {test::modelKey(4), referrerObject({1}, 1)}}),
+      {"index with a foreign edge",
+       modelOfThree(true, {to2, to3, {test::modelKey(4), referrerObject({1}, 1)}}),
        "bundled reverse-reference index does not match model records", true},
-      {"value without its tag", untagged, "invalid bundled model/raw value", false},
+      {"value without its tag", untaggedModel(), "invalid bundled model/raw value", false},
   };
   test::ScratchDir dir("velto-bundle-export-unproved");
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path root = dir.path() / std::to_string(++round);
-    {
-      Repository repository(root);
-      detail::NativeStore& store = test::native(repository);
-      const Digest tree = treeOf(store, c.model.values);
-      const Digest index = treeOf(store, c.model.referrers);
-      store.syncPack();
-      const RevisionId revision =
-          repository.writeRevision(bundleProject, tree, index, true, test::commitBy(), {});
-      StoredBranch branch;
-      branch.branchId = BranchId::generate();
-      branch.name = "crafted";
-      branch.recordHash = sha256(*repository.readRevision(bundleProject, revision));
-      branch.revision = revision;
-      publishStoredBranch(root, branch, true);
-    }
+    publishCraftedBranch(root, c.model);
     // A new handle: nothing of this history is proved or kept yet.
     Repository repository(root);
     ScratchFile file = repository.createScratchFile();
@@ -394,6 +413,53 @@ TEST(RevisionBundleRefusalTest, AnExportRefusesAHistoryItCannotProveAndWritesNot
       EXPECT_EQ(text, c.message);
     }
     EXPECT_EQ(::lseek(file.fd(), 0, SEEK_END), 0) << "a refused export wrote bytes";
+  }
+}
+
+// The graph is proved on a second thread while the entries are written and flushed. When the
+// flush fails, the export reports it and leaves the output empty, or, when the graph is not
+// sound either, reports the graph's fault (the reason the bundle cannot be made at all); the
+// handle then exports the same history as a fresh handle does.
+TEST(RevisionBundleRefusalTest, AFlushFailingBesideTheProofReportsOneReasonAndLeavesNothing) {
+  struct Case {
+    const char* name;
+    bool soundGraph;
+    StorageErrorKind kind;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"sound history", true, StorageErrorKind::Io,
+       "sync UUIDv7 revision bundle: " + std::string(std::strerror(EIO))},
+      {"value without its tag", false, StorageErrorKind::Corruption, "invalid bundled model/raw value"},
+  };
+  test::ScratchDir dir("velto-bundle-export-flush");
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path root = dir.path() / std::to_string(++round);
+    const std::string branch = c.soundGraph ? "main" : "crafted";
+    if (c.soundGraph) {
+      Repository seeded(root);
+      test::seedHistory(seeded, 61, 3);
+    } else {
+      publishCraftedBranch(root, untaggedModel());
+    }
+    Repository repository(root);
+    ScratchFile file = repository.createScratchFile();
+    {
+      test::FailingSyncBackend failing;
+      failing.failEverySync(EIO);
+      const test::InstalledBackend installed(failing);
+      const StorageError error = test::captureStorageError(
+          [&] { repository.exportRevisionBundle(bundleProject, branch, file.fd(), {}); });
+      EXPECT_EQ(error.kind(), c.kind) << error.what();
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+    EXPECT_EQ(::lseek(file.fd(), 0, SEEK_END), 0) << "a failed export left bytes";
+    if (c.soundGraph) {
+      Repository fresh(root);
+      EXPECT_EQ(test::exportBundle(repository, branch), test::exportBundle(fresh, branch));
+    }
   }
 }
 
