@@ -485,7 +485,8 @@ struct PendingJournalHandOff {
 // the first request that reads the kept journals or networks of that draft runs it first, on its
 // own thread (a waiter that finds it running waits for it), so a request never sees the journal
 // before the save it follows. A following save's hand-off takes the place of one not yet run and
-// runs it first. The store starts no threads of its own.
+// runs it first. The store keeps no threads of its own running (a bundle export joins the one
+// it starts before it returns).
 class PendingJournalHandOffs {
 public:
   void start(const std::string& key, std::function<void()> work, std::size_t chained) {

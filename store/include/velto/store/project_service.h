@@ -10,7 +10,7 @@
 //   repository.tracking    role, remote registry and remote-tracking refs
 //   projects/<uuid>/       "project.meta" and the project's "repository"
 //
-// The service starts no threads. Lock order: a project's operation mutex, then its repository
+// The service keeps no threads running. Lock order: a project's operation mutex, then its repository
 // mutex, then the `Repository`'s own locks; the service mutex is taken last and held briefly,
 // except that catalogue and tracking changes hold it across their file writes. Whatever the
 // service published but could not confirm makes it uncertain: health-checked operations then
