@@ -671,6 +671,14 @@ struct Bounds {
     maxX = std::max(maxX, x1);
     maxY = std::max(maxY, y1);
   }
+  void addX(double x) {
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+  }
+  void addY(double y) {
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
   bool usable() const {
     return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY) &&
            minX < maxX && minY < maxY;
@@ -913,30 +921,61 @@ ChainedLayers chainLayers(const std::vector<LayeredVertex>& vertices, const Vert
   return chained;
 }
 
+// The extent of the cards and of every route point, without building the routes. A route's
+// points lie at the x of its chain's nodes, copied, and on the y of its pieces' ends: a card's
+// bottom or top, or a band's bottom line below a node with a successor or top line above a node
+// with a predecessor, taken once per layer as a layer's nodes share their y. A control point
+// lies between its piece's ends, as a third, two thirds or 0.4 of a difference added to a number
+// never leaves the range of the two numbers; only twice a difference can overflow, on a drawing
+// taller than a quarter of the largest double, whose routes are then walked for their extent.
+Bounds placedBounds(const LayerGraph& graph, const ChainedLayers& chained) {
+  Bounds bounds;
+  std::size_t node = 0;
+  for (const std::vector<int>& nodes : graph.layers) {
+    bool below = false;
+    bool above = false;
+    for (const std::size_t end = node + nodes.size(); node < end; ++node) {
+      const double x = graph.x[node];
+      if (graph.vertex[node] >= 0) {
+        const double hw = graph.width[node] / 2.0;
+        const double hh = graph.height[node] / 2.0;
+        bounds.add(x - hw, graph.y[node] - hh, x + hw, graph.y[node] + hh);
+      } else {
+        bounds.addX(x);
+      }
+      above |= graph.predStart[node + 1] != graph.predStart[node];
+      below |= graph.succStart[node + 1] != graph.succStart[node];
+    }
+    if (above) {
+      bounds.addY(graph.bandTop(nodes.front()));
+    }
+    if (below) {
+      bounds.addY(graph.bandBottom(nodes.front()));
+    }
+  }
+  if (bounds.maxY - bounds.minY > std::numeric_limits<double>::max() / 4.0) {
+    std::vector<LayeredPoint> routePoints;
+    for (const EdgeChain& edge : chained.edges) {
+      routeAlong(graph, chained.chainNodes.data() + edge.first, edge.count, routePoints);
+      for (const LayeredPoint& point : routePoints) {
+        bounds.add(point.x, point.y, point.x, point.y);
+      }
+    }
+  }
+  return bounds;
+}
+
 // Writes the placed graph into `result`, shifted so that its bounds start at zero; false when
-// the bounds are unusable. The bounds need every route, and every point is shifted by them: a
-// first walk takes the bounds from each route built in a list that stays in cache, and a second
-// builds the routes again and writes them out shifted, so that the points are written once.
+// the bounds are unusable. Each route is built in a list that stays in cache and written out
+// shifted, so that the points are written once.
 bool writePlacedLayout(const std::vector<LayeredVertex>& vertices, const VertexNumbering& numbering,
                        const VertexRows& rows, const std::vector<int>& layerOf, const ChainedLayers& chained,
                        LayeredDag& result) {
   const std::size_t n = vertices.size();
   const std::vector<std::size_t>& order = numbering.order;
   const LayerGraph& graph = chained.graph;
-  Bounds bounds;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t u = std::size_t(chained.nodeOf[i]);
-    const double hw = graph.width[u] / 2.0;
-    const double hh = graph.height[u] / 2.0;
-    bounds.add(graph.x[u] - hw, graph.y[u] - hh, graph.x[u] + hw, graph.y[u] + hh);
-  }
+  const Bounds bounds = placedBounds(graph, chained);
   std::vector<LayeredPoint> routePoints;
-  for (const EdgeChain& edge : chained.edges) {
-    routeAlong(graph, chained.chainNodes.data() + edge.first, edge.count, routePoints);
-    for (const LayeredPoint& point : routePoints) {
-      bounds.add(point.x, point.y, point.x, point.y);
-    }
-  }
   if (!bounds.usable()) {
     return false;
   }
