@@ -445,14 +445,31 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
       bestLayers = graph.layers;
     }
   };
+  // A layer's sweep depends only on its order and that of the layer swept from: one that moved
+  // nothing moves nothing again until either changes, and is skipped until then, as nearly every
+  // sweep is in a history whose branches are short. Versions count each layer's changes.
+  struct Settled {
+    std::uint32_t own = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t from = 0;
+  };
+  std::vector<std::uint32_t> version(graph.layers.size(), 0);
+  std::vector<Settled> settledDown(graph.layers.size());
+  std::vector<Settled> settledUp(graph.layers.size());
   // An iteration that moves nothing would repeat itself to the end: stopping there is exact.
   bool moved = true;
   for (int iteration = 0; iteration < kSweepIterations && best > 0 && moved; ++iteration) {
     moved = false;
     const auto sweep = [&](std::size_t l, bool down) {
-      if (sweepLayer(graph, l, down, buffers)) {
-        counter.layerChanged(l);
-        moved = true;
+      const std::size_t from = down ? l - 1 : l + 1;
+      Settled& settled = (down ? settledDown : settledUp)[l];
+      if (settled.own != version[l] || settled.from != version[from]) {
+        if (sweepLayer(graph, l, down, buffers)) {
+          ++version[l];
+          counter.layerChanged(l);
+          moved = true;
+        } else {
+          settled = {version[l], version[from]};
+        }
       }
     };
     for (std::size_t l = 1; l <= maxLayer; ++l) {
