@@ -703,26 +703,32 @@ struct Bounds {
 };
 
 // A vertical piece is written as a straight cubic; any other leaves and enters vertically.
-void appendSegment(std::vector<LayeredPoint>& points, double x0, double y0, double x1, double y1) {
-  if (points.empty()) {
-    points.push_back({x0, y0});
+// `add` takes each point; the first piece gives the route's start point too.
+template <typename Add>
+void appendSegment(Add& add, bool first, double x0, double y0, double x1, double y1) {
+  if (first) {
+    add(x0, y0);
   }
   const double dy = y1 - y0;
   if (std::abs(x0 - x1) < 1e-9) {
-    points.push_back({x0, y0 + dy / 3.0});
-    points.push_back({x0, y0 + 2.0 * dy / 3.0});
+    add(x0, y0 + dy / 3.0);
+    add(x0, y0 + 2.0 * dy / 3.0);
   } else {
-    points.push_back({x0, y0 + 0.4 * dy});
-    points.push_back({x1, y1 - 0.4 * dy});
+    add(x0, y0 + 0.4 * dy);
+    add(x1, y1 - 0.4 * dy);
   }
-  points.push_back({x1, y1});
+  add(x1, y1);
 }
 
-// Built in `points`, reused from route to route: growing each route's own list step by step
-// cost a tenth of the layout on long merges.
-void routeAlong(const LayerGraph& graph, const int* chain, int count, std::vector<LayeredPoint>& points) {
+// Calls `add` with each point of the route along a chain of nodes, in order.
+template <typename Add>
+void routeAlong(const LayerGraph& graph, const int* chain, int count, Add&& add) {
   constexpr double kSlack = 1e-8;
-  points.clear();
+  bool first = true;
+  const auto piece = [&](double x0, double y0, double x1, double y1) {
+    appendSegment(add, first, x0, y0, x1, y1);
+    first = false;
+  };
   const std::size_t parent = std::size_t(chain[0]);
   LayeredPoint current{graph.x[parent], graph.y[parent] + graph.height[parent] / 2.0};
   for (int i = 0; i + 1 < count; ++i) {
@@ -731,13 +737,13 @@ void routeAlong(const LayerGraph& graph, const int* chain, int count, std::vecto
     const std::size_t bu = std::size_t(b);
     const double bottomA = graph.bandBottom(a);
     if (bottomA - kSlack > current.y) {
-      appendSegment(points, current.x, current.y, current.x, bottomA);
+      piece(current.x, current.y, current.x, bottomA);
     }
     const double topB = graph.bandTop(b);
-    appendSegment(points, current.x, bottomA, graph.x[bu], topB);
+    piece(current.x, bottomA, graph.x[bu], topB);
     const double endY = graph.vertex[bu] >= 0 ? graph.y[bu] - graph.height[bu] / 2.0 : graph.bandBottom(b);
     if (endY - kSlack > topB) {
-      appendSegment(points, graph.x[bu], topB, graph.x[bu], endY);
+      piece(graph.x[bu], topB, graph.x[bu], endY);
     }
     current = {graph.x[bu], endY};
   }
@@ -971,12 +977,9 @@ Bounds placedBounds(const LayerGraph& graph, const ChainedLayers& chained) {
     }
   }
   if (bounds.maxY - bounds.minY > std::numeric_limits<double>::max() / 4.0) {
-    std::vector<LayeredPoint> routePoints;
     for (const EdgeChain& edge : chained.edges) {
-      routeAlong(graph, chained.chainNodes.data() + edge.first, edge.count, routePoints);
-      for (const LayeredPoint& point : routePoints) {
-        bounds.add(point.x, point.y, point.x, point.y);
-      }
+      routeAlong(graph, chained.chainNodes.data() + edge.first, edge.count,
+                 [&bounds](double x, double y) { bounds.add(x, y, x, y); });
     }
   }
   return bounds;
@@ -992,7 +995,6 @@ bool writePlacedLayout(const std::vector<LayeredVertex>& vertices, const VertexN
   const std::vector<std::size_t>& order = numbering.order;
   const LayerGraph& graph = chained.graph;
   const Bounds bounds = placedBounds(graph, chained);
-  std::vector<LayeredPoint> routePoints;
   if (!bounds.usable()) {
     return false;
   }
@@ -1000,13 +1002,17 @@ bool writePlacedLayout(const std::vector<LayeredVertex>& vertices, const VertexN
     result.routes[order[u]].reserve(rows.parentsOf(u).size());
   }
   for (const EdgeChain& edge : chained.edges) {
-    routeAlong(graph, chained.chainNodes.data() + edge.first, edge.count, routePoints);
+    const int* chain = chained.chainNodes.data() + edge.first;
     LayeredRoute& route = result.routes[order[std::size_t(edge.to)]].emplace_back();
     route.fromId = vertices[order[std::size_t(edge.from)]].id;
-    route.points.resize(routePoints.size());
-    for (std::size_t i = 0; i < routePoints.size(); ++i) {
-      route.points[i] = {routePoints[i].x - bounds.minX, routePoints[i].y - bounds.minY};
-    }
+    // Counted first, so that the points are written once, shifted, into a list of their size.
+    std::size_t count = 0;
+    routeAlong(graph, chain, edge.count, [&count](double, double) { ++count; });
+    route.points.resize(count);
+    LayeredPoint* point = route.points.data();
+    routeAlong(graph, chain, edge.count, [&point, &bounds](double x, double y) {
+      *point++ = {x - bounds.minX, y - bounds.minY};
+    });
   }
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t u = std::size_t(chained.nodeOf[i]);
