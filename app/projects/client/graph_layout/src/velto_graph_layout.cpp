@@ -5,12 +5,12 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 namespace velto::app {
@@ -749,26 +749,67 @@ void routeAlong(const LayerGraph& graph, const int* chain, int count, Add&& add)
   }
 }
 
+// Vertex numbers by id in open addressing over one flat list: no allocation per vertex.
+class IdNumbers {
+public:
+  IdNumbers(const std::vector<LayeredVertex>& vertices, const std::vector<std::size_t>& order)
+      : vertices_(vertices), order_(order), slots_(std::bit_ceil(2 * order.size() + 1), -1) {}
+  // False when the id has a number already.
+  bool add(std::string_view id, int number) {
+    std::size_t at = slotOf(id);
+    for (; slots_[at] >= 0; at = (at + 1) & (slots_.size() - 1)) {
+      if (idOf(slots_[at]) == id) {
+        return false;
+      }
+    }
+    slots_[at] = number;
+    return true;
+  }
+  // -1 for an id naming no vertex.
+  int find(std::string_view id) const {
+    for (std::size_t at = slotOf(id); slots_[at] >= 0; at = (at + 1) & (slots_.size() - 1)) {
+      if (idOf(slots_[at]) == id) {
+        return slots_[at];
+      }
+    }
+    return -1;
+  }
+
+private:
+  std::size_t slotOf(std::string_view id) const {
+    return std::hash<std::string_view>{}(id) & (slots_.size() - 1);
+  }
+  std::string_view idOf(int number) const { return vertices_[order_[std::size_t(number)]].id; }
+
+  const std::vector<LayeredVertex>& vertices_;
+  const std::vector<std::size_t>& order_;
+  std::vector<int> slots_;
+};
+
 // The vertices numbered by id bytes, so that every later tie is independent of the input order.
 struct VertexNumbering {
-  std::vector<std::size_t> order;  // number -> input index
-  std::unordered_map<std::string_view, int> numberOf;
+  VertexNumbering(const std::vector<LayeredVertex>& vertices, std::vector<std::size_t> numbered)
+      : order(std::move(numbered)), numberOf(vertices, order) {}
+  VertexNumbering(const VertexNumbering&) = delete;
+  VertexNumbering& operator=(const VertexNumbering&) = delete;
+
+  const std::vector<std::size_t> order;  // number -> input index
+  IdNumbers numberOf;
 };
 
 // Nothing when an id is empty or repeated or a size unusable.
-std::optional<VertexNumbering> numberVertices(const std::vector<LayeredVertex>& vertices) {
+std::unique_ptr<VertexNumbering> numberVertices(const std::vector<LayeredVertex>& vertices) {
   const std::size_t n = vertices.size();
-  VertexNumbering numbering;
-  numbering.order.resize(n);
-  std::iota(numbering.order.begin(), numbering.order.end(), std::size_t{0});
-  std::sort(numbering.order.begin(), numbering.order.end(),
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return vertices[a].id < vertices[b].id; });
-  numbering.numberOf.reserve(n);
+  auto numbering = std::make_unique<VertexNumbering>(vertices, std::move(order));
   for (std::size_t i = 0; i < n; ++i) {
-    const LayeredVertex& v = vertices[numbering.order[i]];
+    const LayeredVertex& v = vertices[numbering->order[i]];
     const bool sized = std::isfinite(v.width) && v.width > 0.0 && std::isfinite(v.height) && v.height > 0.0;
-    if (v.id.empty() || !sized || !numbering.numberOf.emplace(v.id, int(i)).second) {
-      return std::nullopt;
+    if (v.id.empty() || !sized || !numbering->numberOf.add(v.id, int(i))) {
+      return nullptr;
     }
   }
   return numbering;
@@ -797,14 +838,14 @@ std::optional<VertexRows> vertexRows(const std::vector<LayeredVertex>& vertices,
   for (std::size_t i = 0; i < n; ++i) {
     const auto first = parentList.end() - parentList.begin();
     for (const std::string& parentId : vertices[numbering.order[i]].parentIds) {
-      const auto found = numbering.numberOf.find(parentId);
-      if (found == numbering.numberOf.end()) {
+      const int found = numbering.numberOf.find(parentId);
+      if (found < 0) {
         continue;
       }
-      if (found->second == int(i)) {
+      if (found == int(i)) {
         return std::nullopt;
       }
-      parentList.push_back(found->second);
+      parentList.push_back(found);
     }
     std::sort(parentList.begin() + first, parentList.end());
     parentList.erase(std::unique(parentList.begin() + first, parentList.end()), parentList.end());
@@ -1043,7 +1084,7 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     result.ok = true;
     return result;
   }
-  const std::optional<VertexNumbering> numbering = numberVertices(vertices);
+  const std::unique_ptr<const VertexNumbering> numbering = numberVertices(vertices);
   if (!numbering) {
     return result;
   }
