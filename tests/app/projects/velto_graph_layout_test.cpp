@@ -466,9 +466,10 @@ TEST(VeltoGraphLayoutTest, WideLayersCountAndSortLikeTheirOracles) {
 
 // --- Recorded layouts ----------------------------------------------------------------------
 // Every bit of a layout (positions, layers, sizes, crossing counts, every route point) folded
-// into one number per graph shape, recorded from the layout before its placement and bounds were
-// reworked for speed: a rework must give the same drawing bit for bit. A sum-free mixing of
-// integers, so that the shapes are the same on every standard library.
+// into one number per graph shape, recorded from the straightforward layout before its bounds,
+// sweeps, routes and numbering were reworked for speed: a rework must give the same drawing bit
+// for bit. The shapes come from a fixed sequence, not the standard distributions, so that they
+// are the same with every standard library.
 
 std::uint64_t mixed(std::uint64_t hash, std::uint64_t value) {
   for (int byte = 0; byte < 8; ++byte) {
