@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -72,6 +74,8 @@ TEST(VeltoGraphLayoutTest, RefusedGraphsGiveZeroEntries) {
        {card("A"), card("B", {"A"}, 1e308, 84), card("C", {"A"}, 1e308, 84), card("D", {"A"}, 1e308, 84)},
        48,
        80},
+      // The straight piece between two bands, twice its height overflowing in its control point.
+      {"layer gap beyond half the largest double", {card("A"), card("B", {"A"})}, 48, 1e308},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.name);
@@ -457,6 +461,252 @@ TEST(VeltoGraphLayoutTest, WideLayersCountAndSortLikeTheirOracles) {
       EXPECT_EQ(shown, expected);
       EXPECT_EQ(crossings.final, 0);
     }
+  }
+}
+
+// --- Recorded layouts ----------------------------------------------------------------------
+// Every bit of a layout (positions, layers, sizes, crossing counts, every route point) folded
+// into one number per graph shape, recorded from the straightforward layout before its bounds,
+// sweeps, routes and numbering were reworked for speed: a rework must give the same drawing bit
+// for bit. The shapes come from a fixed sequence, not the standard distributions, so that they
+// are the same with every standard library.
+
+std::uint64_t mixed(std::uint64_t hash, std::uint64_t value) {
+  for (int byte = 0; byte < 8; ++byte) {
+    hash = (hash ^ ((value >> (8 * byte)) & 0xff)) * 1099511628211ull;
+  }
+  return hash;
+}
+
+std::uint64_t bitsOf(double value) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+std::uint64_t fingerprint(const LayeredDag& dag, const LayeredCrossings& crossings) {
+  std::uint64_t hash = 14695981039346656037ull;
+  hash = mixed(hash, dag.ok ? 1 : 0);
+  hash = mixed(hash, bitsOf(dag.width));
+  hash = mixed(hash, bitsOf(dag.height));
+  hash = mixed(hash, std::uint64_t(crossings.initial));
+  hash = mixed(hash, std::uint64_t(crossings.final));
+  for (std::size_t i = 0; i < dag.positions.size(); ++i) {
+    hash = mixed(hash, bitsOf(dag.positions[i].x));
+    hash = mixed(hash, bitsOf(dag.positions[i].y));
+    hash = mixed(hash, std::uint64_t(dag.layers[i]));
+    for (const LayeredRoute& route : dag.routes[i]) {
+      for (const char c : route.fromId) {
+        hash = mixed(hash, std::uint64_t(std::uint8_t(c)));
+      }
+      for (const LayeredPoint& point : route.points) {
+        hash = mixed(hash, bitsOf(point.x));
+        hash = mixed(hash, bitsOf(point.y));
+      }
+    }
+  }
+  return hash;
+}
+
+// A fixed sequence, the same everywhere (the standard distributions are not).
+struct Lcg {
+  std::uint64_t state;
+  int below(int bound) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return int((state >> 33) % std::uint64_t(bound));
+  }
+};
+
+std::string rev(std::size_t i) {
+  return "r" + std::to_string(i);
+}
+
+std::vector<LayeredVertex> linearHistory(int count) {
+  std::vector<LayeredVertex> vertices;
+  for (int i = 0; i < count; ++i) {
+    vertices.push_back(card(rev(std::size_t(i)),
+                            i == 0 ? std::vector<std::string>{} : std::vector{rev(std::size_t(i - 1))}));
+  }
+  return vertices;
+}
+
+// A project's history: a main line taking every fifth revision and `branches` side branches
+// worked in turn, one merged into the main line every `mergeEvery` revisions (merges into the
+// main line only when `merges`), each merged branch restarting from the merge.
+std::vector<LayeredVertex> branchedHistory(int revisions, int branches, int mergeEvery, bool merges) {
+  std::vector<LayeredVertex> vertices;
+  std::vector<std::string> tips(std::size_t(branches) + 1);
+  const auto commit = [&](std::vector<std::string> parents) {
+    vertices.push_back(card(rev(vertices.size()), std::move(parents)));
+    return vertices.back().id;
+  };
+  tips[0] = commit({});
+  int nextMerged = 1;
+  for (int k = 1; k < revisions; ++k) {
+    if (merges && k % mergeEvery == 0) {
+      std::vector<std::string> parents{tips[0]};
+      if (!tips[std::size_t(nextMerged)].empty()) {
+        parents.push_back(tips[std::size_t(nextMerged)]);
+      }
+      tips[0] = commit(parents);
+      tips[std::size_t(nextMerged)] = tips[0];
+      nextMerged = nextMerged % branches + 1;
+      continue;
+    }
+    std::string& tip = tips[std::size_t(k % 5 == 0 ? 0 : 1 + k % branches)];
+    tip = commit({tip.empty() ? tips[0] : tip});
+  }
+  return vertices;
+}
+
+// Merges of three to six parents from lines forked off one root.
+std::vector<LayeredVertex> octopusHistory() {
+  std::vector<LayeredVertex> vertices{card("root")};
+  Lcg lcg{11};
+  std::vector<std::string> tips(6, "root");
+  for (int k = 0; k < 160; ++k) {
+    const std::size_t line = std::size_t(lcg.below(6));
+    if (k % 17 == 16) {
+      std::vector<std::string> parents;
+      const int count = 3 + lcg.below(4);
+      for (int p = 0; p < count; ++p) {
+        parents.push_back(tips[std::size_t(p)]);
+      }
+      vertices.push_back(card("m" + std::to_string(k), parents));
+      std::fill(tips.begin(), tips.begin() + count, vertices.back().id);
+      continue;
+    }
+    vertices.push_back(card("c" + std::to_string(k), {tips[line]}));
+    tips[line] = vertices.back().id;
+  }
+  return vertices;
+}
+
+// Three unrelated histories, single cards among them.
+std::vector<LayeredVertex> disconnectedHistories() {
+  std::vector<LayeredVertex> vertices;
+  for (const char* project : {"a", "b", "c"}) {
+    for (LayeredVertex v : branchedHistory(project[0] == 'b' ? 30 : 70, 4, 9, project[0] != 'c')) {
+      v.id = project + v.id;
+      for (std::string& parent : v.parentIds) {
+        parent = project + parent;
+      }
+      vertices.push_back(std::move(v));
+    }
+  }
+  for (int i = 0; i < 5; ++i) {
+    vertices.push_back(card("single" + std::to_string(i)));
+  }
+  return vertices;
+}
+
+// Cards of several widths and heights, so that low cards draw vertical pieces in their bands.
+std::vector<LayeredVertex> mixedSizes() {
+  std::vector<LayeredVertex> vertices = branchedHistory(240, 7, 13, true);
+  const double sizes[][2] = {{224, 84}, {196, 70}, {30, 12}, {224, 120}, {400, 20}};
+  Lcg lcg{5};
+  for (LayeredVertex& v : vertices) {
+    const auto& size = sizes[lcg.below(5)];
+    v.width = size[0];
+    v.height = size[1];
+  }
+  return vertices;
+}
+
+// Layers of more than 64 and more than 256 nodes, children of up to five parents, unknown
+// parents among them.
+std::vector<LayeredVertex> wideLayers() {
+  std::vector<LayeredVertex> vertices;
+  Lcg lcg{3};
+  for (int i = 0; i < 90; ++i) {
+    vertices.push_back(card("p" + std::to_string(i)));
+  }
+  for (int i = 0; i < 300; ++i) {
+    std::vector<std::string> parents{"gone"};
+    const int count = 1 + lcg.below(5);
+    for (int p = 0; p < count; ++p) {
+      parents.push_back("p" + std::to_string(lcg.below(90)));
+    }
+    vertices.push_back(card("q" + std::to_string(i), parents));
+  }
+  for (int i = 0; i < 70; ++i) {
+    vertices.push_back(card("s" + std::to_string(i),
+                            {"q" + std::to_string(lcg.below(300)), "p" + std::to_string(lcg.below(90))}));
+  }
+  return vertices;
+}
+
+// Random parents among the last revisions and now and then a far one.
+std::vector<LayeredVertex> randomHistory(int count) {
+  std::vector<LayeredVertex> vertices;
+  Lcg lcg{17};
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::string> parents;
+    const int parentCount = i == 0 ? 0 : 1 + lcg.below(4) / 3 + lcg.below(8) / 7;
+    for (int p = 0; p < parentCount; ++p) {
+      const int span = std::min(i, lcg.below(6) == 0 ? i : 8);
+      parents.push_back(rev(std::size_t(i - 1 - lcg.below(span))));
+    }
+    vertices.push_back(card(rev(std::size_t(i)), parents));
+  }
+  return vertices;
+}
+
+struct Recorded {
+  const char* name;
+  std::vector<LayeredVertex> vertices;
+  double nodeGap;
+  double layerGap;
+  std::uint64_t fingerprint;
+};
+
+// The drawing's extent is that of its cards and every route point, with its top-left corner at
+// the origin.
+void expectBoundsOfCardsAndRoutes(const std::vector<LayeredVertex>& vertices, const LayeredDag& dag) {
+  double minX = kInf;
+  double minY = kInf;
+  double maxX = -kInf;
+  double maxY = -kInf;
+  const auto add = [&](double x, double y) {
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+    maxX = std::max(maxX, x);
+    maxY = std::max(maxY, y);
+  };
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    add(dag.positions[i].x - vertices[i].width / 2, dag.positions[i].y - vertices[i].height / 2);
+    add(dag.positions[i].x + vertices[i].width / 2, dag.positions[i].y + vertices[i].height / 2);
+    for (const LayeredRoute& route : dag.routes[i]) {
+      for (const LayeredPoint& point : route.points) {
+        add(point.x, point.y);
+      }
+    }
+  }
+  EXPECT_NEAR(minX, 0.0, 1e-9);
+  EXPECT_NEAR(minY, 0.0, 1e-9);
+  EXPECT_NEAR(maxX, dag.width, 1e-9);
+  EXPECT_NEAR(maxY, dag.height, 1e-9);
+}
+
+TEST(VeltoGraphLayoutTest, ShapesKeepTheirRecordedLayouts) {
+  const Recorded cases[] = {
+      {"linear", linearHistory(60), 48, 80, 0xc44cede9ebc1cc8ull},
+      {"many branches, no merges", branchedHistory(400, 30, 1, false), 48, 80, 0x5c35280d9fb32016ull},
+      {"interleaved merges", branchedHistory(900, 12, 20, true), 48, 80, 0xe0a96ea219d2dcb8ull},
+      {"octopus merges", octopusHistory(), 48, 80, 0x29f2c6e844bef993ull},
+      {"disconnected roots and single cards", disconnectedHistories(), 48, 80, 0xdb61412c2b56c755ull},
+      {"mixed card sizes, no node gap, layer gap 1", mixedSizes(), 0, 1, 0xc53105b1350c140full},
+      {"layers wider than 64 and 256", wideLayers(), 48, 80, 0xa1c71fd0f3456c4aull},
+      {"random parents near and far", randomHistory(500), 20, 60, 0xe62dfac22a8f5b89ull},
+      {"drawing taller than a quarter of the largest double", wideLayers(), 48, 5e307, 0xfbe720dab687eaddull},
+  };
+  for (const Recorded& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayeredCrossings crossings;
+    const LayeredDag dag = layoutLayeredDag(c.vertices, c.nodeGap, c.layerGap, &crossings);
+    ASSERT_TRUE(dag.ok);
+    EXPECT_EQ(fingerprint(dag, crossings), c.fingerprint) << std::hex << fingerprint(dag, crossings);
+    expectBoundsOfCardsAndRoutes(c.vertices, dag);
   }
 }
 

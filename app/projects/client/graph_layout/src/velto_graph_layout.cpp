@@ -5,12 +5,12 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 
 namespace velto::app {
@@ -445,14 +445,31 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
       bestLayers = graph.layers;
     }
   };
+  // A layer's sweep depends only on its order and that of the layer swept from: one that moved
+  // nothing moves nothing again until either changes, and is skipped until then, as nearly every
+  // sweep is in a history whose branches are short. Versions count each layer's changes.
+  struct Settled {
+    std::uint32_t own = std::numeric_limits<std::uint32_t>::max();
+    std::uint32_t from = 0;
+  };
+  std::vector<std::uint32_t> version(graph.layers.size(), 0);
+  std::vector<Settled> settledDown(graph.layers.size());
+  std::vector<Settled> settledUp(graph.layers.size());
   // An iteration that moves nothing would repeat itself to the end: stopping there is exact.
   bool moved = true;
   for (int iteration = 0; iteration < kSweepIterations && best > 0 && moved; ++iteration) {
     moved = false;
     const auto sweep = [&](std::size_t l, bool down) {
-      if (sweepLayer(graph, l, down, buffers)) {
-        counter.layerChanged(l);
-        moved = true;
+      const std::size_t from = down ? l - 1 : l + 1;
+      Settled& settled = (down ? settledDown : settledUp)[l];
+      if (settled.own != version[l] || settled.from != version[from]) {
+        if (sweepLayer(graph, l, down, buffers)) {
+          ++version[l];
+          counter.layerChanged(l);
+          moved = true;
+        } else {
+          settled = {version[l], version[from]};
+        }
       }
     };
     for (std::size_t l = 1; l <= maxLayer; ++l) {
@@ -671,6 +688,14 @@ struct Bounds {
     maxX = std::max(maxX, x1);
     maxY = std::max(maxY, y1);
   }
+  void addX(double x) {
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
+  }
+  void addY(double y) {
+    minY = std::min(minY, y);
+    maxY = std::max(maxY, y);
+  }
   bool usable() const {
     return std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY) &&
            minX < maxX && minY < maxY;
@@ -678,26 +703,32 @@ struct Bounds {
 };
 
 // A vertical piece is written as a straight cubic; any other leaves and enters vertically.
-void appendSegment(std::vector<LayeredPoint>& points, double x0, double y0, double x1, double y1) {
-  if (points.empty()) {
-    points.push_back({x0, y0});
+// `add` takes each point; the first piece gives the route's start point too.
+template <typename Add>
+void appendSegment(Add& add, bool first, double x0, double y0, double x1, double y1) {
+  if (first) {
+    add(x0, y0);
   }
   const double dy = y1 - y0;
   if (std::abs(x0 - x1) < 1e-9) {
-    points.push_back({x0, y0 + dy / 3.0});
-    points.push_back({x0, y0 + 2.0 * dy / 3.0});
+    add(x0, y0 + dy / 3.0);
+    add(x0, y0 + 2.0 * dy / 3.0);
   } else {
-    points.push_back({x0, y0 + 0.4 * dy});
-    points.push_back({x1, y1 - 0.4 * dy});
+    add(x0, y0 + 0.4 * dy);
+    add(x1, y1 - 0.4 * dy);
   }
-  points.push_back({x1, y1});
+  add(x1, y1);
 }
 
-// Built in `points`, reused from route to route: growing each route's own list step by step
-// cost a tenth of the layout on long merges.
-void routeAlong(const LayerGraph& graph, const int* chain, int count, std::vector<LayeredPoint>& points) {
+// Calls `add` with each point of the route along a chain of nodes, in order.
+template <typename Add>
+void routeAlong(const LayerGraph& graph, const int* chain, int count, Add&& add) {
   constexpr double kSlack = 1e-8;
-  points.clear();
+  bool first = true;
+  const auto piece = [&](double x0, double y0, double x1, double y1) {
+    appendSegment(add, first, x0, y0, x1, y1);
+    first = false;
+  };
   const std::size_t parent = std::size_t(chain[0]);
   LayeredPoint current{graph.x[parent], graph.y[parent] + graph.height[parent] / 2.0};
   for (int i = 0; i + 1 < count; ++i) {
@@ -706,38 +737,79 @@ void routeAlong(const LayerGraph& graph, const int* chain, int count, std::vecto
     const std::size_t bu = std::size_t(b);
     const double bottomA = graph.bandBottom(a);
     if (bottomA - kSlack > current.y) {
-      appendSegment(points, current.x, current.y, current.x, bottomA);
+      piece(current.x, current.y, current.x, bottomA);
     }
     const double topB = graph.bandTop(b);
-    appendSegment(points, current.x, bottomA, graph.x[bu], topB);
+    piece(current.x, bottomA, graph.x[bu], topB);
     const double endY = graph.vertex[bu] >= 0 ? graph.y[bu] - graph.height[bu] / 2.0 : graph.bandBottom(b);
     if (endY - kSlack > topB) {
-      appendSegment(points, graph.x[bu], topB, graph.x[bu], endY);
+      piece(graph.x[bu], topB, graph.x[bu], endY);
     }
     current = {graph.x[bu], endY};
   }
 }
 
+// Vertex numbers by id in open addressing over one flat list: no allocation per vertex.
+class IdNumbers {
+public:
+  IdNumbers(const std::vector<LayeredVertex>& vertices, const std::vector<std::size_t>& order)
+      : vertices_(vertices), order_(order), slots_(std::bit_ceil(2 * order.size() + 1), -1) {}
+  // False when the id has a number already.
+  bool add(std::string_view id, int number) {
+    std::size_t at = slotOf(id);
+    for (; slots_[at] >= 0; at = (at + 1) & (slots_.size() - 1)) {
+      if (idOf(slots_[at]) == id) {
+        return false;
+      }
+    }
+    slots_[at] = number;
+    return true;
+  }
+  // -1 for an id naming no vertex.
+  int find(std::string_view id) const {
+    for (std::size_t at = slotOf(id); slots_[at] >= 0; at = (at + 1) & (slots_.size() - 1)) {
+      if (idOf(slots_[at]) == id) {
+        return slots_[at];
+      }
+    }
+    return -1;
+  }
+
+private:
+  std::size_t slotOf(std::string_view id) const {
+    return std::hash<std::string_view>{}(id) & (slots_.size() - 1);
+  }
+  std::string_view idOf(int number) const { return vertices_[order_[std::size_t(number)]].id; }
+
+  const std::vector<LayeredVertex>& vertices_;
+  const std::vector<std::size_t>& order_;
+  std::vector<int> slots_;
+};
+
 // The vertices numbered by id bytes, so that every later tie is independent of the input order.
 struct VertexNumbering {
-  std::vector<std::size_t> order;  // number -> input index
-  std::unordered_map<std::string_view, int> numberOf;
+  VertexNumbering(const std::vector<LayeredVertex>& vertices, std::vector<std::size_t> numbered)
+      : order(std::move(numbered)), numberOf(vertices, order) {}
+  VertexNumbering(const VertexNumbering&) = delete;
+  VertexNumbering& operator=(const VertexNumbering&) = delete;
+
+  const std::vector<std::size_t> order;  // number -> input index
+  IdNumbers numberOf;
 };
 
 // Nothing when an id is empty or repeated or a size unusable.
-std::optional<VertexNumbering> numberVertices(const std::vector<LayeredVertex>& vertices) {
+std::unique_ptr<VertexNumbering> numberVertices(const std::vector<LayeredVertex>& vertices) {
   const std::size_t n = vertices.size();
-  VertexNumbering numbering;
-  numbering.order.resize(n);
-  std::iota(numbering.order.begin(), numbering.order.end(), std::size_t{0});
-  std::sort(numbering.order.begin(), numbering.order.end(),
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return vertices[a].id < vertices[b].id; });
-  numbering.numberOf.reserve(n);
+  auto numbering = std::make_unique<VertexNumbering>(vertices, std::move(order));
   for (std::size_t i = 0; i < n; ++i) {
-    const LayeredVertex& v = vertices[numbering.order[i]];
+    const LayeredVertex& v = vertices[numbering->order[i]];
     const bool sized = std::isfinite(v.width) && v.width > 0.0 && std::isfinite(v.height) && v.height > 0.0;
-    if (v.id.empty() || !sized || !numbering.numberOf.emplace(v.id, int(i)).second) {
-      return std::nullopt;
+    if (v.id.empty() || !sized || !numbering->numberOf.add(v.id, int(i))) {
+      return nullptr;
     }
   }
   return numbering;
@@ -766,14 +838,14 @@ std::optional<VertexRows> vertexRows(const std::vector<LayeredVertex>& vertices,
   for (std::size_t i = 0; i < n; ++i) {
     const auto first = parentList.end() - parentList.begin();
     for (const std::string& parentId : vertices[numbering.order[i]].parentIds) {
-      const auto found = numbering.numberOf.find(parentId);
-      if (found == numbering.numberOf.end()) {
+      const int found = numbering.numberOf.find(parentId);
+      if (found < 0) {
         continue;
       }
-      if (found->second == int(i)) {
+      if (found == int(i)) {
         return std::nullopt;
       }
-      parentList.push_back(found->second);
+      parentList.push_back(found);
     }
     std::sort(parentList.begin() + first, parentList.end());
     parentList.erase(std::unique(parentList.begin() + first, parentList.end()), parentList.end());
@@ -913,30 +985,57 @@ ChainedLayers chainLayers(const std::vector<LayeredVertex>& vertices, const Vert
   return chained;
 }
 
+// The extent of the cards and of every route point, without building the routes. A route's
+// points lie at the x of its chain's nodes, copied, and on the y of its pieces' ends: a card's
+// bottom or top, or a band's bottom line below a node with a successor or top line above a node
+// with a predecessor, taken once per layer as a layer's nodes share their y. A control point
+// lies between its piece's ends, as a third, two thirds or 0.4 of a difference added to a number
+// never leaves the range of the two numbers; only twice a difference can overflow, on a drawing
+// taller than a quarter of the largest double, whose routes are then walked for their extent.
+Bounds placedBounds(const LayerGraph& graph, const ChainedLayers& chained) {
+  Bounds bounds;
+  std::size_t node = 0;
+  for (const std::vector<int>& nodes : graph.layers) {
+    bool below = false;
+    bool above = false;
+    for (const std::size_t end = node + nodes.size(); node < end; ++node) {
+      const double x = graph.x[node];
+      if (graph.vertex[node] >= 0) {
+        const double hw = graph.width[node] / 2.0;
+        const double hh = graph.height[node] / 2.0;
+        bounds.add(x - hw, graph.y[node] - hh, x + hw, graph.y[node] + hh);
+      } else {
+        bounds.addX(x);
+      }
+      above |= graph.predStart[node + 1] != graph.predStart[node];
+      below |= graph.succStart[node + 1] != graph.succStart[node];
+    }
+    if (above) {
+      bounds.addY(graph.bandTop(nodes.front()));
+    }
+    if (below) {
+      bounds.addY(graph.bandBottom(nodes.front()));
+    }
+  }
+  if (bounds.maxY - bounds.minY > std::numeric_limits<double>::max() / 4.0) {
+    for (const EdgeChain& edge : chained.edges) {
+      routeAlong(graph, chained.chainNodes.data() + edge.first, edge.count,
+                 [&bounds](double x, double y) { bounds.add(x, y, x, y); });
+    }
+  }
+  return bounds;
+}
+
 // Writes the placed graph into `result`, shifted so that its bounds start at zero; false when
-// the bounds are unusable. The bounds need every route, and every point is shifted by them: a
-// first walk takes the bounds from each route built in a list that stays in cache, and a second
-// builds the routes again and writes them out shifted, so that the points are written once.
+// the bounds are unusable. Each route is built in a list that stays in cache and written out
+// shifted, so that the points are written once.
 bool writePlacedLayout(const std::vector<LayeredVertex>& vertices, const VertexNumbering& numbering,
                        const VertexRows& rows, const std::vector<int>& layerOf, const ChainedLayers& chained,
                        LayeredDag& result) {
   const std::size_t n = vertices.size();
   const std::vector<std::size_t>& order = numbering.order;
   const LayerGraph& graph = chained.graph;
-  Bounds bounds;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t u = std::size_t(chained.nodeOf[i]);
-    const double hw = graph.width[u] / 2.0;
-    const double hh = graph.height[u] / 2.0;
-    bounds.add(graph.x[u] - hw, graph.y[u] - hh, graph.x[u] + hw, graph.y[u] + hh);
-  }
-  std::vector<LayeredPoint> routePoints;
-  for (const EdgeChain& edge : chained.edges) {
-    routeAlong(graph, chained.chainNodes.data() + edge.first, edge.count, routePoints);
-    for (const LayeredPoint& point : routePoints) {
-      bounds.add(point.x, point.y, point.x, point.y);
-    }
-  }
+  const Bounds bounds = placedBounds(graph, chained);
   if (!bounds.usable()) {
     return false;
   }
@@ -944,13 +1043,17 @@ bool writePlacedLayout(const std::vector<LayeredVertex>& vertices, const VertexN
     result.routes[order[u]].reserve(rows.parentsOf(u).size());
   }
   for (const EdgeChain& edge : chained.edges) {
-    routeAlong(graph, chained.chainNodes.data() + edge.first, edge.count, routePoints);
+    const int* chain = chained.chainNodes.data() + edge.first;
     LayeredRoute& route = result.routes[order[std::size_t(edge.to)]].emplace_back();
     route.fromId = vertices[order[std::size_t(edge.from)]].id;
-    route.points.resize(routePoints.size());
-    for (std::size_t i = 0; i < routePoints.size(); ++i) {
-      route.points[i] = {routePoints[i].x - bounds.minX, routePoints[i].y - bounds.minY};
-    }
+    // Counted first, so that the points are written once, shifted, into a list of their size.
+    std::size_t count = 0;
+    routeAlong(graph, chain, edge.count, [&count](double, double) { ++count; });
+    route.points.resize(count);
+    LayeredPoint* point = route.points.data();
+    routeAlong(graph, chain, edge.count, [&point, &bounds](double x, double y) {
+      *point++ = {x - bounds.minX, y - bounds.minY};
+    });
   }
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t u = std::size_t(chained.nodeOf[i]);
@@ -981,7 +1084,7 @@ LayeredDag layoutLayeredDag(const std::vector<LayeredVertex>& vertices, double n
     result.ok = true;
     return result;
   }
-  const std::optional<VertexNumbering> numbering = numberVertices(vertices);
+  const std::unique_ptr<const VertexNumbering> numbering = numberVertices(vertices);
   if (!numbering) {
     return result;
   }
