@@ -1,4 +1,5 @@
 #include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/app/editing/hydraulic_state_fingerprints.h>
 
 #include "editing_support.h"
 #include "hydraulic_collection_table.h"
@@ -478,7 +479,7 @@ bool HydraulicHistoryDelta::apply(const QJsonObject& delta, const model::Network
 
 bool HydraulicHistoryDelta::apply(const QJsonObject& delta, const model::NetworkHydraulic& source,
                                   const QString& sourceSha256, model::NetworkHydraulic& output,
-                                  QString* error) {
+                                  QString* error, HydraulicStateFingerprints* fingerprints) {
   if (error) {
     error->clear();
   }
@@ -526,7 +527,7 @@ bool HydraulicHistoryDelta::apply(const QJsonObject& delta, const model::Network
   }
   editing_detail::forEachHydraulicCollection(
       [&](const auto& entry) { collectionMoves[entry.index].finish(working.*entry.member); });
-  if (digest(working) != toSha256) {
+  if ((fingerprints != nullptr ? fingerprints->fingerprint(working) : digest(working)) != toSha256) {
     return failDelta(
         error, QCoreApplication::translate("HydraulicHistoryDelta", "History destination digest mismatch"));
   }

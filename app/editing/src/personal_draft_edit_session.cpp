@@ -518,7 +518,10 @@ void PersonalDraftEditSession::fingerprintPersistedInBackground() {
     return;
   }
   working_copy_detail::afterWork(
-      this, [network = stage_.persistedNetwork()] { return HydraulicHistoryDelta::digest(network); },
+      this,
+      [fingerprints = fingerprints_, network = stage_.persistedNetwork()] {
+        return fingerprints->fingerprint(network);
+      },
       [this, epoch](const QString& sha256) {
         if (epoch == persistedDigestEpoch_ && persistedSha256_.isEmpty()) {
           persistedSha256_ = sha256;

@@ -248,7 +248,7 @@ void PersonalDraftEditSession::navigateHistoryTo(const QJsonObject& target) {
     return;
   }
   if (persistedSha256_.isEmpty()) {
-    persistedSha256_ = HydraulicHistoryDelta::digest(stage_.persistedNetwork());
+    persistedSha256_ = fingerprints_->fingerprint(stage_.persistedNetwork());
     if (persistedSha256_.isEmpty()) {
       fail(QCoreApplication::translate("PersonalDraftEditSession",
                                        "The draft's network cannot be fingerprinted for History."));
@@ -361,7 +361,7 @@ void PersonalDraftEditSession::finishHistoryNavigation(const PersonalWorkingCopy
   model::NetworkHydraulic navigated;
   QString applyError;
   if (!HydraulicHistoryDelta::apply(draft.historyDelta, stage_.persistedNetwork(), pendingSourceSha256_,
-                                    navigated, &applyError) ||
+                                    navigated, &applyError, fingerprints_.get()) ||
       navigated.uuid.toString(QUuid::WithoutBraces) != networkId_) {
     readBackNavigatedNetwork(draft, applyError);
     return;

@@ -9,7 +9,8 @@
 // 10,000-junction, 9,000-pipe draft. The undo's flushes (client's and database's, every fsync in
 // flight during it) are timed apart: undo_fsync_* is the disk's part of each undo, its floor, and
 // undo_beside_fsync_* the rest; undo_digests_ms is the other floor, the two whole-network images
-// encoded and hashed that the History delta names its ends by.
+// encoded and hashed that the History delta names its ends by. undo_cpu_* is the processor time
+// the whole process spent during each undo, which a loaded machine does not stretch.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_working_copy_client.h>
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -160,6 +162,14 @@ void report(benchmark::State& state, const std::string& prefix, std::vector<doub
       latencies.at(std::min(latencies.size() - 1, latencies.size() * 99 / 100));
 }
 
+// The processor time of the whole process (the client's, the proxy's and the database's threads)
+// so far: what a step costs whatever else the machine runs.
+double processCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double msBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
@@ -212,6 +222,7 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   std::vector<double> stageMs;
   std::vector<double> undoMs;
   std::vector<double> undoStartMs;
+  std::vector<double> undoCpuMs;
   StepPhases savePhases;
   StepPhases undoPhases;
   for (auto _ : state) {
@@ -230,12 +241,14 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
       runUntil([&] { return bench.session.canNavigateHistory(); });
       const int navigations = bench.navigations;
       const auto undoStart = Clock::now();
+      const double undoStartCpu = processCpuMs();
       bench.session.navigateHistory(true);
       // The GUI thread's part before the step is sent: its durable intent and, unless known, the
       // fingerprint of the network it leaves from.
       undoStartMs.push_back(msBetween(undoStart, Clock::now()));
       runUntil([&] { return bench.navigations > navigations; });
       const auto undone = Clock::now();
+      undoCpuMs.push_back(processCpuMs() - undoStartCpu);
       undoMs.push_back(msBetween(undoStart, undone));
       undoFsyncMs.push_back(flushes.inFlightMs(undoStart, undone));
       undoBesideFsyncMs.push_back(undoMs.back() - undoFsyncMs.back());
@@ -248,6 +261,7 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   savePhases.report(state, "save_");
   report(state, "undo_", undoMs);
   report(state, "undo_start_", undoStartMs);
+  report(state, "undo_cpu_", undoCpuMs);
   std::vector<double> digestsMs;
   for (int i = 0; i < 20; ++i) {
     const auto start = Clock::now();

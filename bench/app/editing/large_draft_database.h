@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -31,11 +32,16 @@ inline void require(bool ok, const QString& what) {
 }
 
 // Runs the event loop until `done` holds (checked after every event batch); aborts after 60 s.
+// It sleeps between events as a window's loop does: the timed processEvents returns at once when
+// no event is pending, and spinning on it takes half the processor from the database's threads in
+// a run pinned to one core. The timer wakes it for a condition no event reports.
 inline void runUntil(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  QTimer wake;
+  wake.start(1);
   while (!done()) {
     require(std::chrono::steady_clock::now() < deadline, QStringLiteral("no progress within 60 s"));
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
 

@@ -2,6 +2,7 @@
 // exactly; any tampering refuses the whole delta and leaves the caller's network as it was.
 
 #include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/app/editing/hydraulic_state_fingerprints.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/uuid.h>
 
@@ -49,6 +50,42 @@ TEST(HydraulicHistoryDeltaTest, DeltasBetweenSessionNetworksApplyExactlyBothWays
       ASSERT_TRUE(HydraulicHistoryDelta::apply(delta, from, output, &error)) << error.toStdString();
       ASSERT_EQ(HydraulicHistoryDelta::digest(output), HydraulicHistoryDelta::digest(to));
       ASSERT_EQ(wholeImage(output), wholeImage(to));
+    }
+  }
+}
+
+// Fingerprints kept with their states, walked over states of a seeded session with returns to
+// states already kept (an undo after its save): each is the whole image's digest, and a delta
+// checked with them is taken or refused as without them, also when it names the fingerprint of a
+// kept state it does not lead to.
+TEST(HydraulicHistoryDeltaTest, KeptFingerprintsAreTheWholeImagesDigests) {
+  std::mt19937 random(777u);
+  const auto session = capturedSession(5u, 120);
+  QList<NetworkHydraulic> states{session.start};
+  states.append(session.after);
+  velto::app::HydraulicStateFingerprints fingerprints;
+  const int steps = velto::test::testRounds(30);
+  for (int step = 0; step < steps; ++step) {
+    SCOPED_TRACE(step);
+    const NetworkHydraulic& from = states.at(qsizetype(random() % states.size()));
+    const NetworkHydraulic& to =
+        step % 3 == 2 ? states.at(qsizetype(random() % states.size())) : session.start;
+    const QString fromSha256 = fingerprints.fingerprint(from);
+    ASSERT_EQ(fromSha256, HydraulicHistoryDelta::digest(from));
+    const QJsonObject delta = writeHistoryDelta(from, to);
+    NetworkHydraulic output;
+    QString error;
+    ASSERT_TRUE(HydraulicHistoryDelta::apply(delta, from, fromSha256, output, &error, &fingerprints))
+        << error.toStdString();
+    ASSERT_EQ(wholeImage(output), wholeImage(to));
+    if (wholeImage(from) != wholeImage(to)) {
+      // The destination named as the source's fingerprint, which is kept: refused all the same.
+      QJsonObject misnamed = delta;
+      misnamed.insert(QStringLiteral("toSha256"), fromSha256);
+      NetworkHydraulic untouched = from;
+      EXPECT_FALSE(
+          HydraulicHistoryDelta::apply(misnamed, from, fromSha256, untouched, &error, &fingerprints));
+      EXPECT_EQ(wholeImage(untouched), wholeImage(from));
     }
   }
 }

@@ -7,12 +7,15 @@
 #include "network_forms.h"
 
 #include <velto/app/editing/hydraulic_history_delta.h>
+#include <velto/model/model_codec.h>
 #include <velto/model/uuid.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <random>
+#include <set>
 
 namespace velto::zofta::http {
 namespace {
@@ -214,6 +217,87 @@ TEST(HistoryDelta, SeededPairsApplyToTheirDestination) {
     EXPECT_EQ(delta["fromSha256"].toString() == delta["toSha256"].toString(),
               zofta::test::canonicalImage(source) == zofta::test::canonicalImage(destination));
   }
+}
+
+// The entities of every collection whose whole images differ between the two states, as
+// "type id before after" in base64, the edits a delta must carry whatever it takes its images from.
+std::set<std::string> changedEntities(const NetworkHydraulic& source, const NetworkHydraulic& destination) {
+  std::set<std::string> changed;
+  hydraulic::forEachCollection([&](auto index) {
+    using T = model::HydraulicCollectionRecord<decltype(index)::value>;
+    std::map<QUuid, QByteArray> before;
+    std::map<QUuid, QByteArray> after;
+    for (const T& entity : hydraulic::collectionAt<decltype(index)::value>(source)) {
+      before[entity.uuid] = model::ModelCodec<T>::encode(entity);
+    }
+    for (const T& entity : hydraulic::collectionAt<decltype(index)::value>(destination)) {
+      after[entity.uuid] = model::ModelCodec<T>::encode(entity);
+    }
+    const auto text = [&](const QUuid& id) {
+      const auto from = before.find(id);
+      const auto to = after.find(id);
+      return model::ModelCodec<T>::typeName().toStdString() + " " +
+             id.toString(QUuid::WithoutBraces).toStdString() + " " +
+             (from == before.end() ? "null" : from->second.toBase64().toStdString()) + " " +
+             (to == after.end() ? "null" : to->second.toBase64().toStdString());
+    };
+    for (const auto& [id, image] : before) {
+      if (!after.contains(id) || after[id] != image) {
+        changed.insert(text(id));
+      }
+    }
+    for (const auto& [id, image] : after) {
+      if (!before.contains(id)) {
+        changed.insert(text(id));
+      }
+    }
+  });
+  return changed;
+}
+
+std::set<std::string> entityEditsOf(const QJsonObject& delta) {
+  std::set<std::string> edits;
+  for (const QJsonValue& value : delta["edits"].toArray()) {
+    const QJsonObject edit = value.toObject();
+    if (edit["type"].toString() != QLatin1String(model::kNetworkHydraulicRootEntityType)) {
+      const auto image = [](const QJsonValue& base64) {
+        return base64.isNull() ? std::string("null") : base64.toString().toStdString();
+      };
+      edits.insert(edit["type"].toString().toStdString() + " " + edit["id"].toString().toStdString() + " " +
+                   image(edit["beforeBase64"]) + " " + image(edit["afterBase64"]));
+    }
+  }
+  return edits;
+}
+
+// Steps and their undo and redo, each delta made from the images kept of the step before: every
+// delta names exactly the entities whose whole images differ, with those images, and leads to its
+// destination; the undo of a mixed batch restores the earlier state byte for byte. The batches
+// hold changes a comparison by value alone would miss (the sign of zero, null against empty text).
+TEST(HistoryDelta, StepsFromKeptImagesCarryExactlyTheChangedEntities) {
+  std::mt19937_64 random(0x5EED);
+  const NetworkHydraulic first = zofta::test::seededNetwork(random(), 2, 120);
+  NetworkHydraulic second = mutated(first, random);
+  ASSERT_GE(second.nodes_junctions.size(), 3);
+  second.nodes_junctions[0].terrain_elevation_m = -0.0;
+  second.nodes_junctions[1].metadata.comment = QStringLiteral("");
+  second.nodes_junctions[2].metadata.tags.append(QString());
+  NetworkHydraulic third = mutated(second, random);
+  third.nodes_junctions[0].terrain_elevation_m = 0.0;
+  third.nodes_junctions[1].metadata.comment = QString();
+  const std::vector<std::pair<const NetworkHydraulic*, const NetworkHydraulic*>> steps = {
+      {&first, &second}, {&second, &third}, {&third, &second},
+      {&second, &first}, {&first, &second}, {&second, &second}};
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE("step " + std::to_string(i));
+    const auto [source, destination] = steps[i];
+    const QJsonObject delta = detail::verifiedHistoryNetworkDelta(*source, *destination);
+    EXPECT_EQ(entityEditsOf(delta), changedEntities(*source, *destination));
+    EXPECT_EQ(QString::fromStdString(detail::historyNetworkDigest(*destination)),
+              delta["toSha256"].toString());
+    expectApplies(delta, *source, *destination);
+  }
+  EXPECT_EQ(changedEntities(second, second).size(), 0U);
 }
 
 }  // namespace

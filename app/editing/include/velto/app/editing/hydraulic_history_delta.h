@@ -20,6 +20,8 @@
 
 namespace velto::app {
 
+class HydraulicStateFingerprints;
+
 class HydraulicHistoryDelta {
 public:
   HydraulicHistoryDelta() = delete;
@@ -35,8 +37,11 @@ public:
                     model::NetworkHydraulic& output, QString* error = nullptr);
   // The same, for a caller that already holds the source's fingerprint (proven on that very
   // network), which spares encoding the whole source once more.
+  // With `fingerprints`, the destination's fingerprint is taken from them: a state they kept
+  // needs no hashing, any other only its changed entities written.
   static bool apply(const QJsonObject& delta, const model::NetworkHydraulic& source,
-                    const QString& sourceSha256, model::NetworkHydraulic& output, QString* error = nullptr);
+                    const QString& sourceSha256, model::NetworkHydraulic& output, QString* error = nullptr,
+                    HydraulicStateFingerprints* fingerprints = nullptr);
 
   // The network fingerprint; empty when the network cannot be encoded.
   static QString digest(const model::NetworkHydraulic& network);

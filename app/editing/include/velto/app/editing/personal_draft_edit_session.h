@@ -9,6 +9,7 @@
 // local and saved state can no longer be proven equal the session blocks with a message and keeps
 // its queue on disk. GUI thread only; a small state machine driven by the client's callbacks.
 
+#include <velto/app/editing/hydraulic_state_fingerprints.h>
 #include <velto/app/editing/personal_draft_edit_stage.h>
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/personal_repository_storage.h>
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velto::app {
@@ -216,6 +218,10 @@ private:
   // The fingerprint of the stage's persisted network once a History step proved it; empty after a
   // save or an open, until the next step computes it.
   QString persistedSha256_;
+  // The fingerprints of the last persisted states, with their images: the undo of a saved edit
+  // reaches the state before it, whose fingerprint is then not computed again. Shared with the
+  // background fingerprint of the persisted network.
+  std::shared_ptr<HydraulicStateFingerprints> fingerprints_ = std::make_shared<HydraulicStateFingerprints>();
   // Raised whenever the persisted network's fingerprint is cleared: a background fingerprint of an
   // older persisted network is then dropped.
   quint64 persistedDigestEpoch_ = 0;
