@@ -19,6 +19,7 @@
 #include <future>
 #include <map>
 #include <random>
+#include <sstream>
 
 namespace velto::zofta::http::test {
 namespace {
@@ -76,8 +77,11 @@ struct CursorTwin {
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(db.draftDirectory(writer.draft))) {
+      // Read whole: a character at a time through the stream costs seconds under the sanitizers.
       std::ifstream in(entry.path(), std::ios::binary);
-      files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[entry.path().filename().string()] = std::move(bytes).str();
     }
     return files;
   }
