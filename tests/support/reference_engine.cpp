@@ -170,7 +170,10 @@ public:
     if (pid_ > 0 && ::getpid() != owner_) {
       forget();  // a forked child starts a server of its own
     }
-    if (argv.size() < 2 || (pid_ > 0 && (argv[0] != node_ || argv[1] != script_))) {
+    if (argv.size() < 2) {
+      return std::nullopt;
+    }
+    if (pid_ > 0 && (argv[0] != node_ || argv[1] != script_)) {
       stop();
     }
     if (pid_ <= 0 && !start(argv[0], argv[1])) {
