@@ -29,6 +29,8 @@
 //       {"command", "milliseconds": [...], "steps"})
 //   node reference_engine.mjs batch [file]   (the file, or stdin: one JSON array of arguments
 //                                             per line; stdout: a JSON array of the documents)
+//   node reference_engine.mjs serve   (one invocation's arguments a line on stdin, as a JSON
+//                                      array; its output a line on stdout, see serve)
 //
 // --kw (with --cmh): after the switch, constant-power pumps get the file's power in kW and a US
 // file's pipe wall coefficients metres, as our import gives them to the model: the switch leaves a
@@ -83,6 +85,7 @@
 
 import { readFileSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import { createInterface } from "node:readline";
 import { Workspace } from "epanet-js/slim";
 import { EpanetEngine } from "epanet-js/engines/v2.3.5";
 import { EpanetEngine as EpanetMsxEngine } from "epanet-js/engines/v2.3.5-msx";
@@ -109,14 +112,27 @@ const EN_REPORTSTART = 6;
 const EN_DURATION = 0;
 const EN_MASSBALANCE = 4;
 
-async function loadEngine(msx = false) {
+function wasmPathOf(msx) {
   const require = createRequire(import.meta.url);
   const entry = require.resolve(msx ? "epanet-js/engines/v2.3.5-msx" : "epanet-js/engines/v2.3.5");
-  const wasmPath = entry.replace(/index\.c?js$/, "EpanetEngine.wasm");
+  return entry.replace(/index\.c?js$/, "EpanetEngine.wasm");
+}
+
+// `compiled`, when given, is the build's compiled module (WebAssembly.Module): the engine is a
+// fresh instance of it (its own memory and files), without compiling the binary again.
+async function loadEngine(msx = false, compiled = null) {
   const workspace = new Workspace();
   const build = msx ? EpanetMsxEngine : EpanetEngine;
   // Node cannot fetch file: URLs, so the binary is handed over directly.
-  await workspace.loadModuleVersion(() => build({ wasmBinary: readFileSync(wasmPath) }));
+  const options = compiled
+    ? {
+        instantiateWasm: (imports, receive) => {
+          WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+          return {};
+        },
+      }
+    : { wasmBinary: readFileSync(wasmPathOf(msx)) };
+  await workspace.loadModuleVersion(() => build(options));
   return workspace;
 }
 
@@ -1229,22 +1245,52 @@ function writeOut(text) {
   return new Promise((resolve, reject) => process.stdout.write(text + "\n", (err) => (err ? reject(err) : resolve())));
 }
 
-async function main() {
-  const args = process.argv.slice(2);
-  if (args.length === 0) throw new UsageError("usage: reference_engine.mjs static|hydraulics|quality|periods|hydfile|timequality|batch <inp> [options]");
+// The output of one invocation's arguments (a batch's too) as JSON text; `load(msx)` gives the
+// engine's workspace.
+async function runArguments(args, load) {
+  if (args.length === 0) throw new UsageError("usage: reference_engine.mjs static|hydraulics|quality|periods|hydfile|timequality|batch|serve <inp> [options]");
   // A batch of multi-species commands loads the multi-species build (its first line decides).
   let batchLines = null;
   if (args[0] === "batch") batchLines = readFileSync(args[1] ?? 0, "utf8").split("\n").filter((l) => l.trim() !== "");
   const first = batchLines ? JSON.parse(batchLines[0] ?? "[]")[0] : args[0];
   const msxRun = first === "msx" || first === "msxtime";
-  const engine = new Engine(await loadEngine(msxRun));
+  const engine = new Engine(await load(msxRun));
   if (batchLines) {
     const parts = [];
     for (const line of batchLines) parts.push(serialise(runCommand(engine, JSON.parse(line))));
-    await writeOut("[" + parts.join(",\n") + "]");
-    return;
+    return "[" + parts.join(",\n") + "]";
   }
-  await writeOut(serialise(runCommand(engine, args)));
+  return serialise(runCommand(engine, args));
+}
+
+// Runs invocations one after another for a caller that has many: each line on stdin is one
+// invocation's arguments as a JSON array; each answer is one line on stdout, its output as one
+// line of JSON, or "!" and the error that would have ended the invocation. Each invocation gets
+// a fresh instance of its build, so that none sees memory or files another left; only the
+// compiling of the binary, most of a short run's time, is done once per build.
+async function serve() {
+  const compiled = new Map();
+  const load = async (msx) => {
+    if (!compiled.has(msx)) compiled.set(msx, await WebAssembly.compile(readFileSync(wasmPathOf(msx))));
+    return loadEngine(msx, compiled.get(msx));
+  };
+  const lines = createInterface({ input: process.stdin, crlfDelay: Infinity });
+  for await (const line of lines) {
+    if (line.trim() === "") continue;
+    let answer;
+    try {
+      answer = (await runArguments(JSON.parse(line), load)).replaceAll("\n", "");
+    } catch (err) {
+      answer = "!" + (err instanceof UsageError ? err.message : err.stack || String(err)).replaceAll("\n", " | ");
+    }
+    await writeOut(answer);
+  }
+}
+
+async function main() {
+  const args = process.argv.slice(2);
+  if (args[0] === "serve") return serve();
+  await writeOut(await runArguments(args, (msx) => loadEngine(msx)));
 }
 
 main().catch((err) => {

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -39,9 +40,13 @@ inline Bytes bytesOf(std::string_view text) {
   return Bytes(text.begin(), text.end());
 }
 
+// Whole, through the stream's buffer: a character at a time costs seconds under the sanitizers
+// for a draft's files.
 inline std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return std::move(bytes).str();
 }
 
 inline void writeFile(const std::filesystem::path& path, std::string_view bytes) {

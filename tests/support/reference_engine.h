@@ -15,7 +15,9 @@ struct ReferenceEngineResult {
 };
 
 // Runs tests/reference/reference_engine.mjs with `arguments` (for example {"static", path,
-// "--cmh"}) under the node found on PATH and parses what it printed.
+// "--cmh"}) under the node found on PATH and parses what it printed. The runs of one test program
+// go to one node process of the script's serve mode, each on a fresh instance of the engine; a run
+// that fails there is run again in a process of its own, whose error is the one returned.
 ReferenceEngineResult runReferenceEngine(const std::vector<std::string>& arguments);
 
 // Runs several commands in one node process (the engine loads once); the document is an array

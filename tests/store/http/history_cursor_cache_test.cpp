@@ -8,6 +8,7 @@
 
 #include "hydraulic_action_replay.h"
 #include "network_draft_support.h"
+#include "store_test_support.h"
 #include "working_copy_files.h"
 
 #include <gtest/gtest.h>
@@ -76,8 +77,7 @@ struct CursorTwin {
   std::map<std::string, std::string> snapshot() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(db.draftDirectory(writer.draft))) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      files[entry.path().filename().string()].assign(std::istreambuf_iterator<char>(in), {});
+      files[entry.path().filename().string()] = zofta::test::readFile(entry.path());
     }
     return files;
   }
@@ -157,7 +157,8 @@ std::uint64_t cursorReferencePosition(const QJsonValue& reference) {
 // Rows of saves hold 2 to `longestRow` saves.
 void runCursorEquivalence(std::uint64_t seed, int steps, bool savesInARow = false, int longestRow = 5) {
   SCOPED_TRACE("seed " + std::to_string(seed));
-  const model::NetworkHydraulic imported = zofta::test::seededNetwork(seed, 1, 300);
+  // Past one membership record of junctions (256), with room left in the second for creations.
+  const model::NetworkHydraulic imported = zofta::test::seededNetwork(seed, 1, 260);
   const std::string draftId = newId();
   CursorTwin kept(true, imported, draftId);
   CursorTwin proved(false, imported, draftId);
