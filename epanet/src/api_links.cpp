@@ -287,12 +287,11 @@ int setLinkValue(Project& p, int index, int property, double value) {
       l.InitSetting = l.Kc;
       return 0;
     case EN_KBULK:
-      if (pipe)
-        l.Kb = value / kSecPerDay;
-      return 0;
     case EN_KWALL:
       if (pipe)
-        l.Kw = value / kSecPerDay;
+        (property == EN_KBULK ? l.Kb : l.Kw) = value / kSecPerDay;
+      if (p.qualSolver != nullptr)
+        p.qualSolver->reactionsChanged();
       return 0;
     case EN_GPV_CURVE: {
       if (l.Type != EN_GPV)

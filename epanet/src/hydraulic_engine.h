@@ -28,7 +28,10 @@ struct SolverModel {
   double FlowScaleSquared = 1.0;
   double FlowScaleHexp = 1.0;
 
-  std::vector<double> SolverElevation;     // per node
+  std::vector<double> SolverElevation;  // per node
+  // Per node its elevation as the network holds it (ft): each period's check for negative
+  // pressures reads it here rather than from the nodes' records.
+  std::vector<double> Elevation;
   std::vector<double> SolverEmitterCoeff;  // per node
   std::vector<double> SolverDemandBase;    // per node
   // Counts the compilations of link coefficients, so that copies of them know when to refresh.
@@ -141,8 +144,9 @@ struct HydraulicEngine {
   std::vector<double> NodeHead, NodeDemand, FullDemand, DemandFlow, EmitterFlow, LeakageFlow;
   std::vector<double> LinkFlow, LinkSetting;
   std::vector<int> LinkStatus, OldStatus;
-  std::vector<double> TankVolume;  // per tank record
-  std::vector<int> TankStatus;     // per tank record, as last reported (-1: not yet)
+  std::vector<double> TankVolume;      // per tank record
+  std::vector<int> TankStatus;         // per tank record, as last reported (-1: not yet)
+  std::vector<double> patternFactors;  // scratch of a period's demands: per pattern its factor
 
   // The same state in solver units during a solve.
   std::vector<double> SolverNodeHead, SolverNodeDemand, SolverFullDemand, SolverDemandFlow, SolverEmitterFlow,

@@ -256,7 +256,7 @@ int inithydraulicscaling(Project& p, SolverModel& m) {
 int allochydraulicsolvermodel(const Project& p, SolverModel& m) {
   const auto nodes = static_cast<std::size_t>(p.net.Nnodes() + 1);
   const auto links = static_cast<std::size_t>(p.net.Nlinks() + 1);
-  for (auto* a : {&m.SolverElevation, &m.SolverEmitterCoeff, &m.SolverDemandBase})
+  for (auto* a : {&m.SolverElevation, &m.Elevation, &m.SolverEmitterCoeff, &m.SolverDemandBase})
     a->assign(nodes, 0.0);
   for (auto* a :
        {&m.SolverPipeResistance, &m.SolverMinorLoss, &m.SolverViscosityDiameter, &m.SolverSetting,
@@ -325,6 +325,7 @@ void compilehydraulicsolvernode(const Project& p, SolverModel& m, int i) {
     return;
   const Node& n = p.net.nodes[i];
   m.SolverElevation[i] = n.El / m.HeadScale;
+  m.Elevation[i] = n.El;
   const double ke = i <= p.net.Njuncs ? std::max(n.Ke, kCsmall) : kCsmall;
   m.SolverEmitterCoeff[i] = scaledByExponent(m, ke, p.hyd.Qexp, false);
   m.SolverDemandBase[i] = (n.El + p.hyd.Pmin) / m.HeadScale;

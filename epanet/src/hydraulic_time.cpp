@@ -87,11 +87,26 @@ void initLinkFlow(const Project& p, HydraulicEngine& e, int k) {
 void demands(Project& p, HydraulicEngine& e) {
   const Network& net = p.net;
   const long period = patternPeriod(p, e.Htime);
+  // Each pattern's factor once, rather than a look-up (and a division for its place in the
+  // pattern) per demand.
+  const int patterns = net.Npats();
+  e.patternFactors.resize(static_cast<std::size_t>(patterns) + 1);
+  double* factors = e.patternFactors.data();
+  for (int pat = 0; pat <= patterns; ++pat)
+    factors[pat] = patternFactor(p, pat, period);
+  const int defaultPattern = p.hyd.DefPat;
+  // The nodes' records and their demand lists are far apart in memory and out of the cache after
+  // a period's solve: fetched a few nodes ahead, they arrive before the sum needs them.
+  constexpr int kAhead = 8;
   for (int i = 1; i <= net.Njuncs; ++i) {
+    if (i + 2 * kAhead <= net.Njuncs)
+      __builtin_prefetch(&net.nodes[i + 2 * kAhead].D);
+    if (i + kAhead <= net.Njuncs)
+      __builtin_prefetch(net.nodes[i + kAhead].D.data());
     double sum = 0.0;
     for (const Demand& d : net.nodes[i].D) {
-      const int pat = d.Pat > 0 ? d.Pat : p.hyd.DefPat;
-      sum += d.Base * patternFactor(p, pat, period);
+      const int pat = d.Pat > 0 ? d.Pat : defaultPattern;
+      sum += d.Base * (pat > 0 && pat <= patterns ? factors[pat] : 1.0);
     }
     sum *= p.hyd.Dmult;
     e.FullDemand[i] = sum;
@@ -498,8 +513,9 @@ int hydraulicWarnings(Project& p, HydraulicEngine& e, int iter, double relerr) {
   }
   if (h.DemandModel == EN_DDA) {
     e.DeficientNodes = 0;
+    const double* elevation = e.model.Elevation.data();
     for (int i = 1; i <= net.Njuncs; ++i) {
-      if (e.NodeHead[i] < net.nodes[i].El && e.NodeDemand[i] > 0.0)
+      if (e.NodeHead[i] < elevation[i] && e.NodeDemand[i] > 0.0)
         ++e.DeficientNodes;
     }
     if (e.DeficientNodes > 0) {

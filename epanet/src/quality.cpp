@@ -131,6 +131,13 @@ void QualitySolver::initState(const Project& p) {
   ages_.assign(links, 0);
   for (int k = 1; k <= net.Nlinks(); ++k)
     ages_[k] = net.links[k].Type == 1 ? 1 : 0;
+  reactingStale_ = true;
+  linkN1_.assign(links, 0);
+  linkN2_.assign(links, 0);
+  for (int k = 1; k <= net.Nlinks(); ++k) {
+    linkN1_[k] = net.links[k].N1;
+    linkN2_[k] = net.links[k].N2;
+  }
   wall_.assign(links, WallReaction{});
   pool_.clear();
   linkSegs_.assign(links, SegmentQueue{});
@@ -207,6 +214,8 @@ void QualitySolver::applyFlows(const Project& p, bool first) {
   int* to = to_.data();
   double* flow = flow_.data();
   double* moveFlow = moveFlow_.data();
+  const int* n1 = linkN1_.data();
+  const int* n2 = linkN2_.data();
   const bool chemical = p.qual.Qualflag == kChem;
   for (int k = 1; k <= links; ++k) {
     // A closed link carries nothing, whatever tiny flow the solver leaves in it.
@@ -223,22 +232,18 @@ void QualitySolver::applyFlows(const Project& p, bool first) {
     prevDir[k] = d;
     if (d != 0 || first)
       dir[k] = d;
-    const Link& l = net.links[k];
     // A flow below the no-flow threshold stays out of the node order, yet the reference still
     // moves it from the link's start node to its end node, whichever way it runs, reading the
     // link's parcels in the order of its last flow.
-    from[k] = d < 0 ? l.N2 : l.N1;
-    to[k] = d < 0 ? l.N1 : l.N2;
+    from[k] = d < 0 ? n2[k] : n1[k];
+    to[k] = d < 0 ? n1[k] : n2[k];
     flow[k] = d == 0 ? 0.0 : size;
     moveFlow[k] = size;
-    if (chemical && l.Type <= 1) {
-      // Without a wall coefficient of its own or from the roughness, a pipe's wall takes nothing:
-      // its transfer coefficient (a power of the Reynolds number) is not worth working out.
-      if (l.Kw != 0.0 || p.qual.Rfactor != 0.0)
-        wallReactionInto(p, k, flow[k], wall_[k]);
-      else
-        wall_[k].kw = 0.0;
-    }
+  }
+  // Only the pipes that react read their wall's reaction.
+  if (chemical) {
+    listReactingLinks(net);
+    updateWalls(p);
   }
   // Out of a reservoir that supplies nothing else, a vanishing flow carries nothing.
   for (int k = 1; k <= links; ++k) {
@@ -495,15 +500,40 @@ void QualitySolver::react(const Project& p, double dt) {
     return;
   }
   const BulkKinetics bulk{q.BulkOrder, q.Climit};
-  for (int k = 1; k <= net.Nlinks(); ++k) {
-    const Link& l = net.links[k];
-    if (ages_[k] && (l.Kb != 0.0 || l.Kw != 0.0))
-      reactQueue(linkSegs_[k], l.Kb, bulk, &wall_[k], dt);
+  // Coefficients changed since the period began take effect now, their walls' too.
+  if (reactingStale_) {
+    listReactingLinks(net);
+    updateWalls(p);
   }
+  for (const int k : reacting_)
+    reactQueue(linkSegs_[k], net.links[k].Kb, bulk, &wall_[k], dt);
   const BulkKinetics tank{q.TankOrder, q.Climit};
   for (int t = 1; t <= net.Ntanks(); ++t) {
     if (net.tanks[t].Kb != 0.0)
       reactTank(t, net.tanks[t].Kb, tank, dt);
+  }
+}
+
+void QualitySolver::listReactingLinks(const Network& net) {
+  if (!reactingStale_)
+    return;
+  reacting_.clear();
+  for (int k = 1; k <= net.Nlinks(); ++k) {
+    const Link& l = net.links[k];
+    if (ages_[k] && (l.Kb != 0.0 || l.Kw != 0.0))
+      reacting_.push_back(k);
+  }
+  reactingStale_ = false;
+}
+
+void QualitySolver::updateWalls(const Project& p) {
+  for (const int k : reacting_) {
+    // Without a wall coefficient of its own or from the roughness, a pipe's wall takes nothing:
+    // its transfer coefficient (a power of the Reynolds number) is not worth working out.
+    if (p.net.links[k].Kw != 0.0 || p.qual.Rfactor != 0.0)
+      wallReactionInto(p, k, flow_[k], wall_[k]);
+    else
+      wall_[k].kw = 0.0;
   }
 }
 

@@ -16,6 +16,7 @@
 
 namespace velto::epanet {
 
+struct Network;
 struct Project;
 
 class QualitySolver {
@@ -42,6 +43,8 @@ public:
   // Mass a source adds per minute (mass units per minute) over the last step.
   double sourceMass(int node) const { return sourceMass_[static_cast<std::size_t>(node)]; }
   const QualityMassBalance& massBalance() const;
+  // A link's reaction coefficients changed during the run: the links that react are listed again.
+  void reactionsChanged() { reactingStale_ = true; }
 
 private:
   // A link's quality from the water it holds; a link that holds none shows the mean of its ends.
@@ -104,6 +107,8 @@ private:
   void applyFlows(const Project& p, bool first);
   bool flowPatternChanged(const Project& p);
   int loopEntry(const Project& p) const;
+  void listReactingLinks(const Network& net);
+  void updateWalls(const Project& p);
   void reactTank(int t, double kb, const BulkKinetics& kinetics, double dt);
   void orderNodes(const Project& p);
   void advance(Project& p, long dt);
@@ -150,6 +155,14 @@ private:
   // threshold, which stay out of the node order and carry their flow from start to end node.
   std::vector<double> moveFlow_;
   std::vector<char> ages_;  // ordinary pipes: the only links whose water ages and reacts
+  // The pipes with a reaction coefficient, which each step reacts and each period works out the
+  // walls of: looking for them in the links' records every step cost more than reacting them, on
+  // networks where few or none react.
+  std::vector<int> reacting_;
+  bool reactingStale_ = true;
+  // Each link's start and end node, beside the other per-link columns: the links' own records
+  // are large, and every period's pass over them waited on memory.
+  std::vector<int> linkN1_, linkN2_;
   // Upstream and downstream node of each link in the period (start and end node where its flow
   // is below the no-flow threshold), beside the links' records so that ordering the nodes walks
   // small arrays.

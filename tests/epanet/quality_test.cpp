@@ -381,6 +381,41 @@ TEST_F(LineProject, ChlorineDecaysAlongThePipe) {
   EXPECT_EQ(EN_closeQ(p), 0);
 }
 
+// A reaction coefficient set on a pipe that had none, while the quality run is under way, acts from
+// the next step: the water the junction receives at the end left the reservoir after the change.
+TEST_F(LineProject, ReactionCoefficientsSetDuringTheRunTakeEffect) {
+  struct Case {
+    int property;
+    double value;
+  };
+  for (const Case c : {Case{EN_KBULK, -0.5}, Case{EN_KWALL, -1.0}}) {
+    SCOPED_TRACE(c.property == EN_KBULK ? "bulk" : "wall");
+    TestProject run;
+    ASSERT_EQ(EN_open(run, writeInput(kLine).c_str(), "", ""), 0);
+    ASSERT_EQ(EN_setlinkvalue(run, 1, EN_KBULK, 0.0), 0);
+    writeSteadyFlow(run, 7, 3600);
+    ASSERT_EQ(EN_openQ(run), 0);
+    ASSERT_EQ(EN_initQ(run, EN_NOSAVE), 0);
+    long t = 0, tstep = 0;
+    double before = 0, after = 0;
+    do {
+      ASSERT_EQ(EN_runQ(run, &t), 0);
+      if (t == 7200) {
+        ASSERT_EQ(EN_getnodevalue(run, 1, EN_QUALITY, &before), 0);
+        ASSERT_EQ(EN_setlinkvalue(run, 1, c.property, c.value), 0);
+      }
+      ASSERT_EQ(EN_nextQ(run, &tstep), 0);
+    } while (tstep > 0);
+    ASSERT_EQ(EN_getnodevalue(run, 1, EN_QUALITY, &after), 0);
+    EXPECT_NEAR(before, 1.0, 1e-12);  // nothing reacted before the change
+    if (c.property == EN_KBULK)
+      EXPECT_NEAR(after, std::pow(1.0 - 0.5 / 86400.0 * 300.0, 12), 1e-4);
+    else
+      EXPECT_LT(after, 0.999);
+    EXPECT_EQ(EN_closeQ(run), 0);
+  }
+}
+
 // Stepping one quality step at a time ends where the hydraulic-time loop ends, and water age
 // at the junction of a steady line is its travel time.
 TEST_F(LineProject, StepQReachesTheEndOfTheRun) {

@@ -313,6 +313,40 @@ TEST(ToolkitApi, AllLinkQualitiesAtOnceAreEachLinksOwn) {
   }
 }
 
+// The count of junctions below their own elevation (with a demand) follows an elevation changed
+// between two solves of the open hydraulics.
+TEST(ToolkitApi, DeficientNodesFollowAnElevationSetWhileSolving) {
+  TestProject p;
+  ASSERT_EQ(EN_open(p,
+                    writeInput(R"([JUNCTIONS]
+ J1 10 1
+ J2 20 1
+[RESERVOIRS]
+ R1 100
+[PIPES]
+ P1 R1 J1 1000 12 100 0
+ P2 J1 J2 1000 12 100 0
+[OPTIONS]
+ UNITS CFS
+[END]
+)")
+                        .c_str(),
+                    "", ""),
+            0);
+  ASSERT_EQ(EN_openH(p), 0);
+  ASSERT_EQ(EN_initH(p, EN_NOSAVE), 0);
+  long t = 0;
+  double deficient = -1;
+  ASSERT_EQ(EN_runH(p, &t), 0);
+  ASSERT_EQ(EN_getstatistic(p, EN_DEFICIENTNODES, &deficient), 0);
+  EXPECT_EQ(deficient, 0.0);
+  ASSERT_EQ(EN_setnodevalue(p, 2, EN_ELEVATION, 150.0), 0);
+  EXPECT_EQ(EN_runH(p, &t), 6);  // negative pressures
+  ASSERT_EQ(EN_getstatistic(p, EN_DEFICIENTNODES, &deficient), 0);
+  EXPECT_EQ(deficient, 1.0);
+  ASSERT_EQ(EN_closeH(p), 0);
+}
+
 TEST(ToolkitApi, ProjectsWorkOnManyThreadsAtOnce) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const std::string path = sharedNetwork("Net3.inp").string();
