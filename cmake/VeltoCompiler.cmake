@@ -14,12 +14,20 @@ set(VELTO_TEST_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test and 
 # UndefinedBehaviorSanitizer's alignment and null checks, on every pointer use, are about a quarter
 # of an unoptimised test object's compile time. Test sources can go without them: the libraries
 # keep every check, and a null pointer that test code follows still stops the test (as a
-# segmentation fault that AddressSanitizer reports with its stack).
+# segmentation fault that AddressSanitizer reports with its stack). The function check (a call
+# through a pointer to another function type) puts type data before every function the object
+# holds, test cases and template instances alike: about half of a test object's size and a
+# twelfth of its compile time, for a call that test code only makes through a reinterpret_cast.
 set(VELTO_TEST_NO_SANITIZE "" CACHE STRING "Sanitizer checks the test and benchmark sources go without (-fno-sanitize=...)")
 # The libraries that no fuzz target links (the windows, the map widgets: the tests that run them
 # spend their time in Qt's code) can take a cheaper level too; those the fuzzers run keep the
 # configuration's, which the fuzzers' speed and the simulation and store tests' depend on.
 set(VELTO_LIBRARY_OPTIMIZATION "" CACHE STRING "Optimisation flag for the libraries no fuzz target links (empty: as the configuration)")
+# Libraries that a fuzz target links for a few of their functions, while the tests that run them
+# spend their time in Qt, the GPU's software renderer or waiting on servers: they keep the
+# fuzzers' coverage and take VELTO_LIBRARY_OPTIMIZATION too (an optimised library under the
+# sanitizers costs about twice the compile time of an unoptimised one).
+set(VELTO_LIGHTLY_RUN_LIBRARIES "" CACHE STRING "Fuzzed libraries that compile at VELTO_LIBRARY_OPTIMIZATION all the same (a list of targets)")
 
 find_program(VELTO_CCACHE ccache)
 if(VELTO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
