@@ -23,11 +23,6 @@ set(VELTO_TEST_NO_SANITIZE "" CACHE STRING "Sanitizer checks the test and benchm
 # spend their time in Qt's code) can take a cheaper level too; those the fuzzers run keep the
 # configuration's, which the fuzzers' speed and the simulation and store tests' depend on.
 set(VELTO_LIBRARY_OPTIMIZATION "" CACHE STRING "Optimisation flag for the libraries no fuzz target links (empty: as the configuration)")
-# Libraries that a fuzz target links for a few of their functions, while the tests that run them
-# spend their time in Qt, the GPU's software renderer or waiting on servers: they keep the
-# fuzzers' coverage and take VELTO_LIBRARY_OPTIMIZATION too (an optimised library under the
-# sanitizers costs about twice the compile time of an unoptimised one).
-set(VELTO_LIGHTLY_RUN_LIBRARIES "" CACHE STRING "Fuzzed libraries that compile at VELTO_LIBRARY_OPTIMIZATION all the same (a list of targets)")
 
 find_program(VELTO_CCACHE ccache)
 if(VELTO_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
