@@ -14,7 +14,10 @@ set(VELTO_TEST_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test and 
 # UndefinedBehaviorSanitizer's alignment and null checks, on every pointer use, are about a quarter
 # of an unoptimised test object's compile time. Test sources can go without them: the libraries
 # keep every check, and a null pointer that test code follows still stops the test (as a
-# segmentation fault that AddressSanitizer reports with its stack).
+# segmentation fault that AddressSanitizer reports with its stack). The function check (a call
+# through a pointer to another function type) puts type data before every function the object
+# holds, test cases and template instances alike: about half of a test object's size and a
+# twelfth of its compile time, for a call that test code only makes through a reinterpret_cast.
 set(VELTO_TEST_NO_SANITIZE "" CACHE STRING "Sanitizer checks the test and benchmark sources go without (-fno-sanitize=...)")
 # The libraries that no fuzz target links (the windows, the map widgets: the tests that run them
 # spend their time in Qt's code) can take a cheaper level too; those the fuzzers run keep the
