@@ -57,15 +57,26 @@ Bytes valueOf(const ModelRecord& record, bool canonical = true) {
   return out;
 }
 
-// A full bundle of a fresh branch whose one revision holds `model`.
-std::string craftedBundle(const std::filesystem::path& root, const CraftedModel& model) {
-  Repository repository(root);
+struct CraftedRevision {
+  Digest tree;
+  Digest index;
+  RevisionId revision;
+};
+
+// One revision holding `model`, its objects stored as given.
+CraftedRevision writeCraftedRevision(Repository& repository, const CraftedModel& model) {
   detail::NativeStore& store = test::native(repository);
   const Digest tree = treeOf(store, model.values);
   const Digest index = treeOf(store, model.referrers);
   store.syncPack();
-  const RevisionId revision =
-      repository.writeRevision(bundleProject, tree, index, true, test::commitBy(), {});
+  return {tree, index, repository.writeRevision(bundleProject, tree, index, true, test::commitBy(), {})};
+}
+
+// A full bundle of a fresh branch whose one revision holds `model`.
+std::string craftedBundle(const std::filesystem::path& root, const CraftedModel& model) {
+  Repository repository(root);
+  detail::NativeStore& store = test::native(repository);
+  const auto [tree, index, revision] = writeCraftedRevision(repository, model);
   const Bytes record = *repository.readRevision(bundleProject, revision);
   const Digest tip = sha256(record);
   std::set<Digest> objects{tip};
@@ -126,12 +137,7 @@ CraftedModel untaggedModel() {
 // A repository at `root` whose branch "crafted" has one revision holding `model`, stored as given.
 void publishCraftedBranch(const fs::path& root, const CraftedModel& model) {
   Repository repository(root);
-  detail::NativeStore& store = test::native(repository);
-  const Digest tree = treeOf(store, model.values);
-  const Digest index = treeOf(store, model.referrers);
-  store.syncPack();
-  const RevisionId revision =
-      repository.writeRevision(bundleProject, tree, index, true, test::commitBy(), {});
+  const RevisionId revision = writeCraftedRevision(repository, model).revision;
   StoredBranch branch;
   branch.branchId = BranchId::generate();
   branch.name = "crafted";
