@@ -273,12 +273,15 @@ private:
 
   std::optional<std::string> receiveLine() {
     std::array<char, 65536> buffer{};
+    // A reply runs to tens of megabytes: only what arrived since the last look is searched.
+    std::size_t searched = 0;
     for (;;) {
-      if (const std::size_t end = pending_.find('\n'); end != std::string::npos) {
+      if (const std::size_t end = pending_.find('\n', searched); end != std::string::npos) {
         std::string line = pending_.substr(0, end);
         pending_.erase(0, end + 1);
         return line;
       }
+      searched = pending_.size();
       const ssize_t n = ::read(out_, buffer.data(), buffer.size());
       if (n < 0 && errno == EINTR) {
         continue;
