@@ -1,7 +1,7 @@
 // Speed of history navigation: the checkpoint plan that shows a revision 20,000 changed keys back
 // over a draft's HEAD, its navigation (plan, candidate file and meta record publication, every
 // flush included), and action history pages of a branch of 10,000 revisions, at its HEAD and
-// deep down the path.
+// deep down the path, beside the reads of the branch's revision bindings alone.
 
 #include "draft_bench_support.h"
 
@@ -9,10 +9,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -184,5 +189,44 @@ BENCHMARK(BM_ActionHistoryPage10000Revisions)
     ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The floor of a page whose walk reads the whole path: every revision binding of the branch read
+// as the resolver reads one (opened by name in its directory, one positioned read, closed), and
+// nothing else.
+void BM_FloorBindingsOf10000Revisions(benchmark::State& state) {
+  const fs::path dir = velto::zofta::bench::scratchDirectory("checkpoint-bench-bindings");
+  {
+    LongBranch branch(dir / "db");
+    branch.restart(false);
+    fs::path ids;
+    for (const auto& entry : fs::recursive_directory_iterator(branch.service->root())) {
+      if (entry.path().filename() == "ids" && entry.path().parent_path().filename() == "revision-v2") {
+        ids = entry.path();
+        break;
+      }
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(ids)) {
+      names.push_back(entry.path().filename().string());
+    }
+    const int directory = ::open(ids.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::array<char, 69> binding{};
+    for (auto _ : state) {
+      std::size_t read = 0;
+      for (const std::string& name : names) {
+        const int fd = ::openat(directory, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        read += fd >= 0 && ::pread(fd, binding.data(), binding.size(), 0) == 68 ? 1 : 0;
+        ::close(fd);
+      }
+      if (read < LongBranch::revisions) {
+        state.SkipWithError("a binding was not read");
+        break;
+      }
+    }
+    ::close(directory);
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_FloorBindingsOf10000Revisions)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -163,10 +163,12 @@ std::optional<RevisionId> firstParent(const RevisionGraphRevision& revision) {
 enum class PendingCommits : std::uint8_t { Settle, Refuse };
 
 // The local commit that published `revision`, which must have succeeded; nothing without one.
+// `names`, when given, answers for revisions without one.
 std::optional<PersistedLocalCommit> succeededCommit(ProjectService& service, std::string_view projectId,
-                                                    const RevisionId& revision, PendingCommits pending) {
+                                                    const RevisionId& revision, PendingCommits pending,
+                                                    local_commit::RevisionIndexNames* names = nullptr) {
   std::optional<PersistedLocalCommit> record =
-      local_commit::indexedLocalCommit(service.root(), service.repositoryId(), projectId, revision);
+      local_commit::indexedLocalCommit(service.root(), service.repositoryId(), projectId, revision, names);
   if (record && record->state == LocalCommitState::Pending) {
     conflictUnless(pending == PendingCommits::Settle,
                    "history action window reaches an unsettled local Commit; query its status and retry");
@@ -206,7 +208,8 @@ public:
         projectId_(projectId),
         pending_(pending),
         cur_(std::move(start)),
-        activeLimit_(activeLimit) {}
+        activeLimit_(activeLimit),
+        indexNames_(service.root()) {}
   // What the walk proved is written however it ends.
   ~PathWalk() { index_->persist(projectId_); }
   PathWalk(const PathWalk&) = delete;
@@ -243,7 +246,7 @@ public:
     if (known) {
       node.commit = *known;
     } else {
-      node.commit = succeededCommit(service_, projectId_, *cur_, pending_);
+      node.commit = succeededCommit(service_, projectId_, *cur_, pending_, &indexNames_);
     }
     node.activeLimit = activeLimit_;
     return node;
@@ -276,23 +279,22 @@ private:
   // operation answers the next reads; runs double from one revision, so that a page near the
   // HEAD reads little more than it lists and a walk deep down the path reads in a few operations.
   RevisionGraphRevision readRevision(const RevisionId& id) {
-    auto ahead = ahead_.find(id);
+    // The run's revisions come in the walk's order; an archived fork source lies further on.
+    auto ahead = std::find_if(ahead_.begin() + static_cast<std::ptrdiff_t>(aheadNext_), ahead_.end(),
+                              [&](const RevisionGraphRevision& revision) { return revision.id == id; });
     if (ahead == ahead_.end()) {
-      ahead_.clear();
-      for (RevisionGraphRevision& revision : service_.firstParentRun(projectId_, id, aheadRun_)) {
-        const RevisionId key = revision.id;
-        ahead_.emplace(key, std::move(revision));
-      }
+      ahead_ = service_.firstParentRun(projectId_, id, aheadRun_);
       aheadRun_ = std::min<std::size_t>(aheadRun_ * 2, maxAheadRun);
-      ahead = ahead_.find(id);
-      if (ahead == ahead_.end()) {
+      ahead = ahead_.begin();
+      if (ahead == ahead_.end() || ahead->id != id) {
         // Not readable in a run: the single read reports why.
+        ahead_.clear();
+        aheadNext_ = 0;
         return service_.revision(projectId_, id);
       }
     }
-    RevisionGraphRevision revision = std::move(ahead->second);
-    ahead_.erase(ahead);
-    return revision;
+    aheadNext_ = static_cast<std::size_t>(ahead - ahead_.begin()) + 1;
+    return std::move(*ahead);
   }
 
   // `fork` on the first-parent line from `candidate`.
@@ -315,10 +317,13 @@ private:
   std::optional<RevisionId> cur_;
   std::uint64_t activeLimit_;
   std::uint64_t steps_ = 0;
-  std::unordered_set<RevisionId, action_paths::RevisionIdHash> visited_;
+  std::unordered_set<RevisionId, ObjectIdHash> visited_;
   static constexpr std::size_t maxAheadRun = 1024;
   std::size_t aheadRun_ = 1;
-  std::unordered_map<RevisionId, RevisionGraphRevision, action_paths::RevisionIdHash> ahead_;
+  std::vector<RevisionGraphRevision> ahead_;
+  std::size_t aheadNext_ = 0;  // the first of `ahead_` not taken yet
+  // Asked only about the start and its ancestors, read after it.
+  local_commit::RevisionIndexNames indexNames_;
 };
 
 // The active count of `revision` as a search page by page (ten revisions a page, each page

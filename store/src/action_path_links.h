@@ -34,16 +34,7 @@ struct Link {
   friend bool operator==(const Link&, const Link&) = default;
 };
 
-struct RevisionIdHash {
-  std::size_t operator()(const RevisionId& id) const noexcept {
-    // The low bytes of a UUIDv7 are random.
-    std::uint64_t word = 0;
-    std::memcpy(&word, id.value.bytes.data() + 8, sizeof(word));
-    return static_cast<std::size_t>(word);
-  }
-};
-
-using Links = std::unordered_map<RevisionId, Link, RevisionIdHash>;
+using Links = std::unordered_map<RevisionId, Link, ObjectIdHash>;
 
 inline constexpr std::string_view linkFileName = "action-paths.index";
 inline constexpr std::size_t linkRecordBytes = 48;

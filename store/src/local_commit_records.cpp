@@ -11,6 +11,10 @@
 #include <velto/store/zofta_crypto.h>
 #include <velto/store/zofta_sys.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <set>
 
@@ -650,9 +654,76 @@ void publishLocalRevisionIndex(const fs::path& root, const LocalRevisionIndex& i
   }
 }
 
+bool RevisionIndexNames::mayHave(const RevisionId& revision) {
+  // Lookups before the directory is weighed: a short walk never lists it.
+  constexpr std::uint64_t firstWeighing = 16;
+  if (!listed_) {
+    ++asked_;
+    if (asked_ == firstWeighing) {
+      list();
+    } else if (listAt_ != 0 && asked_ == listAt_) {
+      list();
+    }
+    if (!listed_) {
+      return true;
+    }
+  }
+  return names_.contains(revision);
+}
+
+void RevisionIndexNames::list() {
+  const fs::path directory = revisionIndexDirectory(root_);
+  const int fd = sys::open(directory, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // No directory, no index; any other failure leaves the lookups, which report nothing either.
+    listed_ = errno == ENOENT;
+    listAt_ = UINT64_MAX;
+    return;
+  }
+  if (listAt_ == 0) {
+    // Listing a name costs some 40 times less than looking up a missing one, and a name takes
+    // about 64 bytes of the directory's size: list once the lookups reach a 32nd of its names.
+    sys::Stat status;
+    const std::uint64_t size =
+        sys::fstat(fd, &status) == 0 && status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+    listAt_ = std::max<std::uint64_t>(asked_, size / 2048);
+    if (listAt_ > asked_) {
+      sys::close(fd);
+      return;
+    }
+  }
+  listAt_ = UINT64_MAX;
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    sys::close(fd);
+    return;
+  }
+  std::unordered_set<RevisionId, ObjectIdHash> names;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(listing);
+    if (entry == nullptr) {
+      break;
+    }
+    // The lookups ask for the canonical name, which is all that parses.
+    if (const std::optional<RevisionId> named = RevisionId::parse(entry->d_name)) {
+      names.insert(*named);
+    }
+  }
+  const bool complete = errno == 0;
+  ::closedir(listing);
+  if (complete) {
+    names_ = std::move(names);
+    listed_ = true;
+  }
+}
+
 std::optional<PersistedLocalCommit> indexedLocalCommit(const fs::path& root, std::string_view repositoryId,
-                                                       std::string_view projectId,
-                                                       const RevisionId& revision) {
+                                                       std::string_view projectId, const RevisionId& revision,
+                                                       RevisionIndexNames* names) {
+  if (names != nullptr && !names->mayHave(revision)) {
+    return std::nullopt;
+  }
   const std::string revisionText = revision.toString();
   const fs::path entry = revisionIndexDirectory(root) / revisionText;
   if (!project_files::entryExists(entry)) {

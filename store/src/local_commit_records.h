@@ -7,12 +7,14 @@
 // Nothing here locks: writers of one operation hold its draft's mutex.
 
 #include <velto/store/local_commit.h>
+#include <velto/store/object_id.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace velto::zofta::local_commit {
 
@@ -68,11 +70,34 @@ LocalRevisionIndex readLocalRevisionIndex(const std::filesystem::path& path);
 // Publishes the index of a freshly reserved revision, or confirms an identical one.
 void publishLocalRevisionIndex(const std::filesystem::path& root, const LocalRevisionIndex& index);
 
+// Which revisions have an index, for a walk down the ancestry of a revision read before its
+// first question, which asks about many revisions, most without one: the first are looked up
+// one by one, and once the lookups pass what a listing of the directory costs, one listing
+// answers the rest. An index is published before its revision is written, and a revision after
+// its parents, so a listing taken once the walk's first revision was read names the index of
+// every revision the walk can meet. A listing that cannot be taken leaves the lookups.
+class RevisionIndexNames {
+public:
+  explicit RevisionIndexNames(std::filesystem::path root) : root_(std::move(root)) {}
+
+  // False only when `revision` has no index.
+  bool mayHave(const RevisionId& revision);
+
+private:
+  void list();
+
+  std::filesystem::path root_;
+  std::uint64_t asked_ = 0;
+  std::uint64_t listAt_ = 0;  // 0: not weighed yet
+  bool listed_ = false;
+  std::unordered_set<RevisionId, ObjectIdHash> names_;
+};
+
 // The operation that reserved `revision`, cross-checked with its index; nothing when the
-// revision has no index.
+// revision has no index. `names`, when given, answers for revisions without one.
 std::optional<PersistedLocalCommit> indexedLocalCommit(const std::filesystem::path& root,
                                                        std::string_view repositoryId,
-                                                       std::string_view projectId,
-                                                       const RevisionId& revision);
+                                                       std::string_view projectId, const RevisionId& revision,
+                                                       RevisionIndexNames* names = nullptr);
 
 }  // namespace velto::zofta::local_commit

@@ -335,33 +335,19 @@ std::optional<Bytes> Repository::readRevision(const ProjectId& project, const Re
   return store_->load(resolved->recordHash);
 }
 
-std::vector<Bytes> Repository::readFirstParentRun(const ProjectId& project, const RevisionId& from,
-                                                  std::size_t limit) {
+std::vector<ResolvedRevision> Repository::readFirstParentRun(const ProjectId& project, const RevisionId& from,
+                                                             std::size_t limit) {
   const OperationLock lock(*store_, true);
-  std::vector<Bytes> run;
   if (!revisionDirectoryPresent(store_->rootDirectory)) {
-    return run;
+    return {};
   }
   RevisionResolver resolver(store_->rootDirectory, project);
-  const ObjectReader reader = objectLoader();
-  std::optional<RevisionId> next = from;
-  while (next && run.size() < limit) {
-    const std::optional<ResolvedRevision> resolved = resolver.resolve(*next, reader);
-    if (!resolved) {
-      break;
-    }
-    std::optional<Bytes> bytes = store_->load(resolved->recordHash);
-    if (!bytes) {
-      break;
-    }
-    run.push_back(std::move(*bytes));
-    const std::vector<RevisionParent>& parents = resolved->record.parents;
-    next.reset();
-    if (parents.size() == 1) {
-      next = parents.front().id;
-    }
-  }
-  return run;
+  // The pack proves every object it loads by its hash. The records are not kept in the object
+  // cache: the run hands them over whole, and a long run would only fill it.
+  const ObjectReader reader = [this](const Digest& digest) -> std::optional<Bytes> {
+    return isZero(digest) ? std::nullopt : store_->loadIndexed(digest, false);
+  };
+  return resolver.resolveFirstParentRun(from, limit, reader, ReaderAnswers::Hashed);
 }
 
 namespace {

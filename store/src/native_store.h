@@ -88,6 +88,8 @@ public:
   Bytes load(const Digest& digest);
   // `keep` false: not put in `objectCache` (tree nodes, which `nodeCache` keeps).
   Bytes load(const Digest& digest, bool keep);
+  // `load`, but nothing for an object the index does not hold.
+  std::optional<Bytes> loadIndexed(const Digest& digest, bool keep);
   // Writes the appends buffered since the last flush, then flushes the pack to disk and
   // appends the buffered index entries.
   void syncPack();

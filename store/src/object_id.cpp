@@ -59,17 +59,20 @@ std::optional<UuidV7> UuidV7::parse(std::string_view text) {
 }
 
 std::string UuidV7::toString() const {
+  std::string text(36, '\0');
+  writeText(text.data());
+  return text;
+}
+
+void UuidV7::writeText(char* out) const {
   static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(36);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) {
-      text += '-';
+      *out++ = '-';
     }
-    text += digits[bytes[i] >> 4];
-    text += digits[bytes[i] & 0xF];
+    *out++ = digits[bytes[i] >> 4];
+    *out++ = digits[bytes[i] & 0xF];
   }
-  return text;
 }
 
 std::uint64_t UuidV7::unixMilliseconds() const {

@@ -122,6 +122,12 @@ Bytes NativeStore::load(const Digest& digest) {
 
 Bytes NativeStore::load(const Digest& digest, bool keep) {
   require(StorageErrorKind::Corruption, !isZero(digest), "attempted to load empty tree hash");
+  std::optional<Bytes> bytes = loadIndexed(digest, keep);
+  require(StorageErrorKind::Corruption, bytes.has_value(), "referenced content is missing from pack");
+  return std::move(*bytes);
+}
+
+std::optional<Bytes> NativeStore::loadIndexed(const Digest& digest, bool keep) {
   if (reuseScopes > 0) {
     if (const KeptObjects::Entry* kept = reusedObjects.find(digest)) {
       return kept->second;
@@ -154,7 +160,9 @@ Bytes NativeStore::load(const Digest& digest, bool keep) {
   }
   if (!verified) {
     const std::optional<PackLocation> location = indexLocation(digest);
-    require(StorageErrorKind::Corruption, location.has_value(), "referenced content is missing from pack");
+    if (!location) {
+      return std::nullopt;
+    }
     bytes = readAt(*location);
     require(StorageErrorKind::Corruption, crypto::sha256(bytes.data(), bytes.size()) == digest,
             "content checksum mismatch during read");
@@ -412,11 +420,13 @@ const KeptObjects::Entry* NativeStore::keepForReuse(const Digest& digest, const 
 }
 
 ObjectReader NativeStore::objectReader() {
+  // An object found where the index probably puts it is proven there by its hash, without the
+  // index entry's own read.
   return [this](const Digest& digest) -> std::optional<Bytes> {
-    if (isZero(digest) || !containsIndex(digest)) {
+    if (isZero(digest)) {
       return std::nullopt;
     }
-    return load(digest);
+    return loadIndexed(digest, true);
   };
 }
 

@@ -117,20 +117,26 @@ std::vector<std::optional<std::optional<ModelRecord>>> ProjectService::getModels
 
 namespace {
 
-RevisionGraphRevision graphRevisionFromRecordBytes(const Bytes& bytes) {
-  const RevisionRecord record = decodeRevisionRecord(bytes);
+// `recordHash` is the record's hash, which the caller has.
+RevisionGraphRevision graphRevisionOf(RevisionRecord record, const Digest& recordHash) {
   RevisionGraphRevision result;
   result.id = record.id;
-  result.recordHash = hashRevisionRecord(record);
+  result.recordHash = recordHash;
   result.root = record.root;
   result.referencesRoot = record.referencesRoot;
   result.modelIndexed = record.modelIndexed;
-  result.parents = record.parents;
+  result.parents = std::move(record.parents);
   result.authorId = record.commit.authorId;
-  result.authorName = record.commit.authorName;
-  result.message = record.commit.message;
+  result.authorName = std::move(record.commit.authorName);
+  result.message = std::move(record.commit.message);
   result.committedAtMs = record.committedAtMs;
   return result;
+}
+
+RevisionGraphRevision graphRevisionFromRecordBytes(const Bytes& bytes) {
+  RevisionRecord record = decodeRevisionRecord(bytes);
+  const Digest hash = hashRevisionRecord(record);
+  return graphRevisionOf(std::move(record), hash);
 }
 
 }  // namespace
@@ -151,9 +157,14 @@ std::vector<RevisionGraphRevision> ProjectService::firstParentRun(std::string_vi
                                                                   std::size_t limit) const {
   requireValid(UuidV7::parse(projectId).has_value(), "UUIDv7 project required");
   return readDirect(projectId, [&](Repository& repository) {
+    std::vector<ResolvedRevision> resolved =
+        repository.readFirstParentRun(parsed<ProjectId>(projectId), from, limit);
     std::vector<RevisionGraphRevision> run;
-    for (const Bytes& bytes : repository.readFirstParentRun(parsed<ProjectId>(projectId), from, limit)) {
-      run.push_back(graphRevisionFromRecordBytes(bytes));
+    run.reserve(resolved.size());
+    // The records were read under the hashes their bindings name, and a record has one encoding,
+    // so those are their hashes.
+    for (ResolvedRevision& revision : resolved) {
+      run.push_back(graphRevisionOf(std::move(revision.record), revision.recordHash));
     }
     return run;
   });

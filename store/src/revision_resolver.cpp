@@ -78,7 +78,7 @@ void syncResolverDirectory(int fd) {
 }
 
 // The whole file of exactly `size` bytes, or nothing when it does not exist.
-std::optional<Bytes> readFixed(int directoryFd, const std::string& name, std::size_t size) {
+std::optional<Bytes> readFixed(int directoryFd, const char* name, std::size_t size) {
   // Non-blocking, so that a FIFO in the entry's place cannot stall the open.
   const Descriptor fd(sys::openat(directoryFd, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) {
@@ -88,6 +88,16 @@ std::optional<Bytes> readFixed(int directoryFd, const std::string& name, std::si
     require(StorageErrorKind::Corruption, !linkInTheWay(), "unsafe revision resolver entry");
     throwSystemError("read revision resolver entry");
   }
+  Bytes bytes(size + 1);
+  // One read asking for a byte more than the entry holds tells its size: a positioned read fails
+  // on a FIFO, socket or terminal and a directory, and an entry that is neither those nor a
+  // regular file is a device node, which only a privileged user can make. Anything but `size`
+  // bytes is looked at as below, which names what is wrong.
+  if (sys::pread(fd.get(), bytes.data(), size + 1, 0) == static_cast<std::int64_t>(size)) {
+    bytes.pop_back();
+    return bytes;
+  }
+  bytes.pop_back();
   sys::Stat status;
   if (sys::fstat(fd.get(), &status) != 0) {
     throwSystemError("stat revision resolver entry");
@@ -95,7 +105,6 @@ std::optional<Bytes> readFixed(int directoryFd, const std::string& name, std::si
   require(StorageErrorKind::Corruption,
           S_ISREG(status.st_mode) && status.st_size == static_cast<std::int64_t>(size),
           "bad revision resolver entry size or type");
-  Bytes bytes(size);
   std::size_t done = 0;
   while (done < size) {
     const std::int64_t got = sys::read(fd.get(), bytes.data() + done, size - done);
@@ -270,7 +279,9 @@ RevisionResolver::~RevisionResolver() {
 
 std::optional<Digest> RevisionResolver::readBindingLocked(const RevisionId& revision) {
   require(StorageErrorKind::InvalidInput, revision.value.isVersion7(), "invalid revision UUIDv7 lookup");
-  const auto binding = readFixed(identitiesFd_, revision.toString(), bindingSize);
+  std::array<char, 37> name{};
+  revision.value.writeText(name.data());
+  const auto binding = readFixed(identitiesFd_, name.data(), bindingSize);
   if (!binding) {
     return std::nullopt;
   }
@@ -289,9 +300,10 @@ std::optional<Digest> RevisionResolver::readBindingLocked(const RevisionId& revi
 
 RevisionRecord RevisionResolver::loadVerifiedLocked(const RevisionId& revision, const Digest& recordHash,
                                                     const ObjectReader& reader, const char* mismatch,
-                                                    const StagedHashes* staged) {
+                                                    const StagedHashes* staged, ReaderAnswers answers) {
   const std::optional<Bytes> stored = reader(recordHash);
-  require(StorageErrorKind::Corruption, stored.has_value() && sha256(*stored) == recordHash,
+  require(StorageErrorKind::Corruption,
+          stored.has_value() && (answers == ReaderAnswers::Hashed || sha256(*stored) == recordHash),
           "missing or altered immutable revision record");
   RevisionRecord record = decodeRevisionRecord(*stored);
   require(StorageErrorKind::Corruption, record.id == revision && record.project == project_, mismatch);
@@ -327,6 +339,40 @@ std::optional<ResolvedRevision> RevisionResolver::resolve(const RevisionId& revi
   }
   return ResolvedRevision{
       loadVerifiedLocked(revision, *bound, reader, "resolved revision UUID or project mismatch"), *bound};
+}
+
+std::vector<ResolvedRevision> RevisionResolver::resolveFirstParentRun(const RevisionId& from,
+                                                                      std::size_t limit,
+                                                                      const ObjectReader& reader,
+                                                                      ReaderAnswers answers) {
+  require(StorageErrorKind::InvalidInput, static_cast<bool>(reader),
+          "missing immutable revision object reader");
+  const ResolverLock locked(lockFd_);
+  std::vector<ResolvedRevision> run;
+  // The parents' bindings the last record was verified against: a binding is published once and
+  // never rewritten, and the lock is held, so they are what a read would find now.
+  StagedHashes verified;
+  std::optional<RevisionId> next = from;
+  while (next && run.size() < limit) {
+    const auto known = verified.find(*next);
+    const std::optional<Digest> bound =
+        known != verified.end() ? std::optional<Digest>(known->second) : readBindingLocked(*next);
+    if (!bound) {
+      break;
+    }
+    RevisionRecord record = loadVerifiedLocked(
+        *next, *bound, reader, "resolved revision UUID or project mismatch", nullptr, answers);
+    verified.clear();
+    for (const RevisionParent& parent : record.parents) {
+      verified.emplace(parent.id, parent.recordHash);
+    }
+    next.reset();
+    if (record.parents.size() == 1) {
+      next = record.parents.front().id;
+    }
+    run.push_back(ResolvedRevision{std::move(record), *bound});
+  }
+  return run;
 }
 
 Digest RevisionResolver::publish(const Bytes& recordBytes, const ObjectReader& reader) {

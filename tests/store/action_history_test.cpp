@@ -6,11 +6,14 @@
 #include "action_path_links.h"
 #include "history_checkpoint_support.h"
 #include "power_loss_backend.h"
+#include "project_service_support.h"
 
 #include <velto/store/zofta_sys.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -304,6 +307,78 @@ TEST(ActionHistoryTest, PagesAfterARestartAreTheWalksWhateverBecameOfTheLinkFile
     if (round == 0) {
       EXPECT_EQ(test::readFile(file), damaged) << "a sound file was written again";
     }
+  }
+}
+
+// The real file system, counting lookups that find no revision index.
+class MissingIndexLookups final : public sys::ForwardingBackend {
+public:
+  int lstat(const char* path, sys::Stat* out) override {
+    const int result = real().lstat(path, out);
+    if (result != 0 && errno == ENOENT &&
+        std::filesystem::path(path).parent_path().filename() == "local-commit-revisions") {
+      ++missing;
+    }
+    return result;
+  }
+  std::atomic<std::uint64_t> missing{0};
+};
+
+// A walk without the link file over a path longer than the lookups it makes before listing the
+// revision index: the same pages and the same links as the walk that wrote the file, local
+// commits deep down the path found, and most revisions answered by the listing, also when the
+// directory holds many other names and the listing comes later.
+TEST(ActionHistoryTest, ALongWalkWithoutTheLinkFileListsTheRevisionIndexAndRebuildsTheSameLinks) {
+  namespace fs = std::filesystem;
+  std::mt19937 random(0x5EED);
+  test::ScratchDir dir("velto-action-path-listing");
+  test::DraftRoot root(dir.path() / "db");
+  RandomHistory history(root, random);
+  history.commitDrafts(6);
+  history.commitPlainly(30);
+  history.commitDrafts(3);
+  history.commitPlainly(40);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<Expected> expected = expectedPath(history.made, history.made.size() - 1, std::nullopt);
+  ASSERT_GT(expected.size(), 70u);
+  const fs::path file = root.root / "projects" / root.projectId / action_paths::linkFileName;
+  const std::string fileHeader = action_paths::linkFileHeader(root.service->repositoryId(), root.projectId);
+  root.restart();
+  EXPECT_EQ(pagedPath(*root.service, root.projectId, random, std::nullopt, [] {}), expected);
+  const action_paths::Links kept = action_paths::readLinkFile(file, fileHeader).links;
+  ASSERT_EQ(wrongLinks(kept, history.made, expected), std::vector<std::string>{});
+  // The commits kept links of revisions that forks took off the path too; a walk proves the path.
+  action_paths::Links keptOnPath;
+  for (const Expected& entry : expected) {
+    const RevisionId revision = *RevisionId::parse(entry.revision);
+    keptOnPath.emplace(revision, kept.at(revision));
+  }
+  for (const std::size_t otherNames : {std::size_t{0}, std::size_t{1500}}) {
+    SCOPED_TRACE(std::to_string(otherNames) + " other names in the revision index");
+    for (std::size_t i = 0; i < otherNames; ++i) {
+      test::writeFile(root.root / "local-commit-revisions" / ("other-" + std::to_string(i)), "x");
+    }
+    fs::remove(file);
+    root.restart();
+    // The page after a cursor near the root walks the whole path above it.
+    MissingIndexLookups lookups;
+    BranchActionHistoryPage deep;
+    {
+      const test::InstalledBackend installed(lookups);
+      deep = root.service->branchActionHistory(root.projectId, "main", 10,
+                                               RevisionId::parse(expected[expected.size() - 3].revision),
+                                               std::nullopt, 0, std::nullopt);
+    }
+    EXPECT_LT(lookups.missing.load(), expected.size() / 2);
+    std::vector<Expected> listed;
+    for (const BranchActionHistoryEntry& entry : deep.commits) {
+      listed.push_back({entry.revision.id.toString(), entry.actions, entry.logicalParentRevisionId});
+    }
+    EXPECT_EQ(listed, std::vector<Expected>(expected.end() - 2, expected.end()));
+    EXPECT_EQ(pagedPath(*root.service, root.projectId, random, std::nullopt, [] {}), expected);
+    const action_paths::LoadedLinks rebuilt = action_paths::readLinkFile(file, fileHeader);
+    EXPECT_EQ(rebuilt.links, keptOnPath);
+    EXPECT_EQ(rebuilt.soundBytes, rebuilt.fileBytes);
   }
 }
 

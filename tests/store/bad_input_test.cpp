@@ -10,6 +10,8 @@
 #include <velto/store/revision_record.h>
 #include <velto/store/revision_resolver.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -456,6 +458,14 @@ TEST(BadInputTest, EachFormatRefusesMalformedBytes) {
          resolveDamaged(dir, [](const fs::path& binding, std::string& t, detail::NativeStore&) {
            t.clear();
            fs::create_directory(binding);
+         });
+       },
+       C, "bad revision resolver entry size or type"},
+      {"binding that is a FIFO",
+       [](auto& dir) {
+         resolveDamaged(dir, [](const fs::path& binding, std::string& t, detail::NativeStore&) {
+           t.clear();
+           ASSERT_EQ(::mkfifo(binding.c_str(), 0600), 0);
          });
        },
        C, "bad revision resolver entry size or type"},

@@ -137,6 +137,60 @@ TEST_F(RevisionResolverTest, PublishesOnceAfterTheParentsAndResolvesVerified) {
                        "missing immutable revision object reader");
 }
 
+// A run of first parents is its revisions resolved one by one, whether the reader's answers are
+// hashed again or not, and refuses a damaged binding of a parent as the single resolve does.
+TEST_F(RevisionResolverTest, AFirstParentRunIsItsRevisionsResolvedOneByOne) {
+  RevisionResolver resolver(dir.path(), project);
+  std::vector<RevisionRecord> line{sampleRevision()};
+  std::vector<Bytes> bytes{stored(line[0])};
+  for (int i = 1; i < 4; ++i) {
+    RevisionRecord child = sampleRevision();
+    child.id = *RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-00000000005" + std::to_string(i));
+    child.parents = {{line.back().id, sha256(bytes.back())}};
+    line.push_back(child);
+    bytes.push_back(stored(child));
+  }
+  for (const Bytes& record : bytes) {
+    resolver.publish(record, reader);
+  }
+  const auto single = [&](std::size_t newest, std::size_t count) {
+    std::vector<ResolvedRevision> read;
+    for (std::size_t i = 0; i < count; ++i) {
+      read.push_back(*resolver.resolve(line[newest - i].id, reader));
+    }
+    return read;
+  };
+  const auto same = [](const std::vector<ResolvedRevision>& left,
+                       const std::vector<ResolvedRevision>& right) {
+    return left.size() == right.size() &&
+           std::equal(left.begin(), left.end(), right.begin(), [](const auto& a, const auto& b) {
+             return a.record == b.record && a.recordHash == b.recordHash;
+           });
+  };
+  for (const ReaderAnswers answers : {ReaderAnswers::Unproven, ReaderAnswers::Hashed}) {
+    EXPECT_TRUE(same(resolver.resolveFirstParentRun(line[3].id, 10, reader, answers), single(3, 4)));
+    EXPECT_TRUE(same(resolver.resolveFirstParentRun(line[3].id, 2, reader, answers), single(3, 2)));
+    EXPECT_TRUE(same(resolver.resolveFirstParentRun(line[1].id, 10, reader, answers), single(1, 2)));
+    EXPECT_TRUE(resolver
+                    .resolveFirstParentRun(*RevisionId::parse("0190f5a7-3b2c-7d4e-8f01-000000000059"), 10,
+                                           reader, answers)
+                    .empty());
+  }
+  // The second revision's binding now names no record: its child is refused, run or not.
+  const fs::path binding = dir.path() / "revision-v2" / "ids" / line[1].id.toString();
+  std::string text = test::readFile(binding);
+  std::fill(text.begin() + 36, text.end(), '\0');
+  fs::remove(binding);
+  test::writeFile(binding, text);
+  EXPECT_STORAGE_ERROR(resolver.resolve(line[2].id, reader), StorageErrorKind::Corruption,
+                       "zero revision SHA-256 binding");
+  for (const ReaderAnswers answers : {ReaderAnswers::Unproven, ReaderAnswers::Hashed}) {
+    EXPECT_STORAGE_ERROR(resolver.resolveFirstParentRun(line[3].id, 10, reader, answers),
+                         StorageErrorKind::Corruption, "zero revision SHA-256 binding");
+  }
+  EXPECT_TRUE(same(resolver.resolveFirstParentRun(line[3].id, 1, reader), single(3, 1)));
+}
+
 TEST_F(RevisionResolverTest, ABatchPublishesInItsOrderAndStopsAtItsFirstFailure) {
   // A chain of twelve revisions, each the parent of the next; the batch lists them parents first.
   std::vector<RevisionRecord> chain;

@@ -6,6 +6,7 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -25,6 +26,8 @@ struct UuidV7 {
 
   // 36 characters, lower case, for any bytes.
   std::string toString() const;
+  // The same characters, written to `out`, which has room for them (no terminator).
+  void writeText(char* out) const;
   std::uint64_t unixMilliseconds() const;
   // Version 7 with the RFC variant, the only ids the store accepts.
   bool isVersion7() const { return (bytes[6] >> 4) == 7 && (bytes[8] >> 6) == 2; }
@@ -78,5 +81,15 @@ struct ObjectId {
 using ProjectId = ObjectId<ProjectIdTag>;
 using BranchId = ObjectId<BranchIdTag>;
 using RevisionId = ObjectId<RevisionIdTag>;
+
+// For unordered containers of ids: the low bytes of a UUIDv7 are random.
+struct ObjectIdHash {
+  template <typename Tag>
+  std::size_t operator()(const ObjectId<Tag>& id) const noexcept {
+    std::uint64_t word = 0;
+    std::memcpy(&word, id.value.bytes.data() + 8, sizeof(word));
+    return static_cast<std::size_t>(word);
+  }
+};
 
 }  // namespace velto::zofta

@@ -93,10 +93,11 @@ public:
                            const std::vector<RevisionId>& parents);
   // The stored record bytes, or nothing (also when no revision was ever written).
   std::optional<Bytes> readRevision(const ProjectId& project, const RevisionId& revision);
-  // The record bytes of `from` and of its first parents after it, at most `limit`, in one
+  // The verified records of `from` and of its first parents after it, at most `limit`, in one
   // operation: the run ends at the root, after a revision with several parents, or before a
   // revision that cannot be read (which a later single read then reports).
-  std::vector<Bytes> readFirstParentRun(const ProjectId& project, const RevisionId& from, std::size_t limit);
+  std::vector<ResolvedRevision> readFirstParentRun(const ProjectId& project, const RevisionId& from,
+                                                   std::size_t limit);
   std::optional<Bytes> getAtRevision(const ProjectId& project, const RevisionId& revision,
                                      const ModelKey& key);
   std::optional<ModelRecord> getModelAtRevision(const ProjectId& project, const RevisionId& revision,

@@ -22,8 +22,9 @@
 namespace velto::zofta {
 
 // The stored object with a digest, or nothing when the store lacks it. Its answers are hashed
-// again, not trusted.
+// again, not trusted, unless the reader proves every answer by its hash itself (`Hashed`).
 using ObjectReader = std::function<std::optional<Bytes>(const Digest&)>;
+enum class ReaderAnswers : std::uint8_t { Unproven, Hashed };
 
 struct ResolvedRevision {
   RevisionRecord record;
@@ -49,6 +50,12 @@ public:
   bool contains(const RevisionId& revision);
   // The verified revision, or nothing when it has no binding.
   std::optional<ResolvedRevision> resolve(const RevisionId& revision, const ObjectReader& reader);
+  // `resolve` of `from` and of its first parents after it, at most `limit`, under one lock: the run
+  // ends at the root, after a revision with several parents or before one without a binding. Each
+  // binding is read once: the parent's, read to verify its child, serves the parent's own read.
+  std::vector<ResolvedRevision> resolveFirstParentRun(const RevisionId& from, std::size_t limit,
+                                                      const ObjectReader& reader,
+                                                      ReaderAnswers answers = ReaderAnswers::Unproven);
   // Binds the record's UUID to the hash of `recordBytes` once (the same record again is a
   // verified no-op). The record must be stored and its parents bound already.
   Digest publish(const Bytes& recordBytes, const ObjectReader& reader);
@@ -76,7 +83,8 @@ private:
   std::optional<Digest> boundLocked(const RevisionId& revision, const StagedHashes* staged);
   RevisionRecord loadVerifiedLocked(const RevisionId& revision, const Digest& recordHash,
                                     const ObjectReader& reader, const char* mismatch,
-                                    const StagedHashes* staged = nullptr);
+                                    const StagedHashes* staged = nullptr,
+                                    ReaderAnswers answers = ReaderAnswers::Unproven);
 
   ProjectId project_;
   int directoryFd_ = -1;

@@ -23,18 +23,18 @@
 
 namespace velto::zofta::sys {
 
-// A path argument: UTF-8 text or a filesystem path.
+// A path argument: UTF-8 text or a filesystem path, not copied (a walk opens thousands of
+// names); it lives as long as the call it is passed to.
 class PathArg {
 public:
-  PathArg(const char* text) : value_(text != nullptr ? text : "") {}
-  PathArg(const std::string& text) : value_(text) {}
-  PathArg(const std::filesystem::path& path) : value_(path.string()) {}
+  PathArg(const char* text) : text_(text != nullptr ? text : "") {}
+  PathArg(const std::string& text) : text_(text.c_str()) {}
+  PathArg(const std::filesystem::path& path) : text_(path.c_str()) {}
 
-  const char* c_str() const { return value_.c_str(); }
-  const std::string& str() const { return value_; }
+  const char* c_str() const { return text_; }
 
 private:
-  std::string value_;
+  const char* text_;
 };
 
 // What `fstat`, `lstat` and `fstatat` report.
