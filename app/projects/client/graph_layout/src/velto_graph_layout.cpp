@@ -212,10 +212,13 @@ public:
     }
   }
   void layerChanged(std::size_t l) { changed_[l] = true; }
-  std::int64_t count(const LayerGraph& graph) {
+  // `known`, when given, marks the pairs of layers known to cross nowhere.
+  std::int64_t count(const LayerGraph& graph, const std::vector<bool>* known = nullptr) {
     std::int64_t total = 0;
     for (std::size_t l = 0; l + 1 < graph.layers.size(); ++l) {
-      if (changed_[l] || changed_[l + 1]) {
+      if (known != nullptr && (*known)[l]) {
+        pairs_[l] = 0;
+      } else if (changed_[l] || changed_[l + 1]) {
         pairs_[l] = countPair(graph, graph.layers[l], graph.layers[l + 1], l + 1);
       }
       total += pairs_[l];
@@ -293,6 +296,8 @@ struct KeyPair {
 struct SweepKeys {
   std::vector<KeyPair> pairs;   // per node
   std::vector<bool> twoAtMost;  // per layer: every node has a pair
+  std::vector<bool> single;     // per layer: every node has exactly one neighbour
+  std::vector<int> only;        // per node: its only neighbour, -1 for none or several
 };
 
 SweepKeys sweepKeys(const LayerGraph& graph, bool usePredecessors) {
@@ -301,9 +306,17 @@ SweepKeys sweepKeys(const LayerGraph& graph, bool usePredecessors) {
   SweepKeys keys;
   keys.pairs.resize(graph.layer.size());
   keys.twoAtMost.assign(graph.layers.size(), true);
+  keys.single.assign(graph.layers.size(), true);
+  keys.only.assign(graph.layer.size(), -1);
   for (std::size_t u = 0; u < graph.layer.size(); ++u) {
     const int from = start[u];
-    switch (start[u + 1] - from) {
+    const int degree = start[u + 1] - from;
+    if (degree == 1) {
+      keys.only[u] = items[std::size_t(from)];
+    } else {
+      keys.single[std::size_t(graph.layer[u])] = false;
+    }
+    switch (degree) {
       case 0:
         keys.pairs[u] = {int(u), int(u)};
         break;
@@ -330,7 +343,45 @@ struct SweepBuffers {
   std::vector<int> twiceKey;
   std::vector<int> bucketStart;
   std::vector<int> sorted;
+  std::vector<int> group;
 };
+
+// A layer whose every node has exactly one neighbour in the layer swept from, as nearly every
+// layer of a history: the stable sort by the neighbours' positions groups the nodes by neighbour
+// in that layer's order, each group in its current order. They are collected by walking that
+// layer's edges, without keys, each node's new position written as it is placed (a group is
+// sorted by the old positions first). `onlyFrom` is the only neighbour of each node of the layer
+// swept from, towards this one. True when the layer's order changed.
+bool sweepSingleLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, const int* onlyFrom,
+                      std::vector<int>& group) {
+  std::vector<int>& nodes = graph.layers[l];
+  const std::vector<int>& fromNodes = graph.layers[usePredecessors ? l - 1 : l + 1];
+  const int* start = (usePredecessors ? graph.succStart : graph.predStart).data();
+  const int* items = (usePredecessors ? graph.succs : graph.preds).data();
+  int* index = graph.index.data();
+  int* placed = nodes.data();
+  int at = 0;
+  bool changed = false;
+  for (const int u : fromNodes) {
+    const int v = onlyFrom[u];
+    if (v >= 0) {
+      changed |= placed[at] != v;
+      placed[at] = v;
+      index[v] = at++;
+      continue;
+    }
+    // Positions within a layer are distinct, so any sort of a group by them is the stable one.
+    group.assign(items + start[u], items + start[u + 1]);
+    std::sort(group.begin(), group.end(), [index](int a, int b) { return index[a] < index[b]; });
+    for (const int w : group) {
+      changed |= placed[at] != w;
+      placed[at] = w;
+      index[w] = at++;
+    }
+  }
+  assert(std::size_t(at) == nodes.size());
+  return changed;
+}
 
 // True when the layer's order changed.
 bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuffers& buffers) {
@@ -340,14 +391,18 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
   const SweepKeys& keys = usePredecessors ? buffers.fromPredecessors : buffers.fromSuccessors;
   const int* index = graph.index.data();
   const std::size_t k = nodes.size();
-  // A key is the mean position of at most two neighbours, or the node's own position, in almost
-  // every layer of a history: twice the key is then a small integer, and a counting sort by it
-  // keeps equal keys in their current order exactly as the stable sort does.
-  // The buffers only grow: resizing them per layer cost as much as the sort.
   if (buffers.sorted.size() < k) {
     buffers.sorted.resize(k);
     buffers.twiceKey.resize(k);
   }
+  if (keys.single[l]) {
+    const SweepKeys& fromKeys = usePredecessors ? buffers.fromSuccessors : buffers.fromPredecessors;
+    return sweepSingleLayer(graph, l, usePredecessors, fromKeys.only.data(), buffers.group);
+  }
+  // A key is the mean position of at most two neighbours, or the node's own position, in almost
+  // every layer of a history: twice the key is then a small integer, and a counting sort by it
+  // keeps equal keys in their current order exactly as the stable sort does.
+  // The buffers only grow: resizing them per layer cost as much as the sort.
   int* twiceKey = buffers.twiceKey.data();
   int largest = 0;
   int odd = 0;  // some key a half: without one the buckets are whole positions, half as many
@@ -438,8 +493,16 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   buffers.fromPredecessors = sweepKeys(graph, true);
   buffers.fromSuccessors = sweepKeys(graph, false);
   const std::size_t maxLayer = graph.layers.size() - 1;
-  const auto keepIfBetter = [&] {
-    const std::int64_t c = counter.count(graph);
+  // After a sweep every pair's layer sorted from the other, whose nodes have exactly one
+  // neighbour there, is sorted by those neighbours' positions: its edges cross nowhere.
+  std::vector<bool> uncrossedDown(maxLayer, false);
+  std::vector<bool> uncrossedUp(maxLayer, false);
+  for (std::size_t l = 0; l < maxLayer; ++l) {
+    uncrossedDown[l] = buffers.fromPredecessors.single[l + 1];
+    uncrossedUp[l] = buffers.fromSuccessors.single[l];
+  }
+  const auto keepIfBetter = [&](const std::vector<bool>& uncrossed) {
+    const std::int64_t c = counter.count(graph, &uncrossed);
     if (c < best) {
       best = c;
       bestLayers = graph.layers;
@@ -475,11 +538,11 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
     for (std::size_t l = 1; l <= maxLayer; ++l) {
       sweep(l, true);
     }
-    keepIfBetter();
+    keepIfBetter(uncrossedDown);
     for (std::size_t l = maxLayer; l-- > 0;) {
       sweep(l, false);
     }
-    keepIfBetter();
+    keepIfBetter(uncrossedUp);
   }
   graph.layers = std::move(bestLayers);
   for (const auto& nodes : graph.layers) {
@@ -516,8 +579,9 @@ public:
 
   // Least-squares fit to the pull of the neighbours, keeping the order and the minimum
   // separation, by pool adjacent violators over the offsets of the tightest packing. True when
-  // some x changed.
-  bool place(std::size_t l, bool usePredecessors) {
+  // `detect` and some x changed: once one layer of a pass has moved, the others need not be
+  // compared, and the placing loop is then one the compiler can vectorise.
+  bool place(std::size_t l, bool usePredecessors, bool detect) {
     // After the final numbering a layer's nodes are consecutive numbers in their order.
     const std::vector<int>& nodes = graph_.layers[l];
     const std::size_t k = nodes.size();
@@ -561,6 +625,10 @@ public:
     std::size_t lastFirst = 0;
     double lastSum = targets[0];
     double lastMean = lastSum;
+    // Blocks of more than one node lie between these places on the stack: those below were
+    // pushed unmerged and never popped, those above pushed after the last pooling.
+    std::size_t pooledLow = k;
+    std::size_t pooledHigh = 0;
     for (std::size_t i = 1; i < k; ++i) {
       const double t = targets[i];
       if (!(t < lastMean)) {
@@ -581,20 +649,32 @@ public:
         lastSum = blockSum[top] + lastSum;
         lastMean = lastSum / double(i + 1 - lastFirst);
       }
+      pooledLow = std::min(pooledLow, top);
+      pooledHigh = top;
     }
     blockFirst[top] = lastFirst;
     blockSum[top] = lastSum;
     blockMean[top] = lastMean;
     ++top;
     blockFirst[top] = k;
-    bool changed = false;
-    for (std::size_t b = 0; b < top; ++b) {
-      const double mean = blockMean[b];
-      for (std::size_t j = blockFirst[b]; j < blockFirst[b + 1]; ++j) {
-        const double placed = offsets[j] + mean;
-        changed |= placed != x[j];
-        x[j] = placed;
+    // A block of one node has its target as its mean: only the pooled blocks write their mean
+    // over their targets, and every node is placed in one loop without blocks.
+    for (std::size_t b = pooledLow; b <= pooledHigh && b < top; ++b) {
+      if (blockFirst[b + 1] - blockFirst[b] > 1) {
+        std::fill(targets + blockFirst[b], targets + blockFirst[b + 1], blockMean[b]);
       }
+    }
+    if (!detect) {
+      for (std::size_t j = 0; j < k; ++j) {
+        x[j] = offsets[j] + targets[j];
+      }
+      return false;
+    }
+    bool changed = false;
+    for (std::size_t j = 0; j < k; ++j) {
+      const double placed = offsets[j] + targets[j];
+      changed |= placed != x[j];
+      x[j] = placed;
     }
     return changed;
   }
@@ -668,10 +748,10 @@ void assignCoordinates(LayerGraph& graph, double nodeGap, double layerGap) {
   for (int pass = 0; maxLayer > 0 && pass < kPlacementPasses && moved; ++pass) {
     moved = false;
     for (std::size_t l = 1; l <= maxLayer; ++l) {
-      moved = placer.place(l, true) || moved;
+      moved = placer.place(l, true, !moved) || moved;
     }
     for (std::size_t l = maxLayer; l-- > 0;) {
-      moved = placer.place(l, false) || moved;
+      moved = placer.place(l, false, !moved) || moved;
     }
   }
 }
