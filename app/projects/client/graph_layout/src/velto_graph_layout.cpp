@@ -13,6 +13,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velto::app {
 namespace {
 
@@ -566,15 +570,24 @@ public:
         offsets_[u] = i == 0 ? 0.0 : offsets_[u - 1] + (graph.width[u - 1] + graph.width[u]) / 2.0 + nodeGap;
       }
     }
-    const auto onlyNeighbours = [count](const std::vector<int>& start, const std::vector<int>& items) {
-      std::vector<int> only(count);
+    // A node without exactly one neighbour names itself, and is listed for its own pull.
+    const auto onlyNeighbours = [count, &graph](const std::vector<int>& start, const std::vector<int>& items,
+                                                Neighbours& neighbours) {
+      neighbours.only.resize(count);
+      neighbours.othersStart.assign(graph.layers.size() + 1, 0);
       for (std::size_t u = 0; u < count; ++u) {
-        only[u] = start[u + 1] - start[u] == 1 ? items[std::size_t(start[u])] : -1;
+        const bool one = start[u + 1] - start[u] == 1;
+        neighbours.only[u] = one ? items[std::size_t(start[u])] : int(u);
+        if (!one) {
+          neighbours.others.push_back(int(u));
+          ++neighbours.othersStart[std::size_t(graph.layer[u]) + 1];
+        }
       }
-      return only;
+      std::partial_sum(neighbours.othersStart.begin(), neighbours.othersStart.end(),
+                       neighbours.othersStart.begin());
     };
-    onlyPred_ = onlyNeighbours(graph.predStart, graph.preds);
-    onlySucc_ = onlyNeighbours(graph.succStart, graph.succs);
+    onlyNeighbours(graph.predStart, graph.preds, preds_);
+    onlyNeighbours(graph.succStart, graph.succs, succs_);
   }
 
   // Least-squares fit to the pull of the neighbours, keeping the order and the minimum
@@ -590,7 +603,8 @@ public:
     }
     const std::size_t first = std::size_t(nodes.front());
     assert(std::size_t(nodes.back()) == first + k - 1);
-    const int* only = (usePredecessors ? onlyPred_ : onlySucc_).data() + first;
+    const Neighbours& neighbours = usePredecessors ? preds_ : succs_;
+    const int* only = neighbours.only.data() + first;
     const double* offsets = offsets_.data() + first;
     const double* allX = graph_.x.data();
     double* x = graph_.x.data() + first;
@@ -603,16 +617,28 @@ public:
       blockMean_.resize(k);
     }
     double* targets = targets_.data();
-    for (std::size_t i = 0; i < k; ++i) {
-      const int neighbour = only[i];
-      double desired = 0.0;
-      if (neighbour >= 0) {
-        // The sum over one neighbour is the mean the division would give.
-        desired = kOwnWeight * x[i] + kNeighbourWeight * (0.0 + allX[std::size_t(neighbour)]);
-      } else {
-        desired = pull(first + i, usePredecessors);
-      }
-      targets[i] = desired - offsets[i];
+    // Every node as if it had one neighbour (the sum over one is the mean the division would
+    // give), without a branch; the others are pulled again after.
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two nodes at a time: the same operations on each, in the same order.
+    const __m128d own = _mm_set1_pd(kOwnWeight);
+    const __m128d pulled = _mm_set1_pd(kNeighbourWeight);
+    const __m128d zero = _mm_setzero_pd();
+    for (; i + 2 <= k; i += 2) {
+      const __m128d neighbour =
+          _mm_loadh_pd(_mm_load_sd(allX + std::size_t(only[i])), allX + std::size_t(only[i + 1]));
+      const __m128d desired =
+          _mm_add_pd(_mm_mul_pd(own, _mm_loadu_pd(x + i)), _mm_mul_pd(pulled, _mm_add_pd(zero, neighbour)));
+      _mm_storeu_pd(targets + i, _mm_sub_pd(desired, _mm_loadu_pd(offsets + i)));
+    }
+#endif
+    for (; i < k; ++i) {
+      targets[i] = (kOwnWeight * x[i] + kNeighbourWeight * (0.0 + allX[std::size_t(only[i])])) - offsets[i];
+    }
+    for (int e = neighbours.othersStart[l]; e < neighbours.othersStart[l + 1]; ++e) {
+      const std::size_t u = std::size_t(neighbours.others[std::size_t(e)]);
+      targets[u - first] = pull(u, usePredecessors) - offsets[u - first];
     }
     // A pooled run of the layer's nodes from its first; its count is the run's length, a whole
     // number held exactly.
@@ -707,8 +733,13 @@ private:
 
   LayerGraph& graph_;
   std::vector<double> offsets_;
-  std::vector<int> onlyPred_;  // the only predecessor, -1 for none or several
-  std::vector<int> onlySucc_;
+  struct Neighbours {
+    std::vector<int> only;         // per node: its only neighbour, or itself
+    std::vector<int> others;       // the nodes without exactly one neighbour, layer by layer
+    std::vector<int> othersStart;  // per layer, into `others`
+  };
+  Neighbours preds_;
+  Neighbours succs_;
   std::vector<double> targets_;
   std::vector<std::size_t> blockFirst_;
   std::vector<double> blockSum_;
