@@ -911,10 +911,28 @@ struct VertexNumbering {
 // Nothing when an id is empty or repeated or a size unusable.
 std::unique_ptr<VertexNumbering> numberVertices(const std::vector<LayeredVertex>& vertices) {
   const std::size_t n = vertices.size();
+  // Sorted by the ids' first eight bytes as one number first, the bytes compared only on a tie:
+  // the same order, as a lower number means a lower byte or an id ending before the other.
+  struct Keyed {
+    std::uint64_t head;
+    std::size_t index;
+  };
+  std::vector<Keyed> keyed(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& id = vertices[i].id;
+    std::uint64_t head = 0;
+    for (std::size_t b = 0; b < 8; ++b) {
+      head = head << 8 | (b < id.size() ? std::uint64_t(std::uint8_t(id[b])) : 0);
+    }
+    keyed[i] = {head, i};
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    return a.head != b.head ? a.head < b.head : vertices[a.index].id < vertices[b.index].id;
+  });
   std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return vertices[a].id < vertices[b].id; });
+  for (std::size_t i = 0; i < n; ++i) {
+    order[i] = keyed[i].index;
+  }
   auto numbering = std::make_unique<VertexNumbering>(vertices, std::move(order));
   for (std::size_t i = 0; i < n; ++i) {
     const LayeredVertex& v = vertices[numbering->order[i]];
