@@ -690,19 +690,26 @@ public:
         std::fill(targets + blockFirst[b], targets + blockFirst[b + 1], blockMean[b]);
       }
     }
-    if (!detect) {
-      for (std::size_t j = 0; j < k; ++j) {
-        x[j] = offsets[j] + targets[j];
-      }
-      return false;
-    }
+    std::size_t j = 0;
     bool changed = false;
-    for (std::size_t j = 0; j < k; ++j) {
+#if defined(__SSE2__)
+    // The comparison not-equal is true for NaN as the scalar one is.
+    int differing = 0;
+    for (; j + 2 <= k; j += 2) {
+      const __m128d placed = _mm_add_pd(_mm_loadu_pd(offsets + j), _mm_loadu_pd(targets + j));
+      if (detect) {
+        differing |= _mm_movemask_pd(_mm_cmpneq_pd(placed, _mm_loadu_pd(x + j)));
+      }
+      _mm_storeu_pd(x + j, placed);
+    }
+    changed = differing != 0;
+#endif
+    for (; j < k; ++j) {
       const double placed = offsets[j] + targets[j];
       changed |= placed != x[j];
       x[j] = placed;
     }
-    return changed;
+    return detect && changed;
   }
 
 private:
