@@ -652,6 +652,25 @@ std::vector<LayeredVertex> randomHistory(int count) {
   return vertices;
 }
 
+// Ids that share their first eight bytes and more, bytes above 0x7f (UTF-8) and a zero byte,
+// and ids that end where another goes on: every tie is broken by their byte order.
+std::vector<LayeredVertex> longAndUtf8Ids() {
+  const std::string prefixes[] = {
+      "history/main/", "history/\xc3\xa9t\xc3\xa9/", std::string("history\0/", 9), "\xff", "h", "history/"};
+  std::vector<LayeredVertex> vertices = randomHistory(240);
+  const auto renamed = [&](const std::string& id) {
+    const std::size_t i = std::size_t(std::stoul(id.substr(1)));
+    return i < 6 ? prefixes[i] : prefixes[i % 6] + id;
+  };
+  for (LayeredVertex& v : vertices) {
+    v.id = renamed(v.id);
+    for (std::string& parent : v.parentIds) {
+      parent = renamed(parent);
+    }
+  }
+  return vertices;
+}
+
 struct Recorded {
   const char* name;
   std::vector<LayeredVertex> vertices;
@@ -699,6 +718,7 @@ TEST(VeltoGraphLayoutTest, ShapesKeepTheirRecordedLayouts) {
       {"layers wider than 64 and 256", wideLayers(), 48, 80, 0xa1c71fd0f3456c4aull},
       {"random parents near and far", randomHistory(500), 20, 60, 0xe62dfac22a8f5b89ull},
       {"drawing taller than a quarter of the largest double", wideLayers(), 48, 5e307, 0xfbe720dab687eaddull},
+      {"long, UTF-8 and zero-byte ids", longAndUtf8Ids(), 48, 80, 0x9a1839771750e926ull},
   };
   for (const Recorded& c : cases) {
     SCOPED_TRACE(c.name);

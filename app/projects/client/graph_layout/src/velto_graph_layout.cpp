@@ -13,6 +13,10 @@
 #include <type_traits>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velto::app {
 namespace {
 
@@ -212,10 +216,13 @@ public:
     }
   }
   void layerChanged(std::size_t l) { changed_[l] = true; }
-  std::int64_t count(const LayerGraph& graph) {
+  // `known`, when given, marks the pairs of layers known to cross nowhere.
+  std::int64_t count(const LayerGraph& graph, const std::vector<bool>* known = nullptr) {
     std::int64_t total = 0;
     for (std::size_t l = 0; l + 1 < graph.layers.size(); ++l) {
-      if (changed_[l] || changed_[l + 1]) {
+      if (known != nullptr && (*known)[l]) {
+        pairs_[l] = 0;
+      } else if (changed_[l] || changed_[l + 1]) {
         pairs_[l] = countPair(graph, graph.layers[l], graph.layers[l + 1], l + 1);
       }
       total += pairs_[l];
@@ -293,6 +300,8 @@ struct KeyPair {
 struct SweepKeys {
   std::vector<KeyPair> pairs;   // per node
   std::vector<bool> twoAtMost;  // per layer: every node has a pair
+  std::vector<bool> single;     // per layer: every node has exactly one neighbour
+  std::vector<int> only;        // per node: its only neighbour, -1 for none or several
 };
 
 SweepKeys sweepKeys(const LayerGraph& graph, bool usePredecessors) {
@@ -301,9 +310,17 @@ SweepKeys sweepKeys(const LayerGraph& graph, bool usePredecessors) {
   SweepKeys keys;
   keys.pairs.resize(graph.layer.size());
   keys.twoAtMost.assign(graph.layers.size(), true);
+  keys.single.assign(graph.layers.size(), true);
+  keys.only.assign(graph.layer.size(), -1);
   for (std::size_t u = 0; u < graph.layer.size(); ++u) {
     const int from = start[u];
-    switch (start[u + 1] - from) {
+    const int degree = start[u + 1] - from;
+    if (degree == 1) {
+      keys.only[u] = items[std::size_t(from)];
+    } else {
+      keys.single[std::size_t(graph.layer[u])] = false;
+    }
+    switch (degree) {
       case 0:
         keys.pairs[u] = {int(u), int(u)};
         break;
@@ -330,7 +347,45 @@ struct SweepBuffers {
   std::vector<int> twiceKey;
   std::vector<int> bucketStart;
   std::vector<int> sorted;
+  std::vector<int> group;
 };
+
+// A layer whose every node has exactly one neighbour in the layer swept from, as nearly every
+// layer of a history: the stable sort by the neighbours' positions groups the nodes by neighbour
+// in that layer's order, each group in its current order. They are collected by walking that
+// layer's edges, without keys, each node's new position written as it is placed (a group is
+// sorted by the old positions first). `onlyFrom` is the only neighbour of each node of the layer
+// swept from, towards this one. True when the layer's order changed.
+bool sweepSingleLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, const int* onlyFrom,
+                      std::vector<int>& group) {
+  std::vector<int>& nodes = graph.layers[l];
+  const std::vector<int>& fromNodes = graph.layers[usePredecessors ? l - 1 : l + 1];
+  const int* start = (usePredecessors ? graph.succStart : graph.predStart).data();
+  const int* items = (usePredecessors ? graph.succs : graph.preds).data();
+  int* index = graph.index.data();
+  int* placed = nodes.data();
+  int at = 0;
+  bool changed = false;
+  for (const int u : fromNodes) {
+    const int v = onlyFrom[u];
+    if (v >= 0) {
+      changed |= placed[at] != v;
+      placed[at] = v;
+      index[v] = at++;
+      continue;
+    }
+    // Positions within a layer are distinct, so any sort of a group by them is the stable one.
+    group.assign(items + start[u], items + start[u + 1]);
+    std::sort(group.begin(), group.end(), [index](int a, int b) { return index[a] < index[b]; });
+    for (const int w : group) {
+      changed |= placed[at] != w;
+      placed[at] = w;
+      index[w] = at++;
+    }
+  }
+  assert(std::size_t(at) == nodes.size());
+  return changed;
+}
 
 // True when the layer's order changed.
 bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuffers& buffers) {
@@ -340,14 +395,18 @@ bool sweepLayer(LayerGraph& graph, std::size_t l, bool usePredecessors, SweepBuf
   const SweepKeys& keys = usePredecessors ? buffers.fromPredecessors : buffers.fromSuccessors;
   const int* index = graph.index.data();
   const std::size_t k = nodes.size();
-  // A key is the mean position of at most two neighbours, or the node's own position, in almost
-  // every layer of a history: twice the key is then a small integer, and a counting sort by it
-  // keeps equal keys in their current order exactly as the stable sort does.
-  // The buffers only grow: resizing them per layer cost as much as the sort.
   if (buffers.sorted.size() < k) {
     buffers.sorted.resize(k);
     buffers.twiceKey.resize(k);
   }
+  if (keys.single[l]) {
+    const SweepKeys& fromKeys = usePredecessors ? buffers.fromSuccessors : buffers.fromPredecessors;
+    return sweepSingleLayer(graph, l, usePredecessors, fromKeys.only.data(), buffers.group);
+  }
+  // A key is the mean position of at most two neighbours, or the node's own position, in almost
+  // every layer of a history: twice the key is then a small integer, and a counting sort by it
+  // keeps equal keys in their current order exactly as the stable sort does.
+  // The buffers only grow: resizing them per layer cost as much as the sort.
   int* twiceKey = buffers.twiceKey.data();
   int largest = 0;
   int odd = 0;  // some key a half: without one the buckets are whole positions, half as many
@@ -438,8 +497,16 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
   buffers.fromPredecessors = sweepKeys(graph, true);
   buffers.fromSuccessors = sweepKeys(graph, false);
   const std::size_t maxLayer = graph.layers.size() - 1;
-  const auto keepIfBetter = [&] {
-    const std::int64_t c = counter.count(graph);
+  // After a sweep every pair's layer sorted from the other, whose nodes have exactly one
+  // neighbour there, is sorted by those neighbours' positions: its edges cross nowhere.
+  std::vector<bool> uncrossedDown(maxLayer, false);
+  std::vector<bool> uncrossedUp(maxLayer, false);
+  for (std::size_t l = 0; l < maxLayer; ++l) {
+    uncrossedDown[l] = buffers.fromPredecessors.single[l + 1];
+    uncrossedUp[l] = buffers.fromSuccessors.single[l];
+  }
+  const auto keepIfBetter = [&](const std::vector<bool>& uncrossed) {
+    const std::int64_t c = counter.count(graph, &uncrossed);
     if (c < best) {
       best = c;
       bestLayers = graph.layers;
@@ -475,11 +542,11 @@ LayeredCrossings reduceCrossings(LayerGraph& graph) {
     for (std::size_t l = 1; l <= maxLayer; ++l) {
       sweep(l, true);
     }
-    keepIfBetter();
+    keepIfBetter(uncrossedDown);
     for (std::size_t l = maxLayer; l-- > 0;) {
       sweep(l, false);
     }
-    keepIfBetter();
+    keepIfBetter(uncrossedUp);
   }
   graph.layers = std::move(bestLayers);
   for (const auto& nodes : graph.layers) {
@@ -503,21 +570,31 @@ public:
         offsets_[u] = i == 0 ? 0.0 : offsets_[u - 1] + (graph.width[u - 1] + graph.width[u]) / 2.0 + nodeGap;
       }
     }
-    const auto onlyNeighbours = [count](const std::vector<int>& start, const std::vector<int>& items) {
-      std::vector<int> only(count);
+    // A node without exactly one neighbour names itself, and is listed for its own pull.
+    const auto onlyNeighbours = [count, &graph](const std::vector<int>& start, const std::vector<int>& items,
+                                                Neighbours& neighbours) {
+      neighbours.only.resize(count);
+      neighbours.othersStart.assign(graph.layers.size() + 1, 0);
       for (std::size_t u = 0; u < count; ++u) {
-        only[u] = start[u + 1] - start[u] == 1 ? items[std::size_t(start[u])] : -1;
+        const bool one = start[u + 1] - start[u] == 1;
+        neighbours.only[u] = one ? items[std::size_t(start[u])] : int(u);
+        if (!one) {
+          neighbours.others.push_back(int(u));
+          ++neighbours.othersStart[std::size_t(graph.layer[u]) + 1];
+        }
       }
-      return only;
+      std::partial_sum(neighbours.othersStart.begin(), neighbours.othersStart.end(),
+                       neighbours.othersStart.begin());
     };
-    onlyPred_ = onlyNeighbours(graph.predStart, graph.preds);
-    onlySucc_ = onlyNeighbours(graph.succStart, graph.succs);
+    onlyNeighbours(graph.predStart, graph.preds, preds_);
+    onlyNeighbours(graph.succStart, graph.succs, succs_);
   }
 
   // Least-squares fit to the pull of the neighbours, keeping the order and the minimum
   // separation, by pool adjacent violators over the offsets of the tightest packing. True when
-  // some x changed.
-  bool place(std::size_t l, bool usePredecessors) {
+  // `detect` and some x changed: once one layer of a pass has moved, the others need not be
+  // compared, and the placing loop is then one the compiler can vectorise.
+  bool place(std::size_t l, bool usePredecessors, bool detect) {
     // After the final numbering a layer's nodes are consecutive numbers in their order.
     const std::vector<int>& nodes = graph_.layers[l];
     const std::size_t k = nodes.size();
@@ -526,7 +603,8 @@ public:
     }
     const std::size_t first = std::size_t(nodes.front());
     assert(std::size_t(nodes.back()) == first + k - 1);
-    const int* only = (usePredecessors ? onlyPred_ : onlySucc_).data() + first;
+    const Neighbours& neighbours = usePredecessors ? preds_ : succs_;
+    const int* only = neighbours.only.data() + first;
     const double* offsets = offsets_.data() + first;
     const double* allX = graph_.x.data();
     double* x = graph_.x.data() + first;
@@ -539,16 +617,28 @@ public:
       blockMean_.resize(k);
     }
     double* targets = targets_.data();
-    for (std::size_t i = 0; i < k; ++i) {
-      const int neighbour = only[i];
-      double desired = 0.0;
-      if (neighbour >= 0) {
-        // The sum over one neighbour is the mean the division would give.
-        desired = kOwnWeight * x[i] + kNeighbourWeight * (0.0 + allX[std::size_t(neighbour)]);
-      } else {
-        desired = pull(first + i, usePredecessors);
-      }
-      targets[i] = desired - offsets[i];
+    // Every node as if it had one neighbour (the sum over one is the mean the division would
+    // give), without a branch; the others are pulled again after.
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Two nodes at a time: the same operations on each, in the same order.
+    const __m128d own = _mm_set1_pd(kOwnWeight);
+    const __m128d pulled = _mm_set1_pd(kNeighbourWeight);
+    const __m128d zero = _mm_setzero_pd();
+    for (; i + 2 <= k; i += 2) {
+      const __m128d neighbour =
+          _mm_loadh_pd(_mm_load_sd(allX + std::size_t(only[i])), allX + std::size_t(only[i + 1]));
+      const __m128d desired =
+          _mm_add_pd(_mm_mul_pd(own, _mm_loadu_pd(x + i)), _mm_mul_pd(pulled, _mm_add_pd(zero, neighbour)));
+      _mm_storeu_pd(targets + i, _mm_sub_pd(desired, _mm_loadu_pd(offsets + i)));
+    }
+#endif
+    for (; i < k; ++i) {
+      targets[i] = (kOwnWeight * x[i] + kNeighbourWeight * (0.0 + allX[std::size_t(only[i])])) - offsets[i];
+    }
+    for (int e = neighbours.othersStart[l]; e < neighbours.othersStart[l + 1]; ++e) {
+      const std::size_t u = std::size_t(neighbours.others[std::size_t(e)]);
+      targets[u - first] = pull(u, usePredecessors) - offsets[u - first];
     }
     // A pooled run of the layer's nodes from its first; its count is the run's length, a whole
     // number held exactly.
@@ -561,6 +651,10 @@ public:
     std::size_t lastFirst = 0;
     double lastSum = targets[0];
     double lastMean = lastSum;
+    // Blocks of more than one node lie between these places on the stack: those below were
+    // pushed unmerged and never popped, those above pushed after the last pooling.
+    std::size_t pooledLow = k;
+    std::size_t pooledHigh = 0;
     for (std::size_t i = 1; i < k; ++i) {
       const double t = targets[i];
       if (!(t < lastMean)) {
@@ -581,22 +675,41 @@ public:
         lastSum = blockSum[top] + lastSum;
         lastMean = lastSum / double(i + 1 - lastFirst);
       }
+      pooledLow = std::min(pooledLow, top);
+      pooledHigh = top;
     }
     blockFirst[top] = lastFirst;
     blockSum[top] = lastSum;
     blockMean[top] = lastMean;
     ++top;
     blockFirst[top] = k;
-    bool changed = false;
-    for (std::size_t b = 0; b < top; ++b) {
-      const double mean = blockMean[b];
-      for (std::size_t j = blockFirst[b]; j < blockFirst[b + 1]; ++j) {
-        const double placed = offsets[j] + mean;
-        changed |= placed != x[j];
-        x[j] = placed;
+    // A block of one node has its target as its mean: only the pooled blocks write their mean
+    // over their targets, and every node is placed in one loop without blocks.
+    for (std::size_t b = pooledLow; b <= pooledHigh && b < top; ++b) {
+      if (blockFirst[b + 1] - blockFirst[b] > 1) {
+        std::fill(targets + blockFirst[b], targets + blockFirst[b + 1], blockMean[b]);
       }
     }
-    return changed;
+    std::size_t j = 0;
+    bool changed = false;
+#if defined(__SSE2__)
+    // The comparison not-equal is true for NaN as the scalar one is.
+    int differing = 0;
+    for (; j + 2 <= k; j += 2) {
+      const __m128d placed = _mm_add_pd(_mm_loadu_pd(offsets + j), _mm_loadu_pd(targets + j));
+      if (detect) {
+        differing |= _mm_movemask_pd(_mm_cmpneq_pd(placed, _mm_loadu_pd(x + j)));
+      }
+      _mm_storeu_pd(x + j, placed);
+    }
+    changed = differing != 0;
+#endif
+    for (; j < k; ++j) {
+      const double placed = offsets[j] + targets[j];
+      changed |= placed != x[j];
+      x[j] = placed;
+    }
+    return detect && changed;
   }
 
 private:
@@ -627,8 +740,13 @@ private:
 
   LayerGraph& graph_;
   std::vector<double> offsets_;
-  std::vector<int> onlyPred_;  // the only predecessor, -1 for none or several
-  std::vector<int> onlySucc_;
+  struct Neighbours {
+    std::vector<int> only;         // per node: its only neighbour, or itself
+    std::vector<int> others;       // the nodes without exactly one neighbour, layer by layer
+    std::vector<int> othersStart;  // per layer, into `others`
+  };
+  Neighbours preds_;
+  Neighbours succs_;
   std::vector<double> targets_;
   std::vector<std::size_t> blockFirst_;
   std::vector<double> blockSum_;
@@ -668,10 +786,10 @@ void assignCoordinates(LayerGraph& graph, double nodeGap, double layerGap) {
   for (int pass = 0; maxLayer > 0 && pass < kPlacementPasses && moved; ++pass) {
     moved = false;
     for (std::size_t l = 1; l <= maxLayer; ++l) {
-      moved = placer.place(l, true) || moved;
+      moved = placer.place(l, true, !moved) || moved;
     }
     for (std::size_t l = maxLayer; l-- > 0;) {
-      moved = placer.place(l, false) || moved;
+      moved = placer.place(l, false, !moved) || moved;
     }
   }
 }
@@ -800,10 +918,28 @@ struct VertexNumbering {
 // Nothing when an id is empty or repeated or a size unusable.
 std::unique_ptr<VertexNumbering> numberVertices(const std::vector<LayeredVertex>& vertices) {
   const std::size_t n = vertices.size();
+  // Sorted by the ids' first eight bytes as one number first, the bytes compared only on a tie:
+  // the same order, as a lower number means a lower byte or an id ending before the other.
+  struct Keyed {
+    std::uint64_t head;
+    std::size_t index;
+  };
+  std::vector<Keyed> keyed(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& id = vertices[i].id;
+    std::uint64_t head = 0;
+    for (std::size_t b = 0; b < 8; ++b) {
+      head = head << 8 | (b < id.size() ? std::uint64_t(std::uint8_t(id[b])) : 0);
+    }
+    keyed[i] = {head, i};
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    return a.head != b.head ? a.head < b.head : vertices[a.index].id < vertices[b.index].id;
+  });
   std::vector<std::size_t> order(n);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(),
-            [&](std::size_t a, std::size_t b) { return vertices[a].id < vertices[b].id; });
+  for (std::size_t i = 0; i < n; ++i) {
+    order[i] = keyed[i].index;
+  }
   auto numbering = std::make_unique<VertexNumbering>(vertices, std::move(order));
   for (std::size_t i = 0; i < n; ++i) {
     const LayeredVertex& v = vertices[numbering->order[i]];
