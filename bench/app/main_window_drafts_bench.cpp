@@ -1,4 +1,4 @@
-// The main window with a private draft of a 10,000-junction network (without links) bound to its
+// The main window with a private draft of a 10,000-junction, 9,000-pipe network bound to its
 // model, in a database of its own: one junction's elevation typed into the model, from the edit to
 // its capture, its durable queueing and the proof that the model equals the staged network (the
 // save that follows is not timed, the History dock's feeding is); and a tick of the model check

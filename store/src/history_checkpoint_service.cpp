@@ -76,17 +76,59 @@ std::optional<RevisionGraphHead> draftBranch(Repository& repository, const Worki
 
 // Runs `fn(repository, draft)` inside the draft's project repository operation with the draft's
 // mutex held and the draft loaded with its candidate: the project's mutex first, the draft's
-// second. A draft recreated in another project between the two reads is refused.
+// second. A draft recreated in another project between the two reads is refused. The read takes
+// the kept state out of memory as a save's does, so that a publication writes only the records
+// it changes; it goes back when `fn` publishes nothing.
 template <typename Fn>
 auto underDraftLock(ProjectService& service, std::string_view draftId, Fn&& fn) {
   const std::string project = loadDraft(service.root(), draftId, DraftLoad::Meta).info.projectId;
   return service.withRepository(project, [&](Repository& repository) {
     const std::shared_ptr<std::mutex> mutex = service.draftLock(draftId);
     const std::lock_guard guard(*mutex);
-    StoredDraft draft = loadDraft(service.root(), draftId, DraftLoad::Changes);
+    std::vector<std::string> eventIds;
+    StoredDraft draft = loadDraftForSave(service.root(), draftId, eventIds);
+    const TakenDraftReturn giveBack{service.root(), draft};
     conflictUnless(draft.info.projectId == project, "working copy changed project during history navigation");
     return fn(repository, draft);
   });
+}
+
+// The sorted keys whose records differ between two candidates sorted by key: those of either
+// that the other lacks or holds otherwise.
+std::vector<ModelKey> changedCandidateKeys(const std::vector<ModelChange>& before,
+                                           const std::vector<ModelChange>& after) {
+  std::vector<ModelKey> keys;
+  auto was = before.begin();
+  auto now = after.begin();
+  while (was != before.end() || now != after.end()) {
+    if (now == after.end() || (was != before.end() && was->key < now->key)) {
+      keys.push_back((was++)->key);
+    } else if (was == before.end() || now->key < was->key) {
+      keys.push_back((now++)->key);
+    } else {
+      if (was->record != now->record) {
+        keys.push_back(now->key);
+      }
+      ++was;
+      ++now;
+    }
+  }
+  return keys;
+}
+
+// The draft's fields without its records, which stay with it.
+WorkingCopyInfo draftFields(StoredDraft& draft) {
+  std::vector<ModelChange> records = std::move(draft.info.changes);
+  draft.info.changes.clear();
+  std::optional<WorkingCopyInfo> fields;
+  try {
+    fields = draft.info;
+  } catch (...) {
+    draft.info.changes = std::move(records);
+    throw;
+  }
+  draft.info.changes = std::move(records);
+  return std::move(*fields);
 }
 
 // Publishes `next` with `overlay` as its candidate; an unconfirmed publication leaves the service
@@ -102,6 +144,10 @@ WorkingCopyInfo publishOverlay(ProjectService& service, StoredDraft& draft, Work
   next.events.clear();
   DraftUpdate update;
   update.changes = next.changes;
+  if (draft.taken) {
+    // Only the records the step changes are encoded again; the kept candidate's bytes stay.
+    update.changedKeys = changedCandidateKeys(draft.info.changes, next.changes);
+  }
   prepareDraftUpdate(draft, update);
   try {
     updateDraft(workingCopyDirectory(service.root()) / next.draftId, draft, next, update);
@@ -283,7 +329,7 @@ WorkingCopyInfo ProjectService::navigateHistoryCheckpoint(
                    "history navigation draft generation changed");
     conflictUnless(current.eventCount == 0, "checkpoint navigation requires an empty draft MODEL journal");
     const HistoryCheckpointPlan plan = buildHistoryCheckpointPlan(repository, current, target);
-    WorkingCopyInfo next = current;
+    WorkingCopyInfo next = draftFields(draft);
     next.lastSaveFingerprint.reset();
     next.historyRevisionId = plan.targetRevisionId;
     next.historyActionPosition.reset();
@@ -371,7 +417,7 @@ WorkingCopyInfo ProjectService::publishVerifiedHistoryActionNavigation(
                    "history action coordinate does not match a succeeded Commit archive");
     buildHistoryCheckpointPlan(repository, current, target);
     requireArguments(keysDistinct(overlay), "duplicate key in verified history action overlay");
-    WorkingCopyInfo next = current;
+    WorkingCopyInfo next = draftFields(draft);
     if (current.eventCount == 0) {
       next.lastSaveFingerprint.reset();
     }
@@ -434,7 +480,7 @@ WorkingCopyInfo ProjectService::publishVerifiedDraftActionNavigation(
       }
     }
     requireArguments(keysDistinct(overlay), "duplicate verified draft action overlay key");
-    WorkingCopyInfo next = current;
+    WorkingCopyInfo next = draftFields(draft);
     next.draftActionPosition = actionPosition;
     next.historyRevisionId.reset();
     next.historyActionPosition.reset();

@@ -24,14 +24,17 @@ using ReplayEditFailure = std::optional<QString>;
 // For each UUID of the replayed network, the collections holding it (bit per collection index):
 // kept in step with every applied edit, so that an action's validation resolves the references of
 // what it touched without registering the whole network again.
-using ReplayMembers = QHash<QUuid, quint32>;
+using ReplayMembers = HydraulicReplayMembers;
 
 ReplayMembers replayMembersOf(const NetworkHydraulic& network) {
   ReplayMembers members;
+  qsizetype count = 0;
+  forEachCollection([&](auto index) { count += collectionAt<decltype(index)::value>(network).size(); });
+  members.reserve(count);
   forEachCollection([&](auto index) {
     constexpr std::size_t i = decltype(index)::value;
     for (const auto& record : collectionAt<i>(network)) {
-      members[record.uuid] |= quint32(1) << i;
+      members[{record.uuid}] |= quint32(1) << i;
     }
   });
   return members;
@@ -62,7 +65,7 @@ void trackReplayMember(ReplayMembers* members, const QUuid& uuid, std::size_t co
   if (members == nullptr || ((kTracked >> collection) & 1u) == 0) {
     return;
   }
-  quint32& bits = (*members)[uuid];
+  quint32& bits = (*members)[{uuid}];
   bits = present ? bits | (quint32(1) << collection) : bits & ~(quint32(1) << collection);
 }
 
@@ -160,7 +163,7 @@ ReplayEditFailure replayEdit(NetworkHydraulic& scratch, const ModelEntityEdit& e
 // settings need encoding again).
 bool replayStateValid(const NetworkHydraulic& network, const ReplayActionTouch& touch,
                       const ReplayMembers& members) {
-  const model::HydraulicMemberLookup lookup = [&members](const QUuid& uuid) { return members.value(uuid); };
+  const model::HydraulicMemberLookup lookup = [&members](const QUuid& uuid) { return members.value({uuid}); };
   return model::validateHydraulicNetworkChange(network, touch.entities, touch.root, lookup)
              .report.issues.isEmpty() &&
          (!touch.root || !model::hydraulicRootImage(network).isEmpty());

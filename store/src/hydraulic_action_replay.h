@@ -6,6 +6,7 @@
 
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/network_hydraulic.h>
+#include <velto/model/uuid.h>
 #include <velto/store/model_record.h>
 #include <velto/store/project_service.h>
 
@@ -70,7 +71,7 @@ std::optional<std::vector<Bytes>> invertedHydraulicActions(
 // A network's members for the replay's validation (the collections holding each UUID, a bit per
 // collection), kept beside a proven network so that actions applied to it later are judged by
 // what they touch.
-using HydraulicReplayMembers = QHash<QUuid, quint32>;
+using HydraulicReplayMembers = QHash<model::HashedUuid, quint32>;
 HydraulicReplayMembers hydraulicReplayMembers(const model::NetworkHydraulic& network);
 
 // `frames` applied to `proven`, a network a replay validated (a journal's proven tip) whose

@@ -147,6 +147,23 @@ StoredDraft loadDraftForSave(const std::filesystem::path& root, std::string_view
 // throws: a state that cannot go back is read from disk again.
 void returnTakenDraft(const std::filesystem::path& root, StoredDraft& draft, bool copyRecords) noexcept;
 
+// Gives the kept state a writer's read took back to memory when the writer ends before it
+// publishes (or hands the records on and clears `active`).
+struct TakenDraftReturn {
+  const std::filesystem::path& root;
+  StoredDraft& draft;
+  bool active = true;
+  TakenDraftReturn(const std::filesystem::path& databaseRoot, StoredDraft& taken)
+      : root(databaseRoot), draft(taken) {}
+  TakenDraftReturn(const TakenDraftReturn&) = delete;
+  TakenDraftReturn& operator=(const TakenDraftReturn&) = delete;
+  ~TakenDraftReturn() {
+    if (active) {
+      returnTakenDraft(root, draft, false);
+    }
+  }
+};
+
 // Publishes `info` with the file work of `update` (prepared; its changes are taken to be kept in
 // memory); `stored` follows on success with the fields and files of `info`, without its records
 // and events (`info` keeps them).

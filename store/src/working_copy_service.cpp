@@ -225,21 +225,6 @@ void refuseDeletingReferencedRecords(const ProjectService& service, const Workin
   }
 }
 
-// Gives the kept state a save's read took back to memory when the save ends before its merge.
-struct TakenDraftReturn {
-  const fs::path& root;
-  StoredDraft& draft;
-  bool active = true;
-  TakenDraftReturn(const fs::path& databaseRoot, StoredDraft& taken) : root(databaseRoot), draft(taken) {}
-  TakenDraftReturn(const TakenDraftReturn&) = delete;
-  TakenDraftReturn& operator=(const TakenDraftReturn&) = delete;
-  ~TakenDraftReturn() {
-    if (active) {
-      returnTakenDraft(root, draft, false);
-    }
-  }
-};
-
 void clearHistoryCursors(WorkingCopyInfo& info) {
   info.historyRevisionId.reset();
   info.historyActionPosition.reset();

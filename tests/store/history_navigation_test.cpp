@@ -325,7 +325,10 @@ TEST(HistoryNavigationCrashTest, PowerCutLeavesTheDraftBeforeOrAfterAnUndoOrRedo
   const test::PowerLossBackend::Loss modes[] = {test::PowerLossBackend::Loss::Prefix,
                                                 test::PowerLossBackend::Loss::Subset,
                                                 test::PowerLossBackend::Loss::TornLast};
-  const std::vector<ModelChange> tip = {test::keyed(4, "x")};
+  const std::vector<ModelChange> tip = {test::keyed(4, "x"), test::keyed(5, "y"), test::keyed(6, "z")};
+  // The start differs from the tip in one record: a step after the first writes its candidate
+  // from the one it kept in memory, that record encoded again and the others' bytes copied.
+  const std::vector<ModelChange> start = {test::keyed(4, "x"), test::keyed(5, "w"), test::keyed(6, "z")};
   // Undo to the start, redo to the tip, twice.
   const std::vector<std::uint64_t> positions = {0, 3, 0, 3};
   std::mt19937 random(0x5151);
@@ -354,9 +357,9 @@ TEST(HistoryNavigationCrashTest, PowerCutLeavesTheDraftBeforeOrAfterAnUndoOrRedo
       try {
         ProjectService service(root, 4);
         for (std::size_t step = 0; step < positions.size(); ++step) {
-          service.publishVerifiedDraftActionNavigation(
-              test::freshId(), writer.draftId, writer.session, writer.token, writer.generation + step, head,
-              positions[step], positions[step] == 0 ? std::vector<ModelChange>{} : tip);
+          service.publishVerifiedDraftActionNavigation(test::freshId(), writer.draftId, writer.session,
+                                                       writer.token, writer.generation + step, head,
+                                                       positions[step], positions[step] == 0 ? start : tip);
           ++acknowledged;
         }
       } catch (const std::exception& error) {
@@ -380,7 +383,7 @@ TEST(HistoryNavigationCrashTest, PowerCutLeavesTheDraftBeforeOrAfterAnUndoOrRedo
       continue;
     }
     EXPECT_EQ(draft.draftActionPosition.value_or(draft.eventCount), positions[done - 1]);
-    EXPECT_EQ(draft.changes, positions[done - 1] == 0 ? std::vector<ModelChange>{} : tip);
+    EXPECT_EQ(draft.changes, positions[done - 1] == 0 ? start : tip);
     if (HasFailure()) {
       return;
     }

@@ -1,5 +1,5 @@
-// The road of one edit through the draft editing session on a 10,000-junction network (without
-// links) in the embedded database: from appendTransaction of a one-field edit (a junction's elevation) to the
+// The road of one edit through the draft editing session on a 10,000-junction, 9,000-pipe network
+// in the embedded database: from appendTransaction of a one-field edit (a junction's elevation) to the
 // confirmed save, the queue's and the database's fsyncs included; and the undo of that edit, from
 // navigateHistory to the verified network (and the part of it before the step is sent). Median and
 // p99 over a fixed number of rounds, each step also split into its phases: the GUI thread's part
@@ -10,7 +10,10 @@
 // flight during it) are timed apart: undo_fsync_* is the disk's part of each undo, its floor, and
 // undo_beside_fsync_* the rest; undo_digests_ms is the other floor, the two whole-network images
 // encoded and hashed that the History delta names its ends by. undo_cpu_* is the processor time
-// the whole process spent during each undo, which a loaded machine does not stretch.
+// the whole process spent during each undo, which a loaded machine does not stretch;
+// undo_fsyncs_median the database's flushes started during one. floor_write_fsync_* is the disk
+// alone, after the rounds: a new file of the draft's candidate size written and flushed with its
+// directory.
 
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_working_copy_client.h>
@@ -30,9 +33,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -83,6 +90,14 @@ public:
       }
     }
     return std::chrono::duration<double, std::milli>(total).count();
+  }
+
+  // How many fsyncs started within [from, to].
+  double startedWithin(Clock::time_point from, Clock::time_point to) {
+    const std::lock_guard lock(mutex_);
+    return double(std::count_if(intervals_.begin(), intervals_.end(), [&](const auto& interval) {
+      return interval.first >= from && interval.first < to;
+    }));
   }
 
 private:
@@ -155,6 +170,35 @@ struct Bench {
   }
 };
 
+// The disk's floor under a step, timed alone in the same run: a new file the size of the draft's
+// largest candidate written and flushed, then its directory flushed, as a step publishes one.
+std::vector<double> writeAndFlushMs(const QString& under, int rounds) {
+  std::uintmax_t size = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(under.toStdString())) {
+    if (entry.is_regular_file() && entry.path().filename().string().starts_with("candidate-")) {
+      size = std::max(size, entry.file_size());
+    }
+  }
+  require(size > 0, QStringLiteral("no candidate file found"));
+  const std::string bytes(size, 'c');
+  QTemporaryDir directory;
+  std::vector<double> flushMs;
+  for (int round = 0; round < rounds; ++round) {
+    const std::string path = directory.filePath(QStringLiteral("floor-%1").arg(round)).toStdString();
+    const auto start = Clock::now();
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    require(file >= 0 && ::write(file, bytes.data(), bytes.size()) == ssize_t(bytes.size()) &&
+                ::fsync(file) == 0 && ::close(file) == 0,
+            QStringLiteral("floor file not written"));
+    const int folder = ::open(directory.path().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    require(folder >= 0 && ::fsync(folder) == 0 && ::close(folder) == 0,
+            QStringLiteral("floor directory not flushed"));
+    flushMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    ::unlink(path.c_str());
+  }
+  return flushMs;
+}
+
 void report(benchmark::State& state, const std::string& prefix, std::vector<double> latencies) {
   std::sort(latencies.begin(), latencies.end());
   state.counters[prefix + "median_ms"] = latencies.at(latencies.size() / 2);
@@ -218,6 +262,7 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   Bench& bench = *held;
   std::vector<double> undoFsyncMs;
   std::vector<double> undoBesideFsyncMs;
+  std::vector<double> undoFsyncCount;
   std::vector<double> saveMs;
   std::vector<double> stageMs;
   std::vector<double> undoMs;
@@ -252,6 +297,7 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
       undoMs.push_back(msBetween(undoStart, undone));
       undoFsyncMs.push_back(flushes.inFlightMs(undoStart, undone));
       undoBesideFsyncMs.push_back(undoMs.back() - undoFsyncMs.back());
+      undoFsyncCount.push_back(flushes.startedWithin(undoStart, undone));
       undoPhases.add(bench, "/history/navigate", undoStart, undone);
       runUntil([&] { return bench.session.canCaptureHistoryEdits() && bench.session.canNavigateHistory(); });
     }
@@ -274,6 +320,9 @@ void BM_SessionEditAndUndo10000Junctions(benchmark::State& state) {
   report(state, "undo_digests_", digestsMs);
   report(state, "undo_fsync_", undoFsyncMs);
   report(state, "undo_beside_fsync_", undoBesideFsyncMs);
+  report(state, "floor_write_fsync_", writeAndFlushMs(bench.database.data.path(), kRounds));
+  std::sort(undoFsyncCount.begin(), undoFsyncCount.end());
+  state.counters["undo_fsyncs_median"] = undoFsyncCount.at(undoFsyncCount.size() / 2);
   undoPhases.report(state, "undo_");
   held.reset();
   zofta::sys::installBackend(previous);
@@ -284,18 +333,7 @@ BENCHMARK(BM_SessionEditAndUndo10000Junctions)->Iterations(1)->UseRealTime()->Un
 // lease held, the network staged) and on to the verified History position that lets edits in.
 // Each round closes the session again.
 void BM_SessionOpens10000JunctionDraft(benchmark::State& state) {
-  model::NetworkHydraulic network = bench::largeNetworkWithoutLinks();
-  for (int i = 0; i < 9000; ++i) {
-    model::HydraulicLinkPipe pipe;
-    pipe.id = QStringLiteral("OpenBenchP%1").arg(i);
-    pipe.uuid = QUuid::fromString(app::ZoftaIdentity::newUuidV7());
-    pipe.node_uuid_from = network.nodes_junctions.at(i).uuid;
-    pipe.node_uuid_to = network.nodes_junctions.at(i + 1).uuid;
-    pipe.length_calculated_m = 10.0 + i % 500;
-    pipe.diameter_mm = 100.0 + i % 7 * 50;
-    network.links_pipes.append(pipe);
-  }
-  bench::LargeDraftDatabase database(network);
+  bench::LargeDraftDatabase database;
   QTemporaryDir queues;
   app::PersonalDraftEditSession session;
   bool ready = false;

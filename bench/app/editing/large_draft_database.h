@@ -1,8 +1,9 @@
 #pragma once
 
 // What the draft benchmarks share: a database of its own in a temporary folder holding a new
-// draft, under a live lease, whose one network is the model benchmarks' large network without its
-// links (whole, it exceeds what one import carries), and waiting on the event loop.
+// draft, under a live lease, whose one network is the model benchmarks' large network with 9,000
+// plain pipes in place of its links (whole, it exceeds what one import carries), and waiting on the
+// event loop.
 
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/zofta_identity.h>
@@ -53,11 +54,22 @@ std::tuple<std::decay_t<Args>...> await(Start start) {
   return *result;
 }
 
-inline model::NetworkHydraulic largeNetworkWithoutLinks() {
+// 10,000 junctions and 9,000 pipes, each pipe joining two junctions next in order.
+inline model::NetworkHydraulic largeDraftNetwork() {
   model::NetworkHydraulic network = largeNetwork();
   network.links_pipes.clear();
   network.links_pumps.clear();
   network.links_valves.clear();
+  for (int i = 0; i < 9000; ++i) {
+    model::HydraulicLinkPipe pipe;
+    pipe.id = QStringLiteral("DraftP%1").arg(i);
+    pipe.uuid = numberedUuid(9, i);
+    pipe.node_uuid_from = network.nodes_junctions.at(i).uuid;
+    pipe.node_uuid_to = network.nodes_junctions.at(i + 1).uuid;
+    pipe.length_calculated_m = 10.0 + i % 500;
+    pipe.diameter_mm = 100.0 + i % 7 * 50;
+    network.links_pipes.append(pipe);
+  }
   return network;
 }
 
@@ -68,7 +80,7 @@ struct LargeDraftDatabase {
   QString sessionId;
   QString networkId;
 
-  LargeDraftDatabase() : LargeDraftDatabase(largeNetworkWithoutLinks()) {}
+  LargeDraftDatabase() : LargeDraftDatabase(largeDraftNetwork()) {}
 
   explicit LargeDraftDatabase(const model::NetworkHydraulic& network) {
     QString repositoryId;

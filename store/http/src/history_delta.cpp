@@ -90,12 +90,12 @@ void collectionDelta(const QList<T>& source, const QList<QByteArray>& sourceImag
   requireInput(working == order, "History membership move verification failed");
 }
 
-// The pieces of the last states a delta or digest was made for, with their digests (a few states
-// of the two most recent networks). The next state of a network, most often one step from its
-// latest, takes over the images of its unchanged entities; a state that comes back (an undo
-// after its redo) takes over its digest. Every image taken over is of an entity compared equal
-// first, and every digest of a state compared equal image by image, so what is kept decides the
-// cost only, never the bytes.
+}  // namespace
+
+// A few states of the two most recent networks. The next state of a network, most often one step
+// from its latest, takes over the images of its unchanged entities; a state that comes back (an
+// undo after its redo) takes over its digest. Every image taken over is of an entity compared
+// equal first, and every digest of a state compared equal image by image.
 class KeptNetworkImages {
 public:
   struct State {
@@ -159,22 +159,24 @@ private:
   std::vector<State> states_;  // the most recently kept first
 };
 
-KeptNetworkImages& keptNetworkImages() {
-  static KeptNetworkImages images;
-  return images;
+std::shared_ptr<KeptNetworkImages> newKeptNetworkImages() {
+  return std::make_shared<KeptNetworkImages>();
 }
+
+namespace {
 
 // The pieces of `network`, made from `reference`, or from the latest kept state of the same
 // network when none is given; `ProjectError` invalid when it cannot be encoded, with
 // `invalidRoot` or `invalidEntity` for the part that cannot.
-std::shared_ptr<const model::NetworkImagePieces> networkPieces(const model::NetworkHydraulic& network,
+std::shared_ptr<const model::NetworkImagePieces> networkPieces(KeptNetworkImages& kept,
+                                                               const model::NetworkHydraulic& network,
                                                                const model::NetworkImagePieces* reference,
                                                                const char* invalidRoot,
                                                                const char* invalidEntity) {
-  std::shared_ptr<const model::NetworkImagePieces> kept;
+  std::shared_ptr<const model::NetworkImagePieces> latest;
   if (reference == nullptr) {
-    kept = keptNetworkImages().latest(network.uuid);
-    reference = kept.get();
+    latest = kept.latest(network.uuid);
+    reference = latest.get();
   }
   std::optional<model::NetworkImagePieces> pieces = model::NetworkImagePieces::of(network, reference);
   if (!pieces) {
@@ -185,11 +187,11 @@ std::shared_ptr<const model::NetworkImagePieces> networkPieces(const model::Netw
 }
 
 // The lower-case hexadecimal digest of the state, kept with it.
-std::string keptDigest(std::shared_ptr<const model::NetworkImagePieces> pieces) {
-  std::string digest = keptNetworkImages().digestOf(*pieces);
+std::string keptDigest(KeptNetworkImages& kept, std::shared_ptr<const model::NetworkImagePieces> pieces) {
+  std::string digest = kept.digestOf(*pieces);
   if (digest.empty()) {
     digest = pieces->sha256().toHex().toStdString();
-    keptNetworkImages().keep({std::move(pieces), digest});
+    kept.keep({std::move(pieces), digest});
   }
   return digest;
 }
@@ -204,20 +206,20 @@ QJsonObject historyImageChange(const QString& type, const QUuid& id, const std::
           {QStringLiteral("afterBase64"), imageValue(after)}};
 }
 
-std::string historyNetworkDigest(const model::NetworkHydraulic& network) {
+std::string historyNetworkDigest(KeptNetworkImages& kept, const model::NetworkHydraulic& network) {
   constexpr char kNoncanonical[] = "noncanonical History network state";
-  return keptDigest(networkPieces(network, nullptr, kNoncanonical, kNoncanonical));
+  return keptDigest(kept, networkPieces(kept, network, nullptr, kNoncanonical, kNoncanonical));
 }
 
-QJsonObject verifiedHistoryNetworkDelta(const model::NetworkHydraulic& source,
+QJsonObject verifiedHistoryNetworkDelta(KeptNetworkImages& kept, const model::NetworkHydraulic& source,
                                         const model::NetworkHydraulic& destination) {
   requireInput(!source.uuid.isNull() && source.uuid == destination.uuid,
                "History network identity changed during navigation");
   constexpr char kInvalidRoot[] = "History network metadata is not canonical";
   const std::shared_ptr<const model::NetworkImagePieces> from =
-      networkPieces(source, nullptr, kInvalidRoot, "invalid History source entity image");
+      networkPieces(kept, source, nullptr, kInvalidRoot, "invalid History source entity image");
   const std::shared_ptr<const model::NetworkImagePieces> to =
-      networkPieces(destination, from.get(), kInvalidRoot, "invalid History destination entity image");
+      networkPieces(kept, destination, from.get(), kInvalidRoot, "invalid History destination entity image");
   QJsonArray edits;
   QJsonArray moves;
   if (from->rootImage() != to->rootImage()) {
@@ -232,8 +234,8 @@ QJsonObject verifiedHistoryNetworkDelta(const model::NetworkHydraulic& source,
                     hydraulic::collectionAt<i>(destination), to->entityImages(i), edits, moves);
   });
   // The destination, kept last, is the state the next step leaves from.
-  const std::string fromSha256 = keptDigest(from);
-  const std::string toSha256 = keptDigest(to);
+  const std::string fromSha256 = keptDigest(kept, from);
+  const std::string toSha256 = keptDigest(kept, to);
   return {{QStringLiteral("version"), 1},
           {QStringLiteral("networkId"), uuidText(source.uuid)},
           {QStringLiteral("fromSha256"), qtext(fromSha256)},

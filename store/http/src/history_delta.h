@@ -11,19 +11,26 @@
 #include <QByteArray>
 #include <QUuid>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace velto::zofta::http::detail {
 
+// The pieces of the last states a delta or digest was made for, with their digests: one per
+// server, shared by its routes, so that the next step takes over what did not change. What it
+// keeps decides the cost only, never the bytes.
+class KeptNetworkImages;
+std::shared_ptr<KeptNetworkImages> newKeptNetworkImages();
+
 // {"version", "networkId", "fromSha256", "toSha256", "edits", "moves"}; `ProjectError` invalid
 // on inconsistent input (a changed identity, a duplicate or null entity UUID, an entity or root
 // that cannot be encoded).
-QJsonObject verifiedHistoryNetworkDelta(const model::NetworkHydraulic& source,
+QJsonObject verifiedHistoryNetworkDelta(KeptNetworkImages& kept, const model::NetworkHydraulic& source,
                                         const model::NetworkHydraulic& destination);
 
 // Lower-case hexadecimal SHA-256 of the whole-network image.
-std::string historyNetworkDigest(const model::NetworkHydraulic& network);
+std::string historyNetworkDigest(KeptNetworkImages& kept, const model::NetworkHydraulic& network);
 
 // One edit object {"type", "id", "beforeBase64", "afterBase64"}; an absent image is null.
 QJsonObject historyImageChange(const QString& type, const QUuid& id, const std::optional<QByteArray>& before,

@@ -364,7 +364,7 @@ QUuid networkUuid(const std::string& text) {
   return QUuid::fromString(qtext(text));
 }
 
-void historyReconcile(ProjectService& service, Call& call) {
+void historyReconcile(ProjectService& service, KeptNetworkImages& kept, Call& call) {
   for (const auto& [name, value] : call.request.params) {
     requireInput(name == "networkId", "unknown History reconciliation query parameter");
   }
@@ -373,7 +373,7 @@ void historyReconcile(ProjectService& service, Call& call) {
   const QUuid networkId = networkUuid(*networkText);
   const std::string draftId = pathParam(call, "draft");
   const WorkingCopyInfo draft = service.workingCopy(draftId, false);
-  const std::string digest = historyNetworkDigest(historyNetworkAtDraft(service, draft, networkId));
+  const std::string digest = historyNetworkDigest(kept, historyNetworkAtDraft(service, draft, networkId));
   const WorkingCopyInfo again = service.workingCopy(draftId, false);
   if (!samePosition(draft, again) || draft.historyOperationId != again.historyOperationId) {
     throw ProjectError(ProjectErrorKind::Conflict, "History candidate changed during reconciliation");
@@ -461,7 +461,7 @@ std::optional<model::NetworkHydraulic> navigationSource(ProjectService& service,
   return std::nullopt;
 }
 
-void historyNavigate(ProjectService& service, Call& call) {
+void historyNavigate(ProjectService& service, KeptNetworkImages& kept, Call& call) {
   if (pinRefused(service, call)) {
     return;
   }
@@ -496,7 +496,7 @@ void historyNavigate(ProjectService& service, Call& call) {
     if (!published || published->uuid != *request.networkId) {
       published = historyNetworkAtDraft(service, *result, *request.networkId);
     }
-    reply.insert(QStringLiteral("historyDelta"), verifiedHistoryNetworkDelta(*source, *published));
+    reply.insert(QStringLiteral("historyDelta"), verifiedHistoryNetworkDelta(kept, *source, *published));
   } else if (request.networkId) {
     reply.insert(QStringLiteral("deltaRecoveryRequired"), true);
   }
@@ -506,12 +506,19 @@ void historyNavigate(ProjectService& service, Call& call) {
 }  // namespace
 
 void addHistoryRoutes(RouteList& routes, ProjectService& service) {
+  // The states the last deltas and digests were made for, this server's own: freed with its routes.
+  const std::shared_ptr<KeptNetworkImages> kept = newKeptNetworkImages();
+  const auto withKept = [&service, kept](void (*route)(ProjectService&, KeptNetworkImages&, Call&)) {
+    return RouteHandler([&service, kept, route](Call& call) {
+      guarded(call.response, [&] { route(service, *kept, call); });
+    });
+  };
   routes.push_back(
       {"GET", "/zofta/v1/working-copies/:draft/history/cursor", 0, guardedRoute(service, historyCursor)});
-  routes.push_back({"GET", "/zofta/v1/working-copies/:draft/history/reconcile", 0,
-                    guardedRoute(service, historyReconcile)});
-  routes.push_back({"POST", "/zofta/v1/working-copies/:draft/history/navigate", kSmallBody,
-                    guardedRoute(service, historyNavigate)});
+  routes.push_back(
+      {"GET", "/zofta/v1/working-copies/:draft/history/reconcile", 0, withKept(historyReconcile)});
+  routes.push_back(
+      {"POST", "/zofta/v1/working-copies/:draft/history/navigate", kSmallBody, withKept(historyNavigate)});
 }
 
 }  // namespace velto::zofta::http::detail

@@ -87,6 +87,7 @@ void expectApplies(const QJsonObject& delta, const NetworkHydraulic& source,
 }
 
 TEST(HistoryDelta, EditsAndMovesFollowTheDocumentedOrder) {
+  const std::shared_ptr<detail::KeptNetworkImages> kept = detail::newKeptNetworkImages();
   struct Case {
     const char* name;
     std::string source;
@@ -112,7 +113,7 @@ TEST(HistoryDelta, EditsAndMovesFollowTheDocumentedOrder) {
         node.elevation_m = 99.0;
       }
     }
-    const QJsonObject delta = detail::verifiedHistoryNetworkDelta(source, destination);
+    const QJsonObject delta = detail::verifiedHistoryNetworkDelta(*kept, source, destination);
     EXPECT_EQ(editsOf(delta), c.edits);
     EXPECT_EQ(movesOf(delta), c.moves);
     expectApplies(delta, source, destination);
@@ -120,11 +121,12 @@ TEST(HistoryDelta, EditsAndMovesFollowTheDocumentedOrder) {
 }
 
 TEST(HistoryDelta, RootFieldsTravelAsOneRootEdit) {
+  const std::shared_ptr<detail::KeptNetworkImages> kept = detail::newKeptNetworkImages();
   const NetworkHydraulic source = junctionNetwork("AB");
   NetworkHydraulic destination = source;
   destination.title_line_1 = QStringLiteral("renamed");
   destination.nodes_junctions.append(junction('C'));
-  const QJsonObject delta = detail::verifiedHistoryNetworkDelta(source, destination);
+  const QJsonObject delta = detail::verifiedHistoryNetworkDelta(*kept, source, destination);
   EXPECT_EQ(editsOf(delta), (std::vector<std::string>{"root~", "C+"}));
   const QJsonObject root = delta["edits"].toArray()[0].toObject();
   NetworkHydraulic rootOnly = destination;
@@ -136,9 +138,10 @@ TEST(HistoryDelta, RootFieldsTravelAsOneRootEdit) {
 }
 
 TEST(HistoryDelta, InconsistentNetworksAreRefused) {
-  const auto refusal = [](const NetworkHydraulic& source, const NetworkHydraulic& destination) {
+  const std::shared_ptr<detail::KeptNetworkImages> kept = detail::newKeptNetworkImages();
+  const auto refusal = [&kept](const NetworkHydraulic& source, const NetworkHydraulic& destination) {
     try {
-      detail::verifiedHistoryNetworkDelta(source, destination);
+      detail::verifiedHistoryNetworkDelta(*kept, source, destination);
     } catch (const ProjectError& error) {
       EXPECT_EQ(error.kind(), ProjectErrorKind::Invalid);
       return std::string(error.what());
@@ -203,6 +206,7 @@ NetworkHydraulic mutated(const NetworkHydraulic& source, std::mt19937_64& random
 }
 
 TEST(HistoryDelta, SeededPairsApplyToTheirDestination) {
+  const std::shared_ptr<detail::KeptNetworkImages> kept = detail::newKeptNetworkImages();
   const int rounds = zofta::test::crashRounds(12);
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE("seed " + std::to_string(round));
@@ -212,7 +216,7 @@ TEST(HistoryDelta, SeededPairsApplyToTheirDestination) {
     if (round % 4 == 3) {
       destination = mutated(destination, random);
     }
-    const QJsonObject delta = detail::verifiedHistoryNetworkDelta(source, destination);
+    const QJsonObject delta = detail::verifiedHistoryNetworkDelta(*kept, source, destination);
     expectApplies(delta, source, destination);
     EXPECT_EQ(delta["fromSha256"].toString() == delta["toSha256"].toString(),
               zofta::test::canonicalImage(source) == zofta::test::canonicalImage(destination));
@@ -275,6 +279,7 @@ std::set<std::string> entityEditsOf(const QJsonObject& delta) {
 // destination; the undo of a mixed batch restores the earlier state byte for byte. The batches
 // hold changes a comparison by value alone would miss (the sign of zero, null against empty text).
 TEST(HistoryDelta, StepsFromKeptImagesCarryExactlyTheChangedEntities) {
+  const std::shared_ptr<detail::KeptNetworkImages> kept = detail::newKeptNetworkImages();
   std::mt19937_64 random(0x5EED);
   const NetworkHydraulic first = zofta::test::seededNetwork(random(), 2, 120);
   NetworkHydraulic second = mutated(first, random);
@@ -291,9 +296,9 @@ TEST(HistoryDelta, StepsFromKeptImagesCarryExactlyTheChangedEntities) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE("step " + std::to_string(i));
     const auto [source, destination] = steps[i];
-    const QJsonObject delta = detail::verifiedHistoryNetworkDelta(*source, *destination);
+    const QJsonObject delta = detail::verifiedHistoryNetworkDelta(*kept, *source, *destination);
     EXPECT_EQ(entityEditsOf(delta), changedEntities(*source, *destination));
-    EXPECT_EQ(QString::fromStdString(detail::historyNetworkDigest(*destination)),
+    EXPECT_EQ(QString::fromStdString(detail::historyNetworkDigest(*kept, *destination)),
               delta["toSha256"].toString());
     expectApplies(delta, *source, *destination);
   }
