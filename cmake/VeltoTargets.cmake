@@ -542,7 +542,8 @@ endfunction()
 
 # velto_test_tool(<target>): a library or program of the tests' folders beside the test objects
 # whose own code does little work (test mains, loopback servers and proxies, the child programs
-# tests start, the writers of the fuzzers' seed corpora, run by hand): compiled as the test
+# tests start, the epanet-js fixture databases' writer, whose time goes to SQLite, the writers of
+# the fuzzers' seed corpora, run by hand): compiled as the test
 # sources are, the programs with the benchmarks' precompiled header (made at that level, for
 # executables), rather than at the libraries' level without one. Helpers whose own code the tests
 # spend time in (the JSON reader, the network generators and comparators) keep the libraries'.
