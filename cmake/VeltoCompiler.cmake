@@ -80,8 +80,8 @@ if(VELTO_FUZZ_TARGETS AND NOT VELTO_FUZZ)
   target_compile_options(velto_fuzz_coverage INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 # The same code (at the configuration's level) with LLVM's fast instruction selector, its default at
-# -O0 only: about a fifteenth less compile time for those libraries, while the fuzz targets
-# replaying the same inputs took within a few per cent of the time they take without it.
+# -O0 only: about a fifteenth less compile time for those libraries, while five fuzz targets
+# replaying the same inputs took from 18 % less to 8 % more time than without it.
 option(VELTO_FAST_ISEL "Select instructions with LLVM's fast selector in the code with the fuzzers' coverage (clang)" OFF)
 if(VELTO_FAST_ISEL AND VELTO_FUZZ_TARGETS AND NOT VELTO_FUZZ)
   target_compile_options(velto_fuzz_coverage INTERFACE "SHELL:-mllvm -fast-isel")
