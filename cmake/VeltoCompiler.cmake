@@ -79,6 +79,13 @@ add_library(velto_fuzz_coverage INTERFACE)
 if(VELTO_FUZZ_TARGETS AND NOT VELTO_FUZZ)
   target_compile_options(velto_fuzz_coverage INTERFACE -fsanitize=fuzzer-no-link)
 endif()
+# The same code (at the configuration's level) with LLVM's fast instruction selector, its default at
+# -O0 only: about a fifteenth less compile time for those libraries, while five fuzz targets
+# replaying the same inputs took from 18 % less to 8 % more time than without it.
+option(VELTO_FAST_ISEL "Select instructions with LLVM's fast selector in the code with the fuzzers' coverage (clang)" OFF)
+if(VELTO_FAST_ISEL AND VELTO_FUZZ_TARGETS AND NOT VELTO_FUZZ)
+  target_compile_options(velto_fuzz_coverage INTERFACE "SHELL:-mllvm -fast-isel")
+endif()
 
 # lld links the sanitized test programs several times faster than the default linker.
 if(VELTO_LLD AND (VELTO_SANITIZE OR VELTO_FUZZ OR VELTO_FUZZ_TARGETS))

@@ -518,16 +518,41 @@ endfunction()
 function(velto_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  _velto_automoc_if_needed(${name})
   target_link_libraries(${name} PRIVATE velto_warnings ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
-  _velto_test_optimization(${name})
+  velto_benchmark_program(${name})
+endfunction()
+
+# velto_benchmark_program(<target>): a benchmark made with add_executable (one with a main of its
+# own) or a library only benchmarks link compiles as velto_add_benchmark's: at the test sources'
+# level, with the benchmarks' shared precompiled header (executables), and only checked where
+# VELTO_BENCH_SYNTAX_ONLY is set.
+function(velto_benchmark_program target)
+  _velto_automoc_if_needed(${target})
+  _velto_test_optimization(${target})
   if(VELTO_BENCH_SYNTAX_ONLY)
     set(launcher "${PROJECT_SOURCE_DIR}/scripts/syntax-only.sh")
-    set_target_properties(${name} PROPERTIES C_COMPILER_LAUNCHER "${launcher}" CXX_COMPILER_LAUNCHER "${launcher}"
+    set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER "${launcher}" CXX_COMPILER_LAUNCHER "${launcher}"
       C_LINKER_LAUNCHER "${launcher}" CXX_LINKER_LAUNCHER "${launcher}")
   endif()
-  if(VELTO_PCH)
-    set_property(GLOBAL APPEND PROPERTY VELTO_PCH_BENCHMARKS ${name})
+  get_target_property(type ${target} TYPE)
+  if(VELTO_PCH AND type STREQUAL "EXECUTABLE")
+    set_property(GLOBAL APPEND PROPERTY VELTO_PCH_BENCHMARKS ${target})
+  endif()
+endfunction()
+
+# velto_test_tool(<target>): a library or program of the tests' folders beside the test objects
+# whose own code does little work (test mains, loopback servers and proxies, the child programs
+# tests start, the epanet-js fixture databases' writer, whose time goes to SQLite, the writers of
+# the fuzzers' seed corpora, run by hand): compiled as the test
+# sources are, the programs with the benchmarks' precompiled header (made at that level, for
+# executables), rather than at the libraries' level without one. Helpers whose own code the tests
+# spend time in (the JSON reader, the network generators and comparators) keep the libraries'.
+function(velto_test_tool target)
+  _velto_automoc_if_needed(${target})
+  _velto_test_optimization(${target})
+  get_target_property(type ${target} TYPE)
+  if(VELTO_PCH AND type STREQUAL "EXECUTABLE")
+    set_property(GLOBAL APPEND PROPERTY VELTO_PCH_BENCHMARKS ${target})
   endif()
 endfunction()
 
