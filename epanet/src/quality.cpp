@@ -273,10 +273,11 @@ bool QualitySolver::flowPatternChanged(const Project& p, bool first) {
   if (first) {
     // A new run (perhaps of an edited network): no link carries water yet, no node has a list.
     orderedPattern_.assign(static_cast<std::size_t>(links) + 1, 0);
-    for (std::vector<int>* count : {&inCount_, &outCount_, &downCount_, &feedCount_})
-      count->assign(nodeSlots, 0);
-    for (std::vector<int>* list : {&nodeIn_, &nodeOut_, &nodeDown_})
-      list->assign(adjLink_.size(), 0);
+    nodeLinks_.assign(nodeSlots, NodeLinks{});
+    downCount_.assign(nodeSlots, 0);
+    feedCount_.assign(nodeSlots, 0);
+    nodeLinkList_.assign(adjLink_.size(), 0);
+    nodeDown_.assign(adjLink_.size(), 0);
     stale_.assign(nodeSlots, 0);
   }
   const double* flow = flow_.data();
@@ -320,29 +321,30 @@ void QualitySolver::listNodeLinks(int n) {
   const int end = adjStart_[n + 1];
   const int* adj = adjLink_.data();
   const int* pattern = orderedPattern_.data();
-  int* in = nodeIn_.data() + begin;
-  int* out = nodeOut_.data() + begin;
-  int* down = nodeDown_.data() + begin;
-  int ins = 0, outs = 0, downs = 0, feeds = 0;
+  int* list = nodeLinkList_.data();
+  int at = begin;
+  int feeds = 0;
   for (int a = begin; a < end; ++a) {
     const int k = adj[a];
-    if (pattern[k] == 0)
+    if (pattern[k] == 0 || to_[k] != n)
       continue;
-    const bool flowing = pattern[k] != 2;
-    if (to_[k] == n) {
-      in[ins++] = k;
-      const bool secondEnd = from_[k] == n && a > begin && adj[a - 1] == k;
-      feeds += flowing && !secondEnd ? 1 : 0;
-    } else {
-      out[outs++] = k;
-    }
+    list[at++] = k;
+    const bool secondEnd = from_[k] == n && a > begin && adj[a - 1] == k;
+    feeds += pattern[k] != 2 && !secondEnd ? 1 : 0;
   }
-  for (int j = outs - 1; j >= 0; --j) {
-    if (pattern[out[j]] != 2)
-      down[downs++] = to_[out[j]];
+  const int inEnd = at;
+  for (int a = begin; a < end; ++a) {
+    const int k = adj[a];
+    if (pattern[k] != 0 && to_[k] != n)
+      list[at++] = k;
   }
-  inCount_[n] = ins;
-  outCount_[n] = outs;
+  int* down = nodeDown_.data() + begin;
+  int downs = 0;
+  for (int j = at - 1; j >= inEnd; --j) {
+    if (pattern[list[j]] != 2)
+      down[downs++] = to_[list[j]];
+  }
+  nodeLinks_[n] = NodeLinks{begin, inEnd, at};
   downCount_[n] = downs;
   feedCount_[n] = feeds;
 }
@@ -607,10 +609,11 @@ void QualitySolver::transport(const Project& p, double dt) {
   const double* moveFlow = moveFlow_.data();
   const char* ages = ages_.data();
   for (const int n : order_) {
-    const int* in = nodeIn_.data() + adjStart_[n];
-    const int* inEnd = in + inCount_[n];
-    const int* out = nodeOut_.data() + adjStart_[n];
-    const int* outEnd = out + outCount_[n];
+    const NodeLinks& links = nodeLinks_[static_cast<std::size_t>(n)];
+    const int* in = nodeLinkList_.data() + links.begin;
+    const int* inEnd = nodeLinkList_.data() + links.inEnd;
+    const int* out = inEnd;
+    const int* outEnd = nodeLinkList_.data() + links.outEnd;
     double vin = 0.0;
     double vflow = 0.0;
     double massIn = 0.0;

@@ -147,8 +147,15 @@ private:
   // Per node, at its place in the adjacency, its links by the pattern the nodes were last ordered
   // by (see listNodeLinks), kept from period to period and made again for the nodes whose links
   // changed.
-  std::vector<int> nodeIn_, nodeOut_, nodeDown_;
-  std::vector<int> inCount_, outCount_, downCount_, feedCount_;
+  // A node's inflows are [begin, inEnd) of nodeLinkList_, its outflows [inEnd, outEnd): one
+  // record and one run of the list per node, as the steps walk the nodes in the order of flow.
+  struct NodeLinks {
+    int begin = 0, inEnd = 0, outEnd = 0;
+  };
+  std::vector<NodeLinks> nodeLinks_;
+  std::vector<int> nodeLinkList_;
+  std::vector<int> nodeDown_;  // the downstream ends that the order waits on, from the node's place
+  std::vector<int> downCount_, feedCount_;
   std::vector<char> stale_;      // per node: its lists await listNodeLinks
   std::vector<int> staleNodes_;  // the nodes marked so
   std::vector<int> dir_;         // link flow direction: 1 from N1 to N2, -1 back, 0 none
