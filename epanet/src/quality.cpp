@@ -200,7 +200,8 @@ int QualitySolver::loadPeriod(Project& p) {
   return 0;
 }
 
-// Takes up the period's flows: their directions, the order of the nodes and the routes.
+// Takes up the period's flows: their directions, each node's links that carry water and the order
+// of the nodes.
 void QualitySolver::applyFlows(const Project& p, bool first) {
   const Network& net = p.net;
   totalsFresh_ = false;  // a reversed pipe sums its parcels the other way
@@ -258,29 +259,94 @@ void QualitySolver::applyFlows(const Project& p, bool first) {
   }
   if (first)
     initSegments(p);
-  if (flowPatternChanged(p) || first) {
+  if (flowPatternChanged(p, first) || first)
     orderNodes(p);
-    buildRoutes(p);
-  } else {
-    for (std::size_t a = 0; a < routeLinks_.size(); ++a)
-      routeFlow_[a] = moveFlow_[routeLinks_[a]];
-  }
 }
 
 // Whether the links that carry water, or their directions, differ from those the nodes were last
-// ordered by.
-bool QualitySolver::flowPatternChanged(const Project& p) {
+// ordered by. Only the lists of the nodes at either end of a link that changed are made again: a
+// Net6 period changes about fifty of its 3,895 links, and laying out every node's links again each
+// period took about 3 % of its run.
+bool QualitySolver::flowPatternChanged(const Project& p, bool first) {
   const int links = p.net.Nlinks();
-  orderedPattern_.resize(static_cast<std::size_t>(links) + 1, 0);
-  bool changed = false;
+  const auto nodeSlots = static_cast<std::size_t>(p.net.Nnodes()) + 1;
+  if (first) {
+    // A new run (perhaps of an edited network): no link carries water yet, no node has a list.
+    orderedPattern_.assign(static_cast<std::size_t>(links) + 1, 0);
+    nodeLinks_.assign(nodeSlots, NodeLinks{});
+    downCount_.assign(nodeSlots, 0);
+    feedCount_.assign(nodeSlots, 0);
+    nodeLinkList_.assign(adjLink_.size(), 0);
+    nodeDown_.assign(adjLink_.size(), 0);
+    stale_.assign(nodeSlots, 0);
+  }
+  const double* flow = flow_.data();
+  const double* moveFlow = moveFlow_.data();
+  const int* dir = dir_.data();
+  int* ordered = orderedPattern_.data();
+  const int* n1 = linkN1_.data();
+  const int* n2 = linkN2_.data();
+  char* stale = stale_.data();
+  staleNodes_.clear();
+  const auto markStale = [&](int n) {
+    if (stale[n] == 0) {
+      stale[n] = 1;
+      staleNodes_.push_back(n);
+    }
+  };
   for (int k = 1; k <= links; ++k) {
-    const int pattern = flow_[k] > 0.0 ? dir_[k] : (moveFlow_[k] > 0.0 ? 2 : 0);
-    if (pattern != orderedPattern_[k]) {
-      orderedPattern_[k] = pattern;
-      changed = true;
+    const int pattern = flow[k] > 0.0 ? dir[k] : (moveFlow[k] > 0.0 ? 2 : 0);
+    if (pattern != ordered[k]) {
+      ordered[k] = pattern;
+      markStale(n1[k]);
+      markStale(n2[k]);
     }
   }
-  return changed;
+  for (const int n : staleNodes_) {
+    listNodeLinks(n);
+    stale[n] = 0;
+  }
+  return !staleNodes_.empty();
+}
+
+// A node's links that carry water by the pattern the nodes are ordered by, each list in ascending
+// link order as the adjacency holds them, at the node's place in the adjacency (no list is longer
+// than the node's links), so that the mixing sums add in a fixed order: inflows (a link from the
+// node to itself twice, once per end), outflows, the end nodes of the outflows that take part in
+// the order (highest link first; a link below the no-flow threshold moves water but stays out of
+// the order), and how many inflows the order waits for (a link from the node to itself once,
+// which only a loop's entry releases).
+void QualitySolver::listNodeLinks(int n) {
+  const int begin = adjStart_[n];
+  const int end = adjStart_[n + 1];
+  const int* adj = adjLink_.data();
+  const int* pattern = orderedPattern_.data();
+  int* list = nodeLinkList_.data();
+  int at = begin;
+  int feeds = 0;
+  for (int a = begin; a < end; ++a) {
+    const int k = adj[a];
+    if (pattern[k] == 0 || to_[k] != n)
+      continue;
+    list[at++] = k;
+    const bool secondEnd = from_[k] == n && a > begin && adj[a - 1] == k;
+    feeds += pattern[k] != 2 && !secondEnd ? 1 : 0;
+  }
+  const int inEnd = at;
+  for (int a = begin; a < end; ++a) {
+    const int k = adj[a];
+    if (pattern[k] != 0 && to_[k] != n)
+      list[at++] = k;
+  }
+  int* down = nodeDown_.data() + begin;
+  int downs = 0;
+  for (int j = at - 1; j >= inEnd; --j) {
+    if (pattern[list[j]] != 2)
+      down[downs++] = to_[list[j]];
+  }
+  nodeLinks_[n] = NodeLinks{begin, inEnd, at};
+  downCount_[n] = downs;
+  feedCount_[n] = feeds;
 }
 
 // Orders the nodes so that every node comes after the nodes that feed it (Kahn's method over a
@@ -291,8 +357,7 @@ bool QualitySolver::flowPatternChanged(const Project& p) {
 // which links carry water and their directions.
 void QualitySolver::orderNodes(const Project& p) {
   const int nodes = p.net.Nnodes();
-  const int links = p.net.Nlinks();
-  scratch_.assign(static_cast<std::size_t>(nodes) + 1, 0);
+  scratch_.assign(feedCount_.begin(), feedCount_.end());
   // Every node is ordered once and made ready at most once: both lists fit in place, and plain
   // pointers spare the loop the vectors' reloads after each store.
   order_.resize(static_cast<std::size_t>(nodes));
@@ -300,31 +365,9 @@ void QualitySolver::orderNodes(const Project& p) {
   int* pending = scratch_.data();
   int* ordered = order_.data();
   int* ready = ready_.data();
-  const double* flow = flow_.data();
-  const int* from = from_.data();
-  const int* to = to_.data();
-  outStart_.assign(static_cast<std::size_t>(nodes) + 2, 0);
-  int* outStart = outStart_.data();
-  for (int k = 1; k <= links; ++k) {
-    if (flow[k] > 0.0) {
-      ++pending[to[k]];
-      outStart[from[k] + 1] += from[k] != to[k] ? 1 : 0;
-    }
-  }
-  for (int n = 1; n <= nodes + 1; ++n)
-    outStart[n] += outStart[n - 1];
-  outTo_.resize(static_cast<std::size_t>(outStart[nodes + 1]));
-  int* outTo = outTo_.data();
-  // Filled from each node's start, which then ends up at the next node's start: shifted back
-  // after, so that no second array of positions is needed. The highest link index comes first,
-  // so that the lowest is made ready last and taken next.
-  for (int k = links; k >= 1; --k) {
-    if (flow[k] > 0.0 && from[k] != to[k])
-      outTo[outStart[from[k]]++] = to[k];
-  }
-  for (int n = nodes + 1; n >= 1; --n)
-    outStart[n] = outStart[n - 1];
-  outStart[0] = 0;
+  const int* downStart = adjStart_.data();
+  const int* downCount = downCount_.data();
+  const int* down = nodeDown_.data();
   int readyCount = 0;
   const auto makeReadyAt = [&](int n) {
     pending[n] = -1;
@@ -346,8 +389,8 @@ void QualitySolver::orderNodes(const Project& p) {
     }
     const int n = ready[--readyCount];
     ordered[orderedCount++] = n;
-    for (int a = outStart[n]; a < outStart[n + 1]; ++a) {
-      const int m = outTo[a];
+    for (int a = downStart[n]; a < downStart[n] + downCount[n]; ++a) {
+      const int m = down[a];
       if (pending[m] > 0 && --pending[m] == 0)
         makeReadyAt(m);
     }
@@ -556,75 +599,6 @@ void QualitySolver::reactTank(int t, double kb, const BulkKinetics& kinetics, do
   }
 }
 
-// The links that carry flow, grouped by node in the order of flow: what each step visits (a link
-// below the no-flow threshold among its end node's inflows, whatever the order). Each
-// node's inflows and outflows come in ascending link order, as its adjacency holds them, so that
-// the mixing sums add in a fixed order; a link from a node to itself counts twice as an inflow
-// (once per end), as a walk of the adjacency would.
-void QualitySolver::buildRoutes(const Project& p) {
-  const int nodes = p.net.Nnodes();
-  const int links = p.net.Nlinks();
-  // Per node: its inflows' and outflows' counts, then where the next of each goes.
-  std::vector<int>& in = scratch_;
-  std::vector<int>& out = touched_;
-  in.assign(static_cast<std::size_t>(nodes) + 1, 0);
-  out.assign(static_cast<std::size_t>(nodes) + 1, 0);
-  int* inCount = in.data();
-  int* outCount = out.data();
-  const double* moving = moveFlow_.data();
-  const int* fromNode = from_.data();
-  const int* toNode = to_.data();
-  for (int k = 1; k <= links; ++k) {
-    if (moving[k] <= 0.0)
-      continue;
-    inCount[toNode[k]] += fromNode[k] == toNode[k] ? 2 : 1;
-    if (fromNode[k] != toNode[k])
-      ++outCount[fromNode[k]];
-  }
-  routes_.resize(order_.size());
-  Route* routes = routes_.data();
-  const int* order = order_.data();
-  int cursor = 0;
-  for (std::size_t r = 0; r < order_.size(); ++r) {
-    const int n = order[r];
-    Route& route = routes[r];
-    route.node = n;
-    route.inBegin = cursor;
-    route.outBegin = cursor + inCount[n];
-    route.outEnd = route.outBegin + outCount[n];
-    inCount[n] = route.inBegin;
-    outCount[n] = route.outBegin;
-    cursor = route.outEnd;
-  }
-  routeLinks_.resize(static_cast<std::size_t>(cursor));
-  routeFlow_.resize(routeLinks_.size());
-  routeAges_.resize(routeLinks_.size());
-  // Plain pointers: through the vectors, every store made the compiler reload their fields.
-  int* routeLinks = routeLinks_.data();
-  double* routeFlow = routeFlow_.data();
-  auto* routeAges = routeAges_.data();
-  const double* moveFlow = moveFlow_.data();
-  const auto* ages = ages_.data();
-  const int* from = from_.data();
-  const int* to = to_.data();
-  int* inNext = in.data();
-  int* outNext = out.data();
-  const auto place = [&](int a, int k) {
-    routeLinks[a] = k;
-    routeFlow[a] = moveFlow[k];
-    routeAges[a] = ages[k];
-  };
-  for (int k = 1; k <= links; ++k) {
-    if (moveFlow[k] <= 0.0)
-      continue;
-    place(inNext[to[k]]++, k);
-    if (from[k] == to[k])
-      place(inNext[to[k]]++, k);
-    else
-      place(outNext[from[k]]++, k);
-  }
-}
-
 void QualitySolver::transport(const Project& p, double dt) {
   const double ctol = p.qual.Ctol;
   // The pipes' volume and the outflow's mass are summed in locals, in the same order: as members
@@ -632,16 +606,23 @@ void QualitySolver::transport(const Project& p, double dt) {
   // alias them, as far as the compiler knows). The nodes mixed by mixOtherNode see the members.
   double pipeVolume = pipeVolume_;
   double outflow = balance_.outflow;
-  for (const Route& r : routes_) {
+  const double* moveFlow = moveFlow_.data();
+  const char* ages = ages_.data();
+  for (const int n : order_) {
+    const NodeLinks& links = nodeLinks_[static_cast<std::size_t>(n)];
+    const int* in = nodeLinkList_.data() + links.begin;
+    const int* inEnd = nodeLinkList_.data() + links.inEnd;
+    const int* out = inEnd;
+    const int* outEnd = nodeLinkList_.data() + links.outEnd;
     double vin = 0.0;
     double vflow = 0.0;
     double massIn = 0.0;
     double vout = 0.0;
-    for (int a = r.inBegin; a < r.outBegin; ++a) {
-      const double v = routeFlow_[a] * dt;
+    for (; in < inEnd; ++in) {
+      const double v = moveFlow[*in] * dt;
       double mass = 0.0;
-      const double taken = pool_.takeFront(linkSegs_[routeLinks_[a]], v, mass);
-      if (routeAges_[a]) {
+      const double taken = pool_.takeFront(linkSegs_[*in], v, mass);
+      if (ages[*in]) {
         mass += ageClock_ * taken;
         pipeVolume -= taken;
       }
@@ -652,24 +633,24 @@ void QualitySolver::transport(const Project& p, double dt) {
       massIn += mass;
     }
     double c = 0.0;
-    if (kind_[static_cast<std::size_t>(r.node)] == kPlainJunction) {
-      c = mixPlainJunction(p, r.node, dt, vin, massIn);
-      const double demand = period_.demand[r.node];
+    if (kind_[static_cast<std::size_t>(n)] == kPlainJunction) {
+      c = mixPlainJunction(p, n, dt, vin, massIn);
+      const double demand = period_.demand[n];
       if (demand > 0.0)
         outflow += c * demand * dt;
     } else {
-      for (int a = r.outBegin; a < r.outEnd; ++a)
-        vout += routeFlow_[a] * dt;
+      for (const int* k = out; k < outEnd; ++k)
+        vout += moveFlow[*k] * dt;
       pipeVolume_ = pipeVolume;
       balance_.outflow = outflow;
-      c = mixOtherNode(p, r.node, dt, vin, vflow, massIn, vout);
+      c = mixOtherNode(p, n, dt, vin, vflow, massIn, vout);
       outflow = balance_.outflow;
     }
-    for (int a = r.outBegin; a < r.outEnd; ++a) {
-      const double v = routeFlow_[a] * dt;
-      if (routeAges_[a])
+    for (; out < outEnd; ++out) {
+      const double v = moveFlow[*out] * dt;
+      if (ages[*out])
         pipeVolume += v;
-      pool_.pushBack(linkSegs_[routeLinks_[a]], v, routeAges_[a] ? c - ageClock_ : c, ctol);
+      pool_.pushBack(linkSegs_[*out], v, ages[*out] ? c - ageClock_ : c, ctol);
     }
   }
   pipeVolume_ = pipeVolume;

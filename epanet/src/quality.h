@@ -105,7 +105,8 @@ private:
   void loadSolution(const Project& p);
   void takeLength(const Project& p);
   void applyFlows(const Project& p, bool first);
-  bool flowPatternChanged(const Project& p);
+  bool flowPatternChanged(const Project& p, bool first);
+  void listNodeLinks(int n);
   int loopEntry(const Project& p) const;
   void listReactingLinks(const Network& net);
   void updateWalls(const Project& p);
@@ -117,7 +118,6 @@ private:
                   double dt);
   double reactValue(double c, double kb, const BulkKinetics& kinetics, const WallReaction* wall,
                     double dt) const;
-  void buildRoutes(const Project& p);
   void transport(const Project& p, double dt);
   [[gnu::always_inline]] inline double mixPlainJunction(const Project& p, int n, double dt, double vin,
                                                         double massIn);
@@ -144,13 +144,23 @@ private:
   std::vector<int> order_;    // nodes in the direction of flow
   std::vector<int> scratch_;  // pending inflows of each node while ordering, -1 once ready
   std::vector<int> ready_;    // nodes ready to be ordered, the last first
-  std::vector<int> touched_;  // scratch of buildRoutes
-  // While ordering: per node, the end nodes of the links that carry water out of it (links
-  // descending; a link from a node to itself left out).
-  std::vector<int> outStart_, outTo_;
-  std::vector<int> dir_;      // link flow direction: 1 from N1 to N2, -1 back, 0 none
-  std::vector<int> prevDir_;  // link flow direction in the period before, 0 if it stood
-  std::vector<double> flow_;  // |link flow| (cfs) of the period, 0 below the no-flow threshold
+  // Per node, at its place in the adjacency, its links by the pattern the nodes were last ordered
+  // by (see listNodeLinks), kept from period to period and made again for the nodes whose links
+  // changed.
+  // A node's inflows are [begin, inEnd) of nodeLinkList_, its outflows [inEnd, outEnd): one
+  // record and one run of the list per node, as the steps walk the nodes in the order of flow.
+  struct NodeLinks {
+    int begin = 0, inEnd = 0, outEnd = 0;
+  };
+  std::vector<NodeLinks> nodeLinks_;
+  std::vector<int> nodeLinkList_;
+  std::vector<int> nodeDown_;  // the downstream ends that the order waits on, from the node's place
+  std::vector<int> downCount_, feedCount_;
+  std::vector<char> stale_;      // per node: its lists await listNodeLinks
+  std::vector<int> staleNodes_;  // the nodes marked so
+  std::vector<int> dir_;         // link flow direction: 1 from N1 to N2, -1 back, 0 none
+  std::vector<int> prevDir_;     // link flow direction in the period before, 0 if it stood
+  std::vector<double> flow_;     // |link flow| (cfs) of the period, 0 below the no-flow threshold
   // |link flow| of the links that move water in the period: also those below the no-flow
   // threshold, which stay out of the node order and carry their flow from start to end node.
   std::vector<double> moveFlow_;
@@ -168,17 +178,8 @@ private:
   // small arrays.
   std::vector<int> from_, to_;
   // Per link the direction it carries water in (0: none, 2: below the no-flow threshold) when the
-  // nodes were last ordered; a period with the same pattern keeps the order and routes.
+  // nodes were last ordered; a period with the same pattern keeps the order and the nodes' lists.
   std::vector<int> orderedPattern_;
-  // A node and its links that carry flow: inflows [inBegin, outBegin), outflows
-  // [outBegin, outEnd) of routeLinks_.
-  struct Route {
-    int node, inBegin, outBegin, outEnd;
-  };
-  std::vector<Route> routes_;
-  std::vector<int> routeLinks_;
-  std::vector<double> routeFlow_;  // |flow| of each link of routeLinks_
-  std::vector<char> routeAges_;    // whether each link of routeLinks_ ages its water
   std::vector<WallReaction> wall_;
 
   SegmentPool pool_;
