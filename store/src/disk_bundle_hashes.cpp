@@ -9,14 +9,6 @@
 
 namespace velto::zofta {
 
-namespace {
-
-std::uint64_t homeSlot(const Digest& hash, std::uint64_t capacity) {
-  return getBigEndian64(hash.data()) & (capacity - 1);
-}
-
-}  // namespace
-
 DiskBundleHashes::DiskBundleHashes(std::filesystem::path scratchDirectory, std::uint64_t expectedCount)
     : directory_(std::move(scratchDirectory)) {
   // Room for the expected hashes at under half load, so that the table need not grow (each growth
@@ -29,42 +21,12 @@ DiskBundleHashes::DiskBundleHashes(std::filesystem::path scratchDirectory, std::
   resize(capacity, "export-visited");
 }
 
-std::pair<std::uint64_t, bool> DiskBundleHashes::slot(const Digest& hash, const std::uint8_t* table,
-                                                      std::uint64_t capacity) {
-  // Compared a word at a time in place: a call per comparison cost more than the probe itself.
-  std::uint64_t wanted[4];
-  std::memcpy(wanted, hash.data(), sizeof wanted);
-  std::uint64_t index = homeSlot(hash, capacity);
-  for (std::uint64_t probe = 0; probe < capacity; ++probe) {
-    std::uint64_t stored[4];
-    std::memcpy(stored, table + index * 32, sizeof stored);
-    if ((stored[0] | stored[1] | stored[2] | stored[3]) == 0) {
-      return {index, false};
-    }
-    if (stored[0] == wanted[0] && stored[1] == wanted[1] && stored[2] == wanted[2] &&
-        stored[3] == wanted[3]) {
-      return {index, true};
-    }
-    index = (index + 1) & (capacity - 1);
-  }
+void DiskBundleHashes::exhausted() {
   throw StorageError(StorageErrorKind::Internal, "full export hash table exhausted");
 }
 
-void DiskBundleHashes::prefetch(const Digest& hash) const {
-  if (capacity_ != 0) {
-    __builtin_prefetch(table_.data() + homeSlot(hash, capacity_) * 32);
-  }
-}
-
-bool DiskBundleHashes::contains(const Digest& hash) {
-  return slot(hash, table_.data(), capacity_).second;
-}
-
-bool DiskBundleHashes::insert(const Digest& hash) {
-  auto [index, present] = slot(hash, table_.data(), capacity_);
-  if (present) {
-    return false;
-  }
+bool DiskBundleHashes::insertGrowing(const Digest& hash) {
+  std::uint64_t index = slot(hash, table_.data(), capacity_).first;
   require(StorageErrorKind::LimitExceeded, count_ <= bundleHardMaxObjects - 1,
           "bundle transfer limit: object count exceeded");
   if (count_ >= capacity_ / 2) {

@@ -119,7 +119,9 @@ public:
       std::unique_ptr<std::uint8_t[]> bytes;
       std::uint64_t length = 0;
     };
-    std::unordered_map<std::uint64_t, Window> windows;
+    // By piece number (the offset over `windowBytes`); a piece not read holds no bytes. A list, not
+    // a map: every object handed over looks its piece up.
+    std::vector<Window> windows;
     std::uint64_t heldBytes = 0;
   };
   // `ahead`, when given, is told each digest a few objects before `sink` gets it (to ask the

@@ -243,26 +243,31 @@ std::vector<WantedObject> handOverFromWindows(int packFd, std::uint64_t written,
   std::vector<const WantedObject*> placed;
   std::vector<const std::uint8_t*> starts;
   std::vector<std::size_t> lengths;
+  placed.reserve(wanted.size());
+  starts.reserve(wanted.size());
+  lengths.reserve(wanted.size());
   for (const WantedObject& object : wanted) {
     const std::uint64_t piece = object.offset / PackWindows::windowBytes;
     const std::uint64_t pieceStart = piece * PackWindows::windowBytes;
-    auto held = windows.windows.find(piece);
-    if (held == windows.windows.end() &&
-        object.offset + object.length <= pieceStart + PackWindows::windowBytes &&
-        windows.heldBytes + PackWindows::windowBytes <= PackWindows::budgetBytes) {
-      PackWindows::Window window;
-      window.length = std::min(PackWindows::windowBytes, written - pieceStart);
-      window.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(window.length));
-      readExact(packFd, window.bytes.get(), window.length, pieceStart);
-      windows.heldBytes += PackWindows::windowBytes;
-      held = windows.windows.emplace(piece, std::move(window)).first;
+    if (piece >= windows.windows.size()) {
+      windows.windows.resize(static_cast<std::size_t>(piece + 1));
     }
-    if (held == windows.windows.end() || object.offset + object.length > pieceStart + held->second.length) {
+    PackWindows::Window& held = windows.windows[static_cast<std::size_t>(piece)];
+    if (!held.bytes && object.offset + object.length <= pieceStart + PackWindows::windowBytes &&
+        windows.heldBytes + PackWindows::windowBytes <= PackWindows::budgetBytes) {
+      const std::uint64_t length = std::min(PackWindows::windowBytes, written - pieceStart);
+      auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(length));
+      readExact(packFd, bytes.get(), length, pieceStart);
+      windows.heldBytes += PackWindows::windowBytes;
+      held.bytes = std::move(bytes);
+      held.length = length;
+    }
+    if (!held.bytes || object.offset + object.length > pieceStart + held.length) {
       direct.push_back(object);
       continue;
     }
     placed.push_back(&object);
-    starts.push_back(held->second.bytes.get() + (object.offset - pieceStart));
+    starts.push_back(held.bytes.get() + (object.offset - pieceStart));
     lengths.push_back(static_cast<std::size_t>(object.length));
   }
   std::vector<Digest> found(starts.size());
