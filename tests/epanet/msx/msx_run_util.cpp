@@ -93,8 +93,11 @@ void writeMsxText(const std::string& path, const std::string& text) {
 }
 
 std::string readMsxText(const std::string& path) {
+  // Through the stream's buffer: a character at a time is slow under the sanitizers.
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
 }
 
 namespace {
