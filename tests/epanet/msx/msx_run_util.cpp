@@ -145,7 +145,7 @@ int compareMsxRuns(const MsxRun& ours, const Json& reference, std::string& repor
     }
   }
   for (std::size_t i = 0; i < steps.size() && i < ours.steps.size(); ++i) {
-    const Json step = steps.at(i);
+    const Json& step = steps.elements().at(i);
     const MsxStepValues& o = ours.steps[i];
     if (step["t"].numberOr(-1) != o.t || step["code"].numberOr(-1) != o.code) {
       if (bad++ < 12)
