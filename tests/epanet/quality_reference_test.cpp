@@ -218,7 +218,7 @@ void checkAgainstReference(const std::string& path, const std::vector<QualityCas
   const std::string hydFile = (dir / "run.hyd").string();
   saveReferencePeriods(path, cases.front(), periods, hydFile);
   for (std::size_t i = 0; i < cases.size(); ++i)
-    compareWithReference(path, cases[i], hydFile, result.document->at(i + 1));
+    compareWithReference(path, cases[i], hydFile, result.document->elements().at(i + 1));
 }
 
 struct SharedCase {

@@ -198,7 +198,7 @@ TEST(ResultsReportDifferentialTest, MatchesTheReferenceReport) {
   ASSERT_TRUE(ref.ok()) << ref.error;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     SCOPED_TRACE(kCases[i].name);
-    const Json doc = ref.document->at(i);
+    const Json& doc = ref.document->elements().at(i);
     ASSERT_EQ(doc["report"].numberOr(-1), 0.0);
     if (kCases[i].quality) {
       ASSERT_EQ(doc["reportQ"].numberOr(-1), 0.0);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,11 @@ inline std::string writeInput(const std::string& text, const std::string& name =
 }
 
 inline std::string readFile(const std::string& path) {
+  // Through the stream's buffer: a character at a time is slow under the sanitizers.
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
 }
 
 // A small network in GPM with a pump, a valve, a tank, patterns, curves, controls and rules.

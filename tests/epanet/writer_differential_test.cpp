@@ -65,7 +65,8 @@ void expectReadBackAsOriginal(const std::string& original, const std::filesystem
        referenceArguments("static", read, {}, true), referenceArguments("static", savedCmh)});
   ASSERT_TRUE(reference.ok()) << reference.error;
   ASSERT_EQ(reference.document->size(), 4u);
-  const DumpComparison same = compareDumps(reference.document->at(0), reference.document->at(1));
+  const DumpComparison same =
+      compareDumps(reference.document->elements().at(0), reference.document->elements().at(1));
   EXPECT_TRUE(same.agrees()) << saved << ":\n" << same.report();
 
   // A file cannot hold a required pressure less than 0.1 above the minimum, which a

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <vector>
 
 namespace velto::map_server {
 namespace {
@@ -94,11 +95,17 @@ TEST(CopernicusReader, EveryLayoutReadsBackBitForBitAndGivesIdenticalTiles) {
   const TerrainTileAddress tileAddresses[] = {{8, 134, 89}, {11, 1072, 716}, {14, 8578, 5729}};
   for (const auto& [width, layouts] : dataSets) {
     std::map<int, QByteArray> firstTiles;
+    // The heights of one width and no-data value, made once for the layouts that share them.
+    std::map<std::uint32_t, std::vector<float>> heightsByNoData;
     for (const auto& item : layouts) {
       SCOPED_TRACE(item.name);
       ReaderFixtureDir fixture;
       ASSERT_TRUE(fixture.dir.isValid());
-      const auto heights = test::copernicusTestHeights(kReaderCell, width, 3600, item.noData);
+      auto [made, unmade] = heightsByNoData.try_emplace(readerFloatBits(item.noData));
+      if (unmade) {
+        made->second = test::copernicusTestHeights(kReaderCell, width, 3600, item.noData);
+      }
+      const std::vector<float>& heights = made->second;
       QString error;
       ASSERT_TRUE(
           test::writeCopernicusTestTiff(fixture.cellPath(), kReaderCell, item.layout, heights, &error))

@@ -14,15 +14,24 @@ std::vector<float> copernicusTestHeights(const CopernicusSourceAddress& cell, st
                                          std::uint32_t height, float noData) {
   std::vector<float> heights(static_cast<std::size_t>(width) * height);
   const double base = 400.0 + 7.0 * cell.latitude + 3.0 * cell.longitude;
+  // The terms of one column or one row are worked out once for it (the same values, in the same
+  // order, as pixel by pixel).
+  std::vector<double> columnRipples(width);
+  for (std::uint32_t column = 0; column < width; ++column) {
+    columnRipples[column] = 4.0 * std::sin(column * 0.37);
+  }
   for (std::uint32_t row = 0; row < height; ++row) {
+    const double y = static_cast<double>(row) / height;
+    const double rowWave = std::cos(2.2 * y);
+    const double rowRipple = 3.0 * std::cos(row * 0.53);
+    // The lake's rows: a pixel farther than its radius along either axis lies outside it.
+    const bool lakeRow = std::fabs(y - 0.3) < 0.02;
     for (std::uint32_t column = 0; column < width; ++column) {
       const double x = static_cast<double>(column) / width;
-      const double y = static_cast<double>(row) / height;
       // Smooth relief with fine ripples, so averages and interpolation both matter.
-      double value = base + 900.0 * std::sin(3.1 * x + 1.3 * y) * std::cos(2.2 * y) +
-                     4.0 * std::sin(column * 0.37) + 3.0 * std::cos(row * 0.53);
+      double value = base + 900.0 * std::sin(3.1 * x + 1.3 * y) * rowWave + columnRipples[column] + rowRipple;
       // A lake of no-data pixels.
-      if (std::hypot(x - 0.7, y - 0.3) < 0.02) {
+      if (lakeRow && std::hypot(x - 0.7, y - 0.3) < 0.02) {
         value = noData;
       }
       heights[static_cast<std::size_t>(row) * width + column] = static_cast<float>(value);

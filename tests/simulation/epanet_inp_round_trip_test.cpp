@@ -607,15 +607,17 @@ TEST_P(InpRoundTrip, ExportedTextReadsBackAsTheSameNetworkAndResults) {
   std::filesystem::remove_all(dir);
   ASSERT_TRUE(reference.ok()) << reference.error;
   const Json& docs = *reference.document;
-  ASSERT_LT(docs.at(1)["open"].numberOr(999), 100) << docs.at(1)["openMessage"].asString();
+  ASSERT_LT(docs.elements().at(1)["open"].numberOr(999), 100)
+      << docs.elements().at(1)["openMessage"].asString();
   for (std::size_t k = 0; k + 1 < docs.size() && !test::referenceDiffersByUnits(GetParam()); k += 2) {
     // Tank events on a rounding boundary may fall a second apart: values of the last digit differ.
     test::CompareOptions options;
     options.stepTimesMayDiffer = true;
     options.codesOnly = roundingSensitive(GetParam());
-    const test::DumpComparison comparison = test::compareDumps(docs.at(k), docs.at(k + 1), options);
-    EXPECT_TRUE(comparison.agrees()) << GetParam() << " " << docs.at(k)["command"].asString() << ": "
-                                     << comparison.report();
+    const test::DumpComparison comparison =
+        test::compareDumps(docs.elements().at(k), docs.elements().at(k + 1), options);
+    EXPECT_TRUE(comparison.agrees()) << GetParam() << " " << docs.elements().at(k)["command"].asString()
+                                     << ": " << comparison.report();
   }
 }
 

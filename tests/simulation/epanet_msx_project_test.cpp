@@ -315,7 +315,7 @@ TEST(EpanetMsxProject, TheRunEnginesStageAgreesWithTheReference) {
   int compared = 0;
   int outside = 0;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const velto::test::Json step = steps.at(i);
+    const velto::test::Json& step = steps.elements().at(i);
     const double t = step["t"].numberOr(-1);
     if (std::fmod(t, 3600.0) != 0.0) {
       continue;

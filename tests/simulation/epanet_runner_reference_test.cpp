@@ -385,7 +385,7 @@ void compareWithReference(const std::string& path, const Known& known) {
   const test::ReferenceEngineResult reference =
       test::runReferenceEngineBatch({{"hydraulics", read}, {"quality", read}, {"quality", read, "--age"}});
   ASSERT_TRUE(reference.ok()) << reference.error;
-  const Json& hydraulics = reference.document->at(0);
+  const Json& hydraulics = reference.document->elements().at(0);
 
   const EpanetRunner runner;
   const EpanetResultImport imported = runner.importInp(QString::fromStdString(path));
@@ -441,9 +441,9 @@ void compareWithReference(const std::string& path, const Known& known) {
   // reference's keeps it.
   for (qsizetype k = 0; k < result.quality_results.size(); ++k) {
     const auto& steps = result.quality_results[k].timeline.results;
-    const double theirs =
-        reference.document->at(k + 1 == result.quality_results.size() ? 2 : 1)["massBalance"].numberOr(
-            std::numeric_limits<double>::quiet_NaN());
+    const double theirs = reference.document->elements()
+                              .at(k + 1 == result.quality_results.size() ? 2 : 1)["massBalance"]
+                              .numberOr(std::numeric_limits<double>::quiet_NaN());
     const double ours = steps.isEmpty() ? std::numeric_limits<double>::quiet_NaN()
                                         : steps.summary(steps.size() - 1).mass_balance_ratio;
     EXPECT_TRUE(test::massBalanceHolds(theirs, ours))
@@ -464,7 +464,7 @@ void compareWithReference(const std::string& path, const Known& known) {
     if (isAge) {
       excused.insert(excused.end(), known.ageExcused.begin(), known.ageExcused.end());
     }
-    compareQuality(reference.document->at(isAge ? 2 : 1), timeline, diff, excused);
+    compareQuality(reference.document->elements().at(isAge ? 2 : 1), timeline, diff, excused);
   }
   EXPECT_EQ(diff.count(), 0) << path << ": " << diff.text();
 }
@@ -768,9 +768,10 @@ TEST_P(SharedNetworkExport, ReadsInTheReferenceAsTheOriginalDoes) {
   ASSERT_TRUE(reference.ok()) << reference.error;
   const Json& docs = *reference.document;
   const std::size_t copyRuns = valuesCompared ? 3 : 1;
-  ASSERT_EQ(docs.at(0)["error"].asNumber() < 100, docs.at(copyRuns)["error"].asNumber() < 100)
+  ASSERT_EQ(docs.elements().at(0)["error"].asNumber() < 100,
+            docs.elements().at(copyRuns)["error"].asNumber() < 100)
       << "the reference runs one of the two files only";
-  if (docs.at(0)["error"].asNumber() >= 100) {
+  if (docs.elements().at(0)["error"].asNumber() >= 100) {
     return;
   }
   if (!valuesCompared) {
@@ -783,8 +784,8 @@ TEST_P(SharedNetworkExport, ReadsInTheReferenceAsTheOriginalDoes) {
   }();
   Differences diff;
   for (int k = 0; k < (ageComparable ? 3 : 2); ++k) {
-    const std::map<std::string, double> want = referenceValues(docs.at(k), toModel, k == 0);
-    const std::map<std::string, double> got = referenceValues(docs.at(k + 3), FileUnits{}, k == 0);
+    const std::map<std::string, double> want = referenceValues(docs.elements().at(k), toModel, k == 0);
+    const std::map<std::string, double> got = referenceValues(docs.elements().at(k + 3), FileUnits{}, k == 0);
     for (const auto& [where, value] : want) {
       const auto found = got.find(where);
       const std::string place = (k == 0 ? "" : k == 1 ? "quality " : "age ") + where;

@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "qt_thread_exit.h"
+#include "unexpected_message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
   }
   QApplication application(argc, argv);
+  const velto::test::UnexpectedMessageBoxGuard unanswered;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

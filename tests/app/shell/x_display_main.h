@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include "qt_thread_exit.h"
+#include "unexpected_message_box.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ inline int runTestsOnTheDisplay(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
   }
   QApplication application(argc, argv);
+  const velto::test::UnexpectedMessageBoxGuard unanswered;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -154,7 +154,7 @@ TEST(EpanetMsxInput, ParsedModelsAgreeWithTheReference) {
   ASSERT_TRUE(ref.ok()) << ref.error;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].msx);
-    const Json doc = ref.document->at(i);
+    const Json& doc = ref.document->elements().at(i);
     ASSERT_EQ(doc["open"].numberOr(-1), 0);
     ASSERT_EQ(MSXENopen(cases[i].inp.c_str(), "", ""), 0);
     ASSERT_EQ(MSXopen(cases[i].msx.c_str()), 0);

@@ -93,8 +93,11 @@ void writeMsxText(const std::string& path, const std::string& text) {
 }
 
 std::string readMsxText(const std::string& path) {
+  // Through the stream's buffer: a character at a time is slow under the sanitizers.
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
 }
 
 namespace {
@@ -142,7 +145,7 @@ int compareMsxRuns(const MsxRun& ours, const Json& reference, std::string& repor
     }
   }
   for (std::size_t i = 0; i < steps.size() && i < ours.steps.size(); ++i) {
-    const Json step = steps.at(i);
+    const Json& step = steps.elements().at(i);
     const MsxStepValues& o = ours.steps[i];
     if (step["t"].numberOr(-1) != o.t || step["code"].numberOr(-1) != o.code) {
       if (bad++ < 12)

@@ -278,6 +278,13 @@ private:
     path_.push_back({std::string(), 0});
     if (ref.isNumbers() && ours.isNumbers()) {
       compareNumberArrays(ref.numbers(), ours.numbers(), n, statistics, rule);
+    } else if (ref.isElements() && ours.isElements()) {
+      // Compared where they are: a copy of each element (a whole report) costs more than comparing it.
+      for (std::size_t i = 0; i < n; ++i) {
+        path_.back().index = i;
+        compare(ref.elements()[i], ours.elements()[i],
+                statistics && i < kStatisticRules.size() ? kStatisticRules[i] : rule);
+      }
     } else {
       for (std::size_t i = 0; i < n; ++i) {
         path_.back().index = i;

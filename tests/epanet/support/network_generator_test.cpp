@@ -111,7 +111,7 @@ TEST(NetworkGenerator, ReferenceEngineRunsGeneratedNetworksWithoutErrors) {
   ASSERT_TRUE(result.ok()) << result.error;
   ASSERT_EQ(result.document->size(), commands.size());
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    const Json doc = result.document->at(i);
+    const Json& doc = result.document->elements().at(i);
     const std::string what = "seed " + std::to_string(i / 2) + " " + commands[i][0];
     EXPECT_EQ(doc["open"].asNumber(), 0.0) << what << ": " << doc["openMessage"].asString();
     EXPECT_EQ(doc["error"].asNumber(), 0.0) << what;
@@ -141,7 +141,7 @@ TEST(NetworkGenerator, ReferenceEngineRunsEdgeNetworks) {
   ASSERT_TRUE(result.ok()) << result.error;
   ASSERT_EQ(result.document->size(), commands.size());
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    const Json doc = result.document->at(i);
+    const Json& doc = result.document->elements().at(i);
     const std::string what = "edge seed " + std::to_string(i / 2) + " " + commands[i][0];
     EXPECT_EQ(doc["open"].asNumber(), 0.0) << what << ": " << doc["openMessage"].asString();
     EXPECT_EQ(doc["error"].asNumber(), 0.0) << what;

@@ -193,7 +193,7 @@ void compareRuns(const std::string& path, const std::vector<Run>& runs, bool cod
         options.unsettledLinks = fragments(known->unsettledLinks);
       }
     }
-    DumpComparison comparison = compareDumps(reference.document->at(i), ours[i], options);
+    DumpComparison comparison = compareDumps(reference.document->elements().at(i), ours[i], options);
     if (excuse && !excuse->where.empty())
       comparison = withoutExcused(std::move(comparison), *excuse);
     EXPECT_TRUE(comparison.agrees()) << path << " " << runs[i].command << (runs[i].cmh ? " --cmh" : "")

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace velto::zofta::http::test {
 
@@ -216,8 +217,11 @@ std::map<std::string, std::string> contentsOf(const std::filesystem::path& root)
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     const std::string name = entry.path().lexically_relative(root).string();
     if (entry.is_regular_file()) {
+      // Through the stream's buffer: a character at a time is slow under the sanitizers.
       std::ifstream in(entry.path(), std::ios::binary);
-      files[name] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      std::ostringstream bytes;
+      bytes << in.rdbuf();
+      files[name] = std::move(bytes).str();
     } else {
       files[name] = "<dir>";
     }
