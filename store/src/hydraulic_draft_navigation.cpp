@@ -791,16 +791,17 @@ bool sameMembership(const std::vector<ModelChange>& before, const std::vector<Mo
   return true;
 }
 
-// After a step to `position` was published with `plan`, the journal proven before it explains
+// After a step from `generation` to `position` was published with `plan` (kept, so perhaps
+// planned on an earlier generation), the journal proven before it explains
 // the draft as it is now: same journal, base and fork, the cursor at `position` and the records the
 // plan read back, whose network is the plan's. `now` is the draft read whole after the step; the
 // journal is kept for it only when all of that is what it holds.
 void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, WorkingCopyInfo now,
-                          const JournalNavigationPlan& plan) {
+                          const JournalNavigationPlan& plan, std::uint64_t generation) {
   const WorkingCopyInfo& was = before.prepared.draft;
   std::uint64_t current = 0;
-  if (now.generation != plan.expectedGeneration + 1 || was.generation != plan.expectedGeneration ||
-      now.draftId != was.draftId || now.projectId != was.projectId || now.branchId != was.branchId ||
+  if (now.generation != generation + 1 || was.generation != generation || now.draftId != was.draftId ||
+      now.projectId != was.projectId || now.branchId != was.branchId ||
       now.baseRevision != was.baseRevision || now.historyRevisionId || was.historyRevisionId ||
       now.forkRevisionId != was.forkRevisionId || now.forkActionPosition != was.forkActionPosition ||
       now.forkOperationId != was.forkOperationId || now.events != was.events || now.changes != plan.changes ||
@@ -1057,15 +1058,15 @@ struct JournalSaveSource {
 };
 
 // True when `kept` was proven on the draft a save read (`read`, its records aside, and the ids of
-// its journal): an unborn draft at the end of its journal.
+// its journal): an unborn draft with its cursor in its own journal (below the end after an undo,
+// when the save keeps the journal up to the cursor and drops the rest).
 bool journalServesSave(const KeptJournal& kept, const WorkingCopyInfo& read,
                        const std::vector<std::string>& journalIds) {
   const WorkingCopyInfo& was = kept.prepared.draft;
   std::uint64_t current = 0;
   if (read.baseRevision || read.historyRevisionId || read.forkRevisionId ||
       !journalEligible(was, was.generation, was.eventCount, current, HistoryFailure{nullptr}) ||
-      current != was.eventCount || journalIds.size() != was.events.size() ||
-      journalDraftFields(read) != journalDraftFields(was)) {
+      journalIds.size() != was.events.size() || journalDraftFields(read) != journalDraftFields(was)) {
     return false;
   }
   for (std::size_t i = 0; i < journalIds.size(); ++i) {
@@ -1103,12 +1104,6 @@ std::optional<NetworkHydraulic> keptStateSteppedTo(PreparedJournal& prepared,
   return network;
 }
 
-// The journal `before` extended by the save that published `saved` (its events the batch, `stored`
-// the records it wrote) over the draft `before` was kept for, when the batch only edits fields in
-// place; nothing otherwise. It costs what the batch changes: the batch's actions are applied to the
-// proven tip with each state validated by what it touched, every record the save wrote is checked
-// to be its entity's final image, and the draft it explains is the one before the save with those
-// records, which the next request compares with the files before it is used.
 // Decodes the batch's frames unless the save passed their transactions: each frame is decoded
 // once. False when one does not decode.
 bool decodeSavedActions(const WorkingCopyInfo& saved, std::vector<model::ModelEditTransaction>& actions) {
@@ -1139,10 +1134,11 @@ struct SavedBatch {
 // Nothing when an action edits more than fields in place, an entity's steps do not chain, the
 // journal would pass the replay's byte budget or an event's identity is not its action's or is
 // one the journal has.
-std::optional<SavedBatch> savedFieldEdits(const PreparedJournal& was, const WorkingCopyInfo& saved,
+std::optional<SavedBatch> savedFieldEdits(const PreparedJournal& was, std::uint64_t keptBytes,
+                                          const WorkingCopyInfo& saved,
                                           const std::vector<model::ModelEditTransaction>& actions) {
   SavedBatch batch;
-  batch.journalBytes = was.journalBytes;
+  batch.journalBytes = keptBytes;
   std::vector<Bytes>& frames = batch.frames;
   std::uint64_t& journalBytes = batch.journalBytes;
   auto& edited = batch.edited;
@@ -1225,11 +1221,11 @@ std::optional<ReplayedRecords> replayedRecords(
   return expected;
 }
 
-// The draft the save left: the records before it with those replaced, its journal extended.
-// Its fields are the save's, without the lease; its records and journal are built here (the
-// records the save read are not copied). A journal nothing else holds gives its records over
-// instead of copies.
-WorkingCopyInfo draftAfterSave(const PreparedJournal& was, const WorkingCopyInfo& saved,
+// The draft the save left: the records before it with those replaced, its journal kept up to
+// `kept` events and extended. Its fields are the save's, without the lease; its records and
+// journal are built here (the records the save read are not copied). A journal nothing else holds
+// gives its records over instead of copies.
+WorkingCopyInfo draftAfterSave(const PreparedJournal& was, std::uint64_t kept, const WorkingCopyInfo& saved,
                                ReplayedRecords expected, std::vector<WorkingCopyEvent> events,
                                KeptJournal* spent) {
   WorkingCopyInfo now;
@@ -1247,29 +1243,59 @@ WorkingCopyInfo draftAfterSave(const PreparedJournal& was, const WorkingCopyInfo
   } else {
     now.events = was.draft.events;
   }
+  now.events.resize(std::size_t(kept));
   now.events.insert(now.events.end(), std::make_move_iterator(events.begin()),
                     std::make_move_iterator(events.end()));
   now.dirty = !now.changes.empty();
   return now;
 }
 
+// True when every frame of `frames` from `from` on edits fields in place: dropping them leaves the
+// network's membership as it was.
+bool fieldEditsOnly(const std::vector<Bytes>& frames, std::uint64_t from) {
+  for (std::uint64_t at = from; at < frames.size(); ++at) {
+    if (!journalFieldSteps(frames[at], false)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The journal `before` extended by the save that published `saved` (its events the batch, `stored`
+// the records it wrote) over the draft `before` was kept for, when the batch only edits fields in
+// place; nothing otherwise. It costs what the batch changes: the batch's actions are applied to the
+// proven state at the cursor with each state validated by what it touched, every record the save
+// wrote is checked to be its entity's final image, and the draft it explains is the one before the
+// save with those records, which the next request compares with the files before it is used. With
+// the cursor below the journal's end (after an undo) the save kept the journal up to the cursor and
+// dropped the rest: the new journal is that prefix, which `before` proved, and the batch.
 std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const KeptJournal& before,
                                               const std::vector<ModelChange>& stored,
                                               const WorkingCopyInfo& saved,
                                               std::vector<model::ModelEditTransaction> actions,
                                               KeptJournal* spent) {
   const PreparedJournal& was = before.prepared;
-  const std::uint64_t current = was.draft.eventCount;
-  if (saved.draftId != was.draft.draftId || saved.generation != was.draft.generation + 1 ||
+  std::uint64_t current = 0;
+  if (!journalEligible(was.draft, was.draft.generation, was.draft.eventCount, current,
+                       HistoryFailure{nullptr}) ||
+      saved.draftId != was.draft.draftId || saved.generation != was.draft.generation + 1 ||
       saved.baseRevision || saved.historyRevisionId || saved.forkRevisionId || saved.draftActionPosition ||
       saved.eventCount != current + saved.events.size() || saved.eventCount > kMaxReplayActions ||
-      was.journal.size() != current) {
+      was.journal.size() != was.draft.eventCount) {
     return nullptr;
   }
+  const bool rewritten = current < was.draft.eventCount;
   if (!decodeSavedActions(saved, actions)) {
     return nullptr;
   }
-  std::optional<SavedBatch> batch = savedFieldEdits(was, saved, actions);
+  std::uint64_t keptBytes = was.journalBytes;
+  if (rewritten) {
+    keptBytes = 0;
+    for (std::uint64_t at = 0; at < current; ++at) {
+      keptBytes += was.journal[at].size();
+    }
+  }
+  std::optional<SavedBatch> batch = savedFieldEdits(was, keptBytes, saved, actions);
   if (!batch) {
     return nullptr;
   }
@@ -1278,34 +1304,53 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
   if (!invertedHydraulicActions(actions, actions.size(), &reason)) {
     return nullptr;
   }
+  // The tip's members are the cursor's when the dropped frames only edited fields.
   std::shared_ptr<const HydraulicReplayMembers> members = was.tipMembers;
-  if (!members) {
-    members = std::make_shared<const HydraulicReplayMembers>(hydraulicReplayMembers(was.tip));
+  if (rewritten && !fieldEditsOnly(was.journal, current)) {
+    members.reset();
   }
   // The state before the save (the cursor's undo target after it) and the new tip. A journal nothing
   // else holds gives its tip over, extended in place, and the state before comes from its nearest
   // kept state below stepped forward: a row of saves copies the whole network once, not per save.
+  // After an undo the state at the cursor is the one the step kept.
   std::optional<NetworkHydraulic> atCurrent;
   NetworkHydraulic tip;
-  if (spent) {
-    atCurrent = keptStateSteppedTo(spent->prepared, *members, current);
-    tip = std::move(spent->prepared.tip);
+  if (rewritten) {
+    if (const auto found = was.atWanted.find(current); found != was.atWanted.end()) {
+      atCurrent = found->second;
+    } else {
+      return nullptr;
+    }
+    if (!members) {
+      members = std::make_shared<const HydraulicReplayMembers>(hydraulicReplayMembers(*atCurrent));
+    }
+    tip = *atCurrent;  // shares its collections until the edits below write to the tip's
   } else {
-    tip = was.tip;
-  }
-  if (!atCurrent) {
-    atCurrent = tip;  // shares its collections until the edits below write to the tip's
+    if (!members) {
+      members = std::make_shared<const HydraulicReplayMembers>(hydraulicReplayMembers(was.tip));
+    }
+    if (spent) {
+      atCurrent = keptStateSteppedTo(spent->prepared, *members, current);
+      tip = std::move(spent->prepared.tip);
+    } else {
+      tip = was.tip;
+    }
+    if (!atCurrent) {
+      atCurrent = tip;  // shares its collections until the edits below write to the tip's
+    }
   }
   if (!extendProvenHydraulicNetworkInPlace(tip, *members, actions, &reason)) {
     return nullptr;
   }
-  // The saved records are the replayed network's: the persisted draft held the tip before the save,
-  // and each record the save wrote takes its entity's final image with the fields only.
+  // The saved records are the replayed network's: the persisted draft held the state at the cursor
+  // before the save, and each record the save wrote takes its entity's final image with the fields
+  // only.
   std::optional<ReplayedRecords> expected = replayedRecords(was, stored, batch->edited);
   if (!expected) {
     return nullptr;
   }
-  WorkingCopyInfo now = draftAfterSave(was, saved, std::move(*expected), std::move(batch->events), spent);
+  WorkingCopyInfo now =
+      draftAfterSave(was, current, saved, std::move(*expected), std::move(batch->events), spent);
   if (now.events.size() != now.eventCount) {
     return nullptr;
   }
@@ -1318,6 +1363,7 @@ std::shared_ptr<KeptJournal> journalAfterSave(ProjectService& service, const Kep
   } else {
     prepared.journal = was.journal;
   }
+  prepared.journal.resize(std::size_t(current));
   prepared.atWanted.emplace(current, std::move(*atCurrent));
   prepared.journal.insert(prepared.journal.end(), batch->frames.begin(), batch->frames.end());
   prepared.journalBytes = batch->journalBytes;
@@ -1503,14 +1549,16 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
                                                           expectedGeneration, expectedHead, actionPosition,
                                                           {});
     }
-    const std::optional<VerifiedHydraulicDraftActionNavigationPlan> planned =
-        planVerifiedHydraulicDraftActionNavigation(service, workingCopyId, actionPosition, expectedGeneration,
-                                                   error);
+    // The kept plan itself, not a copy of its records: the step publishes them and compares them.
+    const std::shared_ptr<KeptJournal> kept =
+        journalOf(service, workingCopyId, expectedGeneration, actionPosition, {actionPosition}, fail);
+    const std::shared_ptr<const JournalNavigationPlan> planned =
+        kept ? keptJournalPlan(service, *kept, actionPosition, fail) : nullptr;
     if (!planned) {
       return std::nullopt;
     }
     if (planned->workingCopyId != workingCopyId || planned->expectedHead != expectedHead ||
-        planned->expectedGeneration != expectedGeneration || planned->actionPosition != actionPosition) {
+        kept->prepared.draft.generation != expectedGeneration || planned->actionPosition != actionPosition) {
       return fail(QStringLiteral("Verified draft action plan identity or HEAD mismatch"));
     }
     WorkingCopyInfo result = service.publishVerifiedDraftActionNavigation(
@@ -1518,15 +1566,18 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
         planned->changes);
     // The published records read back are the plan's: its proven network is the draft's network,
     // and the journal proven before the step explains the draft after it. The step is taken
-    // whatever these reads meet; a failed one only keeps nothing.
+    // whatever these reads meet; a failed one only keeps nothing. The kept network shares the
+    // plan's records, which equal the draft's.
     try {
       WorkingCopyInfo after = service.workingCopy(workingCopyId, true);
       if (after.generation == result.generation && after.baseRevision == planned->expectedHead &&
           after.changes == planned->changes) {
-        keepDraftHydraulicNetwork(service, after, planned->target);
+        keepDraftHydraulicNetwork(service,
+                                  std::shared_ptr<const std::vector<ModelChange>>(planned, &planned->changes),
+                                  after, planned->target);
         if (const std::shared_ptr<KeptJournal> before =
                 keptJournals().peek(keptJournalKey(service, workingCopyId))) {
-          keepJournalAfterStep(service, *before, std::move(after), *planned);
+          keepJournalAfterStep(service, *before, std::move(after), *planned, expectedGeneration);
         }
       }
     } catch (const std::exception&) {

@@ -567,9 +567,10 @@ WorkingCopyInfo ProjectService::saveWorkingCopyTransactions(
   update.events.insert(update.events.end(), events.begin(), events.end());
   // The journal the last History request proved on this very draft, which the save extends
   // instead of leaving the next request to prove the whole journal again. Looked up before the
-  // merge takes the draft's records.
+  // merge takes the draft's records. After an undo the rewritten journal is the proven one's
+  // prefix up to the cursor and the batch, which it extends as well.
   std::shared_ptr<const void> provenJournal;
-  if (!rewrite) {
+  if (!current.historyRevisionId) {
     try {
       provenJournal = hydraulic::keptJournalBeforeSave(*this, current, journalIds);
     } catch (const std::exception&) {

@@ -3,8 +3,8 @@
 // against a database that forgets everything before each request and proves the journal from
 // the files. Both take the same seeded saves of every edit kind as the client sends them, undos,
 // redos, jumps and files written by another program; after each step the replies, the cursor and the
-// draft's files agree. The kept journal serves a field edit's save without a new proof and is
-// proven again when another process changes the draft.
+// draft's files agree. The kept journal serves a field edit's save without a new proof, after an
+// undo too, and is proven again when another process changes the draft.
 
 #include "hydraulic_action_replay.h"
 #include "network_draft_support.h"
@@ -357,6 +357,24 @@ TEST(HistoryCursorCache, FieldEditSavesKeepTheJournalProvenAndOtherWritersDoNot)
   EXPECT_EQ(cursorProofs(), 1u);
   accept(saveOf(BatchKind::Scalar));
   EXPECT_EQ(cursorProofs(), 0u);
+  // After an undo a save rewrites the journal: its prefix up to the cursor and the batch, which the
+  // kept journal explains without a new proof whether the dropped action edited fields or created.
+  for (const BatchKind dropped : {BatchKind::Scalar, BatchKind::Creations}) {
+    SCOPED_TRACE(dropped == BatchKind::Scalar ? "field edit undone" : "creation undone");
+    const model::NetworkHydraulic beforeDropped = network;
+    accept(saveOf(dropped));
+    cursorProofs();
+    const Answer cursor = twin.cursor();
+    ASSERT_TRUE(cursor.body["previousAction"].isObject()) << cursor.text;
+    const Answer undone =
+        twin.navigate(cursorReferencePosition(cursor.body["previousAction"]), newId(), imported.uuid);
+    ASSERT_EQ(undone.status, 200) << undone.text;
+    network = beforeDropped;
+    const std::uint64_t events = twin.onDisk().eventCount;
+    accept(saveOf(BatchKind::Scalar));
+    EXPECT_EQ(twin.onDisk().eventCount, events) << "the save did not drop the undone action";
+    EXPECT_EQ(cursorProofs(), 0u);
+  }
   // Files another program wrote are not the ones the journal was kept for, even at the
   // generation it was kept for.
   const EventBatch foreign = saveOf(BatchKind::Scalar);
