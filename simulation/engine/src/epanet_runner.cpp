@@ -14,9 +14,9 @@
 #include "epanet_status_helpers.h"
 
 #include <QDateTime>
+#include <QThread>
 
 #include <algorithm>
-#include <thread>
 
 namespace velto::simulation {
 namespace {
@@ -204,9 +204,9 @@ EpanetResultInp finishInp(EpanetResultInp result, const HydraulicSimulationStatu
 }  // namespace
 
 EpanetRunner::EpanetRunner(int qualityThreads)
-    : qualityThreads_(qualityThreads > 0
-                          ? qualityThreads
-                          : std::max(1, static_cast<int>(std::thread::hardware_concurrency()))) {}
+    // The cores this process may run on (a container's or taskset's share), not every core the
+    // machine has: an analysis beyond them solves the hydraulics again for nothing.
+    : qualityThreads_(qualityThreads > 0 ? qualityThreads : std::max(1, QThread::idealThreadCount())) {}
 
 EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request) const {
   return run(request, EpanetCancelCallback());
