@@ -19,7 +19,8 @@ namespace velto::simulation {
 
 class EpanetRunner {
 public:
-  // At most `qualityThreads` analyses of a run at once; 0 means one per core this process may use, 1 one after another.
+  // At most `qualityThreads` analyses of a run at once; 0 means one per core this process may use,
+  // 1 one after another.
   explicit EpanetRunner(int qualityThreads = 0);
 
   // Runs on the calling thread, its analyses on threads of their own. The cancel callback is
