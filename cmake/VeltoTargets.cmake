@@ -527,16 +527,11 @@ endfunction()
 # level, with the benchmarks' shared precompiled header (executables), and only checked where
 # VELTO_BENCH_SYNTAX_ONLY is set.
 function(velto_benchmark_program target)
-  _velto_automoc_if_needed(${target})
-  _velto_test_optimization(${target})
+  velto_test_tool(${target})
   if(VELTO_BENCH_SYNTAX_ONLY)
     set(launcher "${PROJECT_SOURCE_DIR}/scripts/syntax-only.sh")
     set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER "${launcher}" CXX_COMPILER_LAUNCHER "${launcher}"
       C_LINKER_LAUNCHER "${launcher}" CXX_LINKER_LAUNCHER "${launcher}")
-  endif()
-  get_target_property(type ${target} TYPE)
-  if(VELTO_PCH AND type STREQUAL "EXECUTABLE")
-    set_property(GLOBAL APPEND PROPERTY VELTO_PCH_BENCHMARKS ${target})
   endif()
 endfunction()
 
