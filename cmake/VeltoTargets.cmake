@@ -59,16 +59,30 @@ function(_velto_automoc_if_needed target)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF)
 endfunction()
 
-# velto_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
-# A static library whose public headers live in <folder>/include.
+# velto_add_library(<name> SOURCES ... [UNSTEERED_SOURCES ...] [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# A static library whose public headers live in <folder>/include. UNSTEERED_SOURCES: code that
+# no fuzz target's input can steer (a solver's numeric kernels, which the fuzzers at most run on a
+# fixed network): it goes without the fuzzers' coverage even where a fuzz target links the
+# library, since that coverage would guide nothing and makes the tests that run the code a third
+# slower. They are compiled as the object library <name>_unsteered, whose objects the library holds.
 function(velto_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;UNSTEERED_SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name}
-    PUBLIC "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>"
-    PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
-  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE velto_warnings ${ARG_PRIVATE_DEPS})
-  _velto_unity(${name})
+  set(parts ${name})
+  if(ARG_UNSTEERED_SOURCES)
+    add_library(${name}_unsteered OBJECT ${ARG_UNSTEERED_SOURCES})
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${name}_unsteered>)
+    _velto_automoc_if_needed(${name}_unsteered)
+    set_property(GLOBAL APPEND PROPERTY VELTO_UNSTEERED_LIBRARIES ${name}_unsteered)
+    list(APPEND parts ${name}_unsteered)
+  endif()
+  foreach(part IN LISTS parts)
+    target_include_directories(${part}
+      PUBLIC "$<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>"
+      PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src" "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${part} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE velto_warnings ${ARG_PRIVATE_DEPS})
+    _velto_unity(${part})
+  endforeach()
   # The fuzzers' coverage and the shared precompiled headers (see _velto_share_pch) are assigned
   # once every folder has declared what its libraries and fuzz targets link.
   get_property(libraries GLOBAL PROPERTY VELTO_LIBRARIES)
@@ -134,6 +148,13 @@ function(_velto_finish_libraries)
         _velto_share_pch(${library} velto_unfuzzed_library_pch library.h library.h library.h LIBRARY_LEVEL)
       endif()
     elseif(VELTO_PCH)
+      _velto_share_pch(${library} velto_library_pch library.h library.h library.h)
+    endif()
+  endforeach()
+  # Unsteered code keeps the configuration's level: the tests' simulations run in it.
+  get_property(unsteered GLOBAL PROPERTY VELTO_UNSTEERED_LIBRARIES)
+  foreach(library IN LISTS unsteered)
+    if(VELTO_PCH)
       _velto_share_pch(${library} velto_library_pch library.h library.h library.h)
     endif()
   endforeach()
