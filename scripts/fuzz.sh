@@ -44,8 +44,10 @@ if [ ${#native[@]} -gt 0 ]; then
   cmake --build --preset sanitize -j "$(jobs_count)" --target "${native[@]}"
 fi
 
-# The Go targets build offline, as the bridge does (see tunnel/CMakeLists.txt).
-go_dir="$VELTO_ROOT/$build/go-fuzz"
+# The Go targets build offline, as the bridge does (see tunnel/CMakeLists.txt), in the build's own
+# Go cache: the replays then reuse the packages that the tests compiled (a cache of their own
+# compiled every dependency again).
+go_dir="$VELTO_ROOT/$build/go"
 mkdir -p "$go_dir/path/src/velto"
 ln -sfn "$VELTO_ROOT/tunnel/bridge" "$go_dir/path/src/velto/bridge"
 go_test() {
