@@ -1,6 +1,6 @@
 // Writing one branch as a revision bundle: collect the objects, check every one, sort their
 // hashes (in memory or on disk), then write header and entries. The whole graph of a full bundle
-// is verified too: beside the writing, on a second thread, when every object is held in memory.
+// is verified too, before the first entry is written.
 
 #include "branch_records.h"
 #include "buffered_file_writer.h"
@@ -20,8 +20,6 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 namespace velto::zofta {
@@ -212,13 +210,6 @@ public:
       profile_->*field += std::chrono::duration<double, std::milli>(now - start_).count();
     }
     start_ = now;
-  }
-  // Adds `milliseconds` spent beside the phases of this thread to `field`; the clock starts anew.
-  void add(double BundleExportProfile::*field, double milliseconds) {
-    if (profile_ != nullptr) {
-      profile_->*field += milliseconds;
-    }
-    start_ = Clock::now();
   }
 
 private:
@@ -481,45 +472,6 @@ void writeOrdered(detail::NativeStore& store, int fd, const bundle::Header& head
   writeBundleEntries(store, fd, header, collected.allKept ? &inHashOrder : nullptr, sorted);
 }
 
-// Runs `verify` on a second thread while `write` runs on this one; the thread is joined on every
-// path. A failure of the verification is rethrown first (a refused graph is the reason the bundle
-// is not made), then one of the writing. Without a second thread, the two run one after the other.
-template <typename Verify, typename Write>
-void writeBesideVerification(const Verify& verify, const Write& write) {
-  std::exception_ptr verifyFailure;
-  const auto verifyCaught = [&]() noexcept {
-    try {
-      verify();
-    } catch (...) {
-      verifyFailure = std::current_exception();
-    }
-  };
-  std::thread verifier;
-  try {
-    verifier = std::thread(verifyCaught);
-  } catch (const std::system_error&) {
-    verifyCaught();
-    if (verifyFailure) {
-      std::rethrow_exception(verifyFailure);
-    }
-    write();
-    return;
-  }
-  std::exception_ptr writeFailure;
-  try {
-    write();
-  } catch (...) {
-    writeFailure = std::current_exception();
-  }
-  verifier.join();
-  if (verifyFailure) {
-    std::rethrow_exception(verifyFailure);
-  }
-  if (writeFailure) {
-    std::rethrow_exception(writeFailure);
-  }
-}
-
 }  // namespace
 
 void Repository::exportRevisionBundleLocked(const ProjectId& project, const std::string& branchName,
@@ -562,31 +514,15 @@ void Repository::exportRevisionBundleLocked(const ProjectId& project, const std:
   // while the pack and index stayed as they are (the mark goes with the read caches).
   const bool verifyGraph = !baseRevision && !store.verifiedClosures.contains(headDigest);
   const auto verify = [&] { verifyFullBundleGraph(store, headDigest, project, collected, header.count); };
+  // The export runs on the calling thread alone: the graph is proven before the first entry is
+  // written, so a refused graph leaves the output as it found it.
   try {
-    if (verifyGraph && collected.allKept) {
-      // Neither side changes what the other reads: the verification reads the kept copies, the
-      // writing its own ordered list of them and the output. A refused graph empties the output.
-      double verifyMs = 0;
-      writeBesideVerification(
-          [&] {
-            const auto start = std::chrono::steady_clock::now();
-            verify();
-            verifyMs =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-          },
-          [&] {
-            writeOrdered(store, fd, header, collected);
-            phases.end(&BundleExportProfile::writeMs);
-          });
-      phases.add(&BundleExportProfile::verifyMs, verifyMs);
-    } else {
-      if (verifyGraph) {
-        verify();
-      }
-      phases.end(&BundleExportProfile::verifyMs);
-      writeOrdered(store, fd, header, collected);
-      phases.end(&BundleExportProfile::writeMs);
+    if (verifyGraph) {
+      verify();
     }
+    phases.end(&BundleExportProfile::verifyMs);
+    writeOrdered(store, fd, header, collected);
+    phases.end(&BundleExportProfile::writeMs);
   } catch (...) {
     sys::ftruncate(fd, 0);
     throw;

@@ -422,10 +422,9 @@ TEST(RevisionBundleRefusalTest, AnExportRefusesAHistoryItCannotProveAndWritesNot
   }
 }
 
-// The graph is proved on a second thread while the entries are written and flushed. When the
-// flush fails, the export reports it and leaves the output empty, or, when the graph is not
-// sound either, reports the graph's fault (the reason the bundle cannot be made at all); the
-// handle then exports the same history as a fresh handle does.
+// When the flush fails, the export reports it and leaves the output empty, or, when the graph is
+// not sound either, reports the graph's fault (the reason the bundle cannot be made at all, found
+// before anything is written); the handle then exports the same history as a fresh handle does.
 TEST(RevisionBundleRefusalTest, AFlushFailingBesideTheProofReportsOneReasonAndLeavesNothing) {
   struct Case {
     const char* name;

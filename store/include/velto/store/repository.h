@@ -16,8 +16,8 @@
 //   recovered-pack-tails/  preserved copies of discarded torn pack tails
 //
 // Every public operation takes the handle's mutex, then repo.lock, and brings the index up to
-// date with what other handles (also in other processes) appended. The handle keeps no threads
-// running: a full bundle export proves its graph on a second thread that it joins before it returns.
+// date with what other handles (also in other processes) appended. Every operation runs on the
+// calling thread; the handle starts no threads.
 
 #include <velto/store/history_types.h>
 #include <velto/store/object_id.h>

@@ -42,9 +42,7 @@ struct BundleImportResult {
 
 // Where an export spent its time (milliseconds): the collection of the objects (reading and
 // hashing them included), their checks, the graph verification of a full bundle, and the
-// sorting, writing and flushing. A verification of objects all kept in memory runs on its own
-// thread beside the writing: the two then overlap, and the wait for the verification once the
-// writing is done is counted in neither.
+// sorting, writing and flushing, one after the other on the calling thread.
 struct BundleExportProfile {
   double collectMs = 0;
   double checkMs = 0;
