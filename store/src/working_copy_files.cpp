@@ -576,8 +576,10 @@ void appendToJournal(const fs::path& path, std::uint64_t validBytes, const Bytes
 
 // Renames the unreferenced candidate file `spare` to `path` and writes `bytes` over it, as
 // durable as a new file before any meta record names it: only where they differ from the
-// spare's, when it still is the file of those. False, with nothing changed, when the spare is no
-// longer there to be taken.
+// spare's, when it still is the file of those. A spare that is those bytes already is left
+// unflushed: it was flushed when it was written and its identity shows no change since, and the
+// meta's directory flush makes its new name durable. False, with nothing changed, when the spare
+// is no longer there to be taken.
 bool writeOverSpareCandidate(const fs::path& directory, const SpareDraftCandidate& spare,
                              const fs::path& path, const Bytes& bytes) {
   const fs::path from = directory / spare.name;
@@ -590,6 +592,7 @@ bool writeOverSpareCandidate(const fs::path& directory, const SpareDraftCandidat
   sys::Stat status;
   syscallChecked(sys::fstat(file.get(), &status) == 0, "stat draft file");
   require(StorageErrorKind::Corruption, S_ISREG(status.st_mode), "unsafe spare draft file");
+  bool written = false;
   if (spare.bytes && spare.identity == identity &&
       spare.bytes->size() == static_cast<std::uint64_t>(identity->size)) {
     // Page by page: runs of pages that differ are written, the rest is already there.
@@ -605,16 +608,21 @@ bool writeOverSpareCandidate(const fs::path& directory, const SpareDraftCandidat
         writeDraftBytesAt(file.get(), bytes.data() + *runStart, at - *runStart, *runStart,
                           "write draft file");
         runStart.reset();
+        written = true;
       }
     }
     const std::size_t from = runStart.value_or(common);
     writeDraftBytesAt(file.get(), bytes.data() + from, bytes.size() - from, from, "write draft file");
+    written = written || from < bytes.size() || was.size() != bytes.size();
   } else {
     writeDraftBytesAt(file.get(), bytes.data(), bytes.size(), 0, "write draft file");
+    written = true;
   }
-  syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(bytes.size())) == 0,
-                 "truncate draft file");
-  syscallChecked(sys::fsync(file.get()) == 0, "sync draft file");
+  if (written) {
+    syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(bytes.size())) == 0,
+                   "truncate draft file");
+    syscallChecked(sys::fsync(file.get()) == 0, "sync draft file");
+  }
   syscallChecked(file.close(), "close draft file");
   return true;
 }
