@@ -116,6 +116,29 @@ std::vector<ModelKey> changedCandidateKeys(const std::vector<ModelChange>& befor
   return keys;
 }
 
+// The records of the new candidate `after`: the taken candidate's own (`before`, moved from) where
+// `changed`, the keys whose records differ, leaves them as they were; copies of `after`'s elsewhere.
+std::vector<ModelChange> recycledRecords(std::vector<ModelChange>& before,
+                                         const std::vector<ModelChange>& after,
+                                         const std::vector<ModelKey>& changed) {
+  std::vector<ModelChange> records;
+  records.reserve(after.size());
+  auto was = before.begin();
+  auto nextChanged = changed.begin();
+  for (const ModelChange& change : after) {
+    while (was != before.end() && was->key < change.key) {
+      ++was;
+    }
+    while (nextChanged != changed.end() && *nextChanged < change.key) {
+      ++nextChanged;
+    }
+    const bool same = was != before.end() && was->key == change.key &&
+                      (nextChanged == changed.end() || *nextChanged != change.key);
+    records.push_back(same ? std::move(*was) : change);
+  }
+  return records;
+}
+
 // The draft's fields without its records, which stay with it.
 WorkingCopyInfo draftFields(StoredDraft& draft) {
   std::vector<ModelChange> records = std::move(draft.info.changes);
@@ -143,15 +166,24 @@ WorkingCopyInfo publishOverlay(ProjectService& service, StoredDraft& draft, Work
   next.dirty = !next.changes.empty();
   next.events.clear();
   DraftUpdate update;
-  update.changes = next.changes;
   if (draft.taken) {
-    // Only the records the step changes are encoded again; the kept candidate's bytes stay.
+    // Only the records the step changes are encoded again; the kept candidate's bytes stay, and so
+    // do its records, moved out of the taken state: that state can no longer go back to the cache.
     update.changedKeys = changedCandidateKeys(draft.info.changes, next.changes);
+    update.changes = recycledRecords(draft.info.changes, next.changes, *update.changedKeys);
+  } else {
+    update.changes = next.changes;
   }
-  prepareDraftUpdate(draft, update);
+  try {
+    prepareDraftUpdate(draft, update);
+  } catch (...) {
+    draft.taken.reset();
+    throw;
+  }
   try {
     updateDraft(workingCopyDirectory(service.root()) / next.draftId, draft, next, update);
   } catch (...) {
+    draft.taken.reset();
     service.markUncertain();
     throw;
   }

@@ -698,12 +698,17 @@ std::atomic<std::uint64_t>& journalProofCount() {
 }
 
 // The journal of the draft as it is now, kept or proven afresh; nothing with the reason set.
+// `read`, when given, is the draft read whole at `generation` by the caller, taken instead of
+// reading it again: a draft that moved on since refuses the step that follows under its lock.
 std::shared_ptr<KeptJournal> journalOf(ProjectService& service, std::string_view workingCopyId,
                                        std::uint64_t generation, std::uint64_t position,
                                        const std::vector<unsigned long long>& wanted,
-                                       const HistoryFailure& fail) {
+                                       const HistoryFailure& fail, WorkingCopyInfo* read = nullptr) {
   // The proof does not look at the lease: the draft without it is both the key and the input.
-  WorkingCopyInfo inputs = journalInputs(service.workingCopy(workingCopyId, true));
+  WorkingCopyInfo inputs =
+      journalInputs(read && read->draftId == workingCopyId && read->generation == generation
+                        ? std::move(*read)
+                        : service.workingCopy(workingCopyId, true));
   const std::string key = keptJournalKey(service, workingCopyId);
   if (std::shared_ptr<KeptJournal> kept = keptJournals().find(key, inputs)) {
     std::uint64_t current = 0;
@@ -794,8 +799,9 @@ bool sameMembership(const std::vector<ModelChange>& before, const std::vector<Mo
 // After a step from `generation` to `position` was published with `plan` (kept, so perhaps
 // planned on an earlier generation), the journal proven before it explains
 // the draft as it is now: same journal, base and fork, the cursor at `position` and the records the
-// plan read back, whose network is the plan's. `now` is the draft read whole after the step; the
-// journal is kept for it only when all of that is what it holds.
+// plan read back, whose network is the plan's. `now` is the draft read whole after the step, its
+// records already found to be the plan's; the journal is kept for it only when all the rest is
+// what it holds.
 void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, WorkingCopyInfo now,
                           const JournalNavigationPlan& plan, std::uint64_t generation) {
   const WorkingCopyInfo& was = before.prepared.draft;
@@ -804,7 +810,7 @@ void keepJournalAfterStep(ProjectService& service, const KeptJournal& before, Wo
       now.projectId != was.projectId || now.branchId != was.branchId ||
       now.baseRevision != was.baseRevision || now.historyRevisionId || was.historyRevisionId ||
       now.forkRevisionId != was.forkRevisionId || now.forkActionPosition != was.forkActionPosition ||
-      now.forkOperationId != was.forkOperationId || now.events != was.events || now.changes != plan.changes ||
+      now.forkOperationId != was.forkOperationId || now.events != was.events ||
       !journalEligible(now, now.generation, plan.actionPosition, current, HistoryFailure{nullptr}) ||
       current != plan.actionPosition) {
     return;
@@ -1536,13 +1542,15 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     ProjectService& service, std::string_view operationId, std::string_view workingCopyId,
     std::string_view sessionId, std::string_view fencingToken, std::optional<RevisionId> expectedHead,
     unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error,
-    std::optional<model::NetworkHydraulic>* published) {
+    std::optional<model::NetworkHydraulic>* published,
+    const std::function<void(const model::NetworkHydraulic&)>& planned, WorkingCopyInfo* read) {
   if (error) {
     *error = QString();
   }
   const HistoryFailure fail{error};
   try {
-    const WorkingCopyInfo draft = service.workingCopy(workingCopyId, false);
+    // Its fields alone: the journal's read below takes the records.
+    const WorkingCopyInfo draft = service.workingCopyMeta(workingCopyId);
     // A repeated request is answered by the service from what it recorded, without a new plan.
     if (draft.historyOperationId && *draft.historyOperationId == operationId) {
       return service.publishVerifiedDraftActionNavigation(operationId, workingCopyId, sessionId, fencingToken,
@@ -1551,39 +1559,42 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     }
     // The kept plan itself, not a copy of its records: the step publishes them and compares them.
     const std::shared_ptr<KeptJournal> kept =
-        journalOf(service, workingCopyId, expectedGeneration, actionPosition, {actionPosition}, fail);
-    const std::shared_ptr<const JournalNavigationPlan> planned =
+        journalOf(service, workingCopyId, expectedGeneration, actionPosition, {actionPosition}, fail, read);
+    const std::shared_ptr<const JournalNavigationPlan> plan =
         kept ? keptJournalPlan(service, *kept, actionPosition, fail) : nullptr;
-    if (!planned) {
+    if (!plan) {
       return std::nullopt;
     }
-    if (planned->workingCopyId != workingCopyId || planned->expectedHead != expectedHead ||
-        kept->prepared.draft.generation != expectedGeneration || planned->actionPosition != actionPosition) {
+    if (plan->workingCopyId != workingCopyId || plan->expectedHead != expectedHead ||
+        kept->prepared.draft.generation != expectedGeneration || plan->actionPosition != actionPosition) {
       return fail(QStringLiteral("Verified draft action plan identity or HEAD mismatch"));
+    }
+    if (planned) {
+      planned(plan->target);
     }
     WorkingCopyInfo result = service.publishVerifiedDraftActionNavigation(
         operationId, workingCopyId, sessionId, fencingToken, expectedGeneration, expectedHead, actionPosition,
-        planned->changes);
+        plan->changes);
     // The published records read back are the plan's: its proven network is the draft's network,
     // and the journal proven before the step explains the draft after it. The step is taken
     // whatever these reads meet; a failed one only keeps nothing. The kept network shares the
     // plan's records, which equal the draft's.
     try {
       WorkingCopyInfo after = service.workingCopy(workingCopyId, true);
-      if (after.generation == result.generation && after.baseRevision == planned->expectedHead &&
-          after.changes == planned->changes) {
+      if (after.generation == result.generation && after.baseRevision == plan->expectedHead &&
+          after.changes == plan->changes) {
         keepDraftHydraulicNetwork(service,
-                                  std::shared_ptr<const std::vector<ModelChange>>(planned, &planned->changes),
-                                  after, planned->target);
+                                  std::shared_ptr<const std::vector<ModelChange>>(plan, &plan->changes),
+                                  after, plan->target);
         if (const std::shared_ptr<KeptJournal> before =
                 keptJournals().peek(keptJournalKey(service, workingCopyId))) {
-          keepJournalAfterStep(service, *before, std::move(after), *planned, expectedGeneration);
+          keepJournalAfterStep(service, *before, std::move(after), *plan, expectedGeneration);
         }
       }
     } catch (const std::exception&) {
     }
     if (published) {
-      *published = planned->target;
+      *published = plan->target;
     }
     return result;
   } catch (const std::exception& failure) {

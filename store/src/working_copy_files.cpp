@@ -334,6 +334,10 @@ struct SpareDraftCandidate {
   // written over it then writes only where the two differ.
   std::shared_ptr<const Bytes> bytes;
   std::optional<DraftFileIdentity> identity;
+  // The digest this process worked out for `bytes`, with its marks: a candidate that comes back
+  // (an undo after a save) hashes only from where it differs from them, or not at all.
+  std::string digest;
+  std::vector<CandidateDigestMark> marks;
 };
 
 class SpareDraftCandidates {
@@ -361,6 +365,8 @@ public:
     }
     if (held > maxSpareBytes) {
       spare.bytes.reset();  // written over whole
+      spare.digest.clear();
+      spare.marks.clear();
     }
     spares_.emplace(key, std::move(spare));
   }
@@ -570,8 +576,10 @@ void appendToJournal(const fs::path& path, std::uint64_t validBytes, const Bytes
 
 // Renames the unreferenced candidate file `spare` to `path` and writes `bytes` over it, as
 // durable as a new file before any meta record names it: only where they differ from the
-// spare's, when it still is the file of those. False, with nothing changed, when the spare is no
-// longer there to be taken.
+// spare's, when it still is the file of those. A spare that is those bytes already is left
+// unflushed: it was flushed when it was written and its identity shows no change since, and the
+// meta's directory flush makes its new name durable. False, with nothing changed, when the spare
+// is no longer there to be taken.
 bool writeOverSpareCandidate(const fs::path& directory, const SpareDraftCandidate& spare,
                              const fs::path& path, const Bytes& bytes) {
   const fs::path from = directory / spare.name;
@@ -584,6 +592,7 @@ bool writeOverSpareCandidate(const fs::path& directory, const SpareDraftCandidat
   sys::Stat status;
   syscallChecked(sys::fstat(file.get(), &status) == 0, "stat draft file");
   require(StorageErrorKind::Corruption, S_ISREG(status.st_mode), "unsafe spare draft file");
+  bool written = false;
   if (spare.bytes && spare.identity == identity &&
       spare.bytes->size() == static_cast<std::uint64_t>(identity->size)) {
     // Page by page: runs of pages that differ are written, the rest is already there.
@@ -599,16 +608,21 @@ bool writeOverSpareCandidate(const fs::path& directory, const SpareDraftCandidat
         writeDraftBytesAt(file.get(), bytes.data() + *runStart, at - *runStart, *runStart,
                           "write draft file");
         runStart.reset();
+        written = true;
       }
     }
     const std::size_t from = runStart.value_or(common);
     writeDraftBytesAt(file.get(), bytes.data() + from, bytes.size() - from, from, "write draft file");
+    written = written || from < bytes.size() || was.size() != bytes.size();
   } else {
     writeDraftBytesAt(file.get(), bytes.data(), bytes.size(), 0, "write draft file");
+    written = true;
   }
-  syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(bytes.size())) == 0,
-                 "truncate draft file");
-  syscallChecked(sys::fsync(file.get()) == 0, "sync draft file");
+  if (written) {
+    syscallChecked(sys::ftruncate(file.get(), static_cast<std::int64_t>(bytes.size())) == 0,
+                   "truncate draft file");
+    syscallChecked(sys::fsync(file.get()) == 0, "sync draft file");
+  }
   syscallChecked(file.close(), "close draft file");
   return true;
 }
@@ -959,14 +973,55 @@ void carryHistorySource(const WorkingCopyInfo& before, const WorkingCopyInfo& in
   }
 }
 
+// How many leading bytes `left` and `right` share.
+std::uint64_t commonPrefixBytes(const Bytes& left, const Bytes& right) {
+  constexpr std::size_t block = 4096;
+  const std::size_t common = std::min(left.size(), right.size());
+  std::size_t at = 0;
+  while (at < common) {
+    const std::size_t length = std::min(block, common - at);
+    if (std::memcmp(left.data() + at, right.data() + at, length) != 0) {
+      return static_cast<std::uint64_t>(
+          std::mismatch(left.data() + at, left.data() + at + length, right.data() + at).first - left.data());
+    }
+    at += length;
+  }
+  return common;
+}
+
+// The digest of the update's candidate bytes and their marks, hashed on from the longest prefix
+// known: that of the kept candidate they were patched from, or that of the spare's bytes, whose
+// digest serves whole when the bytes are the same.
+std::string candidateDigest(const DraftUpdate& update, const PriorDraftState& prior,
+                            const std::optional<SpareDraftCandidate>& spare,
+                            std::vector<CandidateDigestMark>& marks) {
+  const Bytes& bytes = update.candidateBytes;
+  const std::vector<CandidateDigestMark> noMarks;
+  const std::vector<CandidateDigestMark>* fromMarks = &noMarks;
+  std::uint64_t unchanged = 0;
+  if (prior.recordsTaken && prior.state && update.unchangedCandidateBytes > 0) {
+    fromMarks = &prior.state->marks;
+    unchanged = update.unchangedCandidateBytes;
+  }
+  if (spare && spare->bytes && !spare->digest.empty() && unchanged < bytes.size()) {
+    const std::uint64_t shared = commonPrefixBytes(*spare->bytes, bytes);
+    if (shared == bytes.size() && spare->bytes->size() == bytes.size()) {
+      marks = spare->marks;
+      return spare->digest;
+    }
+    if (shared > unchanged) {
+      fromMarks = &spare->marks;
+      unchanged = shared;
+    }
+  }
+  return hexOf(markedCandidateDigest(bytes, *fromMarks, unchanged, marks));
+}
+
 // Writes the update's new candidate, over the spare one where there is one. The candidate's digest
 // is worked out once its bytes are written, before the meta that records it. Bytes patched from the
 // kept candidate hash on from its last mark before their first change.
 void writeCandidate(const fs::path& draftDirectory, DraftUpdate& update, const PriorDraftState& prior,
                     std::optional<SpareDraftCandidate>& spare, DraftWrite& write) {
-  const std::vector<CandidateDigestMark> noMarks;
-  const std::vector<CandidateDigestMark>& fromMarks =
-      prior.recordsTaken && prior.state && update.unchangedCandidateBytes > 0 ? prior.state->marks : noMarks;
   std::vector<CandidateDigestMark> marks;
   DraftFiles& files = write.files;
   if (files.candidate != "-") {
@@ -984,13 +1039,14 @@ void writeCandidate(const fs::path& draftDirectory, DraftUpdate& update, const P
       !writeOverSpareCandidate(draftDirectory, *spare, draftDirectory / name, update.candidateBytes)) {
     writeNewFile(draftDirectory / name, update.candidateBytes);
   }
+  // A function of the bytes alone, whichever file holds them now.
+  std::string digest = candidateDigest(update, prior, spare, marks);
   spare.reset();
   write.next->candidate = draftFileIdentity(draftDirectory / name);
   files.candidate = name;
   files.candidateCount = update.changes->size();
   files.candidateBytes = update.candidateBytes.size();
-  files.candidateDigest =
-      hexOf(markedCandidateDigest(update.candidateBytes, fromMarks, update.unchangedCandidateBytes, marks));
+  files.candidateDigest = std::move(digest);
   write.next->encoded = std::make_shared<const Bytes>(std::move(update.candidateBytes));
   write.next->marks = std::move(marks);
 }
@@ -1098,14 +1154,23 @@ void settleObsoleteFiles(const fs::path& draftDirectory, const std::string& key,
                          const std::string& previousCandidate, const PriorDraftState& prior,
                          std::optional<SpareDraftCandidate> spare) {
   const DraftFiles& files = write.files;
-  for (const std::string& name : write.obsolete) {
+  // The candidate just replaced comes first: its bytes are known, and an undo after a save writes
+  // them again.
+  std::vector<std::string> obsolete = write.obsolete;
+  std::stable_partition(obsolete.begin(), obsolete.end(),
+                        [&](const std::string& name) { return name == previousCandidate; });
+  for (const std::string& name : obsolete) {
     if (name != files.candidate && name != files.historySourceCandidate && name != files.journal) {
       // Kept only for a draft that goes on with a candidate: one committed or emptied leaves none.
       if (!spare && files.candidate != "-" && spareCandidateName(name)) {
-        spare = SpareDraftCandidate{name, nullptr, std::nullopt};
+        spare = SpareDraftCandidate{name, nullptr, std::nullopt, {}, {}};
         if (name == previousCandidate && prior.candidate && prior.state->encoded) {
           spare->bytes = prior.state->encoded;
           spare->identity = prior.state->candidate;
+          if (prior.state->files.candidate == name) {
+            spare->digest = prior.state->files.candidateDigest;
+            spare->marks = prior.state->marks;
+          }
         }
       } else {
         sys::unlink(draftDirectory / name);

@@ -465,42 +465,38 @@ TEST(DraftStateCacheTest, AnotherWritersStateIsReadFromDisk) {
   EXPECT_EQ(root.service->workingCopy(draftId, false).changes, theirs);
 }
 
-// A save re-encodes only the records it changes, copying the rest of the kept candidate's bytes,
-// and hashes on from the last digest mark before its first change: on a candidate of several
-// marks, changes at its start, past its marks, at its end and new entries anywhere must leave
-// the file and digest that encoding and hashing it whole give.
-TEST(DraftStateCacheTest, LargeCandidatesPatchedWhereTheyChangeMatchTheWholeEncoding) {
-  test::ScratchDir dir("velto-draft-cache-patch");
-  DraftRoot root(dir.path() / "db");
-  const std::string session = freshId();
-  const std::string draftId = root.createDraft(session).draftId;
-  const WorkingCopyLease lease = root.service->acquireWorkingCopyLease(draftId, session, 120);
+// One save of a large-candidate test and what it shows.
+struct CandidateCase {
+  const char* what;
+  std::vector<ModelChange> changes;
+};
+
+// 600 records of 1,000 bytes, a candidate of several digest marks.
+std::vector<ModelChange> largeCandidateRecords() {
   std::vector<ModelChange> records;
   for (int i = 0; i < 600; ++i) {
     records.push_back(test::putChange(
         test::byteKey(static_cast<std::uint8_t>(1 + i / 200), static_cast<std::uint8_t>(i % 200)),
         std::string(1000, static_cast<char>('a' + i % 26))));
   }
+  return records;
+}
+
+// A draft of the large records takes each case's save in turn; after each its file and digest must
+// be what encoding and hashing it whole give, and the kept state what a full read gives. The
+// draft's records at the end, read from disk.
+std::vector<ModelChange> savedAsEncodedWhole(const char* scratch, const std::vector<CandidateCase>& cases) {
+  test::ScratchDir dir(scratch);
+  DraftRoot root(dir.path() / "db");
+  const std::string session = freshId();
+  const std::string draftId = root.createDraft(session).draftId;
+  const WorkingCopyLease lease = root.service->acquireWorkingCopyLease(draftId, session, 120);
   std::uint64_t generation =
-      root.service->saveWorkingCopyChanges(draftId, session, lease.token, lease.generation, records)
+      root.service
+          ->saveWorkingCopyChanges(draftId, session, lease.token, lease.generation, largeCandidateRecords())
           .generation;
-  struct Case {
-    const char* what;
-    std::vector<ModelChange> changes;
-  };
-  const Case cases[] = {
-      {"the first record", {test::putChange(test::byteKey(1, 0), "first")}},
-      {"a record past several marks, grown",
-       {test::putChange(test::byteKey(3, 100), std::string(3000, 'z'))}},
-      {"the last record", {test::putChange(test::byteKey(3, 199), "last")}},
-      {"a new record between two and a removal before it",
-       {test::removeChange(test::byteKey(1, 50)), test::putChange(test::byteKey(2, 250), "between")}},
-      {"a new first record", {test::putChange(test::byteKey(0, 1), "before")}},
-      {"a new last record and a change of the first",
-       {test::putChange(test::byteKey(0, 1), "again"), test::putChange(test::byteKey(9, 0), "after")}},
-  };
   const fs::path directory = working_copy::workingCopyDirectory(root.root) / draftId;
-  for (const Case& step : cases) {
+  for (const CandidateCase& step : cases) {
     SCOPED_TRACE(step.what);
     generation = root.service
                      ->saveWorkingCopyTransactions(draftId, session, lease.token, generation, step.changes,
@@ -509,7 +505,10 @@ TEST(DraftStateCacheTest, LargeCandidatesPatchedWhereTheyChangeMatchTheWholeEnco
     // The full read proves the digest of the file against its meta record.
     const std::optional<working_copy::StoredDraft> fresh =
         working_copy::readDraftFromDisk(directory, working_copy::DraftLoad::Changes);
-    ASSERT_TRUE(fresh.has_value());
+    EXPECT_TRUE(fresh.has_value());
+    if (!fresh) {
+      return {};
+    }
     const Bytes onDisk =
         working_copy::readPrefix(directory / fresh->files.candidate, fresh->files.candidateBytes)
             .value_or(Bytes{});
@@ -517,6 +516,50 @@ TEST(DraftStateCacheTest, LargeCandidatesPatchedWhereTheyChangeMatchTheWholeEnco
     EXPECT_EQ(toHex(crypto::sha256(onDisk.data(), onDisk.size())), fresh->files.candidateDigest);
     EXPECT_EQ(root.service->workingCopy(draftId, false).changes, fresh->info.changes);
   }
+  const std::optional<working_copy::StoredDraft> last =
+      working_copy::readDraftFromDisk(directory, working_copy::DraftLoad::Changes);
+  return last ? last->info.changes : std::vector<ModelChange>{};
+}
+
+// A save re-encodes only the records it changes, copying the rest of the kept candidate's bytes,
+// and hashes on from the last digest mark before its first change: on a candidate of several
+// marks, changes at its start, past its marks, at its end and new entries anywhere must leave
+// the file and digest that encoding and hashing it whole give.
+TEST(DraftStateCacheTest, LargeCandidatesPatchedWhereTheyChangeMatchTheWholeEncoding) {
+  savedAsEncodedWhole(
+      "velto-draft-cache-patch",
+      {
+          {"the first record", {test::putChange(test::byteKey(1, 0), "first")}},
+          {"a record past several marks, grown",
+           {test::putChange(test::byteKey(3, 100), std::string(3000, 'z'))}},
+          {"the last record", {test::putChange(test::byteKey(3, 199), "last")}},
+          {"a new record between two and a removal before it",
+           {test::removeChange(test::byteKey(1, 50)), test::putChange(test::byteKey(2, 250), "between")}},
+          {"a new first record", {test::putChange(test::byteKey(0, 1), "before")}},
+          {"a new last record and a change of the first",
+           {test::putChange(test::byteKey(0, 1), "again"), test::putChange(test::byteKey(9, 0), "after")}},
+      });
+}
+
+// A candidate that comes back (an undo after a save) is the spare's bytes again: its digest is the
+// spare's, or hashed on from the spare's marks where it shares more with the spare than with the
+// candidate it replaces.
+TEST(DraftStateCacheTest, CandidatesThatComeBackMatchTheWholeEncoding) {
+  const std::vector<ModelChange> records = largeCandidateRecords();
+  const ModelChange& early = records[5];
+  const ModelChange& late = records[590];
+  const std::vector<ModelChange> last = savedAsEncodedWhole(
+      "velto-draft-cache-back",
+      {
+          {"an early change", {test::putChange(early.key, "early")}},
+          {"the early change undone: the spare's bytes whole", {early}},
+          {"the early change again: the spare's bytes whole", {test::putChange(early.key, "early")}},
+          {"the early change undone with a late one: the spare's prefix is the longer",
+           {early, test::putChange(late.key, "late")}},
+          {"a record removed where the spare held it", {test::removeChange(late.key)}},
+          {"back to the first records", {late}},
+      });
+  EXPECT_EQ(last, records);
 }
 
 // A save writes its candidate over the draft's last unreferenced one, only where the two differ

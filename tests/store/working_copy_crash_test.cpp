@@ -328,5 +328,52 @@ TEST(WorkingCopyCrashTest, PowerCutKeepsAcknowledgedSavesWhateverTheDiskDrops) {
   }
 }
 
+// A save whose candidate is the spare's bytes already (an undo after a save) leaves that file
+// unflushed; one that writes over the spare flushes what it wrote. The power goes right after each
+// save of a row that meets both kinds: whatever the disk drops, the draft reads as that save left it.
+TEST(WorkingCopyCrashTest, PowerCutAfterASaveOverTheSpareCandidateKeepsTheSave) {
+  const std::string first(12000, 'a');
+  std::string second = first;
+  second.replace(5000, 10, "second....");
+  const std::string third = first + std::string(1000, 'c');
+  // Each save's one record; the third and fourth are the spare's bytes again, the last two not.
+  const std::vector<std::string> saves = {first, second, first, second, third, first};
+  const std::string session = test::freshId();
+  const test::PowerLossBackend::Loss modes[] = {test::PowerLossBackend::Loss::Prefix,
+                                                test::PowerLossBackend::Loss::Subset,
+                                                test::PowerLossBackend::Loss::TornLast};
+  std::mt19937 random(0x5BA2E);
+  for (std::size_t count = 1; count <= saves.size(); ++count) {
+    for (const test::PowerLossBackend::Loss mode : modes) {
+      SCOPED_TRACE("power cut after save " + std::to_string(count) + ", loss mode " +
+                   std::to_string(static_cast<int>(mode)));
+      test::ScratchDir dir("velto-wc-power-spare");
+      const fs::path root = dir.path() / "db";
+      const std::string draftId = prepareRoot(root);
+      std::uint64_t generation = 0;
+      {
+        test::PowerLossBackend backend(root, dir.path() / "shadow");
+        {
+          const test::InstalledBackend installed(backend);
+          ProjectService service(root, 4);
+          const WorkingCopyLease lease = service.acquireWorkingCopyLease(draftId, session, 120);
+          generation = lease.generation;
+          for (std::size_t i = 0; i < count; ++i) {
+            generation = service
+                             .saveWorkingCopyChanges(draftId, session, lease.token, generation,
+                                                     {test::putChange(test::byteKey(1), saves[i])})
+                             .generation;
+          }
+        }
+        backend.losePower(mode, random);
+      }
+      ProjectService restarted(root, 4);
+      const WorkingCopyInfo after = restarted.workingCopy(draftId, false);
+      EXPECT_EQ(after.generation, generation);
+      EXPECT_EQ(after.changes, std::vector<ModelChange>{test::putChange(test::byteKey(1), saves[count - 1])});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velto::zofta

@@ -9,7 +9,9 @@
 #include <velto/store/hydraulic_history.h>
 #include <velto/store/hydraulic_network_persistence.h>
 
+#include <future>
 #include <map>
+#include <system_error>
 
 namespace velto::zofta::http::detail {
 namespace {
@@ -444,10 +446,13 @@ NavigationRequest navigationRequest(const Call& call, const QJsonObject& body) {
 }
 
 // The network as the client holds it before this navigation: the draft's current state, or the
-// retained source state when the request repeats a navigation that already took effect.
+// retained source state when the request repeats a navigation that already took effect. `read`
+// gets the draft as read whole, for the step to take.
 std::optional<model::NetworkHydraulic> navigationSource(ProjectService& service,
-                                                        const NavigationRequest& request) {
-  const WorkingCopyInfo draft = service.workingCopy(request.draftId, false);
+                                                        const NavigationRequest& request,
+                                                        WorkingCopyInfo& read) {
+  read = service.workingCopy(request.draftId, true);
+  const WorkingCopyInfo& draft = read;
   if (draft.generation == request.expectedGeneration) {
     return historyNetworkAtDraft(service, draft, *request.networkId);
   }
@@ -470,11 +475,27 @@ void historyNavigate(ProjectService& service, KeptNetworkImages& kept, Call& cal
                      "actionPosition", "revisionId", "networkId"});
   const NavigationRequest request = navigationRequest(call, body);
   std::optional<model::NetworkHydraulic> source;
+  std::optional<WorkingCopyInfo> read;
   if (request.networkId) {
-    source = navigationSource(service, request);
+    source = navigationSource(service, request, read.emplace());
   }
   QString error;
   std::optional<model::NetworkHydraulic> published;
+  // The delta to the plan's network is worked out beside the step's publication and its flushes;
+  // it is sent only once the step is published, and it is the very network published.
+  std::future<QJsonObject> deltaBeside;
+  const auto startDelta = [&](const model::NetworkHydraulic& destination) {
+    if (!source || destination.uuid != source->uuid) {
+      return;
+    }
+    try {
+      deltaBeside = std::async(std::launch::async, [&kept, from = *source, to = destination] {
+        return verifiedHistoryNetworkDelta(kept, from, to);
+      });
+    } catch (const std::system_error&) {
+      // No thread to spare: the delta is worked out after the publication.
+    }
+  };
   const std::optional<WorkingCopyInfo> result =
       request.revision
           ? hydraulic::navigateVerifiedHydraulicAction(
@@ -483,7 +504,8 @@ void historyNavigate(ProjectService& service, KeptNetworkImages& kept, Call& cal
                 &error)
           : hydraulic::navigateVerifiedHydraulicDraftAction(
                 service, request.operationId, request.draftId, request.sessionId, request.fencingToken,
-                request.expectedHead, request.actionPosition, request.expectedGeneration, &error, &published);
+                request.expectedHead, request.actionPosition, request.expectedGeneration, &error, &published,
+                startDelta, read ? &*read : nullptr);
   if (!result) {
     send(call.response,
          errorReply(409, "history_not_navigable",
@@ -493,10 +515,14 @@ void historyNavigate(ProjectService& service, KeptNetworkImages& kept, Call& cal
   QJsonObject reply = workingCopyJson(*result, false);
   if (request.networkId && source) {
     // A new draft navigation's plan already read its published changes back as a network.
-    if (!published || published->uuid != *request.networkId) {
-      published = historyNetworkAtDraft(service, *result, *request.networkId);
+    if (published && published->uuid == *request.networkId && deltaBeside.valid()) {
+      reply.insert(QStringLiteral("historyDelta"), deltaBeside.get());
+    } else {
+      if (!published || published->uuid != *request.networkId) {
+        published = historyNetworkAtDraft(service, *result, *request.networkId);
+      }
+      reply.insert(QStringLiteral("historyDelta"), verifiedHistoryNetworkDelta(kept, *source, *published));
     }
-    reply.insert(QStringLiteral("historyDelta"), verifiedHistoryNetworkDelta(kept, *source, *published));
   } else if (request.networkId) {
     reply.insert(QStringLiteral("deltaRecoveryRequired"), true);
   }
