@@ -1542,8 +1542,7 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     ProjectService& service, std::string_view operationId, std::string_view workingCopyId,
     std::string_view sessionId, std::string_view fencingToken, std::optional<RevisionId> expectedHead,
     unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error,
-    std::optional<model::NetworkHydraulic>* published,
-    const std::function<void(const model::NetworkHydraulic&)>& planned, WorkingCopyInfo* read) {
+    std::optional<model::NetworkHydraulic>* published, WorkingCopyInfo* read) {
   if (error) {
     *error = QString();
   }
@@ -1568,9 +1567,6 @@ std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     if (plan->workingCopyId != workingCopyId || plan->expectedHead != expectedHead ||
         kept->prepared.draft.generation != expectedGeneration || plan->actionPosition != actionPosition) {
       return fail(QStringLiteral("Verified draft action plan identity or HEAD mismatch"));
-    }
-    if (planned) {
-      planned(plan->target);
     }
     WorkingCopyInfo result = service.publishVerifiedDraftActionNavigation(
         operationId, workingCopyId, sessionId, fencingToken, expectedGeneration, expectedHead, actionPosition,

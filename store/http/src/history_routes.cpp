@@ -9,9 +9,7 @@
 #include <velto/store/hydraulic_history.h>
 #include <velto/store/hydraulic_network_persistence.h>
 
-#include <future>
 #include <map>
-#include <system_error>
 
 namespace velto::zofta::http::detail {
 namespace {
@@ -481,21 +479,6 @@ void historyNavigate(ProjectService& service, KeptNetworkImages& kept, Call& cal
   }
   QString error;
   std::optional<model::NetworkHydraulic> published;
-  // The delta to the plan's network is worked out beside the step's publication and its flushes;
-  // it is sent only once the step is published, and it is the very network published.
-  std::future<QJsonObject> deltaBeside;
-  const auto startDelta = [&](const model::NetworkHydraulic& destination) {
-    if (!source || destination.uuid != source->uuid) {
-      return;
-    }
-    try {
-      deltaBeside = std::async(std::launch::async, [&kept, from = *source, to = destination] {
-        return verifiedHistoryNetworkDelta(kept, from, to);
-      });
-    } catch (const std::system_error&) {
-      // No thread to spare: the delta is worked out after the publication.
-    }
-  };
   const std::optional<WorkingCopyInfo> result =
       request.revision
           ? hydraulic::navigateVerifiedHydraulicAction(
@@ -505,7 +488,7 @@ void historyNavigate(ProjectService& service, KeptNetworkImages& kept, Call& cal
           : hydraulic::navigateVerifiedHydraulicDraftAction(
                 service, request.operationId, request.draftId, request.sessionId, request.fencingToken,
                 request.expectedHead, request.actionPosition, request.expectedGeneration, &error, &published,
-                startDelta, read ? &*read : nullptr);
+                read ? &*read : nullptr);
   if (!result) {
     send(call.response,
          errorReply(409, "history_not_navigable",
@@ -515,14 +498,10 @@ void historyNavigate(ProjectService& service, KeptNetworkImages& kept, Call& cal
   QJsonObject reply = workingCopyJson(*result, false);
   if (request.networkId && source) {
     // A new draft navigation's plan already read its published changes back as a network.
-    if (published && published->uuid == *request.networkId && deltaBeside.valid()) {
-      reply.insert(QStringLiteral("historyDelta"), deltaBeside.get());
-    } else {
-      if (!published || published->uuid != *request.networkId) {
-        published = historyNetworkAtDraft(service, *result, *request.networkId);
-      }
-      reply.insert(QStringLiteral("historyDelta"), verifiedHistoryNetworkDelta(kept, *source, *published));
+    if (!published || published->uuid != *request.networkId) {
+      published = historyNetworkAtDraft(service, *result, *request.networkId);
     }
+    reply.insert(QStringLiteral("historyDelta"), verifiedHistoryNetworkDelta(kept, *source, *published));
   } else if (request.networkId) {
     reply.insert(QStringLiteral("deltaRecoveryRequired"), true);
   }

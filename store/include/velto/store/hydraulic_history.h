@@ -17,7 +17,6 @@
 #include <QUuid>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -106,16 +105,14 @@ std::vector<bool> verifiedHydraulicDraftActionTargets(ProjectService& service, s
                                                       unsigned long long expectedGeneration);
 
 // `published`, when given, receives the plan's proven network once a new navigation is published
-// (a repeated request, answered from the record, leaves it empty). `planned`, when given, is shown
-// that network just before it is published, so that work on it may go on beside the publication;
-// it must not throw. `read`, when given, is the draft as the caller read it whole (with its
-// journal); at `expectedGeneration` the step takes it (moved from) instead of reading it again.
+// (a repeated request, answered from the record, leaves it empty). `read`, when given, is the
+// draft as the caller read it whole (with its journal); at `expectedGeneration` the step takes it
+// (moved from) instead of reading it again.
 std::optional<WorkingCopyInfo> navigateVerifiedHydraulicDraftAction(
     ProjectService& service, std::string_view operationId, std::string_view workingCopyId,
     std::string_view sessionId, std::string_view fencingToken, std::optional<RevisionId> expectedHead,
     unsigned long long actionPosition, unsigned long long expectedGeneration, QString* error = nullptr,
-    std::optional<model::NetworkHydraulic>* published = nullptr,
-    const std::function<void(const model::NetworkHydraulic&)>& planned = {}, WorkingCopyInfo* read = nullptr);
+    std::optional<model::NetworkHydraulic>* published = nullptr, WorkingCopyInfo* read = nullptr);
 
 // The network `networkId` of `draft` (read with its records) as the database last loaded or
 // navigated it, while the draft's base and records are exactly the ones kept with it; nothing
