@@ -480,15 +480,14 @@ void historyNavigate(ProjectService& service, KeptNetworkImages& kept, Call& cal
   QString error;
   std::optional<model::NetworkHydraulic> published;
   const std::optional<WorkingCopyInfo> result =
-      request.revision
-          ? hydraulic::navigateVerifiedHydraulicAction(
-                service, request.operationId, request.draftId, request.sessionId, request.fencingToken,
-                *request.expectedHead, *request.revision, request.actionPosition, request.expectedGeneration,
-                &error)
-          : hydraulic::navigateVerifiedHydraulicDraftAction(
-                service, request.operationId, request.draftId, request.sessionId, request.fencingToken,
-                request.expectedHead, request.actionPosition, request.expectedGeneration, &error, &published,
-                read ? &*read : nullptr);
+      request.revision ? hydraulic::navigateVerifiedHydraulicAction(
+                             service, request.operationId, request.draftId, request.sessionId,
+                             request.fencingToken, *request.expectedHead, *request.revision,
+                             request.actionPosition, request.expectedGeneration, &error)
+                       : hydraulic::navigateVerifiedHydraulicDraftAction(
+                             service, request.operationId, request.draftId, request.sessionId,
+                             request.fencingToken, request.expectedHead, request.actionPosition,
+                             request.expectedGeneration, &error, &published, read ? &*read : nullptr);
   if (!result) {
     send(call.response,
          errorReply(409, "history_not_navigable",
