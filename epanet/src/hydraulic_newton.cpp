@@ -293,7 +293,9 @@ template <bool TrackLink, bool ConstHpPumps>
   const double relax = e.RelaxFactor;
   FlowChange change = c;
   double qsum = c.qsum, dqsum = c.dqsum, dqmax = c.dqmax;
-  for (int k = 1; k <= net.Nlinks(); ++k) {
+  // The count in a local: read from the network's vector, it was worked out again every link.
+  const int links = net.Nlinks();
+  for (int k = 1; k <= links; ++k) {
     const int n1 = place[k].n1, n2 = place[k].n2;
     const double dh = head[n1] - head[n2];
     double dq = (yk[k] - pk[k] * dh) * relax;
