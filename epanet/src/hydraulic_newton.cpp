@@ -293,7 +293,9 @@ template <bool TrackLink, bool ConstHpPumps>
   const double relax = e.RelaxFactor;
   FlowChange change = c;
   double qsum = c.qsum, dqsum = c.dqsum, dqmax = c.dqmax;
-  for (int k = 1; k <= net.Nlinks(); ++k) {
+  // The count in a local: read from the network's vector, it was worked out again every link.
+  const int links = net.Nlinks();
+  for (int k = 1; k <= links; ++k) {
     const int n1 = place[k].n1, n2 = place[k].n2;
     const double dh = head[n1] - head[n2];
     double dq = (yk[k] - pk[k] * dh) * relax;
@@ -458,16 +460,25 @@ int valvestatus(Project& p, HydraulicEngine& e) {
 int linkstatus(Project& p, HydraulicEngine& e) {
   const Network& net = p.net;
   const SolverModel& m = e.model;
+  // Plain pointers and the count in a local: through the vectors, each status stored made the
+  // compiler reload their fields and the link count for the next link.
+  const int links = net.Nlinks(), junctions = net.Njuncs;
+  const int* linkType = m.LinkType.data();
+  const int* linkN1 = m.LinkN1.data();
+  const int* linkN2 = m.LinkN2.data();
+  const double* head = e.SolverNodeHead.data();
+  const double* flow = e.SolverLinkFlow.data();
+  const double* setting = e.LinkSetting.data();
+  int* status = e.LinkStatus.data();
   int change = 0;
-  for (int k = 1; k <= net.Nlinks(); ++k) {
+  for (int k = 1; k <= links; ++k) {
     // The solver model's compact copies of the link's type and ends.
-    const auto kk = static_cast<std::size_t>(k);
-    const int type = m.LinkType[kk];
-    const int n1 = m.LinkN1[kk], n2 = m.LinkN2[kk];
-    const double dh = e.SolverNodeHead[n1] - e.SolverNodeHead[n2];
-    const double q = e.SolverLinkFlow[k];
-    const int old = e.LinkStatus[k];
-    int& s = e.LinkStatus[k];
+    const int type = linkType[k];
+    const int n1 = linkN1[k], n2 = linkN2[k];
+    const double dh = head[n1] - head[n2];
+    const double q = flow[k];
+    const int old = status[k];
+    int& s = status[k];
     if (s == kXhead || s == kTempClosed)
       s = kOpen;
     if (type == EN_CVPIPE) {
@@ -475,7 +486,7 @@ int linkstatus(Project& p, HydraulicEngine& e) {
         s = (dh < -m.SolverHtol || q < -m.SolverQtol) ? kClosed : kOpen;
       else if (q < -m.SolverQtol)
         s = kClosed;
-    } else if (type == EN_PUMP && s != kClosed && e.LinkSetting[k] > 0.0) {
+    } else if (type == EN_PUMP && s != kClosed && setting[k] > 0.0) {
       if (net.pumps[m.PumpOfLink[static_cast<std::size_t>(k)]].Ptype == kConstHp) {
         if (q < m.SolverTinyFlow)
           s = kTempClosed;
@@ -495,15 +506,15 @@ int linkstatus(Project& p, HydraulicEngine& e) {
         s = (q != 0.0 && m.SolverMinorLoss[k] > dh / (q * q)) ? kXfcv : kActive;
     }
     // Links into a full tank or out of an empty one close until the flow reverses.
-    if (n1 > net.Njuncs && s > kClosed) {
-      const int t = n1 - net.Njuncs;
+    if (n1 > junctions && s > kClosed) {
+      const int t = n1 - junctions;
       const Tank& tk = net.tanks[t];
       const double vol = e.TankVolume[static_cast<std::size_t>(t)];
       if (tk.A > 0.0 && ((vol >= tk.Vmax && !tk.CanOverflow && q < 0.0) || (vol <= tk.Vmin && q > 0.0)))
         s = kTempClosed;
     }
-    if (n2 > net.Njuncs && s > kClosed) {
-      const int t = n2 - net.Njuncs;
+    if (n2 > junctions && s > kClosed) {
+      const int t = n2 - junctions;
       const Tank& tk = net.tanks[t];
       const double vol = e.TankVolume[static_cast<std::size_t>(t)];
       if (tk.A > 0.0 && ((vol >= tk.Vmax && !tk.CanOverflow && q > 0.0) || (vol <= tk.Vmin && q < 0.0)))

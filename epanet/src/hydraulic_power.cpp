@@ -37,22 +37,27 @@ void powerLawPipeArrays(const PowerLawPipes& pipes, std::span<double> p, std::sp
   const double hexp = pipes.hexp, rqtol = pipes.rqtol;
   const double exponent = hexp - 1.0;
   const double lowGradient = rqtol / hexp;
-  // Whether any flow is out of the fast range is noted in the vector pass, so that the scalar
-  // pass that redoes those flows runs only when there is one.
-  unsigned outside = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double aq = std::fabs(flow[i]);
-    outside |= static_cast<unsigned>(!(aq >= kFastLow && aq <= kFastHigh));
-    const double power = expModerate(exponent * logNormal(aq));
-    powerLawPipe(flow[i], resistance[i], minorLoss[i], hexp, rqtol, lowGradient, power, pOut[i], yOut[i]);
-  }
-  if (outside == 0)
-    return;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double aq = std::fabs(flow[i]);
-    if (!(aq >= kFastLow && aq <= kFastHigh))
-      powerLawPipe(flow[i], resistance[i], minorLoss[i], hexp, rqtol, lowGradient, std::pow(aq, exponent),
-                   pOut[i], yOut[i]);
+  // Whether any flow is out of the fast range (a closed link's zero flow, in most networks) is
+  // noted per chunk in the vector pass, so that the scalar pass redoes only the chunks that have
+  // one: over all the links, its test of every flow took a tenth of the whole.
+  constexpr std::size_t kChunk = 128;
+  for (std::size_t begin = 0; begin < n; begin += kChunk) {
+    const std::size_t end = n - begin > kChunk ? begin + kChunk : n;
+    unsigned outside = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+      const double aq = std::fabs(flow[i]);
+      outside |= static_cast<unsigned>(!(aq >= kFastLow && aq <= kFastHigh));
+      const double power = expModerate(exponent * logNormal(aq));
+      powerLawPipe(flow[i], resistance[i], minorLoss[i], hexp, rqtol, lowGradient, power, pOut[i], yOut[i]);
+    }
+    if (outside == 0)
+      continue;
+    for (std::size_t i = begin; i < end; ++i) {
+      const double aq = std::fabs(flow[i]);
+      if (!(aq >= kFastLow && aq <= kFastHigh))
+        powerLawPipe(flow[i], resistance[i], minorLoss[i], hexp, rqtol, lowGradient, std::pow(aq, exponent),
+                     pOut[i], yOut[i]);
+    }
   }
 }
 

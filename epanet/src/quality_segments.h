@@ -79,7 +79,14 @@ inline void SegmentPool::pushBack(SegmentQueue& q, double v, double c, double ct
   if (q.back >= 0) {
     Segment& last = (*this)[q.back];
     if (std::abs(last.c - c) <= ctol) {
-      last.c = (last.c * last.v + c * v) / (last.v + v);
+      // Clean water into clean water: the mean is exactly +0 (the volumes add up to more than
+      // zero). Without its division, the next node's mix, which reads this parcel in a pipe of one
+      // parcel, waits on no division of this node's: the step's chain of nodes along the flow
+      // then runs at the pace of its additions.
+      if (last.c == 0.0 && c == 0.0)
+        last.c = 0.0;
+      else
+        last.c = (last.c * last.v + c * v) / (last.v + v);
       last.v += v;
       return;
     }
