@@ -9,7 +9,9 @@ option(VELTO_LLD "Link with lld when the compiler accepts it (sanitize and fuzz 
 # Test sources are mostly assertions around calls into the libraries; optimising them costs more
 # compile time than it saves at run time (under the sanitizers a large test file takes minutes at
 # -O1 and a third of that at -O0). The libraries keep the configuration's level. Benchmarks take
-# it too: where it is set they are only compiled, never timed.
+# it too: where it is set they are only compiled, never timed. Line tables for test code (-g0
+# drops them) are an eighth of a test object's compile time; a sanitizer's report still names
+# the test's functions, and the library frames keep their lines.
 set(VELTO_TEST_OPTIMIZATION "" CACHE STRING "Optimisation flag for the test and benchmark sources (empty: as the configuration)")
 # UndefinedBehaviorSanitizer's alignment and null checks, on every pointer use, are about a quarter
 # of an unoptimised test object's compile time. Test sources can go without them: the libraries
