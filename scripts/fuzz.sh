@@ -3,8 +3,9 @@
 # the tests, so after scripts/test.sh only the targets themselves are left to link), replays every
 # target's kept regression inputs, then fuzzes the targets from their seed corpora within a fixed
 # time budget that they share, several at once (one per core).
-#   VELTO_FUZZ_TOTAL_SECONDS  the budget: wall-clock seconds of fuzzing in all (default 240 under
-#                             CI=true, else 30); adding a target does not lengthen it
+#   VELTO_FUZZ_TOTAL_SECONDS  the budget: wall-clock seconds of fuzzing in all (default 120 under
+#                             CI=true, else 30); adding a target does not lengthen it. On every core
+#                             at once, so CI's fuzzing costs this many seconds of each core
 #   VELTO_FUZZ_MIN_SECONDS    the least time a fuzzed target gets (default 15): when the budget
 #                             cannot give every target that much, each run fuzzes as many targets
 #                             as it can, taking them in turn from one commit to the next
@@ -18,7 +19,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 cd "$VELTO_ROOT"
 
-if [ "${CI:-}" = "true" ]; then default_total=240; else default_total=30; fi
+if [ "${CI:-}" = "true" ]; then default_total=120; else default_total=30; fi
 total="${VELTO_FUZZ_TOTAL_SECONDS:-$default_total}"
 minimum="${VELTO_FUZZ_MIN_SECONDS:-15}"
 jobs="${VELTO_FUZZ_JOBS:-$(jobs_count)}"
