@@ -286,6 +286,7 @@ int setNodeValue(Project& p, int index, int property, double value) {
         if (n.D.empty())
           n.D.push_back(Demand{});
         n.D.front().Base = value / u[kDemand];
+        ++net.demandRevision;
       }
       return 0;
     case EN_PATTERN: {
@@ -296,6 +297,7 @@ int setNodeValue(Project& p, int index, int property, double value) {
         if (n.D.empty())
           n.D.push_back(Demand{});
         n.D.front().Pat = pat;
+        ++net.demandRevision;
       } else if (n.Type == EN_RESERVOIR) {
         net.tanks[tankIndex(net, index)].Pat = pat;
       } else {
@@ -464,6 +466,7 @@ int EN_setjuncdata(EN_Project ph, int index, double elev, double dmnd, const cha
     n.D.push_back(Demand{});
   n.D.front().Base = dmnd / p->Ucf[kDemand];
   n.D.front().Pat = pat;
+  ++p->net.demandRevision;
   recompileSolverNode(*p, index, true);
   return 0;
 }
@@ -590,6 +593,7 @@ int EN_adddemand(EN_Project ph, int nodeIndex, double baseDemand, const char* de
   d.Pat = pat;
   d.Name = std::string(textOf(demandName).substr(0, kMaxId));
   p->net.nodes[nodeIndex].D.push_back(d);
+  ++p->net.demandRevision;
   return 0;
 }
 
@@ -603,6 +607,7 @@ int EN_deletedemand(EN_Project ph, int nodeIndex, int demandIndex) {
   if (demandIndex < 1 || demandIndex > static_cast<int>(demands.size()))
     return kErrUndefinedDemand;
   demands.erase(demands.begin() + (demandIndex - 1));
+  ++p->net.demandRevision;
   return 0;
 }
 
@@ -669,6 +674,7 @@ int EN_setbasedemand(EN_Project ph, int nodeIndex, int demandIndex, double baseD
   if (d == nullptr)
     return code;
   d->Base = baseDemand / p->Ucf[kDemand];
+  ++p->net.demandRevision;
   return 0;
 }
 
@@ -692,6 +698,7 @@ int EN_setdemandpattern(EN_Project ph, int nodeIndex, int demandIndex, int patIn
   if (patIndex < 0 || patIndex > p->net.Npats())
     return kErrUndefinedPattern;
   d->Pat = patIndex;
+  ++p->net.demandRevision;
   return 0;
 }
 

@@ -147,6 +147,17 @@ struct HydraulicEngine {
   std::vector<double> TankVolume;      // per tank record
   std::vector<int> TankStatus;         // per tank record, as last reported (-1: not yet)
   std::vector<double> patternFactors;  // scratch of a period's demands: per pattern its factor
+  // The junctions' demand categories packed together (junction i's in [start[i], start[i + 1])),
+  // taken from the network when a run begins and again after the network's demands change: the
+  // nodes' records and their lists lie far apart in memory, and each period sums them all.
+  struct DemandTable {
+    bool taken = false;
+    std::uint64_t revision = 0;
+    std::vector<int> start;
+    std::vector<double> base;
+    std::vector<int> pattern;
+  };
+  DemandTable demandTable;
 
   // The same state in solver units during a solve.
   std::vector<double> SolverNodeHead, SolverNodeDemand, SolverFullDemand, SolverDemandFlow, SolverEmitterFlow,

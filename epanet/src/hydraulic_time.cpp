@@ -83,6 +83,25 @@ void initLinkFlow(const Project& p, HydraulicEngine& e, int k) {
     e.LinkFlow[k] = kPi * l.Diam * l.Diam / 4.0;
 }
 
+// Packs the junctions' demand categories, unless the packed copy is of the network as it stands.
+void takeDemandTable(const Network& net, HydraulicEngine::DemandTable& table) {
+  const auto junctions = static_cast<std::size_t>(net.Njuncs);
+  if (table.taken && table.revision == net.demandRevision && table.start.size() == junctions + 2)
+    return;
+  table.start.assign(junctions + 2, 0);
+  table.base.clear();
+  table.pattern.clear();
+  for (std::size_t i = 1; i <= junctions; ++i) {
+    for (const Demand& d : net.nodes[i].D) {
+      table.base.push_back(d.Base);
+      table.pattern.push_back(d.Pat);
+    }
+    table.start[i + 1] = static_cast<int>(table.base.size());
+  }
+  table.taken = true;
+  table.revision = net.demandRevision;
+}
+
 // Consumer demands, reservoir heads and pump speeds of the current pattern period.
 void demands(Project& p, HydraulicEngine& e) {
   const Network& net = p.net;
@@ -95,22 +114,22 @@ void demands(Project& p, HydraulicEngine& e) {
   for (int pat = 0; pat <= patterns; ++pat)
     factors[pat] = patternFactor(p, pat, period);
   const int defaultPattern = p.hyd.DefPat;
-  // The nodes' records and their demand lists are far apart in memory and out of the cache after
-  // a period's solve: fetched a few nodes ahead, they arrive before the sum needs them.
-  constexpr int kAhead = 8;
+  takeDemandTable(net, e.demandTable);
+  const int* start = e.demandTable.start.data();
+  const double* base = e.demandTable.base.data();
+  const int* pattern = e.demandTable.pattern.data();
+  const double multiplier = p.hyd.Dmult;
+  double* fullDemand = e.FullDemand.data();
+  double* demandFlow = e.DemandFlow.data();
   for (int i = 1; i <= net.Njuncs; ++i) {
-    if (i + 2 * kAhead <= net.Njuncs)
-      __builtin_prefetch(&net.nodes[i + 2 * kAhead].D);
-    if (i + kAhead <= net.Njuncs)
-      __builtin_prefetch(net.nodes[i + kAhead].D.data());
     double sum = 0.0;
-    for (const Demand& d : net.nodes[i].D) {
-      const int pat = d.Pat > 0 ? d.Pat : defaultPattern;
-      sum += d.Base * (pat > 0 && pat <= patterns ? factors[pat] : 1.0);
+    for (int d = start[i]; d < start[i + 1]; ++d) {
+      const int pat = pattern[d] > 0 ? pattern[d] : defaultPattern;
+      sum += base[d] * (pat > 0 && pat <= patterns ? factors[pat] : 1.0);
     }
-    sum *= p.hyd.Dmult;
-    e.FullDemand[i] = sum;
-    e.DemandFlow[i] = sum;
+    sum *= multiplier;
+    fullDemand[i] = sum;
+    demandFlow[i] = sum;
   }
   for (int t = 1; t <= net.Ntanks(); ++t) {
     const Tank& tk = net.tanks[t];
@@ -728,6 +747,7 @@ int initHydraulics(Project& p, int initFlag) {
   HydraulicEngine& e = *p.hydEngine;
   const Network& net = p.net;
   e.saving = initFlag % 10 == EN_SAVE;
+  e.demandTable.taken = false;
   for (int t = 1; t <= net.Ntanks(); ++t) {
     const Tank& tk = net.tanks[t];
     e.TankVolume[static_cast<std::size_t>(t)] = tk.V0;

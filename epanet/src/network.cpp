@@ -65,6 +65,7 @@ void rebuildLinkIndex(Network& net) {
 
 // Renumbers every reference to nodes after `map` (old index -> new index, 0 = removed).
 void renumberNodes(Project& p, const std::vector<int>& map) {
+  ++p.net.demandRevision;  // the junctions, and so their demands, moved
   Network& net = p.net;
   for (int k = 1; k <= net.Nlinks(); ++k) {
     net.links[k].N1 = map[net.links[k].N1];
@@ -138,6 +139,7 @@ int addNode(Project& p, std::string_view id, int type, int* index) {
     at = net.Njuncs + 1;
     net.nodes.insert(net.nodes.begin() + at, node);
     ++net.Njuncs;
+    ++net.demandRevision;
     // Tanks and reservoirs moved up by one; with none yet, nothing moved.
     if (at < net.Nnodes()) {
       std::vector<int> map(net.nodes.size());
@@ -406,6 +408,7 @@ int deletePattern(Project& p, int index) {
   if (index <= 0 || index > net.Npats())
     return kErrUndefinedPattern;
   net.patterns.erase(net.patterns.begin() + index);
+  ++net.demandRevision;  // demands of later patterns move down one
   for (int i = 1; i <= net.Nnodes(); ++i) {
     for (Demand& d : net.nodes[i].D)
       shiftAfterDelete(d.Pat, index);

@@ -177,6 +177,9 @@ struct Network {
   std::vector<Rule> rules{1};
   std::vector<Label> labels;
   int Njuncs = 0;
+  // Counts changes to the junctions' demand categories (their number, bases and patterns), so
+  // that a run's packed copy of them knows when to take them again.
+  std::uint64_t demandRevision = 0;
   // Looked up by a view of the text being read, without making a string of it.
   struct IdHash {
     using is_transparent = void;

@@ -347,6 +347,68 @@ TEST(ToolkitApi, DeficientNodesFollowAnElevationSetWhileSolving) {
   ASSERT_EQ(EN_closeH(p), 0);
 }
 
+// A run keeps the junctions' demand categories packed: each way of changing them between periods
+// must show in the next period's demand. J2 takes 4 x P1 + 2 x P2; at 1:00 P1 is 2 and P2 is 5.
+TEST(ToolkitApi, DemandsChangedWhileSolvingTakeEffectAtTheNextPeriod) {
+  struct Edit {
+    const char* name;
+    int (*apply)(EN_Project ph, int node);
+    double demand;
+  };
+  const Edit edits[] = {
+      {"none", [](EN_Project, int) { return 0; }, 18.0},
+      {"setbasedemand", [](EN_Project ph, int n) { return EN_setbasedemand(ph, n, 2, 3.0); }, 23.0},
+      {"setdemandpattern", [](EN_Project ph, int n) { return EN_setdemandpattern(ph, n, 1, 2); }, 30.0},
+      {"adddemand", [](EN_Project ph, int n) { return EN_adddemand(ph, n, 1.0, "P1", ""); }, 20.0},
+      {"deletedemand", [](EN_Project ph, int n) { return EN_deletedemand(ph, n, 1); }, 10.0},
+      {"node base demand", [](EN_Project ph, int n) { return EN_setnodevalue(ph, n, EN_BASEDEMAND, 1.0); },
+       12.0},
+      {"node pattern", [](EN_Project ph, int n) { return EN_setnodevalue(ph, n, EN_PATTERN, 2.0); }, 30.0},
+      {"setjuncdata", [](EN_Project ph, int n) { return EN_setjuncdata(ph, n, 90.0, 7.0, "P2"); }, 45.0},
+  };
+  const std::string path = writeInput(R"([JUNCTIONS]
+ J1 100 0
+ J2 90 4 P1
+[RESERVOIRS]
+ R1 200
+[PIPES]
+ L1 R1 J1 1000 12 120 0
+ L2 J1 J2 800 8 110 0
+[DEMANDS]
+ J2 4 P1
+ J2 2 P2
+[PATTERNS]
+ P1 1.0 2.0 3.0
+ P2 5.0 5.0 5.0
+[TIMES]
+ Duration 2:00
+ Hydraulic Timestep 1:00
+ Pattern Timestep 1:00
+[OPTIONS]
+ Units GPM
+[END]
+)");
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.name);
+    TestProject p;
+    ASSERT_EQ(EN_open(p, path.c_str(), "", ""), 0);
+    ASSERT_EQ(EN_openH(p), 0);
+    ASSERT_EQ(EN_initH(p, EN_NOSAVE), 0);
+    long t = 0, step = 0;
+    double demand = 0.0;
+    ASSERT_EQ(EN_runH(p, &t), 0);
+    ASSERT_EQ(EN_getnodevalue(p, 2, EN_DEMAND, &demand), 0);
+    EXPECT_NEAR(demand, 4.0 * 1.0 + 2.0 * 5.0, 1e-9);
+    ASSERT_EQ(EN_nextH(p, &step), 0);
+    ASSERT_EQ(edit.apply(p, 2), 0);
+    ASSERT_EQ(EN_runH(p, &t), 0);
+    ASSERT_EQ(t, 3600);
+    ASSERT_EQ(EN_getnodevalue(p, 2, EN_DEMAND, &demand), 0);
+    EXPECT_NEAR(demand, edit.demand, 1e-9);
+    ASSERT_EQ(EN_closeH(p), 0);
+  }
+}
+
 TEST(ToolkitApi, ProjectsWorkOnManyThreadsAtOnce) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const std::string path = sharedNetwork("Net3.inp").string();
