@@ -81,6 +81,9 @@ struct SolverModel {
 
   // Compact copies of what every trial reads, kept apart from the network's larger records.
   std::vector<int> LinkType, LinkN1, LinkN2;
+  // The links whose status the trials' status check can change, ascending: all but the plain
+  // pipes between two junctions, which no check closes or opens.
+  std::vector<int> StatusLinks;
   std::vector<double> RelativeRoughness;  // pipes: roughness over diameter (Darcy-Weisbach)
   std::vector<int> EmitterJunctions;      // junctions with an emitter
 };

@@ -462,7 +462,7 @@ int linkstatus(Project& p, HydraulicEngine& e) {
   const SolverModel& m = e.model;
   // Plain pointers and the count in a local: through the vectors, each status stored made the
   // compiler reload their fields and the link count for the next link.
-  const int links = net.Nlinks(), junctions = net.Njuncs;
+  const int junctions = net.Njuncs;
   const int* linkType = m.LinkType.data();
   const int* linkN1 = m.LinkN1.data();
   const int* linkN2 = m.LinkN2.data();
@@ -471,7 +471,7 @@ int linkstatus(Project& p, HydraulicEngine& e) {
   const double* setting = e.LinkSetting.data();
   int* status = e.LinkStatus.data();
   int change = 0;
-  for (int k = 1; k <= links; ++k) {
+  for (const int k : m.StatusLinks) {
     // The solver model's compact copies of the link's type and ends.
     const int type = linkType[k];
     const int n1 = linkN1[k], n2 = linkN2[k];
