@@ -692,7 +692,9 @@ double QualitySolver::sourceStrength(const Project& p, int n) const {
 // adds the mass its demand takes to the balance.
 double QualitySolver::mixPlainJunction(const Project& p, int n, double dt, double vin, double massIn) {
   const double demand = period_.demand[n];
-  const double c = vin > 0.0 && demand >= 0.0 ? massIn / vin : mixJunctionSlow(p, n, dt, vin, massIn);
+  // Clean water in gives clean water out (the mass is never -0), without the division.
+  const double c = vin > 0.0 && demand >= 0.0 ? (massIn == 0.0 ? 0.0 : massIn / vin)
+                                              : mixJunctionSlow(p, n, dt, vin, massIn);
   nodeQual_[n] = c;
   return c;
 }

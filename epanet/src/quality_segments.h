@@ -2,8 +2,10 @@
 // segments of all pipes and tanks share one pool so that a quality step allocates nothing.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace velto::epanet {
@@ -83,7 +85,8 @@ inline void SegmentPool::pushBack(SegmentQueue& q, double v, double c, double ct
       // zero). Without its division, the next node's mix, which reads this parcel in a pipe of one
       // parcel, waits on no division of this node's: the step's chain of nodes along the flow
       // then runs at the pace of its additions.
-      if (last.c == 0.0 && c == 0.0)
+      // Both zero, whatever their signs: one test of their bits.
+      if (((std::bit_cast<std::uint64_t>(last.c) | std::bit_cast<std::uint64_t>(c)) << 1) == 0)
         last.c = 0.0;
       else
         last.c = (last.c * last.v + c * v) / (last.v + v);
