@@ -157,6 +157,22 @@ bool writeMemoryAsFile(const ChunkedBytes& memory, std::FILE* f) {
   return true;
 }
 
+// How many of n links have a status or setting (the packed statuses, then the settings) that
+// differs from the period before's: without early exits, so that it vectorises.
+std::int32_t countLinkChanges(const unsigned char* now, const unsigned char* before, std::size_t n) {
+  const std::size_t settings = 4 * n;
+  std::int32_t changes = 0;
+  for (std::size_t at = 0; at < settings; at += 4) {
+    std::uint32_t a = 0, b = 0, c = 0, d = 0;
+    std::memcpy(&a, now + at, 4);
+    std::memcpy(&b, before + at, 4);
+    std::memcpy(&c, now + settings + at, 4);
+    std::memcpy(&d, before + settings + at, 4);
+    changes += static_cast<std::int32_t>((a != b) | (c != d));
+  }
+  return changes;
+}
+
 // Appends bytes to a run's own file: to its memory while it fits, after that to a scratch file
 // that takes over what memory held, in the file's layout.
 bool appendBytes(HydraulicsFile& file, const void* data, std::size_t n) {
@@ -195,10 +211,7 @@ int appendHydraulicPeriod(Project& p, long length) {
     const std::size_t settings = 4 * static_cast<std::size_t>(links);
     std::int32_t changes = kWholePeriod;
     if (file->lastLinkState.size() == state) {
-      changes = 0;
-      for (std::size_t at = 0; at < settings; at += 4)
-        changes += std::memcmp(now + at, before + at, 4) != 0 ||
-                   std::memcmp(now + settings + at, before + settings + at, 4) != 0;
+      changes = countLinkChanges(now, before, static_cast<std::size_t>(links));
       if (static_cast<std::size_t>(changes) * kLinkChangeSize >= state)
         changes = kWholePeriod;
     }

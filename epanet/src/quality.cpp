@@ -389,8 +389,11 @@ void QualitySolver::orderNodes(const Project& p) {
     }
     const int n = ready[--readyCount];
     ordered[orderedCount++] = n;
-    for (int a = downStart[n]; a < downStart[n] + downCount[n]; ++a) {
-      const int m = down[a];
+    // The bounds in locals: the counts' stores might alias them, as far as the compiler knows.
+    const int* next = down + downStart[n];
+    const int* nextEnd = next + downCount[n];
+    for (; next < nextEnd; ++next) {
+      const int m = *next;
       if (pending[m] > 0 && --pending[m] == 0)
         makeReadyAt(m);
     }
