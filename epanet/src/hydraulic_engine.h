@@ -84,6 +84,8 @@ struct SolverModel {
   // The links whose status the trials' status check can change, ascending: all but the plain
   // pipes between two junctions, which no check closes or opens.
   std::vector<int> StatusLinks;
+  // The links with an end at a tank or reservoir, ascending.
+  std::vector<int> FixedGradeLinks;
   std::vector<double> RelativeRoughness;  // pipes: roughness over diameter (Darcy-Weisbach)
   std::vector<int> EmitterJunctions;      // junctions with an emitter
 };

@@ -281,10 +281,14 @@ int allochydraulicsolvermodel(const Project& p, SolverModel& m) {
     m.LinkN2[static_cast<std::size_t>(k)] = l.N2;
   }
   m.StatusLinks.clear();
+  m.FixedGradeLinks.clear();
   for (int k = 1; k <= p.net.Nlinks(); ++k) {
     const Link& l = p.net.links[k];
-    if (l.Type != EN_PIPE || l.N1 > p.net.Njuncs || l.N2 > p.net.Njuncs)
+    const bool fixedEnd = l.N1 > p.net.Njuncs || l.N2 > p.net.Njuncs;
+    if (l.Type != EN_PIPE || fixedEnd)
       m.StatusLinks.push_back(k);
+    if (fixedEnd)
+      m.FixedGradeLinks.push_back(k);
   }
   m.SolverCurveCapacity = p.net.Ncurves();
   m.CurveHeadScale = m.CurveFlowScale = m.CurveUcfHead = m.CurveUcfFlow = 0.0;

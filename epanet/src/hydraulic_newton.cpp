@@ -317,12 +317,17 @@ template <bool TrackLink, bool ConstHpPumps>
       if (size > dqmax)
         dqmax = size;
     }
-    if (status[k] > kClosed) {
-      if (n1 > junctions)
-        demand[n1] -= q;
-      if (n2 > junctions)
-        demand[n2] += q;
-    }
+  }
+  // The tanks' and reservoirs' net inflows, from the links that reach them (in link order, as
+  // each node's sum was added up before).
+  for (const int k : m.FixedGradeLinks) {
+    if (status[k] <= kClosed)
+      continue;
+    const int n1 = place[k].n1, n2 = place[k].n2;
+    if (n1 > junctions)
+      demand[n1] -= flow[k];
+    if (n2 > junctions)
+      demand[n2] += flow[k];
   }
   if constexpr (!TrackLink) {
     change.qsum = qsum;
