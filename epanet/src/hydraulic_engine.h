@@ -143,6 +143,7 @@ struct HydraulicEngine {
   // Scratch of the head-loss pass: the links that are not open Hazen-Williams pipes, which holds
   // while the links' statuses and types are those it was drawn up for.
   std::vector<int> otherLink;
+  std::vector<int> constHpLinks;  // scratch of the flow update: the constant-power pumps' links
   std::vector<int> batchStatus, batchType;
 
   // The hydraulic state in internal units (ft, cfs).

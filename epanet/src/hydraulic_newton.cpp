@@ -283,7 +283,6 @@ template <bool TrackLink, bool ConstHpPumps>
   // Plain pointers, so that the stores below do not make the compiler reload the vectors' fields.
   const SolverModel& m = e.model;
   const HydraulicEngine::LinkPlace* place = e.linkPlace.data();
-  const int* type = m.LinkType.data();
   const int* status = e.LinkStatus.data();
   const double* head = e.SolverNodeHead.data();
   const double* pk = e.P.data();
@@ -295,18 +294,11 @@ template <bool TrackLink, bool ConstHpPumps>
   double qsum = c.qsum, dqsum = c.dqsum, dqmax = c.dqmax;
   // The count in a local: read from the network's vector, it was worked out again every link.
   const int links = net.Nlinks();
-  for (int k = 1; k <= links; ++k) {
+  const auto step = [&](int k, auto&& pumpStep) {
     const int n1 = place[k].n1, n2 = place[k].n2;
     const double dh = head[n1] - head[n2];
-    double dq = (yk[k] - pk[k] * dh) * relax;
     double& q = flow[k];
-    if constexpr (ConstHpPumps) {
-      if (type[k] == EN_PUMP) {
-        const int pump = m.PumpOfLink[static_cast<std::size_t>(k)];
-        if (net.pumps[pump].Ptype == kConstHp)
-          dq = constHpStep(q, dq, e.PumpLandedAtZero[static_cast<std::size_t>(pump)]);
-      }
-    }
+    const double dq = pumpStep(q, (yk[k] - pk[k] * dh) * relax);
     q -= dq;
     if constexpr (TrackLink) {
       track(change, q, dq, k, 0);
@@ -317,7 +309,21 @@ template <bool TrackLink, bool ConstHpPumps>
       if (size > dqmax)
         dqmax = size;
     }
+  };
+  const auto plain = [](double, double dq) { return dq; };
+  int k = 1;
+  if constexpr (ConstHpPumps) {
+    // The links between two constant-power pumps in a plain run each, which tests no link's type.
+    for (const int pumpLink : e.constHpLinks) {
+      for (; k < pumpLink; ++k)
+        step(k, plain);
+      char& landed = e.PumpLandedAtZero[static_cast<std::size_t>(m.PumpOfLink[static_cast<std::size_t>(k)])];
+      step(k, [&landed](double q, double dq) { return constHpStep(q, dq, landed); });
+      ++k;
+    }
   }
+  for (; k <= links; ++k)
+    step(k, plain);
   // The tanks' and reservoirs' net inflows, from the links that reach them (in link order, as
   // each node's sum was added up before).
   for (const int k : m.FixedGradeLinks) {
@@ -338,9 +344,14 @@ template <bool TrackLink, bool ConstHpPumps>
 }
 
 void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
-  bool constHp = false;
-  for (int pu = 1; pu <= p.net.Npumps() && !constHp; ++pu)
-    constHp = p.net.pumps[pu].Ptype == kConstHp;
+  // The constant-power pumps' links, ascending (a pump's type may change between trials).
+  e.constHpLinks.clear();
+  for (int pu = 1; pu <= p.net.Npumps(); ++pu) {
+    if (p.net.pumps[pu].Ptype == kConstHp)
+      e.constHpLinks.push_back(p.net.pumps[pu].Link);
+  }
+  std::sort(e.constHpLinks.begin(), e.constHpLinks.end());
+  const bool constHp = !e.constHpLinks.empty();
   // A constant-power pump's flow may only halve in one trial.
   if (fullReport(p))
     constHp ? newLinkFlowsPass<true, true>(p, e, c) : newLinkFlowsPass<true, false>(p, e, c);
