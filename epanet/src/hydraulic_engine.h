@@ -138,6 +138,7 @@ struct HydraulicEngine {
     int n1, n2, slot;
   };
   std::vector<LinkPlace> linkPlace;
+  std::vector<int> unpairedLinks;  // ascending: the links without a slot
   std::vector<double> Aii, Aij, F;
   std::vector<double> P, Y, Xflow;
   // Scratch of the head-loss pass: the links that are not open Hazen-Williams pipes, which holds

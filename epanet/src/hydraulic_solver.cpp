@@ -267,10 +267,28 @@ void linkcoeffs(const Project& p, HydraulicEngine& e) {
   double* aii = e.Aii.data();
   double* aij = e.Aij.data();
   double* f = e.F.data();
-  for (int k = 1; k <= links; ++k) {
+  // A link between two junctions has its pair's slot: it adds to both ends' diagonals and
+  // right-hand sides and to the slot, with nothing to test.
+  const auto paired = [&](int k) {
     const double pkk = pk[k];
     if (pkk == 0.0)
-      continue;
+      return;
+    const auto [n1, n2, slot] = place[k];
+    const double q = flow[k];
+    xflow[n1] -= q;
+    xflow[n2] += q;
+    aij[slot] -= pkk;
+    aii[n1] += pkk;
+    f[n1] += yk[k];
+    aii[n2] += pkk;
+    f[n2] -= yk[k];
+  };
+  // The others: an end at a tank or reservoir (whose head moves to the right-hand side), or both
+  // ends at one junction.
+  const auto unpaired = [&](int k) {
+    const double pkk = pk[k];
+    if (pkk == 0.0)
+      return;
     const auto [n1, n2, slot] = place[k];
     const double q = flow[k];
     xflow[n1] -= q;
@@ -289,7 +307,16 @@ void linkcoeffs(const Project& p, HydraulicEngine& e) {
     } else {
       f[n1] += pkk * head[n2];
     }
+  };
+  // In link order, as every node's sums have always been added up.
+  int k = 1;
+  for (const int other : e.unpairedLinks) {
+    for (; k < other; ++k)
+      paired(k);
+    unpaired(k++);
   }
+  for (; k <= links; ++k)
+    paired(k);
 }
 
 void emittercoeffs(const Project& p, HydraulicEngine& e) {
@@ -426,6 +453,11 @@ int analyseTopology(Project& p, HydraulicEngine& e) {
       ends.push_back({l.N1 - 1, l.N2 - 1});
     }
     e.linkPlace[static_cast<std::size_t>(k)] = {l.N1, l.N2, e.linkSlot[k]};
+  }
+  e.unpairedLinks.clear();
+  for (int k = 1; k <= net.Nlinks(); ++k) {
+    if (e.linkSlot[k] < 0)
+      e.unpairedLinks.push_back(k);
   }
   // Ordering and symbolic factorisation depend on the topology alone: an unchanged network
   // (another run of the same project) takes the layout of the last one.
