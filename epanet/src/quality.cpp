@@ -603,6 +603,16 @@ void QualitySolver::reactTank(int t, double kb, const BulkKinetics& kinetics, do
 }
 
 void QualitySolver::transport(const Project& p, double dt) {
+  if (p.qual.Qualflag == kAge)
+    transportSteps<true>(p, dt);
+  else
+    transportSteps<false>(p, dt);
+}
+
+// Only water age needs the pipes' volume and their parcels' clock (which stays at zero in other
+// runs, where its additions change nothing): without them, the other runs test no link's type.
+template <bool Age>
+void QualitySolver::transportSteps(const Project& p, double dt) {
   const double ctol = p.qual.Ctol;
   // The pipes' volume and the outflow's mass are summed in locals, in the same order: as members
   // each link and each junction waited on the store of the one before (the parcels' stores may
@@ -625,7 +635,7 @@ void QualitySolver::transport(const Project& p, double dt) {
       const double v = moveFlow[*in] * dt;
       double mass = 0.0;
       const double taken = pool_.takeFront(linkSegs_[*in], v, mass);
-      if (ages[*in]) {
+      if (Age && ages[*in]) {
         mass += ageClock_ * taken;
         pipeVolume -= taken;
       }
@@ -651,9 +661,9 @@ void QualitySolver::transport(const Project& p, double dt) {
     }
     for (; out < outEnd; ++out) {
       const double v = moveFlow[*out] * dt;
-      if (ages[*out])
+      if (Age && ages[*out])
         pipeVolume += v;
-      pool_.pushBack(linkSegs_[*out], v, ages[*out] ? c - ageClock_ : c, ctol);
+      pool_.pushBack(linkSegs_[*out], v, Age && ages[*out] ? c - ageClock_ : c, ctol);
     }
   }
   pipeVolume_ = pipeVolume;

@@ -119,6 +119,8 @@ private:
   double reactValue(double c, double kb, const BulkKinetics& kinetics, const WallReaction* wall,
                     double dt) const;
   void transport(const Project& p, double dt);
+  template <bool Age>
+  void transportSteps(const Project& p, double dt);
   [[gnu::always_inline]] inline double mixPlainJunction(const Project& p, int n, double dt, double vin,
                                                         double massIn);
   double mixJunctionSlow(const Project& p, int n, double dt, double vin, double massIn) const;
