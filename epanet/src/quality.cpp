@@ -373,9 +373,12 @@ void QualitySolver::orderNodes(const Project& p) {
     pending[n] = -1;
     ready[readyCount++] = n;
   };
+  // Without a branch per node: which nodes start ready follows no pattern a predictor learns.
   for (int n = 1; n <= nodes; ++n) {
-    if (pending[n] == 0)
-      makeReadyAt(n);
+    const bool start = pending[n] == 0;
+    ready[readyCount] = n;
+    readyCount += static_cast<int>(start);
+    pending[n] = start ? -1 : pending[n];
   }
   int orderedCount = 0;
   while (orderedCount < nodes) {
@@ -648,9 +651,11 @@ void QualitySolver::transportSteps(const Project& p, double dt) {
     double c = 0.0;
     if (kind_[static_cast<std::size_t>(n)] == kPlainJunction) {
       c = mixPlainJunction(p, n, dt, vin, massIn);
+      // A select, not a branch (which junctions draw water follows no pattern); adding a zero
+      // leaves the sum as it was.
       const double demand = period_.demand[n];
-      if (demand > 0.0)
-        outflow += c * demand * dt;
+      const double drawn = c * demand * dt;
+      outflow += demand > 0.0 ? drawn : 0.0;
     } else {
       for (const int* k = out; k < outEnd; ++k)
         vout += moveFlow[*k] * dt;
