@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include "hydraulic_solver.h"
@@ -13,6 +14,19 @@ namespace velto::epanet {
 namespace {
 
 constexpr double kTankIdleFlow = 0.001;  // cfs below which a tank counts as closed
+
+// Writes a timed line that `format` fills in. The status lines of a run that reports to nowhere
+// (no file, no callback) are only counted: their formatting was a few percent of a short run.
+template <class Format>
+void writeTimedLineOf(Project& p, long seconds, const Format& format) {
+  if (!reportListened(p)) {
+    countLine(p);
+    return;
+  }
+  char buf[256];
+  format(buf, sizeof buf);
+  writeTimedLine(p, seconds, buf);
+}
 
 int tankState(double q) {
   if (std::fabs(q) < kTankIdleFlow)
@@ -45,15 +59,15 @@ void writeTankStates(Project& p, HydraulicEngine& e) {
     if (s == last)
       continue;
     last = s;
-    char buf[256];
-    if (tk.A > 0.0) {
-      const double level = (e.NodeHead[n] - net.nodes[n].El) * p.Ucf[kElev];
-      std::snprintf(buf, sizeof buf, "Tank %s is %s at %-.2f %s", net.nodes[n].ID.c_str(), tankStateText(s),
-                    level, p.hyd.Unitsflag == 1 ? "m" : "ft");
-    } else {
-      std::snprintf(buf, sizeof buf, "Reservoir %s is %s", net.nodes[n].ID.c_str(), tankStateText(s));
-    }
-    writeTimedLine(p, e.Htime, buf);
+    writeTimedLineOf(p, e.Htime, [&](char* buf, std::size_t size) {
+      if (tk.A > 0.0) {
+        const double level = (e.NodeHead[n] - net.nodes[n].El) * p.Ucf[kElev];
+        std::snprintf(buf, size, "Tank %s is %s at %-.2f %s", net.nodes[n].ID.c_str(), tankStateText(s),
+                      level, p.hyd.Unitsflag == 1 ? "m" : "ft");
+      } else {
+        std::snprintf(buf, size, "Reservoir %s is %s", net.nodes[n].ID.c_str(), tankStateText(s));
+      }
+    });
   }
 }
 
@@ -65,13 +79,13 @@ void writeLinkChanges(Project& p, HydraulicEngine& e) {
     if (s == old)
       continue;
     const Link& l = net.links[k];
-    char buf[256];
-    if (e.Htime == 0)
-      std::snprintf(buf, sizeof buf, "%s %s %s", linkTypeText(l.Type), l.ID.c_str(), linkStatusText(s));
-    else
-      std::snprintf(buf, sizeof buf, "%s %s changed from %s to %s", linkTypeText(l.Type), l.ID.c_str(),
-                    linkStatusText(old), linkStatusText(s));
-    writeTimedLine(p, e.Htime, buf);
+    writeTimedLineOf(p, e.Htime, [&](char* buf, std::size_t size) {
+      if (e.Htime == 0)
+        std::snprintf(buf, size, "%s %s %s", linkTypeText(l.Type), l.ID.c_str(), linkStatusText(s));
+      else
+        std::snprintf(buf, size, "%s %s changed from %s to %s", linkTypeText(l.Type), l.ID.c_str(),
+                      linkStatusText(old), linkStatusText(s));
+    });
   }
 }
 
@@ -122,9 +136,14 @@ const char* linkTypeText(int type) {
   }
 }
 
-void writeTimedLine(Project& p, long seconds, const std::string& text) {
+void writeTimedLine(Project& p, long seconds, std::string_view text) {
+  if (!reportListened(p)) {
+    countLine(p);
+    return;
+  }
   char buf[512];
-  std::snprintf(buf, sizeof buf, "  %10s: %s", clockTime(seconds).c_str(), text.c_str());
+  std::snprintf(buf, sizeof buf, "  %10s: %.*s", clockTime(seconds).c_str(), static_cast<int>(text.size()),
+                text.data());
   writeLine(p, buf);
 }
 
@@ -147,14 +166,14 @@ void writeHydraulicStatus(Project& p, HydraulicEngine& e, int iterations, double
     e.OldStatus = e.LinkStatus;
     return;
   }
-  char buf[256];
-  if (relativeError <= p.hyd.Hacc)
-    std::snprintf(buf, sizeof buf, "Balanced after %d trials", iterations);
-  else
-    std::snprintf(buf, sizeof buf, "Unbalanced after %d trials (flow change = %-.6f)", iterations,
-                  relativeError);
-  writeTimedLine(p, e.Htime, buf);
+  writeTimedLineOf(p, e.Htime, [&](char* buf, std::size_t size) {
+    if (relativeError <= p.hyd.Hacc)
+      std::snprintf(buf, size, "Balanced after %d trials", iterations);
+    else
+      std::snprintf(buf, size, "Unbalanced after %d trials (flow change = %-.6f)", iterations, relativeError);
+  });
   if (p.hyd.DemandModel == EN_PDA && e.DeficientNodes > 0) {
+    char buf[256];
     std::snprintf(buf, sizeof buf, "              %d nodes had demands reduced by a total of %-.2f%%",
                   e.DeficientNodes, e.DemandReduction);
     writeLine(p, buf);

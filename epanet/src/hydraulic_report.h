@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "hydraulic_engine.h"
 
@@ -21,7 +22,7 @@ void writeHydraulicStatus(Project& p, HydraulicEngine& e, int iterations, double
 void writeFlowBalance(Project& p, const HydraulicEngine& e);
 
 // A status report line with the time in front: "  %10s: text".
-void writeTimedLine(Project& p, long seconds, const std::string& text);
+void writeTimedLine(Project& p, long seconds, std::string_view text);
 
 // The word for a link status in the status report ("open", "temporarily closed", ...).
 const char* linkStatusText(int status);

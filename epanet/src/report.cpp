@@ -71,12 +71,19 @@ void startSection(Project& p, int lines) {
 }
 
 void writeLine(Project& p, std::string_view line) {
-  if (!line.empty()) {
-    if (pageFull(p))
-      startPage(p);
-    ++p.rpt.LineNum;
-  }
+  if (!line.empty())
+    countLine(p);
   emit(p, line);
+}
+
+bool reportListened(const Project& p) {
+  return p.reportCallback != nullptr || !p.reportFile.empty();
+}
+
+void countLine(Project& p) {
+  if (pageFull(p))
+    startPage(p);
+  ++p.rpt.LineNum;
 }
 
 void writeHeader(Project& p) {

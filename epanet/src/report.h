@@ -13,6 +13,11 @@ namespace velto::epanet {
 // new one; empty lines are spacing outside the page's line count.
 void writeLine(Project& p, std::string_view line);
 
+// Whether a written line goes anywhere (a callback or a report file). Lines nobody takes need not
+// be formatted; countLine keeps the pages numbered as writeLine would for one non-empty line.
+bool reportListened(const Project& p);
+void countLine(Project& p);
+
 // Pages: whether the current page is full, the head of the next page, and the start of a
 // section that needs at least `lines` lines on its page (else the page is filled up first).
 bool pageFull(const Project& p);
