@@ -482,9 +482,15 @@ __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 void loadhydraulicsolverstate(const Project& p, HydraulicEngine& e) {
   const double H = e.model.HeadScale, Q = e.model.FlowScale;
   // One array to one array per loop: four at once were left scalar (too many overlaps to rule out).
+  // A scale of one (unless a caller set another) divides nothing: a copy gives the same values
+  // without the divisions, which bound this loop.
   const auto scaled = [](const std::vector<double>& from, std::vector<double>& to, int count, double by) {
     const double* in = from.data();
     double* out = to.data();
+    if (by == 1.0) {
+      std::copy(in + 1, in + 1 + std::max(count, 0), out + 1);
+      return;
+    }
     for (int i = 1; i <= count; ++i)
       out[i] = in[i] / by;
   };
@@ -504,6 +510,10 @@ void savehydraulicsolverstate(const Project& p, HydraulicEngine& e) {
   const auto scaled = [](const std::vector<double>& from, std::vector<double>& to, int count, double by) {
     const double* in = from.data();
     double* out = to.data();
+    if (by == 1.0) {
+      std::copy(in + 1, in + 1 + std::max(count, 0), out + 1);
+      return;
+    }
     for (int i = 1; i <= count; ++i)
       out[i] = in[i] * by;
   };

@@ -2,8 +2,10 @@
 
 #include <velto_epanet_statements.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "error_codes.h"
@@ -427,22 +429,29 @@ bool matchInpKeyword(std::string_view word, std::string_view keyword) {
 }
 
 int readInputFile(Project& p, const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
+  // C streams: an ifstream's set-up (its locale and buffers) cost more than reading a small file.
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr)
     return kErrOpenInputFile;
-  // A regular file in one read; what cannot seek (a pipe) a character at a time.
   std::string text;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size >= 0) {
-    text.resize(static_cast<std::size_t>(size));
-    in.seekg(0, std::ios::beg);
-    in.read(text.data(), size);
-    text.resize(static_cast<std::size_t>(in.gcount()));
-  } else {
-    in.clear();
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // A regular file in one read; what cannot seek (a pipe), or what a file gained meanwhile, in
+  // chunks after it.
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(path, ec)) {
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > 0) {
+      text.resize(static_cast<std::size_t>(size));
+      text.resize(std::fread(text.data(), 1, text.size(), in));
+    }
   }
+  char chunk[1 << 14];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+    text.append(chunk, got);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed)
+    return kErrOpenInputFile;
   return readInputText(p, text);
 }
 

@@ -356,6 +356,7 @@ TEST(InputFile, SharedBadFilesGiveEpanetsCodes) {
 TEST(InputFile, MissingFileAndEmptyHandle) {
   TestProject p;
   EXPECT_EQ(EN_open(p, "/nonexistent/net.inp", "", ""), 302);
+  EXPECT_EQ(EN_open(p, "/", "", ""), 302);  // a folder opens as a stream that cannot be read
   EXPECT_EQ(EN_open(nullptr, "x", "", ""), 102);
 }
 
