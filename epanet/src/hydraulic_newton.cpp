@@ -1,6 +1,7 @@
 // The Newton iteration of one hydraulic period and the status checks between its trials.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include "error_codes.h"
@@ -8,6 +9,7 @@
 #include "hydraulic_report.h"
 #include "hydraulic_solver.h"
 #include "network.h"
+#include "report.h"
 #include "velto_epanet.h"
 
 namespace velto::epanet {
@@ -41,11 +43,12 @@ void reportStatusChange(Project& p, const HydraulicEngine& e, int k, int oldStat
     return;
   if (oldStatus == newStatus)
     return;
+  (void)e;
   const Link& l = p.net.links[k];
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "              %s %s switched from %s to %s", linkWord(l.Type), l.ID.c_str(),
-                statusWord(oldStatus), statusWord(newStatus));
-  writeStatusLine(p, e, buf);
+  writeLineOf(p, [&](char* buf, std::size_t size) {
+    std::snprintf(buf, size, "              %s %s switched from %s to %s", linkWord(l.Type), l.ID.c_str(),
+                  statusWord(oldStatus), statusWord(newStatus));
+  });
 }
 
 int prvStatus(const SolverModel& m, int s, double hset, double h1, double h2, double q, double hml) {
@@ -225,16 +228,17 @@ void reportConvergence(Project& p, const HydraulicEngine& e, const FlowChange& c
   if (!fullReport(p))
     return;
   const Network& net = p.net;
-  char buf[256];
-  const std::string where = c.maxLink > 0 ? "Link " + net.links[c.maxLink].ID
-                                          : (c.maxNode > 0 ? "Node " + net.nodes[c.maxNode].ID : "Link");
-  std::snprintf(buf, sizeof buf, "                        maximum  flow change = %.4f for %s",
-                c.dqmax * e.model.FlowScale * p.Ucf[kFlow], where.c_str());
-  writeStatusLine(p, e, buf);
-  const std::string link = headLink >= 1 && headLink <= net.Nlinks() ? net.links[headLink].ID : "";
-  std::snprintf(buf, sizeof buf, "                        maximum  head error  = %.4f for Link %s",
-                headError * e.model.HeadScale * p.Ucf[kHead], link.c_str());
-  writeStatusLine(p, e, buf);
+  writeLineOf(p, [&](char* buf, std::size_t size) {
+    const std::string where = c.maxLink > 0 ? "Link " + net.links[c.maxLink].ID
+                                            : (c.maxNode > 0 ? "Node " + net.nodes[c.maxNode].ID : "Link");
+    std::snprintf(buf, size, "                        maximum  flow change = %.4f for %s",
+                  c.dqmax * e.model.FlowScale * p.Ucf[kFlow], where.c_str());
+  });
+  writeLineOf(p, [&](char* buf, std::size_t size) {
+    const std::string link = headLink >= 1 && headLink <= net.Nlinks() ? net.links[headLink].ID : "";
+    std::snprintf(buf, size, "                        maximum  head error  = %.4f for Link %s",
+                  headError * e.model.HeadScale * p.Ucf[kHead], link.c_str());
+  });
   writeStatusLine(p, e, "");
 }
 
@@ -436,15 +440,16 @@ bool badvalve(Project& p, HydraulicEngine& e, int node) {
 void reportRelativeError(Project& p, const HydraulicEngine& e, int trial, double relerr) {
   if (!fullReport(p))
     return;
-  char buf[128];
   if (trial == 0) {
-    std::snprintf(buf, sizeof buf, "  %10s: Balancing the network:", clockTime(e.Htime).c_str());
-    writeStatusLine(p, e, buf);
+    writeLineOf(p, [&](char* buf, std::size_t size) {
+      std::snprintf(buf, size, "  %10s: Balancing the network:", clockTime(e.Htime).c_str());
+    });
     writeStatusLine(p, e, "");
     return;
   }
-  std::snprintf(buf, sizeof buf, "              Trial %2d: relative flow change = %-.6f", trial, relerr);
-  writeStatusLine(p, e, buf);
+  writeLineOf(p, [&](char* buf, std::size_t size) {
+    std::snprintf(buf, size, "              Trial %2d: relative flow change = %-.6f", trial, relerr);
+  });
 }
 
 }  // namespace

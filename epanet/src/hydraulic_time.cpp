@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 
@@ -504,14 +505,20 @@ void reportDisconnected(Project& p, const HydraulicEngine& e, const std::string&
   auto cutOff = [&](int i) { return !reached[static_cast<std::size_t>(i)] && e.NodeDemand[i] > 0.0; };
   for (int i = 1; i <= net.Njuncs; ++i) {
     if (cutOff(i))
-      writeLine(p, "  WARNING: Node " + net.nodes[i].ID + " disconnected at " + at + " hrs");
+      writeLineOf(p, [&](char* buf, std::size_t size) {
+        std::snprintf(buf, size, "  WARNING: Node %s disconnected at %s hrs", net.nodes[i].ID.c_str(),
+                      at.c_str());
+      });
   }
   std::vector<char> island(static_cast<std::size_t>(n + 1), 0);
   for (int i = net.Njuncs; i >= 1; --i) {
     if (!cutOff(i) || island[static_cast<std::size_t>(i)])
       continue;
     if (const int k = blameLink(p, e, adjacent, reached, island, i); k > 0)
-      writeLine(p, "  WARNING: System disconnected because of Link " + net.links[k].ID);
+      writeLineOf(p, [&](char* buf, std::size_t size) {
+        std::snprintf(buf, size, "  WARNING: System disconnected because of Link %s",
+                      net.links[k].ID.c_str());
+      });
   }
 }
 
@@ -520,10 +527,14 @@ int hydraulicWarnings(Project& p, HydraulicEngine& e, int iter, double relerr) {
   const Network& net = p.net;
   const Hydraul& h = p.hyd;
   const bool messages = p.rpt.Messageflag;
-  const std::string at = clockTime(e.Htime);
+  const bool listened = reportListened(p);
+  // The clock and the lines only for a report that goes somewhere; otherwise they are counted.
+  const std::string at = messages && listened ? clockTime(e.Htime) : std::string();
   auto warn = [&](const std::string& text) {
-    if (messages)
+    if (messages && listened)
       writeLine(p, "  WARNING: " + text + " at " + at + " hrs.");
+    else if (messages)
+      countLine(p);
   };
   int flag = 0;
   if (iter > h.MaxIter && relerr <= h.Hacc) {

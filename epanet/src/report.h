@@ -18,6 +18,19 @@ void writeLine(Project& p, std::string_view line);
 bool reportListened(const Project& p);
 void countLine(Project& p);
 
+// Writes the non-empty line that `format(buffer, size)` writes into its buffer, formatting it only
+// when the report goes somewhere.
+template <class Format>
+void writeLineOf(Project& p, const Format& format) {
+  if (!reportListened(p)) {
+    countLine(p);
+    return;
+  }
+  char buf[256];
+  format(buf, sizeof buf);
+  writeLine(p, buf);
+}
+
 // Pages: whether the current page is full, the head of the next page, and the start of a
 // section that needs at least `lines` lines on its page (else the page is filled up first).
 bool pageFull(const Project& p);
