@@ -525,12 +525,46 @@ double QualitySolver::reactValue(double c, double kb, const BulkKinetics& kineti
 
 void QualitySolver::reactQueue(SegmentQueue& q, double kb, const BulkKinetics& kinetics,
                                const WallReaction* wall, double dt) {
+  if (kinetics.order == 1.0 && kinetics.climit == 0.0 && (wall == nullptr || wall->order != 0.0)) {
+    reactQueueFirstOrder(q, kb, wall, dt);
+    return;
+  }
   for (int i = q.front; i >= 0; i = pool_[i].next) {
     Segment& s = pool_[i];
     const double c = reactValue(s.c, kb, kinetics, wall, dt);
     balance_.reacted += (c - s.c) * s.v;
     s.c = c;
   }
+}
+
+// First-order bulk decay (or growth) without a limiting concentration, and a first-order wall or
+// none: what most files ask for. The rates of bulkRate and wallRate, worked out once for the pipe
+// and then the same operations in the same order for each parcel, so the results are those of
+// the general path; the calls and tests per parcel were most of a small reacting file's run.
+void QualitySolver::reactQueueFirstOrder(SegmentQueue& q, double kb, const WallReaction* wall, double dt) {
+  const bool bulk = kb != 0.0;
+  const bool walls = wall != nullptr;
+  bool wallOn = false;
+  double twoK = 0.0;
+  double radius = 1.0;
+  if (walls && wall->kw != 0.0 && wall->radius > 0.0) {
+    const double k = wall->kf > 0.0 ? wall->kw * wall->kf / (wall->kf + std::abs(wall->kw)) : wall->kw;
+    twoK = 2.0 * k;
+    radius = wall->radius;
+    wallOn = true;
+  }
+  double reacted = balance_.reacted;
+  for (int i = q.front; i >= 0; i = pool_[i].next) {
+    Segment& s = pool_[i];
+    const double c0 = s.c;
+    double rate = bulk ? kb * std::max(c0, 0.0) : 0.0;
+    if (walls)
+      rate += wallOn ? twoK * c0 / radius : 0.0;
+    const double c = std::max(c0 + rate * dt, 0.0);
+    reacted += (c - c0) * s.v;
+    s.c = c;
+  }
+  balance_.reacted = reacted;
 }
 
 void QualitySolver::react(const Project& p, double dt) {
@@ -554,8 +588,13 @@ void QualitySolver::react(const Project& p, double dt) {
     listReactingLinks(net);
     updateWalls(p);
   }
-  for (const int k : reacting_)
-    reactQueue(linkSegs_[k], net.links[k].Kb, bulk, &wall_[k], dt);
+  const bool firstOrder = bulk.order == 1.0 && bulk.climit == 0.0;
+  for (const int k : reacting_) {
+    if (firstOrder && wall_[k].order != 0.0)
+      reactQueueFirstOrder(linkSegs_[k], net.links[k].Kb, &wall_[k], dt);
+    else
+      reactQueue(linkSegs_[k], net.links[k].Kb, bulk, &wall_[k], dt);
+  }
   const BulkKinetics tank{q.TankOrder, q.Climit};
   for (int t = 1; t <= net.Ntanks(); ++t) {
     if (net.tanks[t].Kb != 0.0)

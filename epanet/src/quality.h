@@ -116,6 +116,7 @@ private:
   void react(const Project& p, double dt);
   void reactQueue(SegmentQueue& q, double kb, const BulkKinetics& kinetics, const WallReaction* wall,
                   double dt);
+  void reactQueueFirstOrder(SegmentQueue& q, double kb, const WallReaction* wall, double dt);
   double reactValue(double c, double kb, const BulkKinetics& kinetics, const WallReaction* wall,
                     double dt) const;
   void transport(const Project& p, double dt);
