@@ -7,7 +7,7 @@
 // runs each (more of the short ones, whose times a loaded machine scatters more). After the
 // benchmarks the program prints, per network, both medians and the reference's time over ours.
 // The reference needs `npm ci` in tests/reference; without it its benchmarks are skipped and no
-// ratio is printed.
+// ratio is printed. With --every-shared-network, every shared input file that opens is timed too.
 #include <benchmark/benchmark.h>
 
 #include "reference_timings.h"
@@ -16,11 +16,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "mesh_network.h"
@@ -137,7 +140,7 @@ void printWholeRunRatios() {
       continue;
     const double ours = medianOf(times.ours);
     const double reference = medianOf(times.reference);
-    std::printf("  %-10s %10.2f %10.2f %8.2f %4zu\n", label.c_str(), ours * 1e3, reference * 1e3,
+    std::printf("  %-44s %10.3f %10.3f %8.2f %4zu\n", label.c_str(), ours * 1e3, reference * 1e3,
                 reference / ours, times.ours.size());
   }
 }
@@ -162,7 +165,63 @@ WHOLE_RUN(Net3, "Net3.inp", kShortRepetitions);
 WHOLE_RUN(ky4, "ky4.inp", kShortRepetitions);
 WHOLE_RUN(Large50k, "large", kRepetitions);
 
+namespace {
+
+constexpr const char* kEveryNetworkFlag = "--every-shared-network";
+
+// Whether the flag is on the command line; it is taken off before the benchmark library reads it.
+bool takeEveryNetworkFlag(int& argc, char** argv) {
+  bool found = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == kEveryNetworkFlag)
+      found = true;
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
+  return found;
+}
+
+// Every input file of the shared folder that opens, as a short run of 15 repetitions of each
+// engine (labels "shared/<file>"): the ratio on each network, not only on the largest.
+void registerEverySharedNetwork() {
+  const std::filesystem::path dir = std::filesystem::path(networkPath("Net6.inp")).parent_path();
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    if (entry.path().extension() == ".inp")
+      files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  // The labels and names outlive the registration (the benchmarks keep their pointers), and a
+  // deque never moves what it holds.
+  static std::deque<std::string> strings;
+  for (const std::filesystem::path& file : files) {
+    EN_Project ph = nullptr;
+    EN_createproject(&ph);
+    const int code = EN_open(ph, file.string().c_str(), "", "");
+    EN_deleteproject(ph);
+    if (code >= 100)
+      continue;  // a file made to fail (bad syntax or values) has no run to time
+    const char* label = strings.emplace_back("shared/" + file.filename().string()).c_str();
+    const char* name = strings.emplace_back(file.filename().string()).c_str();
+    for (const auto& [engine, function] :
+         {std::pair{"oursWhole/", &oursWhole}, std::pair{"referenceWhole/", &referenceWhole}})
+      benchmark::RegisterBenchmark((engine + std::string(label)).c_str(), function, label, name,
+                                   kShortRepetitions)
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1)
+          ->Repetitions(kShortRepetitions)
+          ->UseManualTime();
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (takeEveryNetworkFlag(argc, argv))
+    registerEverySharedNetwork();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv))
     return 1;
