@@ -22,8 +22,9 @@ namespace {
 bool isSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
+// Upper case as toupper() takes it in the C locale, whatever locale the application set: a-z only.
 char upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
 }
 
 // Past the white space at `i`: files pad their columns with runs of blanks, taken eight at a time.
