@@ -38,6 +38,12 @@ bool fullReport(const Project& p) {
   return p.rpt.Statflag == EN_FULL_REPORT;
 }
 
+// Whether a full report's lines are written somewhere, so that the links they name are worth
+// tracking; otherwise the lines are only counted.
+bool fullReportTaken(const Project& p) {
+  return fullReport(p) && reportListened(p);
+}
+
 void reportStatusChange(Project& p, const HydraulicEngine& e, int k, int oldStatus, int newStatus) {
   if (p.rpt.Statflag != EN_FULL_REPORT)
     return;
@@ -219,7 +225,8 @@ template <bool TrackLink>
 // Head error of the converged solution and the link that has it.
 double maxHeadError(Project& p, HydraulicEngine& e, int& worstLink) {
   headlosscoeffs(p, e);
-  return fullReport(p) ? largestHeadError<true>(p, e, worstLink) : largestHeadError<false>(p, e, worstLink);
+  return fullReportTaken(p) ? largestHeadError<true>(p, e, worstLink)
+                            : largestHeadError<false>(p, e, worstLink);
 }
 
 // The largest flow change and head error of a converged trial (full status report).
@@ -357,7 +364,7 @@ void newLinkFlows(const Project& p, HydraulicEngine& e, FlowChange& c) {
   std::sort(e.constHpLinks.begin(), e.constHpLinks.end());
   const bool constHp = !e.constHpLinks.empty();
   // A constant-power pump's flow may only halve in one trial.
-  if (fullReport(p))
+  if (fullReportTaken(p))
     constHp ? newLinkFlowsPass<true, true>(p, e, c) : newLinkFlowsPass<true, false>(p, e, c);
   else
     constHp ? newLinkFlowsPass<false, true>(p, e, c) : newLinkFlowsPass<false, false>(p, e, c);
