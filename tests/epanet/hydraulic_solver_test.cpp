@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 #include <vector>
@@ -259,6 +260,43 @@ TEST(HydraulicReport, NoStatusReportWritesNoStatusLines) {
   ASSERT_EQ(p.lines().size(), before + 2);
   EXPECT_EQ(p.lines()[before].rfind("  Analysis begun ", 0), 0u);
   EXPECT_EQ(p.lines()[before + 1], "");
+}
+
+// Lines that no file or callback takes are not written, yet they count towards the page: once a
+// callback is set part way through a run, the rest of the report is what a report taken from the
+// start holds from there on, with the same page breaks and page numbers.
+TEST(HydraulicReport, LinesNobodyTookStillFillThePages) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const std::string net1 = sharedNetwork("Net1.inp").string();
+  constexpr int kUnheardPeriods = 9;
+  const auto collect = [](void* user, void*, const char* line) {
+    static_cast<std::vector<std::string>*>(user)->push_back(line);
+  };
+  std::vector<std::string> whole, late;
+  std::size_t wholeAtLate = 0;
+  for (const bool heardThroughout : {true, false}) {
+    EN_Project ph = nullptr;
+    ASSERT_EQ(EN_createproject(&ph), 0);
+    EN_setreportcallbackuserdata(ph, heardThroughout ? &whole : &late);
+    EN_setreportcallback(ph, heardThroughout ? +collect : nullptr);
+    ASSERT_EQ(EN_open(ph, net1.c_str(), "", ""), 0);
+    ASSERT_EQ(EN_setreport(ph, "STATUS FULL"), 0);
+    ASSERT_EQ(EN_setreport(ph, "PAGE 23"), 0);
+    int period = 0;
+    runPeriods(ph, [&](long, int) {
+      if (++period != kUnheardPeriods)
+        return;
+      if (heardThroughout)
+        wholeAtLate = whole.size();
+      else
+        EN_setreportcallback(ph, +collect);
+    });
+    EN_deleteproject(ph);
+  }
+  ASSERT_GT(wholeAtLate, 0u);
+  ASSERT_EQ(late.size(), whole.size() - wholeAtLate);
+  EXPECT_TRUE(std::equal(late.begin(), late.end(), whole.begin() + static_cast<std::ptrdiff_t>(wholeAtLate)));
+  EXPECT_GT(std::count(late.begin(), late.end(), "\f"), 1);  // pages broke while it was heard
 }
 
 // A junction cut off by a closed pipe: negative pressures (warning 6) at every period, the junction
