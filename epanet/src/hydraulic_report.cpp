@@ -15,16 +15,14 @@ namespace {
 
 constexpr double kTankIdleFlow = 0.001;  // cfs below which a tank counts as closed
 
-// Writes a timed line that `format` fills in. The status lines of a run that reports to nowhere
-// (no file, no callback) are only counted: their formatting was a few percent of a short run.
+// Writes a timed line that `format` fills in, formatted only for a report that goes somewhere:
+// writeTimedLine only counts the lines of one that goes nowhere (no file, no callback), whose
+// formatting was a few percent of a short run.
 template <class Format>
 void writeTimedLineOf(Project& p, long seconds, const Format& format) {
-  if (!reportListened(p)) {
-    countLine(p);
-    return;
-  }
-  char buf[256];
-  format(buf, sizeof buf);
+  char buf[256] = "";
+  if (reportListened(p))
+    format(buf, sizeof buf);
   writeTimedLine(p, seconds, buf);
 }
 

@@ -527,14 +527,13 @@ int hydraulicWarnings(Project& p, HydraulicEngine& e, int iter, double relerr) {
   const Network& net = p.net;
   const Hydraul& h = p.hyd;
   const bool messages = p.rpt.Messageflag;
-  const bool listened = reportListened(p);
   // The clock and the lines only for a report that goes somewhere; otherwise they are counted.
-  const std::string at = messages && listened ? clockTime(e.Htime) : std::string();
+  const std::string at = messages && reportListened(p) ? clockTime(e.Htime) : std::string();
   auto warn = [&](const std::string& text) {
-    if (messages && listened)
-      writeLine(p, "  WARNING: " + text + " at " + at + " hrs.");
-    else if (messages)
-      countLine(p);
+    if (messages)
+      writeLineOf(p, [&](char* buf, std::size_t size) {
+        std::snprintf(buf, size, "  WARNING: %s at %s hrs.", text.c_str(), at.c_str());
+      });
   };
   int flag = 0;
   if (iter > h.MaxIter && relerr <= h.Hacc) {
