@@ -548,8 +548,7 @@ void QualitySolver::reactQueueFirstOrder(SegmentQueue& q, double kb, const WallR
   double twoK = 0.0;
   double radius = 1.0;
   if (walls && wall->kw != 0.0 && wall->radius > 0.0) {
-    const double k = wall->kf > 0.0 ? wall->kw * wall->kf / (wall->kf + std::abs(wall->kw)) : wall->kw;
-    twoK = 2.0 * k;
+    twoK = 2.0 * firstOrderWallCoefficient(*wall);
     radius = wall->radius;
     wallOn = true;
   }

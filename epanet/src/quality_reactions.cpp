@@ -61,8 +61,11 @@ double wallRate(double c, const WallReaction& wall) {
       rate = std::min(rate, wall.kf * std::max(c, 0.0));
     return (wall.kw < 0.0 ? -rate : rate) * 2.0 / wall.radius;
   }
-  const double k = wall.kf > 0.0 ? wall.kw * wall.kf / (wall.kf + std::abs(wall.kw)) : wall.kw;
-  return 2.0 * k * c / wall.radius;
+  return 2.0 * firstOrderWallCoefficient(wall) * c / wall.radius;
+}
+
+double firstOrderWallCoefficient(const WallReaction& wall) {
+  return wall.kf > 0.0 ? wall.kw * wall.kf / (wall.kf + std::abs(wall.kw)) : wall.kw;
 }
 
 double massTransferCoeff(double q, double d, double len, double diffus, double viscos) {

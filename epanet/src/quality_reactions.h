@@ -27,6 +27,10 @@ struct WallReaction {
 // Rate of change (concentration per second) of the wall reaction at concentration c.
 double wallRate(double c, const WallReaction& wall);
 
+// The coefficient (ft/s) of a first-order wall reaction, limited by mass transfer to the wall:
+// its rate is 2 k c / radius.
+double firstOrderWallCoefficient(const WallReaction& wall);
+
 // Mass transfer coefficient (ft/s) to the wall of a pipe of diameter d and length len at flow
 // q (cfs), for molecular diffusivity diffus and kinematic viscosity viscos (ft2/s).
 double massTransferCoeff(double q, double d, double len, double diffus, double viscos);
