@@ -64,10 +64,6 @@ double wallRate(double c, const WallReaction& wall) {
   return 2.0 * firstOrderWallCoefficient(wall) * c / wall.radius;
 }
 
-double firstOrderWallCoefficient(const WallReaction& wall) {
-  return wall.kf > 0.0 ? wall.kw * wall.kf / (wall.kf + std::abs(wall.kw)) : wall.kw;
-}
-
 double massTransferCoeff(double q, double d, double len, double diffus, double viscos) {
   if (diffus <= 0.0 || d <= 0.0)
     return 0.0;

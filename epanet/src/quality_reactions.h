@@ -3,6 +3,8 @@
 // wall. Concentrations are in the user's units; times in seconds; lengths in feet.
 #pragma once
 
+#include <cmath>
+
 namespace velto::epanet {
 
 struct Project;
@@ -29,7 +31,9 @@ double wallRate(double c, const WallReaction& wall);
 
 // The coefficient (ft/s) of a first-order wall reaction, limited by mass transfer to the wall:
 // its rate is 2 k c / radius.
-double firstOrderWallCoefficient(const WallReaction& wall);
+inline double firstOrderWallCoefficient(const WallReaction& wall) {
+  return wall.kf > 0.0 ? wall.kw * wall.kf / (wall.kf + std::abs(wall.kw)) : wall.kw;
+}
 
 // Mass transfer coefficient (ft/s) to the wall of a pipe of diameter d and length len at flow
 // q (cfs), for molecular diffusivity diffus and kinematic viscosity viscos (ft2/s).
