@@ -44,12 +44,11 @@ bool fullReportTaken(const Project& p) {
   return fullReport(p) && reportListened(p);
 }
 
-void reportStatusChange(Project& p, const HydraulicEngine& e, int k, int oldStatus, int newStatus) {
+void reportStatusChange(Project& p, int k, int oldStatus, int newStatus) {
   if (p.rpt.Statflag != EN_FULL_REPORT)
     return;
   if (oldStatus == newStatus)
     return;
-  (void)e;
   const Link& l = p.net.links[k];
   writeLineOf(p, [&](char* buf, std::size_t size) {
     std::snprintf(buf, size, "              %s %s switched from %s to %s", linkWord(l.Type), l.ID.c_str(),
@@ -148,7 +147,7 @@ int pswitch(Project& p, HydraulicEngine& e) {
       e.LinkSetting[k] = ctl.Setting;
       compilehydraulicsolversetting(p, e.model, k, e.LinkSetting[k]);
     }
-    reportStatusChange(p, e, k, old, e.LinkStatus[k]);
+    reportStatusChange(p, k, old, e.LinkStatus[k]);
     anychange = 1;
   }
   return anychange;
@@ -478,7 +477,7 @@ int valvestatus(Project& p, HydraulicEngine& e) {
                                    : psvStatus(m, old, m.SolverSetting[k], h1, h2, q, hml);
     if (s != old) {
       e.LinkStatus[k] = s;
-      reportStatusChange(p, e, k, old, s);
+      reportStatusChange(p, k, old, s);
       change = 1;
     }
   }
@@ -549,7 +548,7 @@ int linkstatus(Project& p, HydraulicEngine& e) {
         s = kTempClosed;
     }
     if (s != old) {
-      reportStatusChange(p, e, k, old, s);
+      reportStatusChange(p, k, old, s);
       change = 1;
     }
   }

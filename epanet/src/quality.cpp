@@ -525,10 +525,6 @@ double QualitySolver::reactValue(double c, double kb, const BulkKinetics& kineti
 
 void QualitySolver::reactQueue(SegmentQueue& q, double kb, const BulkKinetics& kinetics,
                                const WallReaction* wall, double dt) {
-  if (kinetics.order == 1.0 && kinetics.climit == 0.0 && (wall == nullptr || wall->order != 0.0)) {
-    reactQueueFirstOrder(q, kb, wall, dt);
-    return;
-  }
   for (int i = q.front; i >= 0; i = pool_[i].next) {
     Segment& s = pool_[i];
     const double c = reactValue(s.c, kb, kinetics, wall, dt);
