@@ -335,7 +335,9 @@ std::string ruleText(const Project& p, int r) {
     s += (first ? "ELSE " : "AND  ") + actionText(p, a) + "\n";
     first = false;
   }
-  s += "PRIORITY " + numberText(rule.priority) + "\n";
+  // A priority may only follow an action, so a rule the file gave no THEN clause keeps none.
+  if (!rule.thenActions.empty())
+    s += "PRIORITY " + numberText(rule.priority) + "\n";
   if (!rule.isEnabled)
     s += "DISABLED\n";
   return s;

@@ -65,6 +65,26 @@ TEST(InputWriterSyntax, ActiveGpvAndTankTimesAreWrittenAsReadersAcceptThem) {
   }
 }
 
+// A rule may end before its THEN clause; what the writer saves of it must read back.
+TEST(InputWriterSyntax, RulesWithoutActionsReadBack) {
+  const char* rules[] = {"RULE A\n", "RULE A\nIF SYSTEM TIME >= 1\n", "RULE A\nDISABLED\nRULE B\n"};
+  for (const char* rule : rules) {
+    const std::string input = writeInput(
+        std::string("[JUNCTIONS]\nJ 10\n[RESERVOIRS]\nR 100\n[PIPES]\nP R J 100 10 100\n[RULES]\n") + rule);
+    TestProject p;
+    ASSERT_EQ(EN_open(p, input.c_str(), "", ""), 0) << rule;
+    int count = 0;
+    EN_getcount(p, EN_RULECOUNT, &count);
+    const std::string saved = writeInput("", "saved.inp");
+    ASSERT_EQ(EN_saveinpfile(p, saved.c_str()), 0) << rule;
+    TestProject back;
+    ASSERT_EQ(EN_open(back, saved.c_str(), "", ""), 0) << readFile(saved);
+    int again = 0;
+    EN_getcount(back, EN_RULECOUNT, &again);
+    EXPECT_EQ(again, count) << rule;
+  }
+}
+
 TEST(InputWriterSyntax, ReferenceEngineOpensTheSavedFile) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   TestProject p;
