@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -58,6 +60,49 @@ TEST(HydraulicPower, ArrayPowerAgreesWithPow) {
         EXPECT_EQ(out[i], expected) << x[i] << "^" << b;
       else
         EXPECT_NEAR(out[i] / expected, 1.0, 2.0e-14) << x[i] << "^" << b;
+    }
+  }
+}
+
+// Every pipe's coefficients equal the scalar formula's with std::pow's power (to rounding inside
+// the fast range, exactly outside it and at zero flow), and a network's size, which picks the copy
+// of the loop, never changes a result.
+TEST(HydraulicPower, PipeArraysAgreeWithTheScalarFormulaAtEverySize) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> special{0.0, -0.0, 1.0e-310, -1.0e301, inf, 1.0e-5, -3.0};
+  for (const double hexp : {1.852, 2.0}) {
+    const double exponent = hexp - 1.0;
+    const double rqtol = 1.0e-7;
+    std::vector<double> flow, resistance, minorLoss;
+    for (std::size_t i = 0; i < 3000; ++i) {
+      flow.push_back(i < special.size() ? special[i] : (i % 2 ? -1.0 : 1.0) * 1.0e-4 * std::pow(1.01, i));
+      resistance.push_back(0.5 + 0.001 * i);
+      minorLoss.push_back(i % 3 == 0 ? 0.0 : 0.25);
+    }
+    std::vector<double> p(flow.size()), y(flow.size());
+    epanet::powerLawPipeArrays({flow, resistance, minorLoss, hexp, rqtol}, p, y);
+    for (std::size_t i = 0; i < flow.size(); ++i) {
+      const double aq = std::fabs(flow[i]);
+      double ep = 0.0, ey = 0.0;
+      epanet::powerLawPipe(flow[i], resistance[i], minorLoss[i], hexp, rqtol, rqtol / hexp,
+                           std::pow(aq, exponent), ep, ey);
+      if (aq == 0.0 || !(aq >= 1.0e-300 && aq <= 1.0e300)) {
+        // A huge flow's loss overflows: infinite over infinite is not a number in both.
+        const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        EXPECT_TRUE(same(p[i], ep)) << flow[i] << " " << hexp << ": " << p[i] << " " << ep;
+        EXPECT_TRUE(same(y[i], ey)) << flow[i] << " " << hexp << ": " << y[i] << " " << ey;
+      } else {
+        EXPECT_NEAR(p[i] / ep, 1.0, 1.0e-13) << flow[i] << " " << hexp;
+        EXPECT_NEAR(y[i] / ey, 1.0, 1.0e-13) << flow[i] << " " << hexp;
+      }
+    }
+    const std::size_t small = 300;
+    std::vector<double> ps(small), ys(small);
+    epanet::powerLawPipeArrays(
+        {{flow.data(), small}, {resistance.data(), small}, {minorLoss.data(), small}, hexp, rqtol}, ps, ys);
+    for (std::size_t i = 0; i < small; ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(ps[i]), std::bit_cast<std::uint64_t>(p[i])) << i;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(ys[i]), std::bit_cast<std::uint64_t>(y[i])) << i;
     }
   }
 }
