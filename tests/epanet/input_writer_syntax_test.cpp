@@ -5,6 +5,7 @@
 #include <velto_epanet.h>
 
 #include <string>
+#include <utility>
 
 #include "reference_engine.h"
 #include "toolkit_test_util.h"
@@ -67,14 +68,16 @@ TEST(InputWriterSyntax, ActiveGpvAndTankTimesAreWrittenAsReadersAcceptThem) {
 
 // A rule may end before its THEN clause; what the writer saves of it must read back.
 TEST(InputWriterSyntax, RulesWithoutActionsReadBack) {
-  const char* rules[] = {"RULE A\n", "RULE A\nIF SYSTEM TIME >= 1\n", "RULE A\nDISABLED\nRULE B\n"};
-  for (const char* rule : rules) {
+  const std::pair<const char*, int> cases[] = {
+      {"RULE A\n", 1}, {"RULE A\nIF SYSTEM TIME >= 1\n", 1}, {"RULE A\nDISABLED\nRULE B\n", 2}};
+  for (const auto& [rule, rules] : cases) {
     const std::string input = writeInput(
         std::string("[JUNCTIONS]\nJ 10\n[RESERVOIRS]\nR 100\n[PIPES]\nP R J 100 10 100\n[RULES]\n") + rule);
     TestProject p;
     ASSERT_EQ(EN_open(p, input.c_str(), "", ""), 0) << rule;
     int count = 0;
     EN_getcount(p, EN_RULECOUNT, &count);
+    EXPECT_EQ(count, rules) << rule;
     const std::string saved = writeInput("", "saved.inp");
     ASSERT_EQ(EN_saveinpfile(p, saved.c_str()), 0) << rule;
     TestProject back;
