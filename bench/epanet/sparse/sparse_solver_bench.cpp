@@ -107,6 +107,11 @@ void factorAndSolve(benchmark::State& state, const Network& net) {
   state.counters["fill"] = static_cast<double>(solver.factorNonZeros());
 }
 
+// About a thousand junctions, the size of the networks most files hold, where the analysis is a
+// larger part of a run than on big ones.
+void BM_AnalyseGrid32(benchmark::State& state) {
+  analyse(state, grid(32));
+}
 void BM_AnalyseGrid100(benchmark::State& state) {
   analyse(state, grid(100));
 }
@@ -120,6 +125,7 @@ void BM_FactorSolvePlanar100k(benchmark::State& state) {
   factorAndSolve(state, planarIsh());
 }
 
+BENCHMARK(BM_AnalyseGrid32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnalyseGrid100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FactorSolveGrid100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalysePlanar100k)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -254,6 +254,25 @@ TEST_P(SparseSolverKernels, GridFillStaysFarBelowTheBandwidth) {
   EXPECT_EQ(sorted, identity);
 }
 
+// A random graph fills in far more than a network: the elements the ordering makes outgrow the
+// room it keeps for their boundaries at first, and must still give a permutation that solves.
+TEST_P(SparseSolverKernels, RandomGraphWithMuchFillSolves) {
+  std::mt19937 random(11);
+  std::vector<LinkEnds> links;
+  for (int k = 0; k < 6000; ++k) {
+    links.push_back({static_cast<int>(random() % 2000), static_cast<int>(random() % 2000)});
+  }
+  const System s = withValues(2000, links, 12, 1e-2);
+  SparseSolver solver = solverFor(GetParam());
+  const std::vector<double> x = sparseSolve(s, solver);
+  EXPECT_LT(residual(s, x), 1e-8);
+  std::vector<int> sorted = solver.ordering();
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> identity(2000);
+  std::iota(identity.begin(), identity.end(), 0);
+  EXPECT_EQ(sorted, identity);
+}
+
 TEST_P(SparseSolverKernels, LargePlanarGraphSolves) {
   std::mt19937 random(7);
   std::vector<LinkEnds> links;
