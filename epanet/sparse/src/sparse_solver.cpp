@@ -18,24 +18,54 @@ struct Pairs {
   std::vector<int> slotOfLink;
 };
 
-Pairs distinctPairs(std::span<const LinkEnds> links) {
-  std::vector<std::pair<std::pair<int, int>, int>> keyed;
-  keyed.reserve(links.size());
+// In order of (smaller end, larger end), a pair's links in their own order: a counting sort by
+// the smaller end, then each node's few links by the larger end. Ends lie in [0, nodeCount).
+Pairs distinctPairs(int nodeCount, std::span<const LinkEnds> links) {
+  std::vector<int> start(at(nodeCount) + 1, 0);
+  for (const LinkEnds& link : links) {
+    if (link.first != link.second) {
+      ++start[at(std::min(link.first, link.second)) + 1];
+    }
+  }
+  for (int v = 0; v < nodeCount; ++v) {
+    start[at(v) + 1] += start[at(v)];
+  }
+  // (larger end, link) by smaller end; the links of each node ascending.
+  std::vector<std::pair<int, int>> keyed(at(start[at(nodeCount)]));
+  std::vector<int> fill(start.begin(), start.end() - 1);
   for (std::size_t k = 0; k < links.size(); ++k) {
     const int a = std::min(links[k].first, links[k].second);
     const int b = std::max(links[k].first, links[k].second);
     if (a != b) {
-      keyed.push_back({{a, b}, static_cast<int>(k)});
+      keyed[at(fill[at(a)]++)] = {b, static_cast<int>(k)};
     }
   }
-  std::sort(keyed.begin(), keyed.end());
   Pairs result;
   result.slotOfLink.assign(links.size(), -1);
-  for (const auto& [pair, link] : keyed) {
-    if (result.pairs.empty() || result.pairs.back() != pair) {
-      result.pairs.push_back(pair);
+  result.pairs.reserve(keyed.size());
+  for (int a = 0; a < nodeCount; ++a) {
+    const auto first = keyed.begin() + start[at(a)];
+    const auto last = keyed.begin() + start[at(a) + 1];
+    // Insertion keeps equal ends in link order; a node with very many links is sorted (the links
+    // make the keys distinct).
+    if (last - first > 32) {
+      std::sort(first, last);
+    } else {
+      for (auto i = first; i != last; ++i) {
+        const std::pair<int, int> item = *i;
+        auto j = i;
+        for (; j != first && (j - 1)->first > item.first; --j) {
+          *j = *(j - 1);
+        }
+        *j = item;
+      }
     }
-    result.slotOfLink[at(link)] = static_cast<int>(result.pairs.size()) - 1;
+    for (auto i = first; i != last; ++i) {
+      if (result.pairs.empty() || result.pairs.back() != std::pair{a, i->first}) {
+        result.pairs.emplace_back(a, i->first);
+      }
+      result.slotOfLink[at(i->second)] = static_cast<int>(result.pairs.size()) - 1;
+    }
   }
   return result;
 }
@@ -89,7 +119,7 @@ AnalysisStatus SparseSolver::analyse(int nodeCount, std::span<const LinkEnds> li
 // Orders the unknowns and keeps, for each row of the reordered matrix, the entries left of its
 // diagonal with the slot each one reads.
 void SparseSolver::buildLowerStructure(std::span<const LinkEnds> links) {
-  Pairs pairs = distinctPairs(links);
+  Pairs pairs = distinctPairs(nodeCount_, links);
   linkSlot_ = std::move(pairs.slotOfLink);
   slotCount_ = pairs.pairs.size();
   order_ = minimumDegreeOrder(adjacencyOf(nodeCount_, pairs.pairs));

@@ -228,6 +228,27 @@ TEST_P(SparseSolverKernels, ParallelLinksAddUp) {
   EXPECT_LT(residual(parallel, x), 1e-12);
 }
 
+// A hub with more links than its neighbours usually have, each pair twice, in both directions and
+// in no order: every link still adds to its own pair.
+TEST_P(SparseSolverKernels, HubWithManyParallelLinksMatchesADenseSolve) {
+  std::vector<LinkEnds> links;
+  for (int k = 0; k < 40; ++k) {
+    const int leaf = 1 + (k * 17) % 40;
+    links.push_back({0, leaf});
+    links.push_back({leaf, 0});
+    if (leaf > 1) {
+      links.push_back({leaf, leaf - 1});
+    }
+  }
+  const System s = withValues(41, links, 9);
+  SparseSolver solver = solverFor(GetParam());
+  const std::vector<double> x = sparseSolve(s, solver);
+  const std::vector<double> expected = denseSolve(s);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    EXPECT_NEAR(x[i], expected[i], 1e-9 * (1.0 + std::fabs(expected[i]))) << "node " << i;
+  }
+}
+
 TEST_P(SparseSolverKernels, PathNeedsNoFill) {
   std::vector<LinkEnds> links;
   for (int i = 0; i + 1 < 2000; ++i) {
