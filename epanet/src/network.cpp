@@ -29,8 +29,8 @@ bool validId(std::string_view id) {
 namespace {
 
 int findIn(const Network::IdIndex& map, std::string_view id) {
-  auto it = map.find(id);
-  return it == map.end() ? 0 : it->second;
+  const IdIndex::Entry* entry = map.find(id);
+  return entry == nullptr ? 0 : entry->second;
 }
 
 template <typename T>

@@ -8,14 +8,13 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "constants.h"
+#include "id_index.h"
 
 namespace velto::epanet {
 
@@ -180,29 +179,7 @@ struct Network {
   // Counts changes to the junctions' demand categories (their number, bases and patterns), so
   // that a run's packed copy of them knows when to take them again.
   std::uint64_t demandRevision = 0;
-  // Looked up by a view of the text being read, without making a string of it.
-  struct IdHash {
-    using is_transparent = void;
-    // IDs are short (at most 31 bytes): eight bytes at a time, each mixed in by a multiply.
-    std::size_t operator()(std::string_view id) const noexcept {
-      constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15u;
-      std::uint64_t h = id.size() * kMix;
-      const char* c = id.data();
-      std::size_t n = id.size();
-      for (; n >= 8; c += 8, n -= 8) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, c, 8);
-        h = (h ^ w) * kMix;
-        h ^= h >> 29;
-      }
-      std::uint64_t w = 0;
-      if (n > 0)
-        std::memcpy(&w, c, n);
-      h = (h ^ w) * kMix;
-      return static_cast<std::size_t>(h ^ (h >> 32));
-    }
-  };
-  using IdIndex = std::unordered_map<std::string, int, IdHash, std::equal_to<>>;
+  using IdIndex = epanet::IdIndex;
   IdIndex nodeIndex, linkIndex;
 
   int Nnodes() const { return static_cast<int>(nodes.size()) - 1; }
