@@ -168,6 +168,7 @@ void InputFileReader::firstPass() {
       s = sectionOf(id);
       if (s == Section::End)
         break;  // nothing after [END] is read
+      reserveSection(s, static_cast<std::size_t>(&line - lines_.data()));
       continue;
     }
     switch (s) {
@@ -248,6 +249,28 @@ void InputFileReader::firstPass() {
   emitterCoeff_.assign(net.nodes.size(), 0.0);
   patternStarted_.assign(net.patterns.size(), 0);
   curveStarted_.assign(net.curves.size(), 0);
+}
+
+void InputFileReader::reserveSection(Section s, std::size_t title) {
+  const bool nodes = s == Section::Junctions || s == Section::Reservoirs || s == Section::Tanks;
+  const bool links = s == Section::Pipes || s == Section::Pumps || s == Section::Valves;
+  if (!nodes && !links)
+    return;
+  // At most an ID per line that is neither blank nor a comment, up to the next title. A file of
+  // more is taken in steps, so that a huge section of junk reserves no more than that.
+  constexpr std::size_t kMostReserved = std::size_t{1} << 20;
+  std::size_t count = 0;
+  for (std::size_t i = title + 1; i < lines_.size() && count < kMostReserved; ++i) {
+    const std::string_view text = lines_[i].text;
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos || text[first] == ';')
+      continue;
+    if (text[first] == '[')
+      break;
+    ++count;
+  }
+  IdIndex& index = nodes ? p_.net.nodeIndex : p_.net.linkIndex;
+  index.reserve(index.size() + count);
 }
 
 void InputFileReader::secondPass() {
