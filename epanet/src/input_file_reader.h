@@ -188,6 +188,7 @@ private:
   std::vector<Line> lines_;
   Tokens tokens_;  // the current line's, one vector for every line
   Section section_ = Section::None;
+  const char* textEnd_ = nullptr;  // the end of the text the lines are views of
   std::vector<char> nodeDefined_, linkDefined_;
   std::vector<char> demandsFromSection_;  // junction's demands replaced by [DEMANDS]
   std::vector<char> patternStarted_, curveStarted_;

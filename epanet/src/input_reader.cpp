@@ -134,6 +134,7 @@ void InputFileReader::error(int code, std::string_view token, const Line& line) 
 
 int InputFileReader::run(std::string_view text) {
   lines_ = splitLines(text);
+  textEnd_ = text.data() + text.size();
   firstPass();
   secondPass();
   if (int code = rules_.finish(); code != 0) {
@@ -182,7 +183,7 @@ void InputFileReader::firstPass() {
             entry->second = static_cast<int>(junctions.size());
           } else if (first) {
             if (s == Section::Tanks)
-              splitTokens(line.body(), tankLine);
+              splitTokens(line.body(), tankLine, textEnd_);
             tanks.push_back(id);
             tankTypes.push_back(s == Section::Reservoirs || reservoirLine(tankLine) ? 1 : 2);
             entry->second = -static_cast<int>(tanks.size());
@@ -282,7 +283,7 @@ void InputFileReader::secondPass() {
     while (!comment.empty() && (comment.back() == '\r' || comment.back() == '\n'))
       comment.remove_suffix(1);
     if (section_ == Section::Title) {
-      splitTokens(line.text, tokens_);
+      splitTokens(line.text, tokens_, textEnd_);
       const Tokens& t = tokens_;
       if (!t.empty() && t[0].front() == '[') {
         // falls through to the section change below
@@ -293,7 +294,7 @@ void InputFileReader::secondPass() {
         continue;
       }
     }
-    splitTokens(body, tokens_);
+    splitTokens(body, tokens_, textEnd_);
     const Tokens& t = tokens_;
     if (t.empty()) {
       // A comment line names the pattern or curve whose first line follows it.

@@ -39,7 +39,10 @@ const char* skipSpace(const char* i, const char* end) {
 }
 
 // Bit i set when byte i of the `n` (at most 64) at `p` is white space; the bits past `n` are set.
-std::uint64_t spaceMask(const char* p, std::size_t n) {
+// Bytes up to `readable` may be read: where 64 are, the block is read in place, not copied.
+std::uint64_t spaceMask(const char* p, std::size_t n, const char* readable) {
+  if (n < 64 && readable - p >= 64)
+    return spaceMask(p, 64, readable) | (~std::uint64_t{0} << n);
   char block[64];
   if (n < 64) {
     std::memset(block, ' ', sizeof block);
@@ -76,13 +79,13 @@ std::vector<std::string_view> splitTokens(std::string_view line) {
 namespace {
 // The tokens of a line without double quotes, the maximal runs of other characters than white
 // space, found from a bit mask of its white space 64 bytes at a time.
-void splitPlainTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+void splitPlainTokens(std::string_view line, std::vector<std::string_view>& tokens, const char* readable) {
   const char* const base = line.data();
   const std::size_t n = line.size();
   const char* start = nullptr;
   bool inToken = false;
   for (std::size_t offset = 0; offset < n; offset += 64) {
-    const std::uint64_t space = spaceMask(base + offset, std::min<std::size_t>(64, n - offset));
+    const std::uint64_t space = spaceMask(base + offset, std::min<std::size_t>(64, n - offset), readable);
     unsigned from = 0;
     while (true) {
       const std::uint64_t wanted = (inToken ? space : ~space) & (~std::uint64_t{0} << from);
@@ -103,9 +106,13 @@ void splitPlainTokens(std::string_view line, std::vector<std::string_view>& toke
 }  // namespace
 
 void splitTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+  splitTokens(line, tokens, line.data() + line.size());
+}
+
+void splitTokens(std::string_view line, std::vector<std::string_view>& tokens, const char* readable) {
   tokens.clear();
   if (line.find('"') == std::string_view::npos) {
-    splitPlainTokens(line, tokens);
+    splitPlainTokens(line, tokens, readable);
     return;
   }
   const char* i = line.data();

@@ -15,6 +15,9 @@ std::string_view firstToken(std::string_view line);
 std::vector<std::string_view> splitTokens(std::string_view line);
 // The same into `tokens` (cleared first), so that a reader of many lines reuses one vector.
 void splitTokens(std::string_view line, std::vector<std::string_view>& tokens);
+// The same for a line inside a larger text whose bytes may be read up to `readable` (its end or
+// later): a reader of a whole file saves copying the short end of each line.
+void splitTokens(std::string_view line, std::vector<std::string_view>& tokens, const char* readable);
 
 // True when `word` starts with `keyword`, ignoring case (EPANET's keywords may
 // be written in full or cut short to their first letters).
