@@ -4,6 +4,7 @@
 // division to find each bucket) was a fifth of reading a thousand-junction file.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -82,7 +82,7 @@ private:
   static bool reservoirLine(const std::vector<std::string_view>& tankLine) { return tankLine.size() <= 3; }
 
   void firstPass();
-  // Room in the ID index (and the links) for a node or link section that starts at line `title`.
+  // Room in the ID index for a node or link section that starts at line `title`.
   void reserveSection(Section s, std::size_t title);
   void secondPass();
   void convertUnits();

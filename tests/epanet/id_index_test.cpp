@@ -2,7 +2,6 @@
 
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 
 #include "id_index.h"
