@@ -20,45 +20,46 @@ enum class State : std::uint8_t {
 class DegreeLists {
 public:
   explicit DegreeLists(int n)
-      : head_(static_cast<std::size_t>(n) + 1, -1),
-        next_(static_cast<std::size_t>(n), -1),
-        previous_(static_cast<std::size_t>(n), -1),
-        degree_(static_cast<std::size_t>(n), -1) {}
+      : head_(static_cast<std::size_t>(n) + 2, -1), entry_(static_cast<std::size_t>(n)), heads_(n + 1) {
+    // Past the last degree a list that is never empty ends the search for the least.
+    head_.back() = n;
+  }
 
   void insert(int v, int degree) {
-    const auto d = static_cast<std::size_t>(degree);
-    degree_[at(v)] = degree;
-    previous_[at(v)] = -1;
-    next_[at(v)] = head_[d];
-    if (head_[d] >= 0) {
-      previous_[at(head_[d])] = v;
+    Entry& e = entry_[at(v)];
+    int& head = head_[static_cast<std::size_t>(degree)];
+    e.degree = degree;
+    e.previous = -1;
+    e.next = head;
+    if (head >= 0) {
+      entry_[at(head)].previous = v;
     }
-    head_[d] = v;
+    head = v;
     minimum_ = std::min(minimum_, degree);
   }
 
   void remove(int v) {
-    const int d = degree_[at(v)];
-    if (d < 0) {
+    Entry& e = entry_[at(v)];
+    if (e.degree < 0) {
       return;
     }
-    if (previous_[at(v)] >= 0) {
-      next_[at(previous_[at(v)])] = next_[at(v)];
+    if (e.previous >= 0) {
+      entry_[at(e.previous)].next = e.next;
     } else {
-      head_[static_cast<std::size_t>(d)] = next_[at(v)];
+      head_[static_cast<std::size_t>(e.degree)] = e.next;
     }
-    if (next_[at(v)] >= 0) {
-      previous_[at(next_[at(v)])] = previous_[at(v)];
+    if (e.next >= 0) {
+      entry_[at(e.next)].previous = e.previous;
     }
-    degree_[at(v)] = -1;
+    e.degree = -1;
   }
 
   // Removes and returns a variable of least degree, or -1 when none is left.
   int popMinimum() {
-    while (minimum_ < static_cast<int>(head_.size()) && head_[static_cast<std::size_t>(minimum_)] < 0) {
+    while (head_[static_cast<std::size_t>(minimum_)] < 0) {
       ++minimum_;
     }
-    if (minimum_ >= static_cast<int>(head_.size())) {
+    if (minimum_ == heads_) {
       return -1;
     }
     const int v = head_[static_cast<std::size_t>(minimum_)];
@@ -67,12 +68,17 @@ public:
   }
 
 private:
+  struct Entry {
+    int next = -1;
+    int previous = -1;
+    int degree = -1;
+  };
+
   static std::size_t at(int v) { return static_cast<std::size_t>(v); }
 
   std::vector<int> head_;
-  std::vector<int> next_;
-  std::vector<int> previous_;
-  std::vector<int> degree_;
+  std::vector<Entry> entry_;
+  int heads_;
   int minimum_ = 0;
 };
 
@@ -96,19 +102,35 @@ public:
   int* end(const List& l) { return items_.get() + l.begin + l.size; }
   std::span<int> items(const List& l) { return {begin(l), static_cast<std::size_t>(l.size)}; }
 
-  // Fresh room for a copy of [first, last), which must not lie in the lists themselves.
-  List make(const int* first, const int* last) {
-    const auto count = static_cast<std::size_t>(last - first);
+  // One list per row of a compressed adjacency, copied in one piece.
+  void makeRows(const Adjacency& graph, std::span<List> lists) {
+    const int first = take(graph.neighbour.size());
+    std::copy(graph.neighbour.begin(), graph.neighbour.end(), items_.get() + first);
+    for (std::size_t v = 0; v < lists.size(); ++v) {
+      const int size = graph.start[v + 1] - graph.start[v];
+      lists[v] = List{first + graph.start[v], size, size};
+    }
+  }
+
+  // Empty lists with room for `room` entries each, taken in one piece.
+  void makeEmpty(std::span<List> lists, int room) {
+    int first = take(lists.size() * static_cast<std::size_t>(room));
+    for (List& l : lists) {
+      l = List{first, 0, room};
+      first += room;
+    }
+  }
+
+  // Room for `count` entries that `append` fills.
+  List reserve(std::size_t count) {
     List l;
     l.begin = take(count);
-    l.size = static_cast<int>(count);
-    l.capacity = l.size;
-    // A loop rather than a call: most lists hold a few entries.
-    int* to = begin(l);
-    for (const int* from = first; from != last; ++from)
-      *to++ = *from;
+    l.capacity = static_cast<int>(count);
     return l;
   }
+
+  // Within the room reserved.
+  void append(List& l, int v) { items_[static_cast<std::size_t>(l.begin + l.size++)] = v; }
 
   void push(List& l, int v) {
     if (l.size == l.capacity)
@@ -119,12 +141,20 @@ public:
   // Keeps the order of what stays. A plain loop: the lists are a few entries long.
   template <class Drop>
   void eraseIf(List& l, Drop drop) {
-    int* kept = begin(l);
-    for (const int v : items(l)) {
-      if (!drop(v))
-        *kept++ = v;
+    int* const first = begin(l);
+    int* const last = first + l.size;
+    // Nothing moves before the first entry dropped, which most walks never meet.
+    int* at = first;
+    while (at != last && !drop(*at))
+      ++at;
+    if (at == last)
+      return;
+    int* kept = at;
+    for (++at; at != last; ++at) {
+      if (!drop(*at))
+        *kept++ = *at;
     }
-    l.size = static_cast<int>(kept - begin(l));
+    l.size = static_cast<int>(kept - first);
   }
 
   static void release(List& l) { l = List{}; }
@@ -165,17 +195,17 @@ public:
         nextMember_(size(), -1),
         lastMember_(size()),
         mark_(size(), 0),
-        inBoundary_(size(), 0),
         // The adjacency, then room for the elements' boundaries and lists as they come.
         store_(3 * graph.neighbour.size() + 4 * size()),
         variables_(size()),
         elements_(size()),
         elementVars_(size()),
-        lists_(n_) {
+        lists_(n_),
+        keyed_(std::make_unique_for_overwrite<Keyed[]>(size())) {
+    store_.makeRows(graph, variables_);
+    // Most vertices are next to a few elements at a time.
+    store_.makeEmpty(elements_, 4);
     for (int v = 0; v < n_; ++v) {
-      const int* first = graph.neighbour.data() + graph.start[at(v)];
-      const int* last = graph.neighbour.data() + graph.start[at(v) + 1];
-      variables_[at(v)] = store_.make(first, last);
       lastMember_[at(v)] = v;
       lists_.insert(v, variables_[at(v)].size);
     }
@@ -196,17 +226,26 @@ public:
 private:
   using List = VertexLists::List;
 
+  static constexpr std::uint32_t kDead = UINT32_MAX;
+  using Keyed = std::pair<std::uint64_t, int>;  // a variable's hash, the variable
+
   static std::size_t at(int v) { return static_cast<std::size_t>(v); }
   std::size_t size() const { return static_cast<std::size_t>(n_); }
 
   // Turns p into an element whose boundary is every variable it reaches, absorbing the elements
   // it touches, then refreshes the neighbours' lists and degrees.
   void eliminate(int p) {
-    const std::uint32_t stamp = nextStamp();
-    mark_[at(p)] = stamp;
-    // Gathered in one vector kept across pivots; the element keeps a copy of its own size.
-    std::vector<int>& boundary = boundary_;
-    boundary.clear();
+    const std::uint32_t stamp = pivotStamp();
+    mark_[at(p)] = kDead;
+    // The boundary is gathered straight into the element's own list, in room for every variable
+    // that p and its elements name (more than it keeps when they overlap).
+    std::size_t room = static_cast<std::size_t>(variables_[at(p)].size);
+    for (const int e : store_.items(elements_[at(p)])) {
+      if (state_[at(e)] == State::Element) {
+        room += static_cast<std::size_t>(elementVars_[at(e)].size);
+      }
+    }
+    List boundary = store_.reserve(room);
     for (const int v : store_.items(variables_[at(p)])) {
       reach(v, stamp, boundary);
     }
@@ -223,30 +262,30 @@ private:
     state_[at(p)] = State::Element;
     VertexLists::release(variables_[at(p)]);
     VertexLists::release(elements_[at(p)]);
-    for (const int v : boundary) {
+    // By place: pruning may move the store, and the boundary with it.
+    for (int i = 0; i < boundary.size; ++i) {
+      const int v = store_.begin(boundary)[i];
       lists_.remove(v);
       prune(v, p, stamp);
     }
-    mergeIndistinguishable(boundary);
-    std::erase_if(boundary, [&](int v) { return state_[at(v)] != State::Variable; });
-    elementVars_[at(p)] = store_.make(boundary.data(), boundary.data() + boundary.size());
+    mergeIndistinguishable(store_.items(boundary));
+    store_.eraseIf(boundary, [&](int v) { return state_[at(v)] != State::Variable; });
+    elementVars_[at(p)] = boundary;
     // Each variable of the new element counts all of the element's boundary: its weight is summed
     // once, and each degree adds only what lies outside it.
-    ++pivot_;
     int boundaryWeight = 0;
-    for (const int v : boundary) {
-      inBoundary_[at(v)] = pivot_;
+    for (const int v : store_.items(boundary)) {
       boundaryWeight += weight_[at(v)];
     }
-    for (const int v : boundary) {
-      lists_.insert(v, externalDegree(v, p, boundaryWeight));
+    for (const int v : store_.items(boundary)) {
+      lists_.insert(v, externalDegree(v, p, boundaryWeight, stamp));
     }
   }
 
-  void reach(int v, std::uint32_t stamp, std::vector<int>& boundary) {
-    if (state_[at(v)] == State::Variable && mark_[at(v)] != stamp) {
+  void reach(int v, std::uint32_t stamp, List& boundary) {
+    if (mark_[at(v)] < stamp) {
       mark_[at(v)] = stamp;
-      boundary.push_back(v);
+      store_.append(boundary, v);
     }
   }
 
@@ -255,17 +294,29 @@ private:
     List& elements = elements_[at(v)];
     store_.eraseIf(elements, [&](int e) { return state_[at(e)] != State::Element; });
     store_.push(elements, p);
-    store_.eraseIf(variables_[at(v)],
-                   [&](int w) { return state_[at(w)] != State::Variable || mark_[at(w)] == stamp; });
+    store_.eraseIf(variables_[at(v)], [&](int w) { return mark_[at(w)] >= stamp; });
   }
 
   // Variables of the boundary with the same variables and elements are indistinguishable: they
   // would be eliminated one after the other with the same fill, so they go together.
-  void mergeIndistinguishable(const std::vector<int>& boundary) {
-    std::vector<std::pair<std::uint64_t, int>>& keyed = keyed_;
-    keyed.clear();
-    for (const int v : boundary) {
-      keyed.emplace_back(hashOf(v), v);
+  void mergeIndistinguishable(std::span<const int> boundary) {
+    const std::span<Keyed> keyed(keyed_.get(), boundary.size());
+    // Alike variables have lists of the same lengths: a boundary with no two such is done
+    // before any list is hashed.
+    for (std::size_t i = 0; i < boundary.size(); ++i) {
+      const int v = boundary[i];
+      keyed[i] = {static_cast<std::uint64_t>(variables_[at(v)].size) << 32 |
+                      static_cast<std::uint32_t>(elements_[at(v)].size),
+                  v};
+    }
+    if (!anyHashTwice(keyed)) {
+      return;
+    }
+    for (auto& [key, v] : keyed) {
+      key = hashOf(v);
+    }
+    if (!anyHashTwice(keyed)) {
+      return;
     }
     std::sort(keyed.begin(), keyed.end());
     for (std::size_t i = 0; i < keyed.size(); ++i) {
@@ -280,6 +331,22 @@ private:
         }
       }
     }
+  }
+
+  // Most boundaries hold no two variables alike: a small one is told so without sorting it.
+  static bool anyHashTwice(std::span<const Keyed> keyed) {
+    constexpr std::size_t kSmall = 16;
+    if (keyed.size() > kSmall) {
+      return true;
+    }
+    for (std::size_t i = 1; i < keyed.size(); ++i) {
+      for (std::size_t j = 0; j < i; ++j) {
+        if (keyed[i].first == keyed[j].first) {
+          return true;
+        }
+      }
+    }
+    return false;
   }
 
   std::uint64_t hashOf(int v) {
@@ -311,6 +378,7 @@ private:
     nextMember_[at(lastMember_[at(v)])] = w;
     lastMember_[at(v)] = lastMember_[at(w)];
     state_[at(w)] = State::Merged;
+    mark_[at(w)] = kDead;
     VertexLists::release(variables_[at(w)]);
     VertexLists::release(elements_[at(w)]);
   }
@@ -319,11 +387,14 @@ private:
   // the boundary of `current` (the element just made, of which v is a part) and those its other
   // elements and its variables reach outside it. The boundaries of older elements are compacted
   // on the way.
-  int externalDegree(int v, int current, int boundaryWeight) {
-    const std::uint32_t stamp = nextStamp();
+  int externalDegree(int v, int current, int boundaryWeight, std::uint32_t boundaryStamp) {
+    // Marked since boundaryStamp (pivotStamp leaves room for these without a wrap).
+    const std::uint32_t stamp = ++stamp_;
     int degree = boundaryWeight - 1;
+    // Counted unless dead, of the boundary, or counted already.
     auto count = [&](int w) {
-      if (state_[at(w)] == State::Variable && inBoundary_[at(w)] != pivot_ && mark_[at(w)] != stamp) {
+      const std::uint32_t m = mark_[at(w)];
+      if (m < stamp && m != boundaryStamp) {
         mark_[at(w)] = stamp;
         degree += weight_[at(w)];
       }
@@ -336,7 +407,7 @@ private:
         continue;
       }
       List& boundary = elementVars_[at(e)];
-      store_.eraseIf(boundary, [&](int w) { return state_[at(w)] != State::Variable; });
+      store_.eraseIf(boundary, [&](int w) { return mark_[at(w)] == kDead; });
       for (const int w : store_.items(boundary)) {
         count(w);
       }
@@ -344,12 +415,17 @@ private:
     return std::min(degree, n_);
   }
 
-  std::uint32_t nextStamp() {
-    if (++stamp_ == 0) {
-      std::fill(mark_.begin(), mark_.end(), 0);
-      stamp_ = 1;
+  // The stamp of a pivot's boundary, with room after it for one stamp per variable of the
+  // boundary. Stamps only grow, and a variable no longer live is marked kDead, above them all: so
+  // one comparison tells a live variable not yet reached.
+  std::uint32_t pivotStamp() {
+    if (stamp_ >= kDead - 2 - static_cast<std::uint32_t>(n_)) {
+      for (std::size_t v = 0; v < size(); ++v) {
+        mark_[v] = state_[v] == State::Variable ? 0 : kDead;
+      }
+      stamp_ = 0;
     }
-    return stamp_;
+    return ++stamp_;
   }
 
   int n_;
@@ -357,19 +433,16 @@ private:
   std::vector<int> weight_;
   std::vector<int> nextMember_;  // members of a supervariable, in merge order
   std::vector<int> lastMember_;
+  // The stamp a vertex was last reached by, kDead once it is no longer a variable.
   std::vector<std::uint32_t> mark_;
   std::uint32_t stamp_ = 0;
-  // The pivot whose boundary each variable was last part of.
-  std::vector<std::uint32_t> inBoundary_;
-  std::uint32_t pivot_ = 0;
   VertexLists store_;
   std::vector<List> variables_;
   std::vector<List> elements_;
   std::vector<List> elementVars_;
   DegreeLists lists_;
-  // Scratch of eliminate and mergeIndistinguishable, kept so that each pivot allocates no more.
-  std::vector<int> boundary_;
-  std::vector<std::pair<std::uint64_t, int>> keyed_;
+  // Scratch of mergeIndistinguishable, kept so that each pivot allocates no more.
+  std::unique_ptr<Keyed[]> keyed_;
 };
 
 }  // namespace
