@@ -5,7 +5,8 @@
 // first run of each engine discarded (the reference's module is loaded and compiled before it;
 // tests/reference/hydraulics_benchmark.mjs --whole times its runs inside Node), at least five
 // runs each (more of the short ones, whose times a loaded machine scatters more). After the
-// benchmarks the program prints, per network, both medians and the reference's time over ours.
+// benchmarks the program prints, per network, both medians, both fastest runs and the reference's
+// time over ours for each.
 // The reference needs `npm ci` in tests/reference; without it its benchmarks are skipped and no
 // ratio is printed. With --every-shared-network, every shared input file that opens is timed too.
 #include <benchmark/benchmark.h>
@@ -133,15 +134,23 @@ double medianOf(std::vector<double> v) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
+// Beside the medians, each engine's fastest run: on a shared machine whose cores are now and then
+// taken away for a while, a median of runs made minutes apart can catch one engine in such a
+// while and not the other; the fastest runs are those that were left alone.
 void printWholeRunRatios() {
-  std::printf("\nWhole run, median by wall clock (ms): ours, reference, reference / ours, runs each\n");
+  std::printf(
+      "\nWhole run by wall clock (ms): median ours, reference, reference / ours; fastest ours, "
+      "reference, reference / ours; runs each\n");
   for (const auto& [label, times] : wholeRunTimes()) {
     if (times.ours.empty() || times.reference.empty())
       continue;
     const double ours = medianOf(times.ours);
     const double reference = medianOf(times.reference);
-    std::printf("  %-44s %10.3f %10.3f %8.2f %4zu\n", label.c_str(), ours * 1e3, reference * 1e3,
-                reference / ours, times.ours.size());
+    const double oursFastest = *std::min_element(times.ours.begin(), times.ours.end());
+    const double referenceFastest = *std::min_element(times.reference.begin(), times.reference.end());
+    std::printf("  %-44s %10.3f %10.3f %8.2f %10.3f %10.3f %8.2f %4zu\n", label.c_str(), ours * 1e3,
+                reference * 1e3, reference / ours, oursFastest * 1e3, referenceFastest * 1e3,
+                referenceFastest / oursFastest, times.ours.size());
   }
 }
 
