@@ -75,7 +75,8 @@ for target in "${targets[@]}"; do
   regressions="tests/fuzz/regressions/$target"
   if compgen -G "$regressions/*" >/dev/null; then
     step "Replaying the kept inputs of $target"
-    "$binary" "$regressions"/* >"$scratch/$target-replay.log" 2>&1 || {
+    # The same time limit as the fuzzing's: an input that hung it must fail its replay too.
+    "$binary" -timeout=10 "$regressions"/* >"$scratch/$target-replay.log" 2>&1 || {
       cat "$scratch/$target-replay.log" >&2; failed+=("$target (regression)"); }
   fi
 done

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "epanet_inp_import_support.h"
+#include "epanet_project.h"
 #include "test_paths.h"
 
 namespace velto::simulation {
@@ -526,6 +527,39 @@ FILE out.rpt
   }
   // The SETTING limit of a GPM file cannot be converted: one warning for its two lines.
   EXPECT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+  EXPECT_FALSE(result.complete);
+}
+
+TEST_F(InpFiles, UnknownReportNamesWarnOncePerLine) {
+  // The toolkit refuses a file that reports unknown names; the source-text reader meets them when
+  // it reads [REPORT] against a project that lacks them. Each line warns once.
+  QByteArray report = "[REPORT]\n";
+  constexpr int kLines = 3000;
+  for (int line = 0; line < kLines; ++line) {
+    report += "NODES";
+    for (int name = 0; name < 20; ++name) {
+      report += " X" + QByteArray::number(line) + '_' + QByteArray::number(name);
+    }
+    report += '\n';
+  }
+  EpanetProject project;
+  ASSERT_TRUE(project.create().success);
+  EpanetResultImport result;
+  const HydraulicSimulationStatus status = importEpanetInpReport(
+      project, write(QStringLiteral("report.inp"), report), result, EpanetInpSourceUnits{});
+  ASSERT_TRUE(status.success) << status.message.toStdString();
+  const HydraulicSimulationReportSelection& nodes = result.network.options_report.selection_nodes;
+  EXPECT_EQ(nodes.mode, HydraulicSimulationReportSelectionMode::Listed);
+  EXPECT_TRUE(nodes.uuids.isEmpty());
+  int warnings = 0;
+  for (const auto& d : result.diagnostics) {
+    if (d.entity_type == E::EntityType::Report) {
+      ++warnings;
+      EXPECT_EQ(d.message,
+                QStringLiteral("A selected EPANET report node could not be resolved and was skipped."));
+    }
+  }
+  EXPECT_EQ(warnings, kLines);
   EXPECT_FALSE(result.complete);
 }
 

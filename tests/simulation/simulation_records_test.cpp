@@ -1,6 +1,7 @@
 // Status builders as their readers see them, diagnostic de-duplication and merging, report-line
 // parsing, timeline validity and what the default quality options stand for in a file.
 
+#include <velto/simulation/epanet_diagnostic_index.h>
 #include <velto/simulation/epanet_edit_refusals.h>
 #include <velto/simulation/epanet_inp_import.h>
 #include <velto/simulation/epanet_result_run.h>
@@ -172,6 +173,37 @@ TEST(EpanetDiagnosticHelpers, EquivalenceIgnoresSeverityIdPropertyIndexAndBacken
   EXPECT_TRUE(differs([](auto& c) { c.backend_operation = QStringLiteral("EN_runH"); }));
   EXPECT_TRUE(differs([](auto& c) { c.message = QStringLiteral("M"); }));
   EXPECT_TRUE(differs([](auto& c) { c.backend_message = QStringLiteral("t"); }));
+}
+
+TEST(EpanetDiagnosticHelpers, IndexKeepsEachEquivalentOnceAndTakesInOtherAppends) {
+  QList<HydraulicSimulationDiagnostic> list;
+  EpanetDiagnosticIndex index;
+  auto first = diagnostic(QStringLiteral("m"));
+  first.details = QStringList{QStringLiteral("line 1")};
+  EXPECT_TRUE(index.appendIfUnique(list, first));
+  auto same = first;
+  same.severity = Severity::Warning;  // no part of equivalence
+  EXPECT_FALSE(index.appendIfUnique(list, same));
+  auto other = first;
+  other.details = QStringList{QStringLiteral("line 2")};
+  EXPECT_TRUE(index.appendIfUnique(list, other));
+
+  list.append(diagnostic(QStringLiteral("appended elsewhere")));
+  EXPECT_FALSE(index.appendIfUnique(list, diagnostic(QStringLiteral("appended elsewhere"))));
+  ASSERT_EQ(list.size(), 3);
+  EXPECT_EQ(list.front().severity, Severity::Error);  // the first one is kept
+
+  list.clear();  // a list that shrank is indexed again
+  EXPECT_TRUE(index.appendIfUnique(list, first));
+  ASSERT_EQ(list.size(), 1);
+
+  // Many distinct entries and a repeat of each, as a file with a warning on every line gives.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 2000; ++i) {
+      index.appendIfUnique(list, diagnostic(QString::number(i)));
+    }
+  }
+  EXPECT_EQ(list.size(), 2001);
 }
 
 TEST(EpanetDiagnosticHelpers, RangeAppendClampsItsBounds) {

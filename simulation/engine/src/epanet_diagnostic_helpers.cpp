@@ -1,5 +1,7 @@
 #include "epanet_diagnostic_helpers.h"
 
+#include <velto/simulation/epanet_diagnostic_index.h>
+
 #include <algorithm>
 
 namespace velto::simulation {
@@ -27,8 +29,9 @@ void appendEpanetDiagnostics(QList<HydraulicSimulationDiagnostic>& target,
   const qint64 size = source.size();
   const qint64 begin = std::max<qint64>(first, 0);
   const qint64 end = last < 0 ? size : std::min(last, size);
-  for (qint64 index = begin; index < end; ++index) {
-    appendEpanetDiagnosticIfUnique(target, source.at(index));
+  EpanetDiagnosticIndex index;
+  for (qint64 at = begin; at < end; ++at) {
+    index.appendIfUnique(target, source.at(at));
   }
 }
 
@@ -52,9 +55,10 @@ std::optional<HydraulicSimulationDiagnostic> epanetReportLineDiagnostic(const QS
 }
 
 void appendEpanetReportDiagnostics(QList<HydraulicSimulationDiagnostic>& list, const QStringList& lines) {
+  EpanetDiagnosticIndex index;
   for (const QString& line : lines) {
     if (const std::optional<HydraulicSimulationDiagnostic> diagnostic = epanetReportLineDiagnostic(line)) {
-      appendEpanetDiagnosticIfUnique(list, *diagnostic);
+      index.appendIfUnique(list, *diagnostic);
     }
   }
 }

@@ -476,7 +476,7 @@ void appendGeometryDiagnostic(EpanetResultImport& result, HydraulicSimulationDia
   diagnostic.details = details;
   diagnostic.backend = QStringLiteral("EPANET");
   diagnostic.backend_operation = QStringLiteral("INP geometry import");
-  appendEpanetDiagnosticIfUnique(result.diagnostics, diagnostic);
+  result.diagnostic_index.appendIfUnique(result.diagnostics, diagnostic);
   if (importIssue) {
     result.complete = false;
   }

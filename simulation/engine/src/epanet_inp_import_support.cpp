@@ -91,7 +91,7 @@ void appendImportWarning(EpanetResultImport& result, const QString& message, Imp
   diagnostic.details = details;
   diagnostic.backend = QStringLiteral("EPANET");
   diagnostic.backend_operation = backendOperation.isEmpty() ? QStringLiteral("INP import") : backendOperation;
-  appendEpanetDiagnosticIfUnique(result.diagnostics, diagnostic);
+  result.diagnostic_index.appendIfUnique(result.diagnostics, diagnostic);
   result.complete = false;
 }
 

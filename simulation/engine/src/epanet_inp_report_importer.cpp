@@ -234,17 +234,22 @@ bool ReportImporter::setSelection(HydraulicSimulationReportSelection& selection,
   }
   selection.mode = HydraulicSimulationReportSelectionMode::Listed;
   QSet<QUuid> present(selection.uuids.begin(), selection.uuids.end());
+  bool unresolved = false;
   for (qsizetype i = 1; i < tokens.size(); ++i) {
     const QUuid uuid = ids.value(tokens[i]);
     if (uuid.isNull()) {
-      warn(QStringLiteral("A selected EPANET report %1 could not be resolved and was skipped.").arg(kindWord),
-           line);
+      unresolved = true;
       continue;
     }
     if (!present.contains(uuid)) {
       present.insert(uuid);
       selection.uuids.append(uuid);
     }
+  }
+  // One warning a line however many of its names are unknown: they all read the same.
+  if (unresolved) {
+    warn(QStringLiteral("A selected EPANET report %1 could not be resolved and was skipped.").arg(kindWord),
+         line);
   }
   return true;
 }

@@ -7,6 +7,7 @@
 // a declared EPSG code, as geographic degrees, or placed around 0°,0° keeping their metric shape.
 
 #include <velto/model/network_hydraulic.h>
+#include <velto/simulation/epanet_diagnostic_index.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
 #include <velto/simulation/water_quality_solver_options.h>
 
@@ -44,6 +45,7 @@ struct EpanetResultImport {
   HydraulicSimulationStatus status;
   // Import warnings, then toolkit warnings, then the failure; each at most once.
   QList<HydraulicSimulationDiagnostic> diagnostics;
+  EpanetDiagnosticIndex diagnostic_index;  // of `diagnostics`, for the readers' warnings
 
   // The file's own geometry, kept unchanged for the caller.
   EpanetImportMapUnits sourceMapUnits = EpanetImportMapUnits::None;
