@@ -2,7 +2,6 @@
 
 #include "epanet_coordinate_reference_transform.h"
 
-#include "epanet_diagnostic_helpers.h"
 #include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
