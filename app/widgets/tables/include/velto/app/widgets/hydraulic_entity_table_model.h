@@ -302,15 +302,6 @@ TableCell demandDetailsCell();
 
 QString modelRoleText(model::EntityModelRole role);
 
-// A UUID as a hash key that every byte of it spreads: a rebuild looks up hundreds of thousands of
-// them, and numbered or time-ordered UUIDs crowd a few buckets under the plain UUID hash.
-struct TableUuidKey {
-  QUuid uuid;
-  friend bool operator==(const TableUuidKey& a, const TableUuidKey& b) { return a.uuid == b.uuid; }
-  friend size_t qHash(const TableUuidKey& key, size_t seed = 0) noexcept {
-    return qHashBits(&key.uuid, sizeof(QUuid), seed);
-  }
-};
 // Node UUID to its record's id, a later record with the same UUID winning: an open-addressed
 // table of references into the network's records, which must outlive it. Building it copies no
 // text, where a hash of texts touched every record's id to share it.
