@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,6 +46,8 @@ QString importFailureDetails(const EpanetResultImport& result) {
     blocks << result.status.backend_message;
   }
   blocks << result.status.details;
+  // A file can carry thousands of warnings: the blocks already shown are looked up by hash.
+  QSet<QString> shown(blocks.cbegin(), blocks.cend());
   for (const auto& diagnostic : result.diagnostics) {
     QStringList lines;
     if (!diagnostic.message.isEmpty()) {
@@ -55,7 +58,8 @@ QString importFailureDetails(const EpanetResultImport& result) {
     }
     lines << diagnostic.details;
     const QString block = lines.join(QLatin1Char('\n'));
-    if (!block.isEmpty() && !blocks.contains(block)) {
+    if (!block.isEmpty() && !shown.contains(block)) {
+      shown.insert(block);
       blocks << block;
     }
   }
