@@ -1,6 +1,5 @@
 #include "epanet_inp_import_support.h"
 
-#include "epanet_diagnostic_helpers.h"
 #include "epanet_status_helpers.h"
 
 #include <velto_epanet.h>
@@ -101,9 +100,12 @@ EpanetResultImport finishImport(EpanetResultImport result, const HydraulicSimula
   if (!status.success) {
     result.complete = false;
   }
-  appendEpanetDiagnostics(result.diagnostics, project.diagnostics(), 0, -1);
+  // Through the index the readers' warnings built, not one made again for the merge.
+  for (const HydraulicSimulationDiagnostic& diagnostic : project.diagnostics()) {
+    result.diagnostic_index.appendIfUnique(result.diagnostics, diagnostic);
+  }
   if (!status.success) {
-    appendEpanetDiagnosticIfUnique(result.diagnostics, epanetDiagnosticFromStatus(status));
+    result.diagnostic_index.appendIfUnique(result.diagnostics, epanetDiagnosticFromStatus(status));
   }
   return result;
 }
