@@ -525,12 +525,16 @@ double QualitySolver::reactValue(double c, double kb, const BulkKinetics& kineti
 
 void QualitySolver::reactQueue(SegmentQueue& q, double kb, const BulkKinetics& kinetics,
                                const WallReaction* wall, double dt) {
-  for (int i = q.front; i >= 0; i = pool_[i].next) {
-    Segment& s = pool_[i];
-    const double c = reactValue(s.c, kb, kinetics, wall, dt);
-    balance_.reacted += (c - s.c) * s.v;
-    s.c = c;
-  }
+  const SegmentRun r = pool_.run(q);
+  const auto reactAll = [&](Segment* s, int count) {
+    for (Segment* end = s + count; s < end; ++s) {
+      const double c = reactValue(s->c, kb, kinetics, wall, dt);
+      balance_.reacted += (c - s->c) * s->v;
+      s->c = c;
+    }
+  };
+  reactAll(r.first, r.firstCount);
+  reactAll(r.second, r.secondCount);
 }
 
 // First-order bulk decay (or growth) without a limiting concentration, and a first-order wall or
@@ -549,16 +553,20 @@ void QualitySolver::reactQueueFirstOrder(SegmentQueue& q, double kb, const WallR
     wallOn = true;
   }
   double reacted = balance_.reacted;
-  for (int i = q.front; i >= 0; i = pool_[i].next) {
-    Segment& s = pool_[i];
-    const double c0 = s.c;
-    double rate = bulk ? kb * std::max(c0, 0.0) : 0.0;
-    if (walls)
-      rate += wallOn ? twoK * c0 / radius : 0.0;
-    const double c = std::max(c0 + rate * dt, 0.0);
-    reacted += (c - c0) * s.v;
-    s.c = c;
-  }
+  const auto reactAll = [&](Segment* s, int count) {
+    for (Segment* end = s + count; s < end; ++s) {
+      const double c0 = s->c;
+      double rate = bulk ? kb * std::max(c0, 0.0) : 0.0;
+      if (walls)
+        rate += wallOn ? twoK * c0 / radius : 0.0;
+      const double c = std::max(c0 + rate * dt, 0.0);
+      reacted += (c - c0) * s->v;
+      s->c = c;
+    }
+  };
+  const SegmentRun r = pool_.run(q);
+  reactAll(r.first, r.firstCount);
+  reactAll(r.second, r.secondCount);
   balance_.reacted = reacted;
 }
 
@@ -726,7 +734,7 @@ double QualitySolver::stagnantQuality(const Project& p, int n) const {
     if (q.front < 0)
       continue;
     const bool frontHere = (flow_[k] == 0.0 || dir_[k] >= 0) == (p.net.links[k].N2 == n);
-    sum += pool_[frontHere ? q.front : q.back].c + (ages_[k] ? ageClock_ : 0.0);
+    sum += (frontHere ? pool_.front(q) : pool_.back(q)).c + (ages_[k] ? ageClock_ : 0.0);
     ++count;
   }
   return count > 0 ? sum / count : nodeQual_[n];

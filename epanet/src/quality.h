@@ -50,9 +50,7 @@ private:
   // A link's quality from the water it holds; a link that holds none shows the mean of its ends.
   double linkQualityOf(const Project& p, std::size_t link, double volume, double mass) const;
   // use(k, volume, mass) for every link k in order, each sum taken front to back along the link's
-  // parcels as `SegmentPool::totals` takes it. A pipe's parcels lie scattered over the pool, so a
-  // walk of one queue waits on memory at every parcel: several are walked side by side, and a
-  // walk that ends hands its place to the next link's.
+  // parcels as `SegmentPool::totals` takes it.
   template <typename Use>
   void forEachLinkTotals(Use use) const {
     // A step's readers ask for every link's quality and for the stored mass: one walk serves both.
@@ -63,37 +61,11 @@ private:
       use(k, totalsVolume_[k], totalsMass_[k]);
   }
   void sumLinkTotals() const {
-    constexpr std::size_t lanes = 16;
     const std::size_t links = linkSegs_.size();
     totalsVolume_.assign(links, 0.0);
     totalsMass_.assign(links, 0.0);
-    std::size_t link[lanes];
-    int at[lanes];
-    std::size_t next = 1;
-    std::size_t busy = 0;
-    for (; busy < lanes && next < links; ++busy, ++next) {
-      link[busy] = next;
-      at[busy] = linkSegs_[next].front;
-    }
-    while (busy > 0) {
-      for (std::size_t j = 0; j < busy;) {
-        if (at[j] >= 0) {
-          const Segment& segment = pool_[at[j]];
-          totalsVolume_[link[j]] += segment.v;
-          totalsMass_[link[j]] += segment.c * segment.v;
-          at[j] = segment.next;
-          ++j;
-        } else if (next < links) {
-          link[j] = next;
-          at[j] = linkSegs_[next].front;
-          ++next;
-        } else {
-          --busy;
-          link[j] = link[busy];
-          at[j] = at[busy];
-        }
-      }
-    }
+    for (std::size_t k = 1; k < links; ++k)
+      pool_.totals(linkSegs_[k], totalsVolume_[k], totalsMass_[k]);
     totalsFresh_ = true;
   }
 

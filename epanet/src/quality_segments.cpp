@@ -1,67 +1,85 @@
 #include "quality_segments.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <utility>
 
 namespace velto::epanet {
 
 void SegmentPool::clear() {
   segs_.clear();
-  free_ = -1;
+  for (std::vector<int>& rings : freeRings_)
+    rings.clear();
 }
 
 void SegmentPool::clearQueue(SegmentQueue& q) {
-  for (int i = q.front; i >= 0;) {
-    const int next = (*this)[i].next;
-    release(i);
-    i = next;
-  }
+  if (q.base >= 0)
+    releaseRing(q.base, q.mask + 1);
   q = SegmentQueue{};
 }
 
-void SegmentPool::pushFront(SegmentQueue& q, double v, double c) {
-  if (v <= 0.0)
-    return;
-  const int i = allocate(v, c);
-  (*this)[i].next = q.front;
-  q.front = i;
-  if (q.back < 0)
-    q.back = i;
+int SegmentPool::takeRing(int size) {
+  std::vector<int>& rings = freeRings_[std::countr_zero(static_cast<unsigned>(size))];
+  if (!rings.empty()) {
+    const int base = rings.back();
+    rings.pop_back();
+    return base;
+  }
+  const int base = static_cast<int>(segs_.size());
+  segs_.resize(segs_.size() + static_cast<std::size_t>(size));
+  return base;
 }
 
-double SegmentPool::takeBack(SegmentQueue& q, double v, double& mass) {
-  // Reversing twice keeps the code to one direction; plug-flow tanks hold few segments.
-  reverse(q);
-  const double taken = takeFront(q, v, mass);
-  reverse(q);
-  return taken;
+void SegmentPool::releaseRing(int base, int size) {
+  freeRings_[std::countr_zero(static_cast<unsigned>(size))].push_back(base);
+}
+
+void SegmentPool::grow(SegmentQueue& q) {
+  const int size = q.base < 0 ? kFirstRing : 2 * (q.mask + 1);
+  const int base = takeRing(size);
+  // The segments in order from the new ring's start (the pool may have moved).
+  const SegmentRun from = run(q);
+  Segment* to = segs_.data() + base;
+  std::copy_n(from.first, from.firstCount, to);
+  std::copy_n(from.second, from.secondCount, to + from.firstCount);
+  if (q.base >= 0)
+    releaseRing(q.base, q.mask + 1);
+  const int count = from.firstCount + from.secondCount;
+  q.base = base;
+  q.mask = size - 1;
+  q.front = count > 0 ? base : -1;
+  q.back = count > 0 ? base + count - 1 : -1;
 }
 
 void SegmentPool::reverse(SegmentQueue& q) {
-  int prev = -1;
-  for (int i = q.front; i >= 0;) {
-    const int next = (*this)[i].next;
-    (*this)[i].next = prev;
-    prev = i;
-    i = next;
-  }
-  q.back = q.front;
-  q.front = prev;
+  if (q.front < 0)
+    return;
+  for (int i = q.front, j = q.back, n = size(q) / 2; n > 0; --n, i = after(q, i), j = before(q, j))
+    std::swap(segs_[at(i)], segs_[at(j)]);
 }
 
 double SegmentPool::mass(const SegmentQueue& q) const {
+  const SegmentRun r = run(q);
   double m = 0.0;
-  for (int i = q.front; i >= 0; i = (*this)[i].next)
-    m += (*this)[i].c * (*this)[i].v;
+  for (int i = 0; i < r.firstCount; ++i)
+    m += r.first[i].c * r.first[i].v;
+  for (int i = 0; i < r.secondCount; ++i)
+    m += r.second[i].c * r.second[i].v;
   return m;
 }
 
 void SegmentPool::totals(const SegmentQueue& q, double& volume, double& mass) const {
+  const SegmentRun r = run(q);
   double v = 0.0;
   double m = 0.0;
-  for (int i = q.front; i >= 0; i = (*this)[i].next) {
-    const Segment& segment = (*this)[i];
-    v += segment.v;
-    m += segment.c * segment.v;
+  for (int i = 0; i < r.firstCount; ++i) {
+    v += r.first[i].v;
+    m += r.first[i].c * r.first[i].v;
+  }
+  for (int i = 0; i < r.secondCount; ++i) {
+    v += r.second[i].v;
+    m += r.second[i].c * r.second[i].v;
   }
   volume = v;
   mass = m;

@@ -13,8 +13,9 @@ constexpr int kFifo = 2;
 
 // The quality of the parcel a plug-flow tank releases next: its oldest (FIFO) or newest (LIFO).
 double nextOut(const TankQuality& t, const SegmentPool& pool) {
-  const int s = t.model == kFifo ? t.segs.front : t.segs.back;
-  return s >= 0 ? pool[s].c : t.c;
+  if (t.segs.front < 0)
+    return t.c;
+  return (t.model == kFifo ? pool.front(t.segs) : pool.back(t.segs)).c;
 }
 
 double mixComplete(TankQuality& t, double vin, double massIn, double vnet) {
@@ -53,8 +54,8 @@ double mixTwoCompartments(TankQuality& t, double vin, double massIn, double vnet
 void addInflow(TankQuality& t, SegmentPool& pool, double vin, double cin, double ctol) {
   if (vin <= 0.0)
     return;
-  if (t.segs.back >= 0 && std::abs(pool[t.segs.back].c - cin) <= ctol)
-    pool[t.segs.back].v += vin;
+  if (t.segs.front >= 0 && std::abs(pool.back(t.segs).c - cin) <= ctol)
+    pool.back(t.segs).v += vin;
   else
     pool.pushBack(t.segs, vin, cin, 0.0);
 }
