@@ -26,7 +26,7 @@ struct SegmentQueue {
   int mask = -1;  // the ring's size less one
 };
 
-// A queue's segments front to back: the ring from its head up, then from its start.
+// A queue's segments front to back: from the front to the ring's end, then from the ring's start.
 struct SegmentRun {
   Segment* first = nullptr;
   int firstCount = 0;
