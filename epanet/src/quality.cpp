@@ -525,16 +525,13 @@ double QualitySolver::reactValue(double c, double kb, const BulkKinetics& kineti
 
 void QualitySolver::reactQueue(SegmentQueue& q, double kb, const BulkKinetics& kinetics,
                                const WallReaction* wall, double dt) {
-  const SegmentRun r = pool_.run(q);
-  const auto reactAll = [&](Segment* s, int count) {
+  pool_.forEachRun(q, [&](Segment* s, int count) {
     for (Segment* end = s + count; s < end; ++s) {
       const double c = reactValue(s->c, kb, kinetics, wall, dt);
       balance_.reacted += (c - s->c) * s->v;
       s->c = c;
     }
-  };
-  reactAll(r.first, r.firstCount);
-  reactAll(r.second, r.secondCount);
+  });
 }
 
 // First-order bulk decay (or growth) without a limiting concentration, and a first-order wall or
@@ -553,7 +550,7 @@ void QualitySolver::reactQueueFirstOrder(SegmentQueue& q, double kb, const WallR
     wallOn = true;
   }
   double reacted = balance_.reacted;
-  const auto reactAll = [&](Segment* s, int count) {
+  pool_.forEachRun(q, [&](Segment* s, int count) {
     for (Segment* end = s + count; s < end; ++s) {
       const double c0 = s->c;
       double rate = bulk ? kb * std::max(c0, 0.0) : 0.0;
@@ -563,10 +560,7 @@ void QualitySolver::reactQueueFirstOrder(SegmentQueue& q, double kb, const WallR
       reacted += (c - c0) * s->v;
       s->c = c;
     }
-  };
-  const SegmentRun r = pool_.run(q);
-  reactAll(r.first, r.firstCount);
-  reactAll(r.second, r.secondCount);
+  });
   balance_.reacted = reacted;
 }
 

@@ -60,27 +60,23 @@ void SegmentPool::reverse(SegmentQueue& q) {
 }
 
 double SegmentPool::mass(const SegmentQueue& q) const {
-  const SegmentRun r = run(q);
   double m = 0.0;
-  for (int i = 0; i < r.firstCount; ++i)
-    m += r.first[i].c * r.first[i].v;
-  for (int i = 0; i < r.secondCount; ++i)
-    m += r.second[i].c * r.second[i].v;
+  forEachRun(q, [&](const Segment* s, int count) {
+    for (int i = 0; i < count; ++i)
+      m += s[i].c * s[i].v;
+  });
   return m;
 }
 
 void SegmentPool::totals(const SegmentQueue& q, double& volume, double& mass) const {
-  const SegmentRun r = run(q);
   double v = 0.0;
   double m = 0.0;
-  for (int i = 0; i < r.firstCount; ++i) {
-    v += r.first[i].v;
-    m += r.first[i].c * r.first[i].v;
-  }
-  for (int i = 0; i < r.secondCount; ++i) {
-    v += r.second[i].v;
-    m += r.second[i].c * r.second[i].v;
-  }
+  forEachRun(q, [&](const Segment* s, int count) {
+    for (int i = 0; i < count; ++i) {
+      v += s[i].v;
+      m += s[i].c * s[i].v;
+    }
+  });
   volume = v;
   mass = m;
 }

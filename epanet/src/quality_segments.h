@@ -65,6 +65,19 @@ public:
   // The queue's segments in order; valid until the next segment is added anywhere.
   SegmentRun run(const SegmentQueue& q);
   SegmentRun run(const SegmentQueue& q) const { return const_cast<SegmentPool*>(this)->run(q); }
+  // visit(segments, count) for each run of the queue's segments, front to back.
+  template <typename Visit>
+  void forEachRun(const SegmentQueue& q, Visit visit) {
+    const SegmentRun r = run(q);
+    visit(r.first, r.firstCount);
+    visit(r.second, r.secondCount);
+  }
+  template <typename Visit>
+  void forEachRun(const SegmentQueue& q, Visit visit) const {
+    const SegmentRun r = run(q);
+    visit(static_cast<const Segment*>(r.first), r.firstCount);
+    visit(static_cast<const Segment*>(r.second), r.secondCount);
+  }
 
 private:
   static constexpr int kFirstRing = 2;
