@@ -173,8 +173,11 @@ void pumpCoeff(const Project& p, HydraulicEngine& e, int k) {
   }
   const double n = pu.Ptype == kConstHp ? -1.0 : pu.N;
   const double h0 = speed * speed * m.SolverPumpShutoffHead[k];
-  const double r =
-      m.SolverPumpResistance[k] * (std::fabs(n - 1.0) < 1.0e-6 ? speed : std::pow(speed, 2.0 - n));
+  // At full speed (nearly every pump in every trial) the power is exactly 1, as pow gives it.
+  const double speedFactor = std::fabs(n - 1.0) < 1.0e-6 ? speed
+                             : speed == 1.0              ? 1.0
+                                                         : std::pow(speed, 2.0 - n);
+  const double r = m.SolverPumpResistance[k] * speedFactor;
   if (pu.Ptype == kConstHp) {
     const double hgrad = -r / (q * q);
     if (!(hgrad <= m.SolverCbig)) {

@@ -445,12 +445,12 @@ void updateFlowBalance(const Project& p, HydraulicEngine& e, long hstep) {
 }
 
 // Marks every node that open links tie to an already marked node, starting from `stack`.
-void floodOpenLinks(const Project& p, const HydraulicEngine& e, const std::vector<std::vector<int>>& adjacent,
+void floodOpenLinks(const Project& p, const HydraulicEngine& e, const NodeLinkLists& adjacent,
                     std::vector<char>& reached, std::vector<int>& stack) {
   while (!stack.empty()) {
     const int i = stack.back();
     stack.pop_back();
-    for (const int k : adjacent[static_cast<std::size_t>(i)]) {
+    for (const int k : linksAt(adjacent, i)) {
       if (e.LinkStatus[k] <= kClosed)
         continue;
       const int j = p.net.links[k].N1 == i ? p.net.links[k].N2 : p.net.links[k].N1;
@@ -464,14 +464,14 @@ void floodOpenLinks(const Project& p, const HydraulicEngine& e, const std::vecto
 
 // The first closed link met searching outward from junction `start` through open links whose far
 // end is tied to a fixed head; 0 when there is none. Marks the junctions met in `island`.
-int blameLink(const Project& p, const HydraulicEngine& e, const std::vector<std::vector<int>>& adjacent,
+int blameLink(const Project& p, const HydraulicEngine& e, const NodeLinkLists& adjacent,
               const std::vector<char>& reached, std::vector<char>& island, int start) {
   int blamed = 0;
   std::vector<int> queue{start};
   island[static_cast<std::size_t>(start)] = 1;
   for (std::size_t at = 0; at < queue.size(); ++at) {
     const int i = queue[at];
-    for (const int k : adjacent[static_cast<std::size_t>(i)]) {
+    for (const int k : linksAt(adjacent, i)) {
       const int j = p.net.links[k].N1 == i ? p.net.links[k].N2 : p.net.links[k].N1;
       if (e.LinkStatus[k] <= kClosed) {
         if (blamed == 0 && reached[static_cast<std::size_t>(j)])
@@ -490,11 +490,7 @@ int blameLink(const Project& p, const HydraulicEngine& e, const std::vector<std:
 void reportDisconnected(Project& p, const HydraulicEngine& e, const std::string& at) {
   const Network& net = p.net;
   const int n = net.Nnodes();
-  std::vector<std::vector<int>> adjacent(static_cast<std::size_t>(n + 1));
-  for (int k = 1; k <= net.Nlinks(); ++k) {
-    adjacent[static_cast<std::size_t>(net.links[k].N1)].push_back(k);
-    adjacent[static_cast<std::size_t>(net.links[k].N2)].push_back(k);
-  }
+  const NodeLinkLists adjacent = nodeLinkLists(net);
   std::vector<char> reached(static_cast<std::size_t>(n + 1), 0);
   std::vector<int> stack;
   for (int i = net.Njuncs + 1; i <= n; ++i) {
@@ -529,15 +525,17 @@ int hydraulicWarnings(Project& p, HydraulicEngine& e, int iter, double relerr) {
   const bool messages = p.rpt.Messageflag;
   // The clock and the lines only for a report that goes somewhere; otherwise they are counted.
   const std::string at = messages && reportListened(p) ? clockTime(e.Htime) : std::string();
-  auto warn = [&](const std::string& text) {
+  // The text only for a report that takes it: a pump that cannot deliver its head is warned of
+  // in every period of many networks.
+  auto warn = [&](const auto& text) {
     if (messages)
       writeLineOf(p, [&](char* buf, std::size_t size) {
-        std::snprintf(buf, size, "  WARNING: %s at %s hrs.", text.c_str(), at.c_str());
+        std::snprintf(buf, size, "  WARNING: %s at %s hrs.", std::string(text()).c_str(), at.c_str());
       });
   };
   int flag = 0;
   if (iter > h.MaxIter && relerr <= h.Hacc) {
-    warn("System may be hydraulically unstable");
+    warn([] { return "System may be hydraulically unstable"; });
     flag = 2;
   }
   if (h.DemandModel == EN_DDA) {
@@ -548,7 +546,7 @@ int hydraulicWarnings(Project& p, HydraulicEngine& e, int iter, double relerr) {
         ++e.DeficientNodes;
     }
     if (e.DeficientNodes > 0) {
-      warn("Negative pressures");
+      warn([] { return "Negative pressures"; });
       flag = 6;
     }
   }
@@ -556,7 +554,9 @@ int hydraulicWarnings(Project& p, HydraulicEngine& e, int iter, double relerr) {
     const int k = net.valves[v].Link;
     if (e.LinkStatus[k] >= kXfcv) {
       const Link& l = net.links[k];
-      warn(std::string(linkTypeText(l.Type)) + " " + l.ID + " " + linkStatusText(e.LinkStatus[k]));
+      warn([&] {
+        return std::string(linkTypeText(l.Type)) + " " + l.ID + " " + linkStatusText(e.LinkStatus[k]);
+      });
       flag = 5;
     }
   }
@@ -570,13 +570,15 @@ int hydraulicWarnings(Project& p, HydraulicEngine& e, int iter, double relerr) {
         s = kXhead;
     }
     if (s == kXhead || s == kXflow) {
-      warn("Pump " + net.links[k].ID +
-           (s == kXhead ? " open but cannot deliver head" : " open but exceeds maximum flow"));
+      warn([&] {
+        return "Pump " + net.links[k].ID +
+               (s == kXhead ? " open but cannot deliver head" : " open but exceeds maximum flow");
+      });
       flag = 4;
     }
   }
   if (iter > h.MaxIter && relerr > h.Hacc) {
-    warn(h.ExtraIter == -1 ? "System unbalanced" : "System unbalanced");
+    warn([] { return "System unbalanced"; });
     flag = 1;
   }
   if (flag > 0) {

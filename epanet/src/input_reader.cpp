@@ -23,7 +23,7 @@ using Section = InputFileReader::Section;
 using Line = InputFileReader::Line;
 
 struct SectionName {
-  const char* name;
+  std::string_view name;  // a view, so that matching a line against the table measures nothing
   Section section;
 };
 

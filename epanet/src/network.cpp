@@ -603,4 +603,24 @@ int checkValveConnection(const Project& p, int type, int n1, int n2, int skipLin
   return 0;
 }
 
+NodeLinkLists nodeLinkLists(const Network& net) {
+  const int nodes = net.Nnodes();
+  NodeLinkLists lists;
+  std::vector<int>& start = lists.start;
+  start.assign(static_cast<std::size_t>(nodes) + 2, 0);
+  for (int k = 1; k <= net.Nlinks(); ++k) {
+    ++start[static_cast<std::size_t>(net.links[k].N1) + 1];
+    ++start[static_cast<std::size_t>(net.links[k].N2) + 1];
+  }
+  for (int n = 1; n <= nodes + 1; ++n)
+    start[static_cast<std::size_t>(n)] += start[static_cast<std::size_t>(n) - 1];
+  lists.link.assign(static_cast<std::size_t>(start[static_cast<std::size_t>(nodes) + 1]), 0);
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  for (int k = 1; k <= net.Nlinks(); ++k) {
+    lists.link[static_cast<std::size_t>(fill[static_cast<std::size_t>(net.links[k].N1)]++)] = k;
+    lists.link[static_cast<std::size_t>(fill[static_cast<std::size_t>(net.links[k].N2)]++)] = k;
+  }
+  return lists;
+}
+
 }  // namespace velto::epanet

@@ -2,8 +2,10 @@
 // keeping every index that refers to them right.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "project.h"
 
@@ -58,5 +60,17 @@ double tankVolume(const Project& p, int tank, double head);
 // Checks that a valve may join its two nodes: 219 with a tank, 220 when it
 // conflicts with another valve at the same nodes; 0 otherwise.
 int checkValveConnection(const Project& p, int type, int n1, int n2, int skipLink);
+
+// The links at each node as compressed lists: node n's are link[start[n]] to link[start[n + 1] - 1],
+// in increasing index (a link whose ends are one node is listed there twice).
+struct NodeLinkLists {
+  std::vector<int> start;  // Nnodes + 2 offsets
+  std::vector<int> link;
+};
+NodeLinkLists nodeLinkLists(const Network& net);
+inline std::span<const int> linksAt(const NodeLinkLists& lists, int node) {
+  const auto n = static_cast<std::size_t>(node);
+  return {lists.link.data() + lists.start[n], lists.link.data() + lists.start[n + 1]};
+}
 
 }  // namespace velto::epanet

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "constants.h"
 #include "error_codes.h"
@@ -82,21 +83,9 @@ int QualitySolver::init(Project& p, bool alongside) {
 }
 
 void QualitySolver::buildAdjacency(const Project& p) {
-  const Network& net = p.net;
-  const int nodes = net.Nnodes();
-  adjStart_.assign(static_cast<std::size_t>(nodes) + 2, 0);
-  for (int k = 1; k <= net.Nlinks(); ++k) {
-    ++adjStart_[static_cast<std::size_t>(net.links[k].N1) + 1];
-    ++adjStart_[static_cast<std::size_t>(net.links[k].N2) + 1];
-  }
-  for (int n = 1; n <= nodes + 1; ++n)
-    adjStart_[n] += adjStart_[n - 1];
-  adjLink_.assign(static_cast<std::size_t>(adjStart_[nodes + 1]), 0);
-  std::vector<int> fill(adjStart_.begin(), adjStart_.end() - 1);
-  for (int k = 1; k <= net.Nlinks(); ++k) {
-    adjLink_[static_cast<std::size_t>(fill[net.links[k].N1]++)] = k;
-    adjLink_[static_cast<std::size_t>(fill[net.links[k].N2]++)] = k;
-  }
+  NodeLinkLists lists = nodeLinkLists(p.net);
+  adjStart_ = std::move(lists.start);
+  adjLink_ = std::move(lists.link);
 }
 
 void QualitySolver::initState(const Project& p) {
