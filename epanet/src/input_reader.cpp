@@ -4,9 +4,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <utility>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <stdio.h>
+#include <sys/stat.h>
+#else
 #include <filesystem>
 #include <system_error>
-#include <utility>
+#endif
 
 #include "error_codes.h"
 #include "input_file_reader.h"
@@ -452,21 +459,44 @@ bool matchInpKeyword(std::string_view word, std::string_view keyword) {
   return matchKeyword(word, keyword);
 }
 
+namespace {
+
+// The size of an open file that is a regular one; nothing for a pipe, a device or a folder. Asked of
+// the open file where the system allows it: looking the path up again costs more than reading a
+// small file.
+std::optional<std::uintmax_t> regularFileSize(std::FILE* in, const std::string& path) {
+#if defined(__unix__) || defined(__APPLE__)
+  (void)path;
+  struct stat status {};
+  if (::fstat(::fileno(in), &status) != 0 || !S_ISREG(status.st_mode))
+    return std::nullopt;
+  return static_cast<std::uintmax_t>(status.st_size);
+#else
+  (void)in;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    return std::nullopt;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? std::nullopt : std::optional<std::uintmax_t>(size);
+#endif
+}
+
+}  // namespace
+
 int readInputFile(Project& p, const std::string& path) {
   // C streams: an ifstream's set-up (its locale and buffers) cost more than reading a small file.
   std::FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr)
     return kErrOpenInputFile;
+  // Unbuffered, the reads go straight into the text: no buffer of the stream's own to allocate, fill
+  // and copy out of.
+  std::setvbuf(in, nullptr, _IONBF, 0);
   std::string text;
-  // A regular file in one read; what cannot seek (a pipe), or what a file gained meanwhile, in
+  // A regular file in one read; what is not one (a pipe), or what a file gained meanwhile, in
   // chunks after it.
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) {
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > 0) {
-      text.resize(static_cast<std::size_t>(size));
-      text.resize(std::fread(text.data(), 1, text.size(), in));
-    }
+  if (const std::optional<std::uintmax_t> size = regularFileSize(in, path); size && *size > 0) {
+    text.resize(static_cast<std::size_t>(*size));
+    text.resize(std::fread(text.data(), 1, text.size(), in));
   }
   char chunk[1 << 14];
   std::size_t got = 0;

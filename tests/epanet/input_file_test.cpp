@@ -10,9 +10,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "toolkit_test_util.h"
 
@@ -358,6 +363,42 @@ TEST(InputFile, MissingFileAndEmptyHandle) {
   EXPECT_EQ(EN_open(p, "/nonexistent/net.inp", "", ""), 302);
   EXPECT_EQ(EN_open(p, "/", "", ""), 302);  // a folder opens as a stream that cannot be read
   EXPECT_EQ(EN_open(nullptr, "x", "", ""), 102);
+}
+
+// A file is read in one read of its size when it can seek, in chunks when it cannot (a pipe): a
+// network longer than a chunk reads alike both ways, and a file that lost its tail still reads.
+TEST(InputFile, RegularFilesAndPipesReadAlike) {
+  std::string text = "[JUNCTIONS]\n";
+  for (int i = 1; i <= 1500; ++i)
+    text += " J" + std::to_string(i) + " 10 1\n";
+  text += "[RESERVOIRS]\n R1 100\n[PIPES]\n P1 R1 J1 100 10 100\n";
+  for (int i = 2; i <= 1500; ++i)
+    text +=
+        " P" + std::to_string(i) + " J" + std::to_string(i - 1) + " J" + std::to_string(i) + " 100 10 100\n";
+  text += "[END]\n";
+  ASSERT_GT(text.size(), std::size_t{3} << 14);
+  const std::string file = writeInput(text);
+  TestProject regular;
+  ASSERT_EQ(EN_open(regular, file.c_str(), "", ""), 0);
+  const std::string fromFile = describe(regular);
+
+  const std::string fifo = std::filesystem::path(writeInput("", "placeholder")).parent_path() / "net.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+  TestProject piped;
+  const int code = EN_open(piped, fifo.c_str(), "", "");
+  writer.join();
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(describe(piped), fromFile);
+
+  // The regular file again, now cut short of its last link and of [END]: what is there is read.
+  const std::size_t cut = text.rfind(" P1500 ");
+  std::filesystem::resize_file(file, cut);
+  TestProject shorter;
+  ASSERT_EQ(EN_open(shorter, file.c_str(), "", ""), 0);
+  int links = 0;
+  EN_getcount(shorter, EN_LINKCOUNT, &links);
+  EXPECT_EQ(links, 1499);
 }
 
 TEST(InputFile, ReaderToleratesWhatTheApplicationWrites) {
