@@ -146,7 +146,7 @@ void writeTimedLine(Project& p, long seconds, std::string_view text) {
 }
 
 void writeAnalysisBegun(Project& p) {
-  writeLine(p, "  Analysis begun " + clockNow());
+  writeClockLine(p, "  Analysis begun ");
   writeLine(p, "");
 }
 

@@ -86,9 +86,20 @@ void countLine(Project& p) {
   ++p.rpt.LineNum;
 }
 
+void writeClockLine(Project& p, std::string_view text) {
+  if (!reportListened(p)) {
+    countLine(p);
+    return;
+  }
+  writeLine(p, std::string(text) + clockNow());
+}
+
 void writeHeader(Project& p) {
   p.rpt.PageNum = 1;
-  emit(p, "  Page 1                                    " + clockNow());
+  // The clock only for a report that goes somewhere: reading it and the time zone cost more than a
+  // small network's whole run.
+  if (reportListened(p))
+    emit(p, "  Page 1                                    " + clockNow());
   emit(p, "");
   p.rpt.LineNum = 2;
   writeLine(p, "  ******************************************************************");
@@ -101,7 +112,7 @@ void writeHeader(Project& p) {
 }
 
 void writeAnalysisEnded(Project& p) {
-  writeLine(p, "  Analysis ended " + clockNow());
+  writeClockLine(p, "  Analysis ended ");
 }
 
 namespace {
@@ -114,6 +125,22 @@ std::string decimals(double value, int places) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", places, value);
   return buffer;
+}
+
+// A number of the summary, written to its places and followed by its units only when the report
+// takes the line: the formatting is most of what a small network's summary costs.
+struct Fixed {
+  double value;
+  int places;
+  std::string_view units = {};
+};
+
+void summaryLine(Project& p, const char* label, const Fixed& number) {
+  if (!reportListened(p)) {
+    countLine(p);
+    return;
+  }
+  summaryLine(p, label, decimals(number.value, number.places) + std::string(number.units));
 }
 
 const char* headlossName(int formula) {
@@ -178,23 +205,23 @@ void writeInputSummary(Project& p) {
   summaryLine(p, "Number of Valves .................. ", std::to_string(net.Nvalves()));
   summaryLine(p, "Headloss Formula .................. ", headlossName(p.hyd.Formflag));
   summaryLine(p, "Nodal Demand Model ................ ", p.hyd.DemandModel == EN_PDA ? "PDA" : "DDA");
-  summaryLine(p, "Hydraulic Timestep ................ ", decimals(p.times.Hstep / 3600.0, 2) + " hrs");
-  summaryLine(p, "Hydraulic Accuracy ................ ", decimals(p.hyd.Hacc, 6));
+  summaryLine(p, "Hydraulic Timestep ................ ", Fixed{p.times.Hstep / 3600.0, 2, " hrs"});
+  summaryLine(p, "Hydraulic Accuracy ................ ", Fixed{p.hyd.Hacc, 6});
   summaryLine(p, "Status Check Frequency ............ ", std::to_string(p.hyd.CheckFreq));
   summaryLine(p, "Maximum Trials Checked ............ ", std::to_string(p.hyd.MaxCheck));
-  summaryLine(p, "Damping Limit Threshold ........... ", decimals(p.hyd.DampLimit, 6));
+  summaryLine(p, "Damping Limit Threshold ........... ", Fixed{p.hyd.DampLimit, 6});
   summaryLine(p, "Maximum Trials .................... ", std::to_string(p.hyd.MaxIter));
   summaryLine(p, "Quality Analysis .................. ", qualityName(p));
   if (p.qual.Qualflag != EN_NONE) {
-    summaryLine(p, "Water Quality Time Step ........... ", decimals(p.times.Qstep / 60.0, 2) + " min");
+    summaryLine(p, "Water Quality Time Step ........... ", Fixed{p.times.Qstep / 60.0, 2, " min"});
     summaryLine(p, "Water Quality Tolerance ........... ",
-                decimals(p.qual.Ctol * p.Ucf[kQuality], 2) + " " + qualityUnits(p));
+                Fixed{p.qual.Ctol * p.Ucf[kQuality], 2, " " + qualityUnits(p)});
   }
-  summaryLine(p, "Specific Gravity .................. ", decimals(p.hyd.SpGrav, 2));
-  summaryLine(p, "Relative Kinematic Viscosity ...... ", decimals(p.hyd.Viscos / kViscosity, 2));
-  summaryLine(p, "Relative Chemical Diffusivity ..... ", decimals(p.qual.Diffus / kDiffusivity, 2));
-  summaryLine(p, "Demand Multiplier ................. ", decimals(p.hyd.Dmult, 2));
-  summaryLine(p, "Total Duration .................... ", decimals(p.times.Dur / 3600.0, 2) + " hrs");
+  summaryLine(p, "Specific Gravity .................. ", Fixed{p.hyd.SpGrav, 2});
+  summaryLine(p, "Relative Kinematic Viscosity ...... ", Fixed{p.hyd.Viscos / kViscosity, 2});
+  summaryLine(p, "Relative Chemical Diffusivity ..... ", Fixed{p.qual.Diffus / kDiffusivity, 2});
+  summaryLine(p, "Demand Multiplier ................. ", Fixed{p.hyd.Dmult, 2});
+  summaryLine(p, "Total Duration .................... ", Fixed{p.times.Dur / 3600.0, 2, " hrs"});
   summaryLine(p, "Reporting Criteria:", "");
   writeLine(p, std::string("         ") + criteria(p.rpt.Nodeflag) + "Nodes");
   writeLine(p, std::string("         ") + criteria(p.rpt.Linkflag) + "Links");

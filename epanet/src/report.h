@@ -43,6 +43,10 @@ const char* flowUnitsLabel(int flowUnits);
 // The local date and time as the report's clock lines write it, e.g. "Thu Dec 17 15:39:01 2026".
 std::string clockNow();
 
+// A line of `text` followed by the local date and time; the clock is read only for a report that
+// takes the line.
+void writeClockLine(Project& p, std::string_view text);
+
 // A section (the hydraulic status, the energy usage, a results table) starts on a new page
 // unless this many lines are left on the current one.
 inline constexpr int kSectionMinLines = 11;

@@ -309,39 +309,61 @@ TEST(HydraulicReport, NoStatusReportWritesNoStatusLines) {
 
 // Lines that no file or callback takes are not written, yet they count towards the page: once a
 // callback is set part way through a run, the rest of the report is what a report taken from the
-// start holds from there on, with the same page breaks and page numbers.
+// start holds from there on, with the same page breaks and page numbers. Unheard are the input
+// summary (Net1's, asked for here) and, in the second network, warnings of disconnected junctions.
 TEST(HydraulicReport, LinesNobodyTookStillFillThePages) {
   VELTO_REQUIRE_SHARED_NETWORKS();
-  const std::string net1 = sharedNetwork("Net1.inp").string();
-  constexpr int kUnheardPeriods = 9;
-  const auto collect = [](void* user, void*, const char* line) {
-    static_cast<std::vector<std::string>*>(user)->push_back(line);
+  struct Case {
+    const char* file;
+    int unheardPeriods;
+    const char* unheard;  // in a line written before the callback was set
   };
-  std::vector<std::string> whole, late;
-  std::size_t wholeAtLate = 0;
-  for (const bool heardThroughout : {true, false}) {
-    EN_Project ph = nullptr;
-    ASSERT_EQ(EN_createproject(&ph), 0);
-    EN_setreportcallbackuserdata(ph, heardThroughout ? &whole : &late);
-    EN_setreportcallback(ph, heardThroughout ? +collect : nullptr);
-    ASSERT_EQ(EN_open(ph, net1.c_str(), "", ""), 0);
-    ASSERT_EQ(EN_setreport(ph, "STATUS FULL"), 0);
-    ASSERT_EQ(EN_setreport(ph, "PAGE 23"), 0);
-    int period = 0;
-    runPeriods(ph, [&](long, int) {
-      if (++period != kUnheardPeriods)
-        return;
-      if (heardThroughout)
-        wholeAtLate = whole.size();
-      else
-        EN_setreportcallback(ph, +collect);
-    });
-    EN_deleteproject(ph);
+  for (const Case c : {Case{"Net1.inp", 9, "Input Data File"},
+                       Case{"fcv_open_no_upstream_sources.inp", 13, "disconnected at 10:00:00"}}) {
+    SCOPED_TRACE(c.file);
+    // The summary asked for, on pages that it fills from the start.
+    std::string text = readFile(sharedNetwork(c.file).string());
+    for (const char* option : {" Summary Yes", " Page 23"}) {
+      const std::string_view keyword =
+          std::string_view(option).substr(0, std::string_view(option).rfind(' '));
+      const std::size_t at = text.find(keyword, text.find("[REPORT]"));
+      ASSERT_NE(at, std::string::npos) << keyword;
+      text.replace(at, text.find('\n', at) - at, option);
+    }
+    const std::string input = writeInput(text);
+    const auto collect = [](void* user, void*, const char* line) {
+      static_cast<std::vector<std::string>*>(user)->push_back(line);
+    };
+    std::vector<std::string> whole, late;
+    std::size_t wholeAtLate = 0;
+    for (const bool heardThroughout : {true, false}) {
+      EN_Project ph = nullptr;
+      ASSERT_EQ(EN_createproject(&ph), 0);
+      EN_setreportcallbackuserdata(ph, heardThroughout ? &whole : &late);
+      EN_setreportcallback(ph, heardThroughout ? +collect : nullptr);
+      ASSERT_EQ(EN_open(ph, input.c_str(), "", ""), 0);
+      ASSERT_EQ(EN_setreport(ph, "STATUS FULL"), 0);
+      ASSERT_EQ(EN_setreport(ph, "PAGE 23"), 0);
+      int period = 0;
+      runPeriods(ph, [&](long, int) {
+        if (++period != c.unheardPeriods)
+          return;
+        if (heardThroughout)
+          wholeAtLate = whole.size();
+        else
+          EN_setreportcallback(ph, +collect);
+      });
+      EN_deleteproject(ph);
+    }
+    ASSERT_GT(wholeAtLate, 0u);
+    const auto heardBefore = whole.begin() + static_cast<std::ptrdiff_t>(wholeAtLate);
+    EXPECT_TRUE(std::any_of(whole.begin(), heardBefore, [&](const std::string& line) {
+      return line.find(c.unheard) != std::string::npos;
+    }));
+    ASSERT_EQ(late.size(), whole.size() - wholeAtLate);
+    EXPECT_TRUE(std::equal(late.begin(), late.end(), heardBefore));
+    EXPECT_GT(std::count(late.begin(), late.end(), "\f"), 1);  // pages broke while it was heard
   }
-  ASSERT_GT(wholeAtLate, 0u);
-  ASSERT_EQ(late.size(), whole.size() - wholeAtLate);
-  EXPECT_TRUE(std::equal(late.begin(), late.end(), whole.begin() + static_cast<std::ptrdiff_t>(wholeAtLate)));
-  EXPECT_GT(std::count(late.begin(), late.end(), "\f"), 1);  // pages broke while it was heard
 }
 
 // A junction cut off by a closed pipe: negative pressures (warning 6) at every period, the junction
