@@ -171,10 +171,10 @@ void writeHydraulicStatus(Project& p, HydraulicEngine& e, int iterations, double
       std::snprintf(buf, size, "Unbalanced after %d trials (flow change = %-.6f)", iterations, relativeError);
   });
   if (p.hyd.DemandModel == EN_PDA && e.DeficientNodes > 0) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "              %d nodes had demands reduced by a total of %-.2f%%",
-                  e.DeficientNodes, e.DemandReduction);
-    writeLine(p, buf);
+    writeLineOf(p, [&](char* buf, std::size_t size) {
+      std::snprintf(buf, size, "              %d nodes had demands reduced by a total of %-.2f%%",
+                    e.DeficientNodes, e.DemandReduction);
+    });
   }
   writeTankStates(p, e);
   writeLinkChanges(p, e);
@@ -189,9 +189,8 @@ namespace velto::epanet {
 namespace {
 
 void balanceLine(Project& p, const char* label, double value) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "  %-18s%13.3f", label, value);
-  writeLine(p, buf);
+  writeLineOf(p,
+              [&](char* buf, std::size_t size) { std::snprintf(buf, size, "  %-18s%13.3f", label, value); });
 }
 
 }  // namespace

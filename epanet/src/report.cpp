@@ -49,11 +49,13 @@ bool pageFull(const Project& p) {
 void startPage(Project& p) {
   ReportOptions& r = p.rpt;
   ++r.PageNum;
-  char head[160];
-  std::snprintf(head, sizeof head, "  Page %d%64s", r.PageNum, p.Title[0].c_str());
-  emit(p, "\f");
-  emit(p, head);
-  emit(p, "");
+  if (reportListened(p)) {
+    char head[160];
+    std::snprintf(head, sizeof head, "  Page %d%64s", r.PageNum, p.Title[0].c_str());
+    emit(p, "\f");
+    emit(p, head);
+    emit(p, "");
+  }
   r.LineNum = 3;  // the form feed, the page line and the gap under it
 }
 

@@ -310,7 +310,8 @@ TEST(HydraulicReport, NoStatusReportWritesNoStatusLines) {
 // Lines that no file or callback takes are not written, yet they count towards the page: once a
 // callback is set part way through a run, the rest of the report is what a report taken from the
 // start holds from there on, with the same page breaks and page numbers. Unheard are the input
-// summary (Net1's, asked for here) and, in the second network, warnings of disconnected junctions.
+// summary (asked for here), warnings of disconnected junctions and the demands that pressure
+// reduced.
 TEST(HydraulicReport, LinesNobodyTookStillFillThePages) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   struct Case {
@@ -319,16 +320,20 @@ TEST(HydraulicReport, LinesNobodyTookStillFillThePages) {
     const char* unheard;  // in a line written before the callback was set
   };
   for (const Case c : {Case{"Net1.inp", 9, "Input Data File"},
-                       Case{"fcv_open_no_upstream_sources.inp", 13, "disconnected at 10:00:00"}}) {
+                       Case{"fcv_open_no_upstream_sources.inp", 13, "disconnected at 10:00:00"},
+                       Case{"io.inp", 9, "had demands reduced"}}) {
     SCOPED_TRACE(c.file);
     // The summary asked for, on pages that it fills from the start.
     std::string text = readFile(sharedNetwork(c.file).string());
     for (const char* option : {" Summary Yes", " Page 23"}) {
       const std::string_view keyword =
           std::string_view(option).substr(0, std::string_view(option).rfind(' '));
-      const std::size_t at = text.find(keyword, text.find("[REPORT]"));
-      ASSERT_NE(at, std::string::npos) << keyword;
-      text.replace(at, text.find('\n', at) - at, option);
+      const std::size_t report = text.find("[REPORT]");
+      ASSERT_NE(report, std::string::npos);
+      if (const std::size_t at = text.find(keyword, report); at != std::string::npos)
+        text.replace(at, text.find('\n', at) - at, option);
+      else
+        text.insert(text.find('\n', report) + 1, std::string(option) + "\n");
     }
     const std::string input = writeInput(text);
     const auto collect = [](void* user, void*, const char* line) {
