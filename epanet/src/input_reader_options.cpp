@@ -25,8 +25,9 @@ int keywordIndex(std::string_view word, const char* const (&keywords)[N]) {
 
 int InputFileReader::option(const Tokens& t, std::string_view& bad) {
   // Each keyword's option has its own step, tried in this order; any other takes one number.
+  // Views, whose lengths are known: each line is matched against the keywords in turn.
   struct KeywordOption {
-    const char* keyword;
+    std::string_view keyword;
     int (InputFileReader::*read)(const Tokens&, std::string_view&);
   };
   static constexpr KeywordOption kKeywordOptions[] = {
@@ -340,7 +341,7 @@ int InputFileReader::numericOption(const Tokens& t, std::string_view& bad) {
   const std::string_view value = optionValue(t);
   double v = 0.0;
   struct NumericOption {
-    const char* keyword;
+    std::string_view keyword;
     double* target;
     bool positive;
   };
