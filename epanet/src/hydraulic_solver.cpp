@@ -567,7 +567,10 @@ void emitterheadloss(const Project& p, const HydraulicEngine& e, int i, double& 
 void demandheadloss(const HydraulicEngine& e, int i, double dp, double n, double& hloss, double& hgrad) {
   const double d = e.SolverDemandFlow[i];
   const double full = e.SolverFullDemand[i];
-  hgrad = n * dp * std::pow(std::fabs(d) / full, n - 1.0) / full;
+  // The usual pressure exponent (0.5, so n is 2) takes the ratio's first power, which pow would
+  // give exactly.
+  const double ratio = std::fabs(d) / full;
+  hgrad = n * dp * (n == 2.0 ? ratio : std::pow(ratio, n - 1.0)) / full;
   hloss = hgrad * d / n;
   addlowerbarrier(e.model, d, hloss, hgrad);
   addupperbarrier(e.model, d - full, hloss, hgrad);
