@@ -29,6 +29,13 @@ double signOf(double q) {
   return q < 0.0 ? -1.0 : 1.0;
 }
 
+// x^(n - 1), the power in the gradient of a head loss that goes as x^n. At n = 2 (Chezy-Manning,
+// single-point pump curves, the usual emitter and pressure exponents) it is x, as pow gives it
+// exactly, without the call.
+double gradientPower(double x, double n) {
+  return n == 2.0 ? x : std::pow(x, n - 1.0);
+}
+
 void setCoeff(HydraulicEngine& e, int k, double hloss, double hgrad) {
   e.P[k] = 1.0 / hgrad;
   e.Y[k] = hloss / hgrad;
@@ -121,8 +128,7 @@ void pipeCoeff(const Project& p, HydraulicEngine& e, int k) {
   }
   const double hexp = p.hyd.Hexp;
   const double aq = std::fabs(e.SolverLinkFlow[k]);
-  // x^1 is x: Chezy-Manning needs no power.
-  powerPipeCoeff(e, k, hexp, hexp == 2.0 ? aq : std::pow(aq, hexp - 1.0));
+  powerPipeCoeff(e, k, hexp, gradientPower(aq, hexp));
 }
 
 // The segment of a compiled curve that holds x: by the first point not below x.
@@ -195,7 +201,7 @@ void pumpCoeff(const Project& p, HydraulicEngine& e, int k) {
     setCoeff(e, k, h0 + q * r, r);
     return;
   }
-  double hgrad = n * r * std::pow(aq, n - 1.0);
+  double hgrad = n * r * gradientPower(aq, n);
   if (hgrad < m.SolverRQtol) {
     hgrad = m.SolverRQtol;
     setCoeff(e, k, h0 + q * hgrad, hgrad);
@@ -412,7 +418,7 @@ void valvecoeffs(const Project& p, HydraulicEngine& e) {
 }
 
 void leakageHeadLoss(const SolverModel& m, double c, double q, double n, double& hloss, double& hgrad) {
-  hgrad = n * c * std::pow(std::fabs(q), n - 1.0);
+  hgrad = n * c * gradientPower(std::fabs(q), n);
   hloss = hgrad * q / n;
   addlowerbarrier(m, q, hloss, hgrad);
 }
@@ -553,7 +559,7 @@ void emitterheadloss(const Project& p, const HydraulicEngine& e, int i, double& 
   const SolverModel& m = e.model;
   const double qexp = p.hyd.Qexp;
   const double q = e.SolverEmitterFlow[i];
-  hgrad = qexp * m.SolverEmitterCoeff[i] * std::pow(std::fabs(q), qexp - 1.0);
+  hgrad = qexp * m.SolverEmitterCoeff[i] * gradientPower(std::fabs(q), qexp);
   if (hgrad < m.SolverRQtol) {
     hgrad = m.SolverRQtol / qexp;
     hloss = hgrad * q;
@@ -567,10 +573,7 @@ void emitterheadloss(const Project& p, const HydraulicEngine& e, int i, double& 
 void demandheadloss(const HydraulicEngine& e, int i, double dp, double n, double& hloss, double& hgrad) {
   const double d = e.SolverDemandFlow[i];
   const double full = e.SolverFullDemand[i];
-  // The usual pressure exponent (0.5, so n is 2) takes the ratio's first power, which pow would
-  // give exactly.
-  const double ratio = std::fabs(d) / full;
-  hgrad = n * dp * (n == 2.0 ? ratio : std::pow(ratio, n - 1.0)) / full;
+  hgrad = n * dp * gradientPower(std::fabs(d) / full, n) / full;
   hloss = hgrad * d / n;
   addlowerbarrier(e.model, d, hloss, hgrad);
   addupperbarrier(e.model, d - full, hloss, hgrad);
