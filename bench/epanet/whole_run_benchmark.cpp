@@ -14,9 +14,11 @@
 #include "reference_timings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -36,16 +38,48 @@ constexpr int kRepetitions = 5;        // at least, per engine and network
 constexpr int kShortRepetitions = 15;  // networks whose whole run takes milliseconds
 constexpr int kLargeSide = 224;        // 50,176 junctions
 
+// The inputs this run generates, in a folder of its own that goes with the program: two runs at
+// once (say from two work trees) must not write over each other's files while they read them.
+class ScratchFolder {
+public:
+  ScratchFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velto-whole-run-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr)
+      path_ = pattern;
+    else
+      std::fprintf(stderr, "cannot make a scratch folder in %s: %s\n",
+                   std::filesystem::temp_directory_path().c_str(), std::strerror(errno));
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty())
+      std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  // Empty when the folder could not be made: the generated networks then have no path, and the
+  // engines report the file missing.
+  const std::filesystem::path& path() const { return path_; }
+
+private:
+  std::filesystem::path path_;
+};
+
+const std::filesystem::path& scratchFolder() {
+  static const ScratchFolder folder;
+  return folder.path();
+}
+
 // Net6 run over 300 h instead of its own 96 (608 hydraulic periods), as a long run; both engines
 // read the same copy.
 std::string longNet6Path(const std::filesystem::path& net6) {
   std::ifstream in(net6, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const auto at = text.find("Duration 96:00");
-  if (at == std::string::npos)
-    return {};  // another Net6: the benchmark reports the file's error
+  if (at == std::string::npos || scratchFolder().empty())
+    return {};  // another Net6, or no scratch folder: the benchmark reports the file's error
   text.replace(at, 14, "Duration 300:00");
-  const std::filesystem::path out = std::filesystem::temp_directory_path() / "velto-bench-net6-300h.inp";
+  const std::filesystem::path out = scratchFolder() / "velto-bench-net6-300h.inp";
   std::ofstream(out, std::ios::binary) << text;
   return out.string();
 }
@@ -53,7 +87,8 @@ std::string longNet6Path(const std::filesystem::path& net6) {
 std::string networkPath(const std::string& name) {
   if (name == "large") {
     static const std::string large =
-        velto::test::writeMeshNetwork(kLargeSide, 24, std::filesystem::temp_directory_path()).string();
+        scratchFolder().empty() ? std::string()
+                                : velto::test::writeMeshNetwork(kLargeSide, 24, scratchFolder()).string();
     return large;
   }
   const char* shared = std::getenv("VELTO_SHARED_DIR");
