@@ -659,6 +659,31 @@ void QualitySolver::transportSteps(const Project& p, double dt) {
     double vflow = 0.0;
     double massIn = 0.0;
     double vout = 0.0;
+    // Water that reaches a node through one link, all of it from that link's front parcel, has
+    // that parcel's quality: the mean of one quality is the quality itself. Taken so, the mix
+    // waits on no division, and the parcels it adds at the back of the outflows, when they match
+    // the water already there, leave it as it was.
+    bool oneParcel = false;
+    double parcelQuality = 0.0;
+    if (in + 1 == inEnd) {
+      const double v = moveFlow[*in] * dt;
+      SegmentQueue& q = linkSegs_[*in];
+      if (v > 0.0 && q.front >= 0 && pool_.front(q).v > v) {
+        Segment& s = pool_.front(q);
+        s.v -= v;
+        massIn = s.c * v;
+        parcelQuality = s.c;
+        if (Age && ages[*in]) {
+          massIn += ageClock_ * v;
+          parcelQuality += ageClock_;
+          pipeVolume -= v;
+        }
+        vin = v;
+        vflow = v;
+        oneParcel = true;
+        ++in;
+      }
+    }
     for (; in < inEnd; ++in) {
       const double v = moveFlow[*in] * dt;
       double mass = 0.0;
@@ -675,10 +700,15 @@ void QualitySolver::transportSteps(const Project& p, double dt) {
     }
     double c = 0.0;
     if (kind_[static_cast<std::size_t>(n)] == kPlainJunction) {
-      c = mixPlainJunction(p, n, dt, vin, massIn);
+      const double demand = period_.demand[n];
+      if (oneParcel && demand >= 0.0) {
+        c = parcelQuality + 0.0;  // clean water as +0, as the mix gives it
+        nodeQual_[n] = c;
+      } else {
+        c = mixPlainJunction(p, n, dt, vin, massIn);
+      }
       // A select, not a branch (which junctions draw water follows no pattern); adding a zero
       // leaves the sum as it was.
-      const double demand = period_.demand[n];
       const double drawn = c * demand * dt;
       outflow += demand > 0.0 ? drawn : 0.0;
     } else {

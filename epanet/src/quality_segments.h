@@ -121,10 +121,11 @@ inline void SegmentPool::pushBack(SegmentQueue& q, double v, double c, double ct
       // zero). Without its division, the next node's mix, which reads this parcel in a pipe of one
       // parcel, waits on no division of this node's: the step's chain of nodes along the flow
       // then runs at the pace of its additions.
-      // Both zero, whatever their signs: one test of their bits.
+      // Both zero, whatever their signs: one test of their bits. Water of the quality already
+      // there keeps it, exactly (the weighted mean could move it by a rounding).
       if (((std::bit_cast<std::uint64_t>(last.c) | std::bit_cast<std::uint64_t>(c)) << 1) == 0)
         last.c = 0.0;
-      else
+      else if (last.c != c)
         last.c = (last.c * last.v + c * v) / (last.v + v);
       last.v += v;
       return;

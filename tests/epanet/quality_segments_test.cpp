@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <deque>
+#include <iomanip>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,7 +29,11 @@ struct ModelQueue {
       return;
     if (!segs.empty() && std::abs(segs.back().c - c) <= ctol) {
       Segment& last = segs.back();
-      last.c = last.c == 0.0 && c == 0.0 ? 0.0 : (last.c * last.v + c * v) / (last.v + v);
+      // Water of the quality already there leaves it exactly as it was.
+      if (last.c == 0.0 && c == 0.0)
+        last.c = 0.0;
+      else if (last.c != c)
+        last.c = (last.c * last.v + c * v) / (last.v + v);
       last.v += v;
       return;
     }
@@ -164,6 +169,20 @@ TEST(SegmentPool, EmptyQueuesAndNothingToMove) {
   pool.clearQueue(q);
   EXPECT_EQ(SegmentPool::size(q), 0);
   EXPECT_EQ(q.base, -1);
+}
+
+// Water added at the back of a parcel of its own quality leaves that quality exactly as it was:
+// the weighted mean of 0.7 and 0.7 over these volumes would round to 0.6999999999999998.
+TEST(SegmentPool, WaterOfTheBackParcelsQualityKeepsItExactly) {
+  SegmentPool pool;
+  SegmentQueue q;
+  pool.pushBack(q, 0.3, 0.7, 0.01);
+  for (const double v : {0.1, 0.2, 0.05, 1.3}) {
+    pool.pushBack(q, v, 0.7, 0.01);
+    EXPECT_EQ(pool.back(q).c, 0.7) << "after adding " << v << ": " << std::setprecision(17) << pool.back(q).c;
+  }
+  EXPECT_EQ(SegmentPool::size(q), 1);
+  EXPECT_DOUBLE_EQ(pool.back(q).v, 1.95);
 }
 
 }  // namespace
