@@ -598,7 +598,7 @@ const std::map<QString, QString>& cellDigests() {
       {"Net1/4/us", "fbad6434517e432c"},    {"Net1/4/si", "75fb40852762ddfd"},
       {"Net1/4/tip", "8ce55ee67c6f6b55"},   {"Net1/4/font", "15edf24981bb3de9"},
       {"Net1/4/align", "597c20f31d2c88aa"}, {"Net1/4/back", "f769ffcc5dedc2f7"},
-      {"Net1/4/sort", "5af773fa967d398d"},  {"Net1/4/diagnostics", "76b2bfac75a45681"},
+      {"Net1/4/sort", "b0efafd4bf7ebac2"},  {"Net1/4/diagnostics", "76b2bfac75a45681"},
       {"Net1/4/order", "8d8c40a249c07bc0"}, {"Net1/4/group", "b6b7267c88ad82af"},
       {"Net1/5/us", "bd2694e6078c767a"},    {"Net1/5/si", "886f6f3ab50d6576"},
       {"Net1/5/tip", "3998c33bbf5dcabe"},   {"Net1/5/font", "1578f4f4d6c9b1c3"},
