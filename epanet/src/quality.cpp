@@ -109,8 +109,6 @@ void QualitySolver::initState(const Project& p) {
     if (n <= net.Njuncs && !boosted_[n] && !(q.Qualflag == kTrace && n == q.TraceNode))
       kind_[n] = kPlainJunction;
   }
-  volIn_.assign(nodes, 0.0);
-  massIn_.assign(nodes, 0.0);
   dir_.assign(links, 0);
   prevDir_.assign(links, 0);
   from_.assign(links, 0);
@@ -765,8 +763,10 @@ double QualitySolver::sourceStrength(const Project& p, int n) const {
 // adds the mass its demand takes to the balance.
 double QualitySolver::mixPlainJunction(const Project& p, int n, double dt, double vin, double massIn) {
   const double demand = period_.demand[n];
-  // Clean water in gives clean water out (the mass is never -0), without the division.
-  const double c = vin > 0.0 && demand >= 0.0 ? (massIn == 0.0 ? 0.0 : massIn / vin)
+  // Clean water in gives clean water out (the mass is never -0). The inverse of the volume waits
+  // only on the volumes taken, so the mix waits on a multiplication of the mass from upstream
+  // rather than on a division.
+  const double c = vin > 0.0 && demand >= 0.0 ? (massIn == 0.0 ? 0.0 : massIn * (1.0 / vin))
                                               : mixJunctionSlow(p, n, dt, vin, massIn);
   nodeQual_[n] = c;
   return c;

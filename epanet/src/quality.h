@@ -164,9 +164,8 @@ private:
   std::vector<TankQuality> tanks_;
   std::vector<double> nodeQual_;
   std::vector<double> sourceMass_;
-  std::vector<char> boosted_;           // nodes whose source acts in this run
-  std::vector<char> kind_;              // plain junctions take a short way through each step
-  std::vector<double> volIn_, massIn_;  // per node during a step
+  std::vector<char> boosted_;  // nodes whose source acts in this run
+  std::vector<char> kind_;     // plain junctions take a short way through each step
   mutable QualityMassBalance balance_;
   mutable bool finalStale_ = false;                        // balance_.final awaits a new sum
   mutable std::vector<double> totalsVolume_, totalsMass_;  // per link, for forEachLinkTotals

@@ -117,16 +117,12 @@ inline void SegmentPool::pushBack(SegmentQueue& q, double v, double c, double ct
   if (q.front >= 0) {
     Segment& last = back(q);
     if (std::abs(last.c - c) <= ctol) {
-      // Clean water into clean water: the mean is exactly +0 (the volumes add up to more than
-      // zero). Without its division, the next node's mix, which reads this parcel in a pipe of one
-      // parcel, waits on no division of this node's: the step's chain of nodes along the flow
-      // then runs at the pace of its additions.
-      // Both zero, whatever their signs: one test of their bits. Water of the quality already
-      // there keeps it, exactly (the weighted mean could move it by a rounding).
-      if (((std::bit_cast<std::uint64_t>(last.c) | std::bit_cast<std::uint64_t>(c)) << 1) == 0)
-        last.c = 0.0;
-      else if (last.c != c)
-        last.c = (last.c * last.v + c * v) / (last.v + v);
+      // The mean moves the parcel's quality toward the water added by the added water's share of
+      // the volume. The share waits only on the volumes, so the next node's mix, which reads this
+      // parcel in a pipe of one parcel, waits on a subtraction and a multiplication of this node's
+      // quality rather than on a division. Water of the parcel's own quality leaves it exactly as
+      // it was, and clean water added to clean water (of either sign) gives +0.
+      last.c += (c - last.c) * (v / (last.v + v));
       last.v += v;
       return;
     }

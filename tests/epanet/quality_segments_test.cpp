@@ -29,11 +29,7 @@ struct ModelQueue {
       return;
     if (!segs.empty() && std::abs(segs.back().c - c) <= ctol) {
       Segment& last = segs.back();
-      // Water of the quality already there leaves it exactly as it was.
-      if (last.c == 0.0 && c == 0.0)
-        last.c = 0.0;
-      else if (last.c != c)
-        last.c = (last.c * last.v + c * v) / (last.v + v);
+      last.c += (c - last.c) * (v / (last.v + v));
       last.v += v;
       return;
     }
