@@ -2,10 +2,8 @@
 // segments of all pipes and tanks share one pool so that a quality step allocates nothing.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 namespace velto::epanet {
