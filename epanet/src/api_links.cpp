@@ -271,15 +271,18 @@ int setLinkValue(Project& p, int index, int property, double value) {
       return setStatus(l, value);
     case EN_INITSETTING:
     case EN_SETTING:
-      if (value < 0.0 && !(isValve(l.Type) && value == kMissing))
+      // As the reference engine: a valve takes any setting (a PRV's below zero holds its
+      // downstream node under the elevation), a pump's speed may not be negative, and a GPV's
+      // setting is its curve, changed only through EN_GPV_CURVE.
+      if (l.Type == EN_GPV)
+        return kErrControlsCheckValve;
+      if (value < 0.0 && !isValve(l.Type))
         return kErrIllegalLinkValue;
       if (pipe)
         return setLinkValue(p, index, EN_ROUGHNESS, value);
       if (l.Type == EN_PUMP) {
         l.Kc = value;
         l.InitStatus = value == 0.0 ? kClosed : kOpen;
-      } else if (l.Type == EN_GPV) {
-        return 0;
       } else {
         l.Kc = settingToInternal(p, l, value);
         l.InitStatus = kActive;

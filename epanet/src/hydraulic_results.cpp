@@ -219,7 +219,8 @@ bool setHydraulicLinkValue(Project& p, int k, int property, double value, int& c
   }
   if (l.Type <= EN_PIPE || l.Type == EN_GPV)
     return false;
-  if (value < 0.0) {
+  // A valve takes a setting below zero, as before the run (setLinkValue).
+  if (value < 0.0 && l.Type == EN_PUMP) {
     code = kErrIllegalLinkValue;
     return true;
   }

@@ -120,6 +120,58 @@ TEST_F(InitProject, SettersRefuseWhatEpanetRefuses) {
   EXPECT_EQ(EN_setcurve(p, curve, xs, ys, 2), 230);
 }
 
+// As the reference takes them: any valve but a GPV (whose setting is its curve) is set below zero,
+// before a run and while it solves; a pump's speed may not be negative. A PRV set to -30 m holds its
+// downstream node 30 m under its elevation.
+TEST_F(InitProject, ValveSettingsBelowZeroAreTakenAsTheReferenceTakesThem) {
+  struct Case {
+    const char* id;
+    int type;
+    int code;
+  };
+  const Case cases[] = {{"PRV", EN_PRV, 0}, {"PSV", EN_PSV, 0}, {"PBV", EN_PBV, 0},   {"FCV", EN_FCV, 0},
+                        {"TCV", EN_TCV, 0}, {"PCV", EN_PCV, 0}, {"GPV", EN_GPV, 207}, {"PU", EN_PUMP, 211}};
+  for (const Case& c : cases) {
+    const std::string from = std::string(c.id) + "a", to = std::string(c.id) + "b";
+    int node = 0, link = 0;
+    ASSERT_EQ(EN_addnode(p, from.c_str(), EN_JUNCTION, &node), 0);
+    ASSERT_EQ(EN_addnode(p, to.c_str(), EN_JUNCTION, &node), 0);
+    ASSERT_EQ(EN_addlink(p, c.id, c.type, from.c_str(), to.c_str(), &link), 0);
+    for (const int property : {EN_INITSETTING, EN_SETTING}) {
+      EXPECT_EQ(EN_setlinkvalue(p, link, property, -30.0), c.code) << c.id << " " << property;
+      double value = 0.0;
+      ASSERT_EQ(EN_getlinkvalue(p, link, property, &value), 0);
+      if (c.code == 0) {
+        EXPECT_DOUBLE_EQ(value, -30.0) << c.id << " " << property;
+      }
+    }
+  }
+
+  TestProject run;
+  const std::string path = writeInput(
+      "[JUNCTIONS]\nA 100 0\nB 100 0\nC 90 20\n[RESERVOIRS]\nR 200\n"
+      "[PIPES]\nP1 R A 500 300 0.05\nP2 B C 500 200 0.05\n"
+      "[VALVES]\nV1 A B 200 PRV -20\n[OPTIONS]\nUNITS LPS\nHEADLOSS D-W\n"
+      "[TIMES]\nDURATION 1:00\n[END]\n");
+  ASSERT_EQ(EN_open(run, path.c_str(), "", ""), 0);
+  int b = 0, v1 = 0;
+  EN_getnodeindex(run, "B", &b);
+  EN_getlinkindex(run, "V1", &v1);
+  long t = 0;
+  double head = 0.0;
+  ASSERT_EQ(EN_openH(run), 0);
+  ASSERT_EQ(EN_initH(run, 0), 0);
+  // Warning 6, negative pressures, as the reference gives it: B is held below its elevation.
+  ASSERT_EQ(EN_runH(run, &t), 6);
+  EN_getnodevalue(run, b, EN_HEAD, &head);
+  EXPECT_NEAR(head, 80.0, 1e-6);
+  ASSERT_EQ(EN_setlinkvalue(run, v1, EN_SETTING, -30.0), 0);
+  ASSERT_EQ(EN_runH(run, &t), 6);
+  EN_getnodevalue(run, b, EN_HEAD, &head);
+  EXPECT_NEAR(head, 70.0, 1e-6);
+  EXPECT_EQ(EN_closeH(run), 0);
+}
+
 TEST_F(InitProject, ValvesMustNotConflictAtTheirNodes) {
   int j2 = 0, j3 = 0, v = 0;
   EN_addnode(p, "J2", EN_JUNCTION, &j2);

@@ -209,7 +209,9 @@ std::vector<std::string> fragments(const char* list) {
 
 bool illPosed(const std::string& name) {
   // The open PRV with nothing upstream takes its heads from downstream: only its flows are noise.
-  const bool wellPosedPrv = name == "prv_stagnant_quality.inp" || name == "prv_open_no_upstream_sources.inp";
+  // The PRV set below zero is active and fed: its downstream head is fixed.
+  const bool wellPosedPrv = name == "prv_stagnant_quality.inp" ||
+                            name == "prv_open_no_upstream_sources.inp" || name == "prv_negative_setting.inp";
   return (name.rfind("prv_", 0) == 0 && !wellPosedPrv) || name.rfind("psv_", 0) == 0 ||
          name.rfind("fcv_", 0) == 0 || name == "conditional_controls_2.inp" ||
          name == "tank_controls_1.inp" || name == "tank_controls_2.inp";
