@@ -107,7 +107,10 @@ inline void powerLawPipe(double q, double r, double ml, double hexp, double rqto
   hloss += km * aq * aq;
   hgrad += 2.0 * km * aq;
   p = 1.0 / hgrad;
-  y = (q < 0.0 ? -hloss : hloss) / hgrad;
+  // Linear and without a minor loss, the loss over the gradient is the flow itself: (g |q|) / g can
+  // be a rounding off it, which the trial's flow would keep where the heads make it exactly zero.
+  const double ratio = (q < 0.0 ? -hloss : hloss) / hgrad;
+  y = low && km == 0.0 ? q : ratio;
 }
 
 // The pipes' columns of a Newton trial: their flows, resistances and minor losses in solver units.
