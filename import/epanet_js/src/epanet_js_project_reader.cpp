@@ -406,9 +406,46 @@ bool readKnownTable(QSqlDatabase& database, const QString& name, bool withRows, 
   return true;
 }
 
+// The file comes from outside, so no function its schema names may run: with trusted_schema off
+// SQLite compiles no schema expression (a CHECK, an index expression or WHERE, a computed column, a
+// view, a trigger) that calls a function not marked innocuous. It also refuses to parse such a
+// schema, and the application's own declares CHECK (json_array_length(coords) >= 2): the schema is
+// parsed once with trust on, which runs nothing, and trust is off before anything is evaluated.
+bool parsedUntrustedSchema(QSqlDatabase& database, EpanetJsProjectReadResult& result) {
+  QSqlQuery query(database);
+  query.setForwardOnly(true);
+  const bool trusted = query.exec(QStringLiteral("PRAGMA trusted_schema=ON"));
+  const bool parsed =
+      trusted && query.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) && query.next();
+  const QString parseError = query.lastError().text();
+  query.finish();
+  const bool untrusted = query.exec(QStringLiteral("PRAGMA trusted_schema=OFF")) &&
+                         query.exec(QStringLiteral("PRAGMA trusted_schema")) && query.next() &&
+                         query.value(0).toInt() == 0;
+  if (!trusted || !untrusted) {
+    result.errorMessage =
+        QStringLiteral("Could not open SQLite project: its schema could not be kept from running functions.");
+    return false;
+  }
+  if (!parsed) {
+    result.errorMessage =
+        damagedFileMessage(QStringLiteral("SQLite's integrity check could not run (%1).").arg(parseError));
+    return false;
+  }
+  return true;
+}
+
+// CHECK constraints are left out: the conversion validates every value it takes, and the
+// application's constraints call functions that an untrusted schema may not run. Everything else
+// (pages, records, indexes, NOT NULL) is checked.
 bool passesIntegrityCheck(QSqlDatabase& database, EpanetJsProjectReadResult& result) {
   QSqlQuery check(database);
   check.setForwardOnly(true);
+  if (!check.exec(QStringLiteral("PRAGMA ignore_check_constraints=ON"))) {
+    result.errorMessage = damagedFileMessage(
+        QStringLiteral("SQLite's integrity check could not run (%1).").arg(check.lastError().text()));
+    return false;
+  }
   if (!check.exec(QStringLiteral("PRAGMA integrity_check(1)")) || !check.next()) {
     result.errorMessage = damagedFileMessage(
         QStringLiteral("SQLite's integrity check could not run (%1).").arg(check.lastError().text()));
@@ -429,11 +466,15 @@ bool passesIntegrityCheck(QSqlDatabase& database, EpanetJsProjectReadResult& res
 void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result) {
   {
     QSqlQuery pragma(database);
-    // The file comes from outside: no schema-defined functions run, and every cell size is checked
-    // so that a damaged page is refused instead of being read past.
-    pragma.exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
+    // Every cell size is checked so that a damaged page is refused instead of being read past.
     pragma.exec(QStringLiteral("PRAGMA cell_size_check=ON"));
     pragma.exec(QStringLiteral("PRAGMA query_only=ON"));
+  }
+  if (!parsedUntrustedSchema(database, result)) {
+    return;
+  }
+  {
+    QSqlQuery pragma(database);
     if (pragma.exec(QStringLiteral("PRAGMA user_version")) && pragma.next()) {
       result.snapshot.userVersion = pragma.value(0).toInt();
     }

@@ -278,6 +278,32 @@ TEST(EpanetJsDriverTest, EveryElementKindConvertsInOneImport) {
   EXPECT_TRUE(empty.qualityRunOptions.isEmpty());
 }
 
+// The tables as the application declares them, CHECK clauses calling JSON functions included,
+// import as the same project without them: every entity, no diagnostic.
+TEST(EpanetJsDriverTest, TheApplicationsSchemaImportsEveryEntityWithNoDiagnostic) {
+  const EpanetJsProjectImportResult imported =
+      EpanetJsProjectImporter::importBytes(velto::test::applicationSchemaEpanetJsProject().bytes());
+  ASSERT_TRUE(imported.ok) << imported.errorMessage.toStdString();
+  const EpanetJsProjectConversionResult& result = imported.conversion;
+  EXPECT_TRUE(result.success);
+  EXPECT_TRUE(result.diagnostics.isEmpty()) << epanetJsConversionDiagnosticDetails(result).toStdString();
+  const velto::model::NetworkHydraulic& network = result.network;
+  EXPECT_EQ(network.nodes_junctions.size(), 2);
+  EXPECT_EQ(network.nodes_reservoirs.size(), 1);
+  EXPECT_EQ(network.nodes_tanks.size(), 1);
+  EXPECT_EQ(network.links_pipes.size(), 2);
+  EXPECT_EQ(network.links_pumps.size(), 1);
+  EXPECT_EQ(network.links_valves.size(), 1);
+  EXPECT_EQ(network.demand_points.size(), 1);
+  EXPECT_EQ(network.patterns_time.size(), 1);
+  EXPECT_EQ(network.curves_tank_volume.size(), 1);
+  EXPECT_EQ(network.controls_simple.size(), 3);
+  EXPECT_EQ(network.controls_rules.size(), 1);
+  ASSERT_EQ(result.qualityRunOptions.size(), 1);
+  EXPECT_EQ(result.qualityRunOptions.constFirst().analysis_type,
+            velto::simulation::WaterQualityAnalysisType::WaterAge);
+}
+
 TEST(EpanetJsDriverTest, IdentitiesHoldAcrossImportsAndRowOrder) {
   EpanetJsFixture fixture = velto::test::everyKindEpanetJsProject();
   fixture.table("pumps", {"id", "label", "start_node_id", "end_node_id", "power", "curve_points"},

@@ -42,6 +42,16 @@ EpanetJsFixture& EpanetJsFixture::row(const QString& name, const QVariantList& c
   return *this;
 }
 
+EpanetJsFixture& EpanetJsFixture::declare(const QString& name, const QString& column,
+                                          const QString& declaration) {
+  for (Table& existing : tables) {
+    if (existing.name == name) {
+      existing.declarations.insert(column, declaration);
+    }
+  }
+  return *this;
+}
+
 EpanetJsFixture& EpanetJsFixture::settings(const QJsonObject& settings) {
   return table(QStringLiteral("project"), {QStringLiteral("settings"), QStringLiteral("pipe_library")},
                {{epanetJsJson(settings), QVariant()}});
@@ -94,7 +104,10 @@ bool EpanetJsFixture::write(const QString& path, QString* error) const {
       for (const Table& table : tables) {
         QStringList columns;
         for (const QString& column : table.columns) {
-          columns << quotedFixtureIdentifier(column);
+          const QString declaration = table.declarations.value(column);
+          columns << (declaration.isEmpty()
+                          ? quotedFixtureIdentifier(column)
+                          : quotedFixtureIdentifier(column) + QLatin1Char(' ') + declaration);
         }
         run(QStringLiteral("CREATE TABLE %1 (%2)")
                 .arg(quotedFixtureIdentifier(table.name), columns.join(", ")));
@@ -226,6 +239,46 @@ EpanetJsFixture everyKindEpanetJsProject() {
   fixture.simulationSettings(QJsonObject{
       {"qualitySimulationType", "Water_Age"},
       {"timing", QJsonObject{{"duration", 7200}, {"hydraulicTimestep", 3600}, {"reportTimestep", 3600}}}});
+  return fixture;
+}
+
+EpanetJsFixture applicationSchemaEpanetJsProject() {
+  EpanetJsFixture fixture = everyKindEpanetJsProject();
+  // The application keys its one-row tables by an id that must be 1.
+  for (const char* name : {"project", "simulation_settings", "controls"}) {
+    for (EpanetJsFixture::Table& table : fixture.tables) {
+      if (table.name == QLatin1String(name)) {
+        table.columns.prepend(QStringLiteral("id"));
+        for (QVariantList& cells : table.rows) {
+          cells.prepend(qlonglong(1));
+        }
+      }
+    }
+  }
+  fixture.table("pumps", {"id", "label", "start_node_id", "end_node_id", "power", "coords"},
+                {{qlonglong(20), "PU", qlonglong(3), qlonglong(4), 5.0, "[[10.002,50],[10.003,50]]"}});
+  fixture.table(
+      "valves",
+      {"id", "label", "start_node_id", "end_node_id", "valve_kind", "diameter", "setting", "coords"},
+      {{qlonglong(21), "V", qlonglong(2), qlonglong(3), "TCV", 100.0, 2.0, "[[10.001,50],[10.002,50]]"}});
+  fixture.table("patterns", {"id", "label", "type", "multipliers"},
+                {{qlonglong(40), "PAT", "demand", "[1, 0.5]"}});
+  fixture.table("curves", {"id", "label", "type", "points"},
+                {{qlonglong(41), "VOL", "volume", "[[0, 0], [5, 100]]"}});
+  const QString coords = QStringLiteral("TEXT NOT NULL CHECK (json_array_length(coords) >= 2)");
+  const QString single = QStringLiteral("INTEGER PRIMARY KEY CHECK (id = 1)");
+  fixture.declare("pipes", "coords", coords)
+      .declare("pumps", "coords", coords)
+      .declare("valves", "coords", coords)
+      .declare("project", "id", single)
+      .declare("simulation_settings", "id", single)
+      .declare("raw_controls", "id", single)
+      .declare("controls", "id", single)
+      .declare("patterns", "type",
+               "TEXT CHECK (type IS NULL OR type IN ('demand', 'reservoirHead', 'pumpSpeed', "
+               "'qualitySourceStrength', 'energyPrice'))")
+      .declare("curves", "type",
+               "TEXT CHECK (type IS NULL OR type IN ('pump', 'efficiency', 'volume', 'headloss', 'valve'))");
   return fixture;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,12 +20,16 @@ public:
     QString name;
     QStringList columns;
     QList<QVariantList> rows;
+    // What follows a column's name in CREATE TABLE (type and constraints); none by default.
+    QMap<QString, QString> declarations = {};
   };
 
   // Adds (or replaces) a table; cells: null QVariant for NULL, qlonglong, double, QString, QByteArray.
   EpanetJsFixture& table(const QString& name, const QStringList& columns,
                          const QList<QVariantList>& rows = {});
   EpanetJsFixture& row(const QString& name, const QVariantList& cells);
+  // Declares a column of an added table, e.g. "TEXT NOT NULL CHECK (json_array_length(coords) >= 2)".
+  EpanetJsFixture& declare(const QString& name, const QString& column, const QString& declaration);
   // The project table with one row holding these settings.
   EpanetJsFixture& settings(const QJsonObject& settings);
   EpanetJsFixture& simulationSettings(const QJsonObject& data);
@@ -56,5 +61,11 @@ EpanetJsFixture smallEpanetJsProject();
 // out), pump 20 from junction 3 to the tank, TCV 21, customer point 30 on junction 2, a level-setting
 // control, a raw rule, a raw simple control, a chemical source and a water-age analysis.
 EpanetJsFixture everyKindEpanetJsProject();
+
+// The every-kind project with a pattern and a curve, its tables declared with the CHECK clauses
+// the epanet-js application writes: coords holding at least two points on pipes, pumps and valves,
+// one row of id 1 in project, simulation_settings, raw_controls and controls, and a known type or
+// none on patterns and curves.
+EpanetJsFixture applicationSchemaEpanetJsProject();
 
 }  // namespace velto::test

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
              {{qlonglong(2), "P", qlonglong(1), "1"}});
   seeds.append({"core", core});
   seeds.append({"every-kind", velto::test::everyKindEpanetJsProject()});
+  seeds.append({"application-schema", velto::test::applicationSchemaEpanetJsProject()});
   int failures = 0;
   for (auto& [name, fixture] : seeds) {
     fixture.pageSize(512);

@@ -270,32 +270,35 @@ TEST_F(EpanetJsReaderTest, CorruptDatabasesAreRefusedWithTheirMessage) {
 }
 
 // Every cut inside the last page, and every 7th one before it, is refused as damaged: SQLite reads
-// the missing bytes as zeros and would otherwise hand back a table cut short, or none.
+// the missing bytes as zeros and would otherwise hand back a table cut short, or none. The same
+// holds for tables declared as the application declares them.
 TEST_F(EpanetJsReaderTest, EveryCutOfAFileIsRefusedAsDamaged) {
-  EpanetJsFixture fixture = velto::test::everyKindEpanetJsProject();
-  fixture.pageSize(512);
-  const QByteArray good = fixture.bytes();
-  ASSERT_EQ(good.size() % 512, 0);
-  ASSERT_GT(good.size(), 8 * 512);
-  const EpanetJsProjectReadResult intact = EpanetJsProjectReader::readBytes(good);
-  ASSERT_TRUE(intact.ok) << intact.errorMessage.toStdString();
-  ASSERT_NE(intact.snapshot.table("simulation_settings"), nullptr);
+  for (EpanetJsFixture fixture :
+       {velto::test::everyKindEpanetJsProject(), velto::test::applicationSchemaEpanetJsProject()}) {
+    fixture.pageSize(512);
+    const QByteArray good = fixture.bytes();
+    ASSERT_EQ(good.size() % 512, 0);
+    ASSERT_GT(good.size(), 8 * 512);
+    const EpanetJsProjectReadResult intact = EpanetJsProjectReader::readBytes(good);
+    ASSERT_TRUE(intact.ok) << intact.errorMessage.toStdString();
+    ASSERT_NE(intact.snapshot.table("simulation_settings"), nullptr);
 
-  QList<qsizetype> cuts;
-  for (qsizetype length = 16; length < good.size() - 512; length += 7) {
-    cuts << length;
+    QList<qsizetype> cuts;
+    for (qsizetype length = 16; length < good.size() - 512; length += 7) {
+      cuts << length;
+    }
+    for (qsizetype length = good.size() - 511; length < good.size(); ++length) {
+      cuts << length;
+    }
+    int refused = 0;
+    for (const qsizetype length : cuts) {
+      const EpanetJsProjectReadResult cut = EpanetJsProjectReader::readBytes(good.first(length));
+      const bool damaged = !cut.ok && cut.errorMessage.startsWith(kDamaged);
+      EXPECT_TRUE(damaged) << length << " of " << good.size() << ": " << cut.errorMessage.toStdString();
+      refused += damaged ? 1 : 0;
+    }
+    EXPECT_EQ(refused, cuts.size());
   }
-  for (qsizetype length = good.size() - 511; length < good.size(); ++length) {
-    cuts << length;
-  }
-  int refused = 0;
-  for (const qsizetype length : cuts) {
-    const EpanetJsProjectReadResult cut = EpanetJsProjectReader::readBytes(good.first(length));
-    const bool damaged = !cut.ok && cut.errorMessage.startsWith(kDamaged);
-    EXPECT_TRUE(damaged) << length << " of " << good.size() << ": " << cut.errorMessage.toStdString();
-    refused += damaged ? 1 : 0;
-  }
-  EXPECT_EQ(refused, cuts.size());
 }
 
 // A file made to exhaust the program: what the conversion never reads is never touched, and
@@ -338,41 +341,55 @@ TEST_F(EpanetJsReaderTest, HostileFilesAreReadWithinTheirLimitsOrRefused) {
         "end_node_id FROM old_pipes",
         "DROP TABLE old_pipes"},
        refused + "column 'doubled' of table 'pipes' is computed, not stored."},
+      // The schema is parsed trusted, but nothing it declares runs trusted: the check would have
+      // to evaluate the index.
+      {"index on a function that may not run from a schema",
+       {"CREATE INDEX pipe_points ON pipes (json_array_length(coords))"},
+       kDamaged + "SQLite's integrity check could not run (unsafe use of json_array_length() Unable to "
+                  "execute statement)."},
       {"view in place of patterns",
-       {"CREATE VIEW patterns AS SELECT " + hundredMegabytes + " AS id"},
+       {"DROP TABLE IF EXISTS patterns", "CREATE VIEW patterns AS SELECT " + hundredMegabytes + " AS id"},
        refused + "'patterns' is a view, not a table."},
       {"virtual table in place of curves",
-       {"CREATE VIRTUAL TABLE curves USING fts5(id, label)"},
+       {"DROP TABLE IF EXISTS curves", "CREATE VIRTUAL TABLE curves USING fts5(id, label)"},
        refused + "'curves' is a virtual table."},
       {"300,000 junctions",
        {"WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 300099) "
         "INSERT INTO junctions (id, label, coord_x, coord_y, elevation) SELECT i, 'J' || i, 10.0, 50.0, 1.0 "
         "FROM n"},
        refused + "table 'junctions' holds 300002 rows, more than the limit of 250000 rows a table."},
-      {"tiny cells in many columns of curves",
-       {"CREATE TABLE curves (id, " + manyColumns + ")",
+      // controls is the first table read, so that the bytes are its own whatever the project.
+      {"tiny cells in many columns of controls",
+       {"DROP TABLE IF EXISTS controls", "CREATE TABLE controls (id, " + manyColumns + ")",
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-        "INSERT INTO curves SELECT i, " +
+        "INSERT INTO controls SELECT i, " +
             manyOnes + " FROM n"},
        refused +
-           "with table 'curves' the project would take 576000000 bytes in memory, more than the limit of "
+           "with table 'controls' the project would take 576000000 bytes in memory, more than the limit of "
            "536870912 bytes."},
       {"cell beyond the cell limit",
        {"UPDATE junctions SET label = zeroblob(5 * 1024 * 1024) WHERE id = 2"},
        refused + "a row of table 'junctions' holds more than the limit of 4194304 bytes."},
   };
-  for (const Case& c : cases) {
-    const QByteArray bytes = withStatements(velto::test::smallEpanetJsProject(), c.statements);
-    ASSERT_FALSE(bytes.isEmpty()) << c.name;
-    const EpanetJsProjectReadResult result = EpanetJsProjectReader::readBytes(bytes);
-    if (c.message.isEmpty()) {
-      EXPECT_TRUE(result.ok) << c.name << ": " << result.errorMessage.toStdString();
-      EXPECT_EQ(result.snapshot.tables.keys(),
-                (QStringList{"junction_demands", "junctions", "pipes", "project", "reservoirs"}))
-          << c.name;
-    } else {
-      EXPECT_FALSE(result.ok) << c.name;
-      EXPECT_EQ(result.errorMessage, c.message) << c.name;
+  // On a small project and on one whose tables are declared as the application declares them.
+  for (const EpanetJsFixture& base :
+       {velto::test::smallEpanetJsProject(), velto::test::applicationSchemaEpanetJsProject()}) {
+    QStringList baseTables;
+    for (const EpanetJsFixture::Table& table : base.tables) {
+      baseTables << table.name;
+    }
+    baseTables.sort();
+    for (const Case& c : cases) {
+      const QByteArray bytes = withStatements(base, c.statements);
+      ASSERT_FALSE(bytes.isEmpty()) << c.name;
+      const EpanetJsProjectReadResult result = EpanetJsProjectReader::readBytes(bytes);
+      if (c.message.isEmpty()) {
+        EXPECT_TRUE(result.ok) << c.name << ": " << result.errorMessage.toStdString();
+        EXPECT_EQ(result.snapshot.tables.keys(), baseTables) << c.name;
+      } else {
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_EQ(result.errorMessage, c.message) << c.name;
+      }
     }
   }
 }
