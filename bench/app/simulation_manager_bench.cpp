@@ -227,20 +227,25 @@ void importChosenFile(benchmark::State& state) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     turn.stop();
+    longest = std::max(longest, clock.nsecsElapsed() - last);
     longestMs = std::max(longestMs, double(longest) / 1e6);
     peakAboveIdleMiB = std::max(peakAboveIdleMiB, statusMiB("VmHWM:") - idle);
     state.PauseTiming();
     if (box == nullptr) {
       box = shownMessageBox();
     }
+    const QString refusal = box != nullptr ? box->text() : QString();
     if (box != nullptr) {
-      if (!imported && state.range(0) == 2) {
-        state.SkipWithError(box->text().toStdString().c_str());
-      }
       box->close();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    } else if (state.range(0) != 2) {
+    }
+    if (state.range(0) == 2 && !imported) {
+      state.SkipWithError(refusal.toStdString().c_str());
+      break;
+    }
+    if (state.range(0) != 2 && refusal.isEmpty()) {
       state.SkipWithError("the huge file was imported");
+      break;
     }
     state.ResumeTiming();
   }
