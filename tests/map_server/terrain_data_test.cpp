@@ -545,8 +545,8 @@ TEST_F(TerrainStoreTest, PlantedTilesAreIgnoredToldOnceAndFilledAnew) {
 // A cache root an earlier version left open to everyone is narrowed to 0700 and kept. A folder on
 // the way to a tile that another account could have put there (theirs, writable by others, or a
 // symbolic link) is moved aside as it is, told once, and replaced by a fresh folder of the user's:
-// no tile goes through a planted link into the user's documents. Tests run as root, which passes
-// every permission check: the store must look at owners and modes itself.
+// no tile, terrain or imagery, goes through a planted link into the user's documents. Tests run as
+// root, which passes every permission check: the store must look at owners and modes itself.
 TEST_F(TerrainStoreTest, PlantedCacheFoldersAreMovedAsideToldOnceAndNeverFollowed) {
   const auto folder = [](const QString& path, uid_t owner, mode_t mode) {
     ASSERT_TRUE(QDir().mkpath(path));
@@ -603,6 +603,13 @@ TEST_F(TerrainStoreTest, PlantedCacheFoldersAreMovedAsideToldOnceAndNeverFollowe
        022,
        [&](const QString& velto, const QString&) { folder(velto, other, 0755); },
        {"."}},
+      {"a planted link as the imagery cache",
+       022,
+       [&](const QString& velto, const QString& documents) {
+         folder(velto, self, 0777);
+         link(velto + "/maptiles", documents, other);
+       },
+       {"maptiles"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -629,20 +636,25 @@ TEST_F(TerrainStoreTest, PlantedCacheFoldersAreMovedAsideToldOnceAndNeverFollowe
         const TerrainTileLookupResult tile = terrain.terrainTile(kStoreDataset, address, true);
         EXPECT_EQ(tile.status, LookupStatus::Ready) << tile.message.toStdString();
       }
+      // The imagery cache shares the root and its rule.
+      EXPECT_TRUE(MapTiles::saveMapTile(QByteArray("\x89PNG\r\n\x1a\n", 8), velto + "/maptiles/osm/3/2/1.png",
+                                        velto));
     }
     qInstallMessageHandler(previousStoreHandler);
     capturedStoreWarnings = nullptr;
 
     EXPECT_TRUE(QDir(documents).isEmpty()) << QDir(documents).entryList().join(' ').toStdString();
-    // Every folder from the root to the tile is a real folder of the user's alone.
+    // Every folder from the root to the terrain and the imagery tile is a real folder of the user's alone.
     const QString tileFolder = QFileInfo(tilePath({9, 10, 20})).path();
     ASSERT_TRUE(tileFolder.startsWith(velto + "/terrain/normalized/v1/")) << tileFolder.toStdString();
-    for (QString at = tileFolder; at.size() >= velto.size(); at = QFileInfo(at).path()) {
-      struct stat info {};
-      ASSERT_EQ(::lstat(QFile::encodeName(at).constData(), &info), 0) << at.toStdString();
-      EXPECT_TRUE(S_ISDIR(info.st_mode)) << at.toStdString();
-      EXPECT_EQ(info.st_uid, self) << at.toStdString();
-      EXPECT_EQ(info.st_mode & 07777, 0700u) << at.toStdString();
+    for (const QString& deepest : {tileFolder, velto + "/maptiles/osm/3/2"}) {
+      for (QString at = deepest; at.size() >= velto.size(); at = QFileInfo(at).path()) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(at).constData(), &info), 0) << at.toStdString();
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << at.toStdString();
+        EXPECT_EQ(info.st_uid, self) << at.toStdString();
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << at.toStdString();
+      }
     }
     struct stat after {};
     ASSERT_EQ(::lstat(QFile::encodeName(velto).constData(), &after), 0);
