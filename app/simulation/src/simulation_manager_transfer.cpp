@@ -235,7 +235,7 @@ NetworkFileImport readNetworkProjectFile(const QString& path) {
   const QFileInfo info(path);
   NetworkFileImport imported;
   imported.copyName = info.fileName();
-  if (!info.isFile()) {
+  if (info.exists() && !info.isFile()) {
     imported.epanetJs = EpanetJsProjectImporter::accepts(info.fileName(), {});
     imported.failure =
         SimulationManager::tr("The selected file %1 is not a plain file.").arg(info.fileName());

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 
 namespace velto::map_server {
 
@@ -56,21 +57,20 @@ private:
   int fd_;
 };
 
-// Each replaced folder is told once per process: a planted entry must not fill the log.
-void reportReplaced(const QString& path, const QString& reason, const QString& aside) {
+// Each folder not used is told once per process: a planted entry must not fill the log.
+void reportOnce(const QString& path, const QString& message) {
   static QMutex mutex;
   static QSet<QString> reported;
   const QMutexLocker lock(&mutex);
   if (!reported.contains(path)) {
     reported.insert(path);
-    qCWarning(ownerOnlyCacheLog).noquote()
-        << QStringLiteral("Cache folder %1 is not used: %2; it was moved aside to %3 and a fresh one made")
-               .arg(path, reason, aside);
+    qCWarning(ownerOnlyCacheLog).noquote() << message;
   }
 }
 
 // Renames the entry within its folder (already this account's alone) to a free name; the entry is
-// never opened, followed or deleted, so whatever another account left there stays as it was.
+// never opened, followed or deleted, so whatever another account left there stays as it was. An
+// entry already gone (another thread of this account moved it) leaves `aside` empty.
 bool moveAside(int parent, const QByteArray& name, QString* aside) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const QByteArray candidate =
@@ -81,6 +81,9 @@ bool moveAside(int parent, const QByteArray& name, QString* aside) {
     }
     if (::renameat(parent, name.constData(), parent, candidate.constData()) == 0) {
       *aside = QFile::decodeName(candidate);
+      return true;
+    }
+    if (errno == ENOENT) {
       return true;
     }
     if (errno != EEXIST && errno != ENOTEMPTY) {
@@ -143,12 +146,15 @@ int openOwnerOnlyChild(int parent, const QByteArray& name, const QString& shown,
     }
     QString aside;
     if (!moveAside(parent, name, &aside)) {
-      qCWarning(ownerOnlyCacheLog).noquote()
-          << QStringLiteral("Cache folder %1 is not used (%2) and could not be moved aside")
-                 .arg(shown, reason);
+      reportOnce(shown, QStringLiteral("Cache folder %1 is not used (%2) and could not be moved aside: %3")
+                            .arg(shown, reason, QString::fromLocal8Bit(std::strerror(errno))));
       return -1;
     }
-    reportReplaced(shown, reason, QFileInfo(shown).dir().filePath(aside));
+    if (!aside.isEmpty()) {
+      reportOnce(shown, QStringLiteral(
+                            "Cache folder %1 is not used: %2; it was moved aside to %3 and a fresh one made")
+                            .arg(shown, reason, QFileInfo(shown).dir().filePath(aside)));
+    }
   }
   return -1;
 }
