@@ -1,7 +1,9 @@
 // GUI-thread costs of simulation run control on Net6: starting a run (the copy of the network and
 // the thread start), handing a full run back to the model (with the statistics dialog open, as a
 // run with warnings opens it), filling the diagnostics list with 10,000 diagnostics and filling
-// the statistics dialog for 700 reported steps.
+// the statistics dialog for 700 reported steps; and the GUI thread's longest block and the memory
+// above idle while a chosen file is imported: a sparse 2 GiB .ejsdb and .inp (refused from their
+// size) and Net6.inp (accepted).
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/simulation_diagnostics_widget.h>
@@ -11,8 +13,12 @@
 #include <velto/simulation/run_result_heap_policy.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +26,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -136,6 +146,113 @@ void fillStatisticsDialog(benchmark::State& state) {
   delete dialog;
 }
 BENCHMARK(fillStatisticsDialog)->Unit(benchmark::kMillisecond);
+
+// Resident and peak resident size in MiB from /proc/self/status.
+double statusMiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) {
+      return std::stod(line.substr(std::string(field).size())) / 1024.0;
+    }
+  }
+  return 0.0;
+}
+
+// Starts the peak resident size afresh (Linux: "5" to clear_refs), so that one import's peak shows.
+void resetPeakResident() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+QMessageBox* shownMessageBox() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
+      return box;
+    }
+  }
+  return nullptr;
+}
+
+// Arg 0: a sparse 2 GiB .ejsdb; 1: a sparse 2 GiB .inp; 2: Net6.inp. The user's choice reaches the
+// manager as the chooser hands it on; a 0 ms timer marks each turn of the event loop, and the
+// longest gap between turns (the import's own call included) is the GUI thread's longest block.
+void importChosenFile(benchmark::State& state) {
+  QTemporaryDir scratch;
+  QString path;
+  if (state.range(0) == 2) {
+    path = sharedNetwork("Net6.inp");
+  } else {
+    path = scratch.filePath(state.range(0) == 0 ? "huge.ejsdb" : "huge.inp");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(state.range(0) == 0 ? QByteArray("SQLite format 3\0", 16) : QByteArray("[TITLE]\n")) < 0) {
+      state.SkipWithError("cannot write the scratch file");
+      return;
+    }
+    file.close();
+    if (::truncate(QFile::encodeName(path).constData(), 2LL * 1024 * 1024 * 1024) != 0) {
+      state.SkipWithError("cannot size the scratch file");
+      return;
+    }
+  }
+  HydraulicData data;
+  velto::app::SimulationManager manager(&data);
+  velto::app::SimulationManagerServices services;
+  services.chooseImportFile = [path](QWidget*, const QString&, const auto& done) { done(path); };
+  manager.setServices(services);
+  double longestMs = 0;
+  double peakAboveIdleMiB = 0;
+  bool imported = false;
+  QObject::connect(&manager, &velto::app::SimulationManager::signalEpanetNetworkImported,
+                   [&imported] { imported = true; });
+  for (auto _ : state) {
+    imported = false;
+    const double idle = statusMiB("VmRSS:");
+    resetPeakResident();
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+      const qint64 now = clock.nsecsElapsed();
+      longest = std::max(longest, now - last);
+      last = now;
+    });
+    clock.start();
+    turn.start();
+    manager.importNetworkProject();
+    QMessageBox* box = nullptr;
+    while (!imported && (box = shownMessageBox()) == nullptr) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    turn.stop();
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    longestMs = std::max(longestMs, double(longest) / 1e6);
+    peakAboveIdleMiB = std::max(peakAboveIdleMiB, statusMiB("VmHWM:") - idle);
+    state.PauseTiming();
+    if (box == nullptr) {
+      box = shownMessageBox();
+    }
+    const QString refusal = box != nullptr ? box->text() : QString();
+    if (box != nullptr) {
+      box->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (state.range(0) == 2 && !imported) {
+      state.SkipWithError(refusal.toStdString().c_str());
+      break;
+    }
+    if (state.range(0) != 2 && refusal.isEmpty()) {
+      state.SkipWithError("the huge file was imported");
+      break;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["longest_gui_block_ms"] = longestMs;
+  state.counters["peak_rss_above_idle_MiB"] = peakAboveIdleMiB;
+}
+BENCHMARK(importChosenFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

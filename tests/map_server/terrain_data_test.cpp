@@ -421,12 +421,15 @@ TEST_F(TerrainStoreTest, ALockFileThatCannotBeCreatedIsReportedWithItsReasonAtOn
   ASSERT_TRUE(QDir().mkpath(folder));
   const QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+  const bool asRoot = ::geteuid() == 0;
   // The cache's folders are the owner's alone; this test opens the way down to the tile's folder.
+  // Root passes every permission check, so the lookup runs as another account that owns the cache.
   for (QString at = QFileInfo(folder).path(); at.startsWith(root.path()); at = QFileInfo(at).path()) {
     ASSERT_TRUE(QFile::setPermissions(at, readable | QFile::WriteOwner));
+    ASSERT_TRUE(!asRoot || ::chown(QFile::encodeName(at).constData(), 65534, 65534) == 0);
   }
   ASSERT_TRUE(QFile::setPermissions(folder, readable));
-  const bool asRoot = ::geteuid() == 0;
+  ASSERT_TRUE(!asRoot || ::chown(QFile::encodeName(folder).constData(), 65534, 65534) == 0);
   if (asRoot) {
     ASSERT_EQ(::seteuid(65534), 0);
   }
@@ -539,6 +542,144 @@ TEST_F(TerrainStoreTest, PlantedTilesAreIgnoredToldOnceAndFilledAnew) {
 }
 
 // A height no terrain has makes the tile unusable with its reason, from the provider or the cache.
+// A cache root an earlier version left open to everyone is narrowed to 0700 and kept. A folder on
+// the way to a tile that another account could have put there (theirs, writable by others, or a
+// symbolic link) is moved aside as it is, told once, and replaced by a fresh folder of the user's:
+// no tile, terrain or imagery, goes through a planted link into the user's documents. Tests run as
+// root, which passes every permission check: the store must look at owners and modes itself.
+TEST_F(TerrainStoreTest, PlantedCacheFoldersAreMovedAsideToldOnceAndNeverFollowed) {
+  const auto folder = [](const QString& path, uid_t owner, mode_t mode) {
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), owner, owner), 0);
+  };
+  const auto link = [](const QString& path, const QString& target, uid_t owner) {
+    ASSERT_TRUE(QFile::link(target, path));
+    ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), owner, owner), 0);
+  };
+  const uid_t self = ::geteuid();
+  const uid_t other = 65534;
+  // Another account's tree in place of the user's: terrain, normalized and a link as v1.
+  const auto plantedTree = [&](mode_t mode) {
+    return [&, mode](const QString& velto, const QString& documents) {
+      folder(velto, self, 0777);
+      folder(velto + "/terrain/normalized", other, mode);
+      folder(velto + "/terrain", other, mode);
+      link(velto + "/terrain/normalized/v1", documents, other);
+    };
+  };
+  struct Case {
+    const char* name;
+    mode_t umask;
+    std::function<void(const QString& velto, const QString& documents)> plant;
+    QStringList replaced;  // below the root; "." is the root itself
+  };
+  const QList<Case> cases{
+      {"the root left 0777 by an earlier version",
+       022,
+       [&](const QString& velto, const QString&) {
+         folder(velto + "/terrain", self, 0755);
+         folder(velto, self, 0777);
+       },
+       {}},
+      {"a planted link, umask 000", 000, plantedTree(0777), {"terrain"}},
+      {"a planted link, umask 022", 022, plantedTree(0755), {"terrain"}},
+      {"a folder writable by others",
+       022,
+       [&](const QString& velto, const QString&) { folder(velto + "/terrain/normalized", self, 0777); },
+       {"terrain/normalized"}},
+      {"a folder of another user",
+       022,
+       [&](const QString& velto, const QString&) { folder(velto + "/terrain/normalized", other, 0755); },
+       {"terrain/normalized"}},
+      {"a link of the user's own in place of a folder",
+       000,
+       [&](const QString& velto, const QString& documents) {
+         folder(velto + "/terrain/normalized", self, 0700);
+         link(velto + "/terrain/normalized/v1", documents, self);
+       },
+       {"terrain/normalized/v1"}},
+      {"a root of another user",
+       022,
+       [&](const QString& velto, const QString&) { folder(velto, other, 0755); },
+       {"."}},
+      {"a planted link as the imagery cache",
+       022,
+       [&](const QString& velto, const QString& documents) {
+         folder(velto, self, 0777);
+         link(velto + "/maptiles", documents, other);
+       },
+       {"maptiles"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString home = root.filePath(QString::fromLatin1(c.name));
+    const QString velto = home + "/.cache/velto";
+    const QString documents = home + "/Documents";
+    ASSERT_TRUE(QDir().mkpath(home + "/.cache"));
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_NO_FATAL_FAILURE(c.plant(velto, documents));
+    struct stat before {};
+    ASSERT_EQ(::lstat(QFile::encodeName(velto).constData(), &before), 0);
+
+    QStringList warnings;
+    capturedStoreWarnings = &warnings;
+    previousStoreHandler = qInstallMessageHandler(captureStoreWarnings);
+    {
+      const velto::test::UmaskScope scoped(c.umask);
+      TerrainData& terrain = store(true, [&](TerrainData::Config& config) {
+        config.cacheDirectory.clear();
+        config.dataDirectory = velto;
+      });
+      for (const TerrainTileAddress& address :
+           {TerrainTileAddress{9, 10, 20}, TerrainTileAddress{9, 11, 20}}) {
+        const TerrainTileLookupResult tile = terrain.terrainTile(kStoreDataset, address, true);
+        EXPECT_EQ(tile.status, LookupStatus::Ready) << tile.message.toStdString();
+      }
+      // The imagery cache shares the root and its rule.
+      EXPECT_TRUE(MapTiles::saveMapTile(QByteArray("\x89PNG\r\n\x1a\n", 8), velto + "/maptiles/osm/3/2/1.png",
+                                        velto));
+    }
+    qInstallMessageHandler(previousStoreHandler);
+    capturedStoreWarnings = nullptr;
+
+    EXPECT_TRUE(QDir(documents).isEmpty()) << QDir(documents).entryList().join(' ').toStdString();
+    // Every folder from the root to the terrain and the imagery tile is a real folder of the user's alone.
+    const QString tileFolder = QFileInfo(tilePath({9, 10, 20})).path();
+    ASSERT_TRUE(tileFolder.startsWith(velto + "/terrain/normalized/v1/")) << tileFolder.toStdString();
+    for (const QString& deepest : {tileFolder, velto + "/maptiles/osm/3/2"}) {
+      for (QString at = deepest; at.size() >= velto.size(); at = QFileInfo(at).path()) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(at).constData(), &info), 0) << at.toStdString();
+        EXPECT_TRUE(S_ISDIR(info.st_mode)) << at.toStdString();
+        EXPECT_EQ(info.st_uid, self) << at.toStdString();
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << at.toStdString();
+      }
+    }
+    struct stat after {};
+    ASSERT_EQ(::lstat(QFile::encodeName(velto).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, !c.replaced.contains(".")) << "the root kept unless foreign";
+    // Each replaced folder is told once and lies beside its successor as it was left.
+    int told = 0;
+    for (const QString& warning : warnings) {
+      told += warning.contains(QLatin1String("is not used")) ? 1 : 0;
+    }
+    EXPECT_EQ(told, c.replaced.size()) << warnings.join('\n').toStdString();
+    for (const QString& replaced : c.replaced) {
+      const QFileInfo place(replaced == "." ? velto : velto + "/" + replaced);
+      const QStringList aside = place.dir().entryList({place.fileName() + ".untrusted-*"},
+                                                      QDir::AllEntries | QDir::System | QDir::Hidden);
+      ASSERT_EQ(aside.size(), 1) << replaced.toStdString();
+      const QFileInfo kept(place.dir().filePath(aside.first()));
+      if (kept.isSymLink()) {
+        EXPECT_EQ(kept.symLinkTarget(), documents);
+      } else {
+        EXPECT_TRUE(kept.isDir());
+      }
+    }
+  }
+}
+
 TEST_F(TerrainStoreTest, ImpossibleHeightsMakeTheTileUnusable) {
   struct Case {
     const char* name;

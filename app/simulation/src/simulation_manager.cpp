@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
+#include <memory>
 
 namespace velto::app {
 
@@ -108,10 +110,26 @@ SimulationManagerServices defaultSimulationManagerServices() {
     return EpanetRunner().run(request, cancel);
   };
   services.chooseImportFile = [](QWidget* parent, const QString& filter,
-                                 std::function<void(const QString&, const QByteArray&)> done) {
-    // Qt 6.4's chooser takes no parent; it opens over the active window.
-    Q_UNUSED(parent);
-    QFileDialog::getOpenFileContent(filter, done);
+                                 std::function<void(const QString&)> done) {
+    // Opened, not run: the window goes on while the chooser shows. Only its path is handed on; the
+    // manager reads the file on a worker, after its size is known.
+    auto* dialog =
+        new QFileDialog(parent, SimulationManager::tr("Import network project"), QString(), filter);
+    dialog->setObjectName(QStringLiteral("networkProjectImportChooser"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto chosen = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, chosen](const QString& path) {
+      *chosen = true;
+      done(path);
+    });
+    QObject::connect(dialog, &QDialog::finished, dialog, [done, chosen] {
+      if (!*chosen) {
+        done(QString());
+      }
+    });
+    dialog->open();
   };
   services.chooseExportFile = [](QWidget* parent, const QString& proposedName) {
     QFileDialog dialog(parent, SimulationManager::tr("Export EPANET network"));

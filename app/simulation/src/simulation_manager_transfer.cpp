@@ -170,18 +170,113 @@ void SimulationManager::importNetworkProjectForHead() {
 void SimulationManager::chooseNetworkProjectFile() {
   QPointer<SimulationManager> self(this);
   services.chooseImportFile(QApplication::activeWindow(), tr("Water network projects (*.inp *.ejsdb)"),
-                            [self](const QString& fileName, const QByteArray& content) {
+                            [self](const QString& path) {
                               if (self.isNull()) {
                                 return;
                               }
-                              if (fileName.isEmpty()) {
+                              if (path.isEmpty()) {
                                 self->importForPrivateHead = false;
                                 return;
                               }
-                              QMetaObject::invokeMethod(self.data(), "importNetworkProjectContent",
-                                                        Qt::DirectConnection, Q_ARG(QString, fileName),
-                                                        Q_ARG(QByteArray, content));
+                              self->importNetworkProjectFile(path);
                             });
+}
+
+// What a worker made of a file: an epanet-js project read and converted, or an INP file imported
+// from its temporary copy, or the reason it was not (`failure`, a message text).
+struct NetworkFileImport {
+  bool epanetJs = false;
+  velto::epanet_js::EpanetJsProjectImportResult project;
+  QString copyName;
+  QString failure;
+  EpanetResultImport inp;
+};
+
+namespace {
+
+// The INP file's bytes go to the importer through a temporary copy named after the file: the
+// importer reads a path, and the network is named after the file's base name.
+NetworkFileImport importInpBytes(const QString& fileName, const QByteArray& bytes) {
+  NetworkFileImport imported;
+  imported.copyName = QFileInfo(fileName).fileName();
+  if (imported.copyName.isEmpty()) {
+    imported.copyName = QStringLiteral("import.inp");
+  }
+  QTemporaryDir directory;
+  if (!directory.isValid()) {
+    imported.failure = SimulationManager::tr("Could not create temporary storage for the selected INP file.");
+    return imported;
+  }
+  const QString path = directory.filePath(imported.copyName);
+  {
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size()) {
+      imported.failure = SimulationManager::tr("Could not prepare the selected INP file for import.");
+      return imported;
+    }
+  }
+  imported.inp = withCalculatedPipeLengths(EpanetRunner().importInp(path));
+  return imported;
+}
+
+QString inpTooLargeText(const QString& fileName, qint64 size) {
+  return SimulationManager::tr(
+             "The selected EPANET network %1 holds %2 bytes, more than the limit of %3 bytes an INP file.")
+      .arg(fileName)
+      .arg(size)
+      .arg(kInpImportMaximumBytes);
+}
+
+// On a worker: the file is measured before it is read, so that a file above its kind's limit costs
+// neither time nor memory, and it is read to that limit only (a file that grows meanwhile is
+// refused as well). Only a plain file is opened: a pipe or a device could block the worker forever.
+NetworkFileImport readNetworkProjectFile(const QString& path) {
+  using velto::epanet_js::EpanetJsProjectImporter;
+  const QFileInfo info(path);
+  NetworkFileImport imported;
+  imported.copyName = info.fileName();
+  if (info.exists() && !info.isFile()) {
+    imported.epanetJs = EpanetJsProjectImporter::accepts(info.fileName(), {});
+    imported.failure =
+        SimulationManager::tr("The selected file %1 is not a plain file.").arg(info.fileName());
+    return imported;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    imported.epanetJs = EpanetJsProjectImporter::accepts(info.fileName(), {});
+    imported.failure = SimulationManager::tr("Could not open the selected file %1: %2")
+                           .arg(info.fileName(), file.errorString());
+    return imported;
+  }
+  const QByteArray head = file.read(16);
+  if (EpanetJsProjectImporter::accepts(info.fileName(), head)) {
+    file.close();
+    imported.epanetJs = true;
+    imported.project = EpanetJsProjectImporter::importFile(path);
+    return imported;
+  }
+  if (file.size() > kInpImportMaximumBytes) {
+    imported.failure = inpTooLargeText(info.fileName(), file.size());
+    return imported;
+  }
+  const QByteArray bytes = head + file.read(kInpImportMaximumBytes + 1 - head.size());
+  if (file.error() != QFileDevice::NoError) {
+    imported.failure = SimulationManager::tr("Could not read the selected file %1: %2")
+                           .arg(info.fileName(), file.errorString());
+    return imported;
+  }
+  if (bytes.size() > kInpImportMaximumBytes) {
+    imported.failure = inpTooLargeText(info.fileName(), bytes.size());
+    return imported;
+  }
+  return importInpBytes(info.fileName(), bytes);
+}
+
+}  // namespace
+
+void SimulationManager::importNetworkProjectFile(const QString& path) {
+  const bool epanetJs = velto::epanet_js::EpanetJsProjectImporter::accepts(path, {});
+  importInBackground(transferMessageParent(), epanetJs, [path] { return readNetworkProjectFile(path); });
 }
 
 void SimulationManager::importNetworkProjectContent(QString file_name, QByteArray file_content) {
@@ -193,26 +288,18 @@ void SimulationManager::importNetworkProjectContent(QString file_name, QByteArra
     importEpanetJsProjectContent(window, file_content);
     return;
   }
-  QTemporaryDir directory;
-  if (!directory.isValid()) {
-    showMessageBox(window, QMessageBox::Critical, tr("EPANET import failed"),
-                   tr("Could not create temporary storage for the selected INP file."));
+  const NetworkFileImport imported = importInpBytes(file_name, file_content);
+  finishInpImport(window, imported.copyName, imported.failure, imported.inp);
+}
+
+void SimulationManager::finishInpImport(QWidget* parent, const QString& copyName, const QString& failure,
+                                        const EpanetResultImport& result) {
+  QPointer<QWidget> window(parent);
+  if (!failure.isEmpty()) {
+    importForPrivateHead = false;
+    showMessageBox(window, QMessageBox::Critical, tr("EPANET import failed"), failure);
     return;
   }
-  QString copyName = QFileInfo(file_name).fileName();
-  if (copyName.isEmpty()) {
-    copyName = QStringLiteral("import.inp");
-  }
-  const QString path = directory.filePath(copyName);
-  {
-    QFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(file_content) != file_content.size()) {
-      showMessageBox(window, QMessageBox::Critical, tr("EPANET import failed"),
-                     tr("Could not prepare the selected INP file for import."));
-      return;
-    }
-  }
-  const EpanetResultImport result = withCalculatedPipeLengths(EpanetRunner().importInp(path));
   if (importForPrivateHead) {
     importForPrivateHead = false;
     if (result.status.success) {
@@ -241,17 +328,30 @@ void SimulationManager::importNetworkProjectContent(QString file_name, QByteArra
   finishEpanetNetworkImport(result, window);
 }
 
-// The project is read and converted on a worker thread, so that the window stays responsive behind
-// the busy dialog whatever the file holds; the result is installed here, on the GUI thread. One
-// epanet-js import is pending at a time; another file is dropped.
 void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByteArray& bytes) {
-  if (epanetJsImportInProgress) {
+  importInBackground(parent, true, [bytes] {
+    NetworkFileImport imported;
+    imported.epanetJs = true;
+    imported.project = velto::epanet_js::EpanetJsProjectImporter::importBytes(bytes);
+    return imported;
+  });
+}
+
+// The file is read and converted on a worker thread, so that the window stays responsive behind
+// the busy dialog whatever the file holds; the result is installed here, on the GUI thread. One
+// file import is pending at a time; another file is dropped.
+void SimulationManager::importInBackground(QWidget* parent, bool epanetJs,
+                                           std::function<NetworkFileImport()> work) {
+  if (fileImportInProgress) {
     return;
   }
-  epanetJsImportInProgress = true;
+  fileImportInProgress = true;
   QPointer<QWidget> window(parent);
-  auto* busy = new QProgressDialog(tr("Importing epanet-js project…"), QString(), 0, 0, parent);
-  busy->setObjectName(QStringLiteral("epanetJsImportProgress"));
+  auto* busy =
+      new QProgressDialog(epanetJs ? tr("Importing epanet-js project…") : tr("Importing EPANET network…"),
+                          QString(), 0, 0, parent);
+  busy->setObjectName(epanetJs ? QStringLiteral("epanetJsImportProgress")
+                               : QStringLiteral("inpImportProgress"));
   busy->setWindowTitle(tr("Importing project"));
   busy->setCancelButton(nullptr);
   busy->setMinimumDuration(0);
@@ -262,85 +362,101 @@ void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByt
   connect(this, &QObject::destroyed, busy, &QWidget::close);
   QPointer<QProgressDialog> indicator(busy);
   QPointer<SimulationManager> self(this);
-  using velto::epanet_js::EpanetJsProjectImportResult;
-  auto* conversion = new QFutureWatcher<EpanetJsProjectImportResult>(this);
-  connect(conversion, &QFutureWatcherBase::finished, this, [self, indicator, window, conversion] {
-    conversion->deleteLater();
+  auto* watcher = new QFutureWatcher<NetworkFileImport>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [self, indicator, window, watcher] {
+    watcher->deleteLater();
     if (self.isNull()) {
       return;
     }
-    using namespace velto::epanet_js;
-    const EpanetJsProjectImportResult imported = conversion->result();
-    self->epanetJsImportInProgress = false;
+    self->fileImportInProgress = false;
     if (!indicator.isNull()) {
       indicator->close();
     }
-    if (!imported.ok) {
-      self->importForPrivateHead = false;
-      showDetailedMessageBox(window, QMessageBox::Critical, tr("epanet-js import failed"),
-                             epanetJsReadFailureText(imported.failure), imported.errorMessage);
-      return;
-    }
-    const EpanetJsProjectConversionResult& conversion = imported.conversion;
-    if (!conversion.success) {
-      QString details = epanetJsConversionDiagnosticDetails(conversion);
-      if (details.isEmpty()) {
-        details = conversion.errorSummary();
-      }
-      self->importForPrivateHead = false;
-      showDetailedMessageBox(
-          window, QMessageBox::Critical, tr("epanet-js import failed"),
-          tr("The epanet-js project was recognized, but it could not be translated into the VELTO "
-             "hydraulic model."),
-          details);
-      return;
-    }
-    const QString details = epanetJsConversionDiagnosticDetails(conversion);
-    qsizetype warnings = 0;
-    for (const EpanetJsConversionDiagnostic& diagnostic : conversion.diagnostics) {
-      warnings += diagnostic.severity == EpanetJsConversionDiagnosticSeverity::Warning ? 1 : 0;
-    }
-    const auto showWarnings = [window, warnings, details] {
-      if (warnings > 0) {
-        showDetailedMessageBox(
-            window, QMessageBox::Warning, tr("Project imported with warnings"),
-            tr("The epanet-js project was imported, but %1 warning(s) were reported.").arg(warnings),
-            details);
-      }
-    };
-    // The project's name is its network's title, which the HEAD overview shows.
-    velto::model::NetworkHydraulic network = conversion.network;
-    if (network.title_line_1.trimmed().isEmpty()) {
-      network.title_line_1 = network.name.trimmed();
-    }
-    if (self->importForPrivateHead) {
-      self->importForPrivateHead = false;
-      self->headImportQualityRuns = conversion.qualityRunOptions;
-      emit self->signalPrivateHeadNetworkImported(network);
-      if (!self.isNull()) {
-        self->headImportQualityRuns.clear();
-      }
-      showWarnings();
-      return;
-    }
-    if (self->refuseReplacementDuringPrivateEditing(window) || self->hydraulicData == nullptr) {
-      return;
-    }
-    QStringList unsupported;
-    const QJsonObject selections = EpanetJsUnitProfile::selections(conversion.projectUnits, &unsupported);
-    self->hydraulicData->replaceNetworkHydraulic(network, conversion.qualityRunOptions);
-    emit self->signalEpanetNetworkImported();
-    if (selections.isEmpty()) {
-      showWarnings();
-      return;
-    }
-    // One question at a time: the warnings follow once the offer is answered.
-    QDialog* offer =
-        velto::app::openEpanetJsUnitSystemOffer(window, selections, unsupported, conversion.network.name);
-    connect(offer, &QDialog::finished, offer, [showWarnings] { QTimer::singleShot(0, showWarnings); });
+    self->finishNetworkFileImport(window, watcher->result());
   });
-  conversion->setFuture(
-      QtConcurrent::run([bytes] { return velto::epanet_js::EpanetJsProjectImporter::importBytes(bytes); }));
+  watcher->setFuture(QtConcurrent::run(std::move(work)));
+}
+
+void SimulationManager::finishNetworkFileImport(QWidget* parent, const NetworkFileImport& imported) {
+  if (!imported.epanetJs) {
+    finishInpImport(parent, imported.copyName, imported.failure, imported.inp);
+    return;
+  }
+  if (!imported.failure.isEmpty()) {
+    importForPrivateHead = false;
+    showMessageBox(parent, QMessageBox::Critical, tr("epanet-js import failed"), imported.failure);
+    return;
+  }
+  finishEpanetJsImport(parent, imported.project);
+}
+
+void SimulationManager::finishEpanetJsImport(QWidget* parent,
+                                             const velto::epanet_js::EpanetJsProjectImportResult& imported) {
+  using namespace velto::epanet_js;
+  QPointer<QWidget> window(parent);
+  QPointer<SimulationManager> self(this);
+  if (!imported.ok) {
+    importForPrivateHead = false;
+    showDetailedMessageBox(window, QMessageBox::Critical, tr("epanet-js import failed"),
+                           epanetJsReadFailureText(imported.failure), imported.errorMessage);
+    return;
+  }
+  const EpanetJsProjectConversionResult& conversion = imported.conversion;
+  if (!conversion.success) {
+    QString details = epanetJsConversionDiagnosticDetails(conversion);
+    if (details.isEmpty()) {
+      details = conversion.errorSummary();
+    }
+    importForPrivateHead = false;
+    showDetailedMessageBox(
+        window, QMessageBox::Critical, tr("epanet-js import failed"),
+        tr("The epanet-js project was recognized, but it could not be translated into the VELTO "
+           "hydraulic model."),
+        details);
+    return;
+  }
+  const QString details = epanetJsConversionDiagnosticDetails(conversion);
+  qsizetype warnings = 0;
+  for (const EpanetJsConversionDiagnostic& diagnostic : conversion.diagnostics) {
+    warnings += diagnostic.severity == EpanetJsConversionDiagnosticSeverity::Warning ? 1 : 0;
+  }
+  const auto showWarnings = [window, warnings, details] {
+    if (warnings > 0) {
+      showDetailedMessageBox(
+          window, QMessageBox::Warning, tr("Project imported with warnings"),
+          tr("The epanet-js project was imported, but %1 warning(s) were reported.").arg(warnings), details);
+    }
+  };
+  // The project's name is its network's title, which the HEAD overview shows.
+  velto::model::NetworkHydraulic network = conversion.network;
+  if (network.title_line_1.trimmed().isEmpty()) {
+    network.title_line_1 = network.name.trimmed();
+  }
+  if (importForPrivateHead) {
+    importForPrivateHead = false;
+    headImportQualityRuns = conversion.qualityRunOptions;
+    emit signalPrivateHeadNetworkImported(network);
+    if (!self.isNull()) {
+      headImportQualityRuns.clear();
+    }
+    showWarnings();
+    return;
+  }
+  if (refuseReplacementDuringPrivateEditing(window) || hydraulicData == nullptr) {
+    return;
+  }
+  QStringList unsupported;
+  const QJsonObject selections = EpanetJsUnitProfile::selections(conversion.projectUnits, &unsupported);
+  hydraulicData->replaceNetworkHydraulic(network, conversion.qualityRunOptions);
+  emit signalEpanetNetworkImported();
+  if (selections.isEmpty()) {
+    showWarnings();
+    return;
+  }
+  // One question at a time: the warnings follow once the offer is answered.
+  QDialog* offer =
+      velto::app::openEpanetJsUnitSystemOffer(window, selections, unsupported, conversion.network.name);
+  connect(offer, &QDialog::finished, offer, [showWarnings] { QTimer::singleShot(0, showWarnings); });
 }
 
 void SimulationManager::finishEpanetNetworkImport(const EpanetResultImport& result, QWidget* parent) {

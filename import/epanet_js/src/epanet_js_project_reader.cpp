@@ -583,14 +583,16 @@ EpanetJsProjectReadResult EpanetJsProjectReader::readFile(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) {
     return classified(failedEpanetJsRead(QStringLiteral("Could not open project file '%1'.").arg(path)));
   }
+  // The size first: a file above the limit is refused unread, whatever it holds.
+  if (file.size() > EpanetJsReadLimits::maxFileBytes) {
+    return classified(failedEpanetJsRead(fileTooLargeMessage(file.size())));
+  }
   const QByteArray head = file.read(16);
   if (!hasSqliteHeader(head)) {
     return classified(failedEpanetJsRead(kNotSqliteMessage));
   }
-  if (file.size() > EpanetJsReadLimits::maxFileBytes) {
-    return classified(failedEpanetJsRead(fileTooLargeMessage(file.size())));
-  }
-  const QByteArray bytes = head + file.readAll();
+  // One byte past the limit at most: a file that grows meanwhile is refused by readDatabaseBytes.
+  const QByteArray bytes = head + file.read(EpanetJsReadLimits::maxFileBytes + 1 - head.size());
   file.close();
   return classified(readDatabaseBytes(bytes));
 }

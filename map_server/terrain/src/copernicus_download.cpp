@@ -675,7 +675,7 @@ CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cache
     return result;
   }
   const QString directory = QFileInfo(path).path();
-  if (!makeOwnerOnlyDirectory(directory)) {
+  if (!makeOwnerOnlyDirectory(cacheRoot, directory)) {
     return copernicusFinished(
         result, CopernicusStatus::StorageFailed,
         QStringLiteral("Failed to create Copernicus provider cache directory: %1").arg(directory));

@@ -1,6 +1,7 @@
 #include <velto/map_server/terrain_data.h>
 
 #include <velto/map_server/copernicus_terrain_provider.h>
+#include <velto/map_server/owner_only_cache.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -82,6 +83,11 @@ TerrainData::TerrainData(const Config& config, std::vector<std::unique_ptr<Terra
       cascadeInstanceId_(QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toLatin1()),
       providers_(std::move(providers)) {
   paths_.terrainCacheDirectory = resolveCacheDirectory(config_);
+  // The folder the cache lives in is the root from which every cache folder is judged: the data
+  // folder (~/.cache/velto) unless a cache folder of its own is configured.
+  cacheRoot_ = config_.cacheDirectory.trimmed().isEmpty() && !paths_.terrainCacheDirectory.isEmpty()
+                   ? QFileInfo(paths_.terrainCacheDirectory).path()
+                   : paths_.terrainCacheDirectory;
   paths_.normalizedTileDirectory =
       terrainJoinPath(paths_.terrainCacheDirectory, QStringLiteral("normalized"));
   paths_.providerCacheDirectory = terrainJoinPath(paths_.terrainCacheDirectory, QStringLiteral("providers"));
@@ -149,7 +155,7 @@ bool TerrainData::ensureStorageDirectory(const QString& path, const QString& lab
     }
     return false;
   };
-  if (!makeOwnerOnlyDirectory(path)) {
+  if (!makeOwnerOnlyDirectory(cacheRoot_, path)) {
     return fail(QStringLiteral("Failed to create %1 directory: %2"));
   }
   const QFileInfo info(path);
@@ -167,23 +173,17 @@ bool TerrainData::ensureStorageDirectory(const QString& path, const QString& lab
 
 bool TerrainData::ensureNormalizedTileDirectory(const QString& directory, QString* error) const {
   const std::lock_guard lock(directoryMutex_);
-  const QFileInfo info(directory);
-  if (info.exists()) {
-    if (!info.isDir() && error != nullptr) {
-      *error =
-          QStringLiteral("Normalized terrain cache path exists but is not a directory: %1").arg(directory);
-    }
-    return info.isDir();
-  }
-  if (makeOwnerOnlyDirectory(directory)) {
-    return true;
-  }
-  // Another process may have created it meanwhile.
-  if (QFileInfo(directory).isDir()) {
+  // Each folder from the cache root down is judged on every write: one planted since the last
+  // write is replaced before a tile goes through it.
+  if (makeOwnerOnlyDirectory(cacheRoot_, directory)) {
     return true;
   }
   if (error != nullptr) {
-    *error = QStringLiteral("Failed to create normalized terrain cache directory: %1").arg(directory);
+    const QFileInfo info(directory);
+    *error =
+        info.exists() && !info.isDir()
+            ? QStringLiteral("Normalized terrain cache path exists but is not a directory: %1").arg(directory)
+            : QStringLiteral("Failed to create normalized terrain cache directory: %1").arg(directory);
   }
   return false;
 }

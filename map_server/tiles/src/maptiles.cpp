@@ -292,7 +292,7 @@ QString MapTiles::providerCachePath(const QString& providerId) {
       directory =
           QDir(base).filePath(QStringLiteral("variants/%1").arg(QString::fromLatin1(fingerprint.left(16))));
     }
-  } else if (makeOwnerOnlyDirectory(base)) {
+  } else if (makeOwnerOnlyDirectory(cacheRoot_, base)) {
     QSaveFile save(markerPath);
     if (save.open(QIODevice::WriteOnly) && restrictFileToOwner(save)) {
       if (save.write(fingerprint) == fingerprint.size()) {
@@ -306,7 +306,7 @@ QString MapTiles::providerCachePath(const QString& providerId) {
   return directory;
 }
 
-bool MapTiles::saveMapTile(const QByteArray& image, const QString& path) {
+bool MapTiles::saveMapTile(const QByteArray& image, const QString& path, const QString& cacheRoot) {
   QString base = path;
   for (const QString& extension : rasterTileExtensions()) {
     if (base.endsWith(u'.' + extension)) {
@@ -322,7 +322,7 @@ bool MapTiles::saveMapTile(const QByteArray& image, const QString& path) {
   }
   const QString file = base + u'.' + type;
   const QString directory = QFileInfo(file).absolutePath();
-  if (!makeOwnerOnlyDirectory(directory)) {
+  if (!makeOwnerOnlyDirectory(cacheRoot.isEmpty() ? directory : cacheRoot, directory)) {
     qWarning() << "Failed to create tile directory:" << directory;
     return false;
   }

@@ -245,9 +245,9 @@ void MapTiles::handleDelivery(const QueuedDownload& download, int sourceIndex, T
     answer();
     watcher->deleteLater();
   });
-  watcher->setFuture(QtConcurrent::run(&cacheWritePool_, [data, cachePath, state] {
+  watcher->setFuture(QtConcurrent::run(&cacheWritePool_, [data, cachePath, state, root = cacheRoot_] {
     const std::lock_guard lock(state->writeMutex);
-    return state->writeCanceled.load() ? true : saveMapTile(data, cachePath);
+    return state->writeCanceled.load() ? true : saveMapTile(data, cachePath, root);
   }));
 }
 

@@ -2,6 +2,7 @@
 
 #include <velto/map_server/cascade_upstream_health.h>
 #include <velto/map_server/maptiles.h>
+#include <velto/map_server/owner_only_cache.h>
 #include <velto/map_server/settings_repository.h>
 
 #include <QCryptographicHash>
@@ -110,16 +111,6 @@ void appendCatalogKey(std::string& out, const char* key, bool first = false) {
 
 const char* catalogBool(bool value) {
   return value ? "true" : "false";
-}
-
-bool makeOwnerOnlyDirectory(const QString& path) {
-  if (QFileInfo(path).isDir()) {
-    return true;
-  }
-  if (!QDir().mkpath(path)) {
-    return false;
-  }
-  return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 }  // namespace
@@ -317,7 +308,7 @@ QString ProviderCatalog::cachePath(const MapCascadeUpstream& upstream) const {
 
 void ProviderCatalog::writeCopy(const MapCascadeUpstream& upstream, const QByteArray& body) const {
   const QString path = cachePath(upstream);
-  if (!makeOwnerOnlyDirectory(cacheDirectory_) || !makeOwnerOnlyDirectory(QFileInfo(path).path())) {
+  if (!makeOwnerOnlyDirectory(cacheDirectory_, QFileInfo(path).path())) {
     return;
   }
   QSaveFile file(path);

@@ -47,6 +47,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 #include "file_chooser_walk.h"
 
 #include "epanet_js_fixture.h"
@@ -403,6 +405,47 @@ TEST_F(MainWindowEpanetJsImportTest, TheWindowKeepsHandlingEventsWhileALargeProj
     QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
   }
   EXPECT_EQ(junctionCount(), 2 + extra);
+}
+
+// A file of several GiB chosen in the window is refused from its size, before a byte of it is
+// read, with the limit named, and the model stays as it was.
+// The files are sparse: made with a length, their contents never written.
+TEST_F(MainWindowEpanetJsImportTest, AHugeFileIsRefusedFromItsSizeWithTheLimitNamed) {
+  const qint64 size = 6LL * 1024 * 1024 * 1024;
+  struct Case {
+    const char* name;
+    QByteArray head;
+    QString title;
+    QString text;
+    QString details;
+  };
+  const QList<Case> cases{
+      {"huge.ejsdb", QByteArray("SQLite format 3\0", 16), QStringLiteral("epanet-js import failed"),
+       QStringLiteral("The selected SQLite project holds what no epanet-js project does and was not read."),
+       QStringLiteral("it holds %1 bytes, more than the limit of 67108864 bytes a project file.").arg(size)},
+      {"huge.inp", QByteArray("[TITLE]\n"), QStringLiteral("EPANET import failed"),
+       QStringLiteral("The selected EPANET network huge.inp holds %1 bytes, more than the limit of 268435456 "
+                      "bytes an INP file.")
+           .arg(size),
+       QString()},
+  };
+  const qsizetype before = junctionCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = writeFixture(QString::fromLatin1(c.name), c.head);
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), size), 0);
+    pressImport();
+    choosePath(path);
+    QMessageBox* box = shownBox(c.title);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), c.text);
+    if (!c.details.isEmpty()) {
+      EXPECT_TRUE(box->detailedText().endsWith(c.details)) << box->detailedText().toStdString();
+    }
+    EXPECT_TRUE(busyDialog() == nullptr || !busyDialog()->isVisible());
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_EQ(junctionCount(), before);
+  }
 }
 
 // A project with an element of every kind and a water-age analysis, imported through the window,

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QPointF>
+#include <QSignalSpy>
 
 #include <optional>
 
@@ -26,18 +27,17 @@ namespace velto::app::test {
 inline void chooseSharedNetwork(velto::app::MainWindow& window, const char* fileName) {
   const QString path = QString::fromStdString(velto::test::sharedNetwork(fileName).string());
   velto::app::SimulationManagerServices services = defaultSimulationManagerServices();
-  services.chooseImportFile = [path](QWidget*, const QString&, const auto& done) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    done(path, file.readAll());
-  };
+  services.chooseImportFile = [path](QWidget*, const QString&, const auto& done) { done(path); };
   window.simulation()->setServices(services);
 }
 
-// The user imports the shared network `fileName` through the window's file chooser.
+// The user imports the shared network `fileName` through the window's file chooser, until the
+// file, read on a worker, is in the window's network.
 inline void importSharedNetworkAsChosen(velto::app::MainWindow& window, const char* fileName) {
   chooseSharedNetwork(window, fileName);
+  QSignalSpy imported(window.simulation(), &velto::app::SimulationManager::signalEpanetNetworkImported);
   window.simulation()->importNetworkProject();
+  ASSERT_TRUE(imported.size() == 1 || imported.wait(30000)) << fileName;
 }
 
 // The coordinate's place on the monitor map's surface, in the surface's own pixels.

@@ -284,7 +284,7 @@ TEST_F(MainWindowOpenTest, TheProjectsImportButtonOpensTheNetworkFileChooser) {
   velto::app::SimulationManagerServices services = defaultSimulationManagerServices();
   services.chooseImportFile = [&](QWidget*, const QString& filter, const auto& done) {
     filters.append(filter);
-    done(QString(), QByteArray());  // the user cancels
+    done(QString());  // the user cancels
   };
   window->simulation()->setServices(services);
   QSignalSpy asked(&page(), &ProjectsWidget::importProjectRequested);

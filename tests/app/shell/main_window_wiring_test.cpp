@@ -369,7 +369,7 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
          QSignalSpy forPage(w.window->simulation(),
                             &velto::app::SimulationManager::signalPrivateHeadNetworkImported);
          emit w.page().selectedHeadImportFileRequested();
-         ASSERT_EQ(forPage.size(), 1);
+         ASSERT_TRUE(forPage.size() == 1 || forPage.wait(30000));
          EXPECT_FALSE(forPage[0][0].value<model::NetworkHydraulic>().links_pipes.isEmpty());
          EXPECT_TRUE(w.model().networkHydraulic().links_pipes.isEmpty());
          velto::test::closeMessageBoxes();

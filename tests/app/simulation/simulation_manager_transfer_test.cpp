@@ -202,10 +202,11 @@ TEST_F(TransferTest, AnEpanetJsImportForTheHeadHandsTheNetworkOnAndShowsItsWarni
   velto::test::EpanetJsFixture project = velto::test::smallEpanetJsProject();
   project.settings(QJsonObject{{"units", QJsonObject{{"flow", "LPS"}}}});  // warnings
   const QByteArray bytes = project.bytes();
+  const QString path = scratch.filePath(QStringLiteral("head.ejsdb"));
+  writeFile(path, bytes);
   velto::app::SimulationManagerServices services;
-  services.chooseImportFile = [&](QWidget*, const QString&,
-                                  std::function<void(const QString&, const QByteArray&)> done) {
-    done(QStringLiteral("head.ejsdb"), bytes);
+  services.chooseImportFile = [&](QWidget*, const QString&, std::function<void(const QString&)> done) {
+    done(path);
   };
   manager.setServices(services);
   QSignalSpy head(&manager, &velto::app::SimulationManager::signalPrivateHeadNetworkImported);
@@ -241,11 +242,9 @@ TEST_F(TransferTest, TheHeadImportHandsTheNetworkOnAndACancelledChoiceClearsTheM
   const QString net1 = QString::fromStdString(test::sharedNetwork("Net1.inp").string());
   QString chosen = net1;
   velto::app::SimulationManagerServices services;
-  services.chooseImportFile = [&](QWidget*, const QString& filter,
-                                  std::function<void(const QString&, const QByteArray&)> done) {
+  services.chooseImportFile = [&](QWidget*, const QString& filter, std::function<void(const QString&)> done) {
     EXPECT_EQ(filter, QStringLiteral("Water network projects (*.inp *.ejsdb)"));
-    done(chosen.isEmpty() ? QString() : QFileInfo(chosen).fileName(),
-         chosen.isEmpty() ? QByteArray() : readAll(chosen));
+    done(chosen);
   };
   manager.setServices(services);
   QSignalSpy head(&manager, &velto::app::SimulationManager::signalPrivateHeadNetworkImported);
@@ -253,8 +252,8 @@ TEST_F(TransferTest, TheHeadImportHandsTheNetworkOnAndACancelledChoiceClearsTheM
 
   data.setLogicalEditCaptureEnabled(true);  // the head import is not refused
   manager.importNetworkProjectForHead();
+  ASSERT_TRUE(head.count() == 1 || head.wait(10000));
   data.setLogicalEditCaptureEnabled(false);
-  ASSERT_EQ(head.count(), 1);
   EXPECT_EQ(head.at(0).at(0).value<velto::model::NetworkHydraulic>().nodes_junctions.size(), 9);
   EXPECT_EQ(model.count(), 0);
   EXPECT_EQ(data.networkHydraulic().nodes_junctions.size(), 1);
@@ -277,20 +276,22 @@ TEST_F(TransferTest, ARefusedHeadImportIsShownAfterTheChooserClosed) {
   const QByteArray refused =
       "[JUNCTIONS]\n J1 10 5\n[RESERVOIRS]\n R1 50\n[PIPES]\n P1 R1 J1 100 200 100\n"
       "[CONTROLS]\n Pump ~@Pump-1 Open IF Junction J1 below 90.75\n[END]\n";
+  const QString path = scratch.filePath(QStringLiteral("wntr.inp"));
+  writeFile(path, refused);
   velto::app::SimulationManagerServices services;
-  services.chooseImportFile = [&](QWidget*, const QString&,
-                                  std::function<void(const QString&, const QByteArray&)> done) {
+  services.chooseImportFile = [&](QWidget*, const QString&, std::function<void(const QString&)> done) {
     auto* chooser = new QDialog(&window);
     chooser->setAttribute(Qt::WA_DeleteOnClose);
     chooser->show();
     QApplication::setActiveWindow(chooser);
-    done(QStringLiteral("wntr.inp"), refused);
+    done(path);
     chooser->close();
   };
   manager.setServices(services);
   QSignalSpy head(&manager, &velto::app::SimulationManager::signalPrivateHeadNetworkImported);
   manager.importNetworkProjectForHead();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(QTest::qWaitFor([] { return !test::openMessageBoxes().isEmpty(); }, 10000));
   QMessageBox* box = onlyBox();
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->windowTitle(), QStringLiteral("EPANET import failed"));
@@ -309,8 +310,7 @@ TEST_F(TransferTest, PrivateDraftEditingRefusesEveryReplacement) {
   data.setLogicalEditCaptureEnabled(true);
   bool chooserOpened = false;
   velto::app::SimulationManagerServices services;
-  services.chooseImportFile = [&](QWidget*, const QString&,
-                                  std::function<void(const QString&, const QByteArray&)>) {
+  services.chooseImportFile = [&](QWidget*, const QString&, std::function<void(const QString&)>) {
     chooserOpened = true;
   };
   manager.setServices(services);

@@ -29,6 +29,10 @@ namespace velto::app {
 class HydraulicData;
 }  // namespace velto::app
 
+namespace velto::epanet_js {
+struct EpanetJsProjectImportResult;
+}  // namespace velto::epanet_js
+
 namespace velto::app {
 
 class SimulationStatisticsDialog;
@@ -40,15 +44,20 @@ struct SimulationManagerServices {
   using RunEngine = std::function<velto::simulation::EpanetResultRun(
       const velto::simulation::EpanetRunRequest&, const velto::simulation::EpanetCancelCallback&)>;
   RunEngine runEngine;
-  // Lets the user pick a file and reports its name and bytes; an empty name when cancelled.
-  std::function<void(QWidget* parent, const QString& filter,
-                     std::function<void(const QString& fileName, const QByteArray& content)> done)>
+  // Lets the user pick a file and reports its path, an empty one when cancelled. The manager reads
+  // the file itself, off the GUI thread.
+  std::function<void(QWidget* parent, const QString& filter, std::function<void(const QString& path)> done)>
       chooseImportFile;
   // Asks for an export target, proposing the file name given; empty when the user cancelled.
   std::function<QString(QWidget* parent, const QString& proposedName)> chooseExportFile;
 };
 
 SimulationManagerServices defaultSimulationManagerServices();
+
+// The largest INP file an import reads; a larger one is refused from its size, unread.
+inline constexpr qint64 kInpImportMaximumBytes = 256LL * 1024 * 1024;
+
+struct NetworkFileImport;
 
 class SimulationManager : public QObject {
   Q_OBJECT
@@ -112,6 +121,12 @@ private:
   void publishEpanetLog(const velto::simulation::EpanetResultRun& result);
   void bringStatisticsDialogToFront();
   void importEpanetJsProjectContent(QWidget* parent, const QByteArray& bytes);
+  void importNetworkProjectFile(const QString& path);
+  void importInBackground(QWidget* parent, bool epanetJs, std::function<NetworkFileImport()> work);
+  void finishNetworkFileImport(QWidget* parent, const NetworkFileImport& imported);
+  void finishEpanetJsImport(QWidget* parent, const velto::epanet_js::EpanetJsProjectImportResult& imported);
+  void finishInpImport(QWidget* parent, const QString& copyName, const QString& failure,
+                       const velto::simulation::EpanetResultImport& result);
   void showInpImportWarnings(const velto::simulation::EpanetResultImport& result, QWidget* parent);
 
   velto::app::HydraulicData* hydraulicData;
@@ -122,7 +137,7 @@ private:
   bool running = false;
   bool importForPrivateHead = false;
   QList<velto::simulation::WaterQualitySolverOptions> headImportQualityRuns;
-  bool epanetJsImportInProgress = false;  // from an accepted epanet-js file until it has been read
+  bool fileImportInProgress = false;  // from a chosen file or epanet-js bytes until they have been read
   // What the run left out of the user's request, added to the run's diagnostics when it ends.
   QList<velto::simulation::HydraulicSimulationDiagnostic> runOmissions;
   SimulationManagerServices services;

@@ -261,6 +261,7 @@ private:
   std::atomic<std::uint64_t> cancelGeneration_{0};
   mutable std::atomic<std::int32_t> upstreamFetchesInProgress_{0};
   StoragePaths paths_;
+  QString cacheRoot_;
   std::vector<std::unique_ptr<TerrainProvider>> providers_;
   mutable std::mutex directoryMutex_;
   UntrustedCacheEntryLog untrustedEntries_;

@@ -113,7 +113,9 @@ public:
   // Storage.
   QString providerCachePath(const QString& providerId);
   static QString canonicalTileKey(const QString& providerId, std::int32_t z, std::int32_t x, std::int32_t y);
-  static bool saveMapTile(const QByteArray& image, const QString& path);
+  // The tile's folders are judged from `cacheRoot` down (owner_only_cache.h); a blank root judges
+  // the tile's own folder only.
+  static bool saveMapTile(const QByteArray& image, const QString& path, const QString& cacheRoot = {});
   QByteArray rasterSourceFingerprint(const QString& providerId) const;
   bool allowsLossyRasterTransfer(const QString& providerId) const;
   QString cacheRootPath() const { return cacheRoot_; }

@@ -12,8 +12,17 @@ class QFileDevice;
 
 namespace velto::map_server {
 
-// Creates the folder and every missing one above it as 0700, and narrows an existing folder of
-// this account to 0700; false when it cannot be made or is not a folder.
+// Makes `path`, at or below the cache folder `root`, a folder of this account alone, walking down
+// from `root` without following symbolic links (openat with O_NOFOLLOW): missing folders are made
+// 0700 and this account's are narrowed to 0700. A folder on the way that is a symbolic link,
+// another account's, or writable by others is not used: it is moved aside within its folder
+// (never opened or deleted), reported once, and a fresh 0700 folder takes its place. The root
+// itself is only narrowed when it is this account's (an earlier version left it 0777), and a
+// link to it that this account made is followed. Folders above the root are created 0700 when
+// missing and otherwise left alone. False when no such folder can be had, as when a file of
+// this account's stands where a folder belongs.
+bool makeOwnerOnlyDirectory(const QString& root, const QString& path);
+// The folder as its own root.
 bool makeOwnerOnlyDirectory(const QString& path);
 
 // Narrows an open file (a QSaveFile before its commit) to 0600.
