@@ -1,13 +1,18 @@
 // The report file: it holds exactly the lines the report callback gets, each run starts it afresh,
-// EN_copyreport copies it, and the file names that would overwrite one another are refused.
+// EN_copyreport copies it, the file names that would overwrite one another are refused, and the
+// warnings of a disconnected system are the reference's lines.
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "json_value.h"
+#include "reference_engine.h"
 #include "test_paths.h"
 
 namespace velto::test {
@@ -162,6 +167,108 @@ TEST(ReportFileTest, OpenRefusesReportFilesThatCannotBeWrittenOrWouldOverwrite) 
   EXPECT_EQ(EN_init(ph, rpt.c_str(), rpt.c_str(), EN_GPM, EN_HW), 301);
   EXPECT_EQ(EN_init(ph, (dir / "missing" / "net1.rpt").string().c_str(), "", EN_GPM, EN_HW), 303);
   EN_deleteproject(ph);
+}
+
+// Networks whose junctions a closed link cuts off: a chain of 15 behind one closed pipe (ten named,
+// the rest counted), links met in the reference's order at a junction, three islands (the last
+// one's link named), and a cut-off junction reached only through another closed link.
+struct Disconnected {
+  const char* name;
+  std::vector<std::string> junctions;  // each with a demand of 10 unless listed in `dry`
+  std::vector<std::string> links;      // "id from to", closed when followed by " C"
+  std::vector<std::string> dry = {};
+};
+
+std::vector<Disconnected> disconnectedCases() {
+  Disconnected chain{"ChainOfFifteen", {}, {"P0 R1 J1 C"}};
+  for (int i = 1; i <= 15; ++i) {
+    chain.junctions.push_back("J" + std::to_string(i));
+    if (i > 1)
+      chain.links.push_back("P" + std::to_string(i) + " J" + std::to_string(i - 1) + " J" +
+                            std::to_string(i));
+  }
+  return {
+      chain,
+      {"ThreeClosedLinksAtOneJunction", {"J1", "J2"}, {"PA R1 J1 C", "PC R1 J1 C", "PB R1 J1 C", "P1 J1 J2"}},
+      {"ThreeIslands",
+       {"J1", "J2", "J3", "J4", "J5", "J6"},
+       {"PA R1 J1 C", "P1 J1 J2", "PB R1 J3 C", "P2 J3 J4", "PC R1 J5 C", "P3 J5 J6"}},
+      {"LastJunctionInTheFirstIsland",
+       {"J1", "J2", "J3", "J4"},
+       {"PA R1 J1 C", "P1 J1 J4", "PB R1 J3 C", "P2 J3 J2"}},
+      {"ThroughAnotherClosedLink",
+       {"J1", "J2", "J3", "J4", "J5"},
+       {"C1 J5 J2 C", "C2 J2 R1 C", "P1 J5 J4", "P2 J4 J3", "P3 J3 J1", "C3 J1 R1 C"},
+       {"J2"}},
+      {"DeeperBranchFirst",
+       {"J1", "J2", "J3", "J4"},
+       {"L1 J4 J1", "L2 J1 J2", "X J2 R1 C", "L4 J4 J3", "Y J3 R1 C"}},
+  };
+}
+
+std::string disconnectedInput(const Disconnected& c) {
+  std::string s = "[TITLE]\n" + std::string(c.name) + "\n[JUNCTIONS]\n";
+  for (const std::string& j : c.junctions) {
+    const bool dry = std::find(c.dry.begin(), c.dry.end(), j) != c.dry.end();
+    s += " " + j + " 0 " + (dry ? "0" : "10") + "\n";
+  }
+  s += "[RESERVOIRS]\n R1 100\n[PIPES]\n";
+  for (const std::string& l : c.links) {
+    std::istringstream words(l);
+    std::string id, from, to, closed;
+    words >> id >> from >> to >> closed;
+    s += " " + id + " " + from + " " + to + " 100 12 100 0 " + (closed == "C" ? "Closed" : "Open") + "\n";
+  }
+  return s + "[REPORT]\n Status Yes\n[TIMES]\n Duration 0\n[END]\n";
+}
+
+std::vector<std::string> disconnectedLines(const std::vector<std::string>& report) {
+  std::vector<std::string> out;
+  for (const std::string& line : report)
+    if (line.find(" disconnected") != std::string::npos)
+      out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+TEST(ReportFileTest, DisconnectedSystemWarningsAreTheReferenceLines) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const ScratchDir dir = makeScratchDir("velto_report_disconnected");
+  std::vector<std::string> names, paths;
+  for (const Disconnected& c : disconnectedCases()) {
+    names.push_back(c.name);
+    paths.push_back((dir / (std::string(c.name) + ".inp")).string());
+    std::ofstream(paths.back()) << disconnectedInput(c);
+  }
+  for (const char* shared : {"fcv_open_no_upstream_sources", "prv_closed_no_upstream_sources"}) {
+    names.push_back(shared);
+    paths.push_back(sharedNetwork(std::string(shared) + ".inp").string());
+  }
+  std::vector<std::vector<std::string>> commands;
+  for (const std::string& path : paths)
+    commands.push_back({"report", path});
+  const ReferenceEngineResult ref = runReferenceEngineBatch(commands);
+  ASSERT_TRUE(ref.ok()) << ref.error;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const Json& lines = ref.document->elements().at(i)["lines"];
+    std::vector<std::string> theirs;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+      theirs.push_back(lines.at(k).asString());
+    std::string ours;
+    runWithReport(paths[i], "", &ours);
+    const std::vector<std::string> expected = disconnectedLines(theirs);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(disconnectedLines(splitLines(ours)), expected);
+  }
 }
 
 }  // namespace
