@@ -117,7 +117,12 @@ TEST(ReportFileTest, CopyReportCopiesTheReportSoFar) {
   EXPECT_EQ(EN_copyreport(ph, (dir / "missing" / "copy.rpt").string().c_str()), 303);
   EXPECT_EQ(EN_copyreport(ph, ""), 303);
   EXPECT_EQ(EN_copyreport(ph, nullptr), 303);
+  // EN_clearreport empties the file, and the lines after it start it again.
+  EXPECT_EQ(EN_clearreport(ph), 0);
+  EXPECT_EQ(readText(rpt), "");
+  EXPECT_EQ(EN_writeline(ph, "  after the clear"), 0);
   EN_deleteproject(ph);
+  EXPECT_EQ(readText(rpt), "  after the clear\n");
 
   // A project without a report file has none to copy.
   ASSERT_EQ(EN_createproject(&ph), 0);
