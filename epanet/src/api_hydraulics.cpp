@@ -157,6 +157,7 @@ int EN_closeH(EN_Project ph) {
   VELTO_OPEN_PROJECT(ph, p)
   // The last solution stays readable (statistics, results) until the solver opens again.
   p->OpenHflag = false;
+  p->reportOut.flush();
   return 0;
 }
 
@@ -164,7 +165,9 @@ int EN_report(EN_Project ph) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!p->SaveHflag)
     return kErrNoResultsSaved;
-  return writeResultsReport(*p);
+  const int code = writeResultsReport(*p);
+  p->reportOut.flush();
+  return code;
 }
 
 int EN_getstatistic(EN_Project ph, int type, double* out_value) {

@@ -2,6 +2,8 @@
 // reporting, analysis options, time parameters and quality settings.
 #include <cmath>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "api_common.h"
 #include "error_codes.h"
@@ -11,6 +13,7 @@
 #include "input_writer.h"
 #include "network.h"
 #include "report.h"
+#include "report_file.h"
 #include "text.h"
 #include "units.h"
 
@@ -18,7 +21,8 @@ using namespace velto::epanet;
 
 namespace {
 
-// Clears the network and every setting, keeping the report destination.
+// Clears the network and every setting, keeping the report callback; the report file is flushed
+// and closed.
 void resetProject(Project& p) {
   const ReportCallback callback = p.reportCallback;
   void* userData = p.reportUserData;
@@ -26,6 +30,22 @@ void resetProject(Project& p) {
   p.reportCallback = callback;
   p.reportUserData = userData;
   setDefaults(p);
+}
+
+// Starts the named report file afresh, as every run's report starts. 301 when the report would
+// overwrite the input or the output file, or the output the input; 303 when it cannot be written.
+int startReportFile(Project& p, std::string_view inpFile, std::string_view rptFile,
+                    std::string_view outFile) {
+  const std::string inp(inpFile), rpt(rptFile), out(outFile);
+  auto same = [](const std::string& a, const std::string& b) {
+    return !a.empty() && !b.empty() && sameFile(a, b);
+  };
+  if (same(rpt, inp) || same(rpt, out) || same(inp, out))
+    return kErrSameFileNames;
+  p.reportFile = rpt;
+  if (!rpt.empty() && !p.reportOut.open(rpt))
+    return kErrOpenReportFile;
+  return 0;
 }
 
 std::string* commentOf(Project& p, int object, int index, int& code) {
@@ -97,11 +117,13 @@ int EN_deleteproject(EN_Project ph) {
 
 int EN_init(EN_Project ph, const char* rptFile, const char* outFile, int unitsType, int headLossType) {
   VELTO_PROJECT(ph, p)
-  (void)outFile;
   if (unitsType < EN_CFS || unitsType > EN_CMS || headLossType < EN_HW || headLossType > EN_CM)
     return kErrInvalidParameter;
   resetProject(*p);
-  p->reportFile = std::string(textOf(rptFile));
+  if (const int code = startReportFile(*p, "", textOf(rptFile), textOf(outFile)); code != 0) {
+    resetProject(*p);
+    return code;
+  }
   writeHeader(*p);
   p->hyd.Flowflag = unitsType;
   p->hyd.Pressflag = isUsFlowUnits(unitsType) ? EN_PSI : EN_METERS;
@@ -114,20 +136,17 @@ int EN_init(EN_Project ph, const char* rptFile, const char* outFile, int unitsTy
 
 int EN_open(EN_Project ph, const char* inpFile, const char* rptFile, const char* outFile) {
   VELTO_PROJECT(ph, p)
-  (void)outFile;
   resetProject(*p);
-  p->reportFile = std::string(textOf(rptFile));
+  if (const int code = startReportFile(*p, textOf(inpFile), textOf(rptFile), textOf(outFile)); code != 0) {
+    resetProject(*p);
+    return code;
+  }
   p->inputFile = std::string(textOf(inpFile));
   writeHeader(*p);
   const int code = readInputFile(*p, p->inputFile);
   if (code != 0) {
     writeLine(*p, "  " + errorText(code));
-    const ReportCallback callback = p->reportCallback;
-    void* userData = p->reportUserData;
-    *p = Project{};
-    p->reportCallback = callback;
-    p->reportUserData = userData;
-    setDefaults(*p);
+    resetProject(*p);
     return code;
   }
   if (p->rpt.Summaryflag)
@@ -264,27 +283,25 @@ int EN_writeline(EN_Project ph, const char* line) {
 
 int EN_copyreport(EN_Project ph, const char* filename) {
   VELTO_PROJECT(ph, p)
-  (void)filename;
-  return p->reportFile.empty() ? kErrOpenReportFile : 0;
+  return p->reportOut.copyTo(std::string(textOf(filename))) ? 0 : kErrOpenReportFile;
 }
 
 int EN_clearreport(EN_Project ph) {
   VELTO_PROJECT(ph, p)
-  if (!p->reportFile.empty()) {
-    if (std::FILE* f = std::fopen(p->reportFile.c_str(), "w"))
-      std::fclose(f);
-  }
+  p->reportOut.clear();
   return 0;
 }
 
 int EN_resetreport(EN_Project ph) {
   VELTO_PROJECT(ph, p)
+  p->reportOut.flush();
   resetReportOptions(*p);
   return 0;
 }
 
 int EN_setreport(EN_Project ph, const char* format) {
   VELTO_OPEN_PROJECT(ph, p)
+  p->reportOut.flush();
   const std::string_view command = textOf(format);
   const int code = applyReportCommand(*p, command);
   if (code == kErrSyntax) {

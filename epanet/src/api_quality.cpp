@@ -107,6 +107,7 @@ int EN_closeQ(EN_Project ph) {
   VELTO_OPEN_PROJECT(ph, p)
   // The solver stays so that its last results can still be read.
   p->OpenQflag = false;
+  p->reportOut.flush();
   return 0;
 }
 

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "constants.h"
 #include "error_codes.h"
@@ -462,32 +465,36 @@ void floodOpenLinks(const Project& p, const HydraulicEngine& e, const NodeLinkLi
   }
 }
 
-// The first closed link met searching outward from junction `start` through open links whose far
-// end is tied to a fixed head; 0 when there is none. Marks the junctions met in `island`.
+// The closed link that cuts junction `start` off, as the reference finds it: a depth-first search
+// from `start` along every link, open or closed, each node's links from the last added, that stops
+// at the first closed link whose far end a tank or reservoir reaches; 0 when there is none.
 int blameLink(const Project& p, const HydraulicEngine& e, const NodeLinkLists& adjacent,
-              const std::vector<char>& reached, std::vector<char>& island, int start) {
-  int blamed = 0;
-  std::vector<int> queue{start};
-  island[static_cast<std::size_t>(start)] = 1;
-  for (std::size_t at = 0; at < queue.size(); ++at) {
-    const int i = queue[at];
-    for (const int k : linksAt(adjacent, i)) {
+              const std::vector<char>& reached, int start) {
+  std::vector<char> visited(reached.size(), 0);
+  std::vector<int> stack{start};
+  visited[static_cast<std::size_t>(start)] = 1;
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    const std::span<const int> links = linksAt(adjacent, i);
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+      const int k = *it;
       const int j = p.net.links[k].N1 == i ? p.net.links[k].N2 : p.net.links[k].N1;
-      if (e.LinkStatus[k] <= kClosed) {
-        if (blamed == 0 && reached[static_cast<std::size_t>(j)])
-          blamed = k;
-      } else if (!island[static_cast<std::size_t>(j)]) {
-        island[static_cast<std::size_t>(j)] = 1;
-        queue.push_back(j);
+      if (e.LinkStatus[k] <= kClosed && reached[static_cast<std::size_t>(j)])
+        return k;
+      if (!visited[static_cast<std::size_t>(j)]) {
+        visited[static_cast<std::size_t>(j)] = 1;
+        stack.push_back(j);
       }
     }
   }
-  return blamed;
+  return 0;
 }
 
-// Junctions with demand that no open link ties to a tank or reservoir, then, for each island of
-// them from the last junction back, the closed link that cuts it off, as the reference reports them.
+// Junctions with demand that no open link ties to a tank or reservoir, the first ten by name and
+// the rest as a count, then the closed link that cuts off the last of them.
 void reportDisconnected(Project& p, const HydraulicEngine& e, const std::string& at) {
+  constexpr int kNamedNodes = 10;
   const Network& net = p.net;
   const int n = net.Nnodes();
   const NodeLinkLists adjacent = nodeLinkLists(net);
@@ -498,24 +505,29 @@ void reportDisconnected(Project& p, const HydraulicEngine& e, const std::string&
     stack.push_back(i);
   }
   floodOpenLinks(p, e, adjacent, reached, stack);
-  auto cutOff = [&](int i) { return !reached[static_cast<std::size_t>(i)] && e.NodeDemand[i] > 0.0; };
+  int count = 0;
+  int last = 0;
   for (int i = 1; i <= net.Njuncs; ++i) {
-    if (cutOff(i))
+    if (reached[static_cast<std::size_t>(i)] || e.NodeDemand[i] <= 0.0)
+      continue;
+    last = i;
+    if (++count <= kNamedNodes)
       writeLineOf(p, [&](char* buf, std::size_t size) {
         std::snprintf(buf, size, "  WARNING: Node %s disconnected at %s hrs", net.nodes[i].ID.c_str(),
                       at.c_str());
       });
   }
-  std::vector<char> island(static_cast<std::size_t>(n + 1), 0);
-  for (int i = net.Njuncs; i >= 1; --i) {
-    if (!cutOff(i) || island[static_cast<std::size_t>(i)])
-      continue;
-    if (const int k = blameLink(p, e, adjacent, reached, island, i); k > 0)
-      writeLineOf(p, [&](char* buf, std::size_t size) {
-        std::snprintf(buf, size, "  WARNING: System disconnected because of Link %s",
-                      net.links[k].ID.c_str());
-      });
-  }
+  if (count > kNamedNodes)
+    writeLineOf(p, [&](char* buf, std::size_t size) {
+      std::snprintf(buf, size, "  WARNING: %d additional nodes disconnected at %s hrs", count - kNamedNodes,
+                    at.c_str());
+    });
+  if (last == 0)
+    return;
+  if (const int k = blameLink(p, e, adjacent, reached, last); k > 0)
+    writeLineOf(p, [&](char* buf, std::size_t size) {
+      std::snprintf(buf, size, "  WARNING: System disconnected because of Link %s", net.links[k].ID.c_str());
+    });
 }
 
 // Warnings of a solved period, as codes 1-6; the status report gets their lines.

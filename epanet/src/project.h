@@ -15,6 +15,7 @@
 
 #include "constants.h"
 #include "id_index.h"
+#include "report_file.h"
 
 namespace velto::epanet {
 
@@ -358,6 +359,7 @@ struct Project {
   ReportCallback reportCallback = nullptr;
   void* reportUserData = nullptr;
   std::string reportFile;
+  ReportFile reportOut;  // the open report file, when one is named
   std::string inputFile;
 
   // The saved hydraulic periods and the open water-quality solver (quality run state).

@@ -22,13 +22,7 @@ void emit(Project& p, std::string_view line) {
                      text.c_str());
     return;
   }
-  if (p.reportFile.empty())
-    return;
-  if (std::FILE* f = std::fopen(p.reportFile.c_str(), "a")) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fputc('\n', f);
-    std::fclose(f);
-  }
+  p.reportOut.append(line);
 }
 
 }  // namespace
@@ -115,6 +109,7 @@ void writeHeader(Project& p) {
 
 void writeAnalysisEnded(Project& p) {
   writeClockLine(p, "  Analysis ended ");
+  p.reportOut.flush();
 }
 
 namespace {

@@ -1,5 +1,4 @@
 // The C interface over one process-global engine: the only global state of the engine.
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -45,16 +44,6 @@ velto::epanet::Project* msxProject() {
 
 Engine* msxEngine() {
   return msxApiState().engine.get();
-}
-
-void appendToReport(const std::string& line) {
-  const std::string& path = msxApiState().reportFile;
-  if (path.empty())
-    return;
-  if (std::FILE* f = std::fopen(path.c_str(), "a")) {
-    std::fprintf(f, "%s\n", line.c_str());
-    std::fclose(f);
-  }
 }
 
 int countOf(const Model& m, int type) {
@@ -114,7 +103,6 @@ int MSXENopen(const char* inpFile, const char* rptFile, const char* outFile) {
   if (code > 100)
     return code;
   st.enOpen = true;
-  st.reportFile = rptFile != nullptr ? rptFile : "";
   return code;
 }
 
@@ -122,7 +110,6 @@ int MSXENclose(void) {
   msx::MsxApiState& st = msxApiState();
   MSXclose();
   st.enOpen = false;
-  st.reportFile.clear();
   return ENclose();
 }
 
@@ -143,7 +130,8 @@ int MSXopen(const char* fname) {
   const int code = msx::parseInput(text.str(), *p, model, error);
   st.lastError = error;
   if (code != 0) {
-    appendToReport(error.message());
+    // Through the project's open report file, in turn with the toolkit's own lines.
+    p->reportOut.append(error.message());
     return code;
   }
   st.engine = std::make_unique<Engine>(*p, std::move(model));

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
 #include "msx_engine.h"
 #include "msx_input.h"
@@ -12,7 +11,6 @@ namespace velto::epanet::msx {
 struct MsxApiState {
   bool enOpen = false;
   bool hydraulics = false;
-  std::string reportFile;
   std::unique_ptr<Engine> engine;
   InputError lastError;  // of the last MSXopen
   int threads = 1;       // the pipes' reactions of the models opened from now on
