@@ -270,7 +270,6 @@ void ProjectService::checkHealthy() const {
 }
 
 void ProjectService::checkReady() const {
-  checkHealthy();
   // Opening a repository and committing to it take a few descriptors at once.
   constexpr int kOperationDescriptors = 8;
   std::vector<int> held;

@@ -172,8 +172,8 @@ public:
   void ensureHealthy() const;  // callers hold the service mutex
   void checkHealthy() const;
   void markUncertain();
-  // As `checkHealthy`, and also `ProjectError` unavailable when the process cannot open the few
-  // files one operation needs (its descriptors are used up).
+  // `ProjectError` unavailable when the process cannot open the few files one operation needs
+  // (its descriptors are used up).
   void checkReady() const;
 
   // Milliseconds since the epoch; `StorageError` unavailable "invalid system clock" for 0.
