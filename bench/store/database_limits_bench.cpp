@@ -33,6 +33,7 @@
 namespace {
 
 using namespace velto::zofta;
+using velto::zofta::http::test::authenticatedRequest;
 using velto::zofta::http::test::flood;
 using Clock = std::chrono::steady_clock;
 
@@ -71,14 +72,7 @@ void limitDescriptors(rlim_t limit) {
 }
 
 int request(int port, const char* method, const std::string& path, const std::string& body = "") {
-  httplib::Client client("127.0.0.1", port);
-  client.set_bearer_token_auth(kCredential);
-  client.set_connection_timeout(30, 0);
-  client.set_read_timeout(30, 0);
-  const httplib::Result result = std::string(method) == "GET"
-                                     ? client.Get(path.c_str())
-                                     : client.Post(path.c_str(), body, "application/json");
-  return result ? result->status : -1;
+  return authenticatedRequest(port, kCredential, method, path, body);
 }
 
 // A database server on 127.0.0.1 with the default bounds and a credential.

@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -71,6 +73,19 @@ inline void flood(const char* source, int port, std::size_t count, const std::at
   for (const pollfd& entry : held) {
     ::close(entry.fd);
   }
+}
+
+// A request with the credential; its status (-1 without a reply).
+inline int authenticatedRequest(int port, const std::string& credential, const char* method,
+                                const std::string& path, const std::string& body = "") {
+  httplib::Client client("127.0.0.1", port);
+  client.set_bearer_token_auth(credential);
+  client.set_connection_timeout(30, 0);
+  client.set_read_timeout(30, 0);
+  const httplib::Result result = std::string(method) == "GET"
+                                     ? client.Get(path.c_str())
+                                     : client.Post(path.c_str(), body, "application/json");
+  return result ? result->status : -1;
 }
 
 }  // namespace velto::zofta::http::test

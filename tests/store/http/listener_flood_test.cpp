@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,52 +21,14 @@ constexpr std::size_t kWorkers = 16;
 constexpr std::size_t kConnections = 64;
 constexpr const char* kCredential = "flood-test-credential";
 
-class FloodedServer {
-public:
-  FloodedServer() : root_(velto::test::makeScratchDir("velto-flood")) {
-    service_ = std::make_unique<ProjectService>(root_ / "db", 4);
-    server_ = std::make_unique<Server>(kWorkers, kConnections);
-    registerRoutes(*server_, *service_, BundleLimits{33554432, 100000, 8388608}, nullptr);
-    server_->requireCredential(kCredential);
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    listener_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  ~FloodedServer() {
-    server_->stop();
-    listener_.join();
-  }
-  FloodedServer(const FloodedServer&) = delete;
-  FloodedServer& operator=(const FloodedServer&) = delete;
-
-  int port() const { return port_; }
-  Server& server() { return *server_; }
-  // An authenticated request of the user; its status (-1 without a reply).
-  int userRequest(const char* method, const std::string& path, const std::string& body = "") {
-    httplib::Client client("127.0.0.1", port_);
-    client.set_bearer_token_auth(kCredential);
-    client.set_connection_timeout(30, 0);
-    client.set_read_timeout(30, 0);
-    const httplib::Result result = std::string(method) == "GET"
-                                       ? client.Get(path.c_str())
-                                       : client.Post(path.c_str(), body, "application/json");
-    return result ? result->status : -1;
-  }
-
-private:
-  velto::test::ScratchDir root_;
-  std::unique_ptr<ProjectService> service_;
-  std::unique_ptr<Server> server_;
-  std::thread listener_;
-  int port_ = 0;
-};
-
 TEST(ListenerFloodTest, UserWritesWorkDuringAFloodAndWorkersShrinkAfter) {
-  FloodedServer server;
+  TestServer server({33554432, 100000, 8388608}, nullptr, 4, {}, ServerBounds{kWorkers, kConnections});
+  server.server().requireCredential(kCredential);
+  const auto userRequest = [&](const char* method, const std::string& path, const std::string& body = "") {
+    return authenticatedRequest(server.port(), kCredential, method, path, body);
+  };
   const std::string created = compact(QJsonObject{{"name", "network"}, {"author", author()}});
-  ASSERT_EQ(server.userRequest("POST", "/zofta/v1/projects", created), 201);
+  ASSERT_EQ(userRequest("POST", "/zofta/v1/projects", created), 201);
 
   std::atomic<bool> stop{false};
   std::atomic<std::uint64_t> reopened{0};
@@ -85,8 +46,8 @@ TEST(ListenerFloodTest, UserWritesWorkDuringAFloodAndWorkersShrinkAfter) {
   std::size_t mostOpen = 0;
   std::size_t mostWorkers = 0;
   for (int i = 0; i < 8; ++i) {
-    writes.push_back(server.userRequest("POST", "/zofta/v1/projects", created));
-    healths.push_back(server.userRequest("GET", "/zofta/v1/health"));
+    writes.push_back(userRequest("POST", "/zofta/v1/projects", created));
+    healths.push_back(userRequest("GET", "/zofta/v1/health"));
     mostOpen = std::max(mostOpen, server.server().openConnections());
     mostWorkers = std::max(mostWorkers, server.server().workerThreads());
   }
@@ -108,7 +69,7 @@ TEST(ListenerFloodTest, UserWritesWorkDuringAFloodAndWorkersShrinkAfter) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_LE(server.server().workerThreads(), 4U);
-  EXPECT_EQ(server.userRequest("POST", "/zofta/v1/projects", created), 201);
+  EXPECT_EQ(userRequest("POST", "/zofta/v1/projects", created), 201);
 }
 
 }  // namespace
