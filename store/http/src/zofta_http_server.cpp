@@ -284,8 +284,10 @@ void lingeringClose(socket_t sock) {
 
 Server::Server(std::size_t maxWorkers, std::size_t maxConnections)
     : maxConnections_(maxConnections != 0 ? maxConnections : listenerConnectionLimit(1024)),
-      maxWorkers_(std::max<std::size_t>(1, maxWorkers)),
-      slowCap_(std::max<std::size_t>(1, maxWorkers * 3 / 4)) {
+      // More workers than open connections would serve nothing; fewer keep what shed connections
+      // hold until their workers close them within the bound too.
+      maxWorkers_(std::max<std::size_t>(1, std::min(maxWorkers, maxConnections_))),
+      slowCap_(std::max<std::size_t>(1, maxWorkers_ * 3 / 4)) {
   keep_alive_max_count_ = 1000;
 }
 

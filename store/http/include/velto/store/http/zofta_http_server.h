@@ -43,8 +43,9 @@ bool requestHasEmptyHeader(std::string_view name);
 
 class Server : public httplib::Server {
 public:
-  // `maxWorkers`: the most connections served at once; further connections wait in a queue.
-  // `maxConnections`: the most open at once, served or waiting (0: `listenerConnectionLimit`).
+  // `maxWorkers`: the most connections served at once (never more than `maxConnections`);
+  // further connections wait in a queue. `maxConnections`: the most open at once, served or
+  // waiting (0: `listenerConnectionLimit`); shed ones that a worker still holds come on top.
   explicit Server(std::size_t maxWorkers = 256, std::size_t maxConnections = 0);
   ~Server() override;
   Server(const Server&) = delete;
