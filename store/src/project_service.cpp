@@ -16,19 +16,23 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <list>
 #include <system_error>
 
 namespace velto::zofta {
 namespace fs = std::filesystem;
 using namespace project_files;
 
-struct ProjectService::Project {
+struct ProjectService::Project : std::enable_shared_from_this<Project> {
   explicit Project(ProjectInfo projectInfo) : info(std::move(projectInfo)) {}
 
   ProjectInfo info;  // the name is guarded by the service mutex
+  // Serialises opening the repository; what is open is guarded by the open-repositories mutex.
   std::mutex repositoryMutex;
   std::shared_ptr<Repository> repository;
+  std::list<std::weak_ptr<Project>>::iterator openPosition;
   std::mutex operationMutex;
   std::atomic<std::uint64_t> pending{0};
 };
@@ -206,6 +210,7 @@ ProjectService::ProjectService(const fs::path& root, std::uint64_t maxPendingOpe
 ProjectService::~ProjectService() {
   // A save's journal hand-off not yet run refers to this database: it goes unrun.
   hydraulic::dropJournalHandOffs(root_);
+  openRepositories_.clear();
   projects_.clear();
   if (catalogueLock_ != -1) {
     sys::flock(catalogueLock_, LOCK_UN);
@@ -264,6 +269,28 @@ void ProjectService::checkHealthy() const {
   ensureHealthy();
 }
 
+void ProjectService::checkReady() const {
+  // Opening a repository and committing to it take a few descriptors at once.
+  constexpr int kOperationDescriptors = 8;
+  std::vector<int> held;
+  int failure = 0;
+  while (held.size() < kOperationDescriptors) {
+    const int fd = sys::open(projectsRoot_, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      failure = errno;
+      break;
+    }
+    held.push_back(fd);
+  }
+  for (const int fd : held) {
+    sys::close(fd);
+  }
+  if (failure != 0) {
+    throw ProjectError(ProjectErrorKind::Unavailable,
+                       std::string("the database cannot open its files: ") + std::strerror(failure));
+  }
+}
+
 void ProjectService::markUncertain() {
   const std::lock_guard lock(serviceMutex_);
   uncertain_ = true;
@@ -310,8 +337,12 @@ std::uint64_t ProjectService::pendingOperations(std::string_view projectId) cons
 
 std::shared_ptr<Repository> ProjectService::openRepository(Project& project) const {
   const std::lock_guard lock(project.repositoryMutex);
-  if (project.repository) {
-    return project.repository;
+  {
+    const std::lock_guard open(openRepositoriesMutex_);
+    if (project.repository) {
+      openRepositories_.splice(openRepositories_.begin(), openRepositories_, project.openPosition);
+      return project.repository;
+    }
   }
   const fs::path repoDir = projectsRoot_ / project.info.id / "repository";
   if (!plainDirectory(repoDir)) {
@@ -323,7 +354,23 @@ std::shared_ptr<Repository> ProjectService::openRepository(Project& project) con
               << " bytes of an unpublished torn pack tail; a copy is in "
               << (repoDir / "recovered-pack-tails").string() << '\n';
   }
-  project.repository = repository;
+  // A repository keeps its locks and pack files open: only the most recently used stay open, so
+  // that the descriptors the database holds do not grow with its projects. One closed here while
+  // an operation still uses it closes when that operation ends; the next use opens it again.
+  std::vector<std::shared_ptr<Repository>> closing;
+  {
+    const std::lock_guard open(openRepositoriesMutex_);
+    project.repository = repository;
+    openRepositories_.push_front(project.weak_from_this());
+    project.openPosition = openRepositories_.begin();
+    while (openRepositories_.size() > kOpenRepositories) {
+      if (const std::shared_ptr<Project> least = openRepositories_.back().lock()) {
+        closing.push_back(std::move(least->repository));
+        least->repository.reset();
+      }
+      openRepositories_.pop_back();
+    }
+  }
   return repository;
 }
 

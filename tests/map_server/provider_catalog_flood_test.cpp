@@ -7,8 +7,8 @@
 #include "test_paths.h"
 
 #include <velto/map_server/embedded_zofta_host.h>
-#include <velto/map_server/listener_limits.h>
 #include <velto/map_server/provider_catalog_loopback_api.h>
+#include <velto/store/listener_limits.h>
 
 #include <httplib.h>
 

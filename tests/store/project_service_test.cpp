@@ -9,9 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <future>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 namespace velto::zofta {
 namespace {
@@ -198,6 +201,61 @@ TEST_F(ProjectServiceTest, TornPackTailIsReportedOnceOnFirstUse) {
   EXPECT_EQ(log, "VELTO database: project " + id +
                      " discarded 9 bytes of an unpublished torn pack tail; a copy is in " +
                      (root() / "projects" / id / "repository" / "recovered-pack-tails").string() + "\n");
+}
+
+// The descriptors this process holds now.
+std::size_t openDescriptors() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+TEST_F(ProjectServiceTest, ManyProjectsInUseAtOnceKeepBoundedDescriptorsAndEveryCommit) {
+  auto service = open(8);
+  const CommitMetadata author{*UuidV7::parse("0190f5a7-3b2c-7d4e-8f01-0000000000aa"), "Engineer", "change"};
+  constexpr int kProjects = 90;
+  constexpr int kThreads = 4;
+  std::vector<std::string> ids;
+  for (int i = 0; i < kProjects; ++i) {
+    ids.push_back(service->createProject("network", author).id);
+  }
+  const std::size_t before = openDescriptors();
+  // Each thread commits to every project in its own order and reads its history, so that
+  // repositories close while others of the same project are still in use and open again.
+  std::atomic<int> failures{0};
+  std::atomic<std::size_t> mostDescriptors{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kProjects; ++i) {
+        // Strides prime to the count: every thread visits every project once.
+        constexpr int kStrides[kThreads] = {1, 7, 11, 13};
+        const std::string& id = ids[static_cast<std::size_t>((i * kStrides[t] + 7 * t) % kProjects)];
+        try {
+          ModelChange change{{}, ModelRecord{7, {}, Bytes{static_cast<std::uint8_t>(t)}}};
+          change.key[0] = static_cast<std::uint8_t>(t + 1);
+          change.key[1] = static_cast<std::uint8_t>(i);
+          service->commitModel(id, "main", {change}, author, std::nullopt);
+          (void)service->history(id, "main", 100, std::nullopt);
+        } catch (const std::exception&) {
+          ++failures;
+        }
+        std::size_t seen = mostDescriptors;
+        const std::size_t now = openDescriptors();
+        while (now > seen && !mostDescriptors.compare_exchange_weak(seen, now)) {
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  EXPECT_EQ(failures, 0);
+  // 32 repositories of four files stay open; those closed while in use and a commit's own files
+  // come on top, a few for each thread.
+  EXPECT_LE(mostDescriptors.load(), before + 32 * 4 + kThreads * 12);
+  for (const std::string& id : ids) {
+    EXPECT_EQ(service->history(id, "main", 100, std::nullopt).size(), 1U + kThreads) << id;
+  }
 }
 
 TEST_F(ProjectServiceTest, WallClockOfZeroIsRefused) {

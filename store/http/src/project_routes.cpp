@@ -74,6 +74,7 @@ void configureRole(ProjectService& service, Call& call) {
 
 void ready(ProjectService& service, Call& call) {
   (void)service.listProjects();
+  service.checkReady();
   send(call.response, okReply({{QStringLiteral("status"), QStringLiteral("ready")}}));
 }
 

@@ -1,23 +1,29 @@
-// The connection loop of the database server. cpp-httplib 0.11 keeps a connection open after a
-// handler's "Connection: close" and holds a worker per idle keep-alive connection from a fixed
-// pool; this loop closes such connections for real, lingers so that the peer reads the reply,
-// and runs on a pool that grows up to a bound instead of starving new connections.
+// The accept and connection loops of the database server. cpp-httplib 0.11 queues every
+// connection it accepts, keeps a connection open after a handler's "Connection: close" and holds
+// a worker per idle keep-alive connection from a fixed pool; these loops bound the connections
+// open at once, close such connections for real, linger so that the peer reads the reply, and
+// run on a pool that grows up to a bound instead of starving new connections and shrinks again.
 
 #include <velto/store/http/zofta_http_server.h>
+#include <velto/store/listener_limits.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -26,6 +32,12 @@ namespace velto::zofta::http {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A worker idle this long ends, unless it is one of the few kept.
+constexpr std::chrono::seconds kIdleWorkerLifetime{2};
+constexpr std::size_t kKeptWorkers = 4;
+// How many queued connections a worker looks over for one whose bytes have come.
+constexpr std::size_t kQueueScan = 1024;
 
 // A request's body must arrive at this minimum rate after a grace period (its whole head within
 // the server's head deadline).
@@ -40,6 +52,18 @@ int toMilliseconds(time_t seconds, time_t microseconds) {
   return static_cast<int>(std::clamp<long long>(total, 0, 24LL * 3600 * 1000));
 }
 
+// The whole request head among the bytes waiting in the socket, if they hold one.
+std::optional<std::string> peekedHead(socket_t sock) {
+  std::array<char, 16384> peeked{};
+  const ssize_t count = ::recv(sock, peeked.data(), peeked.size(), MSG_PEEK | MSG_DONTWAIT);
+  if (count <= 0) {
+    return std::nullopt;
+  }
+  const std::string_view bytes(peeked.data(), static_cast<std::size_t>(count));
+  const std::size_t end = bytes.find("\r\n\r\n");
+  return end == std::string_view::npos ? std::nullopt : std::optional<std::string>(bytes.substr(0, end + 4));
+}
+
 // Waits until the socket is readable (or closed, or in error); false on time-out.
 bool waitFor(socket_t sock, short events, int milliseconds) {
   pollfd entry{sock, events, 0};
@@ -51,63 +75,6 @@ bool waitFor(socket_t sock, short events, int milliseconds) {
     return result > 0;
   }
 }
-
-// A worker pool that starts a thread whenever a task finds none idle, up to `maxThreads`; later
-// tasks queue. Threads stay until shutdown.
-class GrowingPool : public httplib::TaskQueue {
-public:
-  explicit GrowingPool(std::size_t maxThreads) : maxThreads_(std::max<std::size_t>(1, maxThreads)) {}
-  ~GrowingPool() override { shutdown(); }
-
-  void enqueue(std::function<void()> fn) override {
-    std::unique_lock lock(mutex_);
-    jobs_.push_back(std::move(fn));
-    if (idle_ < jobs_.size() && threads_.size() < maxThreads_) {
-      threads_.emplace_back([this] { work(); });
-    }
-    lock.unlock();
-    ready_.notify_one();
-  }
-
-  void shutdown() override {
-    std::vector<std::thread> threads;
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      threads.swap(threads_);
-    }
-    ready_.notify_all();
-    for (std::thread& thread : threads) {
-      thread.join();
-    }
-  }
-
-private:
-  void work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      ++idle_;
-      ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-      --idle_;
-      if (jobs_.empty()) {
-        return;
-      }
-      std::function<void()> job = std::move(jobs_.front());
-      jobs_.pop_front();
-      lock.unlock();
-      job();
-      lock.lock();
-    }
-  }
-
-  const std::size_t maxThreads_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<std::function<void()>> jobs_;
-  std::vector<std::thread> threads_;
-  std::size_t idle_ = 0;
-  bool stopping_ = false;
-};
 
 // A socket stream with a read buffer that outlives one request (pipelined bytes stay for the
 // next one) and that watches each reply's head for "Connection: close".
@@ -192,16 +159,15 @@ public:
     headDeadline_ = headDeadline;
     bodyBytes_ = 0;
   }
-  // True when the buffered bytes, or those waiting in the socket, hold a whole request head.
-  bool headWaiting() const {
+  // The whole request head held in the buffered bytes, or in those waiting in the socket.
+  std::optional<std::string> headWaiting() const {
     const std::string_view held(buffer_.data() + begin_, buffered());
     if (!held.empty()) {
-      return held.find("\r\n\r\n") != std::string_view::npos;
+      const std::size_t end = held.find("\r\n\r\n");
+      return end == std::string_view::npos ? std::nullopt
+                                           : std::optional<std::string>(held.substr(0, end + 4));
     }
-    std::array<char, 16384> peeked{};
-    const ssize_t count = ::recv(sock_, peeked.data(), peeked.size(), MSG_PEEK | MSG_DONTWAIT);
-    return count > 0 && std::string_view(peeked.data(), static_cast<std::size_t>(count)).find("\r\n\r\n") !=
-                            std::string_view::npos;
+    return peekedHead(sock_);
   }
   const std::string& requestHead() const { return requestHead_; }
   bool closeRequested() const { return closeRequested_; }
@@ -316,12 +282,13 @@ void lingeringClose(socket_t sock) {
 
 }  // namespace
 
-Server::Server(std::size_t maxWorkers) : slowCap_(std::max<std::size_t>(1, maxWorkers * 3 / 4)) {
-  new_task_queue = [maxWorkers] { return new GrowingPool(maxWorkers); };
+Server::Server(std::size_t maxWorkers, std::size_t maxConnections)
+    : maxConnections_(maxConnections != 0 ? maxConnections : listenerConnectionLimit(1024)),
+      // More workers than open connections would serve nothing; fewer keep what shed connections
+      // hold until their workers close them within the bound too.
+      maxWorkers_(std::max<std::size_t>(1, std::min(maxWorkers, maxConnections_))),
+      slowCap_(std::max<std::size_t>(1, maxWorkers_ * 3 / 4)) {
   keep_alive_max_count_ = 1000;
-  // A reply's head and body go out in separate writes; Nagle's algorithm would hold the body
-  // back until the client's delayed acknowledgement of the head.
-  set_tcp_nodelay(true);
 }
 
 Server::~Server() {
@@ -344,15 +311,75 @@ bool Server::bind_to_port(const std::string& host, int port, int socketFlags) {
   return true;
 }
 
+bool Server::listen_after_bind() {
+  if (svr_sock_ == INVALID_SOCKET || stopping_) {
+    return false;
+  }
+  running_ = true;
+  bool ok = true;
+  while (!stopping_) {
+    const socket_t listener = svr_sock_;
+    if (listener == INVALID_SOCKET) {
+      break;
+    }
+    // Wakes now and then to end the workers that have ended, and to see a stop.
+    if (!waitFor(listener, POLLIN, 200)) {
+      joinFinishedWorkers();
+      continue;
+    }
+    const socket_t sock = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    if (sock == INVALID_SOCKET) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED || errno == EPROTO) {
+        continue;
+      }
+      ok = stopping_;
+      break;
+    }
+    // A reply's head and body go out in separate writes; Nagle's algorithm would hold the body
+    // back until the client's delayed acknowledgement of the head.
+    const int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    admit(sock);
+    joinFinishedWorkers();
+  }
+  std::list<std::thread> workers;
+  {
+    std::lock_guard lock(connectionsMutex_);
+    workersStopping_ = true;
+    for (const socket_t sock : queue_) {
+      connections_.erase(sock);
+      ::close(sock);
+    }
+    queue_.clear();
+    sheddable_.clear();
+    workers.swap(workers_);
+  }
+  queued_.notify_all();
+  for (std::thread& worker : workers) {
+    worker.join();
+  }
+  joinFinishedWorkers();
+  running_ = false;
+  return ok;
+}
+
 void Server::stop() {
   {
     std::lock_guard lock(connectionsMutex_);
     stopping_ = true;
-    for (socket_t sock : connections_) {
+    for (const auto& [sock, tracked] : connections_) {
       ::shutdown(sock, SHUT_RDWR);
     }
   }
-  httplib::Server::stop();
+  const socket_t listener = svr_sock_.exchange(INVALID_SOCKET);
+  if (listener != INVALID_SOCKET) {
+    ::shutdown(listener, SHUT_RDWR);
+    ::close(listener);
+  }
 }
 
 std::size_t Server::openConnections() const {
@@ -360,18 +387,141 @@ std::size_t Server::openConnections() const {
   return connections_.size();
 }
 
-bool Server::track(socket_t sock) {
+std::size_t Server::workerThreads() const {
   std::lock_guard lock(connectionsMutex_);
-  if (stopping_) {
-    return false;
+  return workers_.size();
+}
+
+void Server::admit(socket_t sock) {
+  std::lock_guard lock(connectionsMutex_);
+  while (live_ >= maxConnections_ && shedOldestLocked()) {
   }
-  connections_.insert(sock);
-  return true;
+  // Every open connection holds a request: the newest waits for its peer to try again.
+  if (stopping_ || live_ >= maxConnections_) {
+    ::close(sock);
+    return;
+  }
+  const std::uint64_t order = nextOrder_++;
+  connections_[sock] = Tracked{order, Stage::Queued};
+  sheddable_.emplace(order, sock);
+  ++live_;
+  queue_.push_back(sock);
+  if (idle_ < queue_.size() && workers_.size() < maxWorkers_) {
+    workers_.emplace_back();
+    const auto self = std::prev(workers_.end());
+    // The worker starts by taking the mutex held here, so `self` is set before it looks.
+    *self = std::thread([this, self] { work(self); });
+  }
+  queued_.notify_one();
+}
+
+bool Server::shedOldestLocked() {
+  for (auto it = sheddable_.begin(); it != sheddable_.end(); ++it) {
+    const socket_t sock = it->second;
+    const std::optional<std::string> head = peekedHead(sock);
+    if (head && headAuthenticated(*head)) {
+      continue;
+    }
+    Tracked& tracked = connections_.at(sock);
+    sheddable_.erase(it);
+    --live_;
+    if (tracked.stage == Stage::Queued) {
+      queue_.erase(std::find(queue_.begin(), queue_.end(), sock));
+      connections_.erase(sock);
+      ::close(sock);
+    } else {
+      // Its worker sees the end at once and closes it.
+      tracked.stage = Stage::Shed;
+      ::shutdown(sock, SHUT_RDWR);
+    }
+    return true;
+  }
+  return false;
+}
+
+void Server::setStage(socket_t sock, Stage stage) {
+  std::lock_guard lock(connectionsMutex_);
+  Tracked& tracked = connections_.at(sock);
+  if (tracked.stage == Stage::Shed || tracked.stage == stage) {
+    return;
+  }
+  if (stage == Stage::Serving) {
+    sheddable_.erase(tracked.order);
+  } else {
+    tracked.order = nextOrder_++;
+    sheddable_.emplace(tracked.order, sock);
+  }
+  tracked.stage = stage;
 }
 
 void Server::untrack(socket_t sock) {
   std::lock_guard lock(connectionsMutex_);
-  connections_.erase(sock);
+  const auto found = connections_.find(sock);
+  if (found == connections_.end()) {
+    return;
+  }
+  if (found->second.stage != Stage::Shed) {
+    sheddable_.erase(found->second.order);
+    --live_;
+  }
+  connections_.erase(found);
+}
+
+socket_t Server::takeQueuedLocked() {
+  // A connection whose bytes have come goes first: one that sends nothing waits, or is shed.
+  std::vector<pollfd> entries;
+  const std::size_t scanned = std::min(queue_.size(), kQueueScan);
+  entries.reserve(scanned);
+  for (std::size_t i = 0; i < scanned; ++i) {
+    entries.push_back(pollfd{queue_[i], POLLIN, 0});
+  }
+  std::size_t chosen = 0;
+  if (::poll(entries.data(), entries.size(), 0) > 0) {
+    while (chosen < entries.size() && entries[chosen].revents == 0) {
+      ++chosen;
+    }
+  }
+  const socket_t sock = queue_[chosen];
+  queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(chosen));
+  Tracked& tracked = connections_.at(sock);
+  tracked.stage = Stage::Waiting;
+  return sock;
+}
+
+void Server::work(std::list<std::thread>::iterator self) {
+  std::unique_lock lock(connectionsMutex_);
+  for (;;) {
+    ++idle_;
+    queued_.wait_for(lock, kIdleWorkerLifetime, [this] { return workersStopping_ || !queue_.empty(); });
+    --idle_;
+    if (workersStopping_) {
+      return;
+    }
+    if (queue_.empty()) {
+      if (workers_.size() <= kKeptWorkers) {
+        continue;
+      }
+      // Joined by the accept loop.
+      finishedWorkers_.push_back(std::move(*self));
+      workers_.erase(self);
+      return;
+    }
+    const socket_t sock = takeQueuedLocked();
+    lock.unlock();
+    process_and_close_socket(sock);
+    lock.lock();
+  }
+}
+
+void Server::joinFinishedWorkers() {
+  std::vector<std::thread> finished;
+  {
+    std::lock_guard lock(connectionsMutex_);
+    finished.swap(finishedWorkers_);
+  }
+  for (std::thread& worker : finished) {
+    worker.join();
+  }
 }
 
 bool requestHasEmptyHeader(std::string_view name) {
@@ -461,10 +611,11 @@ bool Server::credentialAccepted(const httplib::Request& request) const {
   if (credential_.empty()) {
     return true;
   }
-  if (request.get_header_value_count("Authorization") != 1) {
-    return false;
-  }
-  const std::string value = request.get_header_value("Authorization");
+  return request.get_header_value_count("Authorization") == 1 &&
+         bearerAccepted(request.get_header_value("Authorization"));
+}
+
+bool Server::bearerAccepted(std::string_view value) const {
   static constexpr std::string_view scheme = "Bearer ";
   if (value.size() != scheme.size() + credential_.size() ||
       !sameNameIgnoringCase(value.substr(0, 7), scheme)) {
@@ -478,11 +629,39 @@ bool Server::credentialAccepted(const httplib::Request& request) const {
   return difference == 0;
 }
 
-bool Server::process_and_close_socket(socket_t sock) {
-  if (!track(sock)) {
-    ::close(sock);
-    return false;
+// A request head as sent (before the library parses it), with the one Authorization line the
+// credential asks for.
+bool Server::headAuthenticated(std::string_view head) const {
+  if (credential_.empty()) {
+    return true;
   }
+  std::size_t accepted = 0;
+  std::size_t line = head.find("\r\n");
+  while (line != std::string_view::npos && line + 2 < head.size()) {
+    line += 2;
+    const std::size_t next = head.find("\r\n", line);
+    const std::string_view text =
+        head.substr(line, next == std::string_view::npos ? std::string_view::npos : next - line);
+    const std::size_t colon = text.find(':');
+    if (colon != std::string_view::npos && sameNameIgnoringCase(text.substr(0, colon), "Authorization")) {
+      std::string_view value = text.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+        value.remove_prefix(1);
+      }
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+        value.remove_suffix(1);
+      }
+      if (!bearerAccepted(value)) {
+        return false;
+      }
+      ++accepted;
+    }
+    line = next;
+  }
+  return accepted == 1;
+}
+
+bool Server::process_and_close_socket(socket_t sock) {
   const Clock::time_point accepted = Clock::now();
   const std::chrono::milliseconds headDeadline(headDeadlineMs_.load());
   const std::uint32_t peer = peerAddress(sock);
@@ -498,7 +677,8 @@ bool Server::process_and_close_socket(socket_t sock) {
     // fewer of them than workers, and fewer per peer address, so that strangers holding
     // connections open never keep the application's own prompt requests from a worker. A
     // connection without a slot is shed.
-    bool prompt = stream.headWaiting();
+    std::optional<std::string> head = stream.headWaiting();
+    bool prompt = head.has_value();
     for (int check = 0; !prompt && check < kPromptHeadChecks && !stopping_; ++check) {
       // Nothing yet: wake as soon as bytes come; part of a head: give the rest a moment.
       if (stream.buffered() > 0 || waitFor(sock, POLLIN, 0)) {
@@ -506,7 +686,8 @@ bool Server::process_and_close_socket(socket_t sock) {
       } else {
         waitFor(sock, POLLIN, static_cast<int>(kPromptHeadStep.count()));
       }
-      prompt = stream.headWaiting();
+      head = stream.headWaiting();
+      prompt = head.has_value();
     }
     SlowSlot slot(nullptr, peer);
     if (!prompt) {
@@ -525,6 +706,13 @@ bool Server::process_and_close_socket(socket_t sock) {
     if (stopping_) {
       break;
     }
+    // A complete authenticated head is no longer shed; any other request is refused promptly.
+    if (!head) {
+      head = stream.headWaiting();
+    }
+    if (head && headAuthenticated(*head)) {
+      setStage(sock, Stage::Serving);
+    }
     stream.startRequest(first ? accepted + headDeadline : Clock::now() + headDeadline);
     first = false;
     bool connectionClosed = false;
@@ -538,6 +726,7 @@ bool Server::process_and_close_socket(socket_t sock) {
       linger = true;
       break;
     }
+    setStage(sock, Stage::Waiting);
   }
   if (linger && !stopping_) {
     lingeringClose(sock);

@@ -21,10 +21,10 @@
 namespace velto::zofta::http::test {
 
 TestServer::TestServer(BundleLimits limits, std::shared_ptr<TransferStagingBudget> budget,
-                       std::uint64_t maxPending, LeaseClock clock)
+                       std::uint64_t maxPending, LeaseClock clock, ServerBounds bounds)
     : root_(velto::test::makeScratchDir("velto-http")) {
   service_ = std::make_unique<ProjectService>(root_ / "db", maxPending, std::move(clock));
-  server_ = std::make_unique<Server>();
+  server_ = std::make_unique<Server>(bounds.maxWorkers, bounds.maxConnections);
   registerRoutes(*server_, *service_, limits, std::move(budget));
   port_ = server_->bind_to_any_port("127.0.0.1");
   listener_ = std::thread([this] { server_->listen_after_bind(); });

@@ -23,11 +23,17 @@
 
 namespace velto::zofta::http::test {
 
+// The server's bounds (`Server`'s defaults unless a test sets them).
+struct ServerBounds {
+  std::size_t maxWorkers = 256;
+  std::size_t maxConnections = 0;
+};
+
 class TestServer {
 public:
   explicit TestServer(BundleLimits limits = {33554432, 100000, 8388608},
                       std::shared_ptr<TransferStagingBudget> budget = nullptr, std::uint64_t maxPending = 4,
-                      LeaseClock clock = {});
+                      LeaseClock clock = {}, ServerBounds bounds = {});
   ~TestServer();
   TestServer(const TestServer&) = delete;
   TestServer& operator=(const TestServer&) = delete;

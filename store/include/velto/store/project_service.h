@@ -28,9 +28,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -170,6 +172,9 @@ public:
   void ensureHealthy() const;  // callers hold the service mutex
   void checkHealthy() const;
   void markUncertain();
+  // `ProjectError` unavailable when the process cannot open the few files one operation needs
+  // (its descriptors are used up).
+  void checkReady() const;
 
   // Milliseconds since the epoch; `StorageError` unavailable "invalid system clock" for 0.
   std::uint64_t wallClockMs() const;
@@ -489,6 +494,10 @@ private:
   mutable std::shared_ptr<ActionPathIndex> actionPaths_;
   mutable std::mutex coverageMemoMutex_;
   mutable std::shared_ptr<RevisionCoverageMemo> coverageMemo_;
+  // The projects whose repositories are open, most recently used first (project_service.cpp).
+  static constexpr std::size_t kOpenRepositories = 32;
+  mutable std::mutex openRepositoriesMutex_;
+  mutable std::list<std::weak_ptr<Project>> openRepositories_;
 };
 
 }  // namespace velto::zofta

@@ -7,8 +7,8 @@
 // answer is written. GUI thread only; no lock.
 
 #include <velto/map/map_server_rest_configuration.h>
-#include <velto/map_server/listener_limits.h>
 #include <velto/map_server/map_provider.h>
+#include <velto/store/listener_limits.h>
 
 #include <QByteArray>
 #include <QHash>

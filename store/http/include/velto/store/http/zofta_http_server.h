@@ -9,20 +9,31 @@
 // or more after a 3 s grace. A connection whose head is not there within about 20 ms needs one
 // of ¾ × `maxWorkers` slow slots (in all, and from any one peer address) or is closed, so that
 // prompt requests always find a worker.
+//
+// Open connections are bounded too, those still waiting for a worker included: at most
+// `maxConnections` (an eighth of the descriptor limit at most, so that the database's own files
+// always have descriptors left). A connection accepted beyond the bound sheds the oldest one that
+// has not sent a complete authenticated request head; workers take connections whose bytes have
+// come first, and a worker idle for a few seconds ends, so that the threads shrink back after a
+// flood.
 
 #include <httplib.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace velto::zofta::http {
 
@@ -32,8 +43,10 @@ bool requestHasEmptyHeader(std::string_view name);
 
 class Server : public httplib::Server {
 public:
-  // `maxWorkers`: the most connections served at once; further connections wait in a queue.
-  explicit Server(std::size_t maxWorkers = 256);
+  // `maxWorkers`: the most connections served at once (never more than `maxConnections`);
+  // further connections wait in a queue. `maxConnections`: the most open at once, served or
+  // waiting (0: `listenerConnectionLimit`); shed ones that a worker still holds come on top.
+  explicit Server(std::size_t maxWorkers = 256, std::size_t maxConnections = 0);
   ~Server() override;
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
@@ -42,6 +55,11 @@ public:
   // once is queued instead of half-accepted and dropped.
   int bind_to_any_port(const std::string& host, int socketFlags = 0);
   bool bind_to_port(const std::string& host, int port, int socketFlags = 0);
+
+  // The bounded accept loop (in place of the library's, which queues whatever it accepts); returns
+  // once `stop` is called. False when the listener failed.
+  bool listen_after_bind();
+  bool is_running() const { return running_; }
 
   // Stops accepting, shuts every open connection down and lets the listener return.
   void stop();
@@ -59,7 +77,9 @@ public:
   // True when no credential is required or the request carries it.
   bool credentialAccepted(const httplib::Request& request) const;
 
+  // Connections accepted and not yet closed (waiting for a worker included); worker threads.
   std::size_t openConnections() const;
+  std::size_t workerThreads() const;
 
   // The time a request's whole head may take (3 s). A test lengthens it, so that a peer that never
   // finishes its head holds its connection for the whole test.
@@ -85,18 +105,50 @@ private:
     std::uint32_t peer_;
   };
 
+  // Where an open connection stands: waiting for a worker, waiting for a request head (or
+  // served one and waiting for the next), serving a complete authenticated request, or shed.
+  enum class Stage { Queued, Waiting, Serving, Shed };
+  struct Tracked {
+    std::uint64_t order = 0;  // when it last began to wait, for shedding the oldest
+    Stage stage = Stage::Queued;
+  };
+
   bool process_and_close_socket(socket_t sock) override;
   SlowSlot admitSlow(std::uint32_t peer);
   void releaseSlow(std::uint32_t peer);
-  bool track(socket_t sock);
+  // Queues an accepted connection for a worker, shedding what the bound asks.
+  void admit(socket_t sock);
+  // Sheds the oldest connection without a complete authenticated request head; false if none.
+  bool shedOldestLocked();
+  void setStage(socket_t sock, Stage stage);
   void untrack(socket_t sock);
+  socket_t takeQueuedLocked();
+  void work(std::list<std::thread>::iterator self);
+  void joinFinishedWorkers();
+  bool headAuthenticated(std::string_view head) const;
+  bool bearerAccepted(std::string_view value) const;
 
   std::atomic<int> loopbackPort_{0};
   std::atomic<std::int64_t> headDeadlineMs_{3000};
   std::string credential_;
   std::atomic<bool> stopping_{false};
+  std::atomic<bool> running_{false};
   mutable std::mutex connectionsMutex_;
-  std::set<socket_t> connections_;
+  const std::size_t maxConnections_;
+  std::map<socket_t, Tracked> connections_;
+  // The connections that may be shed (queued or waiting), oldest first; `live_` counts those not
+  // shed.
+  std::map<std::uint64_t, socket_t> sheddable_;
+  std::uint64_t nextOrder_ = 0;
+  std::size_t live_ = 0;
+  // The worker pool: it grows whenever a connection finds no idle worker, up to `maxWorkers_`.
+  const std::size_t maxWorkers_;
+  std::deque<socket_t> queue_;
+  std::condition_variable queued_;
+  std::list<std::thread> workers_;
+  std::vector<std::thread> finishedWorkers_;
+  std::size_t idle_ = 0;
+  bool workersStopping_ = false;
   // Connections waiting for a request head: at most `slowCap_` (¾ of the workers) in all and
   // from any one peer address.
   const std::size_t slowCap_;

@@ -1,10 +1,10 @@
-#include <velto/map_server/listener_limits.h>
+#include <velto/store/listener_limits.h>
 
 #include <algorithm>
 
 #include <sys/resource.h>
 
-namespace velto::map_server {
+namespace velto {
 
 std::size_t listenerConnectionLimit(std::size_t preferred) {
   rlimit limit{};
@@ -15,4 +15,4 @@ std::size_t listenerConnectionLimit(std::size_t preferred) {
   return std::max<std::size_t>(std::min(preferred, share), 8);
 }
 
-}  // namespace velto::map_server
+}  // namespace velto
