@@ -767,7 +767,8 @@ double runAndReadFlowOf110(MainWindowOnScreenTest& t) {
 // level above 1 m" (the level as typed; empty leaves it unset) and the THEN action "pipe 110
 // closed", saved. The warnings shown, if any.
 QStringList addRuleClosingPipe110(MainWindowOnScreenTest& t, HydraulicControlsWidget* controls,
-                                  const QString& level = QStringLiteral("1")) {
+                                  const QString& level = QStringLiteral("1"),
+                                  const QString& levelRow = QStringLiteral("premiseNumber2")) {
   t.showPage(controls);
   const auto chooseText = [](QComboBox* box, const QString& text) {
     box->setFocus();
@@ -789,7 +790,7 @@ QStringList addRuleClosingPipe110(MainWindowOnScreenTest& t, HydraulicControlsWi
         comparison = box->findText(QStringLiteral("ABOVE")) >= 0 ? box : comparison;
       }
       chooseText(comparison, QStringLiteral("ABOVE"));
-      QTest::keyClicks(premise->findChild<QLineEdit*>(QStringLiteral("premiseNumber2")), level);
+      QTest::keyClicks(premise->findChild<QLineEdit*>(levelRow), level);
       velto::test::answerMessage(&warnings);  // only when the premise is refused
       QTest::mouseClick(velto::test::dialogButton(premise, QDialogButtonBox::Save), Qt::LeftButton);
       if (premise->isVisible()) {
@@ -858,9 +859,11 @@ TEST_F(MainWindowOnScreenTest, ARuleMadeOnTheControlsPageIsFollowedByTheRunUntil
   EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
 }
 
-// On Net1, as a user: a second time pattern "1", a second rule "CLOSE110" and a premise whose
-// level is left unset are each refused at their Save with the run's own reason, the dialog kept
-// open on the typed input; nothing of them reaches the network, and the next run goes through.
+// On Net1, as a user: a second time pattern "1", a pattern "P 2" and one of 40 characters (IDs the
+// toolkit refuses), a pump head curve whose head rises, a second rule "CLOSE110" and a premise
+// whose level is left unset or typed as a pressure head are each refused at their Save with the
+// run's own reason, the dialog kept open on the typed input; nothing of them reaches the network,
+// and the next run goes through.
 TEST_F(MainWindowOnScreenTest, EditsEveryLaterRunWouldRefuseAreRefusedAtSaveWithTheRunsReason) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   model().replaceNetworkHydraulic(velto::test::sharedNetworkModel(QStringLiteral("Net1.inp")), {});
@@ -872,44 +875,79 @@ TEST_F(MainWindowOnScreenTest, EditsEveryLaterRunWouldRefuseAreRefusedAtSaveWith
   auto* libraries = window->findChild<HydraulicLibrariesWidget*>();
   showPage(libraries);
   auto* collection = libraries->findChild<QComboBox*>(QStringLiteral("hydraulicLibraryCollection"));
-  collection->setFocus();
-  QTest::keyClick(collection, Qt::Key_Down);
-  ASSERT_EQ(collection->currentText(), QStringLiteral("Time patterns"));
-  QStringList warnings;
-  bool stayedOpen = false;
-  QString keptData;
-  velto::test::whenModal<QDialog>(QStringLiteral("hydraulicLibraryItemDialog"), [&](QDialog* dialog) {
-    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("hydraulicLibraryItemId")),
-                     QStringLiteral("1"));
-    auto* data = dialog->findChild<QPlainTextEdit*>(QStringLiteral("hydraulicLibraryItemData"));
-    velto::test::typeLines(data, {QStringLiteral("1.5"), QStringLiteral("0.5")});
-    velto::test::answerMessage(&warnings);
-    QTest::mouseClick(velto::test::dialogButton(dialog, QDialogButtonBox::Save), Qt::LeftButton);
-    stayedOpen = dialog->isVisible();
-    keptData = data->toPlainText();
-    QTest::mouseClick(velto::test::dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
-  });
-  QTest::mouseClick(libraries->findChild<QPushButton*>(QStringLiteral("hydraulicLibraryAdd")),
-                    Qt::LeftButton);
-  EXPECT_EQ(warnings, QStringList{QStringLiteral("Cannot save library item|Time pattern ID is duplicated in "
-                                                 "the EPANET pattern namespace\nDuplicate ID: 1")});
-  EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(keptData, QStringLiteral("1.5\n0.5"));
+  struct Refused {
+    const char* collection;
+    QString id;
+    QStringList lines;
+    QString warning;
+  };
+  const QString invalidId = QStringLiteral(
+      "Cannot save library item|Time pattern ID is not a valid EPANET ID\nAn ID has 1 to 31 bytes and no "
+      "spaces, tabs, double quotes or semicolons\nInvalid ID: %1");
+  const QList<Refused> refused{
+      {"Time patterns",
+       QStringLiteral("1"),
+       {QStringLiteral("1.5"), QStringLiteral("0.5")},
+       QStringLiteral("Cannot save library item|Time pattern ID is duplicated in the EPANET pattern "
+                      "namespace\nDuplicate ID: 1")},
+      {"Time patterns", QStringLiteral("P 2"), {QStringLiteral("1.5")}, invalidId.arg(QStringLiteral("P 2"))},
+      {"Time patterns",
+       QString(40, QLatin1Char('P')),
+       {QStringLiteral("1.5")},
+       invalidId.arg(QString(40, QLatin1Char('P')))},
+      {"Pump head curves",
+       QStringLiteral("C2"),
+       {QStringLiteral("100 90"), QStringLiteral("200 95")},
+       QStringLiteral("Cannot save library item|Pump curve heads must decrease")},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.id.toStdString());
+    collection->setFocus();
+    const int wanted = collection->findText(QString::fromLatin1(c.collection));
+    ASSERT_GE(wanted, 0);
+    while (collection->currentIndex() != wanted) {
+      QTest::keyClick(collection, collection->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+    }
+    QStringList warnings;
+    bool stayedOpen = false;
+    QString keptData;
+    velto::test::whenModal<QDialog>(QStringLiteral("hydraulicLibraryItemDialog"), [&](QDialog* dialog) {
+      QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("hydraulicLibraryItemId")), c.id);
+      auto* data = dialog->findChild<QPlainTextEdit*>(QStringLiteral("hydraulicLibraryItemData"));
+      velto::test::typeLines(data, c.lines);
+      velto::test::answerMessage(&warnings);
+      QTest::mouseClick(velto::test::dialogButton(dialog, QDialogButtonBox::Save), Qt::LeftButton);
+      stayedOpen = dialog->isVisible();
+      keptData = data->toPlainText();
+      QTest::mouseClick(velto::test::dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    QTest::mouseClick(libraries->findChild<QPushButton*>(QStringLiteral("hydraulicLibraryAdd")),
+                      Qt::LeftButton);
+    EXPECT_EQ(warnings, QStringList{c.warning});
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(keptData, c.lines.join(QLatin1Char('\n')));
+  }
   EXPECT_EQ(model().networkHydraulic().patterns_time.size(), loaded.patterns_time.size());
+  EXPECT_EQ(model().networkHydraulic().curves_pump_head.size(), loaded.curves_pump_head.size());
 
   auto* controls = window->findChild<HydraulicControlsWidget*>();
   EXPECT_EQ(addRuleClosingPipe110(*this, controls), QStringList{});
   ASSERT_EQ(model().networkHydraulic().controls_rules.size(), 1);
   // The same ID again; then a premise without the level its variable needs, which the rule dialog
-  // then lacks.
+  // then lacks, and one whose level is typed in the pressure head's row: the premise dialog names
+  // the row the level goes in.
   EXPECT_EQ(addRuleClosingPipe110(*this, controls),
             QStringList{QStringLiteral("Invalid rule|Control rule ID is duplicated in the EPANET rule "
                                        "namespace\nDuplicate ID: CLOSE110")});
+  const QString incomplete =
+      QStringLiteral("Incomplete rule|A rule needs at least one premise and one THEN action.");
   EXPECT_EQ(addRuleClosingPipe110(*this, controls, QString()),
-            (QStringList{
-                QStringLiteral("Invalid premise|A numeric control-rule premise requires the "
-                               "quantity-specific value for its selected variable"),
-                QStringLiteral("Incomplete rule|A rule needs at least one premise and one THEN action.")}));
+            (QStringList{QStringLiteral("Invalid premise|Enter the value in \u201cWater level (m)\u201d."),
+                         incomplete}));
+  EXPECT_EQ(addRuleClosingPipe110(*this, controls, QStringLiteral("1"), QStringLiteral("premiseNumber3")),
+            (QStringList{QStringLiteral("Invalid premise|The value belongs in \u201cWater level (m)\u201d; "
+                                        "\u201cPressure head (m)\u201d does not apply here."),
+                         incomplete}));
   EXPECT_EQ(model().networkHydraulic().controls_rules.size(), 1);
   EXPECT_EQ(controls->findChild<QListWidget*>()->count(), 1);
 
