@@ -7,6 +7,7 @@
 
 #include "main_window_page_fixture.h"
 #include "map_gl_test_support.h"
+#include "menu_walk.h"
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
 #include "test_paths.h"
@@ -23,6 +24,7 @@
 #include <velto/app/widgets/combo_checkboxes.h>
 #include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/entity_details_widget.h>
+#include <velto/app/widgets/hydraulic_entity_filter_bar.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/app/widgets/tab_hydraulic_controls_widget.h>
@@ -41,6 +43,7 @@
 #include <velto/map/tab_map_workspace.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
+#include <velto/units/unit_profile_manager.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,6 +51,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -952,6 +956,53 @@ TEST_F(MainWindowOnScreenTest, EditsEveryLaterRunWouldRefuseAreRefusedAtSaveWith
   EXPECT_EQ(controls->findChild<QListWidget*>()->count(), 1);
 
   EXPECT_LT(runAndReadFlowOf110(*this), 1e-3) << "the run takes the network and its one rule";
+  EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
+}
+
+// A file written in gallons per minute under the GPM profile, as a user: the Junctions page shows
+// its demands of 1000 as 1000, the Demand Base filter's range ends at 1000, and 1000 typed into
+// the lower bound keeps the two junctions that have it (it once read 999.994 and kept "100").
+TEST_F(MainWindowOnScreenTest, FlowsReadInGallonsPerMinuteAreShownFilteredAndTypedAsTheFileWroteThem) {
+  model().replaceNetworkHydraulic(
+      velto::test::inpTextModel("[JUNCTIONS]\nJ1 10 250\nJ17 10 1000\nJ19 10 1000\n[RESERVOIRS]\nR1 100\n"
+                                "[PIPES]\nP1 R1 J1 1000 12 100\nP2 J1 J17 1000 12 100\n"
+                                "P3 J17 J19 1000 12 100\n[OPTIONS]\nUnits GPM\n[END]\n"),
+      {});
+  velto::test::pickFromMenu(window->toolBar()->findChild<QToolButton*>(QStringLiteral("toolbarUnitProfile")),
+                            {QStringLiteral("Imperial / US"), QStringLiteral("GPM — US gallons per minute")});
+  auto* junctions = window->findChild<JunctionsWidget*>();
+  showPage(junctions);
+  QAbstractItemModel* rows = junctions->tableView()->model();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 3; }, 30000));
+  int demand = -1;
+  for (int c = 0; c < junctions->tableModel()->columnCount(); ++c) {
+    demand = junctions->tableModel()->tableColumns().at(c).title.startsWith(QStringLiteral("Demand Base"))
+                 ? c
+                 : demand;
+  }
+  ASSERT_GE(demand, 0);
+  const auto shownRows = [&] {
+    QStringList shown;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+      shown << rows->index(row, 0).data().toString() + QLatin1Char(' ') +
+                   rows->index(row, demand).data().toString();
+    }
+    return shown;
+  };
+  EXPECT_EQ(shownRows(),
+            (QStringList{QStringLiteral("J1 250 US gal/min"), QStringLiteral("J17 1000 US gal/min"),
+                         QStringLiteral("J19 1000 US gal/min")}));
+  QDoubleSpinBox* lower = junctions->filterBar()->numericControl(demand)->minimumSpinBox;
+  QDoubleSpinBox* upper = junctions->filterBar()->numericControl(demand)->maximumSpinBox;
+  EXPECT_EQ(upper->text(), QStringLiteral("1000.000000"));
+  QTest::mouseClick(lower, Qt::LeftButton);
+  QTest::keyClick(lower, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(lower, QStringLiteral("1000"));
+  QTest::keyClick(lower, Qt::Key_Return);
+  EXPECT_EQ(lower->text(), QStringLiteral("1000.000000"));
+  EXPECT_EQ(shownRows(),
+            (QStringList{QStringLiteral("J17 1000 US gal/min"), QStringLiteral("J19 1000 US gal/min")}));
+  velto::units::UnitProfileManager::instance().select(0, nullptr);  // the next test's profile
   EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
 }
 
