@@ -90,7 +90,6 @@ const KnownFactor known_factors[] = {
     {"chemical_surface_amount_density", "mol/m2", "mmol/m2", 1000.0},
     {"chemical_mass_flow_rate", "g/h", "mg/min", 1000.0 / 60.0},
     {"chemical_amount_flow_rate", "mol/min", "mmol/min", 1000.0},
-    {"power", "hp", "W", horsepower},
     {"energy", "kW.h", "MJ", 3.6},
     {"energy_intensity", "kW.h/ft3", "kW.h/m3", 1.0 / cubic_foot},
     {"electric_current", "A", "mA", 1000.0},
@@ -137,6 +136,10 @@ TEST(UnitConversion, FlowRatesUseTheEngineConstants) {
   }
   expectRelativelyNear(101.94 / 448.831, *convert("volumetric_flow_rate", 1.0, "US gal/min", "m3/h"), 1e-15,
                        "gpm");
+  // A pump's power in horsepower by the engine's 0.7457 kW, the mechanical horsepower otherwise
+  // named.
+  EXPECT_EQ(0.7457, convert("power", 1.0, "hp", "kW"));
+  expectRelativelyNear(horsepower, 745.7, 1e-6, "hp");
   // Volumes stay physical: the engine keeps them in cubic feet or metres, exactly related.
   expectRelativelyNear(cubic_foot, *convert("volume", 1.0, "ft3", "m3"), 1e-15, "ft3");
 }

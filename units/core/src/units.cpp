@@ -70,6 +70,10 @@ constexpr std::optional<double> epanetFlowFactor(std::string_view code) {
   return std::nullopt;
 }
 
+// The engine's kilowatts per horsepower (0.7457), by which a pump's power read from a file in
+// horsepower reaches the model and is written back: shown through it, it reads as written.
+constexpr double epanet_watts_per_horsepower = 745.7;
+
 constexpr const UnitField* findField(std::string_view key) {
   for (const UnitField& field : unit_fields) {
     if (field.key == key) {
@@ -228,6 +232,12 @@ std::optional<double> convert(std::string_view key, double value, std::string_vi
              engineFrom && engineTo) {
     fromFactor = engineFrom;
     toFactor = engineTo;
+  }
+  if (from == "hp") {
+    fromFactor = epanet_watts_per_horsepower;
+  }
+  if (to == "hp") {
+    toFactor = epanet_watts_per_horsepower;
   }
   return finiteOrNothing(value * *fromFactor / *toFactor);
 }
