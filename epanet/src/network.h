@@ -7,12 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include <velto_epanet_ids.h>
+
 #include "project.h"
 
 namespace velto::epanet {
-
-// An ID is 1..31 bytes without blanks, double quotes or semicolons.
-bool validId(std::string_view id);
 
 int findNode(const Network& net, std::string_view id);
 int findLink(const Network& net, std::string_view id);

@@ -238,14 +238,15 @@ SampleNetwork buildSampleNetwork(HydraulicData& data) {
   s.pattern = data.addPatternTime(HydraulicPatternTime{QStringLiteral("PAT"), {}, {1.0, 1.2}, {}});
   s.tankCurve =
       data.addCurveTankVolume(HydraulicCurveTankVolume{QStringLiteral("TC"), {}, {{0, 0}, {5, 100}}, {}});
+  // Every curve has the points the run needs: a curve any run refuses cannot be added.
   s.pumpEfficiencyCurve =
-      data.addCurvePumpEfficiency(HydraulicCurvePumpEfficiency{QStringLiteral("EC"), {}, {}, {}});
+      data.addCurvePumpEfficiency(HydraulicCurvePumpEfficiency{QStringLiteral("EC"), {}, {{10, 75}}, {}});
   s.pumpHeadCurve = data.addCurvePumpHead(HydraulicCurvePumpHead{QStringLiteral("HC"), {}, {{10, 30}}, {}});
   s.valveHeadlossCurve =
-      data.addCurveValveHeadloss(HydraulicCurveValveHeadloss{QStringLiteral("VH"), {}, {}, {}});
-  s.valveCharacteristicCurve =
-      data.addCurveValveCharacteristic(HydraulicCurveValveCharacteristic{QStringLiteral("VC"), {}, {}, {}});
-  s.genericCurve = data.addCurveGeneric(HydraulicCurveGeneric{QStringLiteral("G"), {}, {}, {}});
+      data.addCurveValveHeadloss(HydraulicCurveValveHeadloss{QStringLiteral("VH"), {}, {{10, 1}}, {}});
+  s.valveCharacteristicCurve = data.addCurveValveCharacteristic(
+      HydraulicCurveValveCharacteristic{QStringLiteral("VC"), {}, {{0, 0}, {100, 100}}, {}});
+  s.genericCurve = data.addCurveGeneric(HydraulicCurveGeneric{QStringLiteral("G"), {}, {{0, 1}}, {}});
   s.material =
       data.addPipeMaterial(HydraulicPipeMaterial{QStringLiteral("PE"), {}, {}, {{0, 140.0, 0.05, 0.011}}});
   s.control = data.addPumpSimpleControl(s.pump, HydraulicControlSimpleType::BelowLevel, s.tank);

@@ -14,19 +14,23 @@ namespace velto::test {
 
 using namespace velto::simulation;
 
-model::NetworkHydraulic smallNetwork() {
+model::NetworkHydraulic inpTextModel(const QByteArray& text) {
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("small.inp"));
+  const QString path = dir.filePath(QStringLiteral("network.inp"));
   QFile file(path);
   EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(
-      "[JUNCTIONS]\n J1 10 36\n[RESERVOIRS]\n R1 60\n[TANKS]\n T1 20 5 1 10 12 0\n"
-      "[PIPES]\n P1 R1 J1 1000 300 120\n P2 J1 T1 500 200 110\n"
-      "[OPTIONS]\n UNITS CMH\n[TIMES]\n DURATION 2:00\n HYDRAULIC TIMESTEP 1:00\n[END]\n");
+  file.write(text);
   file.close();
   const EpanetResultImport result = EpanetRunner().importInp(path);
   EXPECT_TRUE(result.status.success) << result.status.message.toStdString();
   return result.network;
+}
+
+model::NetworkHydraulic smallNetwork() {
+  return inpTextModel(
+      "[JUNCTIONS]\n J1 10 36\n[RESERVOIRS]\n R1 60\n[TANKS]\n T1 20 5 1 10 12 0\n"
+      "[PIPES]\n P1 R1 J1 1000 300 120\n P2 J1 T1 500 200 110\n"
+      "[OPTIONS]\n UNITS CMH\n[TIMES]\n DURATION 2:00\n HYDRAULIC TIMESTEP 1:00\n[END]\n");
 }
 
 model::NetworkHydraulic sharedNetworkModel(const QString& fileName) {

@@ -8,6 +8,7 @@
 #include <velto/simulation/hydraulic_simulation_result_timeline.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
 
+#include <QByteArray>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -15,6 +16,8 @@
 
 namespace velto::test {
 
+// The network of an input file's text read by the importer (a test failure when it does not import).
+model::NetworkHydraulic inpTextModel(const QByteArray& text);
 // A small CMH network read by the importer: reservoir R1, junction J1, tank T1, pipes P1 and P2.
 model::NetworkHydraulic smallNetwork();
 

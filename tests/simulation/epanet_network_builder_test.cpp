@@ -308,7 +308,10 @@ const RefusalCase kRuleRefusals[] = {
     REFUSAL("NegativeActionSetting", n.controls_rules[2].actions_then[0].setting.pump_speed_ratio = -1.0,
             AddRule, AddRule, "R_C", "A control-rule action setting must be finite and non-negative", false),
     REFUSAL("RuleIdTooLong", n.controls_rules[0].id = QString(40, QLatin1Char('R')), AddRule, AddRule,
-            "RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR", "Failed to add hydraulic control rule", true),
+            "RRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRRR",
+            "Control rule ID is not a valid EPANET ID. An ID has 1 to 31 bytes and no spaces, tabs, double "
+            "quotes or semicolons",
+            false),
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, EpanetNetworkBuilderRefusalTest, ::testing::ValuesIn(kRuleRefusals),

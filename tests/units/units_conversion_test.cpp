@@ -57,21 +57,14 @@ const KnownFactor known_factors[] = {
     {"link_diameter", "in", "mm", 25.4},
     {"link_diameter", "ft", "in", 12.0},
     {"darcy_weisbach_roughness_height", "millift", "mm", 0.3048},
-    {"area", "acre", "m2", 4046.8564224},
+    {"area", "acre", "m2", acre},
     {"area", "ha", "m2", 10000.0},
     {"area", "ft2", "m2", 0.09290304},
-    {"volume", "US gal", "L", 3.785411784},
+    {"volume", "US gal", "L", us_gallon * 1000.0},
     {"volume", "Imp gal", "L", 4.54609},
     {"volume", "ft3", "L", 28.316846592},
     {"volume", "ft3", "US gal", 1728.0 / 231.0},
     {"tank_minimum_volume", "m3", "Imp gal", 1.0 / imperial_gallon},
-    {"volumetric_flow_rate", "US gal/min", "m3/h", us_gallon * 60.0},
-    {"volumetric_flow_rate", "MUSgal/d", "L/s", 1e6 * us_gallon * 1000.0 / day},
-    {"volumetric_flow_rate", "MImpgal/d", "m3/d", 1e6 * imperial_gallon},
-    {"volumetric_flow_rate", "acre.ft/d", "m3/d", acre* foot},
-    {"base_demand_flow_rate", "ft3/s", "m3/h", cubic_foot * 3600.0},
-    {"customer_demand_flow_rate", "ML/d", "m3/d", 1000.0},
-    {"volumetric_flow_rate", "m3/s", "L/min", 60000.0},
     {"velocity", "ft/s", "m/s", 0.3048},
     {"molecular_diffusivity", "m2/s", "cm2/s", 10000.0},
     {"head_loss_gradient", "ft/1000ft", "m/km", 1.0},
@@ -97,7 +90,6 @@ const KnownFactor known_factors[] = {
     {"chemical_surface_amount_density", "mol/m2", "mmol/m2", 1000.0},
     {"chemical_mass_flow_rate", "g/h", "mg/min", 1000.0 / 60.0},
     {"chemical_amount_flow_rate", "mol/min", "mmol/min", 1000.0},
-    {"power", "hp", "W", horsepower},
     {"energy", "kW.h", "MJ", 3.6},
     {"energy_intensity", "kW.h/ft3", "kW.h/m3", 1.0 / cubic_foot},
     {"electric_current", "A", "mA", 1000.0},
@@ -128,6 +120,28 @@ TEST(UnitConversion, PressureHeadUsesTheEngineConstants) {
                        *convert("pressure_head", 10.0, "psi", "m", 2.0), 1e-15, "specific gravity 2");
   // Pressures themselves convert physically.
   EXPECT_NEAR(14.503773773020923, *convert("pressure", 100.0, "kPa", "psi"), 1e-12);
+}
+
+TEST(UnitConversion, FlowRatesUseTheEngineConstants) {
+  // The engine's flow units per cubic foot per second, through which it reads a file's flows into
+  // cubic metres per hour: a flow shows as the file wrote it.
+  const std::pair<const char*, double> perCfs[] = {
+      {"m3/h", 101.94},      {"L/s", 28.317},       {"L/min", 1699.0},    {"ML/d", 2.4466},
+      {"m3/d", 2446.6},      {"m3/s", 0.028317},    {"ft3/s", 1.0},       {"US gal/min", 448.831},
+      {"MUSgal/d", 0.64632}, {"MImpgal/d", 0.5382}, {"acre.ft/d", 1.9837}};
+  for (const auto& [unit, factor] : perCfs) {
+    const double read = 1000.0 / factor * 101.94;  // 1000 in the file's unit, as the engine stores it
+    expectRelativelyNear(1000.0, *convert("volumetric_flow_rate", read, "m3/h", unit), 1e-15, unit);
+    expectRelativelyNear(1000.0, *convert("base_demand_flow_rate", read, "m3/h", unit), 1e-15, unit);
+  }
+  expectRelativelyNear(101.94 / 448.831, *convert("volumetric_flow_rate", 1.0, "US gal/min", "m3/h"), 1e-15,
+                       "gpm");
+  // A pump's power in horsepower by the engine's 0.7457 kW, the mechanical horsepower otherwise
+  // named.
+  EXPECT_EQ(0.7457, convert("power", 1.0, "hp", "kW"));
+  expectRelativelyNear(horsepower, 745.7, 1e-6, "hp");
+  // Volumes stay physical: the engine keeps them in cubic feet or metres, exactly related.
+  expectRelativelyNear(cubic_foot, *convert("volume", 1.0, "ft3", "m3"), 1e-15, "ft3");
 }
 
 // Every quantity, every ordered pair of allowed units: there and back again.
@@ -190,7 +204,7 @@ TEST(UnitConversion, RefusesWhatCannotBeShown) {
     EXPECT_FALSE(convert("pressure_head", 5.0, "m", "m", gravity).has_value()) << gravity;
   }
   // Other quantities ignore the specific gravity.
-  EXPECT_EQ(1000.0, convert("volumetric_flow_rate", 3600.0, "m3/h", "L/s", -1.0));
+  EXPECT_EQ(0.3048, convert("length", 1.0, "ft", "m", -1.0));
 }
 
 TEST(UnitConversion, EqualUnitsKeepTheValueExactly) {

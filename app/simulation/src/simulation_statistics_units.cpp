@@ -23,17 +23,6 @@ QString text(std::string_view view) {
   return QString::fromUtf8(view.data(), qsizetype(view.size()));
 }
 
-std::optional<double> unitScale(const QString& code) {
-  const QByteArray bytes = code.toUtf8();
-  const std::string_view wanted(bytes.constData(), std::size_t(bytes.size()));
-  for (const auto& scale : velto::units::unit_scales) {
-    if (scale.code == wanted) {
-      return scale.factor;
-    }
-  }
-  return std::nullopt;
-}
-
 bool allowed(std::string_view key, const QString& code) {
   const QByteArray bytes = code.toUtf8();
   return velto::units::isAllowedUnit(key, std::string_view(bytes.constData(), std::size_t(bytes.size())));
@@ -59,18 +48,16 @@ QString SimulationStatisticsUnits::format(const velto::units::UnitPresentationCo
   if (!allowed(key, canonical) || !allowed(key, selected) || !std::isfinite(value)) {
     return kNoValue;
   }
-  double display = value;
-  if (selected != canonical) {
-    const std::optional<double> from = unitScale(canonical);
-    const std::optional<double> to = unitScale(selected);
-    if (!from || !to || *to == 0.0) {
-      return kNoValue;
-    }
-    display = value * *from / *to;
-    if (!std::isfinite(display)) {
-      return kNoValue;
-    }
+  // The conversion every other view uses: flows by the engine's own factors, as it reports them.
+  const QByteArray from = canonical.toUtf8();
+  const QByteArray to = selected.toUtf8();
+  const std::optional<double> converted =
+      velto::units::convert(key, value, std::string_view(from.constData(), std::size_t(from.size())),
+                            std::string_view(to.constData(), std::size_t(to.size())));
+  if (!converted) {
+    return kNoValue;
   }
+  const double display = *converted;
   const QString keyText = text(key);
   const auto own = context.policies.constFind(keyText);
   velto::units::NumericFormatPolicy policy =

@@ -1,5 +1,6 @@
 #include "epanet_control_checks.h"
 
+#include "epanet_library_checks.h"
 #include "epanet_network_builder_support.h"
 
 #include <velto/model/value_rules.h>
@@ -25,7 +26,108 @@ using model::HydraulicLinkValveType;
 constexpr quint64 kLargestControlTime = static_cast<quint64>(std::numeric_limits<qint32>::max());
 
 ControlRefusal controlRefusal(Operation operation, const char* message) {
-  return {operation, QString::fromLatin1(message)};
+  return {operation, QString::fromLatin1(message), {}, {}};
+}
+
+using SettingMember = std::optional<double> model::HydraulicControlLinkSetting::*;
+struct SettingField {
+  SettingMember member;
+  const char* name;
+};
+constexpr SettingField kSettingFields[] = {
+    {&model::HydraulicControlLinkSetting::pump_speed_ratio, "pump_speed_ratio"},
+    {&model::HydraulicControlLinkSetting::valve_pressure_head_m, "valve_pressure_head_m"},
+    {&model::HydraulicControlLinkSetting::valve_flow_m3_per_h, "valve_flow_m3_per_h"},
+    {&model::HydraulicControlLinkSetting::valve_loss_coefficient, "valve_loss_coefficient"},
+    {&model::HydraulicControlLinkSetting::valve_position_percent, "valve_position_percent"},
+};
+
+using PremiseMember = std::optional<double> model::HydraulicControlRulePremise::*;
+using PremiseTimeMember = std::optional<quint64> model::HydraulicControlRulePremise::*;
+struct PremiseField {
+  HydraulicControlRuleVariable variable;
+  PremiseMember member;
+  PremiseTimeMember time;
+  const char* name;
+};
+// The premise's own value fields, by the variable that reads each (HEAD and GRADE share one).
+constexpr PremiseField kPremiseFields[] = {
+    {HydraulicControlRuleVariable::Demand, &model::HydraulicControlRulePremise::demand_m3_per_h, nullptr,
+     "demand_m3_per_h"},
+    {HydraulicControlRuleVariable::Head, &model::HydraulicControlRulePremise::hydraulic_head_m, nullptr,
+     "hydraulic_head_m"},
+    {HydraulicControlRuleVariable::Level, &model::HydraulicControlRulePremise::water_level_m, nullptr,
+     "water_level_m"},
+    {HydraulicControlRuleVariable::Pressure, &model::HydraulicControlRulePremise::pressure_head_m, nullptr,
+     "pressure_head_m"},
+    {HydraulicControlRuleVariable::Flow, &model::HydraulicControlRulePremise::flow_m3_per_h, nullptr,
+     "flow_m3_per_h"},
+    {HydraulicControlRuleVariable::Power, &model::HydraulicControlRulePremise::power_kw, nullptr, "power_kw"},
+    {HydraulicControlRuleVariable::Time, nullptr, &model::HydraulicControlRulePremise::elapsed_time_s,
+     "elapsed_time_s"},
+    {HydraulicControlRuleVariable::ClockTime, nullptr, &model::HydraulicControlRulePremise::time_of_day_s,
+     "time_of_day_s"},
+    {HydraulicControlRuleVariable::FillTime, nullptr, &model::HydraulicControlRulePremise::fill_time_s,
+     "fill_time_s"},
+    {HydraulicControlRuleVariable::DrainTime, nullptr, &model::HydraulicControlRulePremise::drain_time_s,
+     "drain_time_s"},
+};
+
+QStringList filledSettingFields(const model::HydraulicControlLinkSetting& setting) {
+  QStringList filled;
+  for (const SettingField& field : kSettingFields) {
+    if ((setting.*field.member).has_value()) {
+      filled.append(QString::fromLatin1(field.name));
+    }
+  }
+  return filled;
+}
+
+// The setting field the link's kind takes; empty for a pipe, a GPV or an unknown link.
+QString settingFieldOf(const QUuid& link, const ControlTargets& targets) {
+  model::HydraulicControlLinkSetting probe;
+  for (const SettingField& field : kSettingFields) {
+    probe = {};
+    probe.*field.member = 0.0;
+    if (linkSettingValue(link, probe, targets)) {
+      return QString::fromLatin1(field.name);
+    }
+  }
+  return QString();
+}
+
+// A refusal of a value that is not where the variable or the link reads it.
+ControlRefusal misplacedValue(const char* message, const QString& field, const QStringList& filled) {
+  ControlRefusal refusal = controlRefusal(Operation::AddRule, message);
+  if (!field.isEmpty() && !filled.contains(field)) {
+    refusal.field = field;
+    refusal.filled = filled;
+  }
+  return refusal;
+}
+
+ControlRefusal misplacedPremiseValue(const model::HydraulicControlRulePremise& premise,
+                                     const ControlTargets& targets, const char* message) {
+  QStringList filled;
+  QString field;
+  const HydraulicControlRuleVariable variable = premise.variable == HydraulicControlRuleVariable::Grade
+                                                    ? HydraulicControlRuleVariable::Head
+                                                    : premise.variable;
+  for (const PremiseField& entry : kPremiseFields) {
+    const bool set =
+        entry.member != nullptr ? (premise.*entry.member).has_value() : (premise.*entry.time).has_value();
+    if (set) {
+      filled.append(QString::fromLatin1(entry.name));
+    }
+    if (entry.variable == variable) {
+      field = QString::fromLatin1(entry.name);
+    }
+  }
+  filled.append(filledSettingFields(premise.link_setting));
+  if (variable == HydraulicControlRuleVariable::Setting) {
+    field = settingFieldOf(premise.object_uuid, targets);
+  }
+  return misplacedValue(message, field, filled);
 }
 
 bool controlVariableFitsObject(HydraulicControlRuleObject object, HydraulicControlRuleVariable variable) {
@@ -106,9 +208,9 @@ std::optional<ControlRefusal> premiseRefusal(const model::HydraulicControlRulePr
   const std::optional<double> value =
       premise.status.has_value() ? std::nullopt : rulePremiseValue(premise, targets);
   if (!value || !rules::finite(*value)) {
-    return controlRefusal(Operation::AddRule,
-                          "A numeric control-rule premise requires the quantity-specific value for its "
-                          "selected variable");
+    return misplacedPremiseValue(premise, targets,
+                                 "A numeric control-rule premise requires the quantity-specific value for "
+                                 "its selected variable");
   }
   if ((premise.variable == V::Time || premise.variable == V::ClockTime) &&
       *value > static_cast<double>(kLargestControlTime)) {
@@ -141,7 +243,8 @@ std::optional<ControlRefusal> actionsRefusal(const QList<model::HydraulicControl
     }
     const std::optional<double> setting = linkSettingValue(action.link_uuid, action.setting, targets);
     if (!setting || !rules::finite(*setting)) {
-      return controlRefusal(Operation::AddRule, kExactlyOne);
+      return misplacedValue(kExactlyOne, settingFieldOf(action.link_uuid, targets),
+                            filledSettingFields(action.setting));
     }
     if (!rules::nonNegative(*setting)) {
       return controlRefusal(Operation::AddRule,
@@ -339,6 +442,18 @@ std::optional<ControlRefusal> simpleControlRefusal(const model::HydraulicControl
 
 std::optional<ControlRefusal> ruleRefusal(const model::HydraulicControlRule& rule,
                                           const ControlTargets& targets) {
+  // An empty ID is the identity checks' finding.
+  if (!rule.id.isEmpty()) {
+    const HydraulicSimulationStatus id = EpanetLibraryChecks::checkToolkitId(
+        rule.id, rule.uuid, HydraulicSimulationStatusEnums::Stage::AddRule,
+        HydraulicSimulationStatusEnums::EntityType::Rule, QStringLiteral("Control rule"));
+    if (!id.success) {
+      return ControlRefusal{Operation::AddRule,
+                            QStringList{id.message, id.details.value(0)}.join(QStringLiteral(". ")),
+                            {},
+                            {}};
+    }
+  }
   if (rule.premises.isEmpty()) {
     return controlRefusal(Operation::AddRule, "Control rule requires at least one premise");
   }

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -34,10 +35,15 @@ protected:
   ~ControlTargets() = default;
 };
 
-// The first check a control fails: the operation of its failure and its message.
+// The first check a control fails: the operation of its failure and its message. When a
+// premise's or an action's value is missing from the field its variable or link takes, field names
+// that field and filled the fields that hold values instead (model field names, such as
+// "water_level_m"), so that an editor can point at both.
 struct ControlRefusal {
   HydraulicSimulationStatusEnums::Operation operation;
   QString message;
+  QString field;
+  QStringList filled;
 };
 
 // The one value of the setting that the controlled link's kind takes, when the setting holds

@@ -11,6 +11,7 @@ namespace {
 
 QList<HydraulicSimulationStatus> editCheckedFailures(const model::NetworkHydraulic& network) {
   QList<HydraulicSimulationStatus> failures = EpanetNetworkValidatorParts::validateIdentities(network);
+  failures.append(EpanetNetworkValidatorParts::validateLibraries(network));
   failures.append(EpanetNetworkValidatorParts::validateControls(network));
   return failures;
 }
@@ -24,6 +25,14 @@ QString findingKey(const HydraulicSimulationStatus& failure) {
 
 std::optional<QString> refusalText(const std::optional<EpanetControlChecks::ControlRefusal>& refusal) {
   return refusal ? std::optional<QString>(refusal->message) : std::nullopt;
+}
+
+std::optional<EpanetClauseRefusal> clauseRefusal(
+    const std::optional<EpanetControlChecks::ControlRefusal>& refusal) {
+  if (!refusal) {
+    return std::nullopt;
+  }
+  return EpanetClauseRefusal{refusal->message, refusal->field, refusal->filled};
 }
 
 }  // namespace
@@ -43,17 +52,17 @@ QList<HydraulicSimulationStatus> epanetEditRefusals(const model::NetworkHydrauli
   return brought;
 }
 
-std::optional<QString> epanetRulePremiseRefusal(const model::NetworkHydraulic& network,
-                                                const model::HydraulicControlRulePremise& premise) {
+std::optional<EpanetClauseRefusal> epanetRulePremiseRefusal(
+    const model::NetworkHydraulic& network, const model::HydraulicControlRulePremise& premise) {
   const EpanetControlChecks::NetworkControlTargets targets(network, {premise.object_uuid});
-  return refusalText(EpanetControlChecks::premiseRefusal(
+  return clauseRefusal(EpanetControlChecks::premiseRefusal(
       premise, premise.logical_operator == model::HydraulicControlRuleLogicalOperator::If, targets));
 }
 
-std::optional<QString> epanetRuleActionRefusal(const model::NetworkHydraulic& network,
-                                               const model::HydraulicControlRuleAction& action) {
+std::optional<EpanetClauseRefusal> epanetRuleActionRefusal(const model::NetworkHydraulic& network,
+                                                           const model::HydraulicControlRuleAction& action) {
   const EpanetControlChecks::NetworkControlTargets targets(network, {action.link_uuid});
-  return refusalText(EpanetControlChecks::actionsRefusal({action}, targets));
+  return clauseRefusal(EpanetControlChecks::actionsRefusal({action}, targets));
 }
 
 std::optional<QString> epanetRuleRefusal(const model::NetworkHydraulic& network,

@@ -55,14 +55,6 @@ HydraulicSimulationStatus msxValidationFailure(const NetworkHydraulic& network, 
   return status;
 }
 
-HydraulicSimulationStatus handBack(const QList<HydraulicSimulationStatus>& found,
-                                   QList<HydraulicSimulationStatus>* failures) {
-  if (failures != nullptr) {
-    *failures = found;
-  }
-  return found.isEmpty() ? makeEpanetSuccess() : found.front();
-}
-
 bool isAsciiLetter(QChar c) {
   return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
 }
@@ -706,7 +698,7 @@ HydraulicSimulationStatus validateEpanetMultiSpeciesModel(const NetworkHydraulic
   QList<HydraulicSimulationStatus> found;
   const NetworkMultiSpecies& model = network.multi_species;
   if (isEmptyModel(model)) {
-    return handBack(found, failures);
+    return EpanetNetworkValidatorSupport::handBackFailures(found, failures);
   }
   if (model.species.isEmpty()) {
     found.append(msxValidationFailure(
@@ -716,7 +708,7 @@ HydraulicSimulationStatus validateEpanetMultiSpeciesModel(const NetworkHydraulic
   AssignmentChecks(network, found).run();
   validateNumerics(network, found);
   validateExpressions(network, found);
-  return handBack(found, failures);
+  return EpanetNetworkValidatorSupport::handBackFailures(found, failures);
 }
 
 HydraulicSimulationStatus validateEpanetMultiSpeciesRun(const NetworkHydraulic& network,
@@ -749,7 +741,7 @@ HydraulicSimulationStatus validateEpanetMultiSpeciesRun(const NetworkHydraulic& 
     }
     selected.insert(uuid);
   }
-  return handBack(found, failures);
+  return EpanetNetworkValidatorSupport::handBackFailures(found, failures);
 }
 
 }  // namespace velto::simulation

@@ -1,5 +1,6 @@
 #include "epanet_network_builder.h"
 
+#include "epanet_library_checks.h"
 #include "epanet_network_builder_step.h"
 #include "epanet_project.h"
 #include "epanet_status_helpers.h"
@@ -133,27 +134,8 @@ HydraulicSimulationStatus EpanetNetworkBuilder::setPumpHeadOrPower(const model::
   if (points == 0) {
     return step.fail(Enums::Operation::ResolveEntity, "Could not resolve pump head curve UUID");
   }
-  switch (pump.definition_type) {
-    case HydraulicLinkPumpDefinitionType::OnePointCurve:
-      if (points != 1) {
-        return step.fail(Enums::Operation::SetEntityMetadata,
-                         "One-point pump definition requires exactly one head-curve point");
-      }
-      break;
-    case HydraulicLinkPumpDefinitionType::ThreePointCurve:
-      if (points != 3) {
-        return step.fail(Enums::Operation::SetEntityMetadata,
-                         "Three-point pump definition requires exactly three head-curve points");
-      }
-      break;
-    case HydraulicLinkPumpDefinitionType::MultiPointCurve:
-      if (points == 1 || points == 3) {
-        return step.fail(Enums::Operation::SetEntityMetadata,
-                         "Multi-point pump definition requires two or at least four head-curve points");
-      }
-      break;
-    default:
-      break;
+  if (const char* refusal = EpanetLibraryChecks::pumpHeadCurvePointsRefusal(pump.definition_type, points)) {
+    return step.fail(Enums::Operation::SetEntityMetadata, refusal);
   }
   const int curve = registry_.pumpHeadCurveIndices.value(pump.head_curve_uuid, 0);
   return step.setLinkValue(index, EN_PUMP_HCURVE, curve, "EN_setlinkvalue(EN_PUMP_HCURVE)",

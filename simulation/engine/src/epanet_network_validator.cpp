@@ -11,14 +11,6 @@ using velto::model::NetworkHydraulic;
 
 namespace {
 
-HydraulicSimulationStatus handBack(const QList<HydraulicSimulationStatus>& found,
-                                   QList<HydraulicSimulationStatus>* failures) {
-  if (failures != nullptr) {
-    *failures = found;
-  }
-  return found.isEmpty() ? makeEpanetSuccess() : found.front();
-}
-
 // The quality run's failures describe the network's quality solver while options are configured.
 HydraulicSimulationStatus restaged(HydraulicSimulationStatus status) {
   if (!status.success) {
@@ -75,7 +67,7 @@ HydraulicSimulationStatus validateEpanetNetwork(const NetworkHydraulic& network,
   QList<HydraulicSimulationStatus> multiSpecies;
   validateEpanetMultiSpeciesModel(network, &multiSpecies);
   appendValidationFailures(found, multiSpecies);
-  return handBack(found, failures);
+  return handBackFailures(found, failures);
 }
 
 HydraulicSimulationStatus validateEpanetQualityRun(const NetworkHydraulic& network,
@@ -83,7 +75,7 @@ HydraulicSimulationStatus validateEpanetQualityRun(const NetworkHydraulic& netwo
                                                    QList<HydraulicSimulationStatus>* failures) {
   QList<HydraulicSimulationStatus> found = validateQualityRunReferences(network, options);
   appendValidationFailures(found, validateQualityRunNumerics(network, options));
-  return handBack(found, failures);
+  return handBackFailures(found, failures);
 }
 
 }  // namespace velto::simulation

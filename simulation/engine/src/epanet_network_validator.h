@@ -41,6 +41,11 @@ QList<HydraulicSimulationStatus> validateNumerics(const velto::model::NetworkHyd
 // messages; every control, enabled or not, is judged by its first refusal. A run judges the
 // network derived for it, whose links and nodes are the ones the builder adds.
 QList<HydraulicSimulationStatus> validateControls(const velto::model::NetworkHydraulic& network);
+// The builder's own checks of each time pattern and curve (an ID the toolkit takes, factors, the
+// point rules of the curve's kind) and of each enabled curve-based pump's head curve (the number
+// of points its definition type asks for), in the builder's words; records without an ID are left
+// to the identity checks. The builder makes the same checks as it adds the records.
+QList<HydraulicSimulationStatus> validateLibraries(const velto::model::NetworkHydraulic& network);
 // The demand entries that the run's derivation appended to the junctions of `enabled` (the
 // demand points' demands, projected), whose patterns no earlier check has seen; `derived` lists
 // the same junctions in the same order.

@@ -232,6 +232,14 @@ QSet<QUuid> enabledLinkUuids(const NetworkHydraulic& network) {
   return uuidsOf(true, network.links_pipes, network.links_pumps, network.links_valves);
 }
 
+HydraulicSimulationStatus handBackFailures(const QList<HydraulicSimulationStatus>& found,
+                                           QList<HydraulicSimulationStatus>* failures) {
+  if (failures != nullptr) {
+    *failures = found;
+  }
+  return found.isEmpty() ? makeEpanetSuccess() : found.front();
+}
+
 void appendValidationFailure(QList<HydraulicSimulationStatus>& list,
                              const HydraulicSimulationStatus& status) {
   if (!status.success) {

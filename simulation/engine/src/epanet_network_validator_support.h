@@ -118,6 +118,10 @@ QList<Record> enabledEntities(const QList<Record>& records) {
 QSet<QUuid> enabledNodeUuids(const velto::model::NetworkHydraulic& network);
 QSet<QUuid> enabledLinkUuids(const velto::model::NetworkHydraulic& network);
 
+// What a validation hands back: the whole list to the optional out-list (replacing its content),
+// and the first failure or a success.
+HydraulicSimulationStatus handBackFailures(const QList<HydraulicSimulationStatus>& found,
+                                           QList<HydraulicSimulationStatus>* failures);
 // Appends the status only when it is a failure.
 void appendValidationFailure(QList<HydraulicSimulationStatus>& list, const HydraulicSimulationStatus& status);
 // Appends every entry, in order, without looking at them.

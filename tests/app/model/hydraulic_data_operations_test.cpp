@@ -598,7 +598,7 @@ const QList<Operation>& operations() {
        [](D d, S) { return d.updateCurveTankVolume(HydraulicCurveTankVolume{}); }},
       {"hydraulic.library.curves_pump_head.create",
        [](D d, S) {
-         return made(d.addCurvePumpHead(HydraulicCurvePumpHead{QStringLiteral("H2"), {}, {}, {}}));
+         return made(d.addCurvePumpHead(HydraulicCurvePumpHead{QStringLiteral("H2"), {}, {{10, 30}}, {}}));
        },
        [](D d, S) {
          return made(d.addCurvePumpHead(HydraulicCurvePumpHead{{}, {}, {{kNaN, 1}}, {}}));
@@ -606,7 +606,7 @@ const QList<Operation>& operations() {
       {"hydraulic.library.curves_pump_efficiency.update",
        [](D d, S) {
          HydraulicCurvePumpEfficiency c = d.networkHydraulic().curves_pump_efficiency.first();
-         c.points.append({10, 70});
+         c.points.append({20, 70});
          return d.updateCurvePumpEfficiency(c);
        },
        [](D d, S s) {
@@ -614,7 +614,8 @@ const QList<Operation>& operations() {
        }},
       {"hydraulic.library.curves_valve_headloss.create",
        [](D d, S) {
-         return made(d.addCurveValveHeadloss(HydraulicCurveValveHeadloss{QStringLiteral("V2"), {}, {}, {}}));
+         return made(
+             d.addCurveValveHeadloss(HydraulicCurveValveHeadloss{QStringLiteral("V2"), {}, {{10, 1}}, {}}));
        },
        [](D d, S) {
          return made(d.addCurveValveHeadloss(HydraulicCurveValveHeadloss{{}, {}, {{1, kNaN}}, {}}));
@@ -644,8 +645,8 @@ const QList<Operation>& operations() {
        }},
       {"hydraulic.library.curves_pump_efficiency.create",
        [](D d, S) {
-         return made(
-             d.addCurvePumpEfficiency(HydraulicCurvePumpEfficiency{QStringLiteral("E2"), {}, {}, {}}));
+         return made(d.addCurvePumpEfficiency(
+             HydraulicCurvePumpEfficiency{QStringLiteral("E2"), {}, {{10, 75}}, {}}));
        },
        [](D d, S) {
          return made(d.addCurvePumpEfficiency(HydraulicCurvePumpEfficiency{{}, {}, {{1, kNaN}}, {}}));
@@ -661,7 +662,8 @@ const QList<Operation>& operations() {
        }},
       {"hydraulic.library.curves_tank_volume.create",
        [](D d, S) {
-         return made(d.addCurveTankVolume(HydraulicCurveTankVolume{QStringLiteral("T2"), {}, {}, {}}));
+         return made(d.addCurveTankVolume(
+             HydraulicCurveTankVolume{QStringLiteral("T2"), {}, {{0, 0}, {5, 100}}, {}}));
        },
        [](D d, S) {
          return made(d.addCurveTankVolume(HydraulicCurveTankVolume{{}, {}, {{kNaN, 0}}, {}}));
@@ -669,7 +671,7 @@ const QList<Operation>& operations() {
       {"hydraulic.library.curves_valve_characteristic.create",
        [](D d, S) {
          return made(d.addCurveValveCharacteristic(
-             HydraulicCurveValveCharacteristic{QStringLiteral("C2"), {}, {}, {}}));
+             HydraulicCurveValveCharacteristic{QStringLiteral("C2"), {}, {{0, 0}, {100, 100}}, {}}));
        },
        [](D d, S) {
          return made(
@@ -1227,7 +1229,7 @@ TEST_F(OperationsTest, WhileUncapturedEditsAreRefusedNoOperationChangesTheNetwor
 TEST_F(OperationsTest, WithCaptureOffOperationsChangeTheNetworkAndPublishNothing) {
   SignalLog log(data);
   ASSERT_TRUE(data.setTankDiameterM(sample.tank, 9.0));
-  ASSERT_TRUE(made(data.addPatternTime(HydraulicPatternTime{QStringLiteral("Q"), {}, {}, {}})));
+  ASSERT_TRUE(made(data.addPatternTime(HydraulicPatternTime{QStringLiteral("Q"), {}, {1.0}, {}})));
   EXPECT_EQ(data.tank(sample.tank)->diameter_m, 9.0);
   EXPECT_TRUE(log.frames.isEmpty());
   EXPECT_TRUE(log.entries.contains(QStringLiteral("node:3")));

@@ -7,6 +7,7 @@
 
 #include "main_window_page_fixture.h"
 #include "map_gl_test_support.h"
+#include "menu_walk.h"
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
 #include "test_paths.h"
@@ -23,6 +24,7 @@
 #include <velto/app/widgets/combo_checkboxes.h>
 #include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/entity_details_widget.h>
+#include <velto/app/widgets/hydraulic_entity_filter_bar.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/app/widgets/tab_hydraulic_controls_widget.h>
@@ -41,6 +43,7 @@
 #include <velto/map/tab_map_workspace.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
+#include <velto/units/unit_profile_manager.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -48,6 +51,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -767,7 +771,8 @@ double runAndReadFlowOf110(MainWindowOnScreenTest& t) {
 // level above 1 m" (the level as typed; empty leaves it unset) and the THEN action "pipe 110
 // closed", saved. The warnings shown, if any.
 QStringList addRuleClosingPipe110(MainWindowOnScreenTest& t, HydraulicControlsWidget* controls,
-                                  const QString& level = QStringLiteral("1")) {
+                                  const QString& level = QStringLiteral("1"),
+                                  const QString& levelRow = QStringLiteral("premiseNumber2")) {
   t.showPage(controls);
   const auto chooseText = [](QComboBox* box, const QString& text) {
     box->setFocus();
@@ -789,7 +794,7 @@ QStringList addRuleClosingPipe110(MainWindowOnScreenTest& t, HydraulicControlsWi
         comparison = box->findText(QStringLiteral("ABOVE")) >= 0 ? box : comparison;
       }
       chooseText(comparison, QStringLiteral("ABOVE"));
-      QTest::keyClicks(premise->findChild<QLineEdit*>(QStringLiteral("premiseNumber2")), level);
+      QTest::keyClicks(premise->findChild<QLineEdit*>(levelRow), level);
       velto::test::answerMessage(&warnings);  // only when the premise is refused
       QTest::mouseClick(velto::test::dialogButton(premise, QDialogButtonBox::Save), Qt::LeftButton);
       if (premise->isVisible()) {
@@ -858,9 +863,11 @@ TEST_F(MainWindowOnScreenTest, ARuleMadeOnTheControlsPageIsFollowedByTheRunUntil
   EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
 }
 
-// On Net1, as a user: a second time pattern "1", a second rule "CLOSE110" and a premise whose
-// level is left unset are each refused at their Save with the run's own reason, the dialog kept
-// open on the typed input; nothing of them reaches the network, and the next run goes through.
+// On Net1, as a user: a second time pattern "1", a pattern "P 2" and one of 40 characters (IDs the
+// toolkit refuses), a pump head curve whose head rises, a second rule "CLOSE110" and a premise
+// whose level is left unset or typed as a pressure head are each refused at their Save with the
+// run's own reason, the dialog kept open on the typed input; nothing of them reaches the network,
+// and the next run goes through.
 TEST_F(MainWindowOnScreenTest, EditsEveryLaterRunWouldRefuseAreRefusedAtSaveWithTheRunsReason) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   model().replaceNetworkHydraulic(velto::test::sharedNetworkModel(QStringLiteral("Net1.inp")), {});
@@ -872,48 +879,130 @@ TEST_F(MainWindowOnScreenTest, EditsEveryLaterRunWouldRefuseAreRefusedAtSaveWith
   auto* libraries = window->findChild<HydraulicLibrariesWidget*>();
   showPage(libraries);
   auto* collection = libraries->findChild<QComboBox*>(QStringLiteral("hydraulicLibraryCollection"));
-  collection->setFocus();
-  QTest::keyClick(collection, Qt::Key_Down);
-  ASSERT_EQ(collection->currentText(), QStringLiteral("Time patterns"));
-  QStringList warnings;
-  bool stayedOpen = false;
-  QString keptData;
-  velto::test::whenModal<QDialog>(QStringLiteral("hydraulicLibraryItemDialog"), [&](QDialog* dialog) {
-    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("hydraulicLibraryItemId")),
-                     QStringLiteral("1"));
-    auto* data = dialog->findChild<QPlainTextEdit*>(QStringLiteral("hydraulicLibraryItemData"));
-    velto::test::typeLines(data, {QStringLiteral("1.5"), QStringLiteral("0.5")});
-    velto::test::answerMessage(&warnings);
-    QTest::mouseClick(velto::test::dialogButton(dialog, QDialogButtonBox::Save), Qt::LeftButton);
-    stayedOpen = dialog->isVisible();
-    keptData = data->toPlainText();
-    QTest::mouseClick(velto::test::dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
-  });
-  QTest::mouseClick(libraries->findChild<QPushButton*>(QStringLiteral("hydraulicLibraryAdd")),
-                    Qt::LeftButton);
-  EXPECT_EQ(warnings, QStringList{QStringLiteral("Cannot save library item|Time pattern ID is duplicated in "
-                                                 "the EPANET pattern namespace\nDuplicate ID: 1")});
-  EXPECT_TRUE(stayedOpen);
-  EXPECT_EQ(keptData, QStringLiteral("1.5\n0.5"));
+  struct Refused {
+    const char* collection;
+    QString id;
+    QStringList lines;
+    QString warning;
+  };
+  const QString invalidId = QStringLiteral(
+      "Cannot save library item|Time pattern ID is not a valid EPANET ID\nAn ID has 1 to 31 bytes and no "
+      "spaces, tabs, double quotes or semicolons\nInvalid ID: %1");
+  const QList<Refused> refused{
+      {"Time patterns",
+       QStringLiteral("1"),
+       {QStringLiteral("1.5"), QStringLiteral("0.5")},
+       QStringLiteral("Cannot save library item|Time pattern ID is duplicated in the EPANET pattern "
+                      "namespace\nDuplicate ID: 1")},
+      {"Time patterns", QStringLiteral("P 2"), {QStringLiteral("1.5")}, invalidId.arg(QStringLiteral("P 2"))},
+      {"Time patterns",
+       QString(40, QLatin1Char('P')),
+       {QStringLiteral("1.5")},
+       invalidId.arg(QString(40, QLatin1Char('P')))},
+      {"Pump head curves",
+       QStringLiteral("C2"),
+       {QStringLiteral("100 90"), QStringLiteral("200 95")},
+       QStringLiteral("Cannot save library item|Pump curve heads must decrease")},
+  };
+  for (const Refused& c : refused) {
+    SCOPED_TRACE(c.id.toStdString());
+    collection->setFocus();
+    const int wanted = collection->findText(QString::fromLatin1(c.collection));
+    ASSERT_GE(wanted, 0);
+    while (collection->currentIndex() != wanted) {
+      QTest::keyClick(collection, collection->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
+    }
+    QStringList warnings;
+    bool stayedOpen = false;
+    QString keptData;
+    velto::test::whenModal<QDialog>(QStringLiteral("hydraulicLibraryItemDialog"), [&](QDialog* dialog) {
+      QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("hydraulicLibraryItemId")), c.id);
+      auto* data = dialog->findChild<QPlainTextEdit*>(QStringLiteral("hydraulicLibraryItemData"));
+      velto::test::typeLines(data, c.lines);
+      velto::test::answerMessage(&warnings);
+      QTest::mouseClick(velto::test::dialogButton(dialog, QDialogButtonBox::Save), Qt::LeftButton);
+      stayedOpen = dialog->isVisible();
+      keptData = data->toPlainText();
+      QTest::mouseClick(velto::test::dialogButton(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    QTest::mouseClick(libraries->findChild<QPushButton*>(QStringLiteral("hydraulicLibraryAdd")),
+                      Qt::LeftButton);
+    EXPECT_EQ(warnings, QStringList{c.warning});
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(keptData, c.lines.join(QLatin1Char('\n')));
+  }
   EXPECT_EQ(model().networkHydraulic().patterns_time.size(), loaded.patterns_time.size());
+  EXPECT_EQ(model().networkHydraulic().curves_pump_head.size(), loaded.curves_pump_head.size());
 
   auto* controls = window->findChild<HydraulicControlsWidget*>();
   EXPECT_EQ(addRuleClosingPipe110(*this, controls), QStringList{});
   ASSERT_EQ(model().networkHydraulic().controls_rules.size(), 1);
   // The same ID again; then a premise without the level its variable needs, which the rule dialog
-  // then lacks.
+  // then lacks, and one whose level is typed in the pressure head's row: the premise dialog names
+  // the row the level goes in.
   EXPECT_EQ(addRuleClosingPipe110(*this, controls),
             QStringList{QStringLiteral("Invalid rule|Control rule ID is duplicated in the EPANET rule "
                                        "namespace\nDuplicate ID: CLOSE110")});
+  const QString incomplete =
+      QStringLiteral("Incomplete rule|A rule needs at least one premise and one THEN action.");
   EXPECT_EQ(addRuleClosingPipe110(*this, controls, QString()),
-            (QStringList{
-                QStringLiteral("Invalid premise|A numeric control-rule premise requires the "
-                               "quantity-specific value for its selected variable"),
-                QStringLiteral("Incomplete rule|A rule needs at least one premise and one THEN action.")}));
+            (QStringList{QStringLiteral("Invalid premise|Enter the value in \u201cWater level (m)\u201d."),
+                         incomplete}));
+  EXPECT_EQ(addRuleClosingPipe110(*this, controls, QStringLiteral("1"), QStringLiteral("premiseNumber3")),
+            (QStringList{QStringLiteral("Invalid premise|The value belongs in \u201cWater level (m)\u201d; "
+                                        "\u201cPressure head (m)\u201d does not apply here."),
+                         incomplete}));
   EXPECT_EQ(model().networkHydraulic().controls_rules.size(), 1);
   EXPECT_EQ(controls->findChild<QListWidget*>()->count(), 1);
 
   EXPECT_LT(runAndReadFlowOf110(*this), 1e-3) << "the run takes the network and its one rule";
+  EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
+}
+
+// A file written in gallons per minute under the GPM profile, as a user: the Junctions page shows
+// its demands of 1000 as 1000, the Demand Base filter's range ends at 1000, and 1000 typed into
+// the lower bound keeps the two junctions that have it (it once read 999.994 and kept "100").
+TEST_F(MainWindowOnScreenTest, FlowsReadInGallonsPerMinuteAreShownFilteredAndTypedAsTheFileWroteThem) {
+  model().replaceNetworkHydraulic(
+      velto::test::inpTextModel("[JUNCTIONS]\nJ1 10 250\nJ17 10 1000\nJ19 10 1000\n[RESERVOIRS]\nR1 100\n"
+                                "[PIPES]\nP1 R1 J1 1000 12 100\nP2 J1 J17 1000 12 100\n"
+                                "P3 J17 J19 1000 12 100\n[OPTIONS]\nUnits GPM\n[END]\n"),
+      {});
+  velto::test::pickFromMenu(window->toolBar()->findChild<QToolButton*>(QStringLiteral("toolbarUnitProfile")),
+                            {QStringLiteral("Imperial / US"), QStringLiteral("GPM — US gallons per minute")});
+  auto* junctions = window->findChild<JunctionsWidget*>();
+  showPage(junctions);
+  QAbstractItemModel* rows = junctions->tableView()->model();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rows->rowCount() == 3; }, 30000));
+  int demand = -1;
+  for (int c = 0; c < junctions->tableModel()->columnCount(); ++c) {
+    demand = junctions->tableModel()->tableColumns().at(c).title.startsWith(QStringLiteral("Demand Base"))
+                 ? c
+                 : demand;
+  }
+  ASSERT_GE(demand, 0);
+  const auto shownRows = [&] {
+    QStringList shown;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+      shown << rows->index(row, 0).data().toString() + QLatin1Char(' ') +
+                   rows->index(row, demand).data().toString();
+    }
+    return shown;
+  };
+  EXPECT_EQ(shownRows(),
+            (QStringList{QStringLiteral("J1 250 US gal/min"), QStringLiteral("J17 1000 US gal/min"),
+                         QStringLiteral("J19 1000 US gal/min")}));
+  QDoubleSpinBox* lower = junctions->filterBar()->numericControl(demand)->minimumSpinBox;
+  QDoubleSpinBox* upper = junctions->filterBar()->numericControl(demand)->maximumSpinBox;
+  EXPECT_EQ(upper->text(), QStringLiteral("1000.000000"));
+  QTest::mouseClick(lower, Qt::LeftButton);
+  QTest::keyClick(lower, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(lower, QStringLiteral("1000"));
+  QTest::keyClick(lower, Qt::Key_Return);
+  EXPECT_EQ(lower->text(), QStringLiteral("1000.000000"));
+  EXPECT_EQ(shownRows(),
+            (QStringList{QStringLiteral("J17 1000 US gal/min"), QStringLiteral("J19 1000 US gal/min")}));
+  velto::units::UnitProfileManager::instance().select(0, nullptr);  // the next test's profile
   EXPECT_TRUE(fixture.boxes.isEmpty()) << boxes().toStdString();
 }
 

@@ -3,6 +3,7 @@
 // step are kept in the build tree, in a folder whose path the test prints.
 
 #include "map_gl_test_support.h"
+#include "menu_walk.h"
 #include "plain_text_lines.h"
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
@@ -1239,42 +1240,6 @@ TEST(FirstDay, EveryToolBarControlIsWholeAtTheMinimumWidthInEveryLanguage) {
   }
 }
 
-// Picks the entry `path` (menu titles down to the action) of the menu `button` opens, with the
-// keyboard: Down to each entry, Right into a submenu, Return on the action.
-void pickFromMenu(QToolButton* button, const QStringList& path) {
-  ASSERT_NE(button, nullptr);
-  ASSERT_NE(button->menu(), nullptr);
-  QTimer::singleShot(0, [menu = button->menu(), path] {
-    QMenu* current = menu;
-    for (qsizetype level = 0; level < path.size(); ++level) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return current->isVisible(); }, 5000)) << path[level].toStdString();
-      QAction* wanted = nullptr;
-      int steps = 0;
-      for (QAction* action : current->actions()) {
-        if (action->isSeparator() || !action->isVisible() || !action->isEnabled())
-          continue;
-        ++steps;
-        if (action->text() == path[level]) {
-          wanted = action;
-          break;
-        }
-      }
-      ASSERT_NE(wanted, nullptr) << path[level].toStdString();
-      // A submenu opens with its first entry active already.
-      for (int step = level == 0 ? 0 : 1; step < steps; ++step)
-        QTest::keyClick(current, Qt::Key_Down);
-      if (wanted->menu() != nullptr) {
-        QTest::keyClick(current, Qt::Key_Right);
-        current = wanted->menu();
-      } else {
-        QTest::keyClick(current, Qt::Key_Return);
-      }
-    }
-  });
-  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !button->menu()->isVisible(); }, 10000));
-}
-
 // The IDs of the table page's rows in the order shown.
 QStringList shownIds(const HydraulicEntityTableWidget& page) {
   QStringList ids;
@@ -1460,8 +1425,8 @@ TEST(FirstDay, Net1FromItsFileToARunTheTablesAndTheInspector) {
   }
 
   // Under the US profile Net1's demands read as the file gives them; pipes have their lengths.
-  pickFromMenu(window.toolBar()->findChild<QToolButton*>(QStringLiteral("toolbarUnitProfile")),
-               {QStringLiteral("Imperial / US"), QStringLiteral("GPM — US gallons per minute")});
+  velto::test::pickFromMenu(window.toolBar()->findChild<QToolButton*>(QStringLiteral("toolbarUnitProfile")),
+                            {QStringLiteral("Imperial / US"), QStringLiteral("GPM — US gallons per minute")});
   openPage(window, QStringLiteral("Junctions"));
   auto* junctions = qobject_cast<JunctionsWidget*>(window.navigationPages()->currentWidget());
   ASSERT_NE(junctions, nullptr);

@@ -49,7 +49,11 @@ TEST(SimulationStatisticsUnits, ConvertsIntoTheDisplayUnit) {
   EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(feet, true, 1.0), QStringLiteral("3.28084"));
   EXPECT_EQ(velto::app::SimulationStatisticsUnits::formatWithUnit(feet, true, 1.0),
             QStringLiteral("3.28084 ft"));
-  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(feet, false, 3.6), QStringLiteral("1"));
+  // Flows by the engine's constants, as a run in litres per second reports them.
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(feet, false, 101.94 / 28.317), QStringLiteral("1"));
+  Context gallons(QJsonObject{{"volumetric_flow_rate", "US gal/min"}});
+  EXPECT_EQ(velto::app::SimulationStatisticsUnits::format(gallons.context, false, 1000.0 / 448.831 * 101.94),
+            QStringLiteral("1000"));
 }
 
 TEST(SimulationStatisticsUnits, WhatCannotBeShownIsADash) {

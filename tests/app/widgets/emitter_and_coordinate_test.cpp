@@ -118,10 +118,11 @@ TEST(EmitterCoefficientUnitsTest, ScaleAndDisplay) {
   EXPECT_EQ(2.5, EmitterCoefficientUnits::toDisplay(2.5, base));
   EXPECT_EQ(-1.0, EmitterCoefficientUnits::toDisplay(-1.0, base));
   EXPECT_FALSE(EmitterCoefficientUnits::toDisplay(1.0, {"m", "m", 0.5, 1.0}).has_value());
-  // L/s per psi^0.5: 1 m3/h is 1/3.6 L/s, 1 m of water about 1.42 psi.
+  // L/s per psi^0.5: 1 m3/h is 28.317/101.94 L/s by the engine's constants, 1 m of water about
+  // 1.42 psi.
   const double scale = *EmitterCoefficientUnits::flowAndHeadScale({"L/s", "psi", 0.5, 1.0});
   const double psiPerMetre = *velto::units::convert("pressure_head", 1.0, "m", "psi", 1.0);
-  EXPECT_NEAR(1.0 / 3.6 / std::sqrt(psiPerMetre), scale, 1e-12);
+  EXPECT_NEAR(28.317 / 101.94 / std::sqrt(psiPerMetre), scale, 1e-12);
 }
 
 // A junction of a real network model with its emitter edited through the spin box.

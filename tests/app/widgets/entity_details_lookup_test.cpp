@@ -321,8 +321,11 @@ public:
 
 TEST_F(InspectorLookup, DemandSummaryCountsCategoriesAndTotalsInTheKindsDisplayUnit) {
   NetworkHydraulic network = terrainNetwork(47.1, 8.25);
-  network.nodes_junctions[0].demands = {HydraulicDemand{QStringLiteral("a"), 3.6, {}, {}, {}, {}},
-                                        HydraulicDemand{QStringLiteral("b"), -1.8, {}, {}, {}, {}}};
+  // 1 and -0.5 L/s as the engine reads them from a file into cubic metres per hour.
+  const double cubicMetresPerHourPerLitrePerSecond = 101.94 / 28.317;
+  network.nodes_junctions[0].demands = {
+      HydraulicDemand{QStringLiteral("a"), cubicMetresPerHourPerLitrePerSecond, {}, {}, {}, {}},
+      HydraulicDemand{QStringLiteral("b"), -0.5 * cubicMetresPerHourPerLitrePerSecond, {}, {}, {}, {}}};
   velto::model::HydraulicDemandPoint point;
   point.id = QStringLiteral("D1");
   point.uuid = QUuid::createUuid();
@@ -355,7 +358,8 @@ TEST_F(InspectorLookup, DemandSummaryCountsCategoriesAndTotalsInTheKindsDisplayU
   junction.setCurrentTabIndex(1);
   junction.show();  // a hidden view catches up with the units when it is shown
   QCoreApplication::processEvents();
-  EXPECT_EQ(QStringLiteral("2 demand categories\nTotal base demand: 1.8\u00A0m\u00B3/h"), summary(junction));
+  EXPECT_EQ(QStringLiteral("2 demand categories\nTotal base demand: 1.79998\u00A0m\u00B3/h"),
+            summary(junction));
 
   ASSERT_TRUE(velto::config::GuiLanguage::instance().activate(QStringLiteral("de")));
   velto::test::deliverLanguageChange();

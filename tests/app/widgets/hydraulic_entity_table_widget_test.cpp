@@ -24,6 +24,7 @@
 
 #include "entity_table_test_support.h"
 #include "settings_test_support.h"
+#include "simulation_test_support.h"
 
 namespace {
 
@@ -229,6 +230,44 @@ TEST_F(EntityTablePageTest, UnitSwitchRepaintsWithoutReset) {
   // Typing the global bounds back removes the filter.
   typeBound(range->minimumSpinBox, QStringLiteral("0"));
   EXPECT_FALSE(junctions->filterProxy()->numericFilters().contains(elevation));
+}
+
+// Flows read from a file in gallons per minute come back as the file wrote them: shown, as the
+// ends of the filter's range, and typed into a bound (which once lost its last digit against an
+// end a little below 1000).
+TEST_F(EntityTablePageTest, AFlowReadInGallonsPerMinuteIsShownFilteredAndTypedBackAsWritten) {
+  const NetworkHydraulic read = velto::test::inpTextModel(
+      "[JUNCTIONS]\nJ1 10 250\nJ17 10 1000\nJ19 10 1000\n[RESERVOIRS]\nR1 100\n"
+      "[PIPES]\nP1 R1 J1 1000 12 100\nP2 J1 J17 1000 12 100\nP3 J17 J19 1000 12 100\n"
+      "[OPTIONS]\nUnits GPM\n[END]\n");
+  data->replaceNetworkHydraulic(read, {});
+  velto::test::useTableUnits(velto::test::tableUsUnits());
+  deliverEvents();
+  auto* junctions = open<JunctionsWidget>();
+  const int demand = widgetColumnOf(*junctions->tableModel(), QStringLiteral("Demand Base [m³/h]"));
+  ASSERT_GE(demand, 0);
+  HydraulicEntityFilterProxyModel* proxy = junctions->filterProxy();
+  QStringList shown;
+  for (int row = 0; row < proxy->rowCount(); ++row) {
+    shown << proxy->index(row, demand).data().toString();
+  }
+  EXPECT_EQ(shown, (QStringList{QStringLiteral("250 US gal/min"), QStringLiteral("1000 US gal/min"),
+                                QStringLiteral("1000 US gal/min")}));
+  const auto* range = junctions->filterBar()->numericControl(demand);
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->maximumSpinBox->text(), QStringLiteral("1000.000000"));
+  EXPECT_EQ(range->minimumSpinBox->text(), QStringLiteral("250.000000"));
+
+  typeBound(range->minimumSpinBox, QStringLiteral("1000"));
+  EXPECT_EQ(range->minimumSpinBox->text(), QStringLiteral("1000.000000"));
+  EXPECT_EQ(proxy->rowCount(), 2);  // J17 and J19
+  // A number past the end is brought to the end, not cut to its first digits.
+  typeBound(range->minimumSpinBox, QStringLiteral("250"));
+  EXPECT_EQ(proxy->rowCount(), 3);
+  typeBound(range->maximumSpinBox, QStringLiteral("5000"));
+  EXPECT_EQ(range->maximumSpinBox->text(), QStringLiteral("1000.000000"));
+  typeBound(range->maximumSpinBox, QStringLiteral("999"));
+  EXPECT_EQ(proxy->rowCount(), 1);  // J1
 }
 
 TEST_F(EntityTablePageTest, EnergyPriceBoundsAreTypedPerSelectedEnergyUnit) {

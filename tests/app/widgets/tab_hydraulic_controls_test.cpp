@@ -141,7 +141,7 @@ TEST_F(ControlsPage, ARuleBuiltThroughItsDialogsIsOneCapturedCreateAndItsDeleteO
   QStringList warnings;
   QStringList premiseStart;
   whenModal<QDialog>(QStringLiteral("ruleDialog"), [&](QDialog* rule) {
-    typeInto(named<QLineEdit>(rule, "ruleId"), QStringLiteral("  HIGH TANK "));
+    typeInto(named<QLineEdit>(rule, "ruleId"), QStringLiteral("  HIGH_TANK "));
     typeInto(named<QLineEdit>(rule, "rulePriority"), QStringLiteral(" 2.5 "));
     // Save at once: incomplete, whatever the priority holds.
     answerMessage(&warnings);
@@ -191,7 +191,7 @@ TEST_F(ControlsPage, ARuleBuiltThroughItsDialogsIsOneCapturedCreateAndItsDeleteO
   ASSERT_EQ(rows()->count(), 2);
   EXPECT_EQ(rows()->currentRow(), 1);
   const HydraulicControlRule saved = data.networkHydraulic().controls_rules.last();
-  EXPECT_EQ(saved.id, QStringLiteral("HIGH TANK"));
+  EXPECT_EQ(saved.id, QStringLiteral("HIGH_TANK"));
   EXPECT_EQ(saved.priority, 2.5);
   ASSERT_EQ(saved.premises.size(), 1);
   EXPECT_EQ(saved.premises[0].object_uuid, sample.tank);
@@ -339,13 +339,16 @@ TEST_F(ControlDialogs, PremiseChecksReadersValueRulesAndRelistsTheObjects) {
       {"premiseNumber2", "-1", QStringLiteral("|Water level (m): ")},
       {"premiseTime1", "90000", QStringLiteral("|Time of day (s): ")},
       {"premiseNumber5", "-2", QStringLiteral("|Power (kW): ")},
-      // The run's own checks: the value its variable needs, and one value only.
-      {"premiseNumber3", "",
-       QStringLiteral("|A numeric control-rule premise requires the quantity-specific value for its "
-                      "selected variable")},
+      // The run's own checks: the value its variable needs, named by the row it goes in, and one
+      // value only.
+      {"premiseNumber3", "", QStringLiteral("|Enter the value in \u201cPressure head (m)\u201d.")},
       {"premiseNumber0", "5",
-       QStringLiteral("|A numeric control-rule premise requires the quantity-specific value for its "
-                      "selected variable")},
+       QStringLiteral("|The value belongs in \u201cPressure head (m)\u201d; \u201cDemand (m\u00b3/h)\u201d "
+                      "does not apply here.")},
+      {"premiseNumber3", "5",
+       QStringLiteral("|The value belongs in \u201cWater level (m)\u201d; \u201cPressure head (m)\u201d "
+                      "does not apply here."),
+       Variable::Level},
   };
   for (const PremiseCase& c : cases) {
     SCOPED_TRACE(std::string(c.field) + " " + c.text);
@@ -424,9 +427,10 @@ TEST_F(ControlDialogs, PremiseChecksReadersValueRulesAndRelistsTheObjects) {
 TEST_F(ControlDialogs, ActionsSaveOnlyWithALinkAndFiniteSettings) {
   struct ActionCase {
     int status;
-    const char* setting0;  // pump speed ratio
+    const char* setting;
     bool saved;
     QString warningPart;
+    const char* field = "actionSetting0";  // pump speed ratio
   };
   const QList<ActionCase> cases{
       {2, "", true, {}},
@@ -438,14 +442,20 @@ TEST_F(ControlDialogs, ActionsSaveOnlyWithALinkAndFiniteSettings) {
        QStringLiteral("|A control-rule action must define exactly one status or quantity-specific setting")},
       {2, "1.5", false,
        QStringLiteral("|A control-rule action must define exactly one status or quantity-specific setting")},
+      // One setting, in a row the pump does not read: the row it reads is named.
+      {0, "30", false,
+       QStringLiteral(
+           "|The value belongs in \u201cPump speed ratio\u201d; \u201cValve pressure head (m)\u201d "
+           "does not apply here."),
+       "actionSetting1"},
   };
   for (const ActionCase& c : cases) {
-    SCOPED_TRACE(c.setting0);
+    SCOPED_TRACE(std::string(c.field) + " " + c.setting);
     HydraulicControlRuleAction action{sample.pump, {}, {}};
     QStringList warnings;
     whenModal<QDialog>(QStringLiteral("ruleActionDialog"), [&](QDialog* dialog) {
       chooseWithKeys(named<QComboBox>(dialog, "actionStatus"), c.status);
-      typeInto(named<QLineEdit>(dialog, "actionSetting0"), QString::fromLatin1(c.setting0));
+      typeInto(named<QLineEdit>(dialog, c.field), QString::fromLatin1(c.setting));
       answerMessage(&warnings);
       clickSave(dialog);
       if (dialog->isVisible()) {
@@ -460,7 +470,7 @@ TEST_F(ControlDialogs, ActionsSaveOnlyWithALinkAndFiniteSettings) {
       if (c.status == 2) {
         EXPECT_EQ(action.status, velto::model::HydraulicControlRuleStatus::Closed);
       }
-      EXPECT_EQ(action.setting.pump_speed_ratio.has_value(), c.setting0[0] != '\0');
+      EXPECT_EQ(action.setting.pump_speed_ratio.has_value(), c.setting[0] != '\0');
       EXPECT_FALSE(action.setting.valve_flow_m3_per_h.has_value());
     } else {
       ASSERT_EQ(warnings.size(), 1);

@@ -183,13 +183,13 @@ TEST_F(LibrariesPage, EachSavedNewEntryIsOneCapturedCreateListedLastAndSelected)
     const int before = rows()->count();
     bool closed = false;
     ++made;
-    runDialog(button("hydraulicLibraryAdd"), QStringLiteral("  NEW %1 ").arg(made), c.lines,
+    runDialog(button("hydraulicLibraryAdd"), QStringLiteral("  NEW%1 ").arg(made), c.lines,
               [&closed](QDialog* dialog) { closed = !dialog->isVisible(); });
     EXPECT_TRUE(closed);
     EXPECT_EQ(operations(), std::string(c.operation));
     ASSERT_EQ(rows()->count(), before + 1);
     EXPECT_EQ(rows()->currentRow(), before);
-    EXPECT_EQ(rows()->item(before)->text(), QStringLiteral("NEW %1").arg(made));  // trimmed
+    EXPECT_EQ(rows()->item(before)->text(), QStringLiteral("NEW%1").arg(made));  // trimmed
     // Reopened, the saved entry shows the same data text.
     QString shown;
     runDialog(button("hydraulicLibraryEdit"), QString(), {}, [&shown](QDialog* dialog) {
@@ -206,9 +206,14 @@ TEST_F(LibrariesPage, TheFreeTextIsSavedAsTypedAndTheIdTrimmed) {
     SCOPED_TRACE(index);
     collection()->setCurrentIndex(index);
     QString label;
-    whenModal<QDialog>(QStringLiteral("hydraulicLibraryItemDialog"), [&label](QDialog* dialog) {
+    whenModal<QDialog>(QStringLiteral("hydraulicLibraryItemDialog"), [&label, index](QDialog* dialog) {
+      // A blank inside an ID is not one the run takes: the curve's ID has none.
       QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("hydraulicLibraryItemId")),
-                       QStringLiteral(" A B "));
+                       QStringLiteral(" A_B "));
+      if (index == HydraulicLibrariesWidget::GenericCurves) {
+        typeLines(dialog->findChild<QPlainTextEdit*>(QStringLiteral("hydraulicLibraryItemData")),
+                  {QStringLiteral("0 1")});  // a curve without points no run takes
+      }
       auto* text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("hydraulicLibraryItemText"));
       label = qobject_cast<QLabel*>(dialog->findChild<QFormLayout*>()->labelForField(text))->text();
       typeLines(text, {QStringLiteral("  two"), QStringLiteral("lines  ")});
@@ -218,11 +223,11 @@ TEST_F(LibrariesPage, TheFreeTextIsSavedAsTypedAndTheIdTrimmed) {
     const NetworkHydraulic& network = data.networkHydraulic();
     if (index == HydraulicLibrariesWidget::PipeMaterials) {
       EXPECT_EQ(label, QStringLiteral("Description:"));
-      EXPECT_EQ(network.pipe_materials.last().id, QStringLiteral("A B"));
+      EXPECT_EQ(network.pipe_materials.last().id, QStringLiteral("A_B"));
       EXPECT_EQ(network.pipe_materials.last().description, QStringLiteral("  two\nlines  "));
     } else {
       EXPECT_EQ(label, QStringLiteral("Comment:"));
-      EXPECT_EQ(network.curves_generic.last().id, QStringLiteral("A B"));
+      EXPECT_EQ(network.curves_generic.last().id, QStringLiteral("A_B"));
       EXPECT_EQ(network.curves_generic.last().comment, QStringLiteral("  two\nlines  "));
     }
   }
@@ -300,6 +305,30 @@ TEST_F(LibrariesPage, RefusedTextsAndValuesWarnKeepTheDialogAndCaptureNothing) {
        {},
        cannot,
        QStringLiteral("|Generic curve ID is duplicated in the EPANET curve namespace\nDuplicate ID: HC")},
+      // Within the value rules, but what the run's builder refuses: an ID the toolkit does not
+      // take, and points its curve kind does not allow.
+      {1,
+       QStringLiteral("P 2"),
+       {QStringLiteral("1")},
+       cannot,
+       QStringLiteral(
+           "|Time pattern ID is not a valid EPANET ID\nAn ID has 1 to 31 bytes and no spaces, tabs, "
+           "double quotes or semicolons\nInvalid ID: P 2")},
+      {1,
+       QString(40, QLatin1Char('P')),
+       {QStringLiteral("1")},
+       cannot,
+       QStringLiteral("|Time pattern ID is not a valid EPANET ID\n")},
+      {3,
+       QStringLiteral("C2"),
+       {QStringLiteral("100 90"), QStringLiteral("200 95")},
+       cannot,
+       QStringLiteral("|Pump curve heads must decrease")},
+      {2,
+       QStringLiteral("V2"),
+       {QStringLiteral("0 10"), QStringLiteral("1 10")},
+       cannot,
+       QStringLiteral("|Tank volume curve volumes must increase")},
   };
   const QByteArray before = velto::test::networkImage(data.networkHydraulic());
   for (const RefusedCase& c : cases) {

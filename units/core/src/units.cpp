@@ -35,6 +35,45 @@ constexpr std::array<PressurePerFoot, 4> epanet_pressure_per_foot{{
     {"Pa", 2987.6035},
 }};
 
+struct FlowPerCfs {
+  std::string_view code;
+  double perCfs;
+};
+
+// The engine's flow units per cubic foot per second, not the physical factors. A flow read from
+// an input file reaches the model through them (the engine converts the file's unit to cubic
+// metres per hour), and results come back in cubic metres per hour likewise; shown through the
+// same factors, a flow reads as the file wrote it and as the engine reports it, and one typed in
+// comes back as typed.
+constexpr std::array<FlowPerCfs, 11> epanet_flow_per_cfs{{
+    {"m3/h", 101.94},
+    {"L/s", 28.317},
+    {"L/min", 1699.0},
+    {"ML/d", 2.4466},
+    {"m3/d", 2446.6},
+    {"m3/s", 0.028317},
+    {"ft3/s", 1.0},
+    {"US gal/min", 448.831},
+    {"MUSgal/d", 0.64632},
+    {"MImpgal/d", 0.5382},
+    {"acre.ft/d", 1.9837},
+}};
+
+// A flow unit's factor to cubic metres per second through the engine's constants: the cubic
+// metre per hour keeps its exact factor, which every other unit is reached from.
+constexpr std::optional<double> epanetFlowFactor(std::string_view code) {
+  for (const FlowPerCfs& entry : epanet_flow_per_cfs) {
+    if (entry.code == code) {
+      return (1.0 / 3600.0) * epanet_flow_per_cfs[0].perCfs / entry.perCfs;
+    }
+  }
+  return std::nullopt;
+}
+
+// The engine's kilowatts per horsepower (0.7457), by which a pump's power read from a file in
+// horsepower reaches the model and is written back: shown through it, it reads as written.
+constexpr double epanet_watts_per_horsepower = 745.7;
+
 constexpr const UnitField* findField(std::string_view key) {
   for (const UnitField& field : unit_fields) {
     if (field.key == key) {
@@ -189,6 +228,16 @@ std::optional<double> convert(std::string_view key, double value, std::string_vi
   if (pressureHead) {
     fromFactor = pressureHeadFactor(from, *fromFactor, specificGravity);
     toFactor = pressureHeadFactor(to, *toFactor, specificGravity);
+  } else if (const auto engineFrom = epanetFlowFactor(from), engineTo = epanetFlowFactor(to);
+             engineFrom && engineTo) {
+    fromFactor = engineFrom;
+    toFactor = engineTo;
+  }
+  if (from == "hp") {
+    fromFactor = epanet_watts_per_horsepower;
+  }
+  if (to == "hp") {
+    toFactor = epanet_watts_per_horsepower;
   }
   return finiteOrNothing(value * *fromFactor / *toFactor);
 }

@@ -70,14 +70,25 @@ template QString hydraulicRunRefusal(const NetworkHydraulic&, const HydraulicCur
 template QString hydraulicRunRefusal(const NetworkHydraulic&, const HydraulicCurveGeneric&);
 template QString hydraulicRunRefusal(const NetworkHydraulic&, const HydraulicControlRule&);
 
-QString hydraulicRulePremiseRunRefusal(const NetworkHydraulic& network,
-                                       const HydraulicControlRulePremise& premise) {
-  return simulation::epanetRulePremiseRefusal(network, premise).value_or(QString());
+namespace {
+
+HydraulicClauseRunRefusal clauseRunRefusal(const std::optional<simulation::EpanetClauseRefusal>& refusal) {
+  if (!refusal) {
+    return {};
+  }
+  return {refusal->message, refusal->field, refusal->filled};
 }
 
-QString hydraulicRuleActionRunRefusal(const NetworkHydraulic& network,
-                                      const HydraulicControlRuleAction& action) {
-  return simulation::epanetRuleActionRefusal(network, action).value_or(QString());
+}  // namespace
+
+HydraulicClauseRunRefusal hydraulicRulePremiseRunRefusal(const NetworkHydraulic& network,
+                                                         const HydraulicControlRulePremise& premise) {
+  return clauseRunRefusal(simulation::epanetRulePremiseRefusal(network, premise));
+}
+
+HydraulicClauseRunRefusal hydraulicRuleActionRunRefusal(const NetworkHydraulic& network,
+                                                        const HydraulicControlRuleAction& action) {
+  return clauseRunRefusal(simulation::epanetRuleActionRefusal(network, action));
 }
 
 }  // namespace velto::app

@@ -323,6 +323,27 @@ QString firstControlIssue(const model::HydraulicControlRule& rule, bool namesCla
   return report.issues.isEmpty() ? QString() : controlIssueText(report.issues.constFirst(), namesClause);
 }
 
+// The run's refusal of a clause in the dialog's words: a value the clause's variable or link does
+// not read names the row it must go in and the rows that hold values instead. An action without
+// any value may take a status instead: the run's words say so.
+QString clauseRefusalText(const HydraulicClauseRunRefusal& refusal, bool statusWouldDo) {
+  const QString field = controlFieldLabel(refusal.field);
+  if (field.isEmpty() || (statusWouldDo && refusal.filled.isEmpty())) {
+    return refusal.message;
+  }
+  QStringList filled;
+  for (const QString& name : refusal.filled) {
+    filled.append(QStringLiteral("\u201c%1\u201d").arg(controlFieldLabel(name)));
+  }
+  const QString wanted = QStringLiteral("\u201c%1\u201d").arg(field);
+  if (filled.isEmpty()) {
+    return controlTr(QT_TRANSLATE_NOOP("HydraulicControlsWidget", "Enter the value in %1.")).arg(wanted);
+  }
+  return controlTr(
+             QT_TRANSLATE_NOOP("HydraulicControlsWidget", "The value belongs in %1; %2 does not apply here."))
+      .arg(wanted, filled.join(QStringLiteral(", ")));
+}
+
 // The first value issue of a rule holding only this clause, or else the run's refusal of it;
 // empty when there is none.
 QString premiseValueIssue(const model::NetworkHydraulic& network,
@@ -330,7 +351,7 @@ QString premiseValueIssue(const model::NetworkHydraulic& network,
   model::HydraulicControlRule probe;
   probe.premises.append(premise);
   const QString issue = firstControlIssue(probe, false);
-  return issue.isEmpty() ? hydraulicRulePremiseRunRefusal(network, premise) : issue;
+  return issue.isEmpty() ? clauseRefusalText(hydraulicRulePremiseRunRefusal(network, premise), false) : issue;
 }
 
 QString actionValueIssue(const model::NetworkHydraulic& network,
@@ -338,7 +359,7 @@ QString actionValueIssue(const model::NetworkHydraulic& network,
   model::HydraulicControlRule probe;
   probe.actions_then.append(action);
   const QString issue = firstControlIssue(probe, false);
-  return issue.isEmpty() ? hydraulicRuleActionRunRefusal(network, action) : issue;
+  return issue.isEmpty() ? clauseRefusalText(hydraulicRuleActionRunRefusal(network, action), true) : issue;
 }
 
 template <typename Clause>

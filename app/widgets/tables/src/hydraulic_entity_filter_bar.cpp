@@ -16,10 +16,12 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace velto::app {
 
@@ -62,6 +64,40 @@ std::optional<double> toModel(const velto::app::UnitTablePresentation::ColumnUni
   return velto::units::convert(units.quantity, value, selected, velto::units::canonicalUnit(units.quantity),
                                context.specificGravity);
 }
+
+// A bound of a numeric filter. A number typed beyond the column's range is taken and brought to
+// the nearest end when the edit ends, where the plain spin box would drop the keystroke that
+// crosses the end and keep what was typed before it (1000 against an end of 999.99 left 100).
+class FilterBoundSpinBox final : public QDoubleSpinBox {
+public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+
+  QValidator::State validate(QString& input, int& pos) const override {
+    const QValidator::State state = QDoubleSpinBox::validate(input, pos);
+    return state == QValidator::Invalid && typedNumber(input) ? QValidator::Intermediate : state;
+  }
+
+  void fixup(QString& input) const override {
+    QDoubleSpinBox::fixup(input);
+    if (const std::optional<double> number = typedNumber(input)) {
+      input = textFromValue(std::clamp(*number, minimum(), maximum()));
+    }
+  }
+
+private:
+  std::optional<double> typedNumber(const QString& input) const {
+    QString text = input;
+    if (!prefix().isEmpty() && text.startsWith(prefix())) {
+      text.remove(0, prefix().size());
+    }
+    if (!suffix().isEmpty() && text.endsWith(suffix())) {
+      text.chop(suffix().size());
+    }
+    bool ok = false;
+    const double number = locale().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
+  }
+};
 
 }  // namespace
 
@@ -140,7 +176,7 @@ void HydraulicEntityFilterBar::buildControls() {
           auto* rowLayout = new QHBoxLayout(rowWidget);
           rowLayout->setContentsMargins(0, 0, 0, 0);
           rowLayout->setSpacing(1);
-          auto* box = new QDoubleSpinBox(rowWidget);
+          auto* box = new FilterBoundSpinBox(rowWidget);
           configureNumericSpinBox(box, c, minimum, kind);
           rowLayout->addWidget(box, 1);
           rowLayout->addWidget(createNumericResetButton(rowWidget, c, minimum), 0);

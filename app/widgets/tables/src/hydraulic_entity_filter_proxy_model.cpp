@@ -1,5 +1,6 @@
 #include <velto/app/widgets/hydraulic_entity_filter_proxy_model.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto::app {
@@ -145,7 +146,10 @@ bool HydraulicEntityFilterProxyModel::filterAcceptsRow(int sourceRow, const QMod
   for (auto it = numericFilters_.cbegin(); it != numericFilters_.cend(); ++it) {
     const std::optional<double> value =
         finiteNumber(model->index(sourceRow, it.key(), sourceParent).data(kSortRole));
-    if (!value || *value < it->first || *value > it->second) {
+    // A bound typed in a display unit reaches the model unit through a multiplication: a value
+    // the user sees as the bound is within a rounding of it and is kept.
+    const auto slack = [](double bound) { return 1e-12 * std::max(1.0, std::fabs(bound)); };
+    if (!value || *value < it->first - slack(it->first) || *value > it->second + slack(it->second)) {
       return false;
     }
   }

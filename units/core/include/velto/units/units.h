@@ -28,6 +28,9 @@ std::optional<double> epanetPressureUnitsPerFoot(std::string_view unit);
 // The value converted from one allowed unit of the quantity to another; nothing
 // when either unit is not allowed, the value or the result is not finite.
 // "pressure_head" needs a specific gravity and converts only in the second form.
+// Pressures, the engine's eleven flow units and horsepower convert by the engine's own constants,
+// so that a value read from an input file or reported by a run shows as the engine
+// has it, and a value typed in converts back to what was typed.
 std::optional<double> convert(std::string_view key, double value, std::string_view from, std::string_view to);
 std::optional<double> convert(std::string_view key, double value, std::string_view from, std::string_view to,
                               double specificGravity);

@@ -644,11 +644,19 @@ bool hydraulicRuleReferencesValid(const model::NetworkHydraulic& network,
 // they save, and the add and update operations refuse such a record.
 template <class Record>
 QString hydraulicRunRefusal(const model::NetworkHydraulic& network, const Record& record);
-// The run's refusal of one rule premise or action over the network, empty when the run takes it.
-// Whether a premise's connective suits its place is the rule's check.
-QString hydraulicRulePremiseRunRefusal(const model::NetworkHydraulic& network,
-                                       const model::HydraulicControlRulePremise& premise);
-QString hydraulicRuleActionRunRefusal(const model::NetworkHydraulic& network,
-                                      const model::HydraulicControlRuleAction& action);
+// The run's refusal of one rule premise or action over the network: its message, empty when the
+// run takes it, and, when the value is missing from the field the premise's variable or the
+// action's link reads, that field and the fields holding values instead (model field names, such
+// as "water_level_m"), so that the editor can name both. Whether a premise's connective suits its
+// place is the rule's check.
+struct HydraulicClauseRunRefusal {
+  QString message;
+  QString field;
+  QStringList filled;
+};
+HydraulicClauseRunRefusal hydraulicRulePremiseRunRefusal(const model::NetworkHydraulic& network,
+                                                         const model::HydraulicControlRulePremise& premise);
+HydraulicClauseRunRefusal hydraulicRuleActionRunRefusal(const model::NetworkHydraulic& network,
+                                                        const model::HydraulicControlRuleAction& action);
 
 }  // namespace velto::app
