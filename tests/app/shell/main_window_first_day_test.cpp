@@ -34,6 +34,7 @@
 #include <velto/map/map_editor_guide_dock.h>
 #include <velto/map/map_editor_menu_widget.h>
 #include <velto/map/map_model.h>
+#include <velto/map/map_widget.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 
@@ -1778,18 +1779,25 @@ TEST(FirstDay, AHeadOpenedAfterARestartFillsTheMapAndStaysInItsMiddleAsTheDocksG
   day.mapShot(QStringLiteral("fit-03-docks-open"));
   expectFilledAndCentred(day, "docks open again");
 
-  // Once the user has moved the map, a dock that goes leaves the map where the user put it.
+  // Once the user has moved the map, a dock that goes leaves the map where the user put it. The
+  // drag takes its time as a hand's does (QTest's delay only stamps the events), and the sidebar
+  // key comes once the map has come to rest: the drag's fling is as long as the drag was fast.
   QWindow* native = day.surface()->mapView().nativeInputWindow();
   ASSERT_NE(native, nullptr);
   const auto at = [&](QPoint point) { return native->mapFromGlobal(day.surface()->mapToGlobal(point)); };
   const QPoint from(40, day.surface()->height() - 120);
   const velto::map::MapModel& view = *window.mapViewModel();
+  const velto::map::MapWidget* navigation = window.monitorContainer()->mapWidget();
   const double lonBefore = view.centerLon();
   QTest::mousePress(native, Qt::LeftButton, {}, at(from));
-  for (int step = 1; step <= 8; ++step)
+  for (int step = 1; step <= 8; ++step) {
+    QTest::qWait(20);
     QTest::mouseMove(native, at(from + QPoint(10 * step, -5 * step)), 20);
+  }
+  QTest::qWait(20);
   QTest::mouseRelease(native, Qt::LeftButton, {}, at(from + QPoint(80, -40)), 20);
   ASSERT_TRUE(QTest::qWaitFor([&] { return view.centerLon() != lonBefore; }, 5000)) << "the drag did not pan";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !navigation->flingActive(); }, 5000)) << "the map goes on moving";
   QTest::qWait(300);
   const double lon = view.centerLon();
   const double lat = view.centerLat();
