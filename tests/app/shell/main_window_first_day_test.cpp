@@ -1941,7 +1941,10 @@ TEST(FirstDay, ACommitIsNotAJumpOverUncommittedEditsAndAStoppedDraftTakesNoEdits
 }
 
 // The tool bar's branch selector opens the branch chosen, after the same box as the Projects
-// page's Open, and names the branch being edited whatever the page has selected.
+// page's Open, and names the branch being edited whatever the page has selected. Another
+// project's HEAD shown on the page leaves the bar on the project edited; another project chosen
+// in the bar is offered for opening, and the bar names the one edited again once the offer is
+// declined or the user moves on without choosing a branch.
 TEST(FirstDay, TheToolBarsBranchChoiceOpensThatBranchAndNamesTheBranchBeingEdited) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -2040,6 +2043,64 @@ TEST(FirstDay, TheToolBarsBranchChoiceOpensThatBranchAndNamesTheBranchBeingEdite
   QTest::qWait(100);
   EXPECT_EQ(branches->currentText(), QStringLiteral("main"));
   screenshot(&window, QStringLiteral("traps-04-tool-bar-branch"));
+
+  // Another project made and its HEAD shown on the page while Forks / main is edited: only
+  // browsed, so the bar stays on Forks / main.
+  auto* projects = window.toolBar()->findChild<QComboBox*>(QStringLiteral("toolbarProjectSelector"));
+  ASSERT_NE(projects, nullptr);
+  const auto names = [&](const QString& project, const QString& branch) {
+    return [&, project, branch] {
+      return projects->currentText() == QStringLiteral("My drafts / ") + project &&
+             branches->currentText() == branch && editing->text().contains(project);
+    };
+  };
+  const auto shownInBar = [&] {
+    return (projects->currentText() + QStringLiteral(" | ") + branches->currentText() +
+            QStringLiteral(" | ") + editing->text())
+        .toStdString();
+  };
+  clickRow(page->explorerTree(), QStringLiteral("♛ My drafts"));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return page->currentSelectionKind() == ProjectsWidget::Database; }, 5000));
+  steps.createProject(QStringLiteral("Basin"));
+  steps.importIntoHead(QStringLiteral("Basin / main"),
+                       QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
+  EXPECT_TRUE(names(QStringLiteral("Forks"), QStringLiteral("main"))()) << shownInBar();
+  clickRow(page->headsTree(), QStringLiteral("Basin / main"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->currentSelectionKind() == ProjectsWidget::Head; }, 5000));
+  QTest::qWait(100);
+  EXPECT_TRUE(names(QStringLiteral("Forks"), QStringLiteral("main"))()) << shownInBar();
+  screenshot(&window, QStringLiteral("traps-05-tool-bar-while-browsing"));
+
+  // Basin chosen in the bar: its one branch is offered; declined, the bar names Forks / main again.
+  choose(projects, QStringLiteral("My drafts / Basin"), false);
+  confirm = messageBox(QStringLiteral("Open hydraulic network"));
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_TRUE(confirm->text().startsWith(QStringLiteral("Project: My drafts / Basin\nBranch: main")))
+      << confirm->text().toStdString();
+  click(boxButton(confirm, QStringLiteral("Cancel")));
+  ASSERT_TRUE(QTest::qWaitFor(names(QStringLiteral("Forks"), QStringLiteral("main")), 5000)) << shownInBar();
+  EXPECT_TRUE(window.draftEditing());
+
+  // With Basin / main open, Forks chosen in the bar lists its two branches for the choice and
+  // opens nothing; the user moves on with the Tab key and the bar names Basin / main again.
+  openHeadForEditing(window, page, QStringLiteral("Basin / main"));
+  ASSERT_TRUE(QTest::qWaitFor(names(QStringLiteral("Basin"), QStringLiteral("main")), 5000)) << shownInBar();
+  choose(projects, QStringLiteral("My drafts / Forks"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return branches->findText(QStringLiteral("variant-a")) > 0; }, 5000));
+  QTest::qWait(200);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(qobject_cast<QMessageBox*>(top) && top->isVisible()) << "an open was asked for";
+  }
+  EXPECT_EQ(branches->currentIndex(), 0) << "no branch is chosen yet: " << shownInBar();
+  // Tab leads from the project selector to the branch selector, and from there on.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), branches);
+  EXPECT_EQ(projects->currentText(), QStringLiteral("My drafts / Forks")) << "the choice goes on";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(QTest::qWaitFor(names(QStringLiteral("Basin"), QStringLiteral("main")), 5000)) << shownInBar();
+  EXPECT_TRUE(window.draftEditing());
+  screenshot(&window, QStringLiteral("traps-06-tool-bar-choice-left"));
 
   press(&window, "personalDraftStopEditing");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000));
