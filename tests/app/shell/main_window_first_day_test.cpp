@@ -2291,6 +2291,55 @@ TEST(FirstDay, EveryVisibleTextFollowsALanguageSwitchOnEveryPage) {
   window->close();
 }
 
+// The Distribution Editor's name is its language's on the Maps page's mode tab (its tool tip), and
+// in French the editor's Add list names the tank and the reservoir apart ("Réservoir" and "Bâche",
+// the French manual's words for the storage tank and the fixed-head source).
+TEST(FirstDay, TheEditorsModeAndItsAddListReadInTheChosenLanguage) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  VELTO_REQUIRE_GL();
+  auto window = buildAsTheProgramDoes();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const struct {
+    const char* code;
+    const char* editor;
+  } languages[] = {{"de", "Verteilnetz-Editor"},
+                   {"fr", "Éditeur de distribution"},
+                   {"ar", "محرر شبكة التوزيع"},
+                   {"en", "Distribution Editor"}};
+  // The editor shown first, then each language picked while it stays on screen.
+  chooseMapMode(*window, 1);
+  QTabBar* modes = nullptr;
+  for (auto* tabs : window->mapWorkspacePage()->findChildren<QTabBar*>(QStringLiteral("mapModeTabs"))) {
+    if (tabs->isVisible())
+      modes = tabs;
+  }
+  ASSERT_NE(modes, nullptr);
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.code);
+    pickLanguage(*window, QString::fromLatin1(language.code));
+    EXPECT_EQ(modes->tabToolTip(1), QString::fromUtf8(language.editor));
+    if (QLatin1String(language.code) != QLatin1String("fr"))
+      continue;
+    auto* menu = window->findChild<velto::map::MapEditorMenuWidget*>();
+    ASSERT_NE(menu, nullptr);
+    QStringList tools;
+    for (QRadioButton* tool : menu->findChildren<QRadioButton*>())
+      tools << tool->text();
+    screenshot(window.get(), QStringLiteral("languages-fr-editor-add-list"));
+    const auto named = [&](const QString& word) {
+      // Each tool reads "[key] name".
+      return std::count_if(tools.cbegin(), tools.cend(), [&](const QString& text) {
+        return text.mid(text.indexOf(QStringLiteral("] ")) + 2) == word;
+      });
+    };
+    EXPECT_EQ(named(QStringLiteral("Réservoir")), 1) << tools.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(named(QStringLiteral("Bâche")), 1) << tools.join(QStringLiteral(" | ")).toStdString();
+  }
+  window->close();
+}
+
 // ---- Texts that keep their places ----
 
 // The Keyboard Shortcuts page of the window at its narrowest: its header shows the whole settings
