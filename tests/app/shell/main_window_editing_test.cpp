@@ -5,6 +5,7 @@
 // back and forth. And a run from the tool bar colouring the monitor's map and filling the Junctions
 // page, both following the time selector. Each map frame is kept under VELTO_TEST_ARTIFACTS.
 
+#include "language_menu_walk.h"
 #include "main_window_page_fixture.h"
 #include "map_gl_test_support.h"
 #include "settings_test_support.h"
@@ -28,7 +29,6 @@
 #include <velto/app/widgets/tab_hydraulic_controls_widget.h>
 #include <velto/app/widgets/tab_hydraulic_libraries_widget.h>
 #include <velto/app/widgets/unit_numeric_spin_box.h>
-#include <velto/config/gui_language.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_canvas_entities.h>
 #include <velto/map/map_canvas_widget.h>
@@ -926,29 +926,6 @@ public:
     VELTO_REQUIRE_SHARED_NETWORKS();
     MainWindowEditingTest::SetUp();
   }
-  // The language picked in the tool bar's language menu: a click on the button, the arrow keys
-  // down to the entry, Return.
-  void pickLanguage(const QString& code) {
-    auto* button = window->toolBar()->findChild<QToolButton*>(QStringLiteral("interfaceLanguage"));
-    ASSERT_NE(button, nullptr);
-    QMenu* menu = button->menu();
-    int row = -1;
-    for (int i = 0; i < menu->actions().size(); ++i) {
-      row = menu->actions().at(i)->data().toString() == code ? i : row;
-    }
-    ASSERT_GE(row, 0) << code.toStdString();
-    QTimer::singleShot(0, [menu, row] {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
-      for (int step = 0; step <= row; ++step) {
-        QTest::keyClick(menu, Qt::Key_Down);
-      }
-      QTest::keyClick(menu, Qt::Key_Return);
-    });
-    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return velto::config::GuiLanguage::instance().code() == code && !menu->isVisible(); }, 10000))
-        << code.toStdString();
-  }
   std::optional<model::NetworkHydraulic> draftNetwork() const override {
     return velto::test::sharedNetworkModel(QStringLiteral("Net1.inp"));
   }
@@ -1036,12 +1013,12 @@ TEST_F(MainWindowNet1DraftTest, AValueThePipeRefusesIsNotSavedAndTheInspectorSay
   EXPECT_EQ(refusal->text(),
             QStringLiteral("Not changed: The entity's other values do not allow this value"));
   // The reason is read in the language the user picks in the tool bar, and follows a switch.
-  pickLanguage(QStringLiteral("de"));
+  velto::test::pickLanguage(*window, QStringLiteral("de"));
   EXPECT_TRUE(waitFor([&] {
     return refusal->text() ==
            QStringLiteral("Nicht geändert: Die übrigen Werte des Elements lassen diesen Wert nicht zu");
   })) << refusal->text().toStdString();
-  pickLanguage(QStringLiteral("en"));
+  velto::test::pickLanguage(*window, QStringLiteral("en"));
   EXPECT_TRUE(waitFor([&] {
     return refusal->text() ==
            QStringLiteral("Not changed: The entity's other values do not allow this value");

@@ -2,6 +2,7 @@
 // it, in a scratch home, driven by clicks and keys on the X server (xvfb-run). Screenshots of each
 // step are kept in the build tree, in a folder whose path the test prints.
 
+#include "language_menu_walk.h"
 #include "map_gl_test_support.h"
 #include "plain_text_lines.h"
 #include "settings_test_support.h"
@@ -1055,32 +1056,7 @@ TEST(FirstDay, ADraftHeldByAnotherCopyBlocksOnceAndOpensAgainOnceReleased) {
   EXPECT_EQ(QApplication::exec(), 0);
 }
 
-// Picks the language in the tool bar's language menu as a user does: a click on the button, the
-// arrow keys down to the entry, Return.
-void pickLanguage(velto::app::MainWindow& window, const QString& code) {
-  auto* button = window.toolBar()->findChild<QToolButton*>(QStringLiteral("interfaceLanguage"));
-  ASSERT_NE(button, nullptr);
-  QMenu* menu = button->menu();
-  ASSERT_NE(menu, nullptr);
-  int row = -1;
-  for (int i = 0; i < menu->actions().size(); ++i) {
-    if (menu->actions().at(i)->data().toString() == code)
-      row = i;
-  }
-  ASSERT_GE(row, 0) << code.toStdString();
-  QTimer::singleShot(0, [menu, row] {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
-    // The first Down reaches the first entry.
-    for (int step = 0; step <= row; ++step)
-      QTest::keyClick(menu, Qt::Key_Down);
-    QTest::keyClick(menu, Qt::Key_Return);
-  });
-  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return velto::config::GuiLanguage::instance().code() == code && !menu->isVisible(); }, 10000))
-      << code.toStdString();
-  QTest::qWait(50);
-}
+using velto::test::pickLanguage;
 
 // The text a control shows whole: a label's or button's text must fit in its width.
 bool textFits(const QWidget* widget, const QString& text, int padding) {
