@@ -7,13 +7,67 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QSizeGrip>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace velto::app {
 
 namespace {
 constexpr int kThrottleMs = 100;
+
+// A message longer than the room beside the permanent widgets ends in "…" instead of being cut
+// off, and the bar's tool tip holds the whole of it.
+class FooterMessageBar : public QStatusBar {
+public:
+  explicit FooterMessageBar(QWidget* parent) : QStatusBar(parent) {
+    connect(this, &QStatusBar::messageChanged, this, [this](const QString& message) { setToolTip(message); });
+  }
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QString message = currentMessage();
+    if (message.isEmpty()) {
+      QStatusBar::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    QStyleOption option;
+    option.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_PanelStatusBar, &option, &painter, this);
+    // While a message is shown only the permanent widgets (and the size grip) stay visible.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    int left = 6;
+    int right = width() - 12;
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (!child->isVisible() || child->isWindow()) {
+        continue;
+      }
+      if (qobject_cast<QSizeGrip*>(child) == nullptr) {
+        QStyleOption frame;
+        frame.rect = child->geometry().adjusted(-2, -1, 2, 1);
+        frame.palette = palette();
+        frame.state = QStyle::State_None;
+        style()->drawPrimitive(QStyle::PE_FrameStatusBarItem, &frame, &painter, child);
+      }
+      if (rtl) {
+        left = std::max(left, child->geometry().right() + 3);
+      } else {
+        right = std::min(right, child->x() - 2);
+      }
+    }
+    const QRect room(left, 0, std::max(0, right - left), height());
+    painter.setPen(palette().windowText().color());
+    painter.drawText(room, Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                     fontMetrics().elidedText(message, Qt::ElideRight, room.width()));
+  }
+};
 }  // namespace
 
 FooterStatusBar::FooterStatusBar(QWidget* parent) : QWidget(parent) {
@@ -31,7 +85,7 @@ FooterStatusBar::FooterStatusBar(QWidget* parent) : QWidget(parent) {
   utmNorthingLabel->setObjectName(QStringLiteral("footerUtmNorthing"));
   buildLabel = new QLabel(this);
   buildLabel->setObjectName(QStringLiteral("footerBuild"));
-  statusBar = new QStatusBar(this);
+  statusBar = new FooterMessageBar(this);
   statusLayout = new QHBoxLayout(this);
   statusLayout->setContentsMargins(0, 0, 0, 0);
   statusLayout->addWidget(statusBar);

@@ -280,6 +280,7 @@ void MainWindow::onDraftReady() {
     openedBranchId = pendingOpenBranchId;
     openedProjectName = pendingOpenProjectName;
     openedBranchName = pendingOpenBranchName;
+    toolbarProjectChoice.clear();
     topControlBar->setOpenedContext(openedProjectName, openedBranchName);
     projectsWidget->setOpenedHead(openedBranchId);
     restoreOpenedNetworkSelection();

@@ -64,18 +64,42 @@ void MainWindow::connectProjectsPage() {
   connect(page, &ProjectsWidget::importProjectRequested, simulationManager,
           &SimulationManager::importNetworkProject);
   connect(page, &ProjectsWidget::networkOpenRequested, this, &MainWindow::requestNetworkOpen);
-  // The tool bar names the branch whose network the window holds, not the one selected on the
-  // page, while it shows that network's project.
+  // The tool bar names the project and branch whose network the window holds. What the page only
+  // browses leaves it there; a project chosen in the tool bar itself is shown with its branches,
+  // so that one of them can be opened, until the user leaves the two selectors without opening one.
   connect(page, &ProjectsWidget::projectContextChanged, this,
           [this](const QStringList& projects, const QString& project, const QStringList& branches,
                  const QString& branch) {
-            const bool holdsOpened = !openedBranchName.isEmpty() && project == openedProjectName &&
-                                     branches.contains(openedBranchName);
+            if (openedProjectName.isEmpty()) {
+              topControlBar->setProjectContext(projects, project, branches, branch);
+              return;
+            }
+            if (project == openedProjectName) {
+              openedProjectBranches = branches;
+            } else if (project != toolbarProjectChoice) {
+              topControlBar->setProjectContext(projects, openedProjectName, openedProjectBranches,
+                                               openedBranchName);
+              return;
+            }
+            const bool holdsOpened = project == openedProjectName && branches.contains(openedBranchName);
             topControlBar->setProjectContext(projects, project, branches,
                                              holdsOpened ? openedBranchName : branch);
           });
-  connect(topControlBar, &TopControlBar::signalProjectSelected, page, &ProjectsWidget::selectToolbarProject);
+  connect(topControlBar, &TopControlBar::signalProjectSelected, page, [this, page](const QString& project) {
+    toolbarProjectChoice = project;
+    page->selectToolbarProject(project);
+  });
   connect(topControlBar, &TopControlBar::signalBranchSelected, page, &ProjectsWidget::selectToolbarBranch);
+  connect(topControlBar, &TopControlBar::projectControlsLeft, this, [this] {
+    if (toolbarProjectChoice.isEmpty()) {
+      return;
+    }
+    toolbarProjectChoice.clear();
+    if (!openedProjectName.isEmpty() && !networkOpenPending && !openConfirmationShown) {
+      topControlBar->setProjectContext(topControlBar->projectNames(), openedProjectName,
+                                       openedProjectBranches, openedBranchName);
+    }
+  });
   connect(page, &ProjectsWidget::projectContextChanged, this, [this] { refreshHistoryDock(); });
   connect(page, &ProjectsWidget::builtinExampleRequested, simulationManager,
           &SimulationManager::importNetworkProjectResource);

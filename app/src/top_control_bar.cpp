@@ -7,6 +7,7 @@
 #include <velto/app/shortcut_registry.h>
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -245,6 +246,28 @@ void TopControlBar::addProjectControls() {
   connect(showOnMap, &QToolButton::clicked, this, &TopControlBar::signalShowNetworkOnMap);
   connect(history, &QToolButton::clicked, this, &TopControlBar::signalProjectHistoryRequested);
   connect(projectSelector, &QComboBox::currentTextChanged, this, &TopControlBar::signalProjectSelected);
+  // A selector's list is a window of its own whose parent is the selector.
+  const auto inProjectControls = [this](const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+      if (widget == projectSelector || widget == branchSelector) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // No focus at all comes between a list closing and its selector taking the focus back, and
+  // while another application is active: only a widget outside the selectors ends their hold.
+  connect(qApp, &QApplication::focusChanged, this, [this, inProjectControls](QWidget*, QWidget* to) {
+    if (to == nullptr) {
+      return;
+    }
+    const bool inside = inProjectControls(to);
+    if (projectControlsFocused && !inside) {
+      projectControlsFocused = false;
+      emit projectControlsLeft();
+    }
+    projectControlsFocused = inside;
+  });
   connect(branchSelector, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index > 0) {
       emit signalBranchSelected(branchSelector->itemData(index).toString());

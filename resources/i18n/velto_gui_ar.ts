@@ -1748,6 +1748,41 @@ Total base demand: %1</source>
     </message>
 </context>
 <context>
+    <name>HydraulicData</name>
+    <message>
+        <source>The UUID names no item of the field&apos;s library</source>
+        <translation>لا يشير المعرّف UUID إلى أي عنصر في مكتبة هذا الحقل</translation>
+    </message>
+    <message>
+        <source>No demand entry at this position</source>
+        <translation>لا يوجد إدخال طلب في هذا الموضع</translation>
+    </message>
+    <message>
+        <source>The entity&apos;s other values do not allow this value</source>
+        <translation>لا تسمح القيم الأخرى للعنصر بهذه القيمة</translation>
+    </message>
+    <message>
+        <source>The value cannot be stored (a number that is not finite or an unknown choice)</source>
+        <translation>لا يمكن حفظ القيمة (عدد غير منتهٍ أو خيار غير معروف)</translation>
+    </message>
+    <message>
+        <source>No entity of this field&apos;s kind has this UUID (%1)</source>
+        <translation>لا يوجد عنصر من نوع هذا الحقل له هذا المعرّف UUID ‏(%1)</translation>
+    </message>
+    <message>
+        <source>The network cannot record edits now</source>
+        <translation>لا تستطيع الشبكة تسجيل التعديلات الآن</translation>
+    </message>
+    <message>
+        <source>The field is not one of a demand entry</source>
+        <translation>هذا الحقل ليس من حقول إدخال طلب</translation>
+    </message>
+    <message>
+        <source>The UUID names no single item of the field&apos;s library</source>
+        <translation>لا يشير المعرّف UUID إلى عنصر واحد بعينه في مكتبة هذا الحقل</translation>
+    </message>
+</context>
+<context>
     <name>HydraulicDraftEventAdapter</name>
     <message>
         <source>Duplicate model entity UUID</source>
@@ -5528,7 +5563,7 @@ Right-click to reset.</source>
     </message>
     <message>
         <source>Distribution Editor</source>
-        <translation>Distribution Editor</translation>
+        <translation>محرر شبكة التوزيع</translation>
     </message>
     <message>
         <source>Drainage Monitor</source>
@@ -6532,7 +6567,7 @@ Branch: %2</source>
     </message>
     <message>
         <source>Edit in Distribution Editor</source>
-        <translation>تحرير في Distribution Editor</translation>
+        <translation>تحرير في محرر شبكة التوزيع</translation>
     </message>
     <message>
         <source>(no commits)</source>

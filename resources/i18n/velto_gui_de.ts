@@ -1736,6 +1736,41 @@ Gesamter Grundbedarf: %1</numerusform>
     </message>
 </context>
 <context>
+    <name>HydraulicData</name>
+    <message>
+        <source>The UUID names no item of the field&apos;s library</source>
+        <translation>Die UUID bezeichnet kein Element der Bibliothek dieses Felds</translation>
+    </message>
+    <message>
+        <source>No demand entry at this position</source>
+        <translation>An dieser Position gibt es keinen Bedarfseintrag</translation>
+    </message>
+    <message>
+        <source>The entity&apos;s other values do not allow this value</source>
+        <translation>Die übrigen Werte des Elements lassen diesen Wert nicht zu</translation>
+    </message>
+    <message>
+        <source>The value cannot be stored (a number that is not finite or an unknown choice)</source>
+        <translation>Der Wert kann nicht gespeichert werden (eine nicht endliche Zahl oder eine unbekannte Auswahl)</translation>
+    </message>
+    <message>
+        <source>No entity of this field&apos;s kind has this UUID (%1)</source>
+        <translation>Kein Element der Art dieses Felds hat diese UUID (%1)</translation>
+    </message>
+    <message>
+        <source>The network cannot record edits now</source>
+        <translation>Das Netz kann jetzt keine Änderungen aufzeichnen</translation>
+    </message>
+    <message>
+        <source>The field is not one of a demand entry</source>
+        <translation>Das Feld gehört zu keinem Bedarfseintrag</translation>
+    </message>
+    <message>
+        <source>The UUID names no single item of the field&apos;s library</source>
+        <translation>Die UUID bezeichnet kein eindeutiges Element der Bibliothek dieses Felds</translation>
+    </message>
+</context>
+<context>
     <name>HydraulicDraftEventAdapter</name>
     <message>
         <source>Duplicate model entity UUID</source>
@@ -5508,7 +5543,7 @@ Rechtsklick zum Zurücksetzen.</translation>
     </message>
     <message>
         <source>Distribution Editor</source>
-        <translation>Distribution Editor</translation>
+        <translation>Verteilnetz-Editor</translation>
     </message>
     <message>
         <source>Drainage Monitor</source>
@@ -6508,7 +6543,7 @@ Zweig: %2</translation>
     </message>
     <message>
         <source>Edit in Distribution Editor</source>
-        <translation>Im Distribution Editor bearbeiten</translation>
+        <translation>Im Verteilnetz-Editor bearbeiten</translation>
     </message>
     <message>
         <source>(no commits)</source>

@@ -1736,6 +1736,41 @@ Demanda base total: %1</numerusform>
     </message>
 </context>
 <context>
+    <name>HydraulicData</name>
+    <message>
+        <source>The UUID names no item of the field&apos;s library</source>
+        <translation>El UUID no designa ningún elemento de la biblioteca de este campo</translation>
+    </message>
+    <message>
+        <source>No demand entry at this position</source>
+        <translation>No hay ninguna entrada de demanda en esta posición</translation>
+    </message>
+    <message>
+        <source>The entity&apos;s other values do not allow this value</source>
+        <translation>Los demás valores del elemento no admiten este valor</translation>
+    </message>
+    <message>
+        <source>The value cannot be stored (a number that is not finite or an unknown choice)</source>
+        <translation>El valor no se puede guardar (un número no finito o una opción desconocida)</translation>
+    </message>
+    <message>
+        <source>No entity of this field&apos;s kind has this UUID (%1)</source>
+        <translation>Ningún elemento del tipo de este campo tiene este UUID (%1)</translation>
+    </message>
+    <message>
+        <source>The network cannot record edits now</source>
+        <translation>La red no puede registrar cambios en este momento</translation>
+    </message>
+    <message>
+        <source>The field is not one of a demand entry</source>
+        <translation>El campo no es de una entrada de demanda</translation>
+    </message>
+    <message>
+        <source>The UUID names no single item of the field&apos;s library</source>
+        <translation>El UUID no designa ningún elemento único de la biblioteca de este campo</translation>
+    </message>
+</context>
+<context>
     <name>HydraulicDraftEventAdapter</name>
     <message>
         <source>Duplicate model entity UUID</source>
@@ -5508,7 +5543,7 @@ Clic derecho para restablecer.</translation>
     </message>
     <message>
         <source>Distribution Editor</source>
-        <translation>Distribution Editor</translation>
+        <translation>Editor de distribución</translation>
     </message>
     <message>
         <source>Drainage Monitor</source>
@@ -6508,7 +6543,7 @@ Rama: %2</translation>
     </message>
     <message>
         <source>Edit in Distribution Editor</source>
-        <translation>Editar en Distribution Editor</translation>
+        <translation>Editar en el Editor de distribución</translation>
     </message>
     <message>
         <source>(no commits)</source>

@@ -135,11 +135,11 @@ Demande de base totale : %1</numerusform>
     </message>
     <message>
         <source>Reservoir</source>
-        <translation>Réservoir</translation>
+        <translation>Bâche</translation>
     </message>
     <message>
         <source>Tank</source>
-        <translation>Bâche</translation>
+        <translation>Réservoir</translation>
     </message>
     <message>
         <source>Node</source>
@@ -1536,11 +1536,11 @@ Demande de base totale : %1</numerusform>
     </message>
     <message>
         <source>Reservoir: %1</source>
-        <translation>Réservoir : %1</translation>
+        <translation>Bâche : %1</translation>
     </message>
     <message>
         <source>Tank: %1</source>
-        <translation>Bassin : %1</translation>
+        <translation>Réservoir : %1</translation>
     </message>
     <message>
         <source>Rule premise</source>
@@ -1733,6 +1733,41 @@ Demande de base totale : %1</numerusform>
     <message>
         <source>ELSE action %1</source>
         <translation>Action SINON %1</translation>
+    </message>
+</context>
+<context>
+    <name>HydraulicData</name>
+    <message>
+        <source>The UUID names no item of the field&apos;s library</source>
+        <translation>L’UUID ne désigne aucun élément de la bibliothèque de ce champ</translation>
+    </message>
+    <message>
+        <source>No demand entry at this position</source>
+        <translation>Aucune entrée de demande à cette position</translation>
+    </message>
+    <message>
+        <source>The entity&apos;s other values do not allow this value</source>
+        <translation>Les autres valeurs de l’élément n’autorisent pas cette valeur</translation>
+    </message>
+    <message>
+        <source>The value cannot be stored (a number that is not finite or an unknown choice)</source>
+        <translation>La valeur ne peut pas être enregistrée (un nombre non fini ou un choix inconnu)</translation>
+    </message>
+    <message>
+        <source>No entity of this field&apos;s kind has this UUID (%1)</source>
+        <translation>Aucun élément du type de ce champ n’a cet UUID (%1)</translation>
+    </message>
+    <message>
+        <source>The network cannot record edits now</source>
+        <translation>Le réseau ne peut pas enregistrer de modifications pour le moment</translation>
+    </message>
+    <message>
+        <source>The field is not one of a demand entry</source>
+        <translation>Ce champ n’est pas celui d’une entrée de demande</translation>
+    </message>
+    <message>
+        <source>The UUID names no single item of the field&apos;s library</source>
+        <translation>L’UUID ne désigne aucun élément unique de la bibliothèque de ce champ</translation>
     </message>
 </context>
 <context>
@@ -1937,7 +1972,7 @@ Demande de base totale : %1</numerusform>
     </message>
     <message>
         <source>Tank volume curves</source>
-        <translation>Courbes de volume de bassin</translation>
+        <translation>Courbes de volume de réservoir</translation>
     </message>
     <message>
         <source>Pump head curves</source>
@@ -3075,7 +3110,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Reservoir</source>
-        <translation>Réservoir</translation>
+        <translation>Bâche</translation>
     </message>
     <message>
         <source>General</source>
@@ -3303,7 +3338,7 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Tank bottom relative to terrain. Positive = above ground, negative = below ground.</source>
-        <translation>Radier de la bâche par rapport au terrain. Positif = au-dessus du sol, négatif = sous le sol.</translation>
+        <translation>Radier du réservoir par rapport au terrain. Positif = au-dessus du sol, négatif = sous le sol.</translation>
     </message>
     <message>
         <source>Terrain Elevation + Offset</source>
@@ -3507,11 +3542,11 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Negative means the reservoir supplies the network; positive means it receives water.</source>
-        <translation>Négatif : le réservoir alimente le réseau ; positif : il reçoit de l’eau.</translation>
+        <translation>Négatif : la bâche alimente le réseau ; positif : elle reçoit de l’eau.</translation>
     </message>
     <message>
         <source>Positive means the tank is filling; negative means it supplies the network.</source>
-        <translation>Positif : la bâche se remplit ; négatif : elle alimente le réseau.</translation>
+        <translation>Positif : le réservoir se remplit ; négatif : il alimente le réseau.</translation>
     </message>
     <message>
         <source>Simulation</source>
@@ -4906,11 +4941,11 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Reservoirs</source>
-        <translation>Réservoirs</translation>
+        <translation>Bâches</translation>
     </message>
     <message>
         <source>Tanks</source>
-        <translation>Bâches</translation>
+        <translation>Réservoirs</translation>
     </message>
     <message>
         <source>Pipes</source>
@@ -5170,7 +5205,7 @@ Clic droit pour réinitialiser.</translation>
     </message>
     <message>
         <source>Sets the reservoir, tank, pump and valve icon size.</source>
-        <translation>Définit la taille des icônes des réservoirs, bâches, pompes et vannes.</translation>
+        <translation>Définit la taille des icônes des bâches, réservoirs, pompes et vannes.</translation>
     </message>
     <message>
         <source>Scales entity icons and 3D entity models.</source>
@@ -5182,11 +5217,11 @@ Clic droit pour réinitialiser.</translation>
     </message>
     <message>
         <source>Sets the reservoir, tank, pump and valve icon size at the 3D focus depth or directly on the 2D map.</source>
-        <translation>Définit la taille des icônes des réservoirs, bâches, pompes et vannes à la profondeur de mise au point 3D ou directement sur la carte 2D.</translation>
+        <translation>Définit la taille des icônes des bâches, réservoirs, pompes et vannes à la profondeur de mise au point 3D ou directement sur la carte 2D.</translation>
     </message>
     <message>
         <source>Sets the true world-space reservoir, tank, pump and valve icon size.</source>
-        <translation>Définit la taille réelle sur le terrain des icônes des réservoirs, bâches, pompes et vannes.</translation>
+        <translation>Définit la taille réelle sur le terrain des icônes des bâches, réservoirs, pompes et vannes.</translation>
     </message>
     <message>
         <source>World-space icon sizes are stored in metres and displayed in %1. Pixels retain their independent screen-space sizing.</source>
@@ -5202,7 +5237,7 @@ Clic droit pour réinitialiser.</translation>
     </message>
     <message>
         <source>Write the ID of every junction, tank, reservoir and demand point next to it (where there is room; zoom in for more).</source>
-        <translation>Écrit l’ID de chaque jonction, bâche, réservoir et point de consommation à côté (là où il y a de la place ; zoomez pour en voir plus).</translation>
+        <translation>Écrit l’ID de chaque jonction, réservoir, bâche et point de consommation à côté (là où il y a de la place ; zoomez pour en voir plus).</translation>
     </message>
     <message>
         <source>Link IDs</source>
@@ -5508,7 +5543,7 @@ Clic droit pour réinitialiser.</translation>
     </message>
     <message>
         <source>Distribution Editor</source>
-        <translation>Distribution Editor</translation>
+        <translation>Éditeur de distribution</translation>
     </message>
     <message>
         <source>Drainage Monitor</source>
@@ -6478,7 +6513,7 @@ Junctions: %3 · Pipes: %4 · Reservoirs: %5 · Tanks: %6</source>
 
 Réseau hydraulique vérifié : %1
 UUIDv7 du réseau : %2
-Jonctions : %3 · Conduites : %4 · Réservoirs : %5 · Bâches : %6</translation>
+Jonctions : %3 · Conduites : %4 · Bâches : %5 · Réservoirs : %6</translation>
     </message>
     <message>
         <source>Open hydraulic network in editor</source>
@@ -6508,7 +6543,7 @@ Branche : %2</translation>
     </message>
     <message>
         <source>Edit in Distribution Editor</source>
-        <translation>Modifier dans Distribution Editor</translation>
+        <translation>Modifier dans l’Éditeur de distribution</translation>
     </message>
     <message>
         <source>(no commits)</source>
@@ -8347,11 +8382,11 @@ Créée : %5</translation>
     </message>
     <message>
         <source>Reservoirs</source>
-        <translation>Réservoirs</translation>
+        <translation>Bâches</translation>
     </message>
     <message>
         <source>Tanks</source>
-        <translation>Bâches</translation>
+        <translation>Réservoirs</translation>
     </message>
     <message>
         <source>Pumps</source>

@@ -451,6 +451,12 @@ TEST_F(MapTilesDownloadTest, OneNetworkManagerPerTunnelProxy) {
   EXPECT_EQ(tiles->tunnelNetworkManager(one), manager);
   EXPECT_EQ(downloadOrigin(QStringLiteral("https://h.test/a")), QStringLiteral("https://h.test:-1"));
   EXPECT_EQ(downloadOrigin(QStringLiteral("https://h.test:443/a")), QStringLiteral("https://h.test:443"));
+  // What the user reads names no port the URL does not name.
+  EXPECT_EQ(downloadOriginLabel(QStringLiteral("https://h.test/a")), QStringLiteral("https://h.test"));
+  EXPECT_EQ(downloadOriginLabel(QStringLiteral("https://h.test:443/a")),
+            QStringLiteral("https://h.test:443"));
+  EXPECT_EQ(downloadOriginLabel(QStringLiteral("http://127.0.0.1:1/{z}")),
+            QStringLiteral("http://127.0.0.1:1"));
 }
 
 TEST_F(MapTilesDownloadTest, TunnelledUpstreamsGoThroughTheirProxy) {

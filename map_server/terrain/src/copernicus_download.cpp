@@ -653,10 +653,12 @@ CopernicusSourceDownloadResult publishCopernicusCell(const CopernicusCellFiles& 
 
 }  // namespace
 
-CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cacheRoot,
-                                                            const CopernicusSourceAddress& address,
-                                                            bool remoteFetch,
-                                                            const CopernicusDownloadContext& context) {
+namespace {
+
+CopernicusSourceDownloadResult fetchCopernicusSourceTile(const QString& cacheRoot,
+                                                         const CopernicusSourceAddress& address,
+                                                         bool remoteFetch,
+                                                         const CopernicusDownloadContext& context) {
   CopernicusSourceDownloadResult result;
   if (copernicusCancelled(context)) {
     return copernicusCanceled(result);
@@ -722,6 +724,28 @@ CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cache
   }
   return publishCopernicusCell(files, address, transfer.replyUrl, std::get<QString>(judged),
                                std::move(result));
+}
+
+}  // namespace
+
+// A cell file the cache holds without a download that vouches for it (copied in from a backup or
+// another machine) is not used; when no download takes its place, the failure says so and why,
+// not only why the download failed. The file is judged again only then: it is what the fetch left.
+CopernicusSourceDownloadResult downloadCopernicusSourceTile(const QString& cacheRoot,
+                                                            const CopernicusSourceAddress& address,
+                                                            bool remoteFetch,
+                                                            const CopernicusDownloadContext& context) {
+  CopernicusSourceDownloadResult result = fetchCopernicusSourceTile(cacheRoot, address, remoteFetch, context);
+  if (result.status == CopernicusStatus::Ready || result.status == CopernicusStatus::Canceled ||
+      !QFileInfo::exists(result.path)) {
+    return result;
+  }
+  const QString problem = copernicusSourceCellProblem(result.path);
+  if (!problem.isEmpty()) {
+    result.message = QStringLiteral("The Copernicus cell %1 in the terrain cache was not used: %2. %3")
+                         .arg(result.path, problem, result.message);
+  }
+  return result;
 }
 
 }  // namespace velto::map_server

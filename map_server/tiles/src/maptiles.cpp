@@ -83,6 +83,12 @@ QString downloadOrigin(const QString& url) {
       .arg(parsed.port(-1));
 }
 
+QString downloadOriginLabel(const QString& url) {
+  const QUrl parsed(url);
+  const QString origin = QStringLiteral("%1://%2").arg(parsed.scheme(), parsed.host(QUrl::FullyDecoded));
+  return parsed.port() < 0 ? origin : origin + QLatin1Char(':') + QString::number(parsed.port());
+}
+
 bool parseCanonicalTileKey(const QString& key, QString* providerId, std::int32_t* z, std::int32_t* x,
                            std::int32_t* y) {
   const QStringList parts = key.split(u'/', Qt::KeepEmptyParts);

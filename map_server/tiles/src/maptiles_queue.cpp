@@ -278,7 +278,8 @@ void MapTiles::handleFailure(const QueuedDownload& download, int sourceIndex, Ti
       directOriginHealth_.recordUnreachable(origin, error, nowMs());
       if (!unreachableOriginsReported_.contains(origin)) {
         unreachableOriginsReported_.insert(origin);
-        emit directOriginUnreachable(origin, tileErrorForLog(error, source.sourceUrl));
+        emit directOriginUnreachable(downloadOriginLabel(source.sourceUrl),
+                                     tileErrorForLog(error, source.sourceUrl));
       }
     }
   }

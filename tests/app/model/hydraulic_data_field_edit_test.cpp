@@ -73,7 +73,7 @@ TEST_F(FieldEditTest, ARefusalGivesItsReasonAndChangesAndEmitsNothing) {
     SignalLog log(data);
     const HydraulicFieldEditResult result = row.edit();
     EXPECT_FALSE(result.accepted);
-    EXPECT_TRUE(result.reason.contains(QLatin1String(row.reason))) << result.reason.toStdString();
+    EXPECT_TRUE(result.reason().contains(QLatin1String(row.reason))) << result.reason().toStdString();
     EXPECT_TRUE(log.entries.isEmpty()) << log.entries.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(before, velto::test::networkImage(data.networkHydraulic()));
     EXPECT_EQ(visual, data.visualRevision());
@@ -103,7 +103,7 @@ TEST_F(FieldEditTest, ALibraryReferenceMustNameExactlyOneItem) {
   const HydraulicFieldEditResult result =
       data.editField(s.reservoir, edit_fields::reservoirHeadPatternUuid, s.pattern);
   EXPECT_FALSE(result.accepted);
-  EXPECT_TRUE(result.reason.contains(QLatin1String("single item"))) << result.reason.toStdString();
+  EXPECT_TRUE(result.reason().contains(QLatin1String("single item"))) << result.reason().toStdString();
   EXPECT_FALSE(data.setReservoirHeadPatternUuid(s.reservoir, s.pattern));
   EXPECT_FALSE(
       data.setPumpEnergyPriceInput(s.pump, HydraulicLinkPumpEnergyPriceInputType::Pattern, s.pattern));
@@ -157,8 +157,8 @@ TEST_F(FieldEditTest, TheChangeKindAndTheOperationComeFromTheTable) {
     const quint64 geometry = data.geometryRevision();
     const quint64 visual = data.visualRevision();
     const HydraulicFieldEditResult result = row.edit();
-    ASSERT_TRUE(result.accepted) << result.reason.toStdString();
-    EXPECT_TRUE(result.reason.isEmpty());
+    ASSERT_TRUE(result.accepted) << result.reason().toStdString();
+    EXPECT_TRUE(result.reason().isEmpty());
     const bool moved = row.field.change == HydraulicFieldChange::Geometry;
     EXPECT_EQ(data.geometryRevision(), geometry + (moved ? 1 : 0));
     EXPECT_EQ(data.visualRevision(), visual + 1);

@@ -5,6 +5,7 @@
 // back and forth. And a run from the tool bar colouring the monitor's map and filling the Junctions
 // page, both following the time selector. Each map frame is kept under VELTO_TEST_ARTIFACTS.
 
+#include "language_menu_walk.h"
 #include "main_window_page_fixture.h"
 #include "map_gl_test_support.h"
 #include "menu_walk.h"
@@ -1100,6 +1101,17 @@ TEST_F(MainWindowNet1DraftTest, AValueThePipeRefusesIsNotSavedAndTheInspectorSay
   EXPECT_TRUE(refusal->isVisible());
   EXPECT_EQ(refusal->text(),
             QStringLiteral("Not changed: The entity's other values do not allow this value"));
+  // The reason is read in the language the user picks in the tool bar, and follows a switch.
+  velto::test::pickLanguage(*window, QStringLiteral("de"));
+  EXPECT_TRUE(waitFor([&] {
+    return refusal->text() ==
+           QStringLiteral("Nicht geändert: Die übrigen Werte des Elements lassen diesen Wert nicht zu");
+  })) << refusal->text().toStdString();
+  velto::test::pickLanguage(*window, QStringLiteral("en"));
+  EXPECT_TRUE(waitFor([&] {
+    return refusal->text() ==
+           QStringLiteral("Not changed: The entity's other values do not allow this value");
+  })) << refusal->text().toStdString();
   EXPECT_EQ(model().pipe(pipe)->roughness_mode, model::HydraulicPipeRoughnessMode::Explicit);
   EXPECT_EQ(source->currentData().toInt(), int(model::HydraulicPipeRoughnessMode::Explicit));
   EXPECT_EQ(Codec::encode(before), Codec::encode(model().networkHydraulic()));

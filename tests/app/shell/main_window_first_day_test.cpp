@@ -2,6 +2,7 @@
 // it, in a scratch home, driven by clicks and keys on the X server (xvfb-run). Screenshots of each
 // step are kept in the build tree, in a folder whose path the test prints.
 
+#include "language_menu_walk.h"
 #include "map_gl_test_support.h"
 #include "menu_walk.h"
 #include "plain_text_lines.h"
@@ -35,6 +36,7 @@
 #include <velto/map/map_editor_guide_dock.h>
 #include <velto/map/map_editor_menu_widget.h>
 #include <velto/map/map_model.h>
+#include <velto/map/map_widget.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 
@@ -1055,32 +1057,7 @@ TEST(FirstDay, ADraftHeldByAnotherCopyBlocksOnceAndOpensAgainOnceReleased) {
   EXPECT_EQ(QApplication::exec(), 0);
 }
 
-// Picks the language in the tool bar's language menu as a user does: a click on the button, the
-// arrow keys down to the entry, Return.
-void pickLanguage(velto::app::MainWindow& window, const QString& code) {
-  auto* button = window.toolBar()->findChild<QToolButton*>(QStringLiteral("interfaceLanguage"));
-  ASSERT_NE(button, nullptr);
-  QMenu* menu = button->menu();
-  ASSERT_NE(menu, nullptr);
-  int row = -1;
-  for (int i = 0; i < menu->actions().size(); ++i) {
-    if (menu->actions().at(i)->data().toString() == code)
-      row = i;
-  }
-  ASSERT_GE(row, 0) << code.toStdString();
-  QTimer::singleShot(0, [menu, row] {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
-    // The first Down reaches the first entry.
-    for (int step = 0; step <= row; ++step)
-      QTest::keyClick(menu, Qt::Key_Down);
-    QTest::keyClick(menu, Qt::Key_Return);
-  });
-  QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
-  ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return velto::config::GuiLanguage::instance().code() == code && !menu->isVisible(); }, 10000))
-      << code.toStdString();
-  QTest::qWait(50);
-}
+using velto::test::pickLanguage;
 
 // The text a control shows whole: a label's or button's text must fit in its width.
 bool textFits(const QWidget* widget, const QString& text, int padding) {
@@ -1743,18 +1720,25 @@ TEST(FirstDay, AHeadOpenedAfterARestartFillsTheMapAndStaysInItsMiddleAsTheDocksG
   day.mapShot(QStringLiteral("fit-03-docks-open"));
   expectFilledAndCentred(day, "docks open again");
 
-  // Once the user has moved the map, a dock that goes leaves the map where the user put it.
+  // Once the user has moved the map, a dock that goes leaves the map where the user put it. The
+  // drag takes its time as a hand's does (QTest's delay only stamps the events), and the sidebar
+  // key comes once the map has come to rest: the drag's fling is as long as the drag was fast.
   QWindow* native = day.surface()->mapView().nativeInputWindow();
   ASSERT_NE(native, nullptr);
   const auto at = [&](QPoint point) { return native->mapFromGlobal(day.surface()->mapToGlobal(point)); };
   const QPoint from(40, day.surface()->height() - 120);
   const velto::map::MapModel& view = *window.mapViewModel();
+  const velto::map::MapWidget* navigation = window.monitorContainer()->mapWidget();
   const double lonBefore = view.centerLon();
   QTest::mousePress(native, Qt::LeftButton, {}, at(from));
-  for (int step = 1; step <= 8; ++step)
+  for (int step = 1; step <= 8; ++step) {
+    QTest::qWait(20);
     QTest::mouseMove(native, at(from + QPoint(10 * step, -5 * step)), 20);
+  }
+  QTest::qWait(20);
   QTest::mouseRelease(native, Qt::LeftButton, {}, at(from + QPoint(80, -40)), 20);
   ASSERT_TRUE(QTest::qWaitFor([&] { return view.centerLon() != lonBefore; }, 5000)) << "the drag did not pan";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !navigation->flingActive(); }, 5000)) << "the map goes on moving";
   QTest::qWait(300);
   const double lon = view.centerLon();
   const double lat = view.centerLat();
@@ -1898,7 +1882,10 @@ TEST(FirstDay, ACommitIsNotAJumpOverUncommittedEditsAndAStoppedDraftTakesNoEdits
 }
 
 // The tool bar's branch selector opens the branch chosen, after the same box as the Projects
-// page's Open, and names the branch being edited whatever the page has selected.
+// page's Open, and names the branch being edited whatever the page has selected. Another
+// project's HEAD shown on the page leaves the bar on the project edited; another project chosen
+// in the bar is offered for opening, and the bar names the one edited again once the offer is
+// declined or the user moves on without choosing a branch.
 TEST(FirstDay, TheToolBarsBranchChoiceOpensThatBranchAndNamesTheBranchBeingEdited) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -1997,6 +1984,64 @@ TEST(FirstDay, TheToolBarsBranchChoiceOpensThatBranchAndNamesTheBranchBeingEdite
   QTest::qWait(100);
   EXPECT_EQ(branches->currentText(), QStringLiteral("main"));
   screenshot(&window, QStringLiteral("traps-04-tool-bar-branch"));
+
+  // Another project made and its HEAD shown on the page while Forks / main is edited: only
+  // browsed, so the bar stays on Forks / main.
+  auto* projects = window.toolBar()->findChild<QComboBox*>(QStringLiteral("toolbarProjectSelector"));
+  ASSERT_NE(projects, nullptr);
+  const auto names = [&](const QString& project, const QString& branch) {
+    return [&, project, branch] {
+      return projects->currentText() == QStringLiteral("My drafts / ") + project &&
+             branches->currentText() == branch && editing->text().contains(project);
+    };
+  };
+  const auto shownInBar = [&] {
+    return (projects->currentText() + QStringLiteral(" | ") + branches->currentText() +
+            QStringLiteral(" | ") + editing->text())
+        .toStdString();
+  };
+  clickRow(page->explorerTree(), QStringLiteral("♛ My drafts"));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return page->currentSelectionKind() == ProjectsWidget::Database; }, 5000));
+  steps.createProject(QStringLiteral("Basin"));
+  steps.importIntoHead(QStringLiteral("Basin / main"),
+                       QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
+  EXPECT_TRUE(names(QStringLiteral("Forks"), QStringLiteral("main"))()) << shownInBar();
+  clickRow(page->headsTree(), QStringLiteral("Basin / main"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return page->currentSelectionKind() == ProjectsWidget::Head; }, 5000));
+  QTest::qWait(100);
+  EXPECT_TRUE(names(QStringLiteral("Forks"), QStringLiteral("main"))()) << shownInBar();
+  screenshot(&window, QStringLiteral("traps-05-tool-bar-while-browsing"));
+
+  // Basin chosen in the bar: its one branch is offered; declined, the bar names Forks / main again.
+  choose(projects, QStringLiteral("My drafts / Basin"), false);
+  confirm = messageBox(QStringLiteral("Open hydraulic network"));
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_TRUE(confirm->text().startsWith(QStringLiteral("Project: My drafts / Basin\nBranch: main")))
+      << confirm->text().toStdString();
+  click(boxButton(confirm, QStringLiteral("Cancel")));
+  ASSERT_TRUE(QTest::qWaitFor(names(QStringLiteral("Forks"), QStringLiteral("main")), 5000)) << shownInBar();
+  EXPECT_TRUE(window.draftEditing());
+
+  // With Basin / main open, Forks chosen in the bar lists its two branches for the choice and
+  // opens nothing; the user moves on with the Tab key and the bar names Basin / main again.
+  openHeadForEditing(window, page, QStringLiteral("Basin / main"));
+  ASSERT_TRUE(QTest::qWaitFor(names(QStringLiteral("Basin"), QStringLiteral("main")), 5000)) << shownInBar();
+  choose(projects, QStringLiteral("My drafts / Forks"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return branches->findText(QStringLiteral("variant-a")) > 0; }, 5000));
+  QTest::qWait(200);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(qobject_cast<QMessageBox*>(top) && top->isVisible()) << "an open was asked for";
+  }
+  EXPECT_EQ(branches->currentIndex(), 0) << "no branch is chosen yet: " << shownInBar();
+  // Tab leads from the project selector to the branch selector, and from there on.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), branches);
+  EXPECT_EQ(projects->currentText(), QStringLiteral("My drafts / Forks")) << "the choice goes on";
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_TRUE(QTest::qWaitFor(names(QStringLiteral("Basin"), QStringLiteral("main")), 5000)) << shownInBar();
+  EXPECT_TRUE(window.draftEditing());
+  screenshot(&window, QStringLiteral("traps-06-tool-bar-choice-left"));
 
   press(&window, "personalDraftStopEditing");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.draftEditing(); }, 60000));
@@ -2184,6 +2229,55 @@ TEST(FirstDay, EveryVisibleTextFollowsALanguageSwitchOnEveryPage) {
     previousCode = QString::fromLatin1(code);
   }
   EXPECT_GE(followed, 200);
+  window->close();
+}
+
+// The Distribution Editor's name is its language's on the Maps page's mode tab (its tool tip), and
+// in French the editor's Add list names the tank and the reservoir apart ("Réservoir" and "Bâche",
+// the French manual's words for the storage tank and the fixed-head source).
+TEST(FirstDay, TheEditorsModeAndItsAddListReadInTheChosenLanguage) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  VELTO_REQUIRE_GL();
+  auto window = buildAsTheProgramDoes();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  const struct {
+    const char* code;
+    const char* editor;
+  } languages[] = {{"de", "Verteilnetz-Editor"},
+                   {"fr", "Éditeur de distribution"},
+                   {"ar", "محرر شبكة التوزيع"},
+                   {"en", "Distribution Editor"}};
+  // The editor shown first, then each language picked while it stays on screen.
+  chooseMapMode(*window, 1);
+  QTabBar* modes = nullptr;
+  for (auto* tabs : window->mapWorkspacePage()->findChildren<QTabBar*>(QStringLiteral("mapModeTabs"))) {
+    if (tabs->isVisible())
+      modes = tabs;
+  }
+  ASSERT_NE(modes, nullptr);
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.code);
+    pickLanguage(*window, QString::fromLatin1(language.code));
+    EXPECT_EQ(modes->tabToolTip(1), QString::fromUtf8(language.editor));
+    if (QLatin1String(language.code) != QLatin1String("fr"))
+      continue;
+    auto* menu = window->findChild<velto::map::MapEditorMenuWidget*>();
+    ASSERT_NE(menu, nullptr);
+    QStringList tools;
+    for (QRadioButton* tool : menu->findChildren<QRadioButton*>())
+      tools << tool->text();
+    screenshot(window.get(), QStringLiteral("languages-fr-editor-add-list"));
+    const auto named = [&](const QString& word) {
+      // Each tool reads "[key] name".
+      return std::count_if(tools.cbegin(), tools.cend(), [&](const QString& text) {
+        return text.mid(text.indexOf(QStringLiteral("] ")) + 2) == word;
+      });
+    };
+    EXPECT_EQ(named(QStringLiteral("Réservoir")), 1) << tools.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(named(QStringLiteral("Bâche")), 1) << tools.join(QStringLiteral(" | ")).toStdString();
+  }
   window->close();
 }
 

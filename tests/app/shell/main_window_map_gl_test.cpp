@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,12 @@ TEST_F(MainWindowMapTest, AnUnreachableTileServerIsToldOnceWhileTheUserPans) {
   ASSERT_TRUE(waitFor([&] { return told() == 1; })) << bar->currentMessage().toStdString();
   EXPECT_TRUE(bar->currentMessage().startsWith(QStringLiteral("The map tile server http://127.0.0.1:1 ")))
       << bar->currentMessage().toStdString();
+  // The pointer resting on the message shows the whole sentence, however much of it the bar holds.
+  const QString message = bar->currentMessage();
+  QTest::mouseMove(bar, QPoint(60, bar->height() / 2));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::isVisible() && QToolTip::text() == message; }, 5000))
+      << QToolTip::text().toStdString();
+  QToolTip::hideText();
   QWindow* input = surface()->mapView().nativeInputWindow();
   const QPoint centre(surface()->width() / 2, surface()->height() / 2);
   for (int drag = 0; drag < 3; ++drag) {

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -47,8 +48,10 @@ namespace {
 using map_server::CopernicusSourceAddress;
 
 // A small GLO-30 cell of one height throughout, put where the in-process server keeps the cells
-// it has downloaded (and recorded as downloaded, as a finished download leaves it).
-void cacheConstantCell(const QString& cacheRoot, const CopernicusSourceAddress& cell, float height) {
+// it has downloaded (and recorded as downloaded, as a finished download leaves it, unless
+// `recorded` is false: a cell copied in from a backup or another machine).
+void cacheConstantCell(const QString& cacheRoot, const CopernicusSourceAddress& cell, float height,
+                       bool recorded) {
   const QString path = map_server::copernicusSourceTileCachePath(
       QDir(cacheRoot).filePath(QStringLiteral("terrain/providers")), cell);
   ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
@@ -60,6 +63,9 @@ void cacheConstantCell(const QString& cacheRoot, const CopernicusSourceAddress& 
   ASSERT_TRUE(map_server::test::writeCopernicusTestTiff(path, cell, layout,
                                                         std::vector<float>(64 * 64, height), &error))
       << error.toStdString();
+  if (!recorded) {
+    ASSERT_TRUE(QFile::remove(map_server::copernicusSourceRecordPath(path)));
+  }
 }
 
 struct TerrainCase {
@@ -72,6 +78,8 @@ struct TerrainCase {
   std::optional<double> retrievedM;
   // The refusal's reason as the warning box gives it (a part of it).
   QString reason;
+  // The cells come with the record of their download.
+  bool recorded = true;
 };
 
 // The Junctions page from the navigation bar: the item whose tool tip says "Junctions", as a
@@ -142,7 +150,8 @@ QComboBox* openInspector(MainWindow* window, QTableView* table, const QString& i
 // once and the total follows it; on the antimeridian the terrain comes from the cell that holds
 // the point (179° E), not from the one across the line that has another height; a cell holding a
 // height no place has is refused, the warning box says why, and the earlier terrain elevation
-// stays, neither the cell's height nor the field's limit.
+// stays, neither the cell's height nor the field's limit. A cell the cache holds without the record
+// of its download is not used, and the box says so as well as why no download took its place.
 TEST(TerrainWindowWalk, SwitchingToTheTerrainWayRetrievesTheTerrainAtOnceAndRefusesAnImpossibleHeight) {
   QTemporaryDir cache;
   ASSERT_TRUE(cache.isValid());
@@ -156,11 +165,19 @@ TEST(TerrainWindowWalk, SwitchingToTheTerrainWayRetrievesTheTerrainAtOnceAndRefu
        {{{46, 7}, 35815.509F}},
        std::nullopt,
        QStringLiteral("it holds a height of 35815.5 m, outside the possible -500..9000 m")},
+      // Not used, and said so beside the failed download that was tried in its place.
+      {"a cell without its download record",
+       45.5,
+       6.5,
+       {{{45, 6}, 640.0F}},
+       std::nullopt,
+       QStringLiteral("in the terrain cache was not used: no download record beside it"),
+       false},
   };
   model::NetworkHydraulic network;
   for (const TerrainCase& c : cases) {
     for (const auto& [cell, height] : c.cells) {
-      cacheConstantCell(cache.path(), cell, height);
+      cacheConstantCell(cache.path(), cell, height, c.recorded);
     }
     model::HydraulicNodeJunction junction;
     junction.id = QStringLiteral("T%1").arg(network.nodes_junctions.size() + 1);

@@ -351,6 +351,10 @@ private:
   QString openedBranchId;
   QString openedProjectName;
   QString openedBranchName;
+  // The branches of the opened network's project, as the Projects page last listed them.
+  QStringList openedProjectBranches;
+  // A project the user chose in the tool bar and has not yet opened a branch of (or left).
+  QString toolbarProjectChoice;
   // The provider chosen in an earlier run, until the provider list has been read once.
   QString pendingImageryProvider;
   QString pendingOpenProjectId;

@@ -57,6 +57,7 @@ public:
                          const QList<QString>& branches, const QString& currentBranch);
   void setOpenedContext(const QString& project, const QString& branch);
   void restoreOpenedContext();
+  const QList<QString>& projectNames() const { return projects; }
   // `key` is a static, untranslated source text (context "LiveUiText"); "%1" takes the detail.
   void setNetworkStatus(const char* key, const QString& detail);
   const char* networkStatus() const { return networkStatusKey; }
@@ -104,6 +105,8 @@ signals:
   void signalShowNetworkOnMap();
   void signalProjectSelected(QString project);
   void signalBranchSelected(QString branch);
+  // The keyboard focus left the project and branch selectors (and their lists) for anything else.
+  void projectControlsLeft();
   void signalProjectHistoryRequested();
   void signalFullScreenToggle();
   void signalManageUnitsRequested();
@@ -150,6 +153,8 @@ private:
   QLabel* networkStatusCaption = nullptr;
   QString openedProject;
   QString openedBranch;
+  // The keyboard focus is in the project or branch selector (or in one of their lists).
+  bool projectControlsFocused = false;
   QList<QString> projects;
   QList<QString> branches;
   QComboBox* headlossFormulaSelector = nullptr;

@@ -8,31 +8,47 @@
 #include "hydraulic_data_edit_sequence.h"
 #include "hydraulic_network_editor_support.h"
 
+#include <QCoreApplication>
+
 namespace velto::app {
 
 using namespace velto::model;
 
 namespace {
 
-QString fieldEditRefusal(HydraulicFieldEditOutcome outcome, const HydraulicEditFieldInfo& field) {
+HydraulicFieldEditResult refused(const char* reason, const QString& detail = QString()) {
+  return {false, reason, detail};
+}
+
+HydraulicFieldEditResult fieldEditRefusal(HydraulicFieldEditOutcome outcome,
+                                          const HydraulicEditFieldInfo& field) {
   switch (outcome) {
     case HydraulicFieldEditOutcome::NoReference:
-      return QStringLiteral("The UUID names no item of the field's library");
+      return refused(QT_TRANSLATE_NOOP("HydraulicData", "The UUID names no item of the field's library"));
     case HydraulicFieldEditOutcome::NoEntry:
-      return QStringLiteral("No demand entry at this position");
+      return refused(QT_TRANSLATE_NOOP("HydraulicData", "No demand entry at this position"));
     case HydraulicFieldEditOutcome::Refused:
-      return QStringLiteral("The entity's other values do not allow this value");
+      return refused(QT_TRANSLATE_NOOP("HydraulicData", "The entity's other values do not allow this value"));
     case HydraulicFieldEditOutcome::NoImage:
-      return QStringLiteral("The value cannot be stored (a number that is not finite or an unknown choice)");
+      return refused(QT_TRANSLATE_NOOP(
+          "HydraulicData", "The value cannot be stored (a number that is not finite or an unknown choice)"));
     case HydraulicFieldEditOutcome::NoEntity:
     case HydraulicFieldEditOutcome::Edited:
       break;
   }
-  return QStringLiteral("No entity of this field's kind has this UUID (%1)")
-      .arg(QLatin1String(field.operation));
+  return refused(QT_TRANSLATE_NOOP("HydraulicData", "No entity of this field's kind has this UUID (%1)"),
+                 QLatin1String(field.operation));
 }
 
 }  // namespace
+
+QString HydraulicFieldEditResult::reason() const {
+  if (reasonText == nullptr) {
+    return QString();
+  }
+  const QString text = QCoreApplication::translate("HydraulicData", reasonText);
+  return reasonDetail.isNull() ? text : text.arg(reasonDetail);
+}
 
 // The scoped sequence: the library reference is checked before anything is watched; the scope
 // publishes after the change signal.
@@ -40,19 +56,20 @@ HydraulicFieldEditResult HydraulicData::editFieldValue(const QUuid& uuid, int en
                                                        const HydraulicEditFieldInfo& field,
                                                        const void* value) {
   if (refuseUncapturedEdit()) {
-    return {false, QStringLiteral("The network cannot record edits now")};
+    return refused(QT_TRANSLATE_NOOP("HydraulicData", "The network cannot record edits now"));
   }
   if (entry != -1 && !field.demandEntry) {
-    return {false, QStringLiteral("The field is not one of a demand entry")};
+    return refused(QT_TRANSLATE_NOOP("HydraulicData", "The field is not one of a demand entry"));
   }
   if (field.reference != HydraulicFieldReference::None &&
       !editor_.libraryReferenceValid(field.reference, *static_cast<const QUuid*>(value))) {
-    return {false, QStringLiteral("The UUID names no single item of the field's library")};
+    return refused(
+        QT_TRANSLATE_NOOP("HydraulicData", "The UUID names no single item of the field's library"));
   }
   EditScope scope(*this, QString::fromLatin1(field.operation), uuid);
   const HydraulicFieldEditStatus status = editor_.editField(uuid, field, entry, value);
   if (status.outcome != HydraulicFieldEditOutcome::Edited) {
-    return {false, fieldEditRefusal(status.outcome, field)};
+    return fieldEditRefusal(status.outcome, field);
   }
   // The render snapshot shows text ids, which an Attribute change would not refresh by itself.
   if (field.renderedId) {
@@ -68,7 +85,7 @@ HydraulicFieldEditResult HydraulicData::editFieldValue(const QUuid& uuid, int en
   } else {
     emitLinkChangedIfSuccessful(uuid, true, change);
   }
-  return {true, {}};
+  return {true, nullptr, {}};
 }
 
 // ---- edits beyond one field ----

@@ -132,14 +132,16 @@ EntityInspectorWidget::EntityInspectorWidget(HydraulicData* data, QWidget* paren
 }
 
 bool EntityInspectorWidget::showEditOutcome(const HydraulicFieldEditResult& result) {
-  editRefusalReason = result.accepted ? QString() : result.reason;
+  editRefusalResult = result.accepted ? HydraulicFieldEditResult{} : result;
   refreshEditRefusal();
   editRefusal->setVisible(!result.accepted);
   return result.accepted;
 }
 
 void EntityInspectorWidget::refreshEditRefusal() {
-  editRefusal->setText(QCoreApplication::translate("LiveUiText", "Not changed: %1").arg(editRefusalReason));
+  // Translated anew at each language change, with the reason.
+  editRefusal->setText(
+      QCoreApplication::translate("LiveUiText", "Not changed: %1").arg(editRefusalResult.reason()));
 }
 
 EntityInspectorWidget::~EntityInspectorWidget() {

@@ -39,6 +39,8 @@ QString cascadeProxyKey(const QNetworkProxy& proxy);
 
 // "scheme://host:port" with -1 for a URL without an explicit port.
 QString downloadOrigin(const QString& url);
+// The same origin as a user reads it: "scheme://host", with ":port" only when the URL names one.
+QString downloadOriginLabel(const QString& url);
 
 // Splits "{provider}/{z}/{x}/{y}"; false (outputs untouched) unless four parts, a provider and three
 // 32-bit decimal numbers.
@@ -158,7 +160,8 @@ signals:
   void tileReady(const QString& key, const QByteArray& data);
   void tileFailed(const QString& key, velto::map_server::MapTiles::TileFailureReason reason);
   void upstreamActivityChanged(std::int32_t active, std::int32_t queued);
-  // A tile provider's server could not be reached: said once until it answers again.
+  // A tile provider's server could not be reached: said once until it answers again. The origin
+  // is as downloadOriginLabel gives it.
   void directOriginUnreachable(const QString& origin, const QString& error);
 
 private:

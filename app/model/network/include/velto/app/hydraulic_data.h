@@ -43,10 +43,15 @@ class HydraulicEditTransactionCapture;
 class HydraulicEntityIndex;
 class HydraulicNetworkEditor;
 
-// How a field edit ended: accepted, or refused with the reason.
+// How a field edit ended: accepted, or refused with the reason. The reason is kept as its source
+// text (context "HydraulicData") with its one detail, so that whoever shows it translates it in the
+// language of the moment; `reason()` is the text in the language active when it is called.
 struct HydraulicFieldEditResult {
   bool accepted = false;
-  QString reason;
+  const char* reasonText = nullptr;
+  QString reasonDetail;
+
+  QString reason() const;
 };
 
 // How a named setter takes the value of its field: scalars by value, the rest by reference.

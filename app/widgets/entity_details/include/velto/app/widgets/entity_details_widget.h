@@ -372,7 +372,8 @@ private:
   QVBoxLayout* mainLayout = nullptr;
   QLabel* titleLabel = nullptr;
   QLabel* editRefusal = nullptr;
-  QString editRefusalReason;
+  // The last refused edit, shown until an edit goes through.
+  HydraulicFieldEditResult editRefusalResult;
   Page pages[5];
 };
 
