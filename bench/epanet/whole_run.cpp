@@ -9,7 +9,8 @@ WholeRun runWhole(EN_Project ph, const std::string& inp) {
       run.error = code;
     return run.error != 0;
   };
-  if (failed(EN_open(ph, inp.c_str(), "", "")) || failed(EN_openH(ph)) || failed(EN_initH(ph, EN_SAVE)))
+  if (failed(EN_open(ph, inp.c_str(), "/dev/null", "")) || failed(EN_openH(ph)) ||
+      failed(EN_initH(ph, EN_SAVE)))
     return run;
   long t = 0;
   long step = 0;

@@ -6,8 +6,9 @@
 
 namespace velto::bench {
 
-// A user's whole run of an input file: EN_open, the hydraulics saved for quality (EN_initH with
-// the save flag), then the file's own water-quality analysis over them. Returns the first error
+// A user's whole run of an input file: EN_open (with the report the file asks for written to
+// /dev/null, as the peers' runs write theirs), the hydraulics saved for quality (EN_initH with the
+// save flag), then the file's own water-quality analysis over them. Returns the first error
 // code (0 when every call succeeded) and the number of hydraulic periods.
 struct WholeRun {
   int error = 0;

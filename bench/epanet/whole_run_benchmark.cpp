@@ -1,14 +1,15 @@
-// A user's whole run (EN_open, hydraulics saved for quality, the file's water-quality analysis)
-// of the largest shared networks (Net6 also over 300 h) and of a generated 50,000-node network, in our
-// toolkit and, in the same benchmark program, in the reference engine. Like with like: both are timed by wall
-// clock around the engine calls only (EN_open to EN_closeQ), each run on a fresh project, the
-// first run of each engine discarded (the reference's module is loaded and compiled before it;
-// tests/reference/hydraulics_benchmark.mjs --whole times its runs inside Node), at least five
-// runs each (more of the short ones, whose times a loaded machine scatters more). After the
-// benchmarks the program prints, per network, both medians, both fastest runs and the reference's
-// time over ours for each.
-// The reference needs `npm ci` in tests/reference; without it its benchmarks are skipped and no
-// ratio is printed. With --every-shared-network, every shared input file that opens is timed too.
+// A user's whole run (EN_open with the report the file asks for, hydraulics saved for quality,
+// the file's water-quality analysis) of the largest shared networks (Net6 also over 300 h), of a
+// generated 50,000-junction mesh and of a 20,000-junction Darcy-Weisbach one, in our toolkit and,
+// round by round, in native EPANET (../shared/tools/epanet-native, a process per run, its own
+// run_ms) and in the WebAssembly reference (tests/reference/hydraulics_benchmark.mjs --whole, a
+// Node process per run that times its run after a warm-up one). Ours is timed by wall clock
+// from project creation to deletion, as native's driver times itself; our first run is discarded
+// as the reference's warm-up is. At least five rounds (more of the short networks, whose times a
+// loaded machine scatters more). After the benchmarks the program prints, per network, the three
+// medians and each peer's time over ours, and the geometric means of those ratios.
+// A peer that is missing (no native program; no `npm ci` in tests/reference) is left out of the
+// table. With --every-shared-network, every shared input file that opens is timed too.
 #include <benchmark/benchmark.h>
 
 #include "reference_timings.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +36,10 @@
 
 namespace {
 
-constexpr int kRepetitions = 5;        // at least, per engine and network
-constexpr int kShortRepetitions = 15;  // networks whose whole run takes milliseconds
-constexpr int kLargeSide = 224;        // 50,176 junctions
+constexpr int kRepetitions = 5;          // at least, per engine and network
+constexpr int kShortRepetitions = 15;    // networks whose whole run takes milliseconds
+constexpr int kLargeSide = 224;          // 50,176 junctions
+constexpr int kDarcyWeisbachSide = 144;  // 20,736 junctions, Darcy-Weisbach head loss
 
 // The inputs this run generates, in a folder of its own that goes with the program: two runs at
 // once (say from two work trees) must not write over each other's files while they read them.
@@ -84,17 +87,29 @@ std::string longNet6Path(const std::filesystem::path& net6) {
   return out.string();
 }
 
+std::filesystem::path sharedFolder() {
+  const char* shared = std::getenv("VELTO_SHARED_DIR");
+  return shared != nullptr ? std::filesystem::path(shared)
+                           : std::filesystem::path(VELTO_SOURCE_DIR) / ".." / "shared";
+}
+
 std::string networkPath(const std::string& name) {
+  using velto::test::MeshHeadLoss;
   if (name == "large") {
     static const std::string large =
         scratchFolder().empty() ? std::string()
                                 : velto::test::writeMeshNetwork(kLargeSide, 24, scratchFolder()).string();
     return large;
   }
-  const char* shared = std::getenv("VELTO_SHARED_DIR");
-  const std::filesystem::path dir =
-      shared != nullptr ? std::filesystem::path(shared) / "networks"
-                        : std::filesystem::path(VELTO_SOURCE_DIR) / ".." / "shared" / "networks";
+  if (name == "large-dw") {
+    static const std::string large =
+        scratchFolder().empty() ? std::string()
+                                : velto::test::writeMeshNetwork(kDarcyWeisbachSide, 24, scratchFolder(),
+                                                                MeshHeadLoss::DarcyWeisbach)
+                                      .string();
+    return large;
+  }
+  const std::filesystem::path dir = sharedFolder() / "networks";
   if (name == "Net6-300h") {
     static const std::string long6 = longNet6Path(dir / "Net6.inp");
     return long6;
@@ -104,30 +119,52 @@ std::string networkPath(const std::string& name) {
 
 // Each engine's run times per network label, for the summary after the benchmarks.
 struct WholeRunTimes {
-  std::vector<double> ours, reference;
+  std::vector<double> ours, native, reference;
 };
 std::map<std::string, WholeRunTimes>& wholeRunTimes() {
   static std::map<std::string, WholeRunTimes> times;
   return times;
 }
 
-// One run on a fresh project, timed around the engine calls only.
+// One run on a fresh project, timed from its creation to its deletion as native EPANET's driver
+// times its own.
 double timedWholeRun(const std::string& path, velto::bench::WholeRun& run) {
+  const auto start = std::chrono::steady_clock::now();
   EN_Project ph = nullptr;
   EN_createproject(&ph);
-  const auto start = std::chrono::steady_clock::now();
   run = velto::bench::runWhole(ph, path);
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   EN_deleteproject(ph);
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   return seconds.count();
 }
 
-void oursWhole(benchmark::State& state, const char* label, const char* name, int /*repetitions*/) {
+// Native EPANET's own time of one whole run of `path` (its driver's run_ms, project creation to
+// deletion, with the report written to /dev/null as the file asks), in a process of its own;
+// negative when the program is missing or the run failed.
+double nativeSeconds(const std::string& path) {
+  static const std::string program =
+      (sharedFolder() / "tools" / "epanet-native" / "epanet-native-run").string();
+  const std::string command = "\"" + program + "\" --time-only --timing \"" + path + "\" 2>&1 >/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return -1.0;
+  double ms = -1.0;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    (void)std::sscanf(buffer, "timing run_ms %lf", &ms);
+  return pclose(pipe) == 0 && ms >= 0.0 ? ms / 1e3 : -1.0;
+}
+
+// One round on a network: our run (the benchmark's time), then native EPANET's and the
+// reference's, each in a process of its own. Alternating the engines round by round lets a
+// loaded machine's slow whiles fall on all three alike; pinned to one core (taskset), the child
+// processes inherit it.
+void wholeRunRounds(benchmark::State& state, const char* label, const char* name) {
   const std::string path = networkPath(name);
-  std::vector<double>& samples = wholeRunTimes()[label].ours;
+  WholeRunTimes& times = wholeRunTimes()[label];
   velto::bench::WholeRun run;
-  if (samples.empty())
-    timedWholeRun(path, run);  // the first run, discarded as the reference's is
+  if (times.ours.empty())
+    timedWholeRun(path, run);  // the first run, discarded as the reference's warm-up run is
   for (auto _ : state) {
     const double seconds = timedWholeRun(path, run);
     if (run.error != 0) {
@@ -135,32 +172,16 @@ void oursWhole(benchmark::State& state, const char* label, const char* name, int
       break;
     }
     state.SetIterationTime(seconds);
-    samples.push_back(seconds);
+    times.ours.push_back(seconds);
+    if (const double native = nativeSeconds(path); native >= 0.0)
+      times.native.push_back(native);
+    int periods = 0;
+    // The script makes a warm-up run before the one it times.
+    const std::vector<double> reference = velto::bench::referenceSeconds(path, 1, " --whole", periods);
+    if (!reference.empty())
+      times.reference.push_back(reference.front());
   }
   state.counters["periods"] = run.periods;
-}
-
-void referenceWhole(benchmark::State& state, const char* label, const char* name, int repetitions) {
-  // Node starts once per network for all repetitions; each repetition replays one of its runs.
-  std::vector<double>& samples = wholeRunTimes()[label].reference;
-  static std::map<std::string, std::pair<std::vector<double>, int>> runs;
-  auto found = runs.find(label);
-  if (found == runs.end()) {
-    int periods = 0;
-    std::vector<double> seconds =
-        velto::bench::referenceSeconds(networkPath(name), repetitions, " --whole", periods);
-    found = runs.emplace(label, std::pair{std::move(seconds), periods}).first;
-  }
-  const auto& [seconds, periods] = found->second;
-  if (seconds.empty()) {
-    velto::bench::replayReferenceSeconds(state, seconds, periods);
-    return;
-  }
-  const double s = seconds[samples.size() % seconds.size()];
-  for (auto _ : state)
-    state.SetIterationTime(s);
-  samples.push_back(s);
-  state.counters["periods"] = periods;
 }
 
 double medianOf(std::vector<double> v) {
@@ -169,38 +190,60 @@ double medianOf(std::vector<double> v) {
   return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
-// Beside the medians, each engine's fastest run: on a shared machine whose cores are now and then
-// taken away for a while, a median of runs made minutes apart can catch one engine in such a
-// while and not the other; the fastest runs are those that were left alone.
+// "-" for an engine that did not run (no native program, or no npm ci in tests/reference).
+std::string cell(const std::vector<double>& v, const char* format, double scale) {
+  if (v.empty())
+    return "-";
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, format, medianOf(v) * scale);
+  return buffer;
+}
+
+std::string ratio(const std::vector<double>& theirs, const std::vector<double>& ours) {
+  if (theirs.empty() || ours.empty())
+    return "-";
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.2f", medianOf(theirs) / medianOf(ours));
+  return buffer;
+}
+
+// Per network the medians of the rounds and each peer's time over ours, then the geometric means
+// of the ratios.
 void printWholeRunRatios() {
   std::printf(
-      "\nWhole run by wall clock (ms): median ours, reference, reference / ours; fastest ours, "
-      "reference, reference / ours; runs each\n");
+      "\nWhole run by wall clock, medians of alternated rounds (ms): ours, native, reference; native / "
+      "ours, reference / ours; rounds\n");
+  double logNative = 0.0, logReference = 0.0;
+  int nativeCount = 0, referenceCount = 0;
   for (const auto& [label, times] : wholeRunTimes()) {
-    if (times.ours.empty() || times.reference.empty())
+    if (times.ours.empty())
       continue;
-    const double ours = medianOf(times.ours);
-    const double reference = medianOf(times.reference);
-    const double oursFastest = *std::min_element(times.ours.begin(), times.ours.end());
-    const double referenceFastest = *std::min_element(times.reference.begin(), times.reference.end());
-    std::printf("  %-44s %10.3f %10.3f %8.2f %10.3f %10.3f %8.2f %4zu\n", label.c_str(), ours * 1e3,
-                reference * 1e3, reference / ours, oursFastest * 1e3, referenceFastest * 1e3,
-                referenceFastest / oursFastest, times.ours.size());
+    std::printf("  %-44s %10s %10s %10s %8s %8s %4zu\n", label.c_str(), cell(times.ours, "%.3f", 1e3).c_str(),
+                cell(times.native, "%.3f", 1e3).c_str(), cell(times.reference, "%.3f", 1e3).c_str(),
+                ratio(times.native, times.ours).c_str(), ratio(times.reference, times.ours).c_str(),
+                times.ours.size());
+    if (!times.native.empty()) {
+      logNative += std::log(medianOf(times.native) / medianOf(times.ours));
+      ++nativeCount;
+    }
+    if (!times.reference.empty()) {
+      logReference += std::log(medianOf(times.reference) / medianOf(times.ours));
+      ++referenceCount;
+    }
   }
+  if (nativeCount > 0 || referenceCount > 0)
+    std::printf("  %-44s %10s %10s %10s %8.2f %8.2f\n", "geometric mean", "", "", "",
+                nativeCount > 0 ? std::exp(logNative / nativeCount) : 0.0,
+                referenceCount > 0 ? std::exp(logReference / referenceCount) : 0.0);
 }
 
 }  // namespace
 
-#define WHOLE_RUN(label, file, repetitions)                           \
-  BENCHMARK_CAPTURE(oursWhole, label, #label, file, repetitions)      \
-      ->Unit(benchmark::kMillisecond)                                 \
-      ->Iterations(1)                                                 \
-      ->Repetitions(repetitions)                                      \
-      ->UseManualTime();                                              \
-  BENCHMARK_CAPTURE(referenceWhole, label, #label, file, repetitions) \
-      ->Unit(benchmark::kMillisecond)                                 \
-      ->Iterations(1)                                                 \
-      ->Repetitions(repetitions)                                      \
+#define WHOLE_RUN(label, file, rounds)                   \
+  BENCHMARK_CAPTURE(wholeRunRounds, label, #label, file) \
+      ->Unit(benchmark::kMillisecond)                    \
+      ->Iterations(1)                                    \
+      ->Repetitions(rounds)                              \
       ->UseManualTime()
 
 WHOLE_RUN(Net6, "Net6.inp", kRepetitions);
@@ -208,6 +251,7 @@ WHOLE_RUN(Net6Long, "Net6-300h", kRepetitions);
 WHOLE_RUN(Net3, "Net3.inp", kShortRepetitions);
 WHOLE_RUN(ky4, "ky4.inp", kShortRepetitions);
 WHOLE_RUN(Large50k, "large", kRepetitions);
+WHOLE_RUN(DarcyWeisbach20k, "large-dw", kRepetitions);
 
 namespace {
 
@@ -250,14 +294,12 @@ void registerEverySharedNetwork() {
       continue;  // a file made to fail (bad syntax or values) has no run to time
     const char* label = strings.emplace_back("shared/" + file.filename().string()).c_str();
     const char* name = strings.emplace_back(file.filename().string()).c_str();
-    for (const auto& [engine, function] :
-         {std::pair{"oursWhole/", &oursWhole}, std::pair{"referenceWhole/", &referenceWhole}})
-      benchmark::RegisterBenchmark((engine + std::string(label)).c_str(), function, label, name,
-                                   kShortRepetitions)
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(1)
-          ->Repetitions(kShortRepetitions)
-          ->UseManualTime();
+    benchmark::RegisterBenchmark((std::string("wholeRunRounds/") + label).c_str(), wholeRunRounds, label,
+                                 name)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->Repetitions(kShortRepetitions)
+        ->UseManualTime();
   }
 }
 

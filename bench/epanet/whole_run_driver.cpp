@@ -1,7 +1,9 @@
 // One whole run of an input file in a fresh process, for timing from outside (farm-bench or
 // hyperfine): what a user pays, first-run costs included.
 //   epanet_whole_run <inp>                 runs it; prints the engine calls' seconds
-//   epanet_whole_run --large <side> <dir>  writes the generated 24-hour mesh network, prints its path
+//   epanet_whole_run --large <side> <dir> [dw]
+//                                          writes the generated 24-hour mesh network (dw: with
+//                                          Darcy-Weisbach head loss), prints its path
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +13,14 @@
 #include "whole_run.h"
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--large") {
-    std::printf("%s\n", velto::test::writeMeshNetwork(std::atoi(argv[2]), 24, argv[3]).c_str());
+  if ((argc == 4 || (argc == 5 && std::string(argv[4]) == "dw")) && std::string(argv[1]) == "--large") {
+    const auto headLoss =
+        argc == 5 ? velto::test::MeshHeadLoss::DarcyWeisbach : velto::test::MeshHeadLoss::HazenWilliams;
+    std::printf("%s\n", velto::test::writeMeshNetwork(std::atoi(argv[2]), 24, argv[3], headLoss).c_str());
     return 0;
   }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s <inp> | --large <side> <dir>\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <inp> | --large <side> <dir> [dw]\n", argv[0]);
     return 2;
   }
   const auto start = std::chrono::steady_clock::now();

@@ -86,8 +86,12 @@ struct SolverModel {
   std::vector<int> StatusLinks;
   // The links with an end at a tank or reservoir, ascending.
   std::vector<int> FixedGradeLinks;
-  std::vector<double> RelativeRoughness;  // pipes: roughness over diameter (Darcy-Weisbach)
-  std::vector<int> EmitterJunctions;      // junctions with an emitter
+  // Darcy-Weisbach pipes (zero for other links and formulas): 1 / SolverViscosityDiameter,
+  // roughness over diameter / 3.7, and the cubic of the transitional flows.
+  std::vector<double> DwReynoldsPerFlow;
+  std::vector<double> DwRoughnessTerm;
+  std::vector<std::array<double, 4>> DwTransition;
+  std::vector<int> EmitterJunctions;  // junctions with an emitter
 };
 
 // Fixed-area and variable-area leakage of one junction: scaled flows and resistances.

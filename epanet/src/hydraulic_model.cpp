@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "constants.h"
+#include "darcy_weisbach.h"
 #include "error_codes.h"
 #include "network.h"
 #include "velto_epanet.h"
@@ -273,7 +274,9 @@ int allochydraulicsolvermodel(const Project& p, SolverModel& m) {
   m.LinkType.assign(links, 0);
   m.LinkN1.assign(links, 0);
   m.LinkN2.assign(links, 0);
-  m.RelativeRoughness.assign(links, 0.0);
+  m.DwReynoldsPerFlow.assign(links, 0.0);
+  m.DwRoughnessTerm.assign(links, 0.0);
+  m.DwTransition.assign(links, {});
   for (int k = 1; k <= p.net.Nlinks(); ++k) {
     const Link& l = p.net.links[k];
     m.LinkType[static_cast<std::size_t>(k)] = l.Type;
@@ -366,15 +369,22 @@ void compilehydraulicsolverlink(Project& p, SolverModel& m, int k) {
   }
   m.SolverMinorLoss[k] = l.Km * m.FlowScaleSquared / m.HeadScale;
   m.SolverViscosityDiameter[k] = p.hyd.Viscos * l.Diam / m.FlowScale;
-  m.RelativeRoughness[static_cast<std::size_t>(k)] = l.Diam > 0.0 ? l.Kc / l.Diam : 0.0;
   m.SolverPipeResistance[k] = 0.0;
+  const auto at = static_cast<std::size_t>(k);
+  m.DwReynoldsPerFlow[at] = m.DwRoughnessTerm[at] = 0.0;
+  m.DwTransition[at] = {};
   if (l.Type <= EN_PIPE) {
-    if (p.hyd.Formflag == EN_DW)
+    if (p.hyd.Formflag == EN_DW) {
       m.SolverPipeResistance[k] = l.R * m.FlowScaleSquared / m.HeadScale;
-    else if (p.hyd.Hexp == 2.0)
+      const double relativeRoughness = l.Diam > 0.0 ? l.Kc / l.Diam : 0.0;
+      m.DwReynoldsPerFlow[at] = 1.0 / m.SolverViscosityDiameter[k];
+      m.DwRoughnessTerm[at] = relativeRoughness / 3.7;
+      m.DwTransition[at] = darcyWeisbachTransition(relativeRoughness);
+    } else if (p.hyd.Hexp == 2.0) {
       m.SolverPipeResistance[k] = l.R * m.FlowScaleSquared / m.HeadScale;
-    else
+    } else {
       m.SolverPipeResistance[k] = l.R * m.FlowScaleHexp / m.HeadScale;
+    }
     return;
   }
   if (l.Type == EN_PUMP) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "darcy_weisbach.h"
 #include "error_codes.h"
 #include "hydraulic_model.h"
 #include "hydraulic_power.h"
@@ -15,15 +16,6 @@
 namespace velto::epanet {
 
 namespace {
-
-// Friction-factor constants of the Darcy-Weisbach formula (flows over viscosity x diameter).
-constexpr double kLaminarLimit = 1570.7963267948967;    // Reynolds number 2000
-constexpr double kTurbulentLimit = 3141.5926535897934;  // Reynolds number 4000
-constexpr double kLaminarFactor = 50.26548245743669;    // 16 pi
-constexpr double kSwameeJainA = 4.618413198590667;
-constexpr double kSwameeJainB = -0.8685889638065036;  // -2 / ln 10
-constexpr double kDunlopA = 0.0032889547634539907;
-constexpr double kDunlopB = -0.005142149657990939;
 
 double signOf(double q) {
   return q < 0.0 ? -1.0 : 1.0;
@@ -67,47 +59,14 @@ void valvecoeffwithloss(HydraulicEngine& e, int k, double km) {
   e.Y[k] = q;
 }
 
-void frictionFactor(double q, double s, double roughness, double& f, double& dfdq) {
-  const double w = q / s;
-  if (w >= kTurbulentLimit) {
-    const double y1 = kSwameeJainA / std::pow(w, 0.9);
-    const double y2 = roughness / 3.7 + y1;
-    const double y3 = kSwameeJainB * std::log(y2);
-    f = 1.0 / (y3 * y3);
-    dfdq = 1.8 * f * y1 * kSwameeJainB / y2 / y3 / q;
-    return;
-  }
-  // Cubic interpolation between the laminar and the turbulent factor.
-  const double y2 = roughness / 3.7 + kDunlopA;
-  const double y3 = kSwameeJainB * std::log(y2);
-  const double fa = 1.0 / (y3 * y3);
-  const double fb = (2.0 + kDunlopB / (y2 * y3)) * fa;
-  const double r = w / kLaminarLimit;
-  const double x1 = 7.0 * fa - fb;
-  const double x2 = 0.128 - 17.0 * fa + 2.5 * fb;
-  const double x3 = -0.128 + 13.0 * fa - (fb + fb);
-  const double x4 = 0.032 - 3.0 * fa + 0.5 * fb;
-  f = x1 + r * (x2 + r * (x3 + r * x4));
-  dfdq = (x2 + r * (2.0 * x3 + r * 3.0 * x4)) / s / kLaminarLimit;
-}
-
-void dwPipeCoeff(const Project& p, HydraulicEngine& e, int k) {
-  (void)p;
+// Darcy-Weisbach pipe k's columns, from k on (the batch of all the links, or pipe k alone).
+DarcyWeisbachPipes darcyWeisbachColumns(const HydraulicEngine& e, int k, std::size_t count) {
   const SolverModel& m = e.model;
-  const double q = e.SolverLinkFlow[k];
-  const double aq = std::fabs(q);
-  const double r = m.SolverPipeResistance[k];
-  const double ml = m.SolverMinorLoss[k];
-  const double s = m.SolverViscosityDiameter[k];
-  if (aq <= kLaminarLimit * s) {
-    const double rl = kLaminarFactor * s * r;
-    setCoeff(e, k, q * (rl + ml * aq), rl + 2.0 * ml * aq);
-    return;
-  }
-  double f = 0.0, dfdq = 0.0;
-  frictionFactor(aq, s, m.RelativeRoughness[static_cast<std::size_t>(k)], f, dfdq);
-  const double r1 = f * r + ml;
-  setCoeff(e, k, r1 * aq * q, 2.0 * r1 * aq + dfdq * r * q * q);
+  const auto at = static_cast<std::size_t>(k);
+  return {{e.SolverLinkFlow.data() + at, count},    {m.SolverPipeResistance.data() + at, count},
+          {m.SolverMinorLoss.data() + at, count},   {m.SolverViscosityDiameter.data() + at, count},
+          {m.DwReynoldsPerFlow.data() + at, count}, {m.DwRoughnessTerm.data() + at, count},
+          {m.DwTransition.data() + at, count}};
 }
 
 // Hazen-Williams or Chezy-Manning pipe k given power = |q|^(hexp - 1).
@@ -123,7 +82,7 @@ void pipeCoeff(const Project& p, HydraulicEngine& e, int k) {
     return;
   }
   if (p.hyd.Formflag == EN_DW) {
-    dwPipeCoeff(p, e, k);
+    darcyWeisbachPipe(darcyWeisbachColumns(e, k, 1), 0, e.P[k], e.Y[k]);
     return;
   }
   const double hexp = p.hyd.Hexp;
@@ -715,7 +674,7 @@ void otherLinkCoeff(Project& p, HydraulicEngine& e, int k) {
   }
 }
 
-// Lists the links that are not open Hazen-Williams pipes, unless the statuses and types are those
+// Lists the links that are not open pipes, unless the statuses and types are those
 // of the last listing.
 void sortHeadLossLinks(const Project& p, HydraulicEngine& e) {
   const auto size = static_cast<std::size_t>(p.net.Nlinks()) + 1;
@@ -759,11 +718,25 @@ void hazenWilliamsCoeffs(Project& p, HydraulicEngine& e) {
     otherLinkCoeff(p, e, k);
 }
 
+// Darcy-Weisbach: as Hazen-Williams, one vector pass over every link's columns.
+void darcyWeisbachCoeffs(Project& p, HydraulicEngine& e) {
+  sortHeadLossLinks(p, e);
+  const auto count = static_cast<std::size_t>(p.net.Nlinks());
+  darcyWeisbachPipeArrays(darcyWeisbachColumns(e, 1, count), {e.P.data() + 1, count},
+                          {e.Y.data() + 1, count});
+  for (const int k : e.otherLink)
+    otherLinkCoeff(p, e, k);
+}
+
 }  // namespace
 
 void headlosscoeffs(Project& p, HydraulicEngine& e) {
   if (p.hyd.Formflag == EN_HW && std::fabs(p.hyd.Hexp - 1.0) <= 1.0) {
     hazenWilliamsCoeffs(p, e);
+    return;
+  }
+  if (p.hyd.Formflag == EN_DW) {
+    darcyWeisbachCoeffs(p, e);
     return;
   }
   for (int k = 1; k <= p.net.Nlinks(); ++k)

@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "darcy_weisbach.h"
 #include "hydraulic_model.h"
 #include "hydraulic_power.h"
 #include "project.h"
@@ -105,6 +108,98 @@ TEST(HydraulicPower, PipeArraysAgreeWithTheScalarFormulaAtEverySize) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(ys[i]), std::bit_cast<std::uint64_t>(y[i])) << i;
     }
   }
+}
+
+// Darcy-Weisbach Newton coefficients as the solver formerly computed them one pipe at a time:
+// laminar to Re 2000, Swamee-Jain from 4000, the cubic between; std::pow, std::log and the chain
+// of divisions.
+void darcyWeisbachOneAtATime(double q, double r, double ml, double s, double relativeRoughness, double& p,
+                             double& y) {
+  using namespace epanet::darcy_weisbach;
+  const double aq = std::fabs(q);
+  double hloss = 0.0, hgrad = 0.0;
+  if (aq <= kLaminarLimit * s) {
+    const double rl = kLaminarFactor * s * r;
+    hloss = q * (rl + ml * aq);
+    hgrad = rl + 2.0 * ml * aq;
+  } else {
+    const double w = aq / s;
+    double f = 0.0, dfdq = 0.0;
+    if (w >= kTurbulentLimit) {
+      const double y1 = kSwameeJainA / std::pow(w, 0.9);
+      const double y2 = relativeRoughness / 3.7 + y1;
+      const double y3 = kSwameeJainB * std::log(y2);
+      f = 1.0 / (y3 * y3);
+      dfdq = 1.8 * f * y1 * kSwameeJainB / y2 / y3 / aq;
+    } else {
+      const double y2 = relativeRoughness / 3.7 + kDunlopA;
+      const double y3 = kSwameeJainB * std::log(y2);
+      const double fa = 1.0 / (y3 * y3);
+      const double fb = (2.0 + kDunlopB / (y2 * y3)) * fa;
+      const double c = w / kLaminarLimit;
+      const double x1 = 7.0 * fa - fb, x2 = 0.128 - 17.0 * fa + 2.5 * fb, x3 = -0.128 + 13.0 * fa - (fb + fb),
+                   x4 = 0.032 - 3.0 * fa + 0.5 * fb;
+      f = x1 + c * (x2 + c * (x3 + c * x4));
+      dfdq = (x2 + c * (2.0 * x3 + c * 3.0 * x4)) / s / kLaminarLimit;
+    }
+    const double r1 = f * r + ml;
+    hloss = r1 * aq * q;
+    hgrad = 2.0 * r1 * aq + dfdq * r * q * q;
+  }
+  p = 1.0 / hgrad;
+  y = hloss / hgrad;
+}
+
+// The batch over every regime (zero, laminar, transitional and turbulent flows of both signs, the
+// limits themselves, smooth and rough pipes, with and without minor loss) and the solver's
+// one-pipe path both agree with the former computation, chunks of mixed regimes included; a flow
+// that is not a number stays one.
+TEST(HydraulicDarcyWeisbach, PipeArraysAgreeWithTheFormulaOneAtATime) {
+  using namespace epanet::darcy_weisbach;
+  // Flows as multiples of viscosity x diameter (Re pi / 4).
+  std::vector<double> reynolds{0.0,    -0.0,    1.0e-3,          500.0,  kLaminarLimit, 1600.0,
+                               2500.0, -3000.0, kTurbulentLimit, 3200.0, 1.0e4,         -1.0e5,
+                               3.0e6,  1.0e8};
+  for (double w = 10.0; w < 1.0e7; w *= 1.04)
+    reynolds.push_back(reynolds.size() % 2 ? -w : w);
+  std::vector<double> flow, resistance, minorLoss, s, perFlow, roughnessTerm, relativeRoughness;
+  std::vector<std::array<double, 4>> transition;
+  for (std::size_t i = 0; i < reynolds.size(); ++i) {
+    const double viscosityDiameter = 1.0e-5 * (1.0 + 0.1 * static_cast<double>(i % 7));
+    const double roughness = std::vector<double>{0.0, 1.0e-5, 2.0e-4, 0.01, 0.05}[i % 5];
+    flow.push_back(reynolds[i] * viscosityDiameter);
+    resistance.push_back(0.2 + 0.003 * static_cast<double>(i));
+    minorLoss.push_back(i % 3 == 0 ? 0.0 : 0.4);
+    s.push_back(viscosityDiameter);
+    perFlow.push_back(1.0 / viscosityDiameter);
+    relativeRoughness.push_back(roughness);
+    roughnessTerm.push_back(roughness / 3.7);
+    transition.push_back(epanet::darcyWeisbachTransition(roughness));
+  }
+  flow.push_back(std::numeric_limits<double>::quiet_NaN());
+  for (auto* column : {&resistance, &minorLoss, &s, &perFlow, &roughnessTerm, &relativeRoughness})
+    column->push_back(column->back());
+  transition.push_back(transition.back());
+  const epanet::DarcyWeisbachPipes pipes{flow, resistance, minorLoss, s, perFlow, roughnessTerm, transition};
+  std::vector<double> p(flow.size(), -7.0), y(flow.size(), -7.0);
+  epanet::darcyWeisbachPipeArrays(pipes, p, y);
+  ASSERT_GT(flow.size(), 256u);  // several chunks of the vector pass
+  for (std::size_t i = 0; i + 1 < flow.size(); ++i) {
+    double ep = 0.0, ey = 0.0, sp = 0.0, sy = 0.0;
+    darcyWeisbachOneAtATime(flow[i], resistance[i], minorLoss[i], s[i], relativeRoughness[i], ep, ey);
+    epanet::darcyWeisbachPipe(pipes, i, sp, sy);
+    for (const auto& [got, what] : {std::pair{p[i], "batch"}, std::pair{sp, "one pipe"}}) {
+      EXPECT_NEAR(got / ep, 1.0, 1.0e-12) << what << " p at Re pi/4 = " << reynolds[i];
+    }
+    if (ey == 0.0) {
+      EXPECT_EQ(y[i], 0.0) << reynolds[i];
+      EXPECT_EQ(sy, 0.0) << reynolds[i];
+    } else {
+      EXPECT_NEAR(y[i] / ey, 1.0, 1.0e-12) << "batch y at Re pi/4 = " << reynolds[i];
+      EXPECT_NEAR(sy / ey, 1.0, 1.0e-12) << "one pipe y at Re pi/4 = " << reynolds[i];
+    }
+  }
+  EXPECT_TRUE(std::isnan(p.back()) && std::isnan(y.back()));
 }
 
 std::string scaleNetwork(bool withPump) {

@@ -33,7 +33,13 @@ void line(std::string& out, const char* format, auto... values) {
 
 }  // namespace
 
-std::string meshNetwork(int side, int hours) {
+std::string meshNetwork(int side, int hours, MeshHeadLoss headLoss) {
+  const bool dw = headLoss == MeshHeadLoss::DarcyWeisbach;
+  // A Hazen-Williams coefficient of 100 to 140, or a Darcy-Weisbach roughness of 0.01 to 0.5 mm,
+  // from the same draw.
+  const auto roughnessOf = [dw](double draw) { return dw ? 0.01 + 0.49 * draw : 100.0 + 40.0 * draw; };
+  const int decimals = dw ? 3 : 0;
+  const char* mainRoughness = dw ? "0.05" : "130";
   Sequence random;
   std::string out;
   out += "[TITLE]\nLarge grid for whole-run benchmarks\n\n[JUNCTIONS]\n";
@@ -53,23 +59,23 @@ std::string meshNetwork(int side, int hours) {
       // Every eighth row and column is a main of larger pipes.
       const bool main = r % 8 == 0 || c % 8 == 0;
       if (c + 1 < side) {
-        const double roughness = 100.0 + 40.0 * random.next();
+        const double roughness = roughnessOf(random.next());
         const double diameter = main && r % 8 == 0 ? 400.0 : diameters[static_cast<int>(4 * random.next())];
-        line(out, "P%d_%d_E %s %s %.1f %.0f %.0f 0 Open", r, c, junctionId(r, c).c_str(),
-             junctionId(r, c + 1).c_str(), 80.0 + 80.0 * random.next(), diameter, roughness);
+        line(out, "P%d_%d_E %s %s %.1f %.0f %.*f 0 Open", r, c, junctionId(r, c).c_str(),
+             junctionId(r, c + 1).c_str(), 80.0 + 80.0 * random.next(), diameter, decimals, roughness);
       }
       if (r + 1 < side) {
-        const double roughness = 100.0 + 40.0 * random.next();
+        const double roughness = roughnessOf(random.next());
         const double diameter = main && c % 8 == 0 ? 400.0 : diameters[static_cast<int>(4 * random.next())];
-        line(out, "P%d_%d_S %s %s %.1f %.0f %.0f 0 Open", r, c, junctionId(r, c).c_str(),
-             junctionId(r + 1, c).c_str(), 80.0 + 80.0 * random.next(), diameter, roughness);
+        line(out, "P%d_%d_S %s %s %.1f %.0f %.*f 0 Open", r, c, junctionId(r, c).c_str(),
+             junctionId(r + 1, c).c_str(), 80.0 + 80.0 * random.next(), diameter, decimals, roughness);
       }
     }
   }
   const int last = side - 1;
-  line(out, "MAIN SOURCE %s 200 1000 130 0 Open", junctionId(0, 0).c_str());
-  line(out, "FEED_T1 T1 %s 50 600 130 0 Open", junctionId(last, 0).c_str());
-  line(out, "FEED_T2 T2 %s 50 600 130 0 Open", junctionId(last / 2, last).c_str());
+  line(out, "MAIN SOURCE %s 200 1000 %s 0 Open", junctionId(0, 0).c_str(), mainRoughness);
+  line(out, "FEED_T1 T1 %s 50 600 %s 0 Open", junctionId(last, 0).c_str(), mainRoughness);
+  line(out, "FEED_T2 T2 %s 50 600 %s 0 Open", junctionId(last / 2, last).c_str(), mainRoughness);
   line(out, "\n[PUMPS]\nPUMP1 WELL %s HEAD PUMPCURVE", junctionId(0, last).c_str());
   out += "\n[CURVES]\nPUMPCURVE 0 120\nPUMPCURVE 300 100\nPUMPCURVE 600 60\n";
   out += "\n[PATTERNS]\nDAILY 0.6 0.5 0.5 0.5 0.6 0.8 1.1 1.4 1.5 1.3 1.2 1.1\n";
@@ -78,14 +84,17 @@ std::string meshNetwork(int side, int hours) {
   out += "\n[REACTIONS]\nOrder Bulk 1\nOrder Wall 1\nGlobal Bulk -0.5\nGlobal Wall -0.1\n";
   out += "\n[TIMES]\nDuration " + std::to_string(hours) +
          ":00\nHydraulic Timestep 1:00\nQuality Timestep 0:05\nPattern Timestep 1:00\nReport Timestep 1:00\n";
-  out += "\n[OPTIONS]\nUnits LPS\nHeadloss H-W\nQuality Chlorine mg/L\n\n[END]\n";
+  out += std::string("\n[OPTIONS]\nUnits LPS\nHeadloss ") + (dw ? "D-W" : "H-W") +
+         "\nQuality Chlorine mg/L\n\n[END]\n";
   return out;
 }
 
-std::filesystem::path writeMeshNetwork(int side, int hours, const std::filesystem::path& dir) {
+std::filesystem::path writeMeshNetwork(int side, int hours, const std::filesystem::path& dir,
+                                       MeshHeadLoss headLoss) {
+  const char* suffix = headLoss == MeshHeadLoss::DarcyWeisbach ? "h-dw.inp" : "h.inp";
   const std::filesystem::path path =
-      dir / ("mesh-" + std::to_string(side) + "-" + std::to_string(hours) + "h.inp");
-  std::ofstream(path, std::ios::binary) << meshNetwork(side, hours);
+      dir / ("mesh-" + std::to_string(side) + "-" + std::to_string(hours) + suffix);
+  std::ofstream(path, std::ios::binary) << meshNetwork(side, hours, headLoss);
   return path;
 }
 

@@ -103,6 +103,22 @@ constexpr const char* kFifoOverflows =
     "the FIFO tank that can overflow differs from 2:00 (49.5 % of R0 in the reference, 36.7 % here in "
     "seed 4) and the rule is not found";
 
+// Elements of generated seeds whose quality along with the hydraulics differs, the same run over
+// the saved hydraulics agreeing.
+struct AlongsideDifference {
+  int seed;
+  const char* where;
+  const char* reason;
+};
+constexpr std::array kAlongsideDifferences{AlongsideDifference{
+    1, "node 'T2'",
+    "T2, the tank that can overflow (LIFO in seed 1), is full and overflows from 1:00; along with "
+    "the hydraulics its quality at 19:00 is 0.7527 here and 0.7636 in the reference (allowed "
+    "0.0108), every other hour agreeing: what a full LIFO tank keeps hangs on net inflows that are "
+    "zero to rounding, and the last-place differences of the Darcy-Weisbach head loss's vector log "
+    "and exp (within 2 units of the library's) turn one of them; with the library's log and exp, or "
+    "four patterns of 1 to 2 units on their results, the hour agrees"}};
+
 // Chlorine seeds whose mass balance differs along with the hydraulics, their qualities agreeing:
 // seed 3 1.1319 here against 1.1357, seed 9 1.2874 against 1.3021; the reason is not found.
 constexpr std::array kAlongsideMassBalance{3, 9};
@@ -387,6 +403,10 @@ TEST_P(GeneratedNetwork, HydraulicsAndQualityAgree) {
     for (const std::string& where : fragments(elements->qualityWhere))
       leaveOut(excuses, 1, where, known, elements->reason);
   }
+  for (const auto& [seed, where, reason] : kAlongsideDifferences) {
+    if (seed == GetParam())
+      leaveOut(excuses, 3, where, known, reason);
+  }
   if (std::find(kAlongsideMassBalance.begin(), kAlongsideMassBalance.end(), GetParam()) !=
       kAlongsideMassBalance.end())
     leaveOut(excuses, 3, "massBalance", known, "the mass balance along with the hydraulics differs");
@@ -556,6 +576,15 @@ TEST(LargeMesh, HydraulicsAndQualityAgree) {
   const std::filesystem::path& dir = scratch.path();
   const std::string path = writeMeshNetwork(90, 3, dir).string();
   compareRuns(path, {{"hydraulics", {}, false}, {"quality", {}, false}}, false);
+}
+
+// The mesh with Darcy-Weisbach head loss: thousands of pipes through the solver's vector pass,
+// and, for its slower flows, through the one-pipe path in the same trials.
+TEST(LargeMesh, DarcyWeisbachHydraulicsAgree) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-differential-mesh-dw");
+  const std::string path = writeMeshNetwork(40, 6, scratch.path(), MeshHeadLoss::DarcyWeisbach).string();
+  compareRuns(path, {{"hydraulics", {}, false}}, false);
 }
 
 }  // namespace
