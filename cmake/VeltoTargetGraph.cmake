@@ -24,7 +24,7 @@ set(VELTO_LAYERS
   "import core import/epanet_js"
   "geodesy core map/geo"
   "network-model core app/model"
-  "database-client core app/projects/client"
+  "database-client core app/projects_client"
   "editing core app/editing"
   "map-core core map/core"
   "map-transport core map_server/transport"

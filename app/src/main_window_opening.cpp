@@ -10,7 +10,7 @@
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/projects/tab_projects_widget.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/units/unit_profile_manager.h>

@@ -7,7 +7,7 @@
 #include "network_quality_choice.h"
 
 #include <velto/app/projects/tab_projects_widget.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/main_navigation_widget.h>

@@ -8,7 +8,7 @@
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>

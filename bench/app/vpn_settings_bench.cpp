@@ -1,7 +1,7 @@
 // The WireGuard VPN settings page: a status refresh with telemetry, a reload of 200 profiles with
 // 1,000 connection records, and loading and highlighting a 10,000-line configuration.
 
-#include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
 #include <velto/app/tunnel/wireguard_vpn_settings_widget.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/memory_backend.h>

@@ -2,7 +2,7 @@
 // its callback, the GUI thread's share of a tunnel start, and a catalogue GET through the tunnel
 // beside the same GET direct, to a server on 127.0.0.1 behind the test peer.
 
-#include <velto/app/projects/zofta_connection.h>
+#include <velto/app/projects_client/zofta_connection.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/memory_backend.h>
 #include <velto/tunnel/wireguard_bridge.h>

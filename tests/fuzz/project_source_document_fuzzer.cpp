@@ -3,8 +3,8 @@
 // rest is the document, where "@fingerprint@" stands for this build's model codec fingerprint. Nothing may
 // crash, and every refusal carries one of the reader's messages.
 
-#include <velto/app/projects/project_source_reader.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_source_reader.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 // unknown parents, zero, huge and non-finite sizes and gaps. Nothing may crash; a refusal holds
 // n zero entries; a layout holds finite positions inside its size and routes of 1 + 3k points.
 
-#include <velto/app/projects/velto_graph_layout.h>
+#include <velto/app/projects_client/velto_graph_layout.h>
 
 #include <cmath>
 #include <cstdint>

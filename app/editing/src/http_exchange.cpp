@@ -1,6 +1,6 @@
 #include "http_exchange.h"
 
-#include <velto/app/projects/database_access_manager.h>
+#include <velto/app/projects_client/database_access_manager.h>
 
 #include <QAbstractSocket>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include <velto/app/editing/hydraulic_history_delta.h>
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/editing/personal_history_navigation_intent_store.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>

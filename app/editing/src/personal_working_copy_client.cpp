@@ -8,8 +8,8 @@
 #include "http_exchange.h"
 #include "personal_working_copy_support.h"
 
-#include <velto/app/projects/zofta_connection.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_connection.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_edit_transaction.h>
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 
 #include <velto/app/editing/personal_working_copy_client.h>
 
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -8,7 +8,7 @@
 #include "http_exchange.h"
 #include "personal_working_copy_support.h"
 
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -7,7 +7,7 @@
 #include "personal_working_copy_support.h"
 
 #include <velto/app/editing/personal_commit_intent_store.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/config/gui_preferences.h>
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "personal_working_copy_support.h"
 
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>

@@ -7,7 +7,7 @@
 #include "editing_support.h"
 #include "personal_working_copy_support.h"
 
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec.h>
 #include <velto/store/hydraulic_network_persistence.h>
 #include <velto/store/working_copy.h>

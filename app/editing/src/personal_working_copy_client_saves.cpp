@@ -9,7 +9,7 @@
 #include "personal_working_copy_support.h"
 
 #include <velto/app/editing/personal_edit_queue.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/network_hydraulic.h>
 

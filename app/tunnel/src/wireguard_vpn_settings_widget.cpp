@@ -1,7 +1,7 @@
 #include "velto/app/tunnel/wireguard_vpn_settings_widget.h"
 
-#include <velto/app/projects/map_server_client_configuration.h>
-#include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects_client/map_server_client_configuration.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
 #include <velto/config/wireguard_profiles.h>
 #include <velto/map_server/map_upstream_wireguard_references.h>
 #include <velto/tunnel/wireguard_conf.h>

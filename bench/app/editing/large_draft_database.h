@@ -6,7 +6,7 @@
 // event loop.
 
 #include <velto/app/editing/personal_working_copy_client.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
 
 #include "large_network.h"

@@ -5,7 +5,7 @@
 
 #include <velto/app/editing/hydraulic_draft_event_adapter.h>
 #include <velto/app/editing/personal_working_copy_client.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>

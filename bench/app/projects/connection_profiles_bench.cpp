@@ -2,9 +2,9 @@
 // loading 1,000 profiles, saving them unchanged (one locked read, no write), and resolving the
 // personal database, the last of 20 profiles.
 
-#include <velto/app/projects/personal_repository_storage.h>
-#include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/object_store.h>
 

@@ -1,7 +1,7 @@
 // Speed of the layered layout on a project's history: 10,000 revisions in 50 branches, a merge
 // into the main line every 40 revisions, some merges spanning 2,000 layers.
 
-#include <velto/app/projects/velto_graph_layout.h>
+#include <velto/app/projects_client/velto_graph_layout.h>
 
 #include <benchmark/benchmark.h>
 

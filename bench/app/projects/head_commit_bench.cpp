@@ -3,10 +3,10 @@
 // saved draft holding Net6, with the longest stretch the GUI thread spent away from its event loop.
 
 #include <velto/app/editing/personal_working_copy_client.h>
-#include <velto/app/projects/project_preview_data.h>
-#include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_preview_data.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/object_store.h>
 #include <velto/map_server/embedded_zofta_host.h>

@@ -3,7 +3,7 @@
 // A large catalogue for the Projects benchmarks: `projects` projects of `branches` branches, each
 // branch a chain of revisions/branches revisions forked from the project's first revision.
 
-#include <velto/app/projects/source_snapshot.h>
+#include <velto/app/projects_client/source_snapshot.h>
 
 #include <QString>
 

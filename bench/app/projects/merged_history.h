@@ -7,7 +7,7 @@
 // again from their merge (Interleaved: every merge spans hundreds of layers), or work one at a
 // time from a fresh fork until their merge (Bursts: short merges).
 
-#include <velto/app/projects/velto_graph_layout.h>
+#include <velto/app/projects_client/velto_graph_layout.h>
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 
 #include <velto/app/projects/project_command_state.h>
 #include <velto/app/projects/project_network_summary.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec.h>
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,8 @@
 
 #include "large_catalogue.h"
 
-#include <velto/app/projects/project_preview_catalogue.h>
-#include <velto/app/projects/project_preview_data.h>
+#include <velto/app/projects_client/project_preview_catalogue.h>
+#include <velto/app/projects_client/project_preview_data.h>
 
 #include <QString>
 

@@ -3,10 +3,10 @@
 // forked branches; then a whole load of 10,000 revisions in 40 projects from the embedded
 // database, and a pinned write there (identity check and write).
 
-#include <velto/app/projects/database_access_manager.h>
-#include <velto/app/projects/project_source_reader.h>
-#include <velto/app/projects/project_source_writer.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/database_access_manager.h>
+#include <velto/app/projects_client/project_source_reader.h>
+#include <velto/app/projects_client/project_source_writer.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
 #include <velto/store/project_service.h>
 

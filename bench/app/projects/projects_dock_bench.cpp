@@ -2,10 +2,10 @@
 // served by a scripted database on 127.0.0.1: refreshing the dock for a revision, a branch's
 // relation list, and a language switch with the revision inspected.
 
-#include <velto/app/projects/project_preview_data.h>
-#include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/projects_dock_blocks.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects_client/project_preview_data.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/gui_language.h>
 #include <velto/config/object_store.h>

@@ -5,9 +5,9 @@
 #include "large_catalogue.h"
 
 #include <velto/app/history_dock.h>
-#include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/object_store.h>
 

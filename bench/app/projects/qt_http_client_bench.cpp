@@ -1,7 +1,7 @@
 // The tunnel client's cost: the destination check every request passes, and a GET through the
 // authenticated SOCKS5 proxy against the same GET sent directly (both to a local server).
 
-#include <velto/app/projects/qt_http_client.h>
+#include <velto/app/projects_client/qt_http_client.h>
 
 #include "local_http_server.h"
 #include "socks5_test_proxy.h"

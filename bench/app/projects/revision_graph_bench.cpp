@@ -7,9 +7,9 @@
 
 #include <velto/app/projects/project_graph_bgfx_scene.h>
 #include <velto/app/projects/project_graph_bgfx_viewport.h>
-#include <velto/app/projects/project_graph_display.h>
-#include <velto/app/projects/project_graph_placement.h>
 #include <velto/app/projects/project_revision_graph.h>
+#include <velto/app/projects_client/project_graph_display.h>
+#include <velto/app/projects_client/project_graph_placement.h>
 #include <velto/map/bgfx_device_manager.h>
 #include <velto/map/map_bgfx_glyph_atlas.h>
 #include <velto/map/map_bgfx_hud_canvas.h>

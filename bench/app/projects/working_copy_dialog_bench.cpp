@@ -11,8 +11,8 @@
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/personal_network_open.h>
 #include <velto/app/projects/personal_working_copy_dialog.h>
-#include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/object_store.h>
 #include <velto/map_server/embedded_zofta_host.h>

@@ -3,7 +3,7 @@
 #include "hydraulic_random_session.h"
 
 #include <velto/app/editing/hydraulic_history_delta.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 namespace velto::app::test {
 

@@ -12,7 +12,7 @@
 
 #include <velto/app/editing/hydraulic_history_delta.h>
 #include <velto/app/editing/personal_history_navigation_intent_store.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/uuid.h>
 
 #include <QJsonArray>

@@ -7,7 +7,7 @@
 #include "fault_proxy.h"
 
 #include <velto/app/editing/hydraulic_history_delta.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/uuid.h>
 #include <velto/store/zofta_sys.h>
 

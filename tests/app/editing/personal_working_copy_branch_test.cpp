@@ -4,7 +4,7 @@
 #include "fault_proxy.h"
 #include "working_copy_test_support.h"
 
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include <QJsonArray>
 

@@ -3,7 +3,7 @@
 
 #include "working_copy_test_support.h"
 
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

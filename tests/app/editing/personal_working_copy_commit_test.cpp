@@ -8,7 +8,7 @@
 #include "test_paths.h"
 #include "working_copy_test_support.h"
 
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
 
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "working_copy_test_support.h"
 
 #include <velto/app/editing/hydraulic_history_delta.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/uuid.h>
 
 #include <QJsonArray>

@@ -6,7 +6,7 @@
 #include "personal_working_copy_support.h"
 #include "working_copy_test_support.h"
 
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/edit_frame_format.h>
 #include <velto/model/uuid.h>
 

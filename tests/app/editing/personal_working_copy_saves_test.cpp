@@ -6,7 +6,7 @@
 #include "working_copy_test_support.h"
 
 #include <velto/app/editing/personal_edit_queue.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/edit_frame_format.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>

@@ -2,7 +2,7 @@
 
 #include "embedded_access.h"
 
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>

@@ -2,9 +2,9 @@
 // a child process as a remote database: catalogues built through the database's own routes read
 // back exactly as the database lists them, and every write is read back through the reader.
 
-#include <velto/app/projects/project_source_reader.h>
-#include <velto/app/projects/project_source_writer.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_source_reader.h>
+#include <velto/app/projects_client/project_source_writer.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
 
 #include "catalogue_fixture.h"

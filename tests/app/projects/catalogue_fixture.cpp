@@ -1,6 +1,6 @@
 #include "catalogue_fixture.h"
 
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include <QHash>
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 // Catalogue documents as a database serves them, built from snapshot records, and seeded random
 // revision graphs (merges, forks, unborn branches) for the catalogue reader's tests.
 
-#include <velto/app/projects/source_snapshot.h>
+#include <velto/app/projects_client/source_snapshot.h>
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 // Seeded random revision graphs (merges, forks, unborn branches) served in random page splits:
 // every one is accepted whole, and each single structural fault is refused.
 
-#include <velto/app/projects/project_source_reader.h>
+#include <velto/app/projects_client/project_source_reader.h>
 
 #include "catalogue_fixture.h"
 

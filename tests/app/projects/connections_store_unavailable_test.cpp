@@ -1,9 +1,9 @@
 // The stored service connections when the GUI owner store cannot be opened at all: this program
 // places the configuration home below a regular file.
 
-#include <velto/app/projects/map_server_client_configuration.h>
-#include <velto/app/projects/personal_repository_storage.h>
-#include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects_client/map_server_client_configuration.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
 #include <velto/tunnel/wireguard_profile_list.h>
 
 #include "settings_test_support.h"

@@ -3,11 +3,11 @@
 // and HTTPS servers on 127.0.0.1 that a test CA signed.
 
 #include <velto/app/projects/database_connection_editor.h>
-#include <velto/app/projects/project_preview_catalogue.h>
-#include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/tab_projects_widget.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_preview_catalogue.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/project_source_writer.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/app/widgets/group_box_collapsible.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/gui_language.h>

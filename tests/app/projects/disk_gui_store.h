@@ -4,7 +4,7 @@
 // process's GUI store for as long as it lives, with helpers to seed and inspect the collection
 // "connections".
 
-#include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
 #include <velto/config/object_store.h>
 
 #include <QJsonObject>

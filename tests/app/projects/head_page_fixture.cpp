@@ -1,8 +1,8 @@
 #include "head_page_fixture.h"
 
-#include <velto/app/projects/project_preview_data.h>
-#include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_preview_data.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec.h>
 #include <velto/simulation/epanet_runner.h>
 

@@ -1,4 +1,4 @@
-#include <velto/app/projects/map_server_client_configuration.h>
+#include <velto/app/projects_client/map_server_client_configuration.h>
 
 #include "disk_gui_store.h"
 #include "settings_test_support.h"

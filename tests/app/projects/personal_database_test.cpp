@@ -1,10 +1,10 @@
 // The built-in local database and the personal database's target, on the real embedded database
 // host: each case gets its own data location, so its built-in database starts fresh.
 
-#include <velto/app/projects/personal_repository_storage.h>
-#include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/zofta_connection.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/zofta_connection.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
 
 #include "disk_gui_store.h"

@@ -1,4 +1,4 @@
-#include <velto/app/projects/personal_repository_storage.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/projects/personal_network_open.h>
 #include <velto/app/projects/personal_working_copy_dialog.h>
-#include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include "disk_gui_store.h"
 #include "fault_proxy.h"

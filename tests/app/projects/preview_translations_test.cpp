@@ -1,5 +1,5 @@
 #include <velto/app/projects/example_library_dialog.h>
-#include <velto/app/projects/project_preview_catalogue.h>
+#include <velto/app/projects_client/project_preview_catalogue.h>
 #include <velto/config/gui_language.h>
 
 #include <QCoreApplication>

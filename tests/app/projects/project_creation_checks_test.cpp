@@ -1,9 +1,9 @@
 // The creation forms: their checks as one table over a small database project, and the forms
 // themselves offscreen (the "Start from" choice, its disabled items, texts after a language switch).
 
-#include <velto/app/projects/project_creation_checks.h>
 #include <velto/app/projects/project_creation_forms.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects_client/project_creation_checks.h>
 #include <velto/config/gui_language.h>
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // What the graph shows: the full tree as laid out, and heads-only fixtures (HEAD revisions,
 // branch points, omissions of hidden runs, re-spaced rows, links to the project card, mirror).
 
-#include <velto/app/projects/project_graph_display.h>
+#include <velto/app/projects_client/project_graph_display.h>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Captions of the graph's cards, the layout of one project's history in its block, and the
 // placement of database and project blocks, against numbers worked out by hand.
 
-#include <velto/app/projects/project_graph_node.h>
-#include <velto/app/projects/project_graph_placement.h>
+#include <velto/app/projects_client/project_graph_node.h>
+#include <velto/app/projects_client/project_graph_placement.h>
 
 #include <gtest/gtest.h>
 

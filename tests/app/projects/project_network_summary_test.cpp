@@ -5,8 +5,8 @@
 #include "scripted_http_server.h"
 
 #include <velto/app/projects/project_network_summary.h>
-#include <velto/app/projects/zofta_connection.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_connection.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec.h>
 #include <velto/simulation/epanet_runner.h>
 

@@ -8,7 +8,7 @@
 #include "working_copy_test_support.h"
 
 #include <velto/app/projects/project_network_transfer.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec.h>
 #include <velto/simulation/epanet_runner.h>
 

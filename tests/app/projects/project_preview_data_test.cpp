@@ -1,6 +1,6 @@
-#include <velto/app/projects/project_preview_catalogue.h>
-#include <velto/app/projects/project_preview_data.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_preview_catalogue.h>
+#include <velto/app/projects_client/project_preview_data.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -2,8 +2,8 @@
 // fills by kind and selection, the crown and the availability dot, the empty state, the dot grid
 // by zoom, link ends in both orientations and laid-out routes against the standard connector.
 
-#include <velto/app/projects/project_graph_placement.h>
 #include <velto/app/projects/project_revision_graph.h>
+#include <velto/app/projects_client/project_graph_placement.h>
 
 #include <QApplication>
 #include <QDir>

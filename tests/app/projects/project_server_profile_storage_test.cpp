@@ -1,5 +1,5 @@
-#include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/wireguard_profiles.h>
 

@@ -2,8 +2,8 @@
 // document that triggers it, the limits at their edges, endpoints and request forms, and late
 // results (a second load, cancel, destruction, a silent server).
 
-#include <velto/app/projects/project_source_reader.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_source_reader.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include "catalogue_fixture.h"
 #include "scripted_http_server.h"

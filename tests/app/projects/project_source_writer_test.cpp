@@ -1,8 +1,8 @@
 // The catalogue writer against a scripted server on 127.0.0.1: refusals before any request,
 // refusals of the identity check, the requests it sends, and how each operation reads its reply.
 
-#include <velto/app/projects/project_source_writer.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_source_writer.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include "catalogue_fixture.h"
 #include "scripted_http_server.h"

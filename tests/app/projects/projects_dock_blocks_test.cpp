@@ -2,10 +2,10 @@
 // stack, the per-kind panels and overviews, the revision editors and the relation lists, with
 // live German and Arabic switches through the compiled catalogues.
 
-#include <velto/app/projects/project_preview_data.h>
 #include <velto/app/projects/projects_dock_blocks.h>
 #include <velto/app/projects/projects_dock_pages.h>
 #include <velto/app/projects/revision_editors.h>
+#include <velto/app/projects_client/project_preview_data.h>
 #include <velto/config/gui_language.h>
 
 #include <QApplication>

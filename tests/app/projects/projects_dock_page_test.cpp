@@ -4,11 +4,11 @@
 // navigate, the command buttons against the command state, and live German and Arabic switches
 // with a screenshot of the dock per selection kind.
 
-#include <velto/app/projects/database_access_manager.h>
 #include <velto/app/projects/project_command_state.h>
-#include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects_client/database_access_manager.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/project_source_writer.h>
 #include <velto/config/gui_language.h>
 #include <velto/map_server/embedded_zofta_host.h>
 

@@ -1,7 +1,7 @@
 // The inspector's presentations of each kind of object as one table of the cases that decide
 // their texts, in English, and the same builders after a switch to German.
 
-#include <velto/app/projects/projects_dock_presentations.h>
+#include <velto/app/projects_client/projects_dock_presentations.h>
 #include <velto/config/gui_language.h>
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // an embedded host on 127.0.0.1: whole tree, HEADs only, picks and a reload after a commit.
 
 #include <velto/app/projects/project_revision_graph.h>
-#include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
 #include <velto/config/gui_language.h>
 #include <velto/map_server/embedded_zofta_host.h>
 

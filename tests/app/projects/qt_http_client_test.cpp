@@ -1,4 +1,4 @@
-#include <velto/app/projects/qt_http_client.h>
+#include <velto/app/projects_client/qt_http_client.h>
 
 #include "local_http_server.h"
 #include "socks5_test_proxy.h"

@@ -8,12 +8,12 @@
 
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/project_command_state.h>
-#include <velto/app/projects/project_preview_data.h>
-#include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/revision_network_overview.h>
 #include <velto/app/projects/tab_projects_widget.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_preview_data.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/project_source_writer.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/uuid.h>

@@ -2,9 +2,9 @@
 // in this process reached through the fault proxy, which counts what the page sends.
 
 #include <velto/app/projects/project_creation_forms.h>
-#include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/project_source_writer.h>
 #include <velto/map_server/embedded_zofta_host.h>
 
 #include "disk_gui_store.h"

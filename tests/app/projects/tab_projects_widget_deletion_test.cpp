@@ -10,10 +10,10 @@
 
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/history_dock.h>
-#include <velto/app/projects/database_access_manager.h>
-#include <velto/app/projects/project_server_profile_storage.h>
-#include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects_client/database_access_manager.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/project_source_writer.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -6,9 +6,9 @@
 #include "head_page_fixture.h"
 
 #include <velto/app/projects/project_command_state.h>
-#include <velto/app/projects/project_preview_data.h>
 #include <velto/app/projects/revision_network_overview.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_preview_data.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -6,8 +6,8 @@
 
 #include <velto/app/builtin_example_revisions.h>
 #include <velto/app/projects/project_revision_graph.h>
-#include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
 #include <velto/config/gui_language.h>
 
 #include <QApplication>

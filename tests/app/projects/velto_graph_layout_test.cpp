@@ -1,7 +1,7 @@
 // The layered layout: the worked examples, the refusals, and seeded random DAGs checked against
 // independent oracles (longest paths, brute-force crossing pairs read back from the drawn routes).
 
-#include <velto/app/projects/velto_graph_layout.h>
+#include <velto/app/projects_client/velto_graph_layout.h>
 
 #include <gtest/gtest.h>
 

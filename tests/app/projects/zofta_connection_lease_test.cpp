@@ -1,7 +1,7 @@
 // The tunnelled database connection over leases of a scripted bridge (no tunnel: the proxy port
 // leads nowhere), on a GUI store in memory.
 
-#include <velto/app/projects/zofta_connection.h>
+#include <velto/app/projects_client/zofta_connection.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/memory_backend.h>
 #include <velto/tunnel/wireguard_profile_storage.h>

@@ -1,4 +1,4 @@
-#include <velto/app/projects/zofta_connection.h>
+#include <velto/app/projects_client/zofta_connection.h>
 
 #include "local_http_server.h"
 

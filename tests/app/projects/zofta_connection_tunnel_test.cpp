@@ -1,7 +1,7 @@
 // The tunnelled database connection through the real bridge and the test peer: the database host is
 // a server on 127.0.0.1 that the peer forwards its inner port 8080 to, named through the peer's DNS.
 
-#include <velto/app/projects/zofta_connection.h>
+#include <velto/app/projects_client/zofta_connection.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/memory_backend.h>
 #include <velto/tunnel/wireguard_bridge.h>

@@ -1,4 +1,4 @@
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec_fingerprint.h>
 
 #include <QDateTime>

@@ -18,11 +18,11 @@
 #include <velto/app/live_ui_text.h>
 #include <velto/app/main_window.h>
 #include <velto/app/network_render_snapshot.h>
-#include <velto/app/projects/personal_repository_storage.h>
 #include <velto/app/projects/project_revision_graph.h>
-#include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/simulation_statistics_dialog.h>
 #include <velto/app/top_control_bar.h>

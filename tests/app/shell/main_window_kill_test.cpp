@@ -9,10 +9,10 @@
 #include <velto/app/editing/personal_draft_edit_session.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
-#include <velto/app/projects/project_preview_data.h>
-#include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_preview_data.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/app/widgets/tab_hydraulic_libraries_widget.h>

@@ -7,8 +7,8 @@
 #include <velto/app/history_dock.h>
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
-#include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/main_navigation_widget.h>

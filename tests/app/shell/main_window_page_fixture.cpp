@@ -1,10 +1,10 @@
 #include "main_window_page_fixture.h"
 
 #include <velto/app/hydraulic_data.h>
-#include <velto/app/projects/project_preview_data.h>
-#include <velto/app/projects/project_server_profile_storage.h>
 #include <velto/app/projects/tab_projects_widget.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/project_preview_data.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/model/uuid.h>
 

@@ -1,4 +1,4 @@
-#include <velto/app/projects/project_server_profile_storage.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
 #include <velto/app/tunnel/wireguard_vpn_settings_widget.h>
 #include <velto/config/gui_config_store.h>
 #include <velto/config/gui_language.h>

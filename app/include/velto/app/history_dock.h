@@ -7,7 +7,7 @@
 // page requests the dock sends; answers are matched to requests by cursor, revision and offset,
 // so a late answer from an earlier scope never mixes in. History counters are decimal strings.
 
-#include <velto/app/projects/history_dock_entry.h>
+#include <velto/app/projects_client/history_dock_entry.h>
 
 #include <QDockWidget>
 #include <QHash>

@@ -7,7 +7,7 @@
 // objects of the GUI thread; deferred reactions are zero-delay calls with the window as context.
 
 #include <velto/app/history_dock_rows.h>
-#include <velto/app/projects/personal_repository_storage.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
 
 #include <QHash>
 #include <QList>

@@ -1,5 +1,5 @@
 #include <velto/app/projects/project_command_state.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 
 #include <QCoreApplication>
 

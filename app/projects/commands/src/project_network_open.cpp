@@ -1,5 +1,5 @@
 #include <velto/app/projects/project_network_open.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/project_network_summary.h>
-#include <velto/app/projects/zofta_connection.h>
-#include <velto/app/projects/zofta_identity.h>
+#include <velto/app/projects_client/zofta_connection.h>
+#include <velto/app/projects_client/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
 #include <velto/model/model_codec.h>
 

@@ -1,7 +1,7 @@
 #include "velto/app/projects/project_creation_forms.h"
 
 #include "velto/app/live_ui_text.h"
-#include "velto/app/projects/zofta_identity.h"
+#include "velto/app/projects_client/zofta_identity.h"
 #include "wrapping_label.h"
 
 #include <QComboBox>

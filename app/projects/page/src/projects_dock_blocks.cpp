@@ -1,8 +1,8 @@
 #include "velto/app/projects/projects_dock_blocks.h"
 
 #include "velto/app/live_ui_text.h"
-#include "velto/app/projects/project_preview_data.h"
-#include "velto/app/projects/zofta_identity.h"
+#include "velto/app/projects_client/project_preview_data.h"
+#include "velto/app/projects_client/zofta_identity.h"
 
 #include <QCoreApplication>
 #include <QFormLayout>

@@ -1,10 +1,10 @@
 #include <velto/app/editing/personal_edit_queue.h>
-#include <velto/app/projects/personal_repository_storage.h>
 #include <velto/app/projects/project_head_commands.h>
-#include <velto/app/projects/project_preview_data.h>
-#include <velto/app/projects/project_source_writer.h>
 #include <velto/app/projects/projects_dock_pages.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
+#include <velto/app/projects_client/project_preview_data.h>
+#include <velto/app/projects_client/project_source_writer.h>
 
 #include <QCoreApplication>
 #include <QLineEdit>

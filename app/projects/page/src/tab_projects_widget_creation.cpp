@@ -3,11 +3,11 @@
 // (one write, whose completion reloads and selects the result), and its cancellation.
 
 #include "velto/app/projects/project_creation_forms.h"
-#include "velto/app/projects/project_source_writer.h"
 #include "velto/app/projects/projects_dock_blocks.h"
 #include "velto/app/projects/projects_dock_pages.h"
 #include "velto/app/projects/tab_projects_widget.h"
-#include "velto/app/projects/zofta_identity.h"
+#include "velto/app/projects_client/project_source_writer.h"
+#include "velto/app/projects_client/zofta_identity.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -3,11 +3,11 @@
 // branch from the in-memory demonstration data.
 
 #include "velto/app/projects/project_revision_graph.h"
-#include "velto/app/projects/project_source_writer.h"
 #include "velto/app/projects/projects_dock_pages.h"
 #include "velto/app/projects/revision_editors.h"
 #include "velto/app/projects/tab_projects_widget.h"
-#include "velto/app/projects/zofta_identity.h"
+#include "velto/app/projects_client/project_source_writer.h"
+#include "velto/app/projects_client/zofta_identity.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>

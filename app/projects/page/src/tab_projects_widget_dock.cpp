@@ -2,20 +2,20 @@
 // fills it for the current selection or creation form, the command buttons' state, and the
 // network summary of an inspected HEAD or revision.
 
-#include "velto/app/projects/personal_repository_storage.h"
 #include "velto/app/projects/project_command_state.h"
 #include "velto/app/projects/project_network_summary.h"
 #include "velto/app/projects/project_revision_graph.h"
-#include "velto/app/projects/project_server_profile_storage.h"
-#include "velto/app/projects/project_source_writer.h"
 #include "velto/app/projects/projects_dock_blocks.h"
 #include "velto/app/projects/projects_dock_pages.h"
-#include "velto/app/projects/projects_dock_presentations.h"
 #include "velto/app/projects/revision_editors.h"
 #include "velto/app/projects/revision_network_overview.h"
 #include "velto/app/projects/tab_projects_widget.h"
-#include "velto/app/projects/zofta_connection.h"
-#include "velto/app/projects/zofta_identity.h"
+#include "velto/app/projects_client/personal_repository_storage.h"
+#include "velto/app/projects_client/project_server_profile_storage.h"
+#include "velto/app/projects_client/project_source_writer.h"
+#include "velto/app/projects_client/projects_dock_presentations.h"
+#include "velto/app/projects_client/zofta_connection.h"
+#include "velto/app/projects_client/zofta_identity.h"
 #include "wrapping_label.h"
 
 #include <QCheckBox>

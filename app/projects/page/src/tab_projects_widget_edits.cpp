@@ -7,12 +7,12 @@
 
 #include "velto/app/projects/database_connection_editor.h"
 #include "velto/app/projects/project_revision_graph.h"
-#include "velto/app/projects/project_server_profile_storage.h"
-#include "velto/app/projects/project_source_writer.h"
 #include "velto/app/projects/projects_dock_blocks.h"
 #include "velto/app/projects/projects_dock_pages.h"
-#include "velto/app/projects/projects_dock_presentations.h"
 #include "velto/app/projects/tab_projects_widget.h"
+#include "velto/app/projects_client/project_server_profile_storage.h"
+#include "velto/app/projects_client/project_source_writer.h"
+#include "velto/app/projects_client/projects_dock_presentations.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The revision graph's cards built from the page's profiles, view model and availability: per
 // visible database its projects (project card, revisions, HEADs) and then its own card.
 
-#include "velto/app/projects/project_graph_node.h"
-#include "velto/app/projects/project_graph_placement.h"
 #include "velto/app/projects/project_revision_graph.h"
 #include "velto/app/projects/tab_projects_widget.h"
+#include "velto/app/projects_client/project_graph_node.h"
+#include "velto/app/projects_client/project_graph_placement.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The committed history of a branch as far as the page's loaded catalogue knows it, in the shape
 // the History dock shows: the first-parent chain from the HEAD, oldest first. Reads only.
 
-#include "velto/app/projects/history_dock_entry.h"
 #include "velto/app/projects/tab_projects_widget.h"
-#include "velto/app/projects/zofta_identity.h"
+#include "velto/app/projects_client/history_dock_entry.h"
+#include "velto/app/projects_client/zofta_identity.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -4,16 +4,16 @@
 // item. The steps themselves live in the command components; here they meet the page's selection,
 // signals and network block.
 
-#include <velto/app/projects/database_access_manager.h>
+#include <velto/app/projects_client/database_access_manager.h>
 #include "velto/app/projects/personal_network_open.h"
-#include "velto/app/projects/personal_repository_storage.h"
 #include "velto/app/projects/project_network_open.h"
 #include "velto/app/projects/project_network_summary.h"
 #include "velto/app/projects/project_network_transfer.h"
 #include "velto/app/projects/revision_network_overview.h"
 #include "velto/app/projects/tab_projects_widget.h"
-#include "velto/app/projects/zofta_connection.h"
-#include "velto/app/projects/zofta_identity.h"
+#include "velto/app/projects_client/personal_repository_storage.h"
+#include "velto/app/projects_client/zofta_connection.h"
+#include "velto/app/projects_client/zofta_identity.h"
 
 #include <velto/map_server/embedded_zofta_host.h>
 

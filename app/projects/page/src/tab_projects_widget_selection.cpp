@@ -2,8 +2,8 @@
 // view of that context, and the search for a branch that reaches a revision.
 
 #include "velto/app/projects/project_revision_graph.h"
-#include "velto/app/projects/project_source_writer.h"
 #include "velto/app/projects/tab_projects_widget.h"
+#include "velto/app/projects_client/project_source_writer.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>

@@ -3,12 +3,12 @@
 
 #include "velto/app/http_health_monitor.h"
 #include "velto/app/projects/project_revision_graph.h"
-#include "velto/app/projects/project_server_profile_storage.h"
-#include "velto/app/projects/project_source_reader.h"
-#include "velto/app/projects/project_source_writer.h"
 #include "velto/app/projects/tab_projects_widget.h"
-#include "velto/app/projects/zofta_connection.h"
-#include "velto/app/projects/zofta_identity.h"
+#include "velto/app/projects_client/project_server_profile_storage.h"
+#include "velto/app/projects_client/project_source_reader.h"
+#include "velto/app/projects_client/project_source_writer.h"
+#include "velto/app/projects_client/zofta_connection.h"
+#include "velto/app/projects_client/zofta_identity.h"
 #include "velto/app/widgets/group_box_collapsible.h"
 
 #include <QCheckBox>

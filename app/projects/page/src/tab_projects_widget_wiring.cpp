@@ -2,11 +2,11 @@
 // export and import, a double click on an editable HEAD, and the revision inspector's metadata
 // autosave with the save itself (validation, the rename question and the catalogue writes).
 
-#include "velto/app/projects/project_source_writer.h"
 #include "velto/app/projects/projects_dock_pages.h"
 #include "velto/app/projects/revision_editors.h"
 #include "velto/app/projects/revision_network_overview.h"
 #include "velto/app/projects/tab_projects_widget.h"
+#include "velto/app/projects_client/project_source_writer.h"
 
 #include <QCoreApplication>
 #include <QLabel>

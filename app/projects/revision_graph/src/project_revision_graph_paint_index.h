@@ -5,8 +5,8 @@
 // the window) and every card, bucketed in a grid so that a frame finds what can touch the window
 // without looking at the rest of a history of thousands of revisions.
 
-#include <velto/app/projects/project_graph_display.h>
-#include <velto/app/projects/project_graph_node.h>
+#include <velto/app/projects_client/project_graph_display.h>
+#include <velto/app/projects_client/project_graph_node.h>
 
 #include <QHash>
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "velto/app/projects/project_revision_graph.h"
 
-#include "velto/app/projects/zofta_identity.h"
+#include "velto/app/projects_client/zofta_identity.h"
 
 #include "project_revision_graph_paint_index.h"
 

@@ -1,6 +1,6 @@
 #include <velto/app/projects/project_graph_bgfx_scene.h>
 
-#include <velto/app/projects/project_graph_display.h>
+#include <velto/app/projects_client/project_graph_display.h>
 
 #include <QHash>
 

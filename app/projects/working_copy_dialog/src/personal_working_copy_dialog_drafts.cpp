@@ -3,7 +3,7 @@
 // holds no edits.
 
 #include "velto/app/projects/personal_working_copy_dialog.h"
-#include "velto/app/projects/zofta_identity.h"
+#include "velto/app/projects_client/zofta_identity.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 // used only while the draft they were asked for is still the loaded one at the same generation.
 
 #include "velto/app/projects/personal_working_copy_dialog.h"
-#include "velto/app/projects/zofta_identity.h"
+#include "velto/app/projects_client/zofta_identity.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>

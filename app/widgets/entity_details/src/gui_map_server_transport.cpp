@@ -1,4 +1,4 @@
-#include <velto/app/projects/map_server_client_configuration.h>
+#include <velto/app/projects_client/map_server_client_configuration.h>
 #include <velto/app/widgets/gui_map_server_transport.h>
 #include <velto/map_server/interface_server_map_standalone.h>
 

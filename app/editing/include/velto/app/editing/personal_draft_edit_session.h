@@ -12,7 +12,7 @@
 #include <velto/app/editing/hydraulic_state_fingerprints.h>
 #include <velto/app/editing/personal_draft_edit_stage.h>
 #include <velto/app/editing/personal_working_copy_client.h>
-#include <velto/app/projects/personal_repository_storage.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
 #include <velto/model/network_hydraulic.h>
 
 #include <QByteArray>

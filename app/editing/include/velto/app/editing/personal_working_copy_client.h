@@ -11,8 +11,8 @@
 // Destroying the client drops every pending completion.
 
 #include <velto/app/editing/hydraulic_draft_event_adapter.h>
-#include <velto/app/projects/database_access_manager.h>
-#include <velto/app/projects/personal_repository_storage.h>
+#include <velto/app/projects_client/database_access_manager.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
 #include <velto/model/model_edit_transaction.h>
 #include <velto/model/network_hydraulic.h>
 

@@ -9,7 +9,7 @@
 // (texts translated in the context "ProjectsWidget"); `ended` runs once per attempt that reached
 // the database, so that the page reloads the catalogue or refreshes its command state.
 
-#include <velto/app/projects/personal_repository_storage.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
 
 #include <QObject>
 #include <QSet>

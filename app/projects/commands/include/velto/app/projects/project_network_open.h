@@ -6,8 +6,8 @@
 // found again by their view keys, canonical identities, the source profile and endpoint). Texts
 // are `networkOpenProgress` statuses, translated in the context "ProjectsWidget".
 
-#include <velto/app/projects/personal_repository_storage.h>
-#include <velto/app/projects/project_server_profile.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
+#include <velto/app/projects_client/project_server_profile.h>
 
 #include <QList>
 #include <QString>

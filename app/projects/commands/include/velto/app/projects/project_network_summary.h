@@ -12,8 +12,8 @@
 // network image is taken only when its base64 text and the decoded network re-encode to exactly
 // what was received.
 
-#include <velto/app/projects/personal_repository_storage.h>
-#include <velto/app/projects/project_server_profile.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
+#include <velto/app/projects_client/project_server_profile.h>
 #include <velto/model/network_hydraulic.h>
 
 #include <QByteArray>

@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "velto/app/builtin_example_revisions.h"
-#include "velto/app/projects/project_preview_data.h"
-#include "velto/app/projects/project_server_profile.h"
+#include "velto/app/projects_client/project_preview_data.h"
+#include "velto/app/projects_client/project_server_profile.h"
 
 class QComboBox;
 class QLabel;

@@ -5,8 +5,8 @@
 // widgets, revalidates after every edit and performs the creation. A form is valid exactly when
 // its error line is empty. GUI thread only.
 
-#include "velto/app/projects/project_creation_checks.h"
-#include "velto/app/projects/project_preview_data.h"
+#include "velto/app/projects_client/project_creation_checks.h"
+#include "velto/app/projects_client/project_preview_data.h"
 
 #include <QList>
 #include <QString>

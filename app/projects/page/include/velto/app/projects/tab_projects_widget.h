@@ -5,11 +5,11 @@
 // connections, with the explorer sidebar, the revision graph area and the inspector dock.
 // GUI thread only; every asynchronous step checks that its session still exists.
 
-#include "velto/app/projects/project_preview_catalogue.h"
-#include "velto/app/projects/project_preview_data.h"
 #include "velto/app/projects/project_server_availability.h"
-#include "velto/app/projects/project_server_profile.h"
-#include "velto/app/projects/source_snapshot.h"
+#include "velto/app/projects_client/project_preview_catalogue.h"
+#include "velto/app/projects_client/project_preview_data.h"
+#include "velto/app/projects_client/project_server_profile.h"
+#include "velto/app/projects_client/source_snapshot.h"
 
 #include <velto/model/network_hydraulic.h>
 

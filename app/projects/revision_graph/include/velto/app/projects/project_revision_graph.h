@@ -6,9 +6,9 @@
 // unfolds the hidden run. Painted with a QPainter on the GUI thread; the navigation timer runs
 // only while something moves.
 
-#include <velto/app/projects/project_graph_display.h>
-#include <velto/app/projects/project_graph_node.h>
 #include <velto/app/projects/project_server_availability.h>
+#include <velto/app/projects_client/project_graph_display.h>
+#include <velto/app/projects_client/project_graph_node.h>
 
 #include <QElapsedTimer>
 #include <QHash>

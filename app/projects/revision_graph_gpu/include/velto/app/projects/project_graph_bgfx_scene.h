@@ -5,7 +5,7 @@
 // hierarchy over the rectangles of all of them. A frame asks it for what intersects the visible
 // part and turns only that into triangles (shapes) and glyph quads (text).
 
-#include <velto/app/projects/project_graph_node.h>
+#include <velto/app/projects_client/project_graph_node.h>
 
 #include <QFont>
 #include <QList>

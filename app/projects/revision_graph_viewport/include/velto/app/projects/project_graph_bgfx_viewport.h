@@ -11,7 +11,7 @@
 // lists, and any change of them detaches the widget's side.
 
 #include <velto/app/projects/project_graph_bgfx_scene.h>
-#include <velto/app/projects/project_graph_display.h>
+#include <velto/app/projects_client/project_graph_display.h>
 #include <velto/map/bgfx.h>
 #include <velto/map/map_bgfx_glyph_atlas.h>
 #include <velto/map/map_bgfx_hud_canvas.h>

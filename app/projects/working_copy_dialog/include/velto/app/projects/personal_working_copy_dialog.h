@@ -8,7 +8,7 @@
 // thread; destroying the dialog drops its client and with it every pending completion.
 
 #include <velto/app/editing/personal_working_copy_client.h>
-#include <velto/app/projects/personal_repository_storage.h>
+#include <velto/app/projects_client/personal_repository_storage.h>
 #include <velto/model/network_hydraulic.h>
 
 #include <QDialog>
