@@ -109,8 +109,9 @@ inline void powerLawPipe(double q, double r, double ml, double hexp, double rqto
   p = 1.0 / hgrad;
   // Linear and without a minor loss, the loss over the gradient is the flow itself: (g |q|) / g can
   // be a rounding off it, which the trial's flow would keep where the heads make it exactly zero.
+  // The test is on ml and joined with &, not &&: GCC vectorises the pipes' batch only in this form.
   const double ratio = (q < 0.0 ? -hloss : hloss) / hgrad;
-  y = low && km == 0.0 ? q : ratio;
+  y = (low & !(ml > 0.0)) ? q : ratio;
 }
 
 // The pipes' columns of a Newton trial: their flows, resistances and minor losses in solver units.
