@@ -15,7 +15,7 @@
 #include <velto/app/shortcut_registry.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
+#include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/gui_map_server_transport.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>

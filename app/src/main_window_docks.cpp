@@ -11,7 +11,7 @@
 #include <velto/app/projects/tab_projects_widget.h>
 #include <velto/app/shortcut_registry.h>
 #include <velto/app/top_control_bar.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
+#include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/entity_map_legend_dock.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/config/gui_preferences.h>

@@ -5,8 +5,8 @@
 // coalesced refresh after one keystroke in it.
 
 #include <velto/app/hydraulic_data.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
-#include <velto/app/widgets/entity_inspector_junction.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_junction.h>
 #include <velto/units/unit_profile_manager.h>
 
 #include <QApplication>

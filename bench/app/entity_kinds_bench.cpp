@@ -6,11 +6,11 @@
 // and a tank volume looked up on a curve of 10,000 points.
 
 #include <velto/app/hydraulic_data.h>
-#include <velto/app/widgets/entity_inspector_demand_point.h>
-#include <velto/app/widgets/entity_inspector_pipe.h>
-#include <velto/app/widgets/entity_inspector_pump.h>
-#include <velto/app/widgets/entity_inspector_tank.h>
-#include <velto/app/widgets/entity_inspector_valve.h>
+#include <velto/app/widgets/entity_details_demand_point.h>
+#include <velto/app/widgets/entity_details_pipe.h>
+#include <velto/app/widgets/entity_details_pump.h>
+#include <velto/app/widgets/entity_details_tank.h>
+#include <velto/app/widgets/entity_details_valve.h>
 
 #include <QApplication>
 

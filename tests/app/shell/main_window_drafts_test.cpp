@@ -12,8 +12,8 @@
 #include <velto/app/projects_client/zofta_identity.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
-#include <velto/app/widgets/entity_inspector_widget.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_widget.h>
 #include <velto/model/model_codec.h>
 #include <velto/model/uuid.h>
 #include <velto/units/unit_profile_manager.h>

@@ -26,8 +26,8 @@
 #include <velto/app/simulation_manager.h>
 #include <velto/app/simulation_statistics_dialog.h>
 #include <velto/app/top_control_bar.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
-#include <velto/app/widgets/entity_inspector_widget.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_widget.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/config/gui_config_store.h>

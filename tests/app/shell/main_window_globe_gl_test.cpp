@@ -10,7 +10,7 @@
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
 #include <velto/app/network_render_snapshot.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
+#include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/map_canvas_entities.h>

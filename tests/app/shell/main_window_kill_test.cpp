@@ -13,7 +13,7 @@
 #include <velto/app/projects_client/project_preview_data.h>
 #include <velto/app/projects_client/project_server_profile_storage.h>
 #include <velto/app/projects_client/zofta_identity.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
+#include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/app/widgets/tab_hydraulic_libraries_widget.h>
 #include <velto/map/map_canvas_entities.h>

@@ -15,7 +15,7 @@
 #include <velto/app/main_window.h>
 #include <velto/app/network_render_snapshot.h>
 #include <velto/app/top_control_bar.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
+#include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/entity_map_legend_dock.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/map/map_bgfx_surface.h>

@@ -25,8 +25,8 @@
 #include <velto/app/simulation_statistics_dialog.h>
 #include <velto/app/top_control_bar.h>
 #include <velto/app/widgets/combo_checkboxes.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
-#include <velto/app/widgets/entity_inspector_widget.h>
+#include <velto/app/widgets/entity_details_dock.h>
+#include <velto/app/widgets/entity_details_widget.h>
 #include <velto/app/widgets/gui_map_server_transport.h>
 #include <velto/app/widgets/hydraulic_entity_table_widget.h>
 #include <velto/app/widgets/main_navigation_widget.h>

@@ -17,7 +17,7 @@
 #include <velto/app/shortcut_registry.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
-#include <velto/app/widgets/entity_inspector_dock.h>
+#include <velto/app/widgets/entity_details_dock.h>
 #include <velto/app/widgets/entity_map_legend_dock.h>
 #include <velto/app/widgets/main_navigation_widget.h>
 #include <velto/app/widgets/map_symbology_ramp_widget.h>

@@ -2,12 +2,12 @@
 // or editor against the table's column for the same entity, in value and unit, on shared networks
 // run through the engine, under metric and US units.
 
-#include <velto/app/widgets/entity_inspector_junction.h>
-#include <velto/app/widgets/entity_inspector_pipe.h>
-#include <velto/app/widgets/entity_inspector_pump.h>
-#include <velto/app/widgets/entity_inspector_reservoir.h>
-#include <velto/app/widgets/entity_inspector_tank.h>
-#include <velto/app/widgets/entity_inspector_valve.h>
+#include <velto/app/widgets/entity_details_junction.h>
+#include <velto/app/widgets/entity_details_pipe.h>
+#include <velto/app/widgets/entity_details_pump.h>
+#include <velto/app/widgets/entity_details_reservoir.h>
+#include <velto/app/widgets/entity_details_tank.h>
+#include <velto/app/widgets/entity_details_valve.h>
 #include <velto/app/widgets/hydraulic_entity_table_model.h>
 #include <velto/app/widgets/unit_numeric_spin_box.h>
 

@@ -2,9 +2,9 @@
 // elevation the model's rule gives, for every node kind with its own and with a terrain-based
 // elevation.
 
-#include <velto/app/widgets/entity_inspector_junction.h>
-#include <velto/app/widgets/entity_inspector_reservoir.h>
-#include <velto/app/widgets/entity_inspector_tank.h>
+#include <velto/app/widgets/entity_details_junction.h>
+#include <velto/app/widgets/entity_details_reservoir.h>
+#include <velto/app/widgets/entity_details_tank.h>
 #include <velto/app/widgets/hydraulic_entity_table_model.h>
 #include <velto/app/widgets/unit_numeric_spin_box.h>
 
