@@ -4,9 +4,11 @@
 // round by round, in native EPANET (../shared/tools/epanet-native, a process per run, its own
 // run_ms) and in the WebAssembly reference (tests/reference/hydraulics_benchmark.mjs --whole, a
 // Node process per run that times its run after a warm-up one). Ours is timed by wall clock
-// from project creation to deletion, as native's driver times itself; our first run is discarded
-// as the reference's warm-up is. At least five rounds (more of the short networks, whose times a
-// loaded machine scatters more). After the benchmarks the program prints, per network, the three
+// from project creation to deletion, as native's driver times itself, twice a round: first after
+// the peers' processes have had the core (cold caches, set beside native's run, the only one of
+// its process), then at once again (warm, set beside the reference's run, which follows its
+// warm-up run in one process). At least five rounds (more of the short networks, whose times a
+// loaded machine scatters more). After the benchmarks the program prints, per network, the
 // medians and each peer's time over ours, and the geometric means of those ratios.
 // A peer that is missing (no native program; no `npm ci` in tests/reference) is left out of the
 // table. With --every-shared-network, every shared input file that opens is timed too.
@@ -119,7 +121,7 @@ std::string networkPath(const std::string& name) {
 
 // Each engine's run times per network label, for the summary after the benchmarks.
 struct WholeRunTimes {
-  std::vector<double> ours, native, reference;
+  std::vector<double> ours, oursWarm, native, reference;
 };
 std::map<std::string, WholeRunTimes>& wholeRunTimes() {
   static std::map<std::string, WholeRunTimes> times;
@@ -155,10 +157,12 @@ double nativeSeconds(const std::string& path) {
   return pclose(pipe) == 0 && ms >= 0.0 ? ms / 1e3 : -1.0;
 }
 
-// One round on a network: our run (the benchmark's time), then native EPANET's and the
-// reference's, each in a process of its own. Alternating the engines round by round lets a
-// loaded machine's slow whiles fall on all three alike; pinned to one core (taskset), the child
-// processes inherit it.
+// One round on a network: our run (the benchmark's time) and at once another, then native
+// EPANET's and the reference's, each in a process of its own. Alternating the engines round by
+// round lets a loaded machine's slow whiles fall on all three alike; pinned to one core
+// (taskset), the child processes inherit it. The peers' processes leave the caches holding
+// theirs: on the smallest files our first run of a round takes nine times as long as the one
+// after it, so each peer is set beside our run measured as it is measured itself.
 void wholeRunRounds(benchmark::State& state, const char* label, const char* name) {
   const std::string path = networkPath(name);
   WholeRunTimes& times = wholeRunTimes()[label];
@@ -173,6 +177,7 @@ void wholeRunRounds(benchmark::State& state, const char* label, const char* name
     }
     state.SetIterationTime(seconds);
     times.ours.push_back(seconds);
+    times.oursWarm.push_back(timedWholeRun(path, run));
     if (const double native = nativeSeconds(path); native >= 0.0)
       times.native.push_back(native);
     int periods = 0;
@@ -207,32 +212,33 @@ std::string ratio(const std::vector<double>& theirs, const std::vector<double>& 
   return buffer;
 }
 
-// Per network the medians of the rounds and each peer's time over ours, then the geometric means
-// of the ratios.
+// Per network the medians of the rounds and each peer's time over ours (native over our first
+// run of the round, the reference over our second), then the geometric means of the ratios.
 void printWholeRunRatios() {
   std::printf(
-      "\nWhole run by wall clock, medians of alternated rounds (ms): ours, native, reference; native / "
-      "ours, reference / ours; rounds\n");
+      "\nWhole run by wall clock, medians of alternated rounds (ms): ours (first of the round), ours "
+      "(second), native, reference; native / ours (first), reference / ours (second); rounds\n");
   double logNative = 0.0, logReference = 0.0;
   int nativeCount = 0, referenceCount = 0;
   for (const auto& [label, times] : wholeRunTimes()) {
     if (times.ours.empty())
       continue;
-    std::printf("  %-44s %10s %10s %10s %8s %8s %4zu\n", label.c_str(), cell(times.ours, "%.3f", 1e3).c_str(),
+    std::printf("  %-44s %10s %10s %10s %10s %8s %8s %4zu\n", label.c_str(),
+                cell(times.ours, "%.3f", 1e3).c_str(), cell(times.oursWarm, "%.3f", 1e3).c_str(),
                 cell(times.native, "%.3f", 1e3).c_str(), cell(times.reference, "%.3f", 1e3).c_str(),
-                ratio(times.native, times.ours).c_str(), ratio(times.reference, times.ours).c_str(),
+                ratio(times.native, times.ours).c_str(), ratio(times.reference, times.oursWarm).c_str(),
                 times.ours.size());
     if (!times.native.empty()) {
       logNative += std::log(medianOf(times.native) / medianOf(times.ours));
       ++nativeCount;
     }
     if (!times.reference.empty()) {
-      logReference += std::log(medianOf(times.reference) / medianOf(times.ours));
+      logReference += std::log(medianOf(times.reference) / medianOf(times.oursWarm));
       ++referenceCount;
     }
   }
   if (nativeCount > 0 || referenceCount > 0)
-    std::printf("  %-44s %10s %10s %10s %8.2f %8.2f\n", "geometric mean", "", "", "",
+    std::printf("  %-44s %10s %10s %10s %10s %8.2f %8.2f\n", "geometric mean", "", "", "", "",
                 nativeCount > 0 ? std::exp(logNative / nativeCount) : 0.0,
                 referenceCount > 0 ? std::exp(logReference / referenceCount) : 0.0);
 }
