@@ -106,12 +106,15 @@ inline void powerLawPipe(double q, double r, double ml, double hexp, double rqto
   const double km = ml > 0.0 ? ml : 0.0;
   hloss += km * aq * aq;
   hgrad += 2.0 * km * aq;
-  p = 1.0 / hgrad;
   // Linear and without a minor loss, the loss over the gradient is the flow itself: (g |q|) / g can
   // be a rounding off it, which the trial's flow would keep where the heads make it exactly zero.
-  // The test is on ml and joined with &, not &&: GCC vectorises the pipes' batch only in this form.
-  const double ratio = (q < 0.0 ? -hloss : hloss) / hgrad;
-  y = (low & !(ml > 0.0)) ? q : ratio;
+  // Such a pipe divides its flow by 1, and its gradient is exactly lowGradient. The test is joined
+  // with &, not &&, and selects each division's operands, not its results: GCC vectorises the
+  // pipes' batch only with &, and a select of results made it split the divisions by the test,
+  // which cost Net6 about 1.5 % of its run.
+  const bool exact = low & !(ml > 0.0);
+  p = 1.0 / (exact ? lowGradient : hgrad);
+  y = (exact ? q : (q < 0.0 ? -hloss : hloss)) / (exact ? 1.0 : hgrad);
 }
 
 // The pipes' columns of a Newton trial: their flows, resistances and minor losses in solver units.
