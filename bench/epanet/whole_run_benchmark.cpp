@@ -161,8 +161,8 @@ double nativeSeconds(const std::string& path) {
 // EPANET's and the reference's, each in a process of its own. Alternating the engines round by
 // round lets a loaded machine's slow whiles fall on all three alike; pinned to one core
 // (taskset), the child processes inherit it. The peers' processes leave the caches holding
-// theirs: on the smallest files our first run of a round takes nine times as long as the one
-// after it, so each peer is set beside our run measured as it is measured itself.
+// theirs: on the smallest files our first run of a round takes six or seven times as long as
+// the one after it, so each peer is set beside our run measured as it is measured itself.
 void wholeRunRounds(benchmark::State& state, const char* label, const char* name) {
   const std::string path = networkPath(name);
   WholeRunTimes& times = wholeRunTimes()[label];
