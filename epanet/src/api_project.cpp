@@ -42,7 +42,6 @@ int startReportFile(Project& p, std::string_view inpFile, std::string_view rptFi
   };
   if (same(rpt, inp) || same(rpt, out) || same(inp, out))
     return kErrSameFileNames;
-  p.reportFile = rpt;
   if (!rpt.empty() && !p.reportOut.open(rpt))
     return kErrOpenReportFile;
   return 0;

@@ -358,7 +358,6 @@ struct Project {
   // Report destination: the callback replaces the report file.
   ReportCallback reportCallback = nullptr;
   void* reportUserData = nullptr;
-  std::string reportFile;
   ReportFile reportOut;  // the open report file, when one is named
   std::string inputFile;
 

@@ -73,7 +73,7 @@ void writeLine(Project& p, std::string_view line) {
 }
 
 bool reportListened(const Project& p) {
-  return p.reportCallback != nullptr || !p.reportFile.empty();
+  return p.reportCallback != nullptr || p.reportOut.isOpen();
 }
 
 void countLine(Project& p) {
