@@ -1746,6 +1746,14 @@ Total base demand: %1</source>
         <source>ELSE action %1</source>
         <translation>إجراء وإلا %1</translation>
     </message>
+    <message>
+        <source>Enter the value in %1.</source>
+        <translation>أدخل القيمة في %1.</translation>
+    </message>
+    <message>
+        <source>The value belongs in %1; %2 does not apply here.</source>
+        <translation>تنتمي القيمة إلى %1؛ لا ينطبق %2 هنا.</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicData</name>
@@ -10067,6 +10075,38 @@ A custom unit system cannot reproduce those particular choices. This does not af
     <message>
         <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
         <translation>يحتوي مشروع SQLite المحدد على ما لا يحتويه أي مشروع epanet-js، ولم تتم قراءته.</translation>
+    </message>
+    <message>
+        <source>Import network project</source>
+        <translation>استيراد مشروع شبكة</translation>
+    </message>
+    <message>
+        <source>Import not started</source>
+        <translation>لم يبدأ الاستيراد</translation>
+    </message>
+    <message>
+        <source>Another import is still running. Import the file again once it has finished.</source>
+        <translation>لا يزال استيراد آخر قيد التشغيل. استورد الملف مرة أخرى بعد انتهائه.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 bytes an INP file.</source>
+        <translation>تحتوي شبكة EPANET المحددة %1 على %2 بايت، أي أكثر من الحد البالغ %3 بايت لملف INP.</translation>
+    </message>
+    <message>
+        <source>The selected file %1 is not a plain file.</source>
+        <translation>الملف المحدد %1 ليس ملفًا عاديًا.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file %1: %2</source>
+        <translation>تعذر فتح الملف المحدد %1: %2</translation>
+    </message>
+    <message>
+        <source>Could not read the selected file %1: %2</source>
+        <translation>تعذرت قراءة الملف المحدد %1: %2</translation>
+    </message>
+    <message>
+        <source>Importing EPANET network…</source>
+        <translation>جارٍ استيراد شبكة EPANET…</translation>
     </message>
 </context>
 <context>

@@ -1734,6 +1734,14 @@ Gesamter Grundbedarf: %1</numerusform>
         <source>ELSE action %1</source>
         <translation>SONST-Aktion %1</translation>
     </message>
+    <message>
+        <source>Enter the value in %1.</source>
+        <translation>Geben Sie den Wert in %1 ein.</translation>
+    </message>
+    <message>
+        <source>The value belongs in %1; %2 does not apply here.</source>
+        <translation>Der Wert gehört in %1; %2 gilt hier nicht.</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicData</name>
@@ -10011,6 +10019,38 @@ Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importier
     <message>
         <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
         <translation>Das gewählte SQLite-Projekt enthält, was kein epanet-js-Projekt enthält, und wurde nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>Import network project</source>
+        <translation>Netzprojekt importieren</translation>
+    </message>
+    <message>
+        <source>Import not started</source>
+        <translation>Import nicht gestartet</translation>
+    </message>
+    <message>
+        <source>Another import is still running. Import the file again once it has finished.</source>
+        <translation>Ein anderer Import läuft noch. Importieren Sie die Datei erneut, sobald er abgeschlossen ist.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 bytes an INP file.</source>
+        <translation>Das gewählte EPANET-Netz %1 umfasst %2 Bytes, mehr als die Grenze von %3 Bytes für eine INP-Datei.</translation>
+    </message>
+    <message>
+        <source>The selected file %1 is not a plain file.</source>
+        <translation>Die gewählte Datei %1 ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file %1: %2</source>
+        <translation>Die gewählte Datei %1 konnte nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not read the selected file %1: %2</source>
+        <translation>Die gewählte Datei %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>Importing EPANET network…</source>
+        <translation>EPANET-Netz wird importiert…</translation>
     </message>
 </context>
 <context>

@@ -1734,6 +1734,14 @@ Demanda base total: %1</numerusform>
         <source>ELSE action %1</source>
         <translation>Acción SI NO %1</translation>
     </message>
+    <message>
+        <source>Enter the value in %1.</source>
+        <translation>Introduzca el valor en %1.</translation>
+    </message>
+    <message>
+        <source>The value belongs in %1; %2 does not apply here.</source>
+        <translation>El valor va en %1; %2 no se aplica aquí.</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicData</name>
@@ -10011,6 +10019,38 @@ Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta 
     <message>
         <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
         <translation>El proyecto SQLite elegido contiene lo que ningún proyecto epanet-js contiene y no se ha leído.</translation>
+    </message>
+    <message>
+        <source>Import network project</source>
+        <translation>Importar proyecto de red</translation>
+    </message>
+    <message>
+        <source>Import not started</source>
+        <translation>Importación no iniciada</translation>
+    </message>
+    <message>
+        <source>Another import is still running. Import the file again once it has finished.</source>
+        <translation>Otra importación sigue en curso. Vuelva a importar el archivo cuando haya terminado.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 bytes an INP file.</source>
+        <translation>La red EPANET seleccionada %1 contiene %2 bytes, más que el límite de %3 bytes de un archivo INP.</translation>
+    </message>
+    <message>
+        <source>The selected file %1 is not a plain file.</source>
+        <translation>El archivo seleccionado %1 no es un archivo normal.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file %1: %2</source>
+        <translation>No se pudo abrir el archivo seleccionado %1: %2</translation>
+    </message>
+    <message>
+        <source>Could not read the selected file %1: %2</source>
+        <translation>No se pudo leer el archivo seleccionado %1: %2</translation>
+    </message>
+    <message>
+        <source>Importing EPANET network…</source>
+        <translation>Importando red EPANET…</translation>
     </message>
 </context>
 <context>

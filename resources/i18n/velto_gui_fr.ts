@@ -1734,6 +1734,14 @@ Demande de base totale : %1</numerusform>
         <source>ELSE action %1</source>
         <translation>Action SINON %1</translation>
     </message>
+    <message>
+        <source>Enter the value in %1.</source>
+        <translation>Saisissez la valeur dans %1.</translation>
+    </message>
+    <message>
+        <source>The value belongs in %1; %2 does not apply here.</source>
+        <translation>La valeur va dans %1 ; %2 ne s’applique pas ici.</translation>
+    </message>
 </context>
 <context>
     <name>HydraulicData</name>
@@ -10011,6 +10019,38 @@ Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n
     <message>
         <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
         <translation>Le projet SQLite choisi contient ce qu’aucun projet epanet-js ne contient et n’a pas été lu.</translation>
+    </message>
+    <message>
+        <source>Import network project</source>
+        <translation>Importer un projet de réseau</translation>
+    </message>
+    <message>
+        <source>Import not started</source>
+        <translation>Importation non lancée</translation>
+    </message>
+    <message>
+        <source>Another import is still running. Import the file again once it has finished.</source>
+        <translation>Une autre importation est encore en cours. Importez de nouveau le fichier une fois celle-ci terminée.</translation>
+    </message>
+    <message>
+        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 bytes an INP file.</source>
+        <translation>Le réseau EPANET choisi %1 contient %2 octets, plus que la limite de %3 octets d’un fichier INP.</translation>
+    </message>
+    <message>
+        <source>The selected file %1 is not a plain file.</source>
+        <translation>Le fichier choisi %1 n’est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file %1: %2</source>
+        <translation>Impossible d’ouvrir le fichier choisi %1 : %2</translation>
+    </message>
+    <message>
+        <source>Could not read the selected file %1: %2</source>
+        <translation>Impossible de lire le fichier choisi %1 : %2</translation>
+    </message>
+    <message>
+        <source>Importing EPANET network…</source>
+        <translation>Importation du réseau EPANET…</translation>
     </message>
 </context>
 <context>

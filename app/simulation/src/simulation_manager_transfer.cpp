@@ -155,6 +155,9 @@ EpanetResultImport withCalculatedPipeLengths(EpanetResultImport result) {
 // ---- import ----
 
 void SimulationManager::importNetworkProject() {
+  if (refuseImportWhileOneIsPending(QApplication::activeWindow())) {
+    return;
+  }
   importForPrivateHead = false;
   if (refuseReplacementDuringPrivateEditing(QApplication::activeWindow())) {
     return;
@@ -163,8 +166,23 @@ void SimulationManager::importNetworkProject() {
 }
 
 void SimulationManager::importNetworkProjectForHead() {
+  // Refused before the flag changes: the pending import's network goes where it was meant to.
+  if (refuseImportWhileOneIsPending(QApplication::activeWindow())) {
+    return;
+  }
   importForPrivateHead = true;
   chooseNetworkProjectFile();
+}
+
+// One file import is pending at a time. The busy dialog keeps the window's own import actions out
+// of reach while one is; a request that comes all the same is told why it did not start.
+bool SimulationManager::refuseImportWhileOneIsPending(QWidget* parent) const {
+  if (!fileImportInProgress) {
+    return false;
+  }
+  showMessageBox(parent, QMessageBox::Warning, tr("Import not started"),
+                 tr("Another import is still running. Import the file again once it has finished."));
+  return true;
 }
 
 void SimulationManager::chooseNetworkProjectFile() {
@@ -338,11 +356,10 @@ void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByt
 }
 
 // The file is read and converted on a worker thread, so that the window stays responsive behind
-// the busy dialog whatever the file holds; the result is installed here, on the GUI thread. One
-// file import is pending at a time; another file is dropped.
+// the busy dialog whatever the file holds; the result is installed here, on the GUI thread.
 void SimulationManager::importInBackground(QWidget* parent, bool epanetJs,
                                            std::function<NetworkFileImport()> work) {
-  if (fileImportInProgress) {
+  if (refuseImportWhileOneIsPending(parent)) {
     return;
   }
   fileImportInProgress = true;

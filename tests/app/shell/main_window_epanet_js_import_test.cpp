@@ -302,6 +302,15 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBu
   if (shownChooser() != nullptr) {
     choosePath(other);
   }
+  // A request from outside the window (nothing in it reaches one now) is told why it did not
+  // start; it opens no chooser and leaves where the pending import's network goes as it was.
+  window->simulation()->importNetworkProjectForHead();
+  EXPECT_EQ(shownChooser(), nullptr);
+  QMessageBox* notStarted = shownBox(QStringLiteral("Import not started"));
+  ASSERT_NE(notStarted, nullptr) << "a second import was dropped without a word";
+  EXPECT_EQ(notStarted->text(),
+            QStringLiteral("Another import is still running. Import the file again once it has finished."));
+  QTest::mouseClick(notStarted->button(QMessageBox::Ok), Qt::LeftButton);
 
   // The unit system offer comes first; the warnings follow once it is answered.
   QDialog* offer = shownOffer();

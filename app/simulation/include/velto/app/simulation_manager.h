@@ -96,6 +96,7 @@ public:
     return headImportQualityRuns;
   }
   bool refuseReplacementDuringPrivateEditing(QWidget* parent) const;
+  bool refuseImportWhileOneIsPending(QWidget* parent) const;
 
   // ---- export ----
   void exportEpanetNetwork();
