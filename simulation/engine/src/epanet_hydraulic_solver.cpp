@@ -58,7 +58,7 @@ void correctNextEvent(HydraulicSimulationResult& stored, qint64 tstep) {
   }
 }
 
-// The toolkit's words for a halted run, in the same sentence the window shows.
+// What the diagnostics say of a halted run: the sentence the window shows for it.
 HydraulicSimulationDiagnostic stopDiagnostic(const HydraulicSimulationStop& stop) {
   const HydraulicSimulationStatus status = makeEpanetStatus(
       E::Stage::RunHydraulics, E::Operation::RunHydraulics, E::EntityType::HydraulicSolver, QString(),
