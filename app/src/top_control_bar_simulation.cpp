@@ -9,6 +9,7 @@
 #include <velto/app/live_ui_text.h>
 #include <velto/app/shell_timer.h>
 #include <velto/app/shortcut_registry.h>
+#include <velto/app/simulation_stop_text.h>
 #include <velto/app/unit_profile_menu.h>
 #include <velto/app/widgets/combo_checkboxes.h>
 #include <velto/model/network_hydraulic.h>
@@ -605,6 +606,7 @@ void TopControlBar::setRunIcon(SimulationRunIconState state) {
       icon = ":/icon/simulation_error.png";
       break;
     case SimulationRunIconState::SuccessfulWithWarnings:
+    case SimulationRunIconState::Stopped:
       icon = ":/icon/simulation_warning.png";
       break;
     case SimulationRunIconState::Successful:
@@ -653,6 +655,9 @@ void TopControlBar::setSimulationRunResultIcon(const HydraulicSimulationResultTi
   SimulationRunIconState state = SimulationRunIconState::Successful;
   if (!timeline.status.success) {
     state = SimulationRunIconState::Failed;
+  } else if (timeline.stop) {
+    state = SimulationRunIconState::Stopped;
+    runStop = *timeline.stop;
   } else if (errors > 0) {
     state = SimulationRunIconState::CompletedWithErrors;
     runErrorCount = errors;
@@ -701,6 +706,9 @@ void TopControlBar::refreshSimulationRunTooltip() {
       break;
     case SimulationRunIconState::Successful:
       outcome = tr("Successful");
+      break;
+    case SimulationRunIconState::Stopped:
+      outcome = simulationStopText(runStop);
       break;
     default:
       break;

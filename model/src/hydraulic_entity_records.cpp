@@ -38,4 +38,16 @@ double effectiveElevationM(const HydraulicNodeTank& tank) {
                                                  : tank.bottom_elevation_m;
 }
 
+bool isThreePointPumpCurve(const QList<HydraulicCurvePumpHeadPoint>& points) {
+  return points.size() == 3 && points.front().flow_m3_per_h == 0.0;
+}
+
+HydraulicLinkPumpDefinitionType pumpDefinitionForHeadCurve(const QList<HydraulicCurvePumpHeadPoint>& points) {
+  if (points.size() == 1) {
+    return HydraulicLinkPumpDefinitionType::OnePointCurve;
+  }
+  return isThreePointPumpCurve(points) ? HydraulicLinkPumpDefinitionType::ThreePointCurve
+                                       : HydraulicLinkPumpDefinitionType::MultiPointCurve;
+}
+
 }  // namespace velto::model

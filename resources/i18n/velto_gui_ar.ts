@@ -9885,6 +9885,10 @@ The draft is as it was, and editing goes on.</source>
         <source>Hydraulics valid, run failed in part</source>
         <translation>الهيدروليكا صالحة، وفشل التشغيل جزئيًا</translation>
     </message>
+    <message>
+        <source>&lt;b&gt;Result validity:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%1&lt;/span&gt;&lt;br&gt;&lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%3&lt;/span&gt;</source>
+        <translation>&lt;b&gt;صلاحية النتائج:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%1&lt;/span&gt;&lt;br&gt;&lt;b&gt;الأخطاء:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;التحذيرات:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%3&lt;/span&gt;</translation>
+    </message>
 </context>
 <context>
     <name>velto::app::SimulationManager</name>
@@ -10286,6 +10290,17 @@ error [%1]</source>
 change [%1]</source>
         <translation>أقصى تغير
 في التدفق [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>velto::app::SimulationStop</name>
+    <message>
+        <source>Stopped at %1 of %2: the system was unbalanced, and the network&apos;s options stop an unbalanced run.</source>
+        <translation>توقّف عند %1 من %2: كان النظام غير متوازن، وخيارات الشبكة توقف التشغيل غير المتوازن.</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 من %2</translation>
     </message>
 </context>
 <context>

@@ -9829,6 +9829,10 @@ Der Entwurf ist unverändert, und die Bearbeitung geht weiter.</translation>
         <source>Hydraulics valid, run failed in part</source>
         <translation>Hydraulik gültig, Lauf teilweise fehlgeschlagen</translation>
     </message>
+    <message>
+        <source>&lt;b&gt;Result validity:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%1&lt;/span&gt;&lt;br&gt;&lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%3&lt;/span&gt;</source>
+        <translation>&lt;b&gt;Gültigkeit der Ergebnisse:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%1&lt;/span&gt;&lt;br&gt;&lt;b&gt;Fehler:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnungen:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%3&lt;/span&gt;</translation>
+    </message>
 </context>
 <context>
     <name>velto::app::SimulationManager</name>
@@ -10230,6 +10234,17 @@ fehler [%1]</translation>
 change [%1]</source>
         <translation>Max. Durchfluss-
 änderung [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>velto::app::SimulationStop</name>
+    <message>
+        <source>Stopped at %1 of %2: the system was unbalanced, and the network&apos;s options stop an unbalanced run.</source>
+        <translation>Angehalten bei %1 von %2: Das System war nicht im Gleichgewicht, und die Optionen des Netzes halten einen unausgeglichenen Lauf an.</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
     </message>
 </context>
 <context>

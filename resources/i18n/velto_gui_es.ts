@@ -9829,6 +9829,10 @@ El borrador sigue como estaba y la edición continúa.</translation>
         <source>Hydraulics valid, run failed in part</source>
         <translation>Hidráulica válida, la simulación falló en parte</translation>
     </message>
+    <message>
+        <source>&lt;b&gt;Result validity:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%1&lt;/span&gt;&lt;br&gt;&lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%3&lt;/span&gt;</source>
+        <translation>&lt;b&gt;Validez de los resultados:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%1&lt;/span&gt;&lt;br&gt;&lt;b&gt;Errores:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Advertencias:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%3&lt;/span&gt;</translation>
+    </message>
 </context>
 <context>
     <name>velto::app::SimulationManager</name>
@@ -10230,6 +10234,17 @@ de altura [%1]</translation>
 change [%1]</source>
         <translation>Cambio máx.
 de caudal [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>velto::app::SimulationStop</name>
+    <message>
+        <source>Stopped at %1 of %2: the system was unbalanced, and the network&apos;s options stop an unbalanced run.</source>
+        <translation>Detenida en %1 de %2: el sistema no estaba equilibrado y las opciones de la red detienen una simulación desequilibrada.</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 de %2</translation>
     </message>
 </context>
 <context>

@@ -9829,6 +9829,10 @@ Le brouillon est inchangé et l’édition continue.</translation>
         <source>Hydraulics valid, run failed in part</source>
         <translation>Hydraulique valide, calcul en partie échoué</translation>
     </message>
+    <message>
+        <source>&lt;b&gt;Result validity:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%1&lt;/span&gt;&lt;br&gt;&lt;b&gt;Errors:&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Warnings:&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%3&lt;/span&gt;</source>
+        <translation>&lt;b&gt;Validité des résultats :&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%1&lt;/span&gt;&lt;br&gt;&lt;b&gt;Erreurs :&lt;/b&gt; &lt;span style=&quot;color:#d00000; font-weight:600;&quot;&gt;%2&lt;/span&gt; &amp;nbsp;·&amp;nbsp; &lt;b&gt;Avertissements :&lt;/b&gt; &lt;span style=&quot;color:#c77800; font-weight:600;&quot;&gt;%3&lt;/span&gt;</translation>
+    </message>
 </context>
 <context>
     <name>velto::app::SimulationManager</name>
@@ -10230,6 +10234,17 @@ max. [%1]</translation>
 change [%1]</source>
         <translation>Variation de débit
 max. [%1]</translation>
+    </message>
+</context>
+<context>
+    <name>velto::app::SimulationStop</name>
+    <message>
+        <source>Stopped at %1 of %2: the system was unbalanced, and the network&apos;s options stop an unbalanced run.</source>
+        <translation>Arrêtée à %1 sur %2 : le système n&apos;était pas équilibré, et les options du réseau arrêtent une simulation déséquilibrée.</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
     </message>
 </context>
 <context>

@@ -147,6 +147,7 @@ PU1 J1 J2 HEAD H1
 PU2 J1 J3 HEAD H2
 PU3 J1 J4 HEAD H3
 PU4 J1 J5 HEAD H5 SPEED 0.9
+PU5 J2 J6 HEAD H4
 [VALVES]
 V1 J5 J6 100 GPV HL
 V2 J4 J6 100 PCV 50 0 VV
@@ -159,6 +160,9 @@ H2 20 40
 H3 0 60
 H3 10 50
 H3 20 30
+H4 5 55
+H4 10 50
+H4 20 30
 H5 0 60
 H5 5 58
 H5 10 50
@@ -177,7 +181,7 @@ Units CMH
 )");
   ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
   const NetworkHydraulic& net = result.network;
-  EXPECT_EQ(net.curves_pump_head.size(), 4);
+  EXPECT_EQ(net.curves_pump_head.size(), 5);
   ASSERT_EQ(net.curves_tank_volume.size(), 1);
   EXPECT_EQ(net.curves_tank_volume[0].points[1].water_level_m, 5);
   EXPECT_EQ(net.curves_tank_volume[0].points[1].volume_m3, 100);
@@ -192,7 +196,9 @@ Units CMH
   } pumps[] = {{"PU1", HydraulicLinkPumpDefinitionType::OnePointCurve},
                {"PU2", HydraulicLinkPumpDefinitionType::MultiPointCurve},
                {"PU3", HydraulicLinkPumpDefinitionType::ThreePointCurve},
-               {"PU4", HydraulicLinkPumpDefinitionType::MultiPointCurve}};
+               {"PU4", HydraulicLinkPumpDefinitionType::MultiPointCurve},
+               // three points from above zero flow: the toolkit runs them point by point
+               {"PU5", HydraulicLinkPumpDefinitionType::MultiPointCurve}};
   for (const auto& p : pumps) {
     const HydraulicLinkPump* pump = byId(net.links_pumps, QString::fromLatin1(p.pump));
     ASSERT_NE(pump, nullptr);

@@ -80,6 +80,12 @@ public:
       list_ << "  " << placeText(where) << ": missing\n";
     }
   }
+  template <typename Where>
+  void extra(const Where& where) {
+    if (++count_ <= listed_) {
+      list_ << "  " << placeText(where) << ": ours only\n";
+    }
+  }
   int count() const { return count_; }
   std::string text() const { return std::to_string(count_) + " differences:\n" + list_.str(); }
 
@@ -227,6 +233,24 @@ auto stepAt(const Timeline& timeline, qint64 t) {
   return decltype(timeline.results.handle(0)){};
 }
 
+// A run that stops early keeps no step past where it stopped: none of ours after the reference's
+// last time.
+template <typename Timeline>
+void checkNothingAfter(const Json& reference, const Timeline& ours, const std::string& what,
+                       Differences& diff) {
+  const Json& steps = reference["steps"];
+  if (steps.size() == 0) {
+    return;
+  }
+  const auto last = static_cast<qint64>(steps.at(steps.size() - 1).at(0).asNumber());
+  for (qsizetype i = 0; i < ours.results.size(); ++i) {
+    if (const qint64 t = ours.results.summary(i).time_s; t > last) {
+      diff.extra(what + " t=" + std::to_string(t) + " (the reference's last is t=" + std::to_string(last) +
+                 ")");
+    }
+  }
+}
+
 QString idAt(const Json& ids, std::size_t i) {
   return QString::fromStdString(ids.at(i).asString());
 }
@@ -247,6 +271,7 @@ void compareHydraulics(const Json& reference, const HydraulicSimulationResultTim
   const Json& linkIds = reference["linkIds"];
   const std::vector<QString> nodeNames = idsOf(nodeIds);
   const std::vector<QString> linkNames = idsOf(linkIds);
+  checkNothingAfter(reference, ours, "hydraulic step", diff);
   for (const Json& report : reference["reports"].elements()) {
     const auto t = static_cast<qint64>(report["t"].asNumber());
     const auto step = stepAt(ours, t);
@@ -338,6 +363,7 @@ void compareQuality(const Json& reference, const WaterQualitySimulationResultTim
   };
   const std::vector<QString> nodeNames = idsOf(reference["nodeIds"]);
   const std::vector<QString> linkNames = idsOf(reference["linkIds"]);
+  checkNothingAfter(reference, ours, "quality step", diff);
   for (const Json& report : reference["reports"].elements()) {
     const auto t = static_cast<qint64>(report["t"].asNumber());
     const auto step = stepAt(ours, t);

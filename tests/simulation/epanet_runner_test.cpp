@@ -649,6 +649,58 @@ TEST(RunnerQualityAnalyses, ACancelStopsEveryConcurrentAnalysis) {
   }
 }
 
+// A run the network's options stop at an unbalanced step says where it stopped, of what
+// duration, and why, and neither its hydraulics nor any quality analysis (on the run's project or
+// on one of its own) holds a step past the stop; one told to continue runs its whole duration.
+TEST(RunnerStop, AnUnbalancedStopEndsEveryTimelineWhereTheHydraulicsStopped) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  constexpr qint64 kStop = 12 * 3600 + 32 * 60 + 34;
+  constexpr qint64 kDuration = 24 * 3600;
+  const QString stopText = QStringLiteral(
+      "Stopped at 12:32:34 of 24:00: the system was unbalanced, and the network's options stop an unbalanced "
+      "run.");
+  for (const int threads : {1, 3}) {
+    for (const auto action : {HydraulicUnbalancedAction::Stop, HydraulicUnbalancedAction::Continue}) {
+      const bool stops = action == HydraulicUnbalancedAction::Stop;
+      SCOPED_TRACE(std::to_string(threads) + (stops ? " threads, stop" : " threads, continue"));
+      const EpanetRunner runner(threads);
+      const EpanetResultImport imported = runner.importInp(
+          QString::fromStdString(velto::test::sharedNetwork("unbalanced_stop_midrun.inp").string()));
+      ASSERT_TRUE(imported.status.success);
+      EpanetRunRequest request;
+      request.network = imported.network;
+      request.network.options_hydraulic.unbalanced_action = action;
+      request.quality_runs = {waterAge(), chemical(QStringLiteral("Chlorine"))};
+      const EpanetResultRun result = runner.run(request);
+      SKIP_WITHOUT_SOLVER(result);
+      const HydraulicSimulationResultTimeline& hydraulics = result.hydraulics;
+      ASSERT_TRUE(hydraulics.status.success);
+      ASSERT_FALSE(hydraulics.results.isEmpty());
+      const qint64 end = stops ? kStop : kDuration;
+      EXPECT_EQ(hydraulics.results.summary(hydraulics.results.size() - 1).time_s, end);
+      for (const EpanetQualityResult& quality : result.quality_results) {
+        ASSERT_FALSE(quality.timeline.results.isEmpty());
+        EXPECT_EQ(quality.timeline.results.summary(quality.timeline.results.size() - 1).time_s, end);
+      }
+      const auto stopDiagnostics = std::count_if(hydraulics.diagnostics.begin(), hydraulics.diagnostics.end(),
+                                                 [&](const auto& d) { return d.message == stopText; });
+      if (stops) {
+        ASSERT_TRUE(hydraulics.stop.has_value());
+        EXPECT_EQ(hydraulics.stop->time_s, kStop);
+        EXPECT_EQ(hydraulics.stop->duration_s, kDuration);
+        EXPECT_EQ(hydraulics.stop->reason, HydraulicSimulationStopReason::Unbalanced);
+        EXPECT_EQ(hydraulics.validity, HydraulicSimulationResultValidity::Partial);
+        EXPECT_EQ(stopDiagnostics, 1);
+      } else {
+        EXPECT_FALSE(hydraulics.stop.has_value());
+        EXPECT_EQ(stopDiagnostics, 0);
+      }
+      // The toolkit's own warning of the unbalanced step is kept either way.
+      EXPECT_EQ(result.state, EpanetRunState::SucceededWithWarnings);
+    }
+  }
+}
+
 TEST(RunnerInp, RefusalsComeBeforeAnyProject) {
   EpanetRunRequest request;
   request.network.name = QStringLiteral("net");

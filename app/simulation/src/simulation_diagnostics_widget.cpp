@@ -1,6 +1,7 @@
 #include <velto/app/simulation_diagnostics_widget.h>
 
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/simulation_stop_text.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
 
 #include <QEvent>
@@ -104,6 +105,7 @@ SimulationDiagnosticsWidget::SimulationDiagnosticsWidget(HydraulicData* data, QW
   setMinimumSize(620, 460);
 
   validityLabel = new QLabel(this);
+  validityLabel->setObjectName(QStringLiteral("simulationResultValidity"));
   validityLabel->setTextFormat(Qt::RichText);
   validityLabel->setWordWrap(false);
   validityLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -111,6 +113,7 @@ SimulationDiagnosticsWidget::SimulationDiagnosticsWidget(HydraulicData* data, QW
   validityLabel->setMaximumHeight(2 * validityLabel->fontMetrics().lineSpacing() + 12);
 
   diagnosticsList = new QListWidget(this);
+  diagnosticsList->setObjectName(QStringLiteral("simulationDiagnosticsList"));
   diagnosticsList->setSelectionMode(QAbstractItemView::SingleSelection);
   diagnosticsList->setWordWrap(true);
   diagnosticsList->setTextElideMode(Qt::ElideNone);
@@ -194,6 +197,15 @@ void SimulationDiagnosticsWidget::refresh() {
             .arg(errors)
             .arg(warnings)
             .arg(edited));
+  } else if (timeline.stop) {
+    // A run that stopped early is neither valid nor merely partial: it says where and why.
+    validityLabel->setText(
+        tr("<b>Result validity:</b> <span style=\"color:#c77800; font-weight:600;\">%1</span><br>"
+           "<b>Errors:</b> <span style=\"color:#d00000; font-weight:600;\">%2</span> &nbsp;·&nbsp; "
+           "<b>Warnings:</b> <span style=\"color:#c77800; font-weight:600;\">%3</span>")
+            .arg(simulationStopText(*timeline.stop).toHtmlEscaped())
+            .arg(errors)
+            .arg(warnings));
   } else {
     const int validity = int(timeline.validity);
     // Valid hydraulics with an error elsewhere in the run (a quality analysis, the report) is a

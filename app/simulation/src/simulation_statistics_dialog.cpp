@@ -3,6 +3,7 @@
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/simulation_diagnostics_widget.h>
 #include <velto/app/simulation_statistics_units.h>
+#include <velto/app/simulation_stop_text.h>
 #include <velto/app/widgets/unit_aware_view.h>
 #include <velto/units/unit_profile_manager.h>
 
@@ -148,8 +149,10 @@ QStringList staticHeaders() {
 SimulationStatisticsDialog::SimulationStatisticsDialog(HydraulicData* data, QWidget* parent)
     : QDialog(parent), hydraulicData(data) {
   summaryTree = new QTreeWidget(this);
+  summaryTree->setObjectName(QStringLiteral("simulationSummaryTree"));
   timelineTable = new QTableWidget(this);
   tabs = new QTabWidget(this);
+  tabs->setObjectName(QStringLiteral("simulationResultsTabs"));
   epanetLogView = new QTextBrowser(this);
 
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -284,12 +287,16 @@ void SimulationStatisticsDialog::refreshSummary() {
   }
 
   QTreeWidgetItem* simulation = addSummaryGroup(summaryTree, tr("Simulation"));
-  addSummaryValue(simulation, tr("Status"), timeline.status.success ? tr("Successful") : tr("Failed"),
-                  QString());
+  const QString status = !timeline.status.success ? tr("Failed")
+                         : timeline.stop          ? simulationStopText(*timeline.stop)
+                                                  : tr("Successful");
+  addSummaryValue(simulation, tr("Status"), status, QString());
   addSummaryValue(simulation, tr("Result timesteps"), QString::number(results.size()), QString());
   addSummaryValue(
       simulation, tr("Duration"),
-      formatElapsedTime(static_cast<unsigned long long>(results.summary(results.size() - 1).time_s)),
+      timeline.stop
+          ? simulationStopDurationText(*timeline.stop)
+          : formatElapsedTime(static_cast<unsigned long long>(results.summary(results.size() - 1).time_s)),
       QString());
   addSummaryValue(simulation, tr("Start UTC"),
                   timeline.start_time.isValid()

@@ -6,6 +6,7 @@
 
 namespace velto::epanet_js {
 
+using velto::model::HydraulicCurvePumpHeadPoint;
 using velto::model::HydraulicLinkPump;
 using velto::model::HydraulicLinkPumpDefinitionType;
 using velto::model::HydraulicLinkValve;
@@ -108,17 +109,12 @@ std::optional<double> powerToKw(double value, const QString& unit) {
   return std::nullopt;
 }
 
-HydraulicLinkPumpDefinitionType pumpDefinitionForCurve(const QString& definitionText, qsizetype pointCount) {
+HydraulicLinkPumpDefinitionType pumpDefinitionForCurve(const QString& definitionText,
+                                                       const QList<HydraulicCurvePumpHeadPoint>& points) {
   if (epanetJsPumpValveToken(definitionText).contains(QLatin1String("library"))) {
     return HydraulicLinkPumpDefinitionType::LibraryCurve;
   }
-  if (pointCount == 1) {
-    return HydraulicLinkPumpDefinitionType::OnePointCurve;
-  }
-  if (pointCount == 3) {
-    return HydraulicLinkPumpDefinitionType::ThreePointCurve;
-  }
-  return HydraulicLinkPumpDefinitionType::MultiPointCurve;
+  return velto::model::pumpDefinitionForHeadCurve(points);
 }
 
 void importLinkVertices(const EpanetJsRow& row, qint64 id, const QString& table, const QString& kind,
@@ -203,7 +199,7 @@ struct PumpImportContext {
   QString flowUnit;
   QString powerUnit;
   QString headUnit;
-  QHash<QUuid, qsizetype> headCurvePoints;  // point counts, inline curves added as they are made
+  QHash<QUuid, QList<HydraulicCurvePumpHeadPoint>> headCurvePoints;  // inline curves added as they are made
   QSet<QUuid> efficiencyCurves;
   QSet<QUuid> patterns;
   double globalPrice = 0.0;
@@ -218,7 +214,7 @@ PumpImportContext pumpImportContext(const QJsonObject& projectSettings,
   context.headUnit = epanetJsUnitText(units, QStringLiteral("head"));
   for (const auto& curve : result.network.curves_pump_head) {
     if (!context.headCurvePoints.contains(curve.uuid)) {
-      context.headCurvePoints.insert(curve.uuid, curve.points.size());
+      context.headCurvePoints.insert(curve.uuid, curve.points);
     }
   }
   context.efficiencyCurves =
@@ -268,12 +264,12 @@ void importPumpSpeed(const EpanetJsRow& row, qint64 id, const PumpImportContext&
 }
 
 void applyPumpHeadCurve(const QUuid& uuid, const QString& definitionText, qint64 id,
-                        const QHash<QUuid, qsizetype>& headCurvePoints, HydraulicLinkPump& pump,
-                        EpanetJsProjectConversionResult& result) {
+                        const QHash<QUuid, QList<HydraulicCurvePumpHeadPoint>>& headCurvePoints,
+                        HydraulicLinkPump& pump, EpanetJsProjectConversionResult& result) {
   pump.head_curve_uuid = uuid;
-  const qsizetype count = headCurvePoints.value(uuid, 0);
-  if (count > 0) {
-    pump.definition_type = pumpDefinitionForCurve(definitionText, count);
+  const QList<HydraulicCurvePumpHeadPoint> points = headCurvePoints.value(uuid);
+  if (!points.isEmpty()) {
+    pump.definition_type = pumpDefinitionForCurve(definitionText, points);
   } else {
     reportEpanetJsPump(
         result, QStringLiteral("empty-pump-head-curve"),
@@ -332,7 +328,7 @@ void importPumpDefinition(const EpanetJsRow& row, qint64 id, PumpImportContext& 
     if (!uuid.isNull()) {
       const auto& last = result.network.curves_pump_head.constLast();
       if (!context.headCurvePoints.contains(last.uuid)) {
-        context.headCurvePoints.insert(last.uuid, last.points.size());
+        context.headCurvePoints.insert(last.uuid, last.points);
       }
       applyPumpHeadCurve(uuid, definitionText, id, context.headCurvePoints, pump, result);
     }

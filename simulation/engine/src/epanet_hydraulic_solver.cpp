@@ -58,6 +58,16 @@ void correctNextEvent(HydraulicSimulationResult& stored, qint64 tstep) {
   }
 }
 
+// What the diagnostics say of a halted run: the sentence the window shows for it.
+HydraulicSimulationDiagnostic stopDiagnostic(const HydraulicSimulationStop& stop) {
+  const HydraulicSimulationStatus status = makeEpanetStatus(
+      E::Stage::RunHydraulics, E::Operation::RunHydraulics, E::EntityType::HydraulicSolver, QString(),
+      QStringLiteral("Stopped at %1 of %2: the system was unbalanced, and the network's options stop an "
+                     "unbalanced run.")
+          .arg(hydraulicSimulationClockText(stop.time_s), hydraulicSimulationClockText(stop.duration_s)));
+  return epanetDiagnosticFromStatus(status, Severity::Warning);
+}
+
 }  // namespace
 
 EpanetHydraulicSolver::EpanetHydraulicSolver(EpanetProject& project,
@@ -88,13 +98,30 @@ HydraulicSimulationStatus EpanetHydraulicSolver::runSteps(
   EpanetTimeLoop loop(project_, kHydraulicPhase,
                       [this](const HydraulicSimulationDiagnostic& d) { project_.appendDiagnostic(d); });
   EpanetTimeLoopSteps steps;
-  steps.store = [&](long t, bool readable) { store(loop, t, readable); };
+  // The toolkit ends a halted run as it ends a whole one, with a last step of none: only the time
+  // that step comes at tells them apart.
+  long lastTime = 0;
+  bool halted = false;
+  steps.store = [&](long t, bool readable) {
+    lastTime = t;
+    store(loop, t, readable);
+  };
   steps.advanceCall = {E::Operation::AdvanceHydraulics, "EN_nextH",
                        "EPANET hydraulic timestep advance returned a diagnostic"};
   EN_Project ph = project_.handle();
   steps.advance = [ph](long& tstep) { return EN_nextH(ph, &tstep); };
-  steps.advanced = advanced;
+  steps.advanced = [&](long tstep) {
+    advanced(tstep);
+    halted = tstep == 0 && lastTime >= 0 && static_cast<quint64>(lastTime) < network_.duration_s;
+  };
+  stop_.reset();
   const HydraulicSimulationStatus firstFailure = loop.run(steps, cancel, cancelled);
+  if (halted && !cancelled) {
+    stop_ = HydraulicSimulationStop{static_cast<qint64>(lastTime), static_cast<qint64>(network_.duration_s),
+                                    HydraulicSimulationStopReason::Unbalanced};
+    project_.appendDiagnostic(stopDiagnostic(*stop_));
+  }
+  project_.setHydraulicsHaltedAt(stop_ ? std::optional<qint64>(stop_->time_s) : std::nullopt);
   return cancelled ? makeEpanetSuccess() : firstFailure;
 }
 
@@ -164,6 +191,7 @@ HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTi
     }
   };
   const HydraulicSimulationStatus firstFailure = runSteps(store, advanced, cancel, cancelled);
+  timeline.stop = stop_;
   if (last) {
     if (!cancelled) {
       writeEpanetRunSummary(network_, flow, pumps, system, *last);

@@ -12,6 +12,7 @@
 #include <velto/simulation/hydraulic_simulation_status.h>
 
 #include <functional>
+#include <optional>
 
 namespace velto::simulation {
 
@@ -36,6 +37,10 @@ public:
   // The same steps, solved and saved inside the toolkit as `run` does, but none read or stored.
   HydraulicSimulationStatus solve(const EpanetCancelCallback& cancel, bool& cancelled);
 
+  // After either: where the toolkit halted the run before its duration (an unbalanced step with
+  // the network's options set to stop), also noted on the project; nothing for a whole run.
+  std::optional<HydraulicSimulationStop> stop() const { return stop_; }
+
 private:
   HydraulicSimulationStatus runSteps(const std::function<void(EpanetTimeLoop&, long, bool)>& store,
                                      const std::function<void(long)>& advanced,
@@ -44,6 +49,7 @@ private:
   EpanetProject& project_;
   const velto::model::NetworkHydraulic& network_;
   const EpanetResultReader* reader_ = nullptr;
+  std::optional<HydraulicSimulationStop> stop_;
 };
 
 }  // namespace velto::simulation

@@ -396,19 +396,17 @@ HydraulicSimulationStatus TopologyImporter::pump(int index, const QString& id, c
       return unresolved(E::EntityType::Curve, id,
                         QStringLiteral("Could not resolve imported pump head curve"), uuid);
     }
-    qsizetype points = 0;
+    QList<HydraulicCurvePumpHeadPoint> points;
     for (const HydraulicCurvePumpHead& curve : net_.curves_pump_head) {
       if (curve.uuid == pump.head_curve_uuid) {
-        points = curve.points.size();
+        points = curve.points;
       }
     }
-    if (points == 0) {
+    if (points.isEmpty()) {
       return importFailure(E::EntityType::Pump, id,
                            QStringLiteral("Imported pump head curve has an unsupported point count"), uuid);
     }
-    pump.definition_type = points == 1   ? HydraulicLinkPumpDefinitionType::OnePointCurve
-                           : points == 3 ? HydraulicLinkPumpDefinitionType::ThreePointCurve
-                                         : HydraulicLinkPumpDefinitionType::MultiPointCurve;
+    pump.definition_type = model::pumpDefinitionForHeadCurve(points);
   }
   pump.initial_speed_ratio = refs_.sourcePumpSpeedById.value(id, setting);
   const int s = rounded(initialStatus);

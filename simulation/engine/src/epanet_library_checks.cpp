@@ -134,9 +134,6 @@ HydraulicSimulationStatus checkCurve(const model::HydraulicCurvePumpHead& curve,
   if (count == 0) {
     return fail("Pump head curve requires at least one point");
   }
-  if (count == 3 && curve.points.front().flow_m3_per_h != 0.0) {
-    return fail("Three-point pump curve must start at zero flow");
-  }
   for (qsizetype i = 0; i < count; ++i) {
     const double x = curve.points.at(i).flow_m3_per_h;
     const double y = curve.points.at(i).head_gain_m;
@@ -220,16 +217,23 @@ HydraulicSimulationStatus checkCurve(const model::HydraulicCurveGeneric& curve, 
       xs, ys);
 }
 
-const char* pumpHeadCurvePointsRefusal(model::HydraulicLinkPumpDefinitionType definition, int points) {
+const char* pumpHeadCurvePointsRefusal(model::HydraulicLinkPumpDefinitionType definition,
+                                       const QList<model::HydraulicCurvePumpHeadPoint>& points) {
   using Type = model::HydraulicLinkPumpDefinitionType;
+  // The toolkit chooses how it runs a curve by its points alone; the definition must name that way.
   switch (definition) {
     case Type::OnePointCurve:
-      return points != 1 ? "One-point pump definition requires exactly one head-curve point" : nullptr;
+      return points.size() != 1 ? "One-point pump definition requires exactly one head-curve point" : nullptr;
     case Type::ThreePointCurve:
-      return points != 3 ? "Three-point pump definition requires exactly three head-curve points" : nullptr;
+      if (points.size() != 3) {
+        return "Three-point pump definition requires exactly three head-curve points";
+      }
+      return model::isThreePointPumpCurve(points) ? nullptr
+                                                  : "Three-point pump curve must start at zero flow";
     case Type::MultiPointCurve:
-      return points == 1 || points == 3
-                 ? "Multi-point pump definition requires two or at least four head-curve points"
+      return points.size() == 1 || model::isThreePointPumpCurve(points)
+                 ? "Multi-point pump definition requires two or at least four head-curve points, or three "
+                   "from a flow above zero"
                  : nullptr;
     default:
       return nullptr;

@@ -38,8 +38,9 @@ HydraulicSimulationStatus checkCurve(const model::HydraulicCurveValveCharacteris
 HydraulicSimulationStatus checkCurve(const model::HydraulicCurveGeneric& curve, QList<double>& xs,
                                      QList<double>& ys);
 
-// Why a curve-based pump cannot use a head curve of `points` points (its definition type asks
-// for another count), or nullptr.
-const char* pumpHeadCurvePointsRefusal(model::HydraulicLinkPumpDefinitionType definition, int points);
+// Why a curve-based pump cannot use a head curve of these points (its definition type asks for
+// another count, or for three from zero flow where the toolkit would run them otherwise), or nullptr.
+const char* pumpHeadCurvePointsRefusal(model::HydraulicLinkPumpDefinitionType definition,
+                                       const QList<model::HydraulicCurvePumpHeadPoint>& points);
 
 }  // namespace velto::simulation::EpanetLibraryChecks

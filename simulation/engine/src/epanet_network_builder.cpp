@@ -109,7 +109,7 @@ void EpanetNetworkBuilder::clearTables() {
   patternBackendIds_.clear();
   tankVolumeCurveBackendIds_.clear();
   pumpHeadCurveBackendIds_.clear();
-  pumpHeadCurvePointCounts_.clear();
+  pumpHeadCurvePoints_.clear();
   pumpEfficiencyCurveBackendIds_.clear();
   valveHeadlossCurveBackendIds_.clear();
   valveCharacteristicCurveBackendIds_.clear();
@@ -141,7 +141,7 @@ void EpanetNetworkBuilder::registerBackendIds(const NetworkHydraulic& network,
                           Enums::EntityType::Curve, QStringLiteral("Pump head curve"));
     collectBuildFailure(project_, status, result);
     if (status.success) {
-      pumpHeadCurvePointCounts_.insert(curve.uuid, static_cast<int>(curve.points.size()));
+      pumpHeadCurvePoints_.insert(curve.uuid, curve.points);
     }
   }
   registerEach(project_, network.curves_pump_efficiency, pumpEfficiencyCurveBackendIds_,

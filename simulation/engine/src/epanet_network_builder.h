@@ -89,7 +89,7 @@ private:
   EpanetBackendIdTable patternBackendIds_;
   EpanetBackendIdTable tankVolumeCurveBackendIds_;
   EpanetBackendIdTable pumpHeadCurveBackendIds_;
-  QHash<QUuid, int> pumpHeadCurvePointCounts_;
+  QHash<QUuid, QList<model::HydraulicCurvePumpHeadPoint>> pumpHeadCurvePoints_;
   EpanetBackendIdTable pumpEfficiencyCurveBackendIds_;
   EpanetBackendIdTable valveHeadlossCurveBackendIds_;
   EpanetBackendIdTable valveCharacteristicCurveBackendIds_;

@@ -130,8 +130,8 @@ HydraulicSimulationStatus EpanetNetworkBuilder::setPumpHeadOrPower(const model::
   if (pump.head_curve_uuid.isNull()) {
     return step.fail(Enums::Operation::ResolveEntity, "Curve-based pump has no head curve UUID");
   }
-  const int points = pumpHeadCurvePointCounts_.value(pump.head_curve_uuid, 0);
-  if (points == 0) {
+  const QList<model::HydraulicCurvePumpHeadPoint> points = pumpHeadCurvePoints_.value(pump.head_curve_uuid);
+  if (points.isEmpty()) {
     return step.fail(Enums::Operation::ResolveEntity, "Could not resolve pump head curve UUID");
   }
   if (const char* refusal = EpanetLibraryChecks::pumpHeadCurvePointsRefusal(pump.definition_type, points)) {

@@ -46,14 +46,14 @@ QList<HydraulicSimulationStatus> validateLibraries(const NetworkHydraulic& netwo
   if (network.links_pumps.isEmpty()) {
     return failures;
   }
-  QHash<QUuid, int> points;
+  QHash<QUuid, QList<HydraulicCurvePumpHeadPoint>> points;
   for (const HydraulicCurvePumpHead& curve : network.curves_pump_head) {
-    points.insert(curve.uuid, static_cast<int>(curve.points.size()));
+    points.insert(curve.uuid, curve.points);
   }
   for (const HydraulicLinkPump& pump : network.links_pumps) {
     // The run builds enabled pumps only; a head curve that is not there is the references' finding.
     const auto found = points.constFind(pump.head_curve_uuid);
-    if (!pump.metadata.enabled || found == points.constEnd() || *found == 0) {
+    if (!pump.metadata.enabled || found == points.constEnd() || found->isEmpty()) {
       continue;
     }
     if (const char* refusal = EpanetLibraryChecks::pumpHeadCurvePointsRefusal(pump.definition_type, *found)) {

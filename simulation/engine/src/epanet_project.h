@@ -11,6 +11,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace velto::simulation {
 
 class EpanetProject {
@@ -39,10 +41,16 @@ public:
   // The toolkit's text for a code: null for 0, "Unknown EPANET error code %1" when it has none.
   QString errorMessage(int code) const;
 
+  // Where the saved hydraulics end when the toolkit halted them before the run's duration: the
+  // quality analyses over them end there too.
+  std::optional<qint64> hydraulicsHaltedAt() const { return hydraulicsHaltedAt_; }
+  void setHydraulicsHaltedAt(std::optional<qint64> timeS) { hydraulicsHaltedAt_ = timeS; }
+
 private:
   EN_Project handle_ = nullptr;
   bool inputOpened_ = false;
   mutable QList<HydraulicSimulationDiagnostic> diagnostics_;
+  std::optional<qint64> hydraulicsHaltedAt_;
 };
 
 }  // namespace velto::simulation

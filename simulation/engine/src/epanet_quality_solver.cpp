@@ -92,7 +92,8 @@ HydraulicSimulationStatus EpanetQualitySolver::run(WaterQualitySimulationResultT
   } else {
     steps.advanceCall = {E::Operation::StepQuality, "EN_stepQ",
                          "Failed to advance EPANET water-quality timestep"};
-    const auto end = static_cast<qint64>(network_.duration_s);
+    // Hydraulics halted before the duration end the analysis where they end.
+    const qint64 end = project_.hydraulicsHaltedAt().value_or(static_cast<qint64>(network_.duration_s));
     steps.advance = [&, ph, end](long& left) {
       const int code = EN_stepQ(ph, &left);
       // The last advance ends at the end of the run, whose state no later EN_runQ reports.

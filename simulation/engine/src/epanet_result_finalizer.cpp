@@ -24,7 +24,8 @@ bool hasBlockingEpanetDiagnostic(const QList<HydraulicSimulationDiagnostic>& dia
 void finalizeEpanetHydraulicResultValidity(HydraulicSimulationResultTimeline& timeline) {
   if (timeline.results.isEmpty()) {
     timeline.validity = HydraulicSimulationResultValidity::Invalid;
-  } else if (hasBlockingEpanetDiagnostic(timeline.diagnostics)) {
+  } else if (timeline.stop || hasBlockingEpanetDiagnostic(timeline.diagnostics)) {
+    // A run that stopped early has results up to the stop only.
     timeline.validity = HydraulicSimulationResultValidity::Partial;
   } else {
     timeline.validity = HydraulicSimulationResultValidity::Valid;

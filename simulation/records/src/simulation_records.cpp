@@ -3,6 +3,7 @@
 #include <velto/simulation/hydraulic_simulation_result_timeline.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velto::simulation {
@@ -47,6 +48,14 @@ QString hydraulicSimulationResultValidityText(HydraulicSimulationResultValidity 
     default:
       return QStringLiteral("Invalid");
   }
+}
+
+QString hydraulicSimulationClockText(qint64 seconds) {
+  const qint64 s = std::max<qint64>(seconds, 0);
+  const QString hoursMinutes =
+      QStringLiteral("%1:%2").arg(s / 3600).arg((s / 60) % 60, 2, 10, QLatin1Char('0'));
+  return s % 60 == 0 ? hoursMinutes
+                     : QStringLiteral("%1:%2").arg(hoursMinutes).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace velto::simulation

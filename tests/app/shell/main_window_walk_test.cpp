@@ -254,6 +254,68 @@ TEST(MainWindowWalk, RunsStopsAndStepsThroughResults) {
   EXPECT_EQ(iconOf(w.run), QStringLiteral(":/icon/simulation_start.png"));
 }
 
+// A run the network's options stop at an unbalanced step (Net1 with four trials): the tool bar,
+// the results window's validity line, its diagnostics and its Summary say where it stopped, of
+// what duration and why, and none of them calls it valid or successful; its steps up to the stop
+// stay readable.
+TEST(MainWindowWalk, ARunStoppedUnbalancedSaysWhereItStoppedAndWhy) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const QString stopped = QStringLiteral(
+      "Stopped at 12:32:34 of 24:00: the system was unbalanced, and the network's options stop an unbalanced "
+      "run.");
+  Walk w;
+  w.model->replaceNetworkHydraulic(
+      velto::test::sharedNetworkModel(QStringLiteral("unbalanced_stop_midrun.inp")), {});
+  auto* analyses = child<velto::app::ComboCheckboxes>(w.bar, "toolbarQualityAnalyses");
+  QTest::mouseClick(analyses->itemCheckBox(2), Qt::LeftButton);
+  ASSERT_EQ(analyses->checkedTexts(), (QStringList{"CHEMICAL", "AGE"}));
+
+  QTest::mouseClick(w.run, Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window.simulation()->isRunning(); }, 60000));
+  EXPECT_EQ(w.bar->simulationRunIconState(), velto::app::SimulationRunIconState::Stopped);
+  EXPECT_EQ(iconOf(w.run), QStringLiteral(":/icon/simulation_warning.png"));
+  EXPECT_TRUE(w.run->toolTip().endsWith(QStringLiteral("Last run: ") + stopped))
+      << w.run->toolTip().toStdString();
+  // The steps up to the stop are offered, the last at the stop itself.
+  ASSERT_TRUE(w.model->simulationResultTimeline().has_value());
+  const auto& results = w.model->simulationResultTimeline()->results;
+  ASSERT_FALSE(results.isEmpty());
+  EXPECT_EQ(results.summary(results.size() - 1).time_s, 12 * 3600 + 32 * 60 + 34);
+  EXPECT_EQ(w.times->count(), results.size());
+  EXPECT_EQ(w.times->itemText(w.times->count() - 1), QStringLiteral("12:32"));
+
+  // The run's warnings bring up the results window at its diagnostics.
+  velto::app::SimulationStatisticsDialog* dialog = w.window.simulation()->simulationStatisticsDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->isVisible());
+  auto* validity = child<QLabel>(dialog, "simulationResultValidity");
+  EXPECT_EQ(
+      validity->text(),
+      QStringLiteral("<b>Result validity:</b> <span style=\"color:#c77800; font-weight:600;\">") + stopped +
+          QStringLiteral("</span><br><b>Errors:</b> <span style=\"color:#d00000; font-weight:600;\">0</span> "
+                         "&nbsp;·&nbsp; <b>Warnings:</b> <span style=\"color:#c77800; "
+                         "font-weight:600;\">2</span>"));
+  auto* diagnostics = child<QListWidget>(dialog, "simulationDiagnosticsList");
+  QStringList listed;
+  for (int i = 0; i < diagnostics->count(); ++i) {
+    listed << diagnostics->item(i)->text();
+  }
+  EXPECT_TRUE(listed.contains(QStringLiteral("Warning · HydraulicSolver\n") + stopped))
+      << listed.join('|').toStdString();
+
+  auto* tabs = child<QTabWidget>(dialog, "simulationResultsTabs");
+  QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+  ASSERT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("Summary"));
+  auto* summary = child<QTreeWidget>(dialog, "simulationSummaryTree");
+  QHash<QString, QString> rows;
+  for (QTreeWidgetItemIterator it(summary); *it; ++it) {
+    rows.insert((*it)->text(0), (*it)->text(1));
+  }
+  EXPECT_EQ(rows.value(QStringLiteral("Status")), stopped);
+  EXPECT_EQ(rows.value(QStringLiteral("Duration")), QStringLiteral("12:32:34 of 24:00"));
+  dialog->close();
+}
+
 // A file written by another modelling library, its controls naming the element types in place of
 // LINK and NODE: imported with the Projects page's Import network… through the window's own file
 // chooser, typed as a user types it, then run.

@@ -74,6 +74,15 @@ HydraulicSimulationResultTimeline withDiagnostics(bool success, HydraulicSimulat
   return timeline;
 }
 
+// A run the toolkit halted at 1:43:51 of its 24 hours, with the toolkit's warning of the halt.
+HydraulicSimulationResultTimeline stoppedEarly() {
+  HydraulicSimulationResultTimeline timeline =
+      withDiagnostics(true, HydraulicSimulationResultValidity::Partial, {Severity::Warning});
+  timeline.stop = velto::simulation::HydraulicSimulationStop{
+      3600 + 43 * 60 + 51, 24 * 3600, velto::simulation::HydraulicSimulationStopReason::Unbalanced};
+  return timeline;
+}
+
 }  // namespace
 
 TEST(TopControlBar, ProjectSelectorsFollowContextWithoutEmitting) {
@@ -168,6 +177,9 @@ TEST(TopControlBar, RunIconShowsTheOutcomeOfTheLastRun) {
        "Last run: Successful with 2 warnings"},
       {withDiagnostics(true, V::Valid, {Severity::Info}), velto::app::SimulationRunIconState::Successful,
        ":/icon/simulation_success.png", "Last run: Successful"},
+      {stoppedEarly(), velto::app::SimulationRunIconState::Stopped, ":/icon/simulation_warning.png",
+       "Last run: Stopped at 1:43:51 of 24:00: the system was unbalanced, and the network's options stop an "
+       "unbalanced run."},
   };
   Bar b;
   EXPECT_EQ(b.run->property("veltoIconSource").toString(), QStringLiteral(":/icon/simulation_start.png"));

@@ -388,6 +388,69 @@ TEST_F(LibrariesPage, EditsRecordAnUpdateOnlyForAChangeAndRefuseAVanishedEntry) 
   EXPECT_TRUE(stayedOpen);
 }
 
+// Three head points run as a power curve only from zero flow, else point by point: the pump's
+// definition must say which, and Save refuses exactly what the run would.
+TEST_F(LibrariesPage, SavesThreeHeadPointsOnlyAsThePumpUsingThemRunsThem) {
+  using Def = velto::model::HydraulicLinkPumpDefinitionType;
+  const QStringList fromZero{QStringLiteral("0 300"), QStringLiteral("1500 250"), QStringLiteral("2500 120")};
+  const QStringList fromAbove{QStringLiteral("500 300"), QStringLiteral("1500 250"),
+                              QStringLiteral("2500 120")};
+  struct Case {
+    Def definition;
+    QStringList lines;
+    QString refusal;  // empty: saved
+  };
+  const QList<Case> cases{
+      {Def::ThreePointCurve, fromAbove, QStringLiteral("Three-point pump curve must start at zero flow")},
+      {Def::ThreePointCurve, fromZero, {}},
+      {Def::MultiPointCurve, fromZero,
+       QStringLiteral("Multi-point pump definition requires two or at least four head-curve points, or three "
+                      "from a flow above zero")},
+      {Def::MultiPointCurve, fromAbove, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.join(QLatin1Char(',')).toStdString() + " for " + std::to_string(int(c.definition)));
+    // The sample's pump on its head curve, which holds points its definition runs.
+    NetworkHydraulic network = data.networkHydraulic();
+    network.links_pumps[0].definition_type = c.definition;
+    network.links_pumps[0].head_curve_uuid = sample.pumpHeadCurve;
+    network.curves_pump_head[0].points =
+        c.definition == Def::ThreePointCurve
+            ? QList<velto::model::HydraulicCurvePumpHeadPoint>{{0, 40}, {10, 30}, {20, 10}}
+            : QList<velto::model::HydraulicCurvePumpHeadPoint>{{10, 30}, {20, 10}};
+    data.replaceNetworkHydraulic(network, {});
+    data.setLogicalEditCaptureEnabled(true);
+    log->clear();
+    const QByteArray before = velto::test::networkImage(data.networkHydraulic());
+    collection()->setCurrentIndex(HydraulicLibrariesWidget::PumpHeadCurves);
+    selectRow(0);
+    QStringList warnings;
+    if (!c.refusal.isEmpty()) {
+      answerMessage(&warnings);
+    }
+    bool stayedOpen = false;
+    runDialog(button("hydraulicLibraryEdit"), QString(), c.lines,
+              [&stayedOpen](QDialog* dialog) { stayedOpen = dialog->isVisible(); });
+    if (c.refusal.isEmpty()) {
+      EXPECT_EQ(operations(), "hydraulic.library.curves_pump_head.update");
+      EXPECT_FALSE(stayedOpen);
+      EXPECT_EQ(data.networkHydraulic().curves_pump_head[0].points.size(), 3);
+    } else {
+      ASSERT_EQ(warnings.size(), 1);
+      EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("Cannot save library item|")))
+          << warnings[0].toStdString();
+      EXPECT_TRUE(warnings[0].contains(c.refusal)) << warnings[0].toStdString();
+      EXPECT_TRUE(stayedOpen);
+      EXPECT_EQ(operations(), "");
+      EXPECT_EQ(velto::test::networkImage(data.networkHydraulic()), before);
+    }
+  }
+  // A curve no pump uses yet saves either way: the toolkit runs both.
+  log->clear();
+  runDialog(button("hydraulicLibraryAdd"), QStringLiteral("FREE"), fromAbove, [](QDialog*) {});
+  EXPECT_EQ(operations(), "hydraulic.library.curves_pump_head.create");
+}
+
 TEST_F(LibrariesPage, DeletesReferencedEntriesNeverAndOthersAsOneCapturedDelete) {
   // References: the material by a pipe, a pattern by a demand, another by a pump's prices, the
   // head curve by the pump.

@@ -80,6 +80,7 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "prv_open_no_upstream_sources.inp",
                                  "prv_stagnant_quality.inp",
                                  "psv_open_no_downstream_sources.inp",
+                                 "pump_curve_three_points_not_from_zero.inp",
                                  "pump_line_trailing_token.inp",
                                  "quality_chemical_extra_token.inp",
                                  "reservoir_booster_sources.inp",
@@ -94,6 +95,7 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "tank_line_two_fields.inp",
                                  "time_controls.inp",
                                  "times.inp",
+                                 "unbalanced_stop_midrun.inp",
                                  "units_si.inp"};
 
 // Stepped along with its hydraulics, the reference spills a FIFO tank only once it is full, as

@@ -17,7 +17,7 @@ using velto::test::EpanetJsFixture;
 
 namespace {
 
-// The small project plus tank 4, pattern 5 and curves of every kind: 21 pump head of 3 points,
+// The small project plus tank 4, pattern 5 and curves of every kind: 21 pump head of 3 points from flow 1,
 // 22 of 1 point, 23 of 2 points, 24 efficiency, 25 valve headloss, 26 valve characteristic,
 // 27 tank volume.
 EpanetJsFixture linksProject(const QJsonObject& unitChanges = {}, const QJsonObject& simulation = {}) {
@@ -130,7 +130,15 @@ TEST(EpanetJsPumpsTest, EachRowOfThePumpTable) {
        {},
        {},
        definition(Def::ConstantPower, 3.0)},
-      {"curve reference", {{"curve_id", 21}, {"power", 4.0}}, {}, {}, headCurve(21, Def::ThreePointCurve)},
+      // Curve 21's three points start at flow 1: the toolkit runs them point by point.
+      {"curve reference", {{"curve_id", 21}, {"power", 4.0}}, {}, {}, headCurve(21, Def::MultiPointCurve)},
+      {"three inline points from zero flow",
+       {{"curve_points", "[[0, 30], [2, 25], [3, 15]]"}},
+       {},
+       {},
+       [](const HydraulicLinkPump& p, const EpanetJsProjectConversionResult&) {
+         EXPECT_EQ(p.definition_type, Def::ThreePointCurve);
+       }},
       {"inline curve alone",
        {{"curve_points", "[[1, 30], [2, 20]]"}},
        {},

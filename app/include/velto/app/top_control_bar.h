@@ -43,6 +43,7 @@ enum class SimulationRunIconState : qint32 {
   InvalidResult = 6,
   SuccessfulWithWarnings = 7,
   Successful = 8,
+  Stopped = 9,  // ended before its duration; its results reach the stop
 };
 
 class TopControlBar : public QToolBar {
@@ -144,6 +145,7 @@ private:
   SimulationRunIconState runIconState = SimulationRunIconState::Idle;
   int runErrorCount = 0;
   int runWarningCount = 0;
+  velto::simulation::HydraulicSimulationStop runStop;  // of a Stopped run
   const char* networkStatusKey = nullptr;
   QString networkStatusDetail;
   TopControlBarContent* content = nullptr;

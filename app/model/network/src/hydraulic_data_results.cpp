@@ -50,8 +50,10 @@ const WaterQualitySimulationResult* HydraulicData::heldQualityRecord(
 }
 
 bool HydraulicData::hydraulicResultsUsable() const {
+  // A run that stopped early is partial, but every step it has is whole and stays readable.
   return simulationResultTimeline_ && !simulationResultTimelineStale_ &&
-         simulationResultTimeline_->validity == HydraulicSimulationResultValidity::Valid &&
+         (simulationResultTimeline_->validity == HydraulicSimulationResultValidity::Valid ||
+          simulationResultTimeline_->stop.has_value()) &&
          !simulationResultTimeline_->results.isEmpty();
 }
 

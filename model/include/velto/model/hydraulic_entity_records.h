@@ -7,6 +7,7 @@
 // Values are SI or metric; a field name ends with the unit of its value.
 
 #include <velto/model/coordinate_wgs84.h>
+#include <velto/model/hydraulic_library_records.h>
 #include <velto/model/model_enum.h>
 
 #include <QDate>
@@ -316,5 +317,11 @@ struct HydraulicDemandPoint {
 double effectiveElevationM(const HydraulicNodeJunction& junction);
 double effectiveElevationM(const HydraulicNodeReservoir& reservoir);
 double effectiveElevationM(const HydraulicNodeTank& tank);
+
+// Three head-curve points make a power curve only when the first stands at zero flow; from any
+// other flow the toolkit runs them point by point, as it runs two or four and more.
+bool isThreePointPumpCurve(const QList<HydraulicCurvePumpHeadPoint>& points);
+// The curve-based definition a head curve's points give a pump that does not name one.
+HydraulicLinkPumpDefinitionType pumpDefinitionForHeadCurve(const QList<HydraulicCurvePumpHeadPoint>& points);
 
 }  // namespace velto::model

@@ -272,8 +272,9 @@ bool importPumpStatus(const EpanetJsRow& row, qint64 id, velto::model::Hydraulic
 QUuid importInlinePumpHeadCurve(const EpanetJsRow& row, qint64 id, const QString& curveId,
                                 const QString& flowUnit, const QString& headUnit,
                                 EpanetJsProjectConversionResult& result);
-velto::model::HydraulicLinkPumpDefinitionType pumpDefinitionForCurve(const QString& definitionText,
-                                                                     qsizetype pointCount);
+// A library curve when the text says so, otherwise the definition the curve's points give.
+velto::model::HydraulicLinkPumpDefinitionType pumpDefinitionForCurve(
+    const QString& definitionText, const QList<velto::model::HydraulicCurvePumpHeadPoint>& points);
 std::optional<double> powerToKw(double value, const QString& unit);
 // The link's coordinates without its two ends.
 void importLinkVertices(const EpanetJsRow& row, qint64 id, const QString& table, const QString& kind,

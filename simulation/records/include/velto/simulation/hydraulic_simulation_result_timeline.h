@@ -12,6 +12,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace velto::simulation {
 
 enum class HydraulicSimulationResultValidity : qint32 {
@@ -22,6 +24,23 @@ enum class HydraulicSimulationResultValidity : qint32 {
 
 // "Valid", "Partial"; "Invalid" for every other value.
 QString hydraulicSimulationResultValidityText(HydraulicSimulationResultValidity validity);
+
+// Why a run ended before its duration. The toolkit halts a run for one reason only: a step it could
+// not balance while the network's options say to stop then.
+enum class HydraulicSimulationStopReason : qint32 {
+  Unbalanced = 0,
+};
+
+// A run that ended before its duration: its steps reach time_s and no further.
+struct HydraulicSimulationStop {
+  qint64 time_s = 0;
+  qint64 duration_s = 0;  // what the run was asked for
+  HydraulicSimulationStopReason reason = HydraulicSimulationStopReason::Unbalanced;
+};
+
+// A time of a run as an input file writes it: hours and minutes, and the seconds when there are
+// any ("24:00", "12:32:34").
+QString hydraulicSimulationClockText(qint64 seconds);
 
 template <>
 struct ResultStepLayout<HydraulicSimulationResult> {
@@ -55,8 +74,9 @@ struct HydraulicSimulationResultTimeline {
   HydraulicSimulationStatus status;
   HydraulicSimulationResultValidity validity = HydraulicSimulationResultValidity::Invalid;
   QList<HydraulicSimulationDiagnostic> diagnostics;
-  QDateTime start_time;                    // UTC start of the whole run
-  HydraulicSimulationResultSteps results;  // strictly increasing time_s
+  QDateTime start_time;                         // UTC start of the whole run
+  HydraulicSimulationResultSteps results;       // strictly increasing time_s
+  std::optional<HydraulicSimulationStop> stop;  // set when the run ended before its duration
 };
 
 }  // namespace velto::simulation
