@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds every target with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer with warnings as errors, checks that every source compiles on its own
-# (GCC's front end, outside the unity batches), runs every test (under Xvfb, so that OpenGL tests
-# have a display), then the fuzzers of the same build for a bounded time.
+# Installs what is needed, checks the formatting, builds every target with clang under
+# AddressSanitizer and UndefinedBehaviorSanitizer with warnings as errors, checks that the sources
+# and headers touched since the last passed CI run (.ci/standalone-checked) compile on their own
+# (GCC's front end, outside the unity batches: scripts/check-standalone.sh, whose
+# VELTO_STANDALONE_HOURS=all checks every source), runs every test (under Xvfb, so that OpenGL
+# tests have a display), then the fuzzers of the same build for a bounded time.
 #   VELTO_FUZZ_TOTAL_SECONDS  the fuzzers' shared time budget (see scripts/fuzz.sh)
 #   VELTO_FUZZ_SECONDS        seconds per fuzzer instead (0 skips the fuzzing)
 #   VELTO_TEST_ROUNDS         multiplies the rounds of the randomised and differential tests

@@ -3,7 +3,9 @@ cmake_minimum_required(VERSION 3.25)
 # given): code blocks, comments and the layer table (written by the configure step) are left out,
 # and a list item, a table cell, a heading and a paragraph each end a sentence. Its speed table
 # quotes docs/status.md, the only home of each part's latest figure: every figure there must be
-# spelt the same in docs/status.md, so that the two cannot disagree. Run with
+# spelt the same in docs/status.md, so that the two cannot disagree. Its list of limits is the
+# column "What it leaves out" of docs/status.md, folder by folder and word for word, both ways
+# (README.md must have the list; another document is checked when it has one). Run with
 # cmake -DSOURCE_DIR=<source folder> [-DDOCUMENT=<file>] [-DMAX_WORDS=<n>] -P.
 
 if(NOT DEFINED DOCUMENT)
@@ -36,6 +38,57 @@ if(text MATCHES "<!-- speed table: begin -->(.*)<!-- speed table: end -->")
 endif()
 if(unquoted)
   message(FATAL_ERROR "${DOCUMENT}'s speed table has figures docs/status.md does not give:${unquoted}")
+endif()
+
+# The limits: an item "- `<folder>`: <text>" (its lines joined) for every row of the status page's
+# tables whose "What it leaves out" is not empty, and no other.
+if(text MATCHES "<!-- limits: begin -->(.*)<!-- limits: end -->")
+  string(REGEX REPLACE "[][;]" "_" block "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "\n[ \t]+" " " block "${block}")
+  string(REPLACE "\n" ";" lines "${block}")
+  set(given)
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    if(NOT line MATCHES "^- `([^`]+)`: (.+)$")
+      message(FATAL_ERROR "${DOCUMENT}'s limits have a line that is no \"- `<folder>`: <text>\" item: ${line}")
+    endif()
+    list(APPEND given "`${CMAKE_MATCH_1}`: ${CMAKE_MATCH_2}")
+  endforeach()
+  set(leaves)
+  file(READ "${SOURCE_DIR}/docs/status.md" page)
+  string(REGEX REPLACE "[][;]" "_" page "${page}")
+  string(REPLACE "\n" ";" rows "${page}")
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^\\| `([^`]+)` \\| [^|]* \\| ([^|]*) \\|")
+      string(STRIP "${CMAKE_MATCH_2}" left_out)
+      if(NOT left_out STREQUAL "")
+        list(APPEND leaves "`${CMAKE_MATCH_1}`: ${left_out}")
+      endif()
+    endif()
+  endforeach()
+  set(stray)
+  foreach(item IN LISTS given)
+    if(NOT item IN_LIST leaves)
+      string(APPEND stray "\n  ${item}")
+    endif()
+  endforeach()
+  set(absent)
+  foreach(item IN LISTS leaves)
+    if(NOT item IN_LIST given)
+      string(APPEND absent "\n  ${item}")
+    endif()
+  endforeach()
+  if(stray OR absent)
+    message(FATAL_ERROR "${DOCUMENT}'s limits differ from the column \"What it leaves out\" of docs/status.md."
+                        "\nIn ${DOCUMENT} only:${stray}\nIn docs/status.md only:${absent}")
+  endif()
+  list(LENGTH given limits)
+  message(STATUS "${DOCUMENT}: ${limits} limits as docs/status.md gives them")
+elseif(DOCUMENT STREQUAL "README.md")
+  message(FATAL_ERROR "README.md has no list of limits (<!-- limits: begin --> ... <!-- limits: end -->)")
 endif()
 # Lists split on semicolons and brackets balance them: neither matters for the words.
 string(REGEX REPLACE "[][;]" " " text "${text}")

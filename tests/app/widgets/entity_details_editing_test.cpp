@@ -4,6 +4,7 @@
 #include <velto/app/widgets/entity_details_junction.h>
 #include <velto/app/widgets/entity_details_reservoir.h>
 #include <velto/app/widgets/group_box_collapsible.h>
+#include <velto/app/widgets/gui_map_server_transport.h>
 #include <velto/app/widgets/unit_numeric_spin_box.h>
 #include <velto/config/gui_language.h>
 #include <velto/model/model_codec.h>
@@ -186,6 +187,13 @@ void typeInto(QWidget* widget, const QString& text, bool replace = true) {
 }
 
 TEST_F(InspectorEditing, EveryUserActionIsOneEditOfItsOperationAndStoresItsValue) {
+  // The terrain way's lookup, answered by the test.
+  QList<QPointer<velto::test::ScriptedTerrainTransport>> transports;
+  const GuiMapServerTransportInstallation installation{velto::map::MapServerTransport{[&](QObject* parent) {
+    auto* transport = new velto::test::ScriptedTerrainTransport(parent);
+    transports << transport;
+    return transport;
+  }}};
   const auto data = velto::test::modelOf(smallNetwork(false));
   const QUuid uuid = data->networkHydraulic().nodes_junctions.first().uuid;
   const QUuid pattern = data->networkHydraulic().patterns_time.first().uuid;
@@ -245,12 +253,17 @@ TEST_F(InspectorEditing, EveryUserActionIsOneEditOfItsOperationAndStoresItsValue
        },
        {"hydraulic.junction.elevation"},
        [&] { return junction().elevation_m == 123.5; }},
-      {"input type",
-       [&] { QTest::keyClick(combo("entityInspectorElevationInput"), Qt::Key_Down); },
-       {"hydraulic.setJunctionElevationInputType"},
+      {"input type, stored with the terrain retrieved for it",
+       [&] {
+         QTest::keyClick(combo("entityInspectorElevationInput"), Qt::Key_Down);
+         ASSERT_EQ(transports.size(), 1);
+         transports[0]->reply(R"({"status":"ready","elevation_m":5})");
+       },
+       {"hydraulic.setNodeTerrainElevationInput"},
        [&] {
          return junction().elevation_input_type ==
-                velto::model::HydraulicNodeElevationInputType::TerrainElevationOffset;
+                    velto::model::HydraulicNodeElevationInputType::TerrainElevationOffset &&
+                junction().terrain_elevation_m == 5.0;
        }},
       {"terrain elevation",
        [&] {

@@ -247,11 +247,14 @@ TEST_F(InspectorLookup, SwitchingToTheTerrainWayRetrievesTheTerrainElevation) {
   combo->setFocus();
   QTest::keyClick(combo, Qt::Key_Down);
   ASSERT_EQ(1, combo->currentData().toInt());
-  EXPECT_EQ(velto::model::HydraulicNodeElevationInputType::TerrainElevationOffset,
+  // Stored only with the retrieved height.
+  EXPECT_EQ(velto::model::HydraulicNodeElevationInputType::DirectValue,
             data->junction(uuid)->elevation_input_type);
   EXPECT_EQ(QStringList({"/terrain/v1/elevation?latitude=47.10000000&longitude=8.25000000"}),
             transports[0]->paths);
   transports[0]->reply(R"({"status":"ready","elevation_m":430.0,"vertical_datum":"egm2008"})");
+  EXPECT_EQ(velto::model::HydraulicNodeElevationInputType::TerrainElevationOffset,
+            data->junction(uuid)->elevation_input_type);
   EXPECT_EQ(430.0, data->junction(uuid)->terrain_elevation_m);
   auto* total = static_cast<UnitNumericSpinBox*>(
       inspector->findChild<QWidget*>(QStringLiteral("entityInspectorElevationTotal")));

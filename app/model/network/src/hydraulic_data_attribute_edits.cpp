@@ -90,6 +90,11 @@ HydraulicFieldEditResult HydraulicData::editFieldValue(const QUuid& uuid, int en
 
 // ---- edits beyond one field ----
 
+bool HydraulicData::setNodeTerrainElevationInput(const QUuid& uuid, double terrainElevationM) {
+  return nodeEdit("hydraulic.setNodeTerrainElevationInput", uuid, NetworkChange::Geometry,
+                  [&] { return editor_.setNodeTerrainElevationInput(uuid, terrainElevationM); });
+}
+
 bool HydraulicData::addJunctionDemand(const QUuid& uuid, const HydraulicDemand& demand) {
   return nodeEdit("hydraulic.addJunctionDemand", uuid, NetworkChange::Attribute,
                   [&] { return editor_.addJunctionDemand(uuid, demand); });

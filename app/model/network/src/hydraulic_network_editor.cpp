@@ -4,6 +4,8 @@
 
 #include "hydraulic_network_editor_support.h"
 
+#include <cmath>
+
 namespace velto::app {
 
 using namespace velto::model;
@@ -151,6 +153,20 @@ bool HydraulicNetworkEditor::removeJunctionDemand(const QUuid& uuid, int index) 
 }
 bool HydraulicNetworkEditor::removeDemandPointDemand(const QUuid& uuid, int index) {
   return removeDemand(index_, network_.demand_points, uuid, index);
+}
+
+// ---- node elevations ----
+
+bool HydraulicNetworkEditor::setNodeTerrainElevationInput(const QUuid& uuid, double terrainElevationM) {
+  if (!std::isfinite(terrainElevationM)) {
+    return false;
+  }
+  const auto follow = [terrainElevationM](auto& node) {
+    editor_support::followTerrain(node, terrainElevationM);
+  };
+  return editImageable(index_, network_.nodes_junctions, uuid, follow) ||
+         editImageable(index_, network_.nodes_reservoirs, uuid, follow) ||
+         editImageable(index_, network_.nodes_tanks, uuid, follow);
 }
 
 // ---- pumps ----

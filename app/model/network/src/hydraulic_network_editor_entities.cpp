@@ -42,16 +42,6 @@ EntityMetadata newMetadata() {
   return metadata;
 }
 
-void setElevationInput(HydraulicNodeJunction& node) {
-  node.elevation_input_type = HydraulicNodeElevationInputType::TerrainElevationOffset;
-}
-void setElevationInput(HydraulicNodeReservoir& node) {
-  node.head_input_type = HydraulicNodeElevationInputType::TerrainElevationOffset;
-}
-void setElevationInput(HydraulicNodeTank& node) {
-  node.elevation_input_type = HydraulicNodeElevationInputType::TerrainElevationOffset;
-}
-
 }  // namespace
 
 QString HydraulicNetworkEditor::nextNodeId(const QString& prefix) const {
@@ -104,8 +94,7 @@ QUuid HydraulicNetworkEditor::addNode(QList<Record>& list, const QString& prefix
   node.uuid = createUuidV7();
   node.coordinate_wgs84 = coordinate;
   if (terrainElevationM.has_value()) {
-    setElevationInput(node);
-    node.terrain_elevation_m = *terrainElevationM;
+    editor_support::followTerrain(node, *terrainElevationM);
   }
   node.metadata = newMetadata();
   list.append(node);

@@ -16,6 +16,17 @@
 
 namespace velto::app::editor_support {
 
+// Puts a node on the terrain way ("Terrain Elevation + Offset") over the given terrain elevation.
+template <class Node>
+void followTerrain(Node& node, double terrainElevationM) {
+  if constexpr (requires { node.head_input_type; }) {
+    node.head_input_type = model::HydraulicNodeElevationInputType::TerrainElevationOffset;
+  } else {
+    node.elevation_input_type = model::HydraulicNodeElevationInputType::TerrainElevationOffset;
+  }
+  node.terrain_elevation_m = terrainElevationM;
+}
+
 template <class Record>
 qsizetype indexOfUuid(const QList<Record>& list, const QUuid& uuid) {
   if (uuid.isNull()) {

@@ -372,7 +372,11 @@ void EntityInspectorWidget::refreshHydraulicNodeElevation() {
   const QSignalBlocker terrainBlocker(terrainElevationSpin);
   const QSignalBlocker offsetBlocker(offsetSpin);
   const QSignalBlocker totalBlocker(totalSpin);
-  const int index = elevationInputCombo->findData(int(*inputType));
+  // A switch to the terrain way waiting for its height shows the way chosen over the stored one.
+  const int shownType = terrainSwitchPending
+                            ? int(model::HydraulicNodeElevationInputType::TerrainElevationOffset)
+                            : int(*inputType);
+  const int index = elevationInputCombo->findData(shownType);
   elevationInputCombo->setCurrentIndex(index < 0 ? 0 : index);
   const velto::units::UnitPresentationContext& context = velto::units::UnitProfileManager::instance().context;
   terrainElevationSpin->refreshUnits(context);
@@ -417,13 +421,28 @@ void EntityInspectorWidget::onElevationInputTypeChanged(int) {
     return;
   }
   const auto type = model::HydraulicNodeElevationInputType(elevationInputCombo->currentData().toInt());
-  const bool switched = setElevationInputType(type);
-  refreshHydraulicNodeElevation();
-  // The terrain way counts from the terrain under the node: it is retrieved at once rather than
-  // leaving the total at whatever terrain elevation the node held before.
-  if (switched && type == model::HydraulicNodeElevationInputType::TerrainElevationOffset) {
-    requestTerrainElevation();
+  const auto terrainWay = model::HydraulicNodeElevationInputType::TerrainElevationOffset;
+  // The terrain way counts from the terrain under the node, so the switch waits for a retrieved
+  // height and is stored with it (handleTerrainElevationResponse): a failed lookup leaves the
+  // node's total as it was instead of a total from a terrain elevation nobody retrieved.
+  if (type == terrainWay && boundElevationInputType() != terrainWay) {
+    terrainSwitchPending = true;
+    if (terrainRequestActive) {
+      // A lookup still running for this node answers the switch.
+      terrainRequestUuid = entityUuid;
+      updateElevationModeUi();
+    } else {
+      requestTerrainElevation();
+    }
+    return;
   }
+  // Back before the height came: the lookup's answer is dropped.
+  if (terrainSwitchPending) {
+    terrainSwitchPending = false;
+    terrainRequestUuid = QUuid();
+  }
+  setElevationInputType(type);
+  refreshHydraulicNodeElevation();
 }
 
 void EntityInspectorWidget::onGroupExpand(GroupBoxCollapsible* group) {
@@ -447,7 +466,13 @@ void EntityInspectorWidget::setTerrainElevationRequestActive(bool active) {
 }
 
 void EntityInspectorWidget::requestTerrainElevation() {
-  if (!hydraulicData_ || entityUuid.isNull() || !mapServerTransport || terrainRequestActive) {
+  if (!hydraulicData_ || entityUuid.isNull() || terrainRequestActive) {
+    return;
+  }
+  if (!mapServerTransport) {
+    handleTerrainElevationError(
+        QCoreApplication::translate("EntityInspectorPresentation",
+                                    "Terrain elevation transport is not available in this map-server mode"));
     return;
   }
   const std::optional<HydraulicNodeCommonData> node = hydraulicData_->nodeCommonData(entityKind, entityUuid);
@@ -511,6 +536,7 @@ void EntityInspectorWidget::handleTerrainElevationResponse(const QByteArray& rep
   const double resolution = object.value(QStringLiteral("nominal_resolution_m")).toDouble(-1.0);
   if (entityUuid != terrainRequestUuid) {
     setTerrainElevationRequestActive(false);
+    refreshHydraulicNodeElevation();
     return;
   }
   const std::optional<HydraulicNodeCommonData> node =
@@ -528,14 +554,20 @@ void EntityInspectorWidget::handleTerrainElevationResponse(const QByteArray& rep
     return;
   }
   // A height beyond what the field can show would be shown as the field's limit, not as written.
-  if (std::isfinite(elevation) && std::fabs(elevation) <= kElevationFieldLimitM &&
-      setTerrainElevation(elevation)) {
+  // A switch waiting for the height is stored with it, as one edit.
+  const bool written =
+      std::isfinite(elevation) && std::fabs(elevation) <= kElevationFieldLimitM &&
+      (terrainSwitchPending ? hydraulicData_->setNodeTerrainElevationInput(entityUuid, elevation)
+                            : setTerrainElevation(elevation));
+  if (written) {
     terrainResultElevationM = elevation;
     terrainResultDataset = dataset;
     terrainResultVerticalDatum = datum;
     terrainResultResolutionM = resolution;
     terrainResultAvailable = true;
+    terrainSwitchPending = false;
     setTerrainElevationRequestActive(false);
+    refreshHydraulicNodeElevation();
     return;
   }
   handleTerrainElevationError(QCoreApplication::translate(
@@ -548,7 +580,11 @@ void EntityInspectorWidget::handleTerrainElevationError(const QString& message) 
     terrainStatusLabel->clear();
   }
   terrainResultAvailable = false;
+  // A switch to the terrain way that waited for this lookup does not happen: the stored way and
+  // total stay and the combo shows them again.
+  terrainSwitchPending = false;
   setTerrainElevationRequestActive(false);
+  refreshHydraulicNodeElevation();
   showTerrainElevationErrorMessage(message);
 }
 

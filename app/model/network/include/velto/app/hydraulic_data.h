@@ -427,6 +427,9 @@ public:
 #undef VELTO_DEMAND_FIELD_SETTER
 
   // ---- edits beyond one field ----
+  // A node's switch to "Terrain Elevation + Offset" together with the terrain elevation retrieved
+  // for it, so that its elevation never counts from a terrain elevation nobody retrieved.
+  bool setNodeTerrainElevationInput(const QUuid& uuid, double terrainElevationM);
   bool addJunctionDemand(const QUuid& uuid, const model::HydraulicDemand& demand);
   bool removeJunctionDemand(const QUuid& uuid, int index);
   bool setPumpEfficiencyInput(const QUuid& uuid, model::HydraulicLinkPumpEfficiencyInputType type,

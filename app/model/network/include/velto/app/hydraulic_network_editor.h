@@ -132,6 +132,9 @@ public:
   }
 
   // ---- edits beyond one field ----
+  // A junction, reservoir or tank put on "Terrain Elevation + Offset" over a terrain elevation,
+  // which must be finite, in one edit.
+  bool setNodeTerrainElevationInput(const QUuid& uuid, double terrainElevationM);
   bool removeJunctionDemand(const QUuid& uuid, int index);
   bool removeDemandPointDemand(const QUuid& uuid, int index);
   bool setPumpEfficiencyInput(const QUuid& uuid, model::HydraulicLinkPumpEfficiencyInputType type,

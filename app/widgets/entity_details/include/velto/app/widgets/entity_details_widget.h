@@ -341,6 +341,8 @@ private:
   QUuid terrainRequestUuid;
   model::CoordinateWGS84 terrainRequestCoordinate;
   bool terrainRequestActive = false;
+  // The terrain way is chosen and waits for the running lookup's height before it is stored.
+  bool terrainSwitchPending = false;
   bool terrainResultAvailable = false;
   double terrainResultElevationM = 0.0;
   QString terrainResultDataset;
