@@ -820,8 +820,20 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsIntoAnEmptyHead) {
   const qsizetype before = junctionCount();
   QPushButton* import = nullptr;
   ASSERT_NO_FATAL_FAILURE(selectNewEmptyHead(import));
+  const std::shared_ptr<ImportHold> hold = holdImports();
   QTest::mouseClick(import, Qt::LeftButton);
   choosePath(path);
+  // An example opened meanwhile from outside the window (the busy dialog keeps the window's own
+  // library out of reach) is told why it did not start: it neither replaces the window's network
+  // nor sends the pending project anywhere but into the HEAD.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hold->holding(); }, 10000));
+  window->simulation()->importNetworkProjectResource(QStringLiteral(":/examples/epanet/4tanks.inp"),
+                                                     QStringLiteral("4tanks.inp"));
+  QMessageBox* notStarted = shownBox(QStringLiteral("Import not started"));
+  ASSERT_NE(notStarted, nullptr) << "the example was opened over the pending import";
+  QTest::mouseClick(notStarted->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_EQ(junctionCount(), before);
+  hold->release();
 
   // Junctions, pipes, reservoirs, tanks, pumps, valves.
   const QStringList counts{QLocale().toString(2), QLocale().toString(2), QLocale().toString(1),
