@@ -296,6 +296,9 @@ NetworkFileImport readNetworkProjectFile(const QString& path, std::stop_token st
     imported.failure = inpTooLargeText(info.fileName(), bytes.size());
     return imported;
   }
+  if (stop.stop_requested()) {
+    return imported;  // the manager is gone: nobody takes the network
+  }
   return importInpBytes(info.fileName(), bytes);
 }
 

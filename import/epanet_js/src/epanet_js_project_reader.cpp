@@ -639,6 +639,7 @@ struct ReadWatch {
   }
 };
 
+// A look costs a clock read; any loop of SQLite's reaches one within a few dozen steps.
 constexpr int kStepsBetweenChecks = 64;
 
 // SQLite's heap limit is its process's, not a connection's: the application uses SQLite for imports

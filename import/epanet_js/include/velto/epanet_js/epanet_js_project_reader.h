@@ -53,8 +53,10 @@ inline constexpr int maxCellBytes = 4 * 1024 * 1024;
 // Cells with their in-memory overhead, summed over every table read.
 inline constexpr qint64 maxSnapshotBytes = 512LL * 1024 * 1024;
 // SQLite's own work on a file, whatever its schema holds: the time a read may take (a real project
-// reads in milliseconds, the benchmark's in well under a second) and the heap SQLite may hold
-// meanwhile (a real project needs a few MiB).
+// reads in milliseconds, the benchmark's in well under a second) and the heap SQLite may hold (a
+// real project needs a few MiB). SQLite's heap limit is the process's, which uses SQLite for imports
+// alone; the time is looked at between SQLite's steps, so a schema whose expressions would run on
+// the rows is refused before SQLite checks a row.
 inline constexpr std::chrono::milliseconds maxReadTime{10000};
 inline constexpr qint64 maxSqliteHeapBytes = 256LL * 1024 * 1024;
 }  // namespace EpanetJsReadLimits
