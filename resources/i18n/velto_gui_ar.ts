@@ -10081,6 +10081,10 @@ A custom unit system cannot reproduce those particular choices. This does not af
         <translation>يحتوي مشروع SQLite المحدد على ما لا يحتويه أي مشروع epanet-js، ولم تتم قراءته.</translation>
     </message>
     <message>
+        <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
+        <translation>مشروع SQLite المحدد أكبر من الحد البالغ %1 لملف مشروع epanet-js، ولم تتم قراءته.</translation>
+    </message>
+    <message>
         <source>Import network project</source>
         <translation>استيراد مشروع شبكة</translation>
     </message>
@@ -10093,8 +10097,8 @@ A custom unit system cannot reproduce those particular choices. This does not af
         <translation>لا يزال استيراد آخر قيد التشغيل. استورد الملف مرة أخرى بعد انتهائه.</translation>
     </message>
     <message>
-        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 bytes an INP file.</source>
-        <translation>تحتوي شبكة EPANET المحددة %1 على %2 بايت، أي أكثر من الحد البالغ %3 بايت لملف INP.</translation>
+        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 an INP file.</source>
+        <translation>تحتوي شبكة EPANET المحددة %1 على %2 بايت، أي أكثر من الحد البالغ %3 لملف INP.</translation>
     </message>
     <message>
         <source>The selected file %1 is not a plain file.</source>

@@ -10025,6 +10025,10 @@ Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importier
         <translation>Das gewählte SQLite-Projekt enthält, was kein epanet-js-Projekt enthält, und wurde nicht gelesen.</translation>
     </message>
     <message>
+        <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
+        <translation>Das gewählte SQLite-Projekt ist größer als die Grenze von %1 für eine epanet-js-Projektdatei und wurde nicht gelesen.</translation>
+    </message>
+    <message>
         <source>Import network project</source>
         <translation>Netzprojekt importieren</translation>
     </message>
@@ -10037,8 +10041,8 @@ Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importier
         <translation>Ein anderer Import läuft noch. Importieren Sie die Datei erneut, sobald er abgeschlossen ist.</translation>
     </message>
     <message>
-        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 bytes an INP file.</source>
-        <translation>Das gewählte EPANET-Netz %1 umfasst %2 Bytes, mehr als die Grenze von %3 Bytes für eine INP-Datei.</translation>
+        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 an INP file.</source>
+        <translation>Das gewählte EPANET-Netz %1 umfasst %2 Bytes, mehr als die Grenze von %3 für eine INP-Datei.</translation>
     </message>
     <message>
         <source>The selected file %1 is not a plain file.</source>

@@ -10025,6 +10025,10 @@ Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta 
         <translation>El proyecto SQLite elegido contiene lo que ningún proyecto epanet-js contiene y no se ha leído.</translation>
     </message>
     <message>
+        <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
+        <translation>El proyecto SQLite elegido supera el límite de %1 de un archivo de proyecto epanet-js y no se ha leído.</translation>
+    </message>
+    <message>
         <source>Import network project</source>
         <translation>Importar proyecto de red</translation>
     </message>
@@ -10037,8 +10041,8 @@ Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta 
         <translation>Otra importación sigue en curso. Vuelva a importar el archivo cuando haya terminado.</translation>
     </message>
     <message>
-        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 bytes an INP file.</source>
-        <translation>La red EPANET seleccionada %1 contiene %2 bytes, más que el límite de %3 bytes de un archivo INP.</translation>
+        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 an INP file.</source>
+        <translation>La red EPANET seleccionada %1 contiene %2 bytes, más que el límite de %3 de un archivo INP.</translation>
     </message>
     <message>
         <source>The selected file %1 is not a plain file.</source>

@@ -10025,6 +10025,10 @@ Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n
         <translation>Le projet SQLite choisi contient ce qu’aucun projet epanet-js ne contient et n’a pas été lu.</translation>
     </message>
     <message>
+        <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
+        <translation>Le projet SQLite choisi dépasse la limite de %1 d’un fichier de projet epanet-js et n’a pas été lu.</translation>
+    </message>
+    <message>
         <source>Import network project</source>
         <translation>Importer un projet de réseau</translation>
     </message>
@@ -10037,8 +10041,8 @@ Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n
         <translation>Une autre importation est encore en cours. Importez de nouveau le fichier une fois celle-ci terminée.</translation>
     </message>
     <message>
-        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 bytes an INP file.</source>
-        <translation>Le réseau EPANET choisi %1 contient %2 octets, plus que la limite de %3 octets d’un fichier INP.</translation>
+        <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 an INP file.</source>
+        <translation>Le réseau EPANET choisi %1 contient %2 octets, plus que la limite de %3 d’un fichier INP.</translation>
     </message>
     <message>
         <source>The selected file %1 is not a plain file.</source>

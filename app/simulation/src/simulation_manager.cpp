@@ -144,6 +144,7 @@ SimulationManagerServices defaultSimulationManagerServices() {
     }
     return dialog.selectedFiles().first();
   };
+  services.beforeImportRead = [](std::stop_token) {};
   return services;
 }
 
@@ -151,6 +152,7 @@ SimulationManager::SimulationManager(HydraulicData* data, QObject* parent)
     : QObject(parent), hydraulicData(data), services(defaultSimulationManagerServices()) {}
 
 SimulationManager::~SimulationManager() {
+  fileImportStop.request_stop();
   if (cancelRequested) {
     cancelRequested->exchange(true);
   }
@@ -170,6 +172,8 @@ void SimulationManager::setServices(SimulationManagerServices replacement) {
       replacement.chooseImportFile ? std::move(replacement.chooseImportFile) : defaults.chooseImportFile;
   services.chooseExportFile =
       replacement.chooseExportFile ? std::move(replacement.chooseExportFile) : defaults.chooseExportFile;
+  services.beforeImportRead =
+      replacement.beforeImportRead ? std::move(replacement.beforeImportRead) : defaults.beforeImportRead;
 }
 
 // ---- runs ----

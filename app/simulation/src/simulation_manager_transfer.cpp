@@ -100,6 +100,10 @@ QWidget* transferMessageParent() {
   return nullptr;
 }
 
+QString mebibytes(qint64 bytes) {
+  return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+}
+
 // What is wrong with a file that did not read as an epanet-js project, in one line.
 QString epanetJsReadFailureText(velto::epanet_js::EpanetJsReadFailure failure) {
   using velto::epanet_js::EpanetJsReadFailure;
@@ -112,6 +116,11 @@ QString epanetJsReadFailureText(velto::epanet_js::EpanetJsReadFailure failure) {
       return SimulationManager::tr(
           "The selected SQLite project is damaged or incomplete and could not be "
           "read.");
+    case EpanetJsReadFailure::TooLarge:
+      return SimulationManager::tr(
+                 "The selected SQLite project is larger than the limit of %1 an epanet-js project file "
+                 "may take and was not read.")
+          .arg(mebibytes(velto::epanet_js::EpanetJsReadLimits::maxFileBytes));
     case EpanetJsReadFailure::Refused:
       return SimulationManager::tr(
           "The selected SQLite project holds what no epanet-js project does and was not read.");
@@ -239,16 +248,16 @@ NetworkFileImport importInpBytes(const QString& fileName, const QByteArray& byte
 
 QString inpTooLargeText(const QString& fileName, qint64 size) {
   return SimulationManager::tr(
-             "The selected EPANET network %1 holds %2 bytes, more than the limit of %3 bytes an INP file.")
+             "The selected EPANET network %1 holds %2 bytes, more than the limit of %3 an INP file.")
       .arg(fileName)
       .arg(size)
-      .arg(kInpImportMaximumBytes);
+      .arg(mebibytes(kInpImportMaximumBytes));
 }
 
 // On a worker: the file is measured before it is read, so that a file above its kind's limit costs
 // neither time nor memory, and it is read to that limit only (a file that grows meanwhile is
 // refused as well). Only a plain file is opened: a pipe or a device could block the worker forever.
-NetworkFileImport readNetworkProjectFile(const QString& path) {
+NetworkFileImport readNetworkProjectFile(const QString& path, std::stop_token stop) {
   using velto::epanet_js::EpanetJsProjectImporter;
   const QFileInfo info(path);
   NetworkFileImport imported;
@@ -270,7 +279,7 @@ NetworkFileImport readNetworkProjectFile(const QString& path) {
   if (EpanetJsProjectImporter::accepts(info.fileName(), head)) {
     file.close();
     imported.epanetJs = true;
-    imported.project = EpanetJsProjectImporter::importFile(path);
+    imported.project = EpanetJsProjectImporter::importFile(path, {std::move(stop)});
     return imported;
   }
   if (file.size() > kInpImportMaximumBytes) {
@@ -287,6 +296,9 @@ NetworkFileImport readNetworkProjectFile(const QString& path) {
     imported.failure = inpTooLargeText(info.fileName(), bytes.size());
     return imported;
   }
+  if (stop.stop_requested()) {
+    return imported;  // the manager is gone: nobody takes the network
+  }
   return importInpBytes(info.fileName(), bytes);
 }
 
@@ -294,7 +306,8 @@ NetworkFileImport readNetworkProjectFile(const QString& path) {
 
 void SimulationManager::importNetworkProjectFile(const QString& path) {
   const bool epanetJs = velto::epanet_js::EpanetJsProjectImporter::accepts(path, {});
-  importInBackground(transferMessageParent(), epanetJs, [path] { return readNetworkProjectFile(path); });
+  importInBackground(transferMessageParent(), epanetJs,
+                     [path](std::stop_token stop) { return readNetworkProjectFile(path, std::move(stop)); });
 }
 
 void SimulationManager::importNetworkProjectContent(QString file_name, QByteArray file_content) {
@@ -347,18 +360,19 @@ void SimulationManager::finishInpImport(QWidget* parent, const QString& copyName
 }
 
 void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByteArray& bytes) {
-  importInBackground(parent, true, [bytes] {
+  importInBackground(parent, true, [bytes](std::stop_token stop) {
     NetworkFileImport imported;
     imported.epanetJs = true;
-    imported.project = velto::epanet_js::EpanetJsProjectImporter::importBytes(bytes);
+    imported.project = velto::epanet_js::EpanetJsProjectImporter::importBytes(bytes, {std::move(stop)});
     return imported;
   });
 }
 
 // The file is read and converted on a worker thread, so that the window stays responsive behind
-// the busy dialog whatever the file holds; the result is installed here, on the GUI thread.
+// the busy dialog whatever the file holds; the result is installed here, on the GUI thread. The
+// worker never reaches the manager: a manager gone stops it, and its result goes with the watcher.
 void SimulationManager::importInBackground(QWidget* parent, bool epanetJs,
-                                           std::function<NetworkFileImport()> work) {
+                                           std::function<NetworkFileImport(std::stop_token)> work) {
   if (refuseImportWhileOneIsPending(parent)) {
     return;
   }
@@ -391,7 +405,12 @@ void SimulationManager::importInBackground(QWidget* parent, bool epanetJs,
     }
     self->finishNetworkFileImport(window, watcher->result());
   });
-  watcher->setFuture(QtConcurrent::run(std::move(work)));
+  fileImportStop = std::stop_source();
+  watcher->setFuture(QtConcurrent::run(
+      [work = std::move(work), hold = services.beforeImportRead, stop = fileImportStop.get_token()] {
+        hold(stop);
+        return work(stop);
+      }));
 }
 
 void SimulationManager::finishNetworkFileImport(QWidget* parent, const NetworkFileImport& imported) {
@@ -505,6 +524,10 @@ void SimulationManager::importNetworkProjectResource(const QString& resourcePath
     return;
   }
   QWidget* window = transferMessageParent();
+  // Refused before the flag changes: the pending import's network goes where it was meant to.
+  if (refuseImportWhileOneIsPending(window)) {
+    return;
+  }
   importForPrivateHead = false;
   if (refuseReplacementDuringPrivateEditing(window)) {
     return;

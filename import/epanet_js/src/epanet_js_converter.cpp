@@ -76,12 +76,14 @@ bool EpanetJsProjectImporter::accepts(const QString& fileName, const QByteArray&
   return dot >= 0 && fileName.mid(dot + 1).compare(QLatin1String("ejsdb"), Qt::CaseInsensitive) == 0;
 }
 
-EpanetJsProjectImportResult EpanetJsProjectImporter::importBytes(const QByteArray& bytes) {
-  return convertReadResult(EpanetJsProjectReader::readBytes(bytes));
+EpanetJsProjectImportResult EpanetJsProjectImporter::importBytes(const QByteArray& bytes,
+                                                                 const EpanetJsReadControl& control) {
+  return convertReadResult(EpanetJsProjectReader::readBytes(bytes, control));
 }
 
-EpanetJsProjectImportResult EpanetJsProjectImporter::importFile(const QString& path) {
-  return convertReadResult(EpanetJsProjectReader::readFile(path));
+EpanetJsProjectImportResult EpanetJsProjectImporter::importFile(const QString& path,
+                                                                const EpanetJsReadControl& control) {
+  return convertReadResult(EpanetJsProjectReader::readFile(path, control));
 }
 
 EpanetJsProjectConversionResult EpanetJsProjectConverter::convert(const EpanetJsProjectSnapshot& snapshot) {

@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <optional>
 
 namespace velto::epanet_js {
@@ -127,6 +128,8 @@ constexpr QLatin1StringView kRefusedPrefix("The project file is refused: ");
 constexpr QLatin1StringView kNotSqliteMessage("The selected file is not a SQLite database.");
 constexpr QLatin1StringView kNotEpanetJsMessage(
     "The SQLite database does not contain a recognizable epanet-js project schema.");
+constexpr QLatin1StringView kStoppedMessage("Could not open SQLite project: the read was stopped.");
+constexpr QLatin1StringView kTooLargeStart("The project file is refused: it holds ");
 
 QString damagedFileMessage(const QString& reason) {
   return kDamagedPrefix + reason;
@@ -149,11 +152,14 @@ EpanetJsReadFailure failureKind(const EpanetJsProjectReadResult& result) {
   if (message == kNotEpanetJsMessage) {
     return EpanetJsReadFailure::NotEpanetJs;
   }
+  if (message.startsWith(kTooLargeStart) && message.endsWith(QLatin1String(" a project file."))) {
+    return EpanetJsReadFailure::TooLarge;
+  }
   if (message.startsWith(kRefusedPrefix)) {
     return EpanetJsReadFailure::Refused;
   }
   if (message.startsWith(QLatin1String("Qt SQLite driver")) ||
-      message.startsWith(QLatin1String("Could not open project file")) ||
+      message.startsWith(QLatin1String("Could not open project file")) || message == kStoppedMessage ||
       message.startsWith(QLatin1String("Could not open SQLite project: the driver"))) {
     return EpanetJsReadFailure::Unavailable;
   }
@@ -227,41 +233,36 @@ QString tableReadFailure(const QString& name, const QSqlError& error) {
   return QStringLiteral("Could not read table '%1': %2").arg(name, error.text());
 }
 
-struct KnownTableEntry {
-  QString type;
-  QString sql;
-};
-
-// The known names as the schema holds them, compared exactly (SQLite itself would resolve "Pipes"
-// for pipes, which the converters must not see).
-std::optional<QMap<QString, KnownTableEntry>> knownSchemaEntries(QSqlDatabase& database, QString& error) {
+// The known tables by name as the schema holds them, compared exactly (SQLite itself would resolve
+// "Pipes" for pipes, which the converters must not see), in the snapshot's order.
+std::optional<QStringList> knownSchemaTables(QSqlDatabase& database, QString& error) {
   QSqlQuery list(database);
   list.setForwardOnly(true);
-  if (!list.exec(
-          QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view')"))) {
+  if (!list.exec(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"))) {
     error = QStringLiteral("Could not enumerate SQLite tables: %1").arg(list.lastError().text());
     return std::nullopt;
   }
-  QMap<QString, KnownTableEntry> entries;
+  QStringList names;
   while (list.next()) {
-    const QString name = list.value(1).toString();
+    const QString name = list.value(0).toString();
     if (knownEpanetJsTables().contains(name)) {
-      entries.insert(name, {list.value(0).toString(), list.value(2).toString()});
+      names << name;
     }
   }
   if (list.lastError().isValid()) {
     error = QStringLiteral("Could not enumerate SQLite tables: %1").arg(list.lastError().text());
     return std::nullopt;
   }
-  return entries;
+  names.sort(Qt::CaseSensitive);
+  return names;
 }
 
-// The table's stored columns in declaration order; a computed column is refused, because its
-// expression would run on every read.
+// The table's columns in declaration order (every one stored: a computed one is refused with the
+// schema).
 std::optional<QStringList> storedColumns(QSqlDatabase& database, const QString& name, QString& error) {
   QSqlQuery info(database);
   info.setForwardOnly(true);
-  info.prepare(QStringLiteral("SELECT name, hidden FROM pragma_table_xinfo(?)"));
+  info.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
   info.addBindValue(name);
   if (!info.exec()) {
     error = QStringLiteral("Could not read table '%1': %2").arg(name, info.lastError().text());
@@ -269,12 +270,6 @@ std::optional<QStringList> storedColumns(QSqlDatabase& database, const QString& 
   }
   QStringList columns;
   while (info.next()) {
-    const int hidden = info.value(1).toInt();
-    if (hidden != 0) {
-      error = refusedFileMessage(QStringLiteral("column '%1' of table '%2' is computed, not stored.")
-                                     .arg(info.value(0).toString(), name));
-      return std::nullopt;
-    }
     columns << info.value(0).toString();
   }
   if (info.lastError().isValid()) {
@@ -435,9 +430,102 @@ bool parsedUntrustedSchema(QSqlDatabase& database, EpanetJsProjectReadResult& re
   return true;
 }
 
+QString unreadableSchemaMessage(const QSqlError& error) {
+  return damagedFileMessage(QStringLiteral("its schema could not be read (%1).").arg(error.text()));
+}
+
+struct SchemaObject {
+  QString type;
+  QString name;
+  QString table;
+  QString sql;
+};
+
+// Whether an index of the schema computes what it holds: a WHERE clause or an expression in place
+// of a column.
+std::optional<QString> computedIndex(QSqlDatabase& database, const SchemaObject& index, QString& error) {
+  QSqlQuery query(database);
+  query.setForwardOnly(true);
+  query.prepare(
+      QStringLiteral("SELECT (SELECT partial FROM pragma_index_list(?) WHERE name = ?), "
+                     "(SELECT count(*) FROM pragma_index_xinfo(?) WHERE cid = -2)"));
+  query.addBindValue(index.table);
+  query.addBindValue(index.name);
+  query.addBindValue(index.name);
+  if (!query.exec() || !query.next()) {
+    error = unreadableSchemaMessage(query.lastError());
+    return std::nullopt;
+  }
+  if (query.value(0).toInt() != 0) {
+    return QStringLiteral("index '%1' on table '%2' is partial (it has a WHERE clause).")
+        .arg(index.name, index.table);
+  }
+  if (query.value(1).toInt() != 0) {
+    return QStringLiteral("index '%1' on table '%2' indexes an expression, not a column.")
+        .arg(index.name, index.table);
+  }
+  return QString();
+}
+
+std::optional<QString> computedColumn(QSqlDatabase& database, const SchemaObject& table, QString& error) {
+  QSqlQuery query(database);
+  query.setForwardOnly(true);
+  query.prepare(QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden <> 0"));
+  query.addBindValue(table.name);
+  if (!query.exec()) {
+    error = unreadableSchemaMessage(query.lastError());
+    return std::nullopt;
+  }
+  if (query.next()) {
+    return QStringLiteral("column '%1' of table '%2' is computed, not stored.")
+        .arg(query.value(0).toString(), table.name);
+  }
+  return QString();
+}
+
+// Why the schema is refused, empty when it is not. The epanet-js application's projects hold
+// tables and SQLite's own indexes alone; anything whose expressions SQLite would evaluate on the
+// file's rows (while checking or reading them) is refused before any of them runs, in every table,
+// read or not: an index on an expression or with a WHERE clause, a computed column, a trigger, a
+// view and a virtual table.
+std::optional<QString> refusedSchema(QSqlDatabase& database, QString& error) {
+  QList<SchemaObject> objects;
+  {
+    QSqlQuery list(database);
+    list.setForwardOnly(true);
+    if (!list.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema"))) {
+      error = unreadableSchemaMessage(list.lastError());
+      return std::nullopt;
+    }
+    while (list.next()) {
+      objects.append({list.value(0).toString(), list.value(1).toString(), list.value(2).toString(),
+                      list.value(3).toString()});
+    }
+  }
+  for (const SchemaObject& object : objects) {
+    std::optional<QString> reason = QString();
+    if (object.type == QLatin1String("view")) {
+      reason = QStringLiteral("'%1' is a view, not a table.").arg(object.name);
+    } else if (object.type == QLatin1String("trigger")) {
+      reason = QStringLiteral("table '%1' has a trigger, '%2'.").arg(object.table, object.name);
+    } else if (object.type == QLatin1String("table") &&
+               object.sql.trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)) {
+      reason = QStringLiteral("'%1' is a virtual table.").arg(object.name);
+    } else if (object.type == QLatin1String("table")) {
+      reason = computedColumn(database, object, error);
+    } else if (object.type == QLatin1String("index")) {
+      reason = computedIndex(database, object, error);
+    }
+    if (!reason || !reason->isEmpty()) {
+      return reason;
+    }
+  }
+  return QString();
+}
+
 // CHECK constraints are left out: the conversion validates every value it takes, and the
 // application's constraints call functions that an untrusted schema may not run. Everything else
-// (pages, records, indexes, NOT NULL) is checked.
+// (pages, records, indexes, NOT NULL) is checked; the schema holds nothing the check evaluates.
 bool passesIntegrityCheck(QSqlDatabase& database, EpanetJsProjectReadResult& result) {
   QSqlQuery check(database);
   check.setForwardOnly(true);
@@ -479,26 +567,22 @@ void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result)
       result.snapshot.userVersion = pragma.value(0).toInt();
     }
   }
+  QString error;
+  const std::optional<QString> refusal = refusedSchema(database, error);
+  if (!refusal || !refusal->isEmpty()) {
+    result.errorMessage = refusal ? refusedFileMessage(*refusal) : error;
+    return;
+  }
   if (!passesIntegrityCheck(database, result)) {
     return;
   }
-  QString error;
-  const std::optional<QMap<QString, KnownTableEntry>> entries = knownSchemaEntries(database, error);
-  if (!entries) {
+  const std::optional<QStringList> names = knownSchemaTables(database, error);
+  if (!names) {
     result.errorMessage = error;
     return;
   }
   qint64 bytesRead = 0;
-  for (auto entry = entries->constBegin(); entry != entries->constEnd(); ++entry) {
-    const QString& name = entry.key();
-    if (entry->type != QLatin1String("table")) {
-      result.errorMessage = refusedFileMessage(QStringLiteral("'%1' is a view, not a table.").arg(name));
-      return;
-    }
-    if (entry->sql.trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)) {
-      result.errorMessage = refusedFileMessage(QStringLiteral("'%1' is a virtual table.").arg(name));
-      return;
-    }
+  for (const QString& name : *names) {
     const bool withRows = name != QLatin1String("scenarios") && name != QLatin1String("selection_sets");
     if (!readKnownTable(database, name, withRows, bytesRead, result)) {
       return;
@@ -511,8 +595,67 @@ void readOpenDatabase(QSqlDatabase& database, EpanetJsProjectReadResult& result)
   }
 }
 
+QString mebibytes(qint64 bytes) {
+  return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
+}
+
+// Why SQLite's work on the file was interrupted, if it was.
+enum class ReadInterruption { None, Stopped, TimeLimit, HeapLimit };
+
+// Looks at the read every few SQLite steps (at its jumps), whatever statement runs, so that neither
+// the check nor a read goes on looping past its stop or its time.
+struct ReadWatch {
+  std::stop_token stop;
+  std::chrono::milliseconds timeLimit;
+  std::chrono::steady_clock::time_point end;
+  ReadInterruption interruption = ReadInterruption::None;
+
+  static int check(void* context) {
+    auto* watch = static_cast<ReadWatch*>(context);
+    if (watch->interruption == ReadInterruption::None) {
+      if (watch->stop.stop_requested()) {
+        watch->interruption = ReadInterruption::Stopped;
+      } else if (std::chrono::steady_clock::now() >= watch->end) {
+        watch->interruption = ReadInterruption::TimeLimit;
+      }
+    }
+    return watch->interruption == ReadInterruption::None ? 0 : 1;
+  }
+
+  QString message() const {
+    switch (interruption) {
+      case ReadInterruption::Stopped:
+        return kStoppedMessage;
+      case ReadInterruption::TimeLimit:
+        return refusedFileMessage(QStringLiteral("reading it takes longer than the limit of %1 s.")
+                                      .arg(QString::number(double(timeLimit.count()) / 1000.0)));
+      case ReadInterruption::HeapLimit:
+        return refusedFileMessage(QStringLiteral("reading it takes more memory than the limit of %1.")
+                                      .arg(mebibytes(EpanetJsReadLimits::maxSqliteHeapBytes)));
+      case ReadInterruption::None:
+        break;
+    }
+    return QString();
+  }
+};
+
+// A look costs a clock read; any loop of SQLite's reaches one within a few dozen steps.
+constexpr int kStepsBetweenChecks = 64;
+
+// SQLite's heap limit is its process's, not a connection's: the application uses SQLite for imports
+// alone, and the limit is far above what any of them needs. Past it an allocation fails, whatever
+// statement or function asks for it, and SQLite reports it out of memory.
+void limitSqliteHeap() {
+  sqlite3_hard_heap_limit64(EpanetJsReadLimits::maxSqliteHeapBytes);
+}
+
+bool isOutOfMemory(const QString& message) {
+  return message.contains(QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+}
+
 // The bytes are handed to SQLite as an in-memory database, so no copy is ever written to disk.
-void readDeserialized(QSqlDatabase& database, const QByteArray& bytes, EpanetJsProjectReadResult& result) {
+void readDeserialized(QSqlDatabase& database, const QByteArray& bytes, const EpanetJsReadControl& control,
+                      EpanetJsProjectReadResult& result) {
   sqlite3* handle = sqliteHandle(database);
   if (handle == nullptr) {
     result.errorMessage = QStringLiteral("Could not open SQLite project: the driver gives no SQLite handle.");
@@ -534,17 +677,27 @@ void readDeserialized(QSqlDatabase& database, const QByteArray& bytes, EpanetJsP
         QStringLiteral("Could not open SQLite project: %1").arg(QString::fromUtf8(sqlite3_errstr(code)));
     return;
   }
+  ReadWatch watch{control.stop, control.timeLimit, std::chrono::steady_clock::now() + control.timeLimit};
+  sqlite3_progress_handler(handle, kStepsBetweenChecks, &ReadWatch::check, &watch);
   readOpenDatabase(database, result);
+  sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+  if (watch.interruption == ReadInterruption::None && !result.ok && isOutOfMemory(result.errorMessage)) {
+    watch.interruption = ReadInterruption::HeapLimit;
+  }
+  // Whatever step met the interruption reported it its own way; the reason is the watch's.
+  if (watch.interruption != ReadInterruption::None) {
+    result = EpanetJsProjectReadResult();
+    result.errorMessage = watch.message();
+  }
 }
 
 QString fileTooLargeMessage(qint64 size) {
-  return refusedFileMessage(
-      QStringLiteral("it holds %1 bytes, more than the limit of %2 bytes a project file.")
-          .arg(size)
-          .arg(EpanetJsReadLimits::maxFileBytes));
+  return kTooLargeStart + QStringLiteral("%1 bytes, more than the limit of %2 a project file.")
+                              .arg(size)
+                              .arg(mebibytes(EpanetJsReadLimits::maxFileBytes));
 }
 
-EpanetJsProjectReadResult readDatabaseBytes(const QByteArray& bytes) {
+EpanetJsProjectReadResult readDatabaseBytes(const QByteArray& bytes, const EpanetJsReadControl& control) {
   if (bytes.size() > EpanetJsReadLimits::maxFileBytes) {
     return failedEpanetJsRead(fileTooLargeMessage(bytes.size()));
   }
@@ -554,6 +707,7 @@ EpanetJsProjectReadResult readDatabaseBytes(const QByteArray& bytes) {
   if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"))) {
     return failedEpanetJsRead(QStringLiteral("Qt SQLite driver QSQLITE is not available."));
   }
+  limitSqliteHeap();
   const QString connection =
       QStringLiteral("velto_epanet_js_%1").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
   EpanetJsProjectReadResult result;
@@ -564,7 +718,7 @@ EpanetJsProjectReadResult readDatabaseBytes(const QByteArray& bytes) {
       result.errorMessage =
           QStringLiteral("Could not open SQLite project: %1").arg(database.lastError().text());
     } else {
-      readDeserialized(database, bytes, result);
+      readDeserialized(database, bytes, control, result);
       database.close();
     }
   }
@@ -578,7 +732,8 @@ bool EpanetJsProjectReader::hasSqliteHeader(const QByteArray& bytes) {
   return bytes.size() >= 16 && bytes.first(16) == sqliteHeaderPattern();
 }
 
-EpanetJsProjectReadResult EpanetJsProjectReader::readFile(const QString& path) {
+EpanetJsProjectReadResult EpanetJsProjectReader::readFile(const QString& path,
+                                                          const EpanetJsReadControl& control) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     return classified(failedEpanetJsRead(QStringLiteral("Could not open project file '%1'.").arg(path)));
@@ -594,14 +749,15 @@ EpanetJsProjectReadResult EpanetJsProjectReader::readFile(const QString& path) {
   // One byte past the limit at most: a file that grows meanwhile is refused by readDatabaseBytes.
   const QByteArray bytes = head + file.read(EpanetJsReadLimits::maxFileBytes + 1 - head.size());
   file.close();
-  return classified(readDatabaseBytes(bytes));
+  return classified(readDatabaseBytes(bytes, control));
 }
 
-EpanetJsProjectReadResult EpanetJsProjectReader::readBytes(const QByteArray& bytes) {
+EpanetJsProjectReadResult EpanetJsProjectReader::readBytes(const QByteArray& bytes,
+                                                           const EpanetJsReadControl& control) {
   if (!hasSqliteHeader(bytes)) {
     return classified(failedEpanetJsRead(kNotSqliteMessage));
   }
-  return classified(readDatabaseBytes(bytes));
+  return classified(readDatabaseBytes(bytes, control));
 }
 
 }  // namespace velto::epanet_js

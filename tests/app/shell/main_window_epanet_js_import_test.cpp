@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -46,6 +47,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stop_token>
 
 #include <unistd.h>
 
@@ -59,6 +64,40 @@
 namespace velto::app::test {
 namespace {
 
+// Holds each file import on its worker, before the file is read, until the test lets it go or the
+// manager stops it: the test decides when an import ends, not the time the import takes.
+class ImportHold {
+public:
+  void hold(const std::stop_token& stop) {
+    std::unique_lock lock(mutex);
+    entered = true;
+    changed.wait(lock, stop, [this] { return released; });
+    stopped = stop.stop_requested();
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    changed.notify_all();
+  }
+  bool holding() {
+    std::lock_guard lock(mutex);
+    return entered;
+  }
+  bool wasStopped() {
+    std::lock_guard lock(mutex);
+    return stopped;
+  }
+
+private:
+  std::mutex mutex;
+  std::condition_variable_any changed;
+  bool entered = false;
+  bool released = false;
+  bool stopped = false;
+};
+
 class MainWindowEpanetJsImportTest : public ::testing::Test, public WindowOnPersonalDatabase {
 public:
   void SetUp() override {
@@ -69,6 +108,15 @@ public:
       page().select(ProjectsWidget::Project, projectKey());
       return page().currentSelectionKind() == ProjectsWidget::Project;
     });
+  }
+
+  // From now on each import of the window waits in the hold (shared: a worker may outlive the test).
+  std::shared_ptr<ImportHold> holdImports() {
+    auto hold = std::make_shared<ImportHold>();
+    SimulationManagerServices services;
+    services.beforeImportRead = [hold](std::stop_token stop) { hold->hold(stop); };
+    window->simulation()->setServices(services);
+    return hold;
   }
 
   // The user presses the project's "Import network…".
@@ -278,6 +326,8 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBu
   const QString path = writeFixture(QStringLiteral("small.ejsdb"), project.bytes());
   const qsizetype before = junctionCount();
   QSignalSpy fitted(window->toolBar(), &velto::app::TopControlBar::signalShowNetworkOnMap);
+  // The import waits until the second tries below are made.
+  const std::shared_ptr<ImportHold> hold = holdImports();
 
   pressImport();
   choosePath(path);
@@ -311,6 +361,9 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBu
   EXPECT_EQ(notStarted->text(),
             QStringLiteral("Another import is still running. Import the file again once it has finished."));
   QTest::mouseClick(notStarted->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_TRUE(busy->isVisible());
+  EXPECT_EQ(junctionCount(), before);
+  hold->release();
 
   // The unit system offer comes first; the warnings follow once it is answered.
   QDialog* offer = shownOffer();
@@ -430,11 +483,13 @@ TEST_F(MainWindowEpanetJsImportTest, AHugeFileIsRefusedFromItsSizeWithTheLimitNa
   };
   const QList<Case> cases{
       {"huge.ejsdb", QByteArray("SQLite format 3\0", 16), QStringLiteral("epanet-js import failed"),
-       QStringLiteral("The selected SQLite project holds what no epanet-js project does and was not read."),
-       QStringLiteral("it holds %1 bytes, more than the limit of 67108864 bytes a project file.").arg(size)},
+       QStringLiteral("The selected SQLite project is larger than the limit of 64 MiB an epanet-js project "
+                      "file may take and was not read."),
+       QStringLiteral("it holds %1 bytes, more than the limit of 64 MiB a project file.").arg(size)},
       {"huge.inp", QByteArray("[TITLE]\n"), QStringLiteral("EPANET import failed"),
-       QStringLiteral("The selected EPANET network huge.inp holds %1 bytes, more than the limit of 268435456 "
-                      "bytes an INP file.")
+       QStringLiteral(
+           "The selected EPANET network huge.inp holds %1 bytes, more than the limit of 256 MiB an "
+           "INP file.")
            .arg(size),
        QString()},
   };
@@ -665,6 +720,25 @@ TEST_F(MainWindowEpanetJsUnitOfferTest, ANamedCopyNeedsAFreeNameAndCancelChanges
   }
 }
 
+// The user closes the window while an import is pending, as when quitting: the import is stopped
+// where it stands, its worker ends (the process waits for the application's worker threads when
+// it quits), and nothing of the file reaches a network.
+TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAnImportEndsTheImport) {
+  const std::shared_ptr<ImportHold> hold = holdImports();
+  const QString path =
+      writeFixture(QStringLiteral("small.ejsdb"), velto::test::smallEpanetJsProject().bytes());
+  QSignalSpy installed(window->simulation(), &SimulationManager::signalEpanetNetworkImported);
+  pressImport();
+  choosePath(path);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hold->holding(); }, 10000));
+  ASSERT_NE(busyDialog(), nullptr);
+  EXPECT_TRUE(window->close());
+  window.reset();
+  EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000)) << "the import's worker still runs";
+  EXPECT_TRUE(hold->wasStopped());
+  EXPECT_EQ(installed.count(), 0);
+}
+
 TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
   velto::test::EpanetJsFixture unrelated;
   unrelated.table("orders", {"id"});
@@ -680,7 +754,18 @@ TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
   };
   const QString unrecognised =
       QStringLiteral("The selected SQLite project could not be recognized as an epanet-js project.");
+  // An index whose expression the check would evaluate for minutes on every row; refused at once,
+  // and the imports after it start as usual.
+  velto::test::EpanetJsFixture slowIndex = velto::test::smallEpanetJsProject();
+  slowIndex.then(velto::test::rewrittenSchemaObject(
+      {"CREATE INDEX pipes_index ON pipes (id)"}, "pipes_index",
+      "CREATE INDEX pipes_index ON pipes (instr(printf('%.*c', 4000000, 'a'), printf('%.*c', 2000000, 'a') "
+      "|| 'b'))"));
   const QList<Case> cases{
+      {"an index on an expression", "indexed.ejsdb", slowIndex.bytes(),
+       "The selected SQLite project holds what no epanet-js project does and was not read.",
+       "The project file is refused: index 'pipes_index' on table 'pipes' indexes an expression, not a "
+       "column."},
       {"another schema", "orders.ejsdb", unrelated.bytes(), unrecognised,
        "The SQLite database does not contain a recognizable epanet-js project schema."},
       {"INP text under the suffix", "net.EJSDB", "[TITLE]\nnot a database\n",
@@ -735,8 +820,20 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsIntoAnEmptyHead) {
   const qsizetype before = junctionCount();
   QPushButton* import = nullptr;
   ASSERT_NO_FATAL_FAILURE(selectNewEmptyHead(import));
+  const std::shared_ptr<ImportHold> hold = holdImports();
   QTest::mouseClick(import, Qt::LeftButton);
   choosePath(path);
+  // An example opened meanwhile from outside the window (the busy dialog keeps the window's own
+  // library out of reach) is told why it did not start: it neither replaces the window's network
+  // nor sends the pending project anywhere but into the HEAD.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hold->holding(); }, 10000));
+  window->simulation()->importNetworkProjectResource(QStringLiteral(":/examples/epanet/4tanks.inp"),
+                                                     QStringLiteral("4tanks.inp"));
+  QMessageBox* notStarted = shownBox(QStringLiteral("Import not started"));
+  ASSERT_NE(notStarted, nullptr) << "the example was opened over the pending import";
+  QTest::mouseClick(notStarted->button(QMessageBox::Ok), Qt::LeftButton);
+  EXPECT_EQ(junctionCount(), before);
+  hold->release();
 
   // Junctions, pipes, reservoirs, tanks, pumps, valves.
   const QStringList counts{QLocale().toString(2), QLocale().toString(2), QLocale().toString(1),

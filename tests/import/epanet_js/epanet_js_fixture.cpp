@@ -71,6 +71,11 @@ EpanetJsFixture& EpanetJsFixture::pageSize(int bytes) {
   return *this;
 }
 
+EpanetJsFixture& EpanetJsFixture::then(const QStringList& statements) {
+  afterwards << statements;
+  return *this;
+}
+
 EpanetJsFixture& EpanetJsFixture::walMode(bool value) {
   wal = value;
   return *this;
@@ -132,6 +137,9 @@ bool EpanetJsFixture::write(const QString& path, QString* error) const {
         }
         database.commit();
       }
+      for (const QString& statement : afterwards) {
+        run(statement);
+      }
       query.finish();
       database.close();
     }
@@ -151,6 +159,16 @@ QByteArray EpanetJsFixture::bytes() const {
   }
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList rewrittenSchemaObject(const QStringList& create, const QString& name, const QString& sql) {
+  auto quoted = [](QString text) {
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+  };
+  return create + QStringList{QStringLiteral("PRAGMA writable_schema=ON"),
+                              QStringLiteral("UPDATE sqlite_schema SET sql = %1 WHERE name = %2")
+                                  .arg(quoted(sql), quoted(name)),
+                              QStringLiteral("PRAGMA writable_schema=OFF")};
 }
 
 QString epanetJsJson(const QJsonObject& object) {

@@ -37,6 +37,9 @@ public:
   EpanetJsFixture& walMode(bool wal);
   // SQLite's page size in bytes (a power of two from 512); 0 keeps SQLite's default.
   EpanetJsFixture& pageSize(int bytes);
+  // SQL run once the tables are written, for what the writer cannot express (indexes, triggers, a
+  // schema rewritten through writable_schema); added to those given before.
+  EpanetJsFixture& then(const QStringList& statements);
 
   // Writes the database; false with the reason in *error.
   bool write(const QString& path, QString* error = nullptr) const;
@@ -49,9 +52,16 @@ private:
   int version = 0;
   bool wal = false;
   int page = 0;
+  QStringList afterwards;
 };
 
 QString epanetJsJson(const QJsonObject& object);
+
+// Statements for EpanetJsFixture::then that add schema objects whose expressions SQLite would
+// evaluate on the rows, as a hostile file does: `create` makes them cheap (writing evaluates them
+// on the rows written), then the schema text of the object `name` becomes `sql` through
+// writable_schema, so that nothing of it runs until the file is read.
+QStringList rewrittenSchemaObject(const QStringList& create, const QString& name, const QString& sql);
 
 // A small sound project in litres per second: reservoir 1, junctions 2 and 3, pipes 10 and 11,
 // one demand on junction 2.

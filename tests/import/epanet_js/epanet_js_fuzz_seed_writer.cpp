@@ -39,6 +39,20 @@ int main(int argc, char** argv) {
   seeds.append({"core", core});
   seeds.append({"every-kind", velto::test::everyKindEpanetJsProject()});
   seeds.append({"application-schema", velto::test::applicationSchemaEpanetJsProject()});
+  // The two kinds of schema object a hostile file adds to a project to make SQLite evaluate an
+  // expression on every row: an index on an expression and a computed column.
+  const QString slowSearch =
+      QStringLiteral("instr(printf('%.*c', 4000000, 'a'), printf('%.*c', 2000000, 'a') || 'b')");
+  EpanetJsFixture expressionIndex = velto::test::applicationSchemaEpanetJsProject();
+  expressionIndex.then(
+      velto::test::rewrittenSchemaObject({"CREATE INDEX pipes_index ON pipes (id)"}, "pipes_index",
+                                         "CREATE INDEX pipes_index ON pipes (" + slowSearch + ")"));
+  seeds.append({"expression-index", expressionIndex});
+  EpanetJsFixture computedColumn = velto::test::applicationSchemaEpanetJsProject();
+  computedColumn.then(velto::test::rewrittenSchemaObject(
+      {"CREATE TABLE extra (a, g AS (1) NOT NULL)", "INSERT INTO extra (a) VALUES (1)"}, "extra",
+      "CREATE TABLE extra (a, g AS (" + slowSearch + ") NOT NULL)"));
+  seeds.append({"computed-column", computedColumn});
   int failures = 0;
   for (auto& [name, fixture] : seeds) {
     fixture.pageSize(512);

@@ -15,11 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <future>
+#include <stop_token>
 
 using namespace velto::epanet_js;
 using velto::test::EpanetJsFixture;
@@ -54,31 +55,16 @@ EpanetJsFixture fixtureWithTables(const QStringList& names) {
 }
 
 // The fixture's database changed by SQL the fixture writer cannot express.
-QByteArray withStatements(const EpanetJsFixture& fixture, const QStringList& statements) {
+QByteArray withStatements(EpanetJsFixture fixture, const QStringList& statements) {
   QTemporaryDir directory;
   const QString path = directory.filePath("hostile.ejsdb");
-  if (!fixture.write(path)) {
+  QString error;
+  if (!fixture.then(statements).write(path, &error)) {
+    ADD_FAILURE() << error.toStdString();
     return {};
   }
-  bool ok = true;
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase("QSQLITE", "hostile_fixture");
-    database.setDatabaseName(path);
-    ok = database.open();
-    QSqlQuery query(database);
-    for (const QString& statement : statements) {
-      ok = ok && query.exec(statement);
-      if (!ok) {
-        ADD_FAILURE() << statement.toStdString() << ": " << query.lastError().text().toStdString();
-        break;
-      }
-    }
-    query.finish();
-    database.close();
-  }
-  QSqlDatabase::removeDatabase("hostile_fixture");
   QFile file(path);
-  return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -324,7 +310,7 @@ TEST_F(EpanetJsReaderTest, HostileFilesAreReadWithinTheirLimitsOrRefused) {
        {"CREATE TABLE extra (a, b GENERATED ALWAYS AS (" + hundredMegabytes + "))",
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40) "
         "INSERT INTO extra (a) SELECT i FROM n"},
-       QString()},
+       refused + "column 'b' of table 'extra' is computed, not stored."},
       {"unknown table of 2,000,000 rows",
        {"CREATE TABLE extra (a)",
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) "
@@ -341,12 +327,9 @@ TEST_F(EpanetJsReaderTest, HostileFilesAreReadWithinTheirLimitsOrRefused) {
         "end_node_id FROM old_pipes",
         "DROP TABLE old_pipes"},
        refused + "column 'doubled' of table 'pipes' is computed, not stored."},
-      // The schema is parsed trusted, but nothing it declares runs trusted: the check would have
-      // to evaluate the index.
       {"index on a function that may not run from a schema",
        {"CREATE INDEX pipe_points ON pipes (json_array_length(coords))"},
-       kDamaged + "SQLite's integrity check could not run (unsafe use of json_array_length() Unable to "
-                  "execute statement)."},
+       refused + "index 'pipe_points' on table 'pipes' indexes an expression, not a column."},
       {"view in place of patterns",
        {"DROP TABLE IF EXISTS patterns", "CREATE VIEW patterns AS SELECT " + hundredMegabytes + " AS id"},
        refused + "'patterns' is a view, not a table."},
@@ -392,6 +375,118 @@ TEST_F(EpanetJsReaderTest, HostileFilesAreReadWithinTheirLimitsOrRefused) {
       }
     }
   }
+}
+
+// Schema objects that would make SQLite evaluate an expression on every row it checks, each of
+// them holding the check for minutes or taking gigabytes when it is evaluated: each is refused,
+// naming it, before any of it runs, so that the read takes neither time nor SQLite's memory. The
+// expensive text is written into the schema through writable_schema, so that writing the file
+// evaluates nothing either. SQLite's own indexes and indexes on columns are read.
+TEST_F(EpanetJsReaderTest, SchemaObjectsThatEvaluateOnTheRowsAreRefusedBeforeAnyCheck) {
+  const QString slowSearch =
+      QStringLiteral("instr(printf('%.*c', 4000000, 'a'), printf('%.*c', 2000000, 'a') || 'b')");
+  const QString hex = QStringLiteral("hex(zeroblob(2000000))");
+  QStringList hexes;
+  for (int term = 0; term < 127; ++term) {
+    hexes << hex;
+  }
+  const QString wideMax = QStringLiteral("max(%1)").arg(hexes.join(", "));
+  QString deepMax = wideMax;
+  hexes.removeLast();
+  for (int depth = 1; depth < 16; ++depth) {
+    deepMax = QStringLiteral("max(%1, %2)").arg(hexes.join(", "), deepMax);
+  }
+  const QString refused = QStringLiteral("The project file is refused: ");
+  const QStringList extraTable{"CREATE TABLE extra (a)", "INSERT INTO extra VALUES (1)",
+                               "CREATE INDEX extra_index ON extra (a)"};
+  const QStringList pipesIndex{"CREATE INDEX pipes_index ON pipes (id)"};
+  auto extraIndexOn = [&](const QString& expression) {
+    return velto::test::rewrittenSchemaObject(extraTable, "extra_index",
+                                              "CREATE INDEX extra_index ON extra (" + expression + ")");
+  };
+  const QString extraIndexed =
+      refused + "index 'extra_index' on table 'extra' indexes an expression, not a column.";
+  struct Case {
+    const char* name;
+    QStringList statements;
+    QString message;  // empty: read
+  };
+  const QList<Case> cases{
+      {"an expression index on an unknown table", extraIndexOn(slowSearch), extraIndexed},
+      {"an expression index on pipes",
+       velto::test::rewrittenSchemaObject(pipesIndex, "pipes_index",
+                                          "CREATE INDEX pipes_index ON pipes (" + slowSearch + ")"),
+       refused + "index 'pipes_index' on table 'pipes' indexes an expression, not a column."},
+      {"a partial index",
+       velto::test::rewrittenSchemaObject(
+           pipesIndex, "pipes_index", "CREATE INDEX pipes_index ON pipes (id) WHERE " + slowSearch + " > 0"),
+       refused + "index 'pipes_index' on table 'pipes' is partial (it has a WHERE clause)."},
+      {"a virtual generated column that may not be null",
+       velto::test::rewrittenSchemaObject(
+           {"CREATE TABLE extra (a, g AS (1) NOT NULL)", "INSERT INTO extra (a) VALUES (1)"}, "extra",
+           "CREATE TABLE extra (a, g AS (" + slowSearch + ") NOT NULL)"),
+       refused + "column 'g' of table 'extra' is computed, not stored."},
+      {"an index on a generated column",
+       velto::test::rewrittenSchemaObject(
+           {"CREATE TABLE extra (a, g AS (1))", "INSERT INTO extra (a) VALUES (1)",
+            "CREATE INDEX extra_g ON extra (g)"},
+           "extra", "CREATE TABLE extra (a, g AS (" + slowSearch + "))"),
+       refused + "column 'g' of table 'extra' is computed, not stored."},
+      {"an index over the largest of 127 long texts", extraIndexOn(wideMax), extraIndexed},
+      {"the same nested 16 deep", extraIndexOn(deepMax), extraIndexed},
+      {"an index on a text of 1e9 characters", extraIndexOn("length(printf('%.*c', 1000000000, 'x'))"),
+       extraIndexed},
+      {"a trigger on a table never read",
+       {"CREATE TABLE extra (a)",
+        "CREATE TRIGGER extra_copy AFTER INSERT ON extra BEGIN "
+        "INSERT INTO extra VALUES (new.a + 1); END"},
+       refused + "table 'extra' has a trigger, 'extra_copy'."},
+      {"a view on a table never read",
+       {"CREATE VIEW other AS SELECT 1"},
+       refused + "'other' is a view, not a table."},
+      {"SQLite's own indexes and an index on columns",
+       {"CREATE TABLE extra (a TEXT PRIMARY KEY, b UNIQUE)", "INSERT INTO extra VALUES ('x', 1)",
+        "CREATE INDEX junction_places ON junctions (coord_x, coord_y)"},
+       QString()},
+  };
+  for (const EpanetJsFixture& base :
+       {velto::test::smallEpanetJsProject(), velto::test::applicationSchemaEpanetJsProject()}) {
+    for (const Case& c : cases) {
+      const QByteArray bytes = withStatements(base, c.statements);
+      ASSERT_FALSE(bytes.isEmpty()) << c.name;
+      sqlite3_int64 ignored = sqlite3_memory_highwater(1);
+      static_cast<void>(ignored);
+      const EpanetJsProjectReadResult result = EpanetJsProjectReader::readBytes(bytes);
+      // Far below what one of these expressions takes once evaluated (hundreds of MiB and more).
+      EXPECT_LT(sqlite3_memory_highwater(0), 16 * 1024 * 1024) << c.name;
+      EXPECT_EQ(result.ok, c.message.isEmpty()) << c.name;
+      EXPECT_EQ(result.errorMessage, c.message) << c.name;
+      EXPECT_EQ(result.failure,
+                c.message.isEmpty() ? EpanetJsReadFailure::None : EpanetJsReadFailure::Refused)
+          << c.name;
+    }
+  }
+}
+
+// Whatever a file holds, SQLite's work on it ends: a read past its time is refused naming the
+// limit, and a read whose stop is requested ends without a result.
+TEST_F(EpanetJsReaderTest, AReadEndsAtItsTimeLimitOrWhenItIsStopped) {
+  const QByteArray bytes = velto::test::applicationSchemaEpanetJsProject().bytes();
+  ASSERT_TRUE(EpanetJsProjectReader::readBytes(bytes).ok);
+  const EpanetJsProjectReadResult late =
+      EpanetJsProjectReader::readBytes(bytes, {{}, std::chrono::milliseconds(0)});
+  EXPECT_FALSE(late.ok);
+  EXPECT_EQ(late.errorMessage,
+            QStringLiteral("The project file is refused: reading it takes longer than the limit of 0 s."));
+  EXPECT_EQ(late.failure, EpanetJsReadFailure::Refused);
+  EXPECT_TRUE(late.snapshot.tables.isEmpty());
+  std::stop_source stop;
+  stop.request_stop();
+  const EpanetJsProjectReadResult stopped = EpanetJsProjectReader::readBytes(bytes, {stop.get_token()});
+  EXPECT_FALSE(stopped.ok);
+  EXPECT_EQ(stopped.errorMessage, QStringLiteral("Could not open SQLite project: the read was stopped."));
+  EXPECT_EQ(stopped.failure, EpanetJsReadFailure::Unavailable);
+  EXPECT_TRUE(readerConnections().isEmpty());
 }
 
 TEST_F(EpanetJsReaderTest, TwoThreadsReadAtOnceWithTheirOwnConnections) {

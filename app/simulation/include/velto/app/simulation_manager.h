@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 class QWidget;
 
@@ -50,6 +51,9 @@ struct SimulationManagerServices {
       chooseImportFile;
   // Asks for an export target, proposing the file name given; empty when the user cancelled.
   std::function<QString(QWidget* parent, const QString& proposedName)> chooseExportFile;
+  // Runs on an import's worker before the file is read; `stop` is requested when the manager goes.
+  // The product's returns at once; tests hold an import pending here.
+  std::function<void(std::stop_token stop)> beforeImportRead;
 };
 
 SimulationManagerServices defaultSimulationManagerServices();
@@ -64,7 +68,8 @@ class SimulationManager : public QObject {
 
 public:
   SimulationManager(velto::app::HydraulicData* data, QObject* parent = nullptr);
-  // Stops a run in progress and waits for its engine to return; its results are not stored.
+  // Stops a run in progress and waits for its engine to return; its results are not stored. A
+  // pending file import is stopped as well (its worker ends at its next step, nothing installed).
   ~SimulationManager() override;
 
   void setServices(SimulationManagerServices services);
@@ -123,7 +128,8 @@ private:
   void bringStatisticsDialogToFront();
   void importEpanetJsProjectContent(QWidget* parent, const QByteArray& bytes);
   void importNetworkProjectFile(const QString& path);
-  void importInBackground(QWidget* parent, bool epanetJs, std::function<NetworkFileImport()> work);
+  void importInBackground(QWidget* parent, bool epanetJs,
+                          std::function<NetworkFileImport(std::stop_token)> work);
   void finishNetworkFileImport(QWidget* parent, const NetworkFileImport& imported);
   void finishEpanetJsImport(QWidget* parent, const velto::epanet_js::EpanetJsProjectImportResult& imported);
   void finishInpImport(QWidget* parent, const QString& copyName, const QString& failure,
@@ -139,6 +145,7 @@ private:
   bool importForPrivateHead = false;
   QList<velto::simulation::WaterQualitySolverOptions> headImportQualityRuns;
   bool fileImportInProgress = false;  // from a chosen file or epanet-js bytes until they have been read
+  std::stop_source fileImportStop{std::nostopstate};  // the pending file import's
   // What the run left out of the user's request, added to the run's diagnostics when it ends.
   QList<velto::simulation::HydraulicSimulationDiagnostic> runOmissions;
   SimulationManagerServices services;

@@ -90,8 +90,9 @@ class EpanetJsProjectImporter {
 public:
   // Any SQLite database, or a name ending in .ejsdb in any case.
   static bool accepts(const QString& fileName, const QByteArray& bytes);
-  static EpanetJsProjectImportResult importBytes(const QByteArray& bytes);
-  static EpanetJsProjectImportResult importFile(const QString& path);
+  static EpanetJsProjectImportResult importBytes(const QByteArray& bytes,
+                                                 const EpanetJsReadControl& control = {});
+  static EpanetJsProjectImportResult importFile(const QString& path, const EpanetJsReadControl& control = {});
 };
 
 class EpanetJsProjectConverter {

@@ -14,6 +14,9 @@
 #include <QVariant>
 #include <QtGlobal>
 
+#include <chrono>
+#include <stop_token>
+
 namespace velto::epanet_js {
 
 // One row: column name to cell (an SQL NULL is a null variant).
@@ -49,7 +52,21 @@ inline constexpr qint64 maxRowsPerTable = 250000;
 inline constexpr int maxCellBytes = 4 * 1024 * 1024;
 // Cells with their in-memory overhead, summed over every table read.
 inline constexpr qint64 maxSnapshotBytes = 512LL * 1024 * 1024;
+// SQLite's own work on a file, whatever its schema holds: the time a read may take (a real project
+// reads in milliseconds, the benchmark's in well under a second) and the heap SQLite may hold (a
+// real project needs a few MiB). SQLite's heap limit is the process's, which uses SQLite for imports
+// alone; the time is looked at between SQLite's steps, so a schema whose expressions would run on
+// the rows is refused before SQLite checks a row.
+inline constexpr std::chrono::milliseconds maxReadTime{10000};
+inline constexpr qint64 maxSqliteHeapBytes = 256LL * 1024 * 1024;
 }  // namespace EpanetJsReadLimits
+
+// What bounds one read besides the limits of its contents: a stop another thread may request (the
+// read ends at SQLite's next steps) and the time it may take.
+struct EpanetJsReadControl {
+  std::stop_token stop;
+  std::chrono::milliseconds timeLimit = EpanetJsReadLimits::maxReadTime;
+};
 
 // Why a file could not be read, so that the user is told what is wrong with it.
 enum class EpanetJsReadFailure {
@@ -57,6 +74,7 @@ enum class EpanetJsReadFailure {
   NotSqlite,    // the bytes are no SQLite database at all
   Damaged,      // a SQLite database that cannot be read whole (cut or damaged)
   NotEpanetJs,  // a readable SQLite database without an epanet-js project's tables
+  TooLarge,     // a file larger than EpanetJsReadLimits::maxFileBytes, refused unread
   Refused,      // a SQLite database holding what no project does (views, computed columns, past a limit)
   Unavailable,  // the reader could not run (driver, the file could not be opened)
 };
@@ -74,8 +92,9 @@ struct EpanetJsProjectReadResult {
 class EpanetJsProjectReader {
 public:
   static bool hasSqliteHeader(const QByteArray& bytes);
-  static EpanetJsProjectReadResult readFile(const QString& path);
-  static EpanetJsProjectReadResult readBytes(const QByteArray& bytes);
+  static EpanetJsProjectReadResult readFile(const QString& path, const EpanetJsReadControl& control = {});
+  static EpanetJsProjectReadResult readBytes(const QByteArray& bytes,
+                                             const EpanetJsReadControl& control = {});
 };
 
 namespace EpanetJsSchema {
