@@ -59,10 +59,11 @@ template <class Log, class Exp>
 }
 
 // Whether the vector pass computes a pipe at w: turbulent, and with both logs in the fast range
-// (which leaves out infinite and NaN flows, and roughness no input gives).
-bool fastTurbulent(double w, double roughnessTerm) {
-  return w >= kTurbulentLimit && w <= power_detail::kFastHigh && roughnessTerm >= 0.0 &&
-         roughnessTerm <= 1.0e299;
+// (which leaves out infinite and NaN flows, and roughness no input gives). Joined with &, so that
+// the scalar gathering of the turbulent pipes has no branch to mispredict.
+[[gnu::always_inline]] inline bool fastTurbulent(double w, double roughnessTerm) {
+  return (w >= kTurbulentLimit) & (w <= power_detail::kFastHigh) & (roughnessTerm >= 0.0) &
+         (roughnessTerm <= 1.0e299);
 }
 
 }  // namespace
@@ -136,7 +137,8 @@ struct ChunkRegimes {
     const double aq = std::fabs(c.flow[i]);
     const double w = aq * c.reynoldsPerFlow[i];
     const bool turbulent = turbulentFlow(aq, c.viscosityDiameter[i], w);
-    fast += static_cast<std::size_t>(turbulent & fastTurbulent(w, c.roughnessTerm[i]));
+    const bool inRange = fastTurbulent(w, c.roughnessTerm[i]);
+    fast += static_cast<std::size_t>(turbulent & inRange);
     slow += static_cast<std::size_t>(!turbulent);
   }
   return {fast, slow};
@@ -200,8 +202,9 @@ constexpr std::size_t kFewSlow = 4;
     const double aq = std::fabs(c.flow[i]);
     const double w = aq * c.reynoldsPerFlow[i];
     g.at[count] = static_cast<unsigned char>(i);
-    count += static_cast<std::size_t>(turbulentFlow(aq, c.viscosityDiameter[i], w) &
-                                      fastTurbulent(w, c.roughnessTerm[i]));
+    const bool turbulent = turbulentFlow(aq, c.viscosityDiameter[i], w);
+    const bool inRange = fastTurbulent(w, c.roughnessTerm[i]);
+    count += static_cast<std::size_t>(turbulent & inRange);
   }
   for (std::size_t j = 0; j < count; ++j) {
     const std::size_t i = g.at[j];
