@@ -1,6 +1,7 @@
 #include "darcy_weisbach.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "hydraulic_power.h"
 
@@ -130,18 +131,21 @@ struct ChunkRegimes {
   std::size_t slow = 0;
 };
 
-[[gnu::always_inline]] inline ChunkRegimes chunkRegimes(std::size_t n, const Columns& c) {
-  // Counted in integers as wide as the doubles, so that the loop is vector code.
-  std::size_t fast = 0, slow = 0;
+// The chunk's regimes, and fast[i] = 1 for each pipe the turbulent pass computes (else 0): flags
+// and counts as wide as the doubles, so that the loop is vector code.
+[[gnu::always_inline]] inline ChunkRegimes chunkRegimes(std::size_t n, const Columns& c,
+                                                        std::uint64_t* __restrict fast) {
+  std::size_t fastCount = 0, slowCount = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double aq = std::fabs(c.flow[i]);
     const double w = aq * c.reynoldsPerFlow[i];
     const bool turbulent = turbulentFlow(aq, c.viscosityDiameter[i], w);
     const bool inRange = fastTurbulent(w, c.roughnessTerm[i]);
-    fast += static_cast<std::size_t>(turbulent & inRange);
-    slow += static_cast<std::size_t>(!turbulent);
+    fast[i] = static_cast<std::uint64_t>(turbulent & inRange);
+    fastCount += fast[i];
+    slowCount += static_cast<std::size_t>(!turbulent);
   }
-  return {fast, slow};
+  return {fastCount, slowCount};
 }
 
 // Every pipe as turbulent.
@@ -187,10 +191,11 @@ constexpr std::size_t kChunk = 128;
 // all of it; more, and the slow pass covers the chunk and the turbulent one only its turbulent pipes.
 constexpr std::size_t kFewSlow = 4;
 
-// The turbulent pass over the chunk's fast turbulent pipes alone: their columns gathered, their
+// The turbulent pass over the chunk's pipes flagged fast alone: their columns gathered, their
 // coefficients put back.
-[[gnu::always_inline]] inline void turbulentPassOfSome(std::size_t n, const Columns& c, double* __restrict p,
-                                                       double* __restrict y) {
+[[gnu::always_inline]] inline void turbulentPassOfSome(std::size_t n, const Columns& c,
+                                                       const std::uint64_t* __restrict fast,
+                                                       double* __restrict p, double* __restrict y) {
   struct Gathered {
     double flow[kChunk], resistance[kChunk], minorLoss[kChunk], reynoldsPerFlow[kChunk],
         roughnessTerm[kChunk];
@@ -199,12 +204,8 @@ constexpr std::size_t kFewSlow = 4;
   } g;
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const double aq = std::fabs(c.flow[i]);
-    const double w = aq * c.reynoldsPerFlow[i];
     g.at[count] = static_cast<unsigned char>(i);
-    const bool turbulent = turbulentFlow(aq, c.viscosityDiameter[i], w);
-    const bool inRange = fastTurbulent(w, c.roughnessTerm[i]);
-    count += static_cast<std::size_t>(turbulent & inRange);
+    count += fast[i];
   }
   for (std::size_t j = 0; j < count; ++j) {
     const std::size_t i = g.at[j];
@@ -242,22 +243,22 @@ constexpr std::size_t kFewSlow = 4;
                     pipes.transitionPerFlow.data() + begin};
     double* const cp = p.data() + begin;
     double* const cy = y.data() + begin;
-    const ChunkRegimes regimes = chunkRegimes(size, c);
+    std::uint64_t fast[kChunk];
+    const ChunkRegimes regimes = chunkRegimes(size, c, fast);
     const bool slowAlone = regimes.slow > kFewSlow;
     if (!slowAlone) {
       turbulentPass(size, c, cp, cy);
     } else {
       slowPass(size, c, cp, cy);
       if (regimes.fast > 0)
-        turbulentPassOfSome(size, c, cp, cy);
+        turbulentPassOfSome(size, c, fast, cp, cy);
     }
     if (regimes.fast + (slowAlone ? regimes.slow : 0) == size)
       continue;
     for (std::size_t i = begin; i < end; ++i) {
       const double aq = std::fabs(pipes.flow[i]);
-      const double w = aq * pipes.reynoldsPerFlow[i];
-      const bool turbulent = turbulentFlow(aq, pipes.viscosityDiameter[i], w);
-      if (turbulent ? !fastTurbulent(w, pipes.roughnessTerm[i]) : !slowAlone)
+      if (fast[i - begin] == 0 &&
+          (turbulentFlow(aq, pipes.viscosityDiameter[i], aq * pipes.reynoldsPerFlow[i]) || !slowAlone))
         darcyWeisbachPipe(pipes, i, p[i], y[i]);
     }
   }
