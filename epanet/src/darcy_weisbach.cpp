@@ -148,14 +148,18 @@ struct ChunkRegimes {
   return {fastCount, slowCount};
 }
 
-// Every pipe as turbulent.
-[[gnu::always_inline]] inline void turbulentPass(std::size_t n, const Columns& c, double* __restrict p,
-                                                 double* __restrict y) {
+// Every pipe as turbulent; returns whether any is not, or is out of the fast range. The flag is 32
+// bits wide: with it GCC takes eight pipes an iteration, two vectors whose long chains of logs, exp
+// and divisions overlap, where four an iteration wait on their one chain.
+[[gnu::always_inline]] inline unsigned turbulentPass(std::size_t n, const Columns& c, double* __restrict p,
+                                                     double* __restrict y) {
   using namespace power_detail;
+  unsigned outside = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const double q = c.flow[i];
     const double aq = std::fabs(q);
     const double w = aq * c.reynoldsPerFlow[i];
+    outside |= static_cast<unsigned>(!fastTurbulent(w, c.roughnessTerm[i]));
     double hloss = 0.0, hgrad = 0.0;
     turbulentLoss(
         q, aq, w, c.resistance[i], c.minorLoss[i], c.roughnessTerm[i], [](double x) { return logNormal(x); },
@@ -163,6 +167,7 @@ struct ChunkRegimes {
     p[i] = 1.0 / hgrad;
     y[i] = hloss / hgrad;
   }
+  return outside;
 }
 
 // Every pipe as laminar or transitional, both computed and the pipe's selected: no log, no exp.
@@ -189,40 +194,52 @@ struct ChunkRegimes {
 constexpr std::size_t kChunk = 128;
 // Up to this many slow pipes in a chunk are computed one at a time after the turbulent pass over
 // all of it; more, and the slow pass covers the chunk and the turbulent one only its turbulent pipes.
-constexpr std::size_t kFewSlow = 4;
+// One at a time a slow pipe costs some 15 to 40 ns, the slow pass and the gathering some 3 ns a pipe
+// of the chunk.
+constexpr std::size_t kFewSlow = 16;
 
 // The turbulent pass over the chunk's pipes flagged fast alone: their columns gathered, their
-// coefficients put back.
-[[gnu::always_inline]] inline void turbulentPassOfSome(std::size_t n, const Columns& c,
-                                                       const std::uint64_t* __restrict fast,
-                                                       double* __restrict p, double* __restrict y) {
+// coefficients put back. Returns the pass's flag (none is out of the fast range), which keeps the
+// pass at eight pipes an iteration.
+[[gnu::always_inline]] inline unsigned turbulentPassOfSome(std::size_t n, const Columns& c,
+                                                           const std::uint64_t* __restrict fast,
+                                                           double* __restrict p, double* __restrict y) {
   struct Gathered {
     double flow[kChunk], resistance[kChunk], minorLoss[kChunk], reynoldsPerFlow[kChunk],
         roughnessTerm[kChunk];
     double p[kChunk], y[kChunk];
     unsigned char at[kChunk];
   } g;
+  // Every pipe is written to the next place and kept there only if flagged: one pass, no branch.
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) {
     g.at[count] = static_cast<unsigned char>(i);
+    g.flow[count] = c.flow[i];
+    g.resistance[count] = c.resistance[i];
+    g.minorLoss[count] = c.minorLoss[i];
+    g.reynoldsPerFlow[count] = c.reynoldsPerFlow[i];
+    g.roughnessTerm[count] = c.roughnessTerm[i];
     count += fast[i];
   }
-  for (std::size_t j = 0; j < count; ++j) {
-    const std::size_t i = g.at[j];
-    g.flow[j] = c.flow[i];
-    g.resistance[j] = c.resistance[i];
-    g.minorLoss[j] = c.minorLoss[i];
-    g.reynoldsPerFlow[j] = c.reynoldsPerFlow[i];
-    g.roughnessTerm[j] = c.roughnessTerm[i];
+  // Up to a multiple of eight with copies of the first: the pass's vector iterations then take every
+  // pipe, and none falls to its scalar remainder.
+  const std::size_t padded = (count + 7) / 8 * 8;
+  for (std::size_t j = count; j < padded; ++j) {
+    g.flow[j] = g.flow[0];
+    g.resistance[j] = g.resistance[0];
+    g.minorLoss[j] = g.minorLoss[0];
+    g.reynoldsPerFlow[j] = g.reynoldsPerFlow[0];
+    g.roughnessTerm[j] = g.roughnessTerm[0];
   }
-  turbulentPass(
-      count,
+  const unsigned outside = turbulentPass(
+      padded,
       {g.flow, g.resistance, g.minorLoss, nullptr, g.reynoldsPerFlow, g.roughnessTerm, nullptr, nullptr}, g.p,
       g.y);
   for (std::size_t j = 0; j < count; ++j) {
     p[g.at[j]] = g.p[j];
     y[g.at[j]] = g.y[j];
   }
+  return outside;
 }
 
 // By chunks, each through the passes its regimes need; one pipe at a time, the turbulent pipes out
@@ -246,14 +263,18 @@ constexpr std::size_t kFewSlow = 4;
     std::uint64_t fast[kChunk];
     const ChunkRegimes regimes = chunkRegimes(size, c, fast);
     const bool slowAlone = regimes.slow > kFewSlow;
+    // Whether a pipe the vector passes computed is left for the scalar pass: slow ones the
+    // turbulent pass computed, or turbulent ones out of the fast range.
+    unsigned left = 0;
     if (!slowAlone) {
-      turbulentPass(size, c, cp, cy);
+      left = turbulentPass(size, c, cp, cy);
     } else {
       slowPass(size, c, cp, cy);
+      left = static_cast<unsigned>(regimes.fast + regimes.slow != size);
       if (regimes.fast > 0)
-        turbulentPassOfSome(size, c, fast, cp, cy);
+        left |= turbulentPassOfSome(size, c, fast, cp, cy);
     }
-    if (regimes.fast + (slowAlone ? regimes.slow : 0) == size)
+    if (left == 0)
       continue;
     for (std::size_t i = begin; i < end; ++i) {
       const double aq = std::fabs(pipes.flow[i]);
