@@ -2,8 +2,8 @@
 // (64 / Re) up to a Reynolds number of 2000, Swamee and Jain's from 4000, and a cubic between them.
 // What depends on the pipe alone (its Reynolds number per unit of flow, its roughness term, the
 // cubic's coefficients) is computed when the pipe is compiled, so that a trial computes only what
-// depends on the flow: for every pipe at once, in vector instructions, in the turbulent range
-// where nearly all the work is, and one pipe at a time for the slower flows.
+// depends on the flow: for every pipe at once, in vector instructions, each chunk of pipes through
+// a pass for the regimes it holds.
 #pragma once
 
 #include <array>
@@ -31,7 +31,7 @@ std::array<double, 4> darcyWeisbachTransition(double relativeRoughness);
 
 // The columns of the pipes of a trial, one value per pipe, in solver units: flow, resistance and
 // minor loss; viscosity x diameter and its reciprocal; roughness over diameter divided by 3.7;
-// and the transition's cubic.
+// the transition's cubic, and the reciprocal over kLaminarLimit (d(Re / 2000) / dq).
 struct DarcyWeisbachPipes {
   std::span<const double> flow;
   std::span<const double> resistance;
@@ -40,14 +40,16 @@ struct DarcyWeisbachPipes {
   std::span<const double> reynoldsPerFlow;
   std::span<const double> roughnessTerm;
   std::span<const std::array<double, 4>> transition;
+  std::span<const double> transitionPerFlow;
 };
 
 // Newton coefficients of pipe i of the batch (p = 1 / gradient, y = head loss / gradient), with
 // the library's log and exp.
 void darcyWeisbachPipe(const DarcyWeisbachPipes& pipes, std::size_t i, double& p, double& y);
 
-// darcyWeisbachPipe for every pipe of the batch into p and y; the turbulent flows take a log and
-// an exp of a few units in the last place of the library's.
+// darcyWeisbachPipe for every pipe of the batch into p and y: the same numbers for laminar and
+// transitional flows; the turbulent ones take a log and an exp of a few units in the last place of
+// the library's.
 void darcyWeisbachPipeArrays(const DarcyWeisbachPipes& pipes, std::span<double> p, std::span<double> y);
 
 }  // namespace velto::epanet

@@ -87,10 +87,12 @@ struct SolverModel {
   // The links with an end at a tank or reservoir, ascending.
   std::vector<int> FixedGradeLinks;
   // Darcy-Weisbach pipes (zero for other links and formulas): 1 / SolverViscosityDiameter,
-  // roughness over diameter / 3.7, and the cubic of the transitional flows.
+  // roughness over diameter / 3.7, the cubic of the transitional flows and DwReynoldsPerFlow /
+  // darcy_weisbach::kLaminarLimit.
   std::vector<double> DwReynoldsPerFlow;
   std::vector<double> DwRoughnessTerm;
   std::vector<std::array<double, 4>> DwTransition;
+  std::vector<double> DwTransitionPerFlow;
   std::vector<int> EmitterJunctions;  // junctions with an emitter
 };
 

@@ -277,6 +277,7 @@ int allochydraulicsolvermodel(const Project& p, SolverModel& m) {
   m.DwReynoldsPerFlow.assign(links, 0.0);
   m.DwRoughnessTerm.assign(links, 0.0);
   m.DwTransition.assign(links, {});
+  m.DwTransitionPerFlow.assign(links, 0.0);
   for (int k = 1; k <= p.net.Nlinks(); ++k) {
     const Link& l = p.net.links[k];
     m.LinkType[static_cast<std::size_t>(k)] = l.Type;
@@ -371,7 +372,7 @@ void compilehydraulicsolverlink(Project& p, SolverModel& m, int k) {
   m.SolverViscosityDiameter[k] = p.hyd.Viscos * l.Diam / m.FlowScale;
   m.SolverPipeResistance[k] = 0.0;
   const auto at = static_cast<std::size_t>(k);
-  m.DwReynoldsPerFlow[at] = m.DwRoughnessTerm[at] = 0.0;
+  m.DwReynoldsPerFlow[at] = m.DwRoughnessTerm[at] = m.DwTransitionPerFlow[at] = 0.0;
   m.DwTransition[at] = {};
   if (l.Type <= EN_PIPE) {
     if (p.hyd.Formflag == EN_DW) {
@@ -380,6 +381,7 @@ void compilehydraulicsolverlink(Project& p, SolverModel& m, int k) {
       m.DwReynoldsPerFlow[at] = 1.0 / m.SolverViscosityDiameter[k];
       m.DwRoughnessTerm[at] = relativeRoughness / 3.7;
       m.DwTransition[at] = darcyWeisbachTransition(relativeRoughness);
+      m.DwTransitionPerFlow[at] = m.DwReynoldsPerFlow[at] / darcy_weisbach::kLaminarLimit;
     } else if (p.hyd.Hexp == 2.0) {
       m.SolverPipeResistance[k] = l.R * m.FlowScaleSquared / m.HeadScale;
     } else {

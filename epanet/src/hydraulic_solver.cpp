@@ -66,7 +66,7 @@ DarcyWeisbachPipes darcyWeisbachColumns(const HydraulicEngine& e, int k, std::si
   return {{e.SolverLinkFlow.data() + at, count},    {m.SolverPipeResistance.data() + at, count},
           {m.SolverMinorLoss.data() + at, count},   {m.SolverViscosityDiameter.data() + at, count},
           {m.DwReynoldsPerFlow.data() + at, count}, {m.DwRoughnessTerm.data() + at, count},
-          {m.DwTransition.data() + at, count}};
+          {m.DwTransition.data() + at, count},      {m.DwTransitionPerFlow.data() + at, count}};
 }
 
 // Hazen-Williams or Chezy-Manning pipe k given power = |q|^(hexp - 1).

@@ -150,24 +150,21 @@ void darcyWeisbachOneAtATime(double q, double r, double ml, double s, double rel
   y = hloss / hgrad;
 }
 
-// The batch over every regime (zero, laminar, transitional and turbulent flows of both signs, the
-// limits themselves, smooth and rough pipes, with and without minor loss) and the solver's
-// one-pipe path both agree with the former computation, chunks of mixed regimes included; a flow
-// that is not a number stays one.
-TEST(HydraulicDarcyWeisbach, PipeArraysAgreeWithTheFormulaOneAtATime) {
-  using namespace epanet::darcy_weisbach;
-  // Flows as multiples of viscosity x diameter (Re pi / 4).
-  std::vector<double> reynolds{0.0,    -0.0,    1.0e-3,          500.0,  kLaminarLimit, 1600.0,
-                               2500.0, -3000.0, kTurbulentLimit, 3200.0, 1.0e4,         -1.0e5,
-                               3.0e6,  1.0e8};
-  for (double w = 10.0; w < 1.0e7; w *= 1.04)
-    reynolds.push_back(reynolds.size() % 2 ? -w : w);
-  std::vector<double> flow, resistance, minorLoss, s, perFlow, roughnessTerm, relativeRoughness;
+// The pipes of a batch table: flows as multiples of viscosity x diameter (Re pi / 4).
+struct DarcyWeisbachTable {
+  std::vector<double> reynolds, flow, resistance, minorLoss, s, perFlow, roughnessTerm, relativeRoughness,
+      transitionPerFlow;
   std::vector<std::array<double, 4>> transition;
-  for (std::size_t i = 0; i < reynolds.size(); ++i) {
-    const double viscosityDiameter = 1.0e-5 * (1.0 + 0.1 * static_cast<double>(i % 7));
-    const double roughness = std::vector<double>{0.0, 1.0e-5, 2.0e-4, 0.01, 0.05}[i % 5];
-    flow.push_back(reynolds[i] * viscosityDiameter);
+
+  // A pipe at this multiple; a power of two for viscosity x diameter puts a flow at a limit exactly
+  // on it.
+  void add(double multiple, bool exactScale = false) {
+    using epanet::darcy_weisbach::kLaminarLimit;
+    const std::size_t i = flow.size();
+    const double viscosityDiameter = exactScale ? 0x1p-16 : 1.0e-5 * (1.0 + 0.1 * static_cast<double>(i % 7));
+    const double roughness = std::array{0.0, 1.0e-5, 2.0e-4, 0.01, 0.05}[i % 5];
+    reynolds.push_back(multiple);
+    flow.push_back(multiple * viscosityDiameter);
     resistance.push_back(0.2 + 0.003 * static_cast<double>(i));
     minorLoss.push_back(i % 3 == 0 ? 0.0 : 0.4);
     s.push_back(viscosityDiameter);
@@ -175,31 +172,91 @@ TEST(HydraulicDarcyWeisbach, PipeArraysAgreeWithTheFormulaOneAtATime) {
     relativeRoughness.push_back(roughness);
     roughnessTerm.push_back(roughness / 3.7);
     transition.push_back(epanet::darcyWeisbachTransition(roughness));
+    transitionPerFlow.push_back(perFlow.back() / kLaminarLimit);
   }
-  flow.push_back(std::numeric_limits<double>::quiet_NaN());
-  for (auto* column : {&resistance, &minorLoss, &s, &perFlow, &roughnessTerm, &relativeRoughness})
-    column->push_back(column->back());
-  transition.push_back(transition.back());
-  const epanet::DarcyWeisbachPipes pipes{flow, resistance, minorLoss, s, perFlow, roughnessTerm, transition};
-  std::vector<double> p(flow.size(), -7.0), y(flow.size(), -7.0);
+  // Up to the start of chunk k of the batch's vector pass, with flows of the multiples given in turn.
+  void fillTo(std::size_t chunk, const std::vector<double>& multiples) {
+    for (std::size_t j = 0; flow.size() < 128 * chunk; ++j)
+      add(multiples[j % multiples.size()] * (j % 2 ? -1.0 : 1.0) * (1.0 + 1.0e-3 * static_cast<double>(j)));
+  }
+  epanet::DarcyWeisbachPipes pipes() const {
+    return {flow, resistance, minorLoss, s, perFlow, roughnessTerm, transition, transitionPerFlow};
+  }
+};
+
+// The batch over every regime (zero, laminar, transitional and turbulent flows of both signs, the
+// limits themselves, smooth and rough pipes, with and without minor loss), in chunks of slow flows
+// alone, of mixed regimes, of turbulent flows with a few slow ones and of turbulent flows alone: the
+// laminar and transitional pipes take the solver's one-pipe numbers to the last bit, the turbulent
+// ones within the vector log's few units, and both paths agree with the former computation. Flows
+// that are not numbers, or infinite, take the one-pipe path's results.
+TEST(HydraulicDarcyWeisbach, PipeArraysAgreeWithTheFormulaOneAtATime) {
+  using namespace epanet::darcy_weisbach;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  DarcyWeisbachTable t;
+  // Chunk 0, slow flows alone: the limits of both regimes exactly and a rounding either side.
+  for (const double multiple : {0.0, -0.0, 1.0e-3, 500.0, -1200.0, 1600.0, 2500.0, -3000.0, 3141.0, nan})
+    t.add(multiple);
+  t.add(kLaminarLimit, true);
+  t.add(-kLaminarLimit, true);
+  t.add(std::nextafter(kLaminarLimit, 1.0e4), true);
+  t.add(-std::nextafter(kTurbulentLimit, 0.0), true);
+  t.add(std::nextafter(kTurbulentLimit, 0.0), true);
+  for (double w = 1.0; t.flow.size() < 128; w *= 1.07)
+    t.add((t.flow.size() % 2 ? -1.0 : 1.0) * std::fmod(w, kTurbulentLimit));
+  // Chunk 1, mixed: Re 4000 exactly, and an infinite flow out of the vector log's range.
+  t.add(kTurbulentLimit, true);
+  t.add(-kTurbulentLimit, true);
+  t.add(inf);
+  t.add(nan);
+  t.fillTo(2, {20.0, 4.0e3, 1800.0, 1.0e5, 0.0, 3.0e6, 2400.0, 1.0e8});
+  // Chunk 2, turbulent with four slow flows (a flow that is not a number among them) and another
+  // infinite one.
+  for (const double multiple : {0.0, -kLaminarLimit, 2500.0, nan, -inf})
+    t.add(multiple, true);
+  t.fillTo(3, {1.0e4, 5.0e4, 3.0e5, 2.0e6, 1.0e7});
+  // Chunk 3, part of one, turbulent alone.
+  for (double w = 1.01 * kTurbulentLimit; w < 1.0e8; w *= 1.2)
+    t.add(t.flow.size() % 2 ? -w : w);
+  const epanet::DarcyWeisbachPipes pipes = t.pipes();
+  std::vector<double> p(t.flow.size(), -7.0), y(t.flow.size(), -7.0);
   epanet::darcyWeisbachPipeArrays(pipes, p, y);
-  ASSERT_GT(flow.size(), 256u);  // several chunks of the vector pass
-  for (std::size_t i = 0; i + 1 < flow.size(); ++i) {
-    double ep = 0.0, ey = 0.0, sp = 0.0, sy = 0.0;
-    darcyWeisbachOneAtATime(flow[i], resistance[i], minorLoss[i], s[i], relativeRoughness[i], ep, ey);
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (std::size_t i = 0; i < t.flow.size(); ++i) {
+    double sp = 0.0, sy = 0.0;
     epanet::darcyWeisbachPipe(pipes, i, sp, sy);
-    for (const auto& [got, what] : {std::pair{p[i], "batch"}, std::pair{sp, "one pipe"}}) {
-      EXPECT_NEAR(got / ep, 1.0, 1.0e-12) << what << " p at Re pi/4 = " << reynolds[i];
+    const double aq = std::fabs(t.flow[i]);
+    const bool turbulent = aq > kLaminarLimit * t.s[i] && aq * t.perFlow[i] >= kTurbulentLimit;
+    const std::string at = "pipe " + std::to_string(i) + " at Re pi/4 = " + std::to_string(t.reynolds[i]);
+    if (!std::isfinite(aq)) {
+      EXPECT_EQ(std::isnan(p[i]), std::isnan(sp)) << at;
+      EXPECT_EQ(std::isnan(y[i]), std::isnan(sy)) << at;
+      if (!std::isnan(sp))
+        EXPECT_EQ(p[i], sp) << at;
+      if (!std::isnan(sy))
+        EXPECT_EQ(y[i], sy) << at;
+      continue;
     }
+    if (!turbulent) {
+      EXPECT_EQ(bits(p[i]), bits(sp)) << at;
+      EXPECT_EQ(bits(y[i]), bits(sy)) << at;
+    }
+    double ep = 0.0, ey = 0.0;
+    darcyWeisbachOneAtATime(t.flow[i], t.resistance[i], t.minorLoss[i], t.s[i], t.relativeRoughness[i], ep,
+                            ey);
+    for (const auto& [got, what] : {std::pair{p[i], "batch"}, std::pair{sp, "one pipe"}})
+      EXPECT_NEAR(got / ep, 1.0, 1.0e-12) << what << " p, " << at;
     if (ey == 0.0) {
-      EXPECT_EQ(y[i], 0.0) << reynolds[i];
-      EXPECT_EQ(sy, 0.0) << reynolds[i];
+      EXPECT_EQ(y[i], 0.0) << at;
+      EXPECT_EQ(sy, 0.0) << at;
     } else {
-      EXPECT_NEAR(y[i] / ey, 1.0, 1.0e-12) << "batch y at Re pi/4 = " << reynolds[i];
-      EXPECT_NEAR(sy / ey, 1.0, 1.0e-12) << "one pipe y at Re pi/4 = " << reynolds[i];
+      EXPECT_NEAR(y[i] / ey, 1.0, 1.0e-12) << "batch y, " << at;
+      EXPECT_NEAR(sy / ey, 1.0, 1.0e-12) << "one pipe y, " << at;
     }
   }
-  EXPECT_TRUE(std::isnan(p.back()) && std::isnan(y.back()));
+  EXPECT_TRUE(std::isnan(p[9]) && std::isnan(y[9]));
+  EXPECT_GT(t.flow.size(), 3 * 128u);
 }
 
 std::string scaleNetwork(bool withPump) {
