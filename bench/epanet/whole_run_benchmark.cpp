@@ -12,7 +12,8 @@
 // file (the reference into its in-memory file system). At least five rounds (more of the short
 // networks, whose times a loaded machine scatters more). After the benchmarks the program prints,
 // per network, the medians and each peer's time over ours, and the geometric means of those
-// ratios; a network whose HEADLOSS option is Darcy-Weisbach is marked "(D-W)".
+// ratios (over the shared files, and over every row); a network whose HEADLOSS option is
+// Darcy-Weisbach is marked "(D-W)".
 // A peer that is missing (no native program; no `npm ci` in tests/reference) is left out of the
 // table. With --every-shared-network, every shared input file that opens is timed too.
 #include <benchmark/benchmark.h>
@@ -253,25 +254,11 @@ std::string ratio(const std::vector<double>& theirs, const std::vector<double>& 
   return buffer;
 }
 
-// Per network the medians of the rounds and each peer's time over ours (native over our cold run,
-// the first of our process, the reference over our warm one), then the geometric means of the
-// ratios.
-void printWholeRunRatios() {
-  std::printf(
-      "\nWhole run by wall clock, medians of alternated rounds (ms): ours (cold: first of a fresh "
-      "process), ours (warm: second), native (cold), reference (warm); native / ours (cold), "
-      "reference / ours (warm); rounds\n");
+// The geometric mean of each peer's ratios over a set of rows.
+struct RatioMean {
   double logNative = 0.0, logReference = 0.0;
   int nativeCount = 0, referenceCount = 0;
-  for (const auto& [label, times] : wholeRunTimes()) {
-    if (times.ours.empty())
-      continue;
-    const std::string name = times.darcyWeisbach ? label + " (D-W)" : label;
-    std::printf("  %-50s %10s %10s %10s %10s %8s %8s %4zu\n", name.c_str(),
-                cell(times.ours, "%.3f", 1e3).c_str(), cell(times.oursWarm, "%.3f", 1e3).c_str(),
-                cell(times.native, "%.3f", 1e3).c_str(), cell(times.reference, "%.3f", 1e3).c_str(),
-                ratio(times.native, times.ours).c_str(), ratio(times.reference, times.oursWarm).c_str(),
-                times.ours.size());
+  void add(const WholeRunTimes& times) {
     if (!times.native.empty()) {
       logNative += std::log(medianOf(times.native) / medianOf(times.ours));
       ++nativeCount;
@@ -281,10 +268,41 @@ void printWholeRunRatios() {
       ++referenceCount;
     }
   }
-  if (nativeCount > 0 || referenceCount > 0)
-    std::printf("  %-50s %10s %10s %10s %10s %8.2f %8.2f\n", "geometric mean", "", "", "", "",
+  void print(const char* what) const {
+    if (nativeCount == 0 && referenceCount == 0)
+      return;
+    const std::string label = std::string("geometric mean, ") + what + " (" +
+                              std::to_string(std::max(nativeCount, referenceCount)) + ")";
+    std::printf("  %-50s %10s %10s %10s %10s %8.2f %8.2f\n", label.c_str(), "", "", "", "",
                 nativeCount > 0 ? std::exp(logNative / nativeCount) : 0.0,
                 referenceCount > 0 ? std::exp(logReference / referenceCount) : 0.0);
+  }
+};
+
+// Per network the medians of the rounds and each peer's time over ours (native over our cold run,
+// the first of our process, the reference over our warm one), then the geometric means of the
+// ratios: over the shared files alone (--every-shared-network) and over every row.
+void printWholeRunRatios() {
+  std::printf(
+      "\nWhole run by wall clock, medians of alternated rounds (ms): ours (cold: first of a fresh "
+      "process), ours (warm: second), native (cold), reference (warm); native / ours (cold), "
+      "reference / ours (warm); rounds\n");
+  RatioMean shared, every;
+  for (const auto& [label, times] : wholeRunTimes()) {
+    if (times.ours.empty())
+      continue;
+    const std::string name = times.darcyWeisbach ? label + " (D-W)" : label;
+    std::printf("  %-50s %10s %10s %10s %10s %8s %8s %4zu\n", name.c_str(),
+                cell(times.ours, "%.3f", 1e3).c_str(), cell(times.oursWarm, "%.3f", 1e3).c_str(),
+                cell(times.native, "%.3f", 1e3).c_str(), cell(times.reference, "%.3f", 1e3).c_str(),
+                ratio(times.native, times.ours).c_str(), ratio(times.reference, times.oursWarm).c_str(),
+                times.ours.size());
+    if (label.starts_with("shared/"))
+      shared.add(times);
+    every.add(times);
+  }
+  shared.print("the shared files");
+  every.print("every row");
 }
 
 }  // namespace
