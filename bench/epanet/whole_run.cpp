@@ -2,14 +2,14 @@
 
 namespace velto::bench {
 
-WholeRun runWhole(EN_Project ph, const std::string& inp) {
+WholeRun runWhole(EN_Project ph, const std::string& inp, const std::string& report) {
   WholeRun run;
   auto failed = [&run](int code) {
     if (code >= 100 && run.error == 0)
       run.error = code;
     return run.error != 0;
   };
-  if (failed(EN_open(ph, inp.c_str(), "/dev/null", "")) || failed(EN_openH(ph)) ||
+  if (failed(EN_open(ph, inp.c_str(), report.c_str(), "")) || failed(EN_openH(ph)) ||
       failed(EN_initH(ph, EN_SAVE)))
     return run;
   long t = 0;

@@ -1,15 +1,19 @@
 // A user's whole run (EN_open with the report the file asks for, hydraulics saved for quality,
 // the file's water-quality analysis) of the largest shared networks (Net6 also over 300 h), of a
-// generated 50,000-junction mesh and of a 20,000-junction Darcy-Weisbach one, in our toolkit and,
-// round by round, in native EPANET (../shared/tools/epanet-native, a process per run, its own
-// run_ms) and in the WebAssembly reference (tests/reference/hydraulics_benchmark.mjs --whole, a
-// Node process per run that times its run after a warm-up one). Ours is timed by wall clock
-// from project creation to deletion, as native's driver times itself, twice a round: first after
-// the peers' processes have had the core (cold caches, set beside native's run, the only one of
-// its process), then at once again (warm, set beside the reference's run, which follows its
-// warm-up run in one process). At least five rounds (more of the short networks, whose times a
-// loaded machine scatters more). After the benchmarks the program prints, per network, the
-// medians and each peer's time over ours, and the geometric means of those ratios.
+// generated 50,000-junction mesh, a 20,000-junction Darcy-Weisbach one and a branched
+// Darcy-Weisbach town of 20,936 junctions whose dead-end streets run below turbulent flow, in our
+// toolkit, in native EPANET (../shared/tools/epanet-native, its own run_ms) and in the WebAssembly
+// reference (tests/reference/hydraulics_benchmark.mjs --whole --report-file, which times its run
+// after a warm-up one), each in a process of its own every round. Ours runs in our driver
+// (epanet_whole_run --twice), timed by wall clock from project creation to deletion as native's
+// driver times itself: its first run, the first of a fresh process as native's is, is the
+// benchmark's time and is set beside native's; its second, at once in the same process, beside
+// the reference's run after its warm-up. Every engine writes the report the file asks for to a
+// file (the reference into its in-memory file system). At least five rounds (more of the short
+// networks, whose times a loaded machine scatters more). After the benchmarks the program prints,
+// per network, the medians and each peer's time over ours, and the geometric means of those
+// ratios (over the shared files, and over every row); a network whose HEADLOSS option is
+// Darcy-Weisbach is marked "(D-W)".
 // A peer that is missing (no native program; no `npm ci` in tests/reference) is left out of the
 // table. With --every-shared-network, every shared input file that opens is timed too.
 #include <benchmark/benchmark.h>
@@ -18,7 +22,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +37,7 @@
 #include <vector>
 
 #include "mesh_network.h"
-#include "whole_run.h"
+#include "velto_epanet.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ constexpr int kRepetitions = 5;          // at least, per engine and network
 constexpr int kShortRepetitions = 15;    // networks whose whole run takes milliseconds
 constexpr int kLargeSide = 224;          // 50,176 junctions
 constexpr int kDarcyWeisbachSide = 144;  // 20,736 junctions, Darcy-Weisbach head loss
+constexpr int kBranchedSide = 56;        // 20,936 junctions, 3,136 of them in the looped grid
 
 // The inputs this run generates, in a folder of its own that goes with the program: two runs at
 // once (say from two work trees) must not write over each other's files while they read them.
@@ -111,6 +115,12 @@ std::string networkPath(const std::string& name) {
                                       .string();
     return large;
   }
+  if (name == "branched-dw") {
+    static const std::string branched =
+        scratchFolder().empty() ? std::string()
+                                : velto::test::writeBranchedNetwork(kBranchedSide, scratchFolder()).string();
+    return branched;
+  }
   const std::filesystem::path dir = sharedFolder() / "networks";
   if (name == "Net6-300h") {
     static const std::string long6 = longNet6Path(dir / "Net6.inp");
@@ -122,71 +132,103 @@ std::string networkPath(const std::string& name) {
 // Each engine's run times per network label, for the summary after the benchmarks.
 struct WholeRunTimes {
   std::vector<double> ours, oursWarm, native, reference;
+  bool darcyWeisbach = false;  // the file's HEADLOSS option
 };
 std::map<std::string, WholeRunTimes>& wholeRunTimes() {
   static std::map<std::string, WholeRunTimes> times;
   return times;
 }
 
-// One run on a fresh project, timed from its creation to its deletion as native EPANET's driver
-// times its own.
-double timedWholeRun(const std::string& path, velto::bench::WholeRun& run) {
-  const auto start = std::chrono::steady_clock::now();
+bool darcyWeisbach(const std::string& path) {
   EN_Project ph = nullptr;
   EN_createproject(&ph);
-  run = velto::bench::runWhole(ph, path);
+  double form = -1.0;
+  if (EN_open(ph, path.c_str(), "", "") < 100)
+    EN_getoption(ph, EN_HEADLOSSFORM, &form);
   EN_deleteproject(ph);
-  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  return seconds.count();
+  return form == static_cast<double>(EN_DW);
+}
+
+// Where an engine writes the report the file asks for: a file of the scratch folder, new every run
+// (removed before it; our driver does that itself): a file written over costs the file system a
+// flush of its blocks at its close (ext4's replace-by-truncate heuristic), disk latency that is no
+// engine's work.
+std::string reportPath(const char* engine) {
+  const std::filesystem::path path = scratchFolder() / (std::string(engine) + ".rpt");
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return path.string();
+}
+
+// A command's standard output (and error, with `2>&1` in it), and whether it exited with 0.
+bool commandOutput(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return false;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+    output += buffer;
+  return pclose(pipe) == 0;
+}
+
+// Our driver's two runs of `path` in a fresh process: the first (cold, the only kind native's
+// process has) and the second at once after it (warm). False with the driver's message when it
+// failed.
+bool oursSeconds(const std::string& path, double& first, double& second, int& periods, std::string& message) {
+  const std::string command = std::string("\"") + VELTO_WHOLE_RUN_DRIVER + "\" --twice --rpt \"" +
+                              reportPath("ours") + "\" \"" + path + "\" 2>&1";
+  const bool ran = commandOutput(command, message);
+  return ran && std::sscanf(message.c_str(), "{\"seconds\":%lf,\"second\":%lf,\"periods\":%d", &first,
+                            &second, &periods) == 3;
 }
 
 // Native EPANET's own time of one whole run of `path` (its driver's run_ms, project creation to
-// deletion, with the report written to /dev/null as the file asks), in a process of its own;
+// deletion, with the report written to a file as the file asks), in a process of its own;
 // negative when the program is missing or the run failed.
 double nativeSeconds(const std::string& path) {
   static const std::string program =
       (sharedFolder() / "tools" / "epanet-native" / "epanet-native-run").string();
-  const std::string command = "\"" + program + "\" --time-only --timing \"" + path + "\" 2>&1 >/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return -1.0;
+  const std::string command = "\"" + program + "\" --time-only --timing --rpt \"" + reportPath("native") +
+                              "\" \"" + path + "\" 2>&1 >/dev/null";
+  std::string output;
+  const bool ran = commandOutput(command, output);
   double ms = -1.0;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-    (void)std::sscanf(buffer, "timing run_ms %lf", &ms);
-  return pclose(pipe) == 0 && ms >= 0.0 ? ms / 1e3 : -1.0;
+  if (const auto at = output.find("timing run_ms "); at != std::string::npos)
+    ms = std::atof(output.c_str() + at + 14);
+  return ran && ms >= 0.0 ? ms / 1e3 : -1.0;
 }
 
-// One round on a network: our run (the benchmark's time) and at once another, then native
-// EPANET's and the reference's, each in a process of its own. Alternating the engines round by
-// round lets a loaded machine's slow whiles fall on all three alike; pinned to one core
-// (taskset), the child processes inherit it. The peers' processes leave the caches holding
-// theirs: on the smallest files our first run of a round takes six or seven times as long as
-// the one after it, so each peer is set beside our run measured as it is measured itself.
+// One round on a network: our driver's process (its first run is the benchmark's time, its second
+// is kept beside the reference's), then native EPANET's and the reference's, each in a process of
+// its own. Alternating the engines round by round lets a loaded machine's slow whiles fall on all
+// three alike; pinned to one core (taskset), the child processes inherit it.
 void wholeRunRounds(benchmark::State& state, const char* label, const char* name) {
   const std::string path = networkPath(name);
   WholeRunTimes& times = wholeRunTimes()[label];
-  velto::bench::WholeRun run;
   if (times.ours.empty())
-    timedWholeRun(path, run);  // the first run, discarded as the reference's warm-up run is
+    times.darcyWeisbach = darcyWeisbach(path);
+  int periods = 0;
   for (auto _ : state) {
-    const double seconds = timedWholeRun(path, run);
-    if (run.error != 0) {
-      state.SkipWithError(("error " + std::to_string(run.error) + " in " + path).c_str());
+    double first = 0.0, second = 0.0;
+    std::string message;
+    if (!oursSeconds(path, first, second, periods, message)) {
+      state.SkipWithError(("our run of " + path + " failed: " + message).c_str());
       break;
     }
-    state.SetIterationTime(seconds);
-    times.ours.push_back(seconds);
-    times.oursWarm.push_back(timedWholeRun(path, run));
+    state.SetIterationTime(first);
+    times.ours.push_back(first);
+    times.oursWarm.push_back(second);
     if (const double native = nativeSeconds(path); native >= 0.0)
       times.native.push_back(native);
-    int periods = 0;
     // The script makes a warm-up run before the one it times.
-    const std::vector<double> reference = velto::bench::referenceSeconds(path, 1, " --whole", periods);
+    int referencePeriods = 0;
+    const std::vector<double> reference =
+        velto::bench::referenceSeconds(path, 1, " --whole --report-file", referencePeriods);
     if (!reference.empty())
       times.reference.push_back(reference.front());
   }
-  state.counters["periods"] = run.periods;
+  state.counters["periods"] = periods;
 }
 
 double medianOf(std::vector<double> v) {
@@ -212,22 +254,11 @@ std::string ratio(const std::vector<double>& theirs, const std::vector<double>& 
   return buffer;
 }
 
-// Per network the medians of the rounds and each peer's time over ours (native over our first
-// run of the round, the reference over our second), then the geometric means of the ratios.
-void printWholeRunRatios() {
-  std::printf(
-      "\nWhole run by wall clock, medians of alternated rounds (ms): ours (first of the round), ours "
-      "(second), native, reference; native / ours (first), reference / ours (second); rounds\n");
+// The geometric mean of each peer's ratios over a set of rows.
+struct RatioMean {
   double logNative = 0.0, logReference = 0.0;
   int nativeCount = 0, referenceCount = 0;
-  for (const auto& [label, times] : wholeRunTimes()) {
-    if (times.ours.empty())
-      continue;
-    std::printf("  %-44s %10s %10s %10s %10s %8s %8s %4zu\n", label.c_str(),
-                cell(times.ours, "%.3f", 1e3).c_str(), cell(times.oursWarm, "%.3f", 1e3).c_str(),
-                cell(times.native, "%.3f", 1e3).c_str(), cell(times.reference, "%.3f", 1e3).c_str(),
-                ratio(times.native, times.ours).c_str(), ratio(times.reference, times.oursWarm).c_str(),
-                times.ours.size());
+  void add(const WholeRunTimes& times) {
     if (!times.native.empty()) {
       logNative += std::log(medianOf(times.native) / medianOf(times.ours));
       ++nativeCount;
@@ -237,10 +268,41 @@ void printWholeRunRatios() {
       ++referenceCount;
     }
   }
-  if (nativeCount > 0 || referenceCount > 0)
-    std::printf("  %-44s %10s %10s %10s %10s %8.2f %8.2f\n", "geometric mean", "", "", "", "",
+  void print(const char* what) const {
+    if (nativeCount == 0 && referenceCount == 0)
+      return;
+    const std::string label = std::string("geometric mean, ") + what + " (" +
+                              std::to_string(std::max(nativeCount, referenceCount)) + ")";
+    std::printf("  %-50s %10s %10s %10s %10s %8.2f %8.2f\n", label.c_str(), "", "", "", "",
                 nativeCount > 0 ? std::exp(logNative / nativeCount) : 0.0,
                 referenceCount > 0 ? std::exp(logReference / referenceCount) : 0.0);
+  }
+};
+
+// Per network the medians of the rounds and each peer's time over ours (native over our cold run,
+// the first of our process, the reference over our warm one), then the geometric means of the
+// ratios: over the shared files alone (--every-shared-network) and over every row.
+void printWholeRunRatios() {
+  std::printf(
+      "\nWhole run by wall clock, medians of alternated rounds (ms): ours (cold: first of a fresh "
+      "process), ours (warm: second), native (cold), reference (warm); native / ours (cold), "
+      "reference / ours (warm); rounds\n");
+  RatioMean shared, every;
+  for (const auto& [label, times] : wholeRunTimes()) {
+    if (times.ours.empty())
+      continue;
+    const std::string name = times.darcyWeisbach ? label + " (D-W)" : label;
+    std::printf("  %-50s %10s %10s %10s %10s %8s %8s %4zu\n", name.c_str(),
+                cell(times.ours, "%.3f", 1e3).c_str(), cell(times.oursWarm, "%.3f", 1e3).c_str(),
+                cell(times.native, "%.3f", 1e3).c_str(), cell(times.reference, "%.3f", 1e3).c_str(),
+                ratio(times.native, times.ours).c_str(), ratio(times.reference, times.oursWarm).c_str(),
+                times.ours.size());
+    if (label.starts_with("shared/"))
+      shared.add(times);
+    every.add(times);
+  }
+  shared.print("the shared files");
+  every.print("every row");
 }
 
 }  // namespace
@@ -258,6 +320,7 @@ WHOLE_RUN(Net3, "Net3.inp", kShortRepetitions);
 WHOLE_RUN(ky4, "ky4.inp", kShortRepetitions);
 WHOLE_RUN(Large50k, "large", kRepetitions);
 WHOLE_RUN(DarcyWeisbach20k, "large-dw", kRepetitions);
+WHOLE_RUN(BranchedDarcyWeisbach21k, "branched-dw", kRepetitions);
 
 namespace {
 

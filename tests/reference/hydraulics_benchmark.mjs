@@ -2,11 +2,13 @@
 // to EN_closeH; Node's start-up, the engine's load and EN_open are left out), for the toolkit
 // benchmarks to set beside ours.
 //
-// Usage: node hydraulics_benchmark.mjs <inp> <repetitions> [--whole] [--cold]
+// Usage: node hydraulics_benchmark.mjs <inp> <repetitions> [--whole] [--cold] [--report-file]
 // Prints one JSON document: {"seconds": [one duration per repetition], "steps": periods per run}.
 // --whole times a user's whole run instead: EN_open, the hydraulics saved for quality (EN_initH with
 // the save flag), then the file's water-quality analysis over them, to EN_closeQ.
 // --cold leaves out the warm-up run, so that the first repetition is a fresh engine's first run.
+// --report-file writes the report the file asks for to a file of the engine's in-memory file
+// system (by default to /dev/null), for setting beside engines that write theirs to files.
 
 import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -18,6 +20,7 @@ const [file, repetitionText, ...flags] = process.argv.slice(2);
 const repetitions = Number(repetitionText ?? "1");
 const whole = flags.includes("--whole");
 const cold = flags.includes("--cold");
+const reportFile = flags.includes("--report-file");
 
 const require = createRequire(import.meta.url);
 const entry = require.resolve("epanet-js/engines/v2.3.5");
@@ -33,7 +36,7 @@ function run() {
   m._EN_createproject(scratch);
   const ph = m.getValue(scratch, "i32");
   const inp = m.allocateUTF8("/bench.inp");
-  const rpt = m.allocateUTF8("/dev/null");
+  const rpt = m.allocateUTF8(reportFile ? "/bench.rpt" : "/dev/null");
   const out = m.allocateUTF8("");
   const opening = performance.now();
   const code = m._EN_open(ph, inp, rpt, out);

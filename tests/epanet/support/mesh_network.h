@@ -20,4 +20,17 @@ std::string meshNetwork(int side, int hours, MeshHeadLoss headLoss = MeshHeadLos
 std::filesystem::path writeMeshNetwork(int side, int hours, const std::filesystem::path& dir,
                                        MeshHeadLoss headLoss = MeshHeadLoss::HazenWilliams);
 
+// A Darcy-Weisbach network shaped like a town's (CMH, 24 h at 15-minute steps, ACCURACY 0.01,
+// TRIALS 99; the benchmarks' case of pipes below turbulent flow): a looped grid of mains and
+// distribution pipes, side x side junctions, and off every one of them a dead-end street of
+// small pipes, 2 to 7 junctions long, whose junctions take a few homes' demand or none, some with
+// a service stub that takes no water at all. As in a real network's dead ends, the street pipes
+// carry too little water for turbulent flow. Fed by a reservoir through a main, a pumped well and
+// two tanks; no water quality. The same side always gives the same text (side 56: 20,936
+// junctions, 23,963 pipes).
+std::string branchedNetwork(int side);
+
+// Writes branchedNetwork(side) as `dir`/branched-<side>-dw.inp and returns the path.
+std::filesystem::path writeBranchedNetwork(int side, const std::filesystem::path& dir);
+
 }  // namespace velto::test
