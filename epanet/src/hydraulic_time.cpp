@@ -493,11 +493,13 @@ int blameLink(const Project& p, const HydraulicEngine& e, const NodeLinkLists& a
 
 // Junctions with demand that no open link ties to a tank or reservoir, the first ten by name and
 // the rest as a count, then the closed link that cuts off the last of them.
-void reportDisconnected(Project& p, const HydraulicEngine& e, const std::string& at) {
+void reportDisconnected(Project& p, HydraulicEngine& e, const std::string& at) {
   constexpr int kNamedNodes = 10;
   const Network& net = p.net;
   const int n = net.Nnodes();
-  const NodeLinkLists adjacent = nodeLinkLists(net);
+  if (e.adjacentLinks.start.empty())
+    e.adjacentLinks = nodeLinkLists(net);
+  const NodeLinkLists& adjacent = e.adjacentLinks;
   std::vector<char> reached(static_cast<std::size_t>(n + 1), 0);
   std::vector<int> stack;
   for (int i = net.Njuncs + 1; i <= n; ++i) {
