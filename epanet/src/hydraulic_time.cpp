@@ -450,13 +450,16 @@ void updateFlowBalance(const Project& p, HydraulicEngine& e, long hstep) {
 // Marks every node that open links tie to an already marked node, starting from `stack`.
 void floodOpenLinks(const Project& p, const HydraulicEngine& e, const NodeLinkLists& adjacent,
                     std::vector<char>& reached, std::vector<int>& stack) {
+  (void)p;
+  // The ends from the solver's compact copy (the same nodes): the links themselves are large.
+  const HydraulicEngine::LinkPlace* place = e.linkPlace.data();
   while (!stack.empty()) {
     const int i = stack.back();
     stack.pop_back();
     for (const int k : linksAt(adjacent, i)) {
       if (e.LinkStatus[k] <= kClosed)
         continue;
-      const int j = p.net.links[k].N1 == i ? p.net.links[k].N2 : p.net.links[k].N1;
+      const int j = place[k].n1 == i ? place[k].n2 : place[k].n1;
       if (!reached[static_cast<std::size_t>(j)]) {
         reached[static_cast<std::size_t>(j)] = 1;
         stack.push_back(j);
