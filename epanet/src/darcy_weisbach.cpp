@@ -210,16 +210,21 @@ constexpr std::size_t kFewSlow = 16;
     double p[kChunk], y[kChunk];
     unsigned char at[kChunk];
   } g;
-  // Every pipe is written to the next place and kept there only if flagged: one pass, no branch.
+  // Every pipe's index is written to the next place and kept there only if flagged: one pass, no
+  // branch. Then the flagged pipes' columns alone are gathered: in a chunk of mostly slow pipes the
+  // few turbulent ones cost their own copies, not every pipe's.
   std::size_t count = 0;
   for (std::size_t i = 0; i < n; ++i) {
     g.at[count] = static_cast<unsigned char>(i);
-    g.flow[count] = c.flow[i];
-    g.resistance[count] = c.resistance[i];
-    g.minorLoss[count] = c.minorLoss[i];
-    g.reynoldsPerFlow[count] = c.reynoldsPerFlow[i];
-    g.roughnessTerm[count] = c.roughnessTerm[i];
     count += fast[i];
+  }
+  for (std::size_t j = 0; j < count; ++j) {
+    const std::size_t i = g.at[j];
+    g.flow[j] = c.flow[i];
+    g.resistance[j] = c.resistance[i];
+    g.minorLoss[j] = c.minorLoss[i];
+    g.reynoldsPerFlow[j] = c.reynoldsPerFlow[i];
+    g.roughnessTerm[j] = c.roughnessTerm[i];
   }
   // Up to a multiple of eight with copies of the first: the pass's vector iterations then take every
   // pipe, and none falls to its scalar remainder.

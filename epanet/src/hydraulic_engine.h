@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "network.h"
 #include "project.h"
 
 namespace velto::epanet {
@@ -145,6 +146,9 @@ struct HydraulicEngine {
   };
   std::vector<LinkPlace> linkPlace;
   std::vector<int> unpairedLinks;  // ascending: the links without a slot
+  // The links at each node, for the report of disconnected nodes: built the first time a period
+  // warns, and kept, since the network's structure stays as it is while hydraulics are open.
+  NodeLinkLists adjacentLinks;
   std::vector<double> Aii, Aij, F;
   std::vector<double> P, Y, Xflow;
   // Scratch of the head-loss pass: the links that are not open Hazen-Williams pipes, which holds

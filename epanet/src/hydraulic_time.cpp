@@ -450,13 +450,16 @@ void updateFlowBalance(const Project& p, HydraulicEngine& e, long hstep) {
 // Marks every node that open links tie to an already marked node, starting from `stack`.
 void floodOpenLinks(const Project& p, const HydraulicEngine& e, const NodeLinkLists& adjacent,
                     std::vector<char>& reached, std::vector<int>& stack) {
+  (void)p;
+  // The ends from the solver's compact copy (the same nodes): the links themselves are large.
+  const HydraulicEngine::LinkPlace* place = e.linkPlace.data();
   while (!stack.empty()) {
     const int i = stack.back();
     stack.pop_back();
     for (const int k : linksAt(adjacent, i)) {
       if (e.LinkStatus[k] <= kClosed)
         continue;
-      const int j = p.net.links[k].N1 == i ? p.net.links[k].N2 : p.net.links[k].N1;
+      const int j = place[k].n1 == i ? place[k].n2 : place[k].n1;
       if (!reached[static_cast<std::size_t>(j)]) {
         reached[static_cast<std::size_t>(j)] = 1;
         stack.push_back(j);
@@ -493,11 +496,13 @@ int blameLink(const Project& p, const HydraulicEngine& e, const NodeLinkLists& a
 
 // Junctions with demand that no open link ties to a tank or reservoir, the first ten by name and
 // the rest as a count, then the closed link that cuts off the last of them.
-void reportDisconnected(Project& p, const HydraulicEngine& e, const std::string& at) {
+void reportDisconnected(Project& p, HydraulicEngine& e, const std::string& at) {
   constexpr int kNamedNodes = 10;
   const Network& net = p.net;
   const int n = net.Nnodes();
-  const NodeLinkLists adjacent = nodeLinkLists(net);
+  if (e.adjacentLinks.start.empty())
+    e.adjacentLinks = nodeLinkLists(net);
+  const NodeLinkLists& adjacent = e.adjacentLinks;
   std::vector<char> reached(static_cast<std::size_t>(n + 1), 0);
   std::vector<int> stack;
   for (int i = net.Njuncs + 1; i <= n; ++i) {

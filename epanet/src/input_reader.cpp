@@ -279,6 +279,10 @@ void InputFileReader::reserveSection(Section s, std::size_t title) {
   }
   IdIndex& index = nodes ? p_.net.nodeIndex : p_.net.linkIndex;
   index.reserve(index.size() + count);
+  // Links are made here, nodes only once counted: growing a large network's links by doubling
+  // would copy them and touch twice their memory.
+  if (links)
+    p_.net.links.reserve(p_.net.links.size() + count);
 }
 
 void InputFileReader::secondPass() {

@@ -272,6 +272,11 @@ void SparseSolver::factoriseRowsNumeric(const double* diagonal, const double* of
   const int n = nodeCount_;
   int e = 0;
   int p = 0;
+  // The last row's pivot and solution, kept in registers: along a chain of the tree (a dead-end
+  // branch) each row needs its predecessor's, and reading them back from memory lengthens the
+  // chain of divisions that bounds the pace. The values are the same either way.
+  double lastPivot = 0.0;
+  double lastX = 0.0;
   for (int k = 0; k < n; ++k) {
     const RowSteps row = rows[k];
     for (; e < row.linkEnd; ++e)
@@ -284,20 +289,32 @@ void SparseSolver::factoriseRowsNumeric(const double* diagonal, const double* of
       work[s.column] = 0.0;
       for (int q = s.columnBegin; q < s.entry; ++q)
         work[rowIndex[q]] -= factor[q] * y;
-      const double l = y / pivot[s.column];
+      double columnPivot = 0.0;
+      double columnX = 0.0;
+      if (s.column == k - 1) {
+        columnPivot = lastPivot;
+        columnX = lastX;
+      } else {
+        columnPivot = pivot[s.column];
+        columnX = Forward ? x[s.column] : 0.0;
+      }
+      const double l = y / columnPivot;
       factor[s.entry] = l;
       rowFactor[p] = l;
       d -= l * y;
       if constexpr (Forward)
-        z -= l * x[s.column];
+        z -= l * columnX;
     }
     if (!(d > 0.0)) {
       failedRow = k;
       return;
     }
     pivot[k] = d;
-    if constexpr (Forward)
+    lastPivot = d;
+    if constexpr (Forward) {
       x[k] = z;
+      lastX = z;
+    }
   }
   failedRow = -1;
 }
