@@ -232,10 +232,12 @@ TEST(HydraulicDarcyWeisbach, PipeArraysAgreeWithTheFormulaOneAtATime) {
     if (!std::isfinite(aq)) {
       EXPECT_EQ(std::isnan(p[i]), std::isnan(sp)) << at;
       EXPECT_EQ(std::isnan(y[i]), std::isnan(sy)) << at;
-      if (!std::isnan(sp))
+      if (!std::isnan(sp)) {
         EXPECT_EQ(p[i], sp) << at;
-      if (!std::isnan(sy))
+      }
+      if (!std::isnan(sy)) {
         EXPECT_EQ(y[i], sy) << at;
+      }
       continue;
     }
     if (!turbulent) {
