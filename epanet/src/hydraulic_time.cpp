@@ -448,9 +448,8 @@ void updateFlowBalance(const Project& p, HydraulicEngine& e, long hstep) {
 }
 
 // Marks every node that open links tie to an already marked node, starting from `stack`.
-void floodOpenLinks(const Project& p, const HydraulicEngine& e, const NodeLinkLists& adjacent,
-                    std::vector<char>& reached, std::vector<int>& stack) {
-  (void)p;
+void floodOpenLinks(const HydraulicEngine& e, const NodeLinkLists& adjacent, std::vector<char>& reached,
+                    std::vector<int>& stack) {
   // The ends from the solver's compact copy (the same nodes): the links themselves are large.
   const HydraulicEngine::LinkPlace* place = e.linkPlace.data();
   while (!stack.empty()) {
@@ -509,7 +508,7 @@ void reportDisconnected(Project& p, HydraulicEngine& e, const std::string& at) {
     reached[static_cast<std::size_t>(i)] = 1;
     stack.push_back(i);
   }
-  floodOpenLinks(p, e, adjacent, reached, stack);
+  floodOpenLinks(e, adjacent, reached, stack);
   int count = 0;
   int last = 0;
   for (int i = 1; i <= net.Njuncs; ++i) {
