@@ -348,7 +348,7 @@ int HydraulicsFileReader::open(const Project& p) {
   return 0;
 }
 
-bool HydraulicsFileReader::next(HydraulicPeriod& period) {
+bool HydraulicsFileReader::next(HydraulicPeriod& period, bool values) {
   if (file_ == nullptr)
     return false;
   const unsigned char* in = nullptr;
@@ -371,6 +371,8 @@ bool HydraulicsFileReader::next(HydraulicPeriod& period) {
   in += sizeof times;
   period.time = times[0];
   period.length = times[1];
+  if (!values)
+    return true;
   in = unpack<float>(in, period.demand, nodes_);
   in = unpack<float>(in, period.head, nodes_);
   unpack<float>(in, period.flow, links_);

@@ -91,8 +91,9 @@ class HydraulicsFileReader {
 public:
   // Error 307 when the file's header cannot be read or 306 when it does not fit the network.
   int open(const Project& p);
-  // Reads the next period; false at the end of the file or when a record is cut short.
-  bool next(HydraulicPeriod& period);
+  // Reads the next period; false at the end of the file or when a record is cut short. Without
+  // `values`, only the period's time and length are taken (the record is read and checked alike).
+  bool next(HydraulicPeriod& period, bool values = true);
 
 private:
   bool read(unsigned char* data, std::size_t n);

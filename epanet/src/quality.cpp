@@ -73,10 +73,9 @@ double QualityMassBalance::ratio() const {
 int QualitySolver::init(Project& p, bool alongside) {
   totalsFresh_ = false;
   alongside_ = alongside;
-  if (!alongside_) {
-    if (int code = reader_.open(p); code != 0)
-      return code;
-  }
+  initError_ = alongside_ ? 0 : reader_.open(p);
+  if (initError_ != 0)
+    return initError_;
   buildAdjacency(p);
   initState(p);
   return 0;
@@ -135,6 +134,7 @@ void QualitySolver::initState(const Project& p) {
       initTank(tanks_[t], pool_, tk.MixModel, tk.V0, tk.V1frac * tk.Vmax, net.nodes[tk.Node].C0);
   }
   reactive_ = q.Qualflag == kAge || (q.Qualflag == kChem && hasReactions(net));
+  moves_ = q.Qualflag != 0;
   periodLoaded_ = false;
   lastPeriod_ = false;
   qtime_ = htime_ = hnext_ = 0;
@@ -159,6 +159,8 @@ void QualitySolver::loadSolution(const Project& p) {
   const HydraulicSolution& s = p.hsol;
   period_.time = s.Htime;
   period_.length = s.Hstep;
+  if (!moves_)
+    return;
   period_.demand = s.NodeDemand;
   period_.head = s.NodeHead;
   period_.flow = s.LinkFlow;
@@ -171,7 +173,7 @@ int QualitySolver::loadPeriod(Project& p) {
     if (p.hsol.LinkFlow.empty())
       return kErrNoHydraulics;
     loadSolution(p);
-  } else if (!reader_.next(period_)) {
+  } else if (!reader_.next(period_, moves_)) {
     return kErrReadHydraulicsFile;
   }
   const bool first = !periodLoaded_;
@@ -192,6 +194,13 @@ int QualitySolver::loadPeriod(Project& p) {
 void QualitySolver::applyFlows(const Project& p, bool first) {
   const Network& net = p.net;
   totalsFresh_ = false;  // a reversed pipe sums its parcels the other way
+  // Without a constituent nothing is moved: the flows' directions and the node order go unread.
+  // The pipes are still filled, for the mass balance and the links' qualities.
+  if (!moves_) {
+    if (first)
+      initSegments(p);
+    return;
+  }
   const int links = net.Nlinks();
   // Plain pointers: through the vectors, every store made the compiler reload their fields.
   const int* status = period_.status.data();
@@ -432,12 +441,18 @@ void QualitySolver::takeLength(const Project& p) {
   }
 }
 
+// Loads the hydraulic period the run has reached, if it is not loaded yet.
+int QualitySolver::loadDuePeriod(Project& p) {
+  // A run whose start failed is not stepped: its state is missing, or another network's.
+  if (initError_ != 0)
+    return initError_;
+  return needsPeriod(p) ? loadPeriod(p) : 0;
+}
+
 int QualitySolver::run(Project& p, long& t) {
   totalsFresh_ = false;
-  if (needsPeriod(p)) {
-    if (int code = loadPeriod(p); code != 0)
-      return code;
-  }
+  if (int code = loadDuePeriod(p); code != 0)
+    return code;
   t = qtime_;
   return 0;
 }
@@ -445,10 +460,8 @@ int QualitySolver::run(Project& p, long& t) {
 int QualitySolver::next(Project& p, long& tstep) {
   totalsFresh_ = false;
   tstep = 0;
-  if (needsPeriod(p)) {
-    if (int code = loadPeriod(p); code != 0)
-      return code;
-  }
+  if (int code = loadDuePeriod(p); code != 0)
+    return code;
   takeLength(p);
   if (lastPeriod_ || period_.length < 0)
     return 0;
@@ -463,10 +476,8 @@ int QualitySolver::next(Project& p, long& tstep) {
 int QualitySolver::step(Project& p, long& tleft) {
   totalsFresh_ = false;
   tleft = 0;
-  if (needsPeriod(p)) {
-    if (int code = loadPeriod(p); code != 0)
-      return code;
-  }
+  if (int code = loadDuePeriod(p); code != 0)
+    return code;
   takeLength(p);
   if (lastPeriod_ || period_.length < 0)
     return 0;
@@ -482,7 +493,7 @@ void QualitySolver::advance(Project& p, long dt) {
   const long qstep = p.times.Qstep > 0 ? p.times.Qstep : dt;
   while (dt > 0) {
     const long d = std::min(qstep, dt);
-    if (p.qual.Qualflag != 0) {
+    if (moves_) {
       react(p, static_cast<double>(d));
       transport(p, static_cast<double>(d));
     }

@@ -73,6 +73,7 @@ private:
   void buildAdjacency(const Project& p);
   void initSegments(const Project& p);
   int loadPeriod(Project& p);
+  int loadDuePeriod(Project& p);
   bool needsPeriod(const Project& p) const;
   void loadSolution(const Project& p);
   void takeLength(const Project& p);
@@ -106,6 +107,7 @@ private:
 
   HydraulicsFileReader reader_;
   bool alongside_ = false;  // runs along with the hydraulics rather than over their file
+  int initError_ = 0;       // why the last init failed, 0 when it succeeded
   HydraulicPeriod period_;
   bool periodLoaded_ = false;
   long qtime_ = 0;  // quality time (s)
@@ -113,6 +115,7 @@ private:
   long hnext_ = 0;  // start of the next one
   bool lastPeriod_ = false;
   bool reactive_ = false;  // water age, or a chemical with a reaction coefficient somewhere
+  bool moves_ = false;     // a constituent to react and carry (any quality but none)
 
   // Node -> incident links (compressed rows).
   std::vector<int> adjStart_, adjLink_;

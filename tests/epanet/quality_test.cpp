@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -354,6 +355,19 @@ TEST_F(LineProject, RefusesHydraulicsFilesThatDoNotFit) {
   EXPECT_EQ(EN_usehydfile(p, good.c_str()), 108);  // not while a quality run is open
   EXPECT_EQ(EN_closeQ(p), 0);
   EXPECT_EQ(EN_getnodevalue(p, 1, EN_QUALITY, &v), 0);
+
+  // Saved hydraulics no longer fit once a junction is added: the run does not start, and its steps
+  // say why rather than step over another network's state.
+  int added = 0;
+  ASSERT_EQ(EN_addnode(p, "J9", EN_JUNCTION, &added), 0);
+  ASSERT_EQ(EN_openQ(p), 0);
+  EXPECT_EQ(EN_initQ(p, EN_NOSAVE), 306);
+  long tstep = 0;
+  EXPECT_EQ(EN_runQ(p, &t), 306);
+  EXPECT_EQ(EN_nextQ(p, &tstep), 306);
+  EXPECT_EQ(EN_stepQ(p, &tstep), 306);
+  EXPECT_EQ(tstep, 0);
+  EXPECT_EQ(EN_closeQ(p), 0);
 }
 
 // First-order decay over an hour's travel, stepped explicitly in 5-minute steps.
@@ -499,6 +513,136 @@ constexpr const char* kOverflowingTank = R"([JUNCTIONS]
  QUALITY TRACE R0
 [END]
 )";
+
+// What a quality run shows: the time of each step, every node's and link's quality and the mass
+// balance there, and the code the run ended with.
+struct QualityTrace {
+  std::vector<long> times;
+  std::vector<double> qualities;
+  std::vector<double> balances;
+  int code = 0;
+};
+
+enum class Stepping { NextQ, StepQ, AlongHydraulics };
+
+QualityTrace traceQuality(EN_Project ph, Stepping stepping) {
+  QualityTrace trace;
+  int nodes = 0, links = 0;
+  EN_getcount(ph, EN_NODECOUNT, &nodes);
+  EN_getcount(ph, EN_LINKCOUNT, &links);
+  const bool along = stepping == Stepping::AlongHydraulics;
+  if (along && (EN_openH(ph) != 0 || EN_initH(ph, EN_NOSAVE) != 0)) {
+    trace.code = -1;
+    return trace;
+  }
+  trace.code = EN_openQ(ph);
+  if (trace.code == 0)
+    trace.code = EN_initQ(ph, EN_NOSAVE);
+  long t = 0, next = 0;
+  while (trace.code == 0) {
+    long unused = 0;
+    if (along && (trace.code = EN_runH(ph, &unused)) != 0)
+      break;
+    if ((trace.code = EN_runQ(ph, &t)) != 0)
+      break;
+    trace.times.push_back(t);
+    for (int i = 1; i <= nodes; ++i) {
+      double v = 0;
+      EN_getnodevalue(ph, i, EN_QUALITY, &v);
+      trace.qualities.push_back(v);
+    }
+    for (int i = 1; i <= links; ++i) {
+      double v = 0;
+      EN_getlinkvalue(ph, i, EN_LINKQUAL, &v);
+      trace.qualities.push_back(v);
+    }
+    double balance = 0;
+    EN_getstatistic(ph, EN_MASSBALANCE, &balance);
+    trace.balances.push_back(balance);
+    if (along) {
+      trace.code = EN_nextH(ph, &next);
+      if (trace.code == 0)
+        trace.code = EN_nextQ(ph, &unused);
+    } else {
+      trace.code = stepping == Stepping::NextQ ? EN_nextQ(ph, &next) : EN_stepQ(ph, &next);
+    }
+    if (next <= 0)
+      break;
+  }
+  EN_closeQ(ph);
+  if (along)
+    EN_closeH(ph);
+  return trace;
+}
+
+// Where a run over saved hydraulics reads them: the project's own run, the same saved to a file
+// and used, or that file cut short in the period before its last.
+enum class Hydraulics { Own, UsedFile, CutFile };
+
+// A run without a constituent moves nothing, so it may skip what each period's flows would
+// change, yet it steps as a chemical's run does and shows clean water, and a chemical run of the
+// same project after it moves the water as it would have without it. Net1: a tank filled and
+// drained through one pipe, a pump that stops and starts.
+TEST(QualityWithoutConstituent, StepsAsAChemicalRunAndShowsCleanWater) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const std::string net1 = sharedNetwork("Net1.inp").string();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-none");
+  struct Case {
+    const char* name;
+    Hydraulics hydraulics;
+    Stepping stepping;
+    int code;
+  };
+  for (const Case c :
+       {Case{"next", Hydraulics::Own, Stepping::NextQ, 0}, Case{"step", Hydraulics::Own, Stepping::StepQ, 0},
+        Case{"along", Hydraulics::Own, Stepping::AlongHydraulics, 0},
+        Case{"used file", Hydraulics::UsedFile, Stepping::NextQ, 0},
+        Case{"cut file", Hydraulics::CutFile, Stepping::StepQ, 307}}) {
+    SCOPED_TRACE(c.name);
+    const std::string file = (scratch.path() / (std::string(c.name) + ".hyd")).string();
+    const auto openRun = [&](TestProject& run, int qualType) {
+      ASSERT_EQ(EN_open(run, net1.c_str(), "", ""), 0);
+      ASSERT_EQ(EN_setqualtype(run, qualType, "Chlorine", "mg/L", ""), 0);
+      if (c.stepping == Stepping::AlongHydraulics)
+        return;
+      ASSERT_EQ(EN_solveH(run), 0);
+      if (c.hydraulics == Hydraulics::Own)
+        return;
+      ASSERT_EQ(EN_savehydfile(run, file.c_str()), 0);
+      if (c.hydraulics == Hydraulics::CutFile) {
+        int nodes = 0, links = 0;
+        EN_getcount(run, EN_NODECOUNT, &nodes);
+        EN_getcount(run, EN_LINKCOUNT, &links);
+        const auto record = static_cast<std::uintmax_t>(4 * (2 + 2 * nodes + 3 * links));
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) - record - record / 2);
+      }
+      ASSERT_EQ(EN_usehydfile(run, file.c_str()), 0);
+    };
+    TestProject chemical;
+    openRun(chemical, EN_CHEM);
+    const QualityTrace moved = traceQuality(chemical, c.stepping);
+    EXPECT_EQ(moved.code, c.code);
+    ASSERT_FALSE(moved.times.empty());
+    EXPECT_GT(*std::max_element(moved.qualities.begin(), moved.qualities.end()), 0.1);
+
+    TestProject none;
+    openRun(none, EN_NONE);
+    const QualityTrace clean = traceQuality(none, c.stepping);
+    EXPECT_EQ(clean.code, c.code);
+    EXPECT_EQ(clean.times, moved.times);
+    // +0 everywhere (no -0), and the tank's initial water neither lost nor gained.
+    EXPECT_TRUE(std::all_of(clean.qualities.begin(), clean.qualities.end(),
+                            [](double q) { return q == 0.0 && !std::signbit(q); }));
+    EXPECT_TRUE(std::all_of(clean.balances.begin(), clean.balances.end(), [](double b) { return b == 1.0; }));
+
+    ASSERT_EQ(EN_setqualtype(none, EN_CHEM, "Chlorine", "mg/L", ""), 0);
+    const QualityTrace after = traceQuality(none, c.stepping);
+    EXPECT_EQ(after.code, c.code);
+    EXPECT_EQ(after.times, moved.times);
+    EXPECT_EQ(after.qualities, moved.qualities);
+    EXPECT_EQ(after.balances, moved.balances);
+  }
+}
 
 // Negative orders take Michaelis-Menten kinetics: decay slows as the concentration falls below
 // the limiting one (kb c / (climit - c)), growth as it rises (kb c / (climit + c)).
