@@ -327,7 +327,7 @@ void SparseSolver::factoriseRowsNumeric(const double* diagonal, const double* of
 }
 
 // The column kernel's layout: supernodes with the rows below them and the entries of their pairs
-// of rows below, each link's entry and each entry's place in its row's pattern.
+// of rows below, and each link's entry.
 void SparseSolver::buildColumnBlocks() {
   blocks_.clear();
   pairEntry_.clear();
@@ -351,9 +351,10 @@ void SparseSolver::buildColumnBlocks() {
     for (int i = 0; i + 1 < below; ++i) {
       const int column = rowIndex_[at(rowsAt + i)];
       int q = columnStart_[at(column)];
+      const int end = columnStart_[at(column) + 1];
       for (int j = i + 1; j < below; ++j) {
         const int row = rowIndex_[at(rowsAt + j)];
-        while (rowIndex_[at(q)] != row)
+        while (q + 1 < end && rowIndex_[at(q)] != row)
           ++q;
         pairEntry_.push_back(q);
       }
