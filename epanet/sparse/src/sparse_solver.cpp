@@ -1,12 +1,16 @@
 #include <velto/epanet/sparse_solver.h>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "minimum_degree.h"
 
 namespace velto::epanet::sparse {
 namespace {
+
+// Two doubles in one register: each lane takes the operations of one scalar, in the same order.
+using Pair = double __attribute__((vector_size(16)));
 
 std::size_t at(int i) {
   return static_cast<std::size_t>(i);
@@ -107,10 +111,11 @@ AnalysisStatus SparseSolver::analyse(int nodeCount, std::span<const LinkEnds> li
   buildEliminationTree();
   buildFactorPattern();
   buildRowLinks();
-  buildRowSteps();
   buildSupernodes();
+  buildRowSteps();
+  buildColumnBlocks();
   pivot_.assign(at(nodeCount_), 0.0);
-  work_.assign(at(nodeCount_), 0.0);
+  work_.assign(kernel_ == FactorKernel::Rows ? at(nodeCount_) : 0, 0.0);
   solution_.assign(at(nodeCount_), 0.0);
   analysed_ = true;
   return AnalysisStatus::Analysed;
@@ -236,10 +241,14 @@ void SparseSolver::buildRowLinks() {
     }
     rowLinkStart_[at(k) + 1] = static_cast<int>(rowLink_.size());
   }
-  rowFactor_.assign(patternColumn_.size(), 0.0);
 }
 
 void SparseSolver::buildRowSteps() {
+  rowSteps_.clear();
+  rowLinkSteps_.clear();
+  patternSteps_.clear();
+  if (kernel_ != FactorKernel::Rows)
+    return;
   rowSteps_.resize(at(nodeCount_));
   for (int k = 0; k < nodeCount_; ++k)
     rowSteps_[at(k)] = {rowLinkStart_[at(k) + 1], patternStart_[at(k) + 1], order_[at(k)]};
@@ -266,7 +275,6 @@ void SparseSolver::factoriseRowsNumeric(const double* diagonal, const double* of
   const int* rowIndex = rowIndex_.data();
   double* work = work_.data();
   double* factor = factor_.data();
-  double* rowFactor = rowFactor_.data();
   double* x = solution_.data();
   double* pivot = pivot_.data();
   const int n = nodeCount_;
@@ -300,7 +308,6 @@ void SparseSolver::factoriseRowsNumeric(const double* diagonal, const double* of
       }
       const double l = y / columnPivot;
       factor[s.entry] = l;
-      rowFactor[p] = l;
       d -= l * y;
       if constexpr (Forward)
         z -= l * columnX;
@@ -319,6 +326,223 @@ void SparseSolver::factoriseRowsNumeric(const double* diagonal, const double* of
   failedRow = -1;
 }
 
+// The column kernel's layout: supernodes with the rows below them and the entries of their pairs
+// of rows below, and each link's entry.
+void SparseSolver::buildColumnBlocks() {
+  blocks_.clear();
+  pairEntry_.clear();
+  linkEntry_.clear();
+  unscaled_.clear();
+  blockRow_.clear();
+  blockBelow_.clear();
+  if (kernel_ != FactorKernel::Columns)
+    return;
+  const int n = nodeCount_;
+  int widest = 1;
+  for (std::size_t s = 0; s + 1 < superFirst_.size(); ++s) {
+    const int first = superFirst_[s];
+    const int last = superFirst_[s + 1] - 1;
+    widest = std::max(widest, last + 1 - first);
+    const int rowsAt = columnStart_[at(last)];
+    const int below = columnStart_[at(last) + 1] - rowsAt;
+    blocks_.push_back({first, last, below, rowsAt, static_cast<int>(pairEntry_.size())});
+    // Row j below lies in the column of each row i above it (both lie in the column of `last`):
+    // the two ascending lists merge.
+    for (int i = 0; i + 1 < below; ++i) {
+      const int column = rowIndex_[at(rowsAt + i)];
+      int q = columnStart_[at(column)];
+      const int end = columnStart_[at(column) + 1];
+      for (int j = i + 1; j < below; ++j) {
+        const int row = rowIndex_[at(rowsAt + j)];
+        while (q + 1 < end && rowIndex_[at(q)] != row)
+          ++q;
+        pairEntry_.push_back(q);
+      }
+    }
+  }
+  std::vector<int> entryOf(at(n), -1);
+  linkEntry_.assign(rowLink_.size(), 0);
+  for (int k = 0; k < n; ++k) {
+    for (int p = patternStart_[at(k)]; p < patternStart_[at(k) + 1]; ++p)
+      entryOf[at(patternColumn_[at(p)])] = patternEntry_[at(p)];
+    for (int e = rowLinkStart_[at(k)]; e < rowLinkStart_[at(k) + 1]; ++e)
+      linkEntry_[at(e)] = entryOf[at(rowLinkColumn_[at(e)])];
+  }
+  unscaled_.assign(rowIndex_.size(), 0.0);
+  blockRow_.assign(at(widest), 0.0);
+  blockBelow_.assign(at(widest), 0);
+}
+
+// LDL^T by columns, left to right. Row k's values take the columns left of it in ascending
+// order, as row by row (up-looking) they would: an entry of row k in column j starts from its
+// links and loses, for each earlier column c with entries in rows j and k, L(j, c) times row
+// k's value in column c before its division by D_c; D_k starts from the diagonal and loses
+// L(k, c) times that value; with a right-hand side, so does the forward substitution's z_k
+// with L(k, c) z_c. Column j is final once the columns left of it are taken, and then gives
+// its own. Sets failedRow to the first row whose pivot is not positive, else -1; z is left in
+// solution_.
+template <bool Forward>
+void SparseSolver::factoriseColumnsNumeric(const double* diagonal, const double* offDiagonal,
+                                           const double* rightHandSide, int& failedRow) {
+  const int n = nodeCount_;
+  double* factor = factor_.data();
+  double* unscaled = unscaled_.data();
+  double* pivot = pivot_.data();
+  double* x = solution_.data();
+  double* lambda = blockRow_.data();
+  int* belowAt = blockBelow_.data();
+  const int* rowIndex = rowIndex_.data();
+  const int* columnStart = columnStart_.data();
+  const int* order = order_.data();
+  for (int k = 0; k < n; ++k) {
+    pivot[k] = diagonal[order[k]];
+    if constexpr (Forward)
+      x[k] = rightHandSide[order[k]];
+  }
+  std::fill(factor_.begin(), factor_.end(), 0.0);
+  const int* linkEntry = linkEntry_.data();
+  const int* rowLink = rowLink_.data();
+  for (std::size_t e = 0; e < linkEntry_.size(); ++e)
+    factor[linkEntry[e]] += offDiagonal[rowLink[e]];
+  const int* pairs = pairEntry_.data();
+  // The next column's pivot and z, kept in registers when this column's first row below is the
+  // next column (a chain of the tree): reading them back from memory would lengthen the chain of
+  // divisions from column to column that bounds the pace. The values are the same either way.
+  int carried = -1;
+  double carriedPivot = 0.0;
+  double carriedX = 0.0;
+  for (const ColumnBlock& block : blocks_) {
+    if (block.first == block.last) {
+      // Most columns of a network: one column with a few rows below, one at a time.
+      const int c = block.first;
+      double d = 0.0;
+      double z = 0.0;
+      if (c == carried) {
+        d = carriedPivot;
+        z = carriedX;
+      } else {
+        d = pivot[c];
+        z = Forward ? x[c] : 0.0;
+      }
+      if (!(d > 0.0)) {
+        failedRow = c;
+        return;
+      }
+      const int begin = block.rowsAt;
+      const int below = block.below;
+      for (int q = begin; q < begin + below; ++q) {
+        const double y = factor[q];
+        const double l = y / d;
+        const int k = rowIndex[q];
+        unscaled[q] = y;  // read only by the pairs of rows below
+        factor[q] = l;
+        const double nextPivot = pivot[k] - l * y;
+        pivot[k] = nextPivot;
+        double nextX = 0.0;
+        if constexpr (Forward) {
+          nextX = x[k] - l * z;
+          x[k] = nextX;
+        }
+        if (q == begin) {
+          carried = k;
+          carriedPivot = nextPivot;
+          carriedX = nextX;
+        }
+      }
+      const int* pair = pairs + block.pairsAt;
+      for (int i = 0; i + 1 < below; ++i) {
+        const double l = factor[begin + i];
+        for (int j = i + 1; j < below; ++j)
+          factor[*pair++] -= l * unscaled[begin + j];
+      }
+      continue;
+    }
+    for (int c = block.first; c <= block.last; ++c) {
+      const double d = pivot[c];
+      if (!(d > 0.0)) {
+        failedRow = c;
+        return;
+      }
+      const double z = Forward ? x[c] : 0.0;
+      const int begin = columnStart[c];
+      const int end = columnStart[c + 1];
+      for (int q = begin; q < end; ++q) {
+        const double y = factor[q];
+        unscaled[q] = y;
+        factor[q] = y / d;
+      }
+      for (int q = begin; q < end; ++q) {
+        const double l = factor[q];
+        const int k = rowIndex[q];
+        pivot[k] -= l * unscaled[q];
+        if constexpr (Forward)
+          x[k] -= l * z;
+      }
+      // The supernode's later columns: each of their rows loses L(t, c) times the row's value in
+      // column c. Column c holds the same rows from row t + 1 on.
+      for (int t = c + 1; t <= block.last; ++t) {
+        const double l = factor[begin + (t - c - 1)];
+        double* __restrict w = factor + columnStart[t];
+        const double* __restrict u = unscaled + begin + (t - c);
+        const int count = columnStart[t + 1] - columnStart[t];
+        for (int r = 0; r < count; ++r)
+          w[r] -= l * u[r];
+      }
+    }
+    // The pairs of rows below: row j's entry in the column of row i loses, column by column,
+    // L(i, c) times row j's value in column c; rows j side by side, each with its own value.
+    const int below = block.below;
+    if (below < 2)
+      continue;
+    const int columns = block.last + 1 - block.first;
+    const int* pair = pairs + block.pairsAt;
+    // Where each column's rows below start.
+    for (int a = 0; a < columns; ++a)
+      belowAt[a] = columnStart[block.first + a] + (columns - 1 - a);
+    for (int i = 0; i + 1 < below; ++i) {
+      for (int a = 0; a < columns; ++a)
+        lambda[a] = factor[belowAt[a] + i];
+      int j = i + 1;
+      for (; j + 4 <= below; j += 4, pair += 4) {
+        Pair v01 = {factor[pair[0]], factor[pair[1]]};
+        Pair v23 = {factor[pair[2]], factor[pair[3]]};
+        for (int a = 0; a < columns; ++a) {
+          Pair u01, u23;
+          std::memcpy(&u01, unscaled + belowAt[a] + j, sizeof u01);
+          std::memcpy(&u23, unscaled + belowAt[a] + j + 2, sizeof u23);
+          const Pair l = {lambda[a], lambda[a]};
+          v01 -= l * u01;
+          v23 -= l * u23;
+        }
+        factor[pair[0]] = v01[0];
+        factor[pair[1]] = v01[1];
+        factor[pair[2]] = v23[0];
+        factor[pair[3]] = v23[1];
+      }
+      if (j + 2 <= below) {
+        Pair v = {factor[pair[0]], factor[pair[1]]};
+        for (int a = 0; a < columns; ++a) {
+          Pair u;
+          std::memcpy(&u, unscaled + belowAt[a] + j, sizeof u);
+          const Pair l = {lambda[a], lambda[a]};
+          v -= l * u;
+        }
+        factor[pair[0]] = v[0];
+        factor[pair[1]] = v[1];
+        j += 2;
+        pair += 2;
+      }
+      for (; j < below; ++j, ++pair) {
+        double v = factor[*pair];
+        for (int a = 0; a < columns; ++a)
+          v -= lambda[a] * unscaled[belowAt[a] + j];
+        factor[*pair] = v;
+      }
+    }
+  }
+  failedRow = -1;
+}
+
 SolveResult SparseSolver::factoriseRows(std::span<const double> diagonal, std::span<const double> offDiagonal,
                                         const double* rightHandSide) {
   factorised_ = false;
@@ -329,7 +553,12 @@ SolveResult SparseSolver::factoriseRows(std::span<const double> diagonal, std::s
     return {SolveResult::Status::WrongSize, -1};
   }
   int failed = -1;
-  if (rightHandSide != nullptr)
+  const bool columns = kernel_ == FactorKernel::Columns;
+  if (rightHandSide != nullptr && columns)
+    factoriseColumnsNumeric<true>(diagonal.data(), offDiagonal.data(), rightHandSide, failed);
+  else if (columns)
+    factoriseColumnsNumeric<false>(diagonal.data(), offDiagonal.data(), nullptr, failed);
+  else if (rightHandSide != nullptr)
     factoriseRowsNumeric<true>(diagonal.data(), offDiagonal.data(), rightHandSide, failed);
   else
     factoriseRowsNumeric<false>(diagonal.data(), offDiagonal.data(), nullptr, failed);
@@ -342,8 +571,8 @@ SolveResult SparseSolver::factoriseRows(std::span<const double> diagonal, std::s
 }
 
 SolveResult SparseSolver::factorise(std::span<const double> diagonal, std::span<const double> offDiagonal) {
-  return supernodal_ ? factoriseSupernodes(diagonal, offDiagonal)
-                     : factoriseRows(diagonal, offDiagonal, nullptr);
+  return kernel_ == FactorKernel::Supernodes ? factoriseSupernodes(diagonal, offDiagonal)
+                                             : factoriseRows(diagonal, offDiagonal, nullptr);
 }
 
 SolveResult SparseSolver::solve(std::span<double> rightHandSide) {
@@ -353,20 +582,21 @@ SolveResult SparseSolver::solve(std::span<double> rightHandSide) {
   if (rightHandSide.size() != at(nodeCount_)) {
     return {SolveResult::Status::WrongSize, -1};
   }
-  if (supernodal_) {
+  if (kernel_ == FactorKernel::Supernodes) {
     solveSupernodes(rightHandSide);
     return {};
   }
-  // L z = b by rows (each row's columns ascending), then D L^T x = z by columns.
-  const int* patternColumn = patternColumn_.data();
-  const double* rowFactor = rowFactor_.data();
+  // L z = b by columns (each z_k takes the columns left of k in ascending order, as while
+  // factorising), then D L^T x = z by columns.
+  const int* rowIndex = rowIndex_.data();
+  const double* factor = factor_.data();
   double* x = solution_.data();
-  for (int k = 0; k < nodeCount_; ++k) {
-    double z = rightHandSide[at(order_[at(k)])];
-    for (int p = patternStart_[at(k)]; p < patternStart_[at(k) + 1]; ++p) {
-      z -= rowFactor[p] * x[patternColumn[p]];
-    }
-    x[k] = z;
+  for (int k = 0; k < nodeCount_; ++k)
+    x[k] = rightHandSide[at(order_[at(k)])];
+  for (int j = 0; j < nodeCount_; ++j) {
+    const double z = x[j];
+    for (int q = columnStart_[at(j)]; q < columnStart_[at(j) + 1]; ++q)
+      x[rowIndex[q]] -= factor[q] * z;
   }
   backSubstitute(rightHandSide);
   return {};
@@ -394,7 +624,7 @@ SolveResult SparseSolver::factoriseAndSolve(std::span<const double> diagonal,
     const SolveResult factored = factorise(diagonal, offDiagonal);
     return factored.ok() ? SolveResult{SolveResult::Status::WrongSize, -1} : factored;
   }
-  if (supernodal_) {
+  if (kernel_ == FactorKernel::Supernodes) {
     const SolveResult factored = factorise(diagonal, offDiagonal);
     return factored.ok() ? solve(rightHandSide) : factored;
   }
@@ -403,6 +633,29 @@ SolveResult SparseSolver::factoriseAndSolve(std::span<const double> diagonal,
     backSubstitute(rightHandSide);
   }
   return factored;
+}
+
+// Dense blocks pay once the factor is dense enough to give wide supernodes; short of that the
+// row-by-row arithmetic, by rows where the factor has little fill (the work is then a few
+// entries a row, and the columns' bookkeeping costs more than it saves) and by columns where
+// the updates of the rows below dominate. Rows and columns give the same bits.
+void SparseSolver::chooseKernel() {
+  const int n = nodeCount_;
+  if (requestedKernel_ != FactorKernel::Automatic) {
+    kernel_ = requestedKernel_;
+    return;
+  }
+  if (n > 0 && rowIndex_.size() >= 12 * at(n)) {
+    kernel_ = FactorKernel::Supernodes;
+    return;
+  }
+  // The row kernel's scattered updates: each column's pairs of rows below.
+  double updates = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double count = columnStart_[at(j) + 1] - columnStart_[at(j)];
+    updates += count * (count - 1.0) / 2.0;
+  }
+  kernel_ = updates >= kColumnsFromUpdatesPerRow * n ? FactorKernel::Columns : FactorKernel::Rows;
 }
 
 // Columns j and j + 1 share a supernode when j + 1 is j's parent and column j's rows below are
@@ -422,11 +675,8 @@ void SparseSolver::buildSupernodes() {
   }
   superFirst_.push_back(n);
   const int supernodes = static_cast<int>(superFirst_.size()) - 1;
-  // Dense blocks pay once the factor is dense enough to give wide supernodes.
-  const bool wide = n > 0 && rowIndex_.size() >= 12 * at(n);
-  supernodal_ =
-      requestedKernel_ == FactorKernel::Supernodes || (requestedKernel_ == FactorKernel::Automatic && wide);
-  if (!supernodal_) {
+  chooseKernel();
+  if (kernel_ != FactorKernel::Supernodes) {
     superValues_.clear();
     return;
   }
@@ -471,10 +721,6 @@ void SparseSolver::buildSupernodes() {
   nextRow_.assign(at(supernodes), 0);
   column_.assign(at(n), 0.0);
   factor_.clear();
-  rowFactor_.clear();
-  rowSteps_.clear();
-  rowLinkSteps_.clear();
-  patternSteps_.clear();
 }
 
 // Left-looking by supernodes: each supernode takes its columns of A, the updates of the earlier

@@ -10,6 +10,7 @@
 #include <new>
 #include <numeric>
 #include <random>
+#include <utility>
 #include <vector>
 
 // Counts every allocation of the test program, to show that the numeric phase makes none.
@@ -145,7 +146,8 @@ std::vector<double> sparseSolve(const System& s, SparseSolver& solver) {
   return x;
 }
 
-// Every test runs with both numeric kernels: rows with scattered updates and dense supernodes.
+// Every test runs with each numeric kernel: rows with scattered updates, columns with the rows
+// below a supernode side by side, and dense supernodes.
 class SparseSolverKernels : public ::testing::TestWithParam<FactorKernel> {};
 
 SparseSolver solverFor(FactorKernel kernel) {
@@ -406,19 +408,121 @@ TEST_P(SparseSolverKernels, NewValuesReuseTheStructureWithoutAllocating) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, SparseSolverKernels,
-                         ::testing::Values(FactorKernel::Rows, FactorKernel::Supernodes),
+                         ::testing::Values(FactorKernel::Rows, FactorKernel::Columns,
+                                           FactorKernel::Supernodes),
                          [](const ::testing::TestParamInfo<FactorKernel>& info) {
-                           return info.param == FactorKernel::Rows ? "Rows" : "Supernodes";
+                           return info.param == FactorKernel::Rows      ? "Rows"
+                                  : info.param == FactorKernel::Columns ? "Columns"
+                                                                        : "Supernodes";
                          });
 
-// The two kernels add in different orders: their solutions agree to rounding, and the automatic
-// choice takes supernodes only where the factor is dense (a large mesh), not on a sparse network.
-TEST(SparseSolverKernelChoice, KernelsAgreeAndTheDenseFactorTakesSupernodes) {
+// The row-by-row arithmetic as a dense up-looking LDL^T in the solver's own order: every value
+// of row k of L and its pivot take the columns left of k in ascending order, as do the forward and
+// the back substitution. Entries outside the factor's pattern add exact zeros, so the results are
+// those of the row and the column kernels bit for bit however they group their work. Returns the
+// first row whose pivot is not positive (as an original index), or -1 with the solution in `rhs`.
+int denseUpLooking(const System& s, const std::vector<int>& order, std::vector<double>& rhs) {
+  const auto n = static_cast<std::size_t>(s.n);
+  const std::vector<double> a = denseMatrix(s);
+  std::vector<double> lower(n * n, 0.0), pivot(n, 0.0), x(n, 0.0), w(n, 0.0);
+  const auto at = [&](std::size_t k, std::size_t i) {
+    return a[static_cast<std::size_t>(order[k]) * n + static_cast<std::size_t>(order[i])];
+  };
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t i = 0; i < k; ++i) {
+      w[i] = at(k, i);
+    }
+    double d = at(k, k);
+    double z = s.rhs[static_cast<std::size_t>(order[k])];
+    for (std::size_t j = 0; j < k; ++j) {
+      const double y = w[j];
+      for (std::size_t i = j + 1; i < k; ++i) {
+        w[i] -= lower[i * n + j] * y;
+      }
+      const double l = y / pivot[j];
+      lower[k * n + j] = l;
+      d -= l * y;
+      z -= l * x[j];
+    }
+    if (!(d > 0.0)) {
+      return order[k];
+    }
+    pivot[k] = d;
+    x[k] = z;
+  }
+  for (std::size_t j = n; j-- > 0;) {
+    double v = x[j] / pivot[j];
+    for (std::size_t i = j + 1; i < n; ++i) {
+      v -= lower[i * n + j] * x[i];
+    }
+    x[j] = v;
+    rhs[static_cast<std::size_t>(order[j])] = v;
+  }
+  return -1;
+}
+
+// Grids give runs of columns that share their rows below (supernodes) of many widths, with rows
+// inside and below them; a tree hung on a loop gives chains; a random graph, both. Each is solved
+// by both kernels as it is and with one node cut off from the fixed heads, which must fail at the
+// very row the one-column-at-a-time arithmetic fails.
+TEST(SparseSolverRowArithmetic, RowsAndColumnsEqualTheOneColumnAtATimeArithmeticBitForBit) {
+  std::vector<LinkEnds> tree = gridLinks(6, 6);
+  for (int leaf = 36; leaf < 160; ++leaf) {
+    tree.push_back({leaf, leaf < 72 ? leaf - 36 : leaf - 35});
+  }
+  std::mt19937 random(31);
+  std::vector<LinkEnds> graph;
+  for (int k = 0; k < 700; ++k) {
+    graph.push_back({static_cast<int>(random() % 300), static_cast<int>(random() % 300)});
+  }
+  struct Case {
+    const char* name;
+    int n;
+    std::vector<LinkEnds> links;
+  };
+  const std::vector<Case> cases{{"grid 24 x 17", 24 * 17, gridLinks(24, 17)},
+                                {"grid 9 x 31", 9 * 31, gridLinks(9, 31)},
+                                {"tree on a loop", 160, tree},
+                                {"random graph", 300, graph}};
+  for (const Case& c : cases) {
+    for (const int cut : {-1, c.n / 3, c.n - 2}) {
+      for (const FactorKernel kernel : {FactorKernel::Rows, FactorKernel::Columns}) {
+        System s = withValues(c.n, c.links, 41, 1e-3);
+        if (cut >= 0) {
+          s.diagonal[static_cast<std::size_t>(cut)] = 0.0;
+        }
+        SparseSolver solver = solverFor(kernel);
+        ASSERT_EQ(solver.analyse(s.n, s.links), AnalysisStatus::Analysed);
+        std::vector<double> x = s.rhs;
+        const SolveResult result = solver.factoriseAndSolve(s.diagonal, s.offDiagonal, x);
+        std::vector<double> expected = s.rhs;
+        const int failed = denseUpLooking(s, solver.ordering(), expected);
+        if (failed >= 0) {
+          EXPECT_EQ(result.status, SolveResult::Status::NonPositivePivot) << c.name << ", cut " << cut;
+          EXPECT_EQ(result.node, failed) << c.name << ", cut " << cut;
+          continue;
+        }
+        ASSERT_TRUE(result.ok()) << c.name << ", cut " << cut << ": node " << result.node;
+        EXPECT_EQ(x, expected) << c.name << ", cut " << cut;
+        // The two-step solve too, from the same factor.
+        std::vector<double> again = s.rhs;
+        ASSERT_TRUE(solver.solve(again).ok());
+        EXPECT_EQ(again, expected) << c.name << ", cut " << cut;
+        EXPECT_LT(solver.supernodeCount(), static_cast<std::size_t>(s.n)) << c.name;
+      }
+    }
+  }
+}
+
+// The supernodes add in another order than rows and columns: their solutions agree to rounding.
+// The automatic choice takes supernodes only where the factor is dense (a large mesh), columns
+// where it has some fill (a small mesh), and rows where it has almost none (a path).
+TEST(SparseSolverKernelChoice, KernelsAgreeAndEachFactorTakesTheKernelOfItsShape) {
   struct Case {
     int side;
     FactorKernel chosen;
   };
-  for (const Case c : {Case{12, FactorKernel::Rows}, Case{90, FactorKernel::Supernodes}}) {
+  for (const Case c : {Case{12, FactorKernel::Columns}, Case{90, FactorKernel::Supernodes}}) {
     const System s = withValues(c.side * c.side, gridLinks(c.side, c.side), 21, 1e-3);
     SparseSolver automatic;
     SparseSolver rows = solverFor(FactorKernel::Rows);

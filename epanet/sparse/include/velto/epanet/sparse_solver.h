@@ -36,12 +36,15 @@ struct SolveResult {
 // add up). `analyse` orders the unknowns by minimum degree and lays out the factor once per
 // topology; `factorise` and `solve` then run for each new set of values and allocate nothing.
 // A solver is used by one thread at a time.
-// How the numeric factorisation walks the factor: row by row with scattered updates, or by
-// supernodes (runs of columns that share their rows below) with dense updates, which pays on
-// networks whose factor has many dense columns (large meshes).
+// How the numeric factorisation walks the factor: row by row with scattered updates, or column by
+// column with the updates of each supernode's rows below side by side (supernodes are runs of
+// columns that share their rows below), both in the same arithmetic; or by supernodes with dense
+// updates in an order of its own, which pays on networks whose factor has many dense columns
+// (large meshes).
 enum class FactorKernel {
   Automatic,  // chosen by analyse from the factor's shape
   Rows,
+  Columns,
   Supernodes,
 };
 
@@ -49,8 +52,8 @@ class SparseSolver {
 public:
   // Takes effect at the next analyse.
   void setKernel(FactorKernel kernel) { requestedKernel_ = kernel; }
-  // The kernel the last analyse chose (Rows or Supernodes).
-  FactorKernel kernel() const { return supernodal_ ? FactorKernel::Supernodes : FactorKernel::Rows; }
+  // The kernel the last analyse chose (Rows, Columns or Supernodes).
+  FactorKernel kernel() const { return kernel_; }
 
   AnalysisStatus analyse(int nodeCount, std::span<const LinkEnds> links);
 
@@ -80,12 +83,17 @@ private:
   void buildFactorPattern();
   void buildRowLinks();
   void buildRowSteps();
+  void buildColumnBlocks();
   template <bool Forward>
   void factoriseRowsNumeric(const double* diagonal, const double* offDiagonal, const double* rightHandSide,
                             int& failedRow);
+  template <bool Forward>
+  void factoriseColumnsNumeric(const double* diagonal, const double* offDiagonal, const double* rightHandSide,
+                               int& failedRow);
   SolveResult factoriseRows(std::span<const double> diagonal, std::span<const double> offDiagonal,
                             const double* rightHandSide);
   void backSubstitute(std::span<double> rightHandSide);
+  void chooseKernel();
   void buildSupernodes();
   SolveResult factoriseSupernodes(std::span<const double> diagonal, std::span<const double> offDiagonal);
   void assembleSupernode(int s, std::span<const double> diagonal, std::span<const double> offDiagonal);
@@ -113,7 +121,6 @@ private:
   std::vector<int> patternStart_;
   std::vector<int> patternColumn_;
   std::vector<int> patternEntry_;
-  std::vector<double> rowFactor_;  // L by rows, in the order of the row patterns
   // Row k of the permuted matrix left of the diagonal as links: each pair's links in ascending
   // order, so that parallel links add up in the same order as in a per-pair sum.
   std::vector<int> rowLinkStart_;
@@ -135,11 +142,31 @@ private:
   std::vector<RowSteps> rowSteps_;
   std::vector<RowLinkStep> rowLinkSteps_;
   std::vector<PatternStep> patternSteps_;
+  // The numeric factorisation by columns of L, supernode by supernode (a single column is one
+  // too): the same arithmetic in the same order as row by row (each value of row k takes the
+  // columns left of it in ascending order), so either way gives the same bits, but the rows below
+  // a supernode go through its columns side by side. Per supernode its columns, how many rows
+  // lie below them (from `rowsAt` in rowIndex_) and where the entries of its pairs of rows below
+  // start in pairEntry_: for rows i < j below it, the entry of row j in the column of row i,
+  // pairs by i, then j.
+  struct ColumnBlock {
+    int first, last, below, rowsAt, pairsAt;
+  };
+  std::vector<ColumnBlock> blocks_;
+  std::vector<int> pairEntry_;
+  std::vector<int> linkEntry_;    // per row link (in rowLink_'s order): the entry of L it adds to
+  std::vector<double> unscaled_;  // per entry of L: its value before the division by its pivot
+  std::vector<double> blockRow_;  // a row's entries in one supernode's columns
+  std::vector<int> blockBelow_;   // where each of one supernode's columns has its rows below
   // Supernodes: columns [superFirst_[s], superFirst_[s + 1]); their rows (own columns first, then
   // the rows below, ascending) from superRowStart_; a dense column-major block of rows x columns
   // from superValueStart_. Lower entries of A by columns (rows below, links) for assembly.
   FactorKernel requestedKernel_ = FactorKernel::Automatic;
-  bool supernodal_ = false;
+  FactorKernel kernel_ = FactorKernel::Rows;
+  // Short of dense supernodes, columns pay from this many of the row kernel's scattered updates
+  // a row: a sparse network's factor (Net6) has about 2, a branched town's with looped districts
+  // about 36.
+  static constexpr double kColumnsFromUpdatesPerRow = 4.0;
   std::vector<int> superFirst_;
   std::vector<int> superOf_;  // column -> supernode
   std::vector<int> superRowStart_;
