@@ -138,6 +138,11 @@ struct HydraulicEngine {
 
   // Linear system on the junction heads: the sparse solver's unknown i is junction i + 1.
   sparse::SparseSolver matrix;
+  // The topology `matrix` was analysed for by this run (none when it took the project's last
+  // layout), which keepMatrixLayout leaves to the project with the solver.
+  bool newLayout = false;
+  int layoutJunctions = 0;
+  std::vector<sparse::LinkEnds> layoutEnds;
   std::vector<int> linkSlot;  // per link: its off-diagonal entry, -1 when an end has a fixed head
   // Per link its end nodes and its slot side by side, for the matrix assembly: one array in place
   // of three leaves the assembly loop's other pointers in registers.

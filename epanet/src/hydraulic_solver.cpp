@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "darcy_weisbach.h"
 #include "error_codes.h"
@@ -430,15 +432,30 @@ int analyseTopology(Project& p, HydraulicEngine& e) {
   // Ordering and symbolic factorisation depend on the topology alone: an unchanged network
   // (another run of the same project) takes the layout of the last one.
   const MatrixLayout* last = p.matrixLayout.get();
+  e.Aij.assign(ends.size(), 0.0);
   if (last != nullptr && last->junctions == net.Njuncs && sameEnds(last->ends, ends)) {
     e.matrix = last->solver;
   } else {
     if (e.matrix.analyse(net.Njuncs, ends) != sparse::AnalysisStatus::Analysed)
       return kErrInsufficientMemory;
-    p.matrixLayout = std::make_shared<const MatrixLayout>(MatrixLayout{net.Njuncs, ends, e.matrix});
+    // Kept for the next run once this one is done with its solver (keepMatrixLayout): a copy
+    // taken here would double the memory of the solver's arrays while the run uses them.
+    e.newLayout = true;
+    e.layoutJunctions = net.Njuncs;
+    e.layoutEnds = std::move(ends);
   }
-  e.Aij.assign(ends.size(), 0.0);
   return 0;
+}
+
+void keepMatrixLayout(Project& p) {
+  HydraulicEngine* e = p.hydEngine.get();
+  if (e == nullptr || !e->newLayout)
+    return;
+  // Each factorisation overwrites every value of the last before reading it, so that a solver a
+  // run has used solves as one freshly analysed.
+  e->newLayout = false;
+  p.matrixLayout = std::make_shared<const MatrixLayout>(
+      MatrixLayout{e->layoutJunctions, std::move(e->layoutEnds), std::move(e->matrix)});
 }
 
 // The state's scaling is a division or product per value, which vectorises: on x86-64 copies for
