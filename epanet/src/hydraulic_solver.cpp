@@ -414,6 +414,7 @@ bool sameEnds(const std::vector<sparse::LinkEnds>& a, const std::vector<sparse::
 int analyseTopology(Project& p, HydraulicEngine& e) {
   const Network& net = p.net;
   std::vector<sparse::LinkEnds> ends;
+  ends.reserve(static_cast<std::size_t>(net.Nlinks()));
   e.linkSlot.assign(static_cast<std::size_t>(net.Nlinks() + 1), -1);
   e.linkPlace.assign(static_cast<std::size_t>(net.Nlinks() + 1), HydraulicEngine::LinkPlace{0, 0, -1});
   for (int k = 1; k <= net.Nlinks(); ++k) {
@@ -480,7 +481,9 @@ void loadhydraulicsolverstate(const Project& p, HydraulicEngine& e) {
       out[i] = in[i] / by;
   };
   scaled(e.NodeHead, e.SolverNodeHead, p.net.Nnodes(), H);
-  scaled(e.FullDemand, e.SolverFullDemand, p.net.Njuncs, Q);
+  // Only pressure-driven demands read the full demands during a solve.
+  if (p.hyd.DemandModel == EN_PDA)
+    scaled(e.FullDemand, e.SolverFullDemand, p.net.Njuncs, Q);
   scaled(e.DemandFlow, e.SolverDemandFlow, p.net.Njuncs, Q);
   scaled(e.EmitterFlow, e.SolverEmitterFlow, p.net.Njuncs, Q);
   scaled(e.LeakageFlow, e.SolverLeakageFlow, p.net.Njuncs, Q);
