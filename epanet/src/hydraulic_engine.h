@@ -184,6 +184,11 @@ struct HydraulicEngine {
   // The same state in solver units during a solve.
   std::vector<double> SolverNodeHead, SolverNodeDemand, SolverFullDemand, SolverDemandFlow, SolverEmitterFlow,
       SolverLeakageFlow, SolverLinkFlow;
+  // Set from the first solve with an emitter (with leakage) on: until then the emitter (leakage)
+  // flows are zero in both the state and the solver's copy, which no solve changes, so that
+  // copying them between the two is skipped.
+  bool emitterFlowsCopied = false;
+  bool leakageFlowsCopied = false;
 
   std::vector<LeakageRecord> leakage;  // per junction
   bool hasLeakage = false;

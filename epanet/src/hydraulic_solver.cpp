@@ -485,8 +485,12 @@ void loadhydraulicsolverstate(const Project& p, HydraulicEngine& e) {
   if (p.hyd.DemandModel == EN_PDA)
     scaled(e.FullDemand, e.SolverFullDemand, p.net.Njuncs, Q);
   scaled(e.DemandFlow, e.SolverDemandFlow, p.net.Njuncs, Q);
-  scaled(e.EmitterFlow, e.SolverEmitterFlow, p.net.Njuncs, Q);
-  scaled(e.LeakageFlow, e.SolverLeakageFlow, p.net.Njuncs, Q);
+  e.emitterFlowsCopied = e.emitterFlowsCopied || !e.model.EmitterJunctions.empty();
+  e.leakageFlowsCopied = e.leakageFlowsCopied || e.hasLeakage;
+  if (e.emitterFlowsCopied)
+    scaled(e.EmitterFlow, e.SolverEmitterFlow, p.net.Njuncs, Q);
+  if (e.leakageFlowsCopied)
+    scaled(e.LeakageFlow, e.SolverLeakageFlow, p.net.Njuncs, Q);
   scaled(e.LinkFlow, e.SolverLinkFlow, p.net.Nlinks(), Q);
 }
 
@@ -508,8 +512,10 @@ void savehydraulicsolverstate(const Project& p, HydraulicEngine& e) {
   scaled(e.SolverNodeHead, e.NodeHead, p.net.Nnodes(), H);
   scaled(e.SolverNodeDemand, e.NodeDemand, p.net.Nnodes(), Q);
   scaled(e.SolverDemandFlow, e.DemandFlow, p.net.Njuncs, Q);
-  scaled(e.SolverEmitterFlow, e.EmitterFlow, p.net.Njuncs, Q);
-  scaled(e.SolverLeakageFlow, e.LeakageFlow, p.net.Njuncs, Q);
+  if (e.emitterFlowsCopied)
+    scaled(e.SolverEmitterFlow, e.EmitterFlow, p.net.Njuncs, Q);
+  if (e.leakageFlowsCopied)
+    scaled(e.SolverLeakageFlow, e.LeakageFlow, p.net.Njuncs, Q);
   scaled(e.SolverLinkFlow, e.LinkFlow, p.net.Nlinks(), Q);
 }
 
