@@ -138,6 +138,11 @@ struct HydraulicEngine {
 
   // Linear system on the junction heads: the sparse solver's unknown i is junction i + 1.
   sparse::SparseSolver matrix;
+  // The topology `matrix` was analysed for by this run (none when it took the project's last
+  // layout), which keepMatrixLayout leaves to the project with the solver.
+  bool newLayout = false;
+  int layoutJunctions = 0;
+  std::vector<sparse::LinkEnds> layoutEnds;
   std::vector<int> linkSlot;  // per link: its off-diagonal entry, -1 when an end has a fixed head
   // Per link its end nodes and its slot side by side, for the matrix assembly: one array in place
   // of three leaves the assembly loop's other pointers in registers.
@@ -179,6 +184,11 @@ struct HydraulicEngine {
   // The same state in solver units during a solve.
   std::vector<double> SolverNodeHead, SolverNodeDemand, SolverFullDemand, SolverDemandFlow, SolverEmitterFlow,
       SolverLeakageFlow, SolverLinkFlow;
+  // Set from the first solve with an emitter (with leakage) on: until then the emitter (leakage)
+  // flows are zero in both the state and the solver's copy, which no solve changes, so that
+  // copying them between the two is skipped.
+  bool emitterFlowsCopied = false;
+  bool leakageFlowsCopied = false;
 
   std::vector<LeakageRecord> leakage;  // per junction
   bool hasLeakage = false;

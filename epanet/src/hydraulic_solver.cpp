@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "darcy_weisbach.h"
 #include "error_codes.h"
@@ -412,6 +414,7 @@ bool sameEnds(const std::vector<sparse::LinkEnds>& a, const std::vector<sparse::
 int analyseTopology(Project& p, HydraulicEngine& e) {
   const Network& net = p.net;
   std::vector<sparse::LinkEnds> ends;
+  ends.reserve(static_cast<std::size_t>(net.Nlinks()));
   e.linkSlot.assign(static_cast<std::size_t>(net.Nlinks() + 1), -1);
   e.linkPlace.assign(static_cast<std::size_t>(net.Nlinks() + 1), HydraulicEngine::LinkPlace{0, 0, -1});
   for (int k = 1; k <= net.Nlinks(); ++k) {
@@ -430,15 +433,30 @@ int analyseTopology(Project& p, HydraulicEngine& e) {
   // Ordering and symbolic factorisation depend on the topology alone: an unchanged network
   // (another run of the same project) takes the layout of the last one.
   const MatrixLayout* last = p.matrixLayout.get();
+  e.Aij.assign(ends.size(), 0.0);
   if (last != nullptr && last->junctions == net.Njuncs && sameEnds(last->ends, ends)) {
     e.matrix = last->solver;
   } else {
     if (e.matrix.analyse(net.Njuncs, ends) != sparse::AnalysisStatus::Analysed)
       return kErrInsufficientMemory;
-    p.matrixLayout = std::make_shared<const MatrixLayout>(MatrixLayout{net.Njuncs, ends, e.matrix});
+    // Kept for the next run once this one is done with its solver (keepMatrixLayout): a copy
+    // taken here would double the memory of the solver's arrays while the run uses them.
+    e.newLayout = true;
+    e.layoutJunctions = net.Njuncs;
+    e.layoutEnds = std::move(ends);
   }
-  e.Aij.assign(ends.size(), 0.0);
   return 0;
+}
+
+void keepMatrixLayout(Project& p) {
+  HydraulicEngine* e = p.hydEngine.get();
+  if (e == nullptr || !e->newLayout)
+    return;
+  // Each factorisation overwrites every value of the last before reading it, so that a solver a
+  // run has used solves as one freshly analysed.
+  e->newLayout = false;
+  p.matrixLayout = std::make_shared<const MatrixLayout>(
+      MatrixLayout{e->layoutJunctions, std::move(e->layoutEnds), std::move(e->matrix)});
 }
 
 // The state's scaling is a division or product per value, which vectorises: on x86-64 copies for
@@ -463,10 +481,16 @@ void loadhydraulicsolverstate(const Project& p, HydraulicEngine& e) {
       out[i] = in[i] / by;
   };
   scaled(e.NodeHead, e.SolverNodeHead, p.net.Nnodes(), H);
-  scaled(e.FullDemand, e.SolverFullDemand, p.net.Njuncs, Q);
+  // Only pressure-driven demands read the full demands during a solve.
+  if (p.hyd.DemandModel == EN_PDA)
+    scaled(e.FullDemand, e.SolverFullDemand, p.net.Njuncs, Q);
   scaled(e.DemandFlow, e.SolverDemandFlow, p.net.Njuncs, Q);
-  scaled(e.EmitterFlow, e.SolverEmitterFlow, p.net.Njuncs, Q);
-  scaled(e.LeakageFlow, e.SolverLeakageFlow, p.net.Njuncs, Q);
+  e.emitterFlowsCopied = e.emitterFlowsCopied || !e.model.EmitterJunctions.empty();
+  e.leakageFlowsCopied = e.leakageFlowsCopied || e.hasLeakage;
+  if (e.emitterFlowsCopied)
+    scaled(e.EmitterFlow, e.SolverEmitterFlow, p.net.Njuncs, Q);
+  if (e.leakageFlowsCopied)
+    scaled(e.LeakageFlow, e.SolverLeakageFlow, p.net.Njuncs, Q);
   scaled(e.LinkFlow, e.SolverLinkFlow, p.net.Nlinks(), Q);
 }
 
@@ -488,8 +512,10 @@ void savehydraulicsolverstate(const Project& p, HydraulicEngine& e) {
   scaled(e.SolverNodeHead, e.NodeHead, p.net.Nnodes(), H);
   scaled(e.SolverNodeDemand, e.NodeDemand, p.net.Nnodes(), Q);
   scaled(e.SolverDemandFlow, e.DemandFlow, p.net.Njuncs, Q);
-  scaled(e.SolverEmitterFlow, e.EmitterFlow, p.net.Njuncs, Q);
-  scaled(e.SolverLeakageFlow, e.LeakageFlow, p.net.Njuncs, Q);
+  if (e.emitterFlowsCopied)
+    scaled(e.SolverEmitterFlow, e.EmitterFlow, p.net.Njuncs, Q);
+  if (e.leakageFlowsCopied)
+    scaled(e.SolverLeakageFlow, e.LeakageFlow, p.net.Njuncs, Q);
   scaled(e.SolverLinkFlow, e.LinkFlow, p.net.Nlinks(), Q);
 }
 

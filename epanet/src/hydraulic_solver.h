@@ -8,6 +8,9 @@ namespace velto::epanet {
 
 // Lays out the sparse matrix for the network's topology. Returns 0 or 101.
 int analyseTopology(Project& p, HydraulicEngine& e);
+// Leaves the solver of the project's last run to the next one, when that run analysed a topology
+// of its own: called once the run's solver is no longer used (its engine closed or replaced).
+void keepMatrixLayout(Project& p);
 
 void headlosscoeffs(Project& p, HydraulicEngine& e);
 void matrixcoeffs(Project& p, HydraulicEngine& e);

@@ -752,6 +752,8 @@ int openHydraulics(Project& p) {
     if (int code = updatePumpParams(p, pump); code != 0)
       return code;
   }
+  // The last run's engine stays readable after EN_closeH until this one replaces it.
+  keepMatrixLayout(p);
   auto engine = std::make_shared<HydraulicEngine>();
   HydraulicEngine& e = *engine;
   inithydraulicscaling(p, e.model);
@@ -877,6 +879,7 @@ int nextHydraulics(Project& p, long& tstep) {
 }
 
 void closeHydraulics(Project& p) {
+  keepMatrixLayout(p);
   p.hydEngine.reset();
 }
 

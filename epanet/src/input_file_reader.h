@@ -53,13 +53,14 @@ public:
 
   // One physical line of the file, cut like a 1024-byte line buffer would.
   struct Line {
-    Line(std::string_view t, int n) : text(t), number(n), semi(commentStart(t)) {}
+    Line(std::string_view t, int n) : text(t), semi(commentStart(t)), number(n) {}
     // The position of a ';' that starts a comment (not inside double quotes).
     static std::size_t commentStart(std::string_view line);
 
+    // The two ints side by side: a line takes 32 bytes, not 40 with padding after each.
     std::string_view text;
-    int number = 0;
     std::size_t semi = std::string_view::npos;  // where its comment starts
+    int number = 0;
     // The node (junctions first, then tanks as -1, -2, ...) or link the first pass found the line
     // to declare, 0 for none.
     int declared = 0;
@@ -82,8 +83,9 @@ private:
   static bool reservoirLine(const std::vector<std::string_view>& tankLine) { return tankLine.size() <= 3; }
 
   void firstPass();
-  // Room in the ID index for a node or link section that starts at line `title`.
-  void reserveSection(Section s, std::size_t title);
+  // Room in the ID indices and the links for every node and link the file declares; gives the
+  // number of nodes it took room for.
+  std::size_t reserveDeclarations();
   void secondPass();
   void convertUnits();
   void finishNetwork();

@@ -2,6 +2,7 @@
 
 #include <velto_epanet_statements.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -16,6 +17,7 @@
 #endif
 
 #include "error_codes.h"
+#include "huge_pages.h"
 #include "input_file_reader.h"
 #include "network.h"
 #include "report.h"
@@ -76,6 +78,9 @@ Section sectionOf(std::string_view word) {
 
 std::vector<Line> splitLines(std::string_view text) {
   std::vector<Line> lines;
+  // A line per newline (and one after the last), reserved at once: grown by doubling, a large
+  // file's lines were copied as they grew and touched about twice their memory.
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t start = 0;
   int number = 0;
   while (start < text.size()) {
@@ -166,6 +171,7 @@ void InputFileReader::firstPass() {
   // with its place among junctions and a tank or reservoir with minus its place among them, made
   // final below once the junctions are counted.
   Tokens tankLine;
+  junctions.reserve(reserveDeclarations());
   Section s = Section::None;
   for (Line& line : lines_) {
     // Only the first token matters here (an empty one names nothing).
@@ -176,7 +182,6 @@ void InputFileReader::firstPass() {
       s = sectionOf(id);
       if (s == Section::End)
         break;  // nothing after [END] is read
-      reserveSection(s, static_cast<std::size_t>(&line - lines_.data()));
       continue;
     }
     switch (s) {
@@ -232,6 +237,9 @@ void InputFileReader::firstPass() {
     }
   }
   net.Njuncs = static_cast<int>(junctions.size());
+  // A large network's nodes and links are made as soon as they have room (see reserveDeclarations).
+  net.nodes.reserve(1 + junctions.size() + tanks.size());
+  adviseHugePages(net.nodes);
   net.nodes.resize(1 + junctions.size() + tanks.size());
   net.tanks.resize(1 + tanks.size());
   for (std::size_t i = 0; i < junctions.size(); ++i) {
@@ -259,30 +267,39 @@ void InputFileReader::firstPass() {
   curveStarted_.assign(net.curves.size(), 0);
 }
 
-void InputFileReader::reserveSection(Section s, std::size_t title) {
-  const bool nodes = s == Section::Junctions || s == Section::Reservoirs || s == Section::Tanks;
-  const bool links = s == Section::Pipes || s == Section::Pumps || s == Section::Valves;
-  if (!nodes && !links)
-    return;
-  // At most an ID per line that is neither blank nor a comment, up to the next title. A file of
-  // more is taken in steps, so that a huge section of junk reserves no more than that.
+std::size_t InputFileReader::reserveDeclarations() {
+  // At most an ID per line that is neither blank nor a comment in the node and link sections up
+  // to [END], all counted first: reserved section by section, the links and IDs read so far were
+  // moved at each further section (a network's few pumps after its pipes copied all its links).
+  // A file of more is taken in steps, so that huge sections of junk reserve no more than that.
   constexpr std::size_t kMostReserved = std::size_t{1} << 20;
-  std::size_t count = 0;
-  for (std::size_t i = title + 1; i < lines_.size() && count < kMostReserved; ++i) {
-    const std::string_view text = lines_[i].text;
+  std::size_t nodes = 0;
+  std::size_t links = 0;
+  std::size_t* count = nullptr;
+  for (const Line& line : lines_) {
+    const std::string_view text = line.text;
     const std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos || text[first] == ';')
       continue;
-    if (text[first] == '[')
-      break;
-    ++count;
+    if (text[first] == '[') {
+      const Section s = sectionOf(firstToken(line.body()));
+      if (s == Section::End)
+        break;
+      const bool nodeSection = s == Section::Junctions || s == Section::Reservoirs || s == Section::Tanks;
+      const bool linkSection = s == Section::Pipes || s == Section::Pumps || s == Section::Valves;
+      count = nodeSection ? &nodes : linkSection ? &links : nullptr;
+      continue;
+    }
+    if (count != nullptr)
+      ++*count;
   }
-  IdIndex& index = nodes ? p_.net.nodeIndex : p_.net.linkIndex;
-  index.reserve(index.size() + count);
-  // Links are made here, nodes only once counted: growing a large network's links by doubling
-  // would copy them and touch twice their memory.
-  if (links)
-    p_.net.links.reserve(p_.net.links.size() + count);
+  nodes = std::min(nodes, kMostReserved);
+  links = std::min(links, kMostReserved);
+  p_.net.nodeIndex.reserve(p_.net.nodeIndex.size() + nodes);
+  p_.net.linkIndex.reserve(p_.net.linkIndex.size() + links);
+  p_.net.links.reserve(p_.net.links.size() + links);
+  adviseHugePages(p_.net.links);
+  return nodes;
 }
 
 void InputFileReader::secondPass() {

@@ -25,22 +25,24 @@ struct Demand {
   std::string Name;   // category name
 };
 
+// The small fields of a source and of a node side by side, where padding after each made a large
+// network's nodes take an eighth more memory to fill.
 struct Source {
   int Type = 0;     // EN_SourceType
-  double C0 = 0.0;  // strength (user concentration units, or mass per minute)
   int Pat = 0;      // time pattern index
+  double C0 = 0.0;  // strength (user concentration units, or mass per minute)
 };
 
 struct Node {
   std::string ID;
-  int Type = 0;           // EN_NodeType
+  int Type = 0;  // EN_NodeType
+  bool HasSource = false;
+  bool HasCoord = false;
   double El = 0.0;        // elevation (ft); for a reservoir its head
   std::vector<Demand> D;  // demand categories (junctions)
   double Ke = 0.0;        // emitter coefficient as head loss = Ke * q^Qexp
   double C0 = 0.0;        // initial quality
-  bool HasSource = false;
   Source S;
-  bool HasCoord = false;
   double X = 0.0, Y = 0.0;
   std::string Comment;
   std::string Tag;
@@ -72,6 +74,7 @@ struct Link {
   std::string ID;
   int Type = 1;            // EN_LinkType
   int N1 = 0, N2 = 0;      // start and end nodes
+  int InitStatus = kOpen;  // StatusCode given in the input (beside the other ints: no padding)
   double Diam = 0.0;       // diameter (ft)
   double Len = 0.0;        // length (ft)
   double Kc = 0.0;         // roughness (pipes; Darcy-Weisbach in ft) or setting (pumps, valves)
@@ -79,7 +82,6 @@ struct Link {
   double Kb = 0.0;         // bulk reaction coefficient (1/s), kMissing = the global one
   double Kw = 0.0;         // wall reaction coefficient, kMissing = the global one
   double R = 0.0;          // flow resistance
-  int InitStatus = kOpen;  // StatusCode given in the input
   double InitSetting = 0.0;
   double LeakArea = 0.0;   // leak area per 100 length units
   double LeakExpan = 0.0;  // leak area expansion per unit of head

@@ -7,13 +7,12 @@
 #include <string>
 #include <system_error>
 
+#include "huge_pages.h"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
-#if defined(__linux__)
-#include <sys/mman.h>
 #endif
 
 namespace velto::epanet {
@@ -57,14 +56,11 @@ unsigned char* ChunkedBytes::extend(std::size_t n) {
 #if defined(__linux__)
     // Large ones in whole huge pages, which the kernel may back as such: a long run's periods then
     // cost a few page faults instead of one per 4 kB.
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
     if (chunk.capacity >= kHugePage) {
       chunk.capacity = (chunk.capacity + kHugePage - 1) / kHugePage * kHugePage;
       bytes = std::aligned_alloc(kHugePage, chunk.capacity);
-#if defined(MADV_HUGEPAGE)
       if (bytes != nullptr)
-        madvise(bytes, chunk.capacity, MADV_HUGEPAGE);
-#endif
+        adviseHugePages(bytes, chunk.capacity);
     }
 #endif
     if (bytes == nullptr)

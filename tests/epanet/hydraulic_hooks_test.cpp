@@ -179,6 +179,57 @@ TEST(HydraulicHooks, SettersWhileOpenGiveTheResultsOfAFreshRun) {
   }
 }
 
+// A network without emitters or leaks that gains one while open: from the next period on its
+// flow is solved and reported, as on a network that had one from the start.
+TEST(HydraulicHooks, AFirstEmitterOrLeakWhileOpenDischargesFromTheNextPeriod) {
+  const std::string file = writeInput(R"([JUNCTIONS]
+J1 0 100
+J2 0 100
+[RESERVOIRS]
+R1 150
+[PIPES]
+P1 R1 J1 1000 12 100 0 Open
+P2 J1 J2 1000 12 100 0 Open
+[TIMES]
+DURATION 2:00
+[OPTIONS]
+UNITS GPM
+[END]
+)");
+  struct Case {
+    const char* name;
+    Change change;
+    int property;  // the node value that shows the new flow
+  };
+  const std::vector<Case> cases{
+      {"emitter", [](EN_Project ph) { return EN_setnodevalue(ph, node(ph, "J2"), EN_EMITTER, 2.0); },
+       EN_EMITTERFLOW},
+      {"leak", [](EN_Project ph) { return EN_setlinkvalue(ph, link(ph, "P2"), EN_LEAK_AREA, 5.0); },
+       EN_LEAKAGEFLOW},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestProject p;
+    ASSERT_EQ(EN_open(p, file.c_str(), "", ""), 0);
+    ASSERT_EQ(EN_openH(p), 0);
+    ASSERT_EQ(EN_initH(p, EN_NOSAVE), 0);
+    long t = 0, step = 0;
+    ASSERT_LT(EN_runH(p, &t), 100);
+    ASSERT_LT(EN_nextH(p, &step), 100);
+    ASSERT_EQ(c.change(p), 0);
+    ASSERT_LT(EN_runH(p, &t), 100);
+    double flow = 0.0, pressure = 0.0;
+    ASSERT_EQ(EN_getnodevalue(p, node(p, "J2"), c.property, &flow), 0);
+    ASSERT_EQ(EN_getnodevalue(p, node(p, "J2"), EN_PRESSURE, &pressure), 0);
+    ASSERT_GT(pressure, 10.0);
+    EXPECT_GT(flow, 0.1);
+    // An emitter discharges its coefficient times the square root of the pressure.
+    if (c.property == EN_EMITTERFLOW) {
+      EXPECT_NEAR(flow, 2.0 * std::sqrt(pressure), 0.01 * flow);
+    }
+  }
+}
+
 // Refusals while open leave the solver as it was.
 TEST(HydraulicHooks, RefusedChangesWhileOpenGiveCodesAndChangeNothing) {
   const std::string file = writeInput(kHookNetwork);

@@ -390,6 +390,36 @@ TEST(HydraulicLayout, ReusedOnlyForAnUnchangedTopology) {
   EXPECT_EQ(afterMove, expected);
 }
 
+// A square mesh of `side` x `side` junctions fed from a reservoir at one corner, over three hours.
+std::string meshNetwork(int side) {
+  std::string junctions = "[JUNCTIONS]\n", pipes = "[PIPES]\nP0 R1 J0_0 100 12 100\n";
+  for (int r = 0; r < side; ++r) {
+    for (int c = 0; c < side; ++c) {
+      const std::string id = "J" + std::to_string(r) + "_" + std::to_string(c);
+      junctions += id + " " + std::to_string((r + c) % 7) + " 0.5\n";
+      if (c + 1 < side)
+        pipes +=
+            "PH" + id + " " + id + " J" + std::to_string(r) + "_" + std::to_string(c + 1) + " 100 8 100\n";
+      if (r + 1 < side)
+        pipes +=
+            "PV" + id + " " + id + " J" + std::to_string(r + 1) + "_" + std::to_string(c) + " 100 8 100\n";
+    }
+  }
+  return junctions + "[RESERVOIRS]\nR1 100\n" + pipes + "[TIMES]\nDURATION 3:00\n[END]\n";
+}
+
+// A run leaves its solver, factorised many times over, to the next run: on a mesh dense enough
+// for the supernodes' kernel, as on Net1's rows, a rerun repeats the first run's results exactly.
+TEST(HydraulicLayout, ARerunOnTheSupernodesKernelRepeatsItsResults) {
+  TestProject p;
+  ASSERT_EQ(EN_open(p, writeInput(meshNetwork(40)).c_str(), "", ""), 0);
+  ASSERT_EQ(EN_openH(p), 0);
+  ASSERT_EQ(p.handle()->project.hydEngine->matrix.kernel(), epanet::sparse::FactorKernel::Supernodes);
+  const std::vector<double> first = runResults(p);
+  EXPECT_EQ(runResults(p), first);
+  EXPECT_EQ(runResults(p), first);
+}
+
 // Tank and control events as the reference engine announces them on this network.
 TEST(HydraulicTimeLoop, NextEventNamesTanksAndControls) {
   VELTO_REQUIRE_SHARED_NETWORKS();
