@@ -408,16 +408,21 @@ std::string meshNetwork(int side) {
   return junctions + "[RESERVOIRS]\nR1 100\n" + pipes + "[TIMES]\nDURATION 3:00\n[END]\n";
 }
 
-// A run leaves its solver, factorised many times over, to the next run: on a mesh dense enough
-// for the supernodes' kernel, as on Net1's rows, a rerun repeats the first run's results exactly.
-TEST(HydraulicLayout, ARerunOnTheSupernodesKernelRepeatsItsResults) {
-  TestProject p;
-  ASSERT_EQ(EN_open(p, writeInput(meshNetwork(40)).c_str(), "", ""), 0);
-  ASSERT_EQ(EN_openH(p), 0);
-  ASSERT_EQ(p.handle()->project.hydEngine->matrix.kernel(), epanet::sparse::FactorKernel::Supernodes);
-  const std::vector<double> first = runResults(p);
-  EXPECT_EQ(runResults(p), first);
-  EXPECT_EQ(runResults(p), first);
+// A run leaves its solver, factorised many times over, to the next run: on a small mesh that
+// takes the columns' kernel and on one dense enough for the supernodes', as on Net1's rows, a
+// rerun repeats the first run's results exactly.
+TEST(HydraulicLayout, ARerunRepeatsItsResultsOnEachKernel) {
+  using epanet::sparse::FactorKernel;
+  for (const auto& [side, kernel] :
+       {std::pair{12, FactorKernel::Columns}, std::pair{40, FactorKernel::Supernodes}}) {
+    TestProject p;
+    ASSERT_EQ(EN_open(p, writeInput(meshNetwork(side)).c_str(), "", ""), 0);
+    ASSERT_EQ(EN_openH(p), 0);
+    ASSERT_EQ(p.handle()->project.hydEngine->matrix.kernel(), kernel) << side;
+    const std::vector<double> first = runResults(p);
+    EXPECT_EQ(runResults(p), first) << side;
+    EXPECT_EQ(runResults(p), first) << side;
+  }
 }
 
 // Tank and control events as the reference engine announces them on this network.
