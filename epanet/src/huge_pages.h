@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -28,12 +27,6 @@ inline void adviseHugePages(const void* data, std::size_t bytes) {
   (void)data;
   (void)bytes;
 #endif
-}
-
-// The same for a vector's room (call it after reserve, before the elements are made).
-template <typename T>
-void adviseHugePages(const std::vector<T>& v) {
-  adviseHugePages(v.data(), v.capacity() * sizeof(T));
 }
 
 }  // namespace velto::epanet

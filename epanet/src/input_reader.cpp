@@ -17,7 +17,6 @@
 #endif
 
 #include "error_codes.h"
-#include "huge_pages.h"
 #include "input_file_reader.h"
 #include "network.h"
 #include "report.h"
@@ -237,9 +236,6 @@ void InputFileReader::firstPass() {
     }
   }
   net.Njuncs = static_cast<int>(junctions.size());
-  // A large network's nodes and links are made as soon as they have room (see reserveDeclarations).
-  net.nodes.reserve(1 + junctions.size() + tanks.size());
-  adviseHugePages(net.nodes);
   net.nodes.resize(1 + junctions.size() + tanks.size());
   net.tanks.resize(1 + tanks.size());
   for (std::size_t i = 0; i < junctions.size(); ++i) {
@@ -298,7 +294,6 @@ std::size_t InputFileReader::reserveDeclarations() {
   p_.net.nodeIndex.reserve(p_.net.nodeIndex.size() + nodes);
   p_.net.linkIndex.reserve(p_.net.linkIndex.size() + links);
   p_.net.links.reserve(p_.net.links.size() + links);
-  adviseHugePages(p_.net.links);
   return nodes;
 }
 
