@@ -405,9 +405,11 @@ void SparseSolver::factoriseColumnsNumeric(const double* diagonal, const double*
   for (std::size_t e = 0; e < linkEntry_.size(); ++e)
     factor[linkEntry[e]] += offDiagonal[rowLink[e]];
   const int* pairs = pairEntry_.data();
-  // The next column's pivot and z, kept in registers when this column's first row below is the
-  // next column (a chain of the tree): reading them back from memory would lengthen the chain of
-  // divisions from column to column that bounds the pace. The values are the same either way.
+  // The pivot and z of a single column's first row below, kept in registers for when that row's
+  // column comes next (a chain of the tree): reading them back from memory would lengthen the
+  // chain of divisions from column to column that bounds the pace. Every later single column
+  // with rows below carries its own instead; a wider supernode lowers pivots in memory only, so
+  // it drops what was carried.
   int carried = -1;
   double carriedPivot = 0.0;
   double carriedX = 0.0;
@@ -457,6 +459,7 @@ void SparseSolver::factoriseColumnsNumeric(const double* diagonal, const double*
       }
       continue;
     }
+    carried = -1;
     for (int c = block.first; c <= block.last; ++c) {
       const double d = pivot[c];
       if (!(d > 0.0)) {

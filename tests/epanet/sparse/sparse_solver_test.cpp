@@ -10,6 +10,7 @@
 #include <new>
 #include <numeric>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -461,11 +462,45 @@ int denseUpLooking(const System& s, const std::vector<int>& order, std::vector<d
   return -1;
 }
 
+// Solves the system by `kernel` as it is and with one node cut off from the fixed heads (which
+// must fail at the very row the one-column-at-a-time arithmetic fails), and checks the results
+// against that arithmetic bit for bit, solving while factorising and in two steps.
+void expectTheOneColumnAtATimeArithmetic(const std::string& name, int n, const std::vector<LinkEnds>& links,
+                                         FactorKernel kernel) {
+  for (const int cut : {-1, n / 3, n - 2}) {
+    const std::string label = name + ", cut " + std::to_string(cut);
+    System s = withValues(n, links, 41, 1e-3);
+    if (cut >= 0) {
+      s.diagonal[static_cast<std::size_t>(cut)] = 0.0;
+    }
+    SparseSolver solver = solverFor(kernel);
+    ASSERT_EQ(solver.analyse(s.n, s.links), AnalysisStatus::Analysed);
+    std::vector<double> x = s.rhs;
+    const SolveResult result = solver.factoriseAndSolve(s.diagonal, s.offDiagonal, x);
+    std::vector<double> expected = s.rhs;
+    const int failed = denseUpLooking(s, solver.ordering(), expected);
+    if (failed >= 0) {
+      EXPECT_EQ(result.status, SolveResult::Status::NonPositivePivot) << label;
+      EXPECT_EQ(result.node, failed) << label;
+      continue;
+    }
+    ASSERT_TRUE(result.ok()) << label << ": node " << result.node;
+    EXPECT_EQ(x, expected) << label;
+    std::vector<double> again = s.rhs;
+    ASSERT_TRUE(solver.solve(again).ok());
+    EXPECT_EQ(again, expected) << label;
+  }
+}
+
+constexpr FactorKernel kEveryKernel[] = {FactorKernel::Rows, FactorKernel::Columns};
+
+const char* kernelName(FactorKernel kernel) {
+  return kernel == FactorKernel::Rows ? "rows" : kernel == FactorKernel::Columns ? "columns" : "supernodes";
+}
+
 // Grids give runs of columns that share their rows below (supernodes) of many widths, with rows
-// inside and below them; a tree hung on a loop gives chains; a random graph, both. Each is solved
-// by both kernels as it is and with one node cut off from the fixed heads, which must fail at the
-// very row the one-column-at-a-time arithmetic fails.
-TEST(SparseSolverRowArithmetic, RowsAndColumnsEqualTheOneColumnAtATimeArithmeticBitForBit) {
+// inside and below them; a tree hung on a loop gives chains; a random graph, both.
+TEST(SparseSolverRowArithmetic, EveryKernelEqualsTheOneColumnAtATimeArithmeticBitForBit) {
   std::vector<LinkEnds> tree = gridLinks(6, 6);
   for (int leaf = 36; leaf < 160; ++leaf) {
     tree.push_back({leaf, leaf < 72 ? leaf - 36 : leaf - 35});
@@ -485,31 +520,84 @@ TEST(SparseSolverRowArithmetic, RowsAndColumnsEqualTheOneColumnAtATimeArithmetic
                                 {"tree on a loop", 160, tree},
                                 {"random graph", 300, graph}};
   for (const Case& c : cases) {
-    for (const int cut : {-1, c.n / 3, c.n - 2}) {
-      for (const FactorKernel kernel : {FactorKernel::Rows, FactorKernel::Columns}) {
-        System s = withValues(c.n, c.links, 41, 1e-3);
-        if (cut >= 0) {
-          s.diagonal[static_cast<std::size_t>(cut)] = 0.0;
-        }
-        SparseSolver solver = solverFor(kernel);
-        ASSERT_EQ(solver.analyse(s.n, s.links), AnalysisStatus::Analysed);
-        std::vector<double> x = s.rhs;
-        const SolveResult result = solver.factoriseAndSolve(s.diagonal, s.offDiagonal, x);
-        std::vector<double> expected = s.rhs;
-        const int failed = denseUpLooking(s, solver.ordering(), expected);
-        if (failed >= 0) {
-          EXPECT_EQ(result.status, SolveResult::Status::NonPositivePivot) << c.name << ", cut " << cut;
-          EXPECT_EQ(result.node, failed) << c.name << ", cut " << cut;
-          continue;
-        }
-        ASSERT_TRUE(result.ok()) << c.name << ", cut " << cut << ": node " << result.node;
-        EXPECT_EQ(x, expected) << c.name << ", cut " << cut;
-        // The two-step solve too, from the same factor.
-        std::vector<double> again = s.rhs;
-        ASSERT_TRUE(solver.solve(again).ok());
-        EXPECT_EQ(again, expected) << c.name << ", cut " << cut;
-        EXPECT_LT(solver.supernodeCount(), static_cast<std::size_t>(s.n)) << c.name;
+    for (const FactorKernel kernel : kEveryKernel) {
+      expectTheOneColumnAtATimeArithmetic(std::string(c.name) + " by " + kernelName(kernel), c.n, c.links,
+                                          kernel);
+    }
+    SparseSolver solver;
+    ASSERT_EQ(solver.analyse(c.n, c.links), AnalysisStatus::Analysed);
+    EXPECT_LT(solver.supernodeCount(), static_cast<std::size_t>(c.n)) << c.name;
+  }
+}
+
+// Renumbers the nodes at random, as a network's IDs come in no order of its shape.
+std::vector<LinkEnds> shuffled(int n, std::vector<LinkEnds> links, std::mt19937& random) {
+  std::vector<int> number(static_cast<std::size_t>(n));
+  std::iota(number.begin(), number.end(), 0);
+  std::shuffle(number.begin(), number.end(), random);
+  for (LinkEnds& link : links) {
+    link = {number[static_cast<std::size_t>(link.first)], number[static_cast<std::size_t>(link.second)]};
+  }
+  std::shuffle(links.begin(), links.end(), random);
+  return links;
+}
+
+// A random tree with a few links closing loops between any two nodes.
+std::vector<LinkEnds> treeWithLoops(int n, std::mt19937& random) {
+  std::vector<LinkEnds> links;
+  for (int v = 1; v < n; ++v) {
+    links.push_back({v, static_cast<int>(random() % static_cast<unsigned>(v))});
+  }
+  const int loops = 1 + static_cast<int>(random() % static_cast<unsigned>(n / 4 + 1));
+  for (int k = 0; k < loops; ++k) {
+    links.push_back({static_cast<int>(random() % static_cast<unsigned>(n)),
+                     static_cast<int>(random() % static_cast<unsigned>(n))});
+  }
+  return links;
+}
+
+// Random points in a square, each joined to its two to four nearest: a distribution network's
+// uneven loops.
+std::vector<LinkEnds> nearestNeighbours(int n, std::mt19937& random) {
+  std::uniform_real_distribution<double> coordinate(0.0, 1.0);
+  std::vector<std::pair<double, double>> point(static_cast<std::size_t>(n));
+  for (auto& p : point) {
+    p = {coordinate(random), coordinate(random)};
+  }
+  std::vector<LinkEnds> links;
+  std::vector<std::pair<double, int>> distance;
+  for (int v = 0; v < n; ++v) {
+    distance.clear();
+    for (int w = 0; w < n; ++w) {
+      if (w != v) {
+        const double dx = point[static_cast<std::size_t>(v)].first - point[static_cast<std::size_t>(w)].first;
+        const double dy =
+            point[static_cast<std::size_t>(v)].second - point[static_cast<std::size_t>(w)].second;
+        distance.emplace_back(dx * dx + dy * dy, w);
       }
+    }
+    std::sort(distance.begin(), distance.end());
+    const std::size_t joined = std::min(distance.size(), static_cast<std::size_t>(2 + random() % 3));
+    for (std::size_t k = 0; k < joined; ++k) {
+      links.push_back({v, distance[k].second});  // a pair met from both ends is two parallel links
+    }
+  }
+  return links;
+}
+
+// Where a supernode lies between a column and its parent, or sibling subtrees interleave in the
+// order, a kernel that carries values from column to column must still use the current ones.
+TEST(SparseSolverRowArithmetic, EveryKernelEqualsItOnRandomIrregularGraphs) {
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 random(seed);
+    const int n = 8 + static_cast<int>(random() % 90);
+    const bool tree = seed % 2 == 0;
+    const std::vector<LinkEnds> links =
+        shuffled(n, tree ? treeWithLoops(n, random) : nearestNeighbours(n, random), random);
+    for (const FactorKernel kernel : kEveryKernel) {
+      expectTheOneColumnAtATimeArithmetic(std::string(tree ? "tree with loops" : "nearest neighbours") +
+                                              ", seed " + std::to_string(seed) + " by " + kernelName(kernel),
+                                          n, links, kernel);
     }
   }
 }
