@@ -1,7 +1,7 @@
 // The memory of an INP import through the runner, on two generated files: Net1 whose pump curve
 // holds a million points (25 MB) and a grid of 90,000 junctions (17 MB). Run one benchmark per
-// process (--benchmark_filter): peak_MiB is the process's peak, resident_after_MiB what it still
-// holds once the import's result is gone.
+// process (--benchmark_filter): peak_MiB is the process's peak, resident_with_result_MiB what it
+// holds just after an import, with the network, and resident_after_MiB once that is gone too.
 #include <benchmark/benchmark.h>
 #include <velto/simulation/epanet_runner.h>
 
@@ -95,6 +95,7 @@ void importGenerated(benchmark::State& state, std::string (*write)(const QString
   }
   const double before = velto::bench::residentMiB();
   const EpanetRunner runner;
+  double holding = 0.0;
   for (auto _ : state) {
     const EpanetResultImport result = runner.importInp(QString::fromStdString(path));
     if (!result.status.success) {
@@ -102,10 +103,12 @@ void importGenerated(benchmark::State& state, std::string (*write)(const QString
       break;
     }
     benchmark::DoNotOptimize(result.network.nodes_junctions.size());
+    holding = velto::bench::residentMiB();
   }
   state.counters["file_MiB"] = static_cast<double>(fileSize(path)) / (1024.0 * 1024.0);
   state.counters["peak_MiB"] = velto::bench::peakResidentMiB();
   state.counters["resident_before_MiB"] = before;
+  state.counters["resident_with_result_MiB"] = holding;
   state.counters["resident_after_MiB"] = velto::bench::residentMiB();
 }
 

@@ -551,8 +551,8 @@ TEST_F(InpFiles, UnknownReportNamesWarnOncePerLine) {
   EpanetProject project;
   ASSERT_TRUE(project.create().success);
   EpanetResultImport result;
-  const HydraulicSimulationStatus status = importEpanetInpReport(
-      project, write(QStringLiteral("report.inp"), report), result, EpanetInpSourceUnits{});
+  const HydraulicSimulationStatus status =
+      importEpanetInpReport(project, InpSourceText{report, {}}, result, EpanetInpSourceUnits{});
   ASSERT_TRUE(status.success) << status.message.toStdString();
   const HydraulicSimulationReportSelection& nodes = result.network.options_report.selection_nodes;
   EXPECT_EQ(nodes.mode, HydraulicSimulationReportSelectionMode::Listed);
