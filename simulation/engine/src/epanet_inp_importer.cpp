@@ -205,6 +205,20 @@ HydraulicSimulationStatus readSourceDemandJunctions(const InpSourceText& source,
 
 namespace {
 
+// The toolkit reads a file without nodes (an empty one, one of zero bytes) as an empty network;
+// there is nothing to import, and the reference engine refuses such a network.
+HydraulicSimulationStatus refuseEmptyNetwork(const EpanetProject& project, const QString& path) {
+  int nodes = 0;
+  if (EN_getcount(project.handle(), EN_NODECOUNT, &nodes) != 0 || nodes > 0) {
+    return makeEpanetSuccess();
+  }
+  constexpr int kNotEnoughNodes = 223;
+  return processEpanetReturnCode(
+      project, kNotEnoughNodes, E::Stage::OpenInput, E::Operation::OpenInput,
+      QStringLiteral("EN_getcount(EN_NODECOUNT)"), E::EntityType::Project, path,
+      QStringLiteral("The INP file defines no nodes: there is no network to import"));
+}
+
 EpanetResultImport refusedImport(const HydraulicSimulationStatus& status) {
   EpanetResultImport result;
   result.status = status;
@@ -220,6 +234,10 @@ EpanetResultImport importSource(const QString& path, const InpSourceText& source
   result.network.uuid = QUuid::createUuid();
   EpanetProject project;
   HydraulicSimulationStatus status = project.openInputText(source.bytes, path, source.cancel);
+  if (!status.success) {
+    return finishImport(std::move(result), status, project);
+  }
+  status = refuseEmptyNetwork(project, path);
   if (!status.success) {
     return finishImport(std::move(result), status, project);
   }
