@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -81,6 +82,7 @@ TEST_F(InpSourceFile, OnlyAPlainFileIsReadAndNothingElseIsWaitedOn) {
     ASSERT_FALSE(result.diagnostics.isEmpty());
     EXPECT_EQ(result.diagnostics.last().message, c.message);
     EXPECT_TRUE(result.network.nodes_junctions.isEmpty());
+    EXPECT_EQ(result.network.name, QFileInfo(c.path).completeBaseName());
   }
   ::close(server);
 }

@@ -219,8 +219,9 @@ HydraulicSimulationStatus refuseEmptyNetwork(const EpanetProject& project, const
       QStringLiteral("The INP file defines no nodes: there is no network to import"));
 }
 
-EpanetResultImport refusedImport(const HydraulicSimulationStatus& status) {
+EpanetResultImport refusedImport(const QString& path, const HydraulicSimulationStatus& status) {
   EpanetResultImport result;
+  result.network.name = QFileInfo(path).completeBaseName();
   result.status = status;
   result.complete = false;
   result.diagnostic_index.appendIfUnique(result.diagnostics, epanetDiagnosticFromStatus(status));
@@ -307,21 +308,24 @@ EpanetResultImport importFile(const QString& path, const EpanetCancelCallback& c
   try {
     RegularFileRead read = readRegularFile(path, kEpanetInpImportMaximumBytes, source.cancel);
     if (!read.ok()) {
-      result = refusedImport(read.stopped ? importCancelled()
-                                          : makeEpanetStatus(E::Stage::OpenInput, E::Operation::OpenInput,
-                                                             E::EntityType::Project, path, read.error));
+      result =
+          refusedImport(path, read.stopped ? importCancelled()
+                                           : makeEpanetStatus(E::Stage::OpenInput, E::Operation::OpenInput,
+                                                              E::EntityType::Project, path, read.error));
       result.cancelled = read.stopped;
       return result;
     }
     source.bytes = std::move(read.bytes);
     result = importSource(path, source);
   } catch (const std::bad_alloc&) {
-    return refusedImport(makeEpanetStatus(
-        E::Stage::ReadInput, E::Operation::ReadInput, E::EntityType::Network, path,
-        QStringLiteral("There was not enough memory to import %1").arg(QFileInfo(path).fileName())));
+    return refusedImport(
+        path,
+        makeEpanetStatus(
+            E::Stage::ReadInput, E::Operation::ReadInput, E::EntityType::Network, path,
+            QStringLiteral("There was not enough memory to import %1").arg(QFileInfo(path).fileName())));
   }
   if (cancelled) {
-    result = refusedImport(importCancelled());
+    result = refusedImport(path, importCancelled());
     result.cancelled = true;
   }
   return result;
