@@ -22,8 +22,8 @@ namespace {
 using velto::simulation::EpanetResultImport;
 using velto::simulation::EpanetRunner;
 
-// Net1 with its pump's one-point curve replaced by a falling head over a million flows.
-std::string writeLongCurve(const QString& folder) {
+// Net1 with its pump's one-point curve replaced by a falling head over `points` flows.
+std::string writeLongCurve(const QString& folder, int points) {
   std::ifstream in(velto::bench::sharedNetworkPath("Net1.inp"));
   std::stringstream net1;
   net1 << in.rdbuf();
@@ -36,10 +36,10 @@ std::string writeLongCurve(const QString& folder) {
   const std::string path = QDir(folder).filePath(QStringLiteral("long_curve.inp")).toStdString();
   std::ofstream out(path);
   out << text.substr(0, at);
-  constexpr int kPoints = 1'000'000;
   char line[64];
-  for (int i = 0; i < kPoints; ++i) {
-    std::snprintf(line, sizeof line, " 1   %.3f   %.4f\n", 0.003 * (i + 1), 300.0 - 1.5e-4 * i);
+  const double fall = 150.0 / points;
+  for (int i = 0; i < points; ++i) {
+    std::snprintf(line, sizeof line, " 1   %.3f   %.4f\n", 0.003 * (i + 1), 300.0 - fall * i);
     out << line;
   }
   out << text.substr(at + point.size());
@@ -112,9 +112,23 @@ void importGenerated(benchmark::State& state, std::string (*write)(const QString
   state.counters["resident_after_MiB"] = velto::bench::residentMiB();
 }
 
+std::string writeMillionPointCurve(const QString& folder) {
+  return writeLongCurve(folder, 1'000'000);
+}
+
+// Ten times as many (228 MB), near the window's limit for an INP file.
+std::string writeTenMillionPointCurve(const QString& folder) {
+  return writeLongCurve(folder, 10'000'000);
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(importGenerated, long_curve, &writeLongCurve)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(importGenerated, long_curve, &writeMillionPointCurve)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(importGenerated, long_curve_10m, &writeTenMillionPointCurve)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(importGenerated, junction_grid, &writeJunctionGrid)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
