@@ -20,6 +20,8 @@
 #ifndef VELTO_EPANET_H
 #define VELTO_EPANET_H
 
+#include <stddef.h>
+
 #ifndef DLLEXPORT
 #define DLLEXPORT
 #endif
@@ -324,6 +326,11 @@ int DLLEXPORT EN_init(EN_Project ph, const char* rptFile, const char* outFile, i
                       int headLossType);
 int DLLEXPORT EN_open(EN_Project ph, const char* inpFile, const char* rptFile, const char* outFile);
 int DLLEXPORT EN_openX(EN_Project ph, const char* inpFile, const char* rptFile, const char* outFile);
+/* Not in EPANET: EN_open of an input file's text already in memory (size bytes, no terminator
+ * needed). stop, when not null, is called with userData at every line read; once it answers
+ * nonzero the reading ends, the project is left empty and the answer is 199. */
+int DLLEXPORT EN_opentext(EN_Project ph, const char* text, size_t size, const char* rptFile,
+                          const char* outFile, int (*stop)(void* userData), void* userData);
 int DLLEXPORT EN_gettitle(EN_Project ph, char* out_line1, char* out_line2, char* out_line3);
 int DLLEXPORT EN_settitle(EN_Project ph, const char* line1, const char* line2, const char* line3);
 int DLLEXPORT EN_getcomment(EN_Project ph, int object, int index, char* out_comment);

@@ -2,6 +2,8 @@
 // section the project API does not give back: one grammar for both readers.
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,22 @@ struct InpStatement {
 // keeping quoted words whole. Section keywords match in any case, trailing text ignored. Title
 // lines and the statements of an unknown section are left out.
 std::vector<InpStatement> readInpStatements(std::string_view text);
+
+// One statement as readInpStatements gives it, its views into the text read and its tokens valid
+// only for the call that hands it over.
+struct InpStatementView {
+  std::string_view section;
+  const std::vector<std::string_view>& tokens;
+  std::string_view text;
+  int line = 0;
+};
+
+// The statements of readInpStatements whose section is one of `sections` (all when empty), each
+// handed to `visit` and none kept. `stop`, when given, is asked at every line; a yes ends the
+// reading and the answer is false.
+bool visitInpStatements(std::string_view text, std::span<const std::string_view> sections,
+                        const std::function<void(const InpStatementView&)>& visit,
+                        const std::function<bool()>& stop = {});
 
 // A number as the reader takes it (decimal, exponent, no trailing text).
 bool parseInpNumber(std::string_view token, double& value);

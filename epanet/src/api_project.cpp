@@ -94,6 +94,28 @@ std::string* tagOf(Project& p, int object, int index, int& code) {
   return nullptr;
 }
 
+// EN_open's steps around the reading: the report started, the project left empty on failure.
+template <class Read>
+int openInput(Project& p, std::string_view inpFile, const char* rptFile, const char* outFile, Read read) {
+  resetProject(p);
+  if (const int code = startReportFile(p, inpFile, textOf(rptFile), textOf(outFile)); code != 0) {
+    resetProject(p);
+    return code;
+  }
+  p.inputFile = std::string(inpFile);
+  writeHeader(p);
+  const int code = read();
+  if (code != 0) {
+    writeLine(p, "  " + errorText(code));
+    resetProject(p);
+    return code;
+  }
+  if (p.rpt.Summaryflag)
+    writeInputSummary(p);
+  p.Openflag = true;
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -135,23 +157,22 @@ int EN_init(EN_Project ph, const char* rptFile, const char* outFile, int unitsTy
 
 int EN_open(EN_Project ph, const char* inpFile, const char* rptFile, const char* outFile) {
   VELTO_PROJECT(ph, p)
-  resetProject(*p);
-  if (const int code = startReportFile(*p, textOf(inpFile), textOf(rptFile), textOf(outFile)); code != 0) {
+  return openInput(*p, textOf(inpFile), rptFile, outFile, [&] { return readInputFile(*p, p->inputFile); });
+}
+
+int EN_opentext(EN_Project ph, const char* text, size_t size, const char* rptFile, const char* outFile,
+                int (*stop)(void* userData), void* userData) {
+  VELTO_PROJECT(ph, p)
+  if (text == nullptr && size > 0)
+    return kErrInvalidParameter;
+  const ReadStopHook hook{stop, userData};
+  try {
+    return openInput(*p, {}, rptFile, outFile,
+                     [&] { return readInputText(*p, std::string_view(text, size), hook); });
+  } catch (const std::bad_alloc&) {
     resetProject(*p);
-    return code;
+    return kErrInsufficientMemory;
   }
-  p->inputFile = std::string(textOf(inpFile));
-  writeHeader(*p);
-  const int code = readInputFile(*p, p->inputFile);
-  if (code != 0) {
-    writeLine(*p, "  " + errorText(code));
-    resetProject(*p);
-    return code;
-  }
-  if (p->rpt.Summaryflag)
-    writeInputSummary(*p);
-  p->Openflag = true;
-  return 0;
 }
 
 int EN_openX(EN_Project ph, const char* inpFile, const char* rptFile, const char* outFile) {

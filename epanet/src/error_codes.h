@@ -15,6 +15,7 @@ inline constexpr int kErrExternalFileInUse =
     108;  // cannot use external file while hydraulics solver is active
 inline constexpr int kErrHydraulicsUnsolved = 110;   // cannot solve network hydraulic equations
 inline constexpr int kErrQualityUnsolved = 120;      // cannot solve water quality transport equations
+inline constexpr int kErrReadStopped = 199;          // reading stopped by the caller
 inline constexpr int kErrInputErrors = 200;          // one or more errors in input file
 inline constexpr int kErrSyntax = 201;               // syntax error
 inline constexpr int kErrIllegalNumber = 202;        // illegal numeric value

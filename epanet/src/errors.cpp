@@ -23,6 +23,7 @@ constexpr Message kMessages[] = {
     {108, "cannot use external file while hydraulics solver is active"},
     {110, "cannot solve network hydraulic equations"},
     {120, "cannot solve water quality transport equations"},
+    {199, "input reading stopped by the caller"},
     {200, "one or more errors in input file"},
     {201, "syntax error"},
     {202, "function call contains illegal numeric value"},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "error_codes.h"
+#include "input_reader.h"
 #include "network.h"
 #include "project.h"
 #include "rules.h"
@@ -68,7 +69,7 @@ public:
     std::string_view body() const { return text.substr(0, semi); }
   };
 
-  explicit InputFileReader(Project& p) : p_(p), rules_(p) {}
+  explicit InputFileReader(Project& p, const ReadStopHook& stop = {}) : p_(p), rules_(p), stop_(stop) {}
 
   int run(std::string_view text);
 
@@ -187,6 +188,7 @@ private:
 
   Project& p_;
   RuleReader rules_;
+  ReadStopHook stop_;
   std::vector<Line> lines_;
   Tokens tokens_;  // the current line's, one vector for every line
   Section section_ = Section::None;

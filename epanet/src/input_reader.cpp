@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -75,11 +77,11 @@ Section sectionOf(std::string_view word) {
   return Section::Unknown;
 }
 
-std::vector<Line> splitLines(std::string_view text) {
-  std::vector<Line> lines;
-  // A line per newline (and one after the last), reserved at once: grown by doubling, a large
-  // file's lines were copied as they grew and touched about twice their memory.
-  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+// Calls `take(piece, number)` for every line of the text in order, as the reader cuts them: split
+// at line feeds, a line longer than the buffer read in pieces, each taken as a line. Stops when
+// `take` answers false; false then.
+template <class Take>
+bool forEachLine(std::string_view text, Take take) {
   std::size_t start = 0;
   int number = 0;
   while (start < text.size()) {
@@ -89,15 +91,29 @@ std::vector<Line> splitLines(std::string_view text) {
       end = text.size();
     std::string_view line = text.substr(start, end - start);
     ++number;
-    // A line longer than the buffer is read in pieces, each taken as a line.
     while (line.size() > static_cast<std::size_t>(kMaxLine - 1)) {
-      lines.emplace_back(line.substr(0, kMaxLine - 1), number);
+      if (!take(line.substr(0, kMaxLine - 1), number))
+        return false;
       line = line.substr(kMaxLine - 1);
     }
-
-    lines.emplace_back(line, number);
+    if (!take(line, number))
+      return false;
     start = end + 1;
   }
+  return true;
+}
+
+std::vector<Line> splitLines(std::string_view text, const ReadStopHook& stop) {
+  std::vector<Line> lines;
+  // A line per newline (and one after the last), reserved at once: grown by doubling, a large
+  // file's lines were copied as they grew and touched about twice their memory.
+  lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  const bool read = forEachLine(text, [&](std::string_view line, int number) {
+    lines.emplace_back(line, number);
+    return !stop.requested();
+  });
+  if (!read)
+    lines.clear();
   return lines;
 }
 
@@ -144,10 +160,16 @@ void InputFileReader::error(int code, std::string_view token, const Line& line) 
 }
 
 int InputFileReader::run(std::string_view text) {
-  lines_ = splitLines(text);
+  lines_ = splitLines(text, stop_);
   textEnd_ = text.data() + text.size();
+  if (stop_.requested())
+    return kErrReadStopped;
   firstPass();
+  if (stop_.requested())
+    return kErrReadStopped;
   secondPass();
+  if (stop_.requested())
+    return kErrReadStopped;
   if (int code = rules_.finish(); code != 0) {
     ++errors_;
     writeLine(p_, "  Error " + std::to_string(code) + ": mis-placed rule clause in rule " +
@@ -173,6 +195,8 @@ void InputFileReader::firstPass() {
   junctions.reserve(reserveDeclarations());
   Section s = Section::None;
   for (Line& line : lines_) {
+    if (stop_.requested())
+      return;
     // Only the first token matters here (an empty one names nothing).
     const std::string_view id = firstToken(line.body());
     if (id.empty())
@@ -273,6 +297,8 @@ std::size_t InputFileReader::reserveDeclarations() {
   std::size_t links = 0;
   std::size_t* count = nullptr;
   for (const Line& line : lines_) {
+    if (stop_.requested())
+      break;
     const std::string_view text = line.text;
     const std::size_t first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos || text[first] == ';')
@@ -299,6 +325,8 @@ std::size_t InputFileReader::reserveDeclarations() {
 
 void InputFileReader::secondPass() {
   for (const Line& line : lines_) {
+    if (stop_.requested())
+      return;
     const std::size_t semi = line.semi;
     const std::string_view body = line.body();
     std::string_view comment =
@@ -432,38 +460,57 @@ void setDefaults(Project& p) {
   initUnits(p);
 }
 
-int readInputText(Project& p, std::string_view text) {
-  InputFileReader reader(p);
+int readInputText(Project& p, std::string_view text, const ReadStopHook& stop) {
+  InputFileReader reader(p, stop);
   return reader.run(text);
+}
+
+bool visitInpStatements(std::string_view text, std::span<const std::string_view> sections,
+                        const std::function<void(const InpStatementView&)>& visit,
+                        const std::function<bool()>& stop) {
+  Section section = Section::None;
+  std::string_view name;
+  bool wanted = sections.empty();
+  bool ended = false;
+  std::vector<std::string_view> tokens;
+  const bool read = forEachLine(text, [&](std::string_view line, int number) {
+    if (stop && stop())
+      return false;
+    const std::string_view body = line.substr(0, Line::commentStart(line));
+    // The first token is that of the whole split: it alone decides a section's start.
+    const std::string_view first = firstToken(body);
+    if (!first.empty() && first.front() == '[') {
+      section = sectionOf(first);
+      const std::string_view title = sectionTitle(section);
+      name = title.size() > 2 ? title.substr(1, title.size() - 2) : std::string_view{};
+      wanted = section != Section::Title && section != Section::Unknown &&
+               (sections.empty() || std::find(sections.begin(), sections.end(), name) != sections.end());
+      ended = section == Section::End;
+      return !ended;
+    }
+    if (!wanted)
+      return true;
+    splitTokens(body, tokens);
+    if (tokens.empty())
+      return true;
+    const std::size_t from = body.find_first_not_of(" \t\r\n\v\f");
+    const std::size_t to = body.find_last_not_of(" \t\r\n\v\f");
+    visit(InpStatementView{name, tokens, body.substr(from, to - from + 1), number});
+    return true;
+  });
+  return read || ended;
 }
 
 std::vector<InpStatement> readInpStatements(std::string_view text) {
   std::vector<InpStatement> statements;
-  Section section = Section::None;
-  for (const Line& line : splitLines(text)) {
-    std::string_view body = line.body();
-    const std::vector<std::string_view> t = splitTokens(body);
-    if (t.empty())
-      continue;
-    if (t[0].front() == '[') {
-      section = sectionOf(t[0]);
-      if (section == Section::End)
-        break;
-      continue;
-    }
-    if (section == Section::Title || section == Section::Unknown)
-      continue;
+  visitInpStatements(text, {}, [&](const InpStatementView& v) {
     InpStatement s;
-    const std::string_view title = section == Section::None ? std::string_view{} : sectionTitle(section);
-    if (title.size() > 2)
-      s.section = std::string(title.substr(1, title.size() - 2));
-    s.tokens.assign(t.begin(), t.end());
-    const std::size_t first = body.find_first_not_of(" \t\r\n\v\f");
-    const std::size_t last = body.find_last_not_of(" \t\r\n\v\f");
-    s.text = std::string(body.substr(first, last - first + 1));
-    s.line = line.number;
+    s.section = std::string(v.section);
+    s.tokens.assign(v.tokens.begin(), v.tokens.end());
+    s.text = std::string(v.text);
+    s.line = v.line;
     statements.push_back(std::move(s));
-  }
+  });
   return statements;
 }
 

@@ -401,6 +401,42 @@ TEST(InputFile, RegularFilesAndPipesReadAlike) {
   EXPECT_EQ(links, 1499);
 }
 
+// Text already in memory reads as the file does. A stop is asked at every line of each of the
+// reader's passes; once it says yes it is not asked again and the project is left empty (199).
+TEST(InputFile, TextInMemoryReadsAsTheFileAndStopsWhereAsked) {
+  const std::string text = kSmallNetwork;
+  TestProject fromFile;
+  ASSERT_EQ(EN_open(fromFile, writeInput(text).c_str(), "", ""), 0);
+  TestProject fromText;
+  ASSERT_EQ(EN_opentext(fromText, text.data(), text.size(), "", "", nullptr, nullptr), 0);
+  EXPECT_EQ(describe(fromText), describe(fromFile));
+
+  struct Asked {
+    int count = 0;
+    int stopAt = 0;
+  };
+  const auto ask = [](void* data) {
+    auto* asked = static_cast<Asked*>(data);
+    return ++asked->count >= asked->stopAt ? 1 : 0;
+  };
+  Asked all{0, 1 << 30};
+  TestProject counted;
+  ASSERT_EQ(EN_opentext(counted, text.data(), text.size(), "", "", ask, &all), 0);
+  EXPECT_EQ(describe(counted), describe(fromFile));
+  const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  EXPECT_GE(all.count, 3 * lines);
+  for (const int stopAt : {1, all.count / 2, all.count}) {
+    Asked asked{0, stopAt};
+    TestProject stopped;
+    EXPECT_EQ(EN_opentext(stopped, text.data(), text.size(), "", "", ask, &asked), 199) << stopAt;
+    EXPECT_EQ(asked.count, stopAt);
+    int nodes = -1;
+    EN_getcount(stopped, EN_NODECOUNT, &nodes);
+    EXPECT_EQ(nodes, 0);
+  }
+  EXPECT_EQ(EN_opentext(fromText, nullptr, 1, "", "", nullptr, nullptr), 251);
+}
+
 TEST(InputFile, ReaderToleratesWhatTheApplicationWrites) {
   const std::string text =
       "[junctions]\n J1 10\n[RESERVOIRS]\n R1 100\n[PIPES]\n P1 R1 J1 100 10 100\n[PATTERNS]\n 1 1 2\n"

@@ -551,8 +551,8 @@ TEST_F(InpFiles, UnknownReportNamesWarnOncePerLine) {
   EpanetProject project;
   ASSERT_TRUE(project.create().success);
   EpanetResultImport result;
-  const HydraulicSimulationStatus status = importEpanetInpReport(
-      project, write(QStringLiteral("report.inp"), report), result, EpanetInpSourceUnits{});
+  const HydraulicSimulationStatus status =
+      importEpanetInpReport(project, InpSourceText{report, {}}, result, EpanetInpSourceUnits{});
   ASSERT_TRUE(status.success) << status.message.toStdString();
   const HydraulicSimulationReportSelection& nodes = result.network.options_report.selection_nodes;
   EXPECT_EQ(nodes.mode, HydraulicSimulationReportSelectionMode::Listed);
@@ -583,8 +583,9 @@ TEST_F(InpFiles, OutOfRangeValuesFailInsteadOfOverflowing) {
 
 class SharedInput : public InpFiles {};
 
-// What the toolkit refuses fails with its code and text; bad_times.inp and an empty file are
-// accepted by the toolkit's reader (as by the reference engine's) and import as what it read.
+// What the toolkit refuses fails with its code and text; bad_times.inp is accepted by the toolkit's
+// reader (as by the reference engine's) and imports as what it read. A file without nodes (empty,
+// of NUL bytes, of options only) is refused as the reference refuses such a network.
 TEST_F(SharedInput, BadInputFailsWithTheToolkitsCodeAndLeavesTheFileAlone) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   QList<std::pair<QString, bool>> cases;  // path, refused
@@ -595,7 +596,9 @@ TEST_F(SharedInput, BadInputFailsWithTheToolkitsCodeAndLeavesTheFileAlone) {
   QFile net1(QString::fromStdString(test::sharedNetwork("Net1.inp").string()));
   ASSERT_TRUE(net1.open(QIODevice::ReadOnly));
   const QByteArray whole = net1.readAll();
-  cases.append({write(QStringLiteral("empty.inp"), QByteArray()), false});
+  cases.append({write(QStringLiteral("empty.inp"), QByteArray()), true});
+  cases.append({write(QStringLiteral("zeros.inp"), QByteArray(1 << 16, '\0')), true});
+  cases.append({write(QStringLiteral("options.inp"), "[OPTIONS]\nUNITS LPS\n[END]\n"), true});
   // Cut in the middle of the first pipe's line.
   cases.append(
       {write(QStringLiteral("truncated.inp"), whole.left(whole.indexOf("[PIPES]")) + "[PIPES]\n 10  10"),

@@ -41,24 +41,21 @@ SettingMember settingMember(int linkType) {
 // The status or setting word of every [CONTROLS] statement, in file order. The toolkit has read
 // the file already: each statement it took is a control, whatever words stand in the places of
 // LINK, IF or AT and NODE ("PUMP P1 OPEN IF TANK T3 BELOW 10").
-HydraulicSimulationStatus scanSourceControls(const QString& path, QStringList& words) {
-  QList<SourceStatement> statements;
-  QString error;
-  if (!readSourceStatements(path, statements, error)) {
-    return importFailure(E::EntityType::Control, QString(),
-                         QStringLiteral("Could not read the source INP [CONTROLS] section: %1").arg(error));
+HydraulicSimulationStatus scanSourceControls(const InpSourceText& source, QStringList& words) {
+  int shortLine = 0;
+  if (!forEachSourceStatement(source, {"CONTROLS"}, [&](const SourceStatement& statement) {
+        if (statement.tokens.size() < 3) {
+          shortLine = shortLine == 0 ? statement.line : shortLine;
+        } else if (shortLine == 0) {
+          words.append(statement.tokens[2]);
+        }
+      })) {
+    return importCancelled();
   }
-  for (const SourceStatement& statement : statements) {
-    if (statement.section != QLatin1String("CONTROLS")) {
-      continue;
-    }
-    if (statement.tokens.size() < 3) {
-      return importFailure(
-          E::EntityType::Control, QString(),
-          QStringLiteral("Could not parse the source INP simple-control statement at line %1")
-              .arg(statement.line));
-    }
-    words.append(statement.tokens[2]);
+  if (shortLine != 0) {
+    return importFailure(
+        E::EntityType::Control, QString(),
+        QStringLiteral("Could not parse the source INP simple-control statement at line %1").arg(shortLine));
   }
   return makeEpanetSuccess();
 }
@@ -66,7 +63,8 @@ HydraulicSimulationStatus scanSourceControls(const QString& path, QStringList& w
 }  // namespace
 
 HydraulicSimulationStatus importSimpleControls(EpanetProject& project, NetworkHydraulic& network,
-                                               const ImportReferences& references, const QString& inpPath) {
+                                               const ImportReferences& references,
+                                               const InpSourceText& source) {
   const EN_Project ph = project.handle();
   int count = 0;
   HydraulicSimulationStatus status = readFailure(
@@ -76,7 +74,7 @@ HydraulicSimulationStatus importSimpleControls(EpanetProject& project, NetworkHy
     return status;
   }
   QStringList words;
-  status = scanSourceControls(inpPath, words);
+  status = scanSourceControls(source, words);
   if (!status.success) {
     return status;
   }

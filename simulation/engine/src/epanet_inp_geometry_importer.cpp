@@ -481,21 +481,15 @@ void appendGeometryDiagnostic(EpanetResultImport& result, HydraulicSimulationDia
   }
 }
 
-HydraulicSimulationStatus parseSourceMapMetadata(const QString& path, EpanetResultImport& result,
+HydraulicSimulationStatus parseSourceMapMetadata(const InpSourceText& source, EpanetResultImport& result,
                                                  SourceMapMetadata& metadata) {
-  QStringList lines;
-  QString error;
-  if (!readSourceLines(path, lines, error)) {
-    return importFailure(E::EntityType::Network, QString(),
-                         QStringLiteral("Could not read EPANET map metadata: %1").arg(error));
-  }
   static const QRegularExpression labelPattern(
       QStringLiteral("^\\s*([^\\s]+)\\s+([^\\s]+)\\s+\"([^\"]*)\"(?:\\s+([^\\s]+))?\\s*$"));
   enum class Section { None, Labels, Backdrop } section = Section::None;
-  for (const QString& raw : lines) {
+  const bool read = forEachSourceLine(source, [&](const QString& raw) {
     const QString line = withoutQuotedComment(raw);
     if (line.isEmpty()) {
-      continue;
+      return;
     }
     if (line.startsWith(QLatin1Char('['))) {
       if (line.compare(QLatin1String("[LABELS]"), Qt::CaseInsensitive) == 0) {
@@ -506,7 +500,7 @@ HydraulicSimulationStatus parseSourceMapMetadata(const QString& path, EpanetResu
       } else {
         section = Section::None;
       }
-      continue;
+      return;
     }
     if (section == Section::Backdrop) {
       parseBackdropLine(line, result, metadata);
@@ -514,20 +508,20 @@ HydraulicSimulationStatus parseSourceMapMetadata(const QString& path, EpanetResu
       const QRegularExpressionMatch match = labelPattern.match(line);
       if (!match.hasMatch()) {
         warn(result, QStringLiteral("An EPANET map label could not be parsed and was skipped."), line);
-        continue;
+        return;
       }
       SourceMapLabel label;
       if (!parseDouble(match.captured(1), label.x) || !parseDouble(match.captured(2), label.y)) {
         warn(result, QStringLiteral("An EPANET map label contains invalid coordinates and was skipped."),
              line);
-        continue;
+        return;
       }
       label.text = match.captured(3);
       label.anchorNodeId = match.captured(4);
       metadata.labels.append(label);
     }
-  }
-  return makeEpanetSuccess();
+  });
+  return read ? makeEpanetSuccess() : importCancelled();
 }
 
 CoordinateWGS84 GeometryTransform::transform(const EpanetImportSourcePoint& point) const {
@@ -638,10 +632,10 @@ GeometryTransform makeGeometryTransform(EpanetImportMapUnits units,
   return transform;
 }
 
-HydraulicSimulationStatus importEpanetInpGeometry(EpanetProject& project, const QString& path,
+HydraulicSimulationStatus importEpanetInpGeometry(EpanetProject& project, const InpSourceText& source,
                                                   EpanetResultImport& result) {
   SourceMapMetadata metadata;
-  HydraulicSimulationStatus status = parseSourceMapMetadata(path, result, metadata);
+  HydraulicSimulationStatus status = parseSourceMapMetadata(source, result, metadata);
   if (!status.success) {
     return status;
   }

@@ -56,7 +56,7 @@ struct GeometryTransform {
   velto::model::CoordinateWGS84 transform(const EpanetImportSourcePoint& point) const;
 };
 
-HydraulicSimulationStatus parseSourceMapMetadata(const QString& path, EpanetResultImport& result,
+HydraulicSimulationStatus parseSourceMapMetadata(const InpSourceText& source, EpanetResultImport& result,
                                                  SourceMapMetadata& metadata);
 bool parseDouble(const QString& text, double& value);
 void appendGeometryDiagnostic(EpanetResultImport& result, HydraulicSimulationDiagnosticSeverity severity,

@@ -5,11 +5,11 @@
 #include <velto_epanet.h>
 #include <velto_epanet_statements.h>
 
-#include <QFile>
 #include <QLocale>
 
 #include <cmath>
 #include <limits>
+#include <span>
 
 namespace velto::simulation {
 
@@ -143,18 +143,30 @@ std::optional<quint64> roundedSeconds(double value) {
   return static_cast<quint64>(r);
 }
 
-bool readSourceLines(const QString& path, QStringList& lines, QString& error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    error = file.errorString();
-    return false;
+HydraulicSimulationStatus importCancelled() {
+  return makeEpanetStatus(E::Stage::ReadInput, E::Operation::ReadInput, E::EntityType::Network, QString(),
+                          QStringLiteral("The INP import was cancelled"));
+}
+
+bool forEachSourceLine(const InpSourceText& source, const std::function<void(const QString&)>& take) {
+  const QByteArray& bytes = source.bytes;
+  qsizetype start = 0;
+  // A line after the last line feed too, as splitting the whole text gives it.
+  while (start <= bytes.size()) {
+    if (epanetCancelRequested(source.cancel)) {
+      return false;
+    }
+    qsizetype end = bytes.indexOf('\n', start);
+    if (end < 0) {
+      end = bytes.size();
+    }
+    QByteArray line(bytes.constData() + start, end - start);
+    if (line.contains('\r')) {
+      line.replace(QByteArrayView("\r"), QByteArrayView());
+    }
+    take(QString::fromUtf8(line));
+    start = end + 1;
   }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    error = file.errorString();
-    return false;
-  }
-  lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
   return true;
 }
 
@@ -173,29 +185,32 @@ std::optional<double> sourceNumber(const QString& text) {
   return value;
 }
 
-bool readSourceStatements(const QString& path, QList<SourceStatement>& statements, QString& error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    error = file.errorString();
-    return false;
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    error = file.errorString();
-    return false;
-  }
-  for (const velto::epanet::InpStatement& s :
-       velto::epanet::readInpStatements(std::string_view(bytes.constData(), bytes.size()))) {
-    SourceStatement statement;
-    statement.section = QString::fromStdString(s.section);
-    statement.line = s.line;
-    statement.text = QString::fromUtf8(s.text.data(), static_cast<qsizetype>(s.text.size()));
-    for (const std::string& token : s.tokens) {
-      statement.tokens.append(QString::fromUtf8(token.data(), static_cast<qsizetype>(token.size())));
-    }
-    statements.append(std::move(statement));
-  }
-  return true;
+bool forEachSourceStatement(const InpSourceText& source, std::initializer_list<std::string_view> sections,
+                            const std::function<void(const SourceStatement&)>& take) {
+  SourceStatement statement;
+  return velto::epanet::visitInpStatements(
+      std::string_view(source.bytes.constData(), static_cast<std::size_t>(source.bytes.size())),
+      std::span<const std::string_view>(sections.begin(), sections.size()),
+      [&](const velto::epanet::InpStatementView& s) {
+        if (statement.section.size() != static_cast<qsizetype>(s.section.size()) ||
+            statement.section != QLatin1String(s.section.data(), static_cast<qsizetype>(s.section.size()))) {
+          statement.section = QString::fromLatin1(s.section.data(), static_cast<qsizetype>(s.section.size()));
+        }
+        statement.line = s.line;
+        statement.text = QString::fromUtf8(s.text.data(), static_cast<qsizetype>(s.text.size()));
+        statement.tokens.clear();
+        for (const std::string_view token : s.tokens) {
+          statement.tokens.append(QString::fromUtf8(token.data(), static_cast<qsizetype>(token.size())));
+        }
+        take(statement);
+      },
+      [&] { return epanetCancelRequested(source.cancel); });
+}
+
+bool readSourceStatements(const InpSourceText& source, std::initializer_list<std::string_view> sections,
+                          QList<SourceStatement>& statements) {
+  return forEachSourceStatement(source, sections,
+                                [&](const SourceStatement& statement) { statements.append(statement); });
 }
 
 bool sourceKeyword(const QString& word, const char* keyword) {

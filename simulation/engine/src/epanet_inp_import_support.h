@@ -4,6 +4,7 @@
 // the records made from them, the readers that turn a toolkit code into a status, and the steps
 // themselves, which the driver runs one after another until the first failure.
 
+#include <velto/simulation/epanet_cancel_callback.h>
 #include <velto/simulation/epanet_inp_import.h>
 #include "epanet_project.h"
 
@@ -13,7 +14,10 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
+#include <initializer_list>
 #include <optional>
+#include <string_view>
 
 namespace velto::simulation {
 
@@ -58,8 +62,17 @@ QString toolkitText(const char* buffer, int size);
 std::optional<int> roundedInt(double value);
 // The nearest whole number of seconds of a time in [0, 2^64]; nothing otherwise.
 std::optional<quint64> roundedSeconds(double value);
-// Source text as lines, split at line feeds (carriage returns dropped); false when unreadable.
-bool readSourceLines(const QString& path, QStringList& lines, QString& error);
+// The source file's bytes, read once for the whole import, and the caller's stop, which every
+// reader of them asks at each line.
+struct InpSourceText {
+  QByteArray bytes;
+  EpanetCancelCallback cancel;
+};
+// The failure of an import the caller stopped.
+HydraulicSimulationStatus importCancelled();
+// Every line of the source text, split at line feeds, carriage returns dropped; false when the
+// caller stopped the reading.
+bool forEachSourceLine(const InpSourceText& source, const std::function<void(const QString&)>& take);
 // A line with its comment cut at the first ";" and trimmed.
 QString sourceDataLine(const QString& line);
 // A number as the toolkit's reader takes it; nothing when the text is not one or not finite.
@@ -72,14 +85,19 @@ struct SourceStatement {
   QString text;  // as written, comment cut, trimmed
   int line = 0;
 };
-// The source file's statements as the toolkit reads them; false when unreadable.
-bool readSourceStatements(const QString& path, QList<SourceStatement>& statements, QString& error);
+// The statements of the given sections (keywords in capitals, without brackets) as the toolkit
+// reads them, one at a time; false when the caller stopped the reading.
+bool forEachSourceStatement(const InpSourceText& source, std::initializer_list<std::string_view> sections,
+                            const std::function<void(const SourceStatement&)>& take);
+// The same, kept in file order.
+bool readSourceStatements(const InpSourceText& source, std::initializer_list<std::string_view> sections,
+                          QList<SourceStatement>& statements);
 // True when `word` is `keyword` or a longer word starting with it, in any case (the toolkit's rule).
 bool sourceKeyword(const QString& word, const char* keyword);
 
 // The steps, in the driver's order.
-HydraulicSimulationStatus readSourcePumpSpeeds(const QString& path, QHash<QString, double>& speeds);
-HydraulicSimulationStatus readSourceDemandJunctions(const QString& path, QSet<QString>& junctions);
+HydraulicSimulationStatus readSourcePumpSpeeds(const InpSourceText& source, QHash<QString, double>& speeds);
+HydraulicSimulationStatus readSourceDemandJunctions(const InpSourceText& source, QSet<QString>& junctions);
 HydraulicSimulationStatus importTimes(EpanetProject& project, velto::model::NetworkHydraulic& network);
 HydraulicSimulationStatus importPatterns(EpanetProject& project, EpanetResultImport& result,
                                          ImportReferences& references);
@@ -92,25 +110,26 @@ HydraulicSimulationStatus importEnergyOptions(EpanetProject& project, velto::mod
                                               const ImportReferences& references);
 HydraulicSimulationStatus importCoreTopology(EpanetProject& project, EpanetResultImport& result,
                                              ImportReferences& references);
-HydraulicSimulationStatus importEpanetInpGeometry(EpanetProject& project, const QString& path,
+HydraulicSimulationStatus importEpanetInpGeometry(EpanetProject& project, const InpSourceText& source,
                                                   EpanetResultImport& result);
-HydraulicSimulationStatus importWaterQualityConfiguration(EpanetProject& project, const QString& inpPath,
+HydraulicSimulationStatus importWaterQualityConfiguration(EpanetProject& project, const InpSourceText& source,
                                                           EpanetResultImport& result,
                                                           const ImportReferences& references,
                                                           int sourceFlowUnits);
 HydraulicSimulationStatus importSimpleControls(EpanetProject& project,
                                                velto::model::NetworkHydraulic& network,
-                                               const ImportReferences& references, const QString& inpPath);
+                                               const ImportReferences& references,
+                                               const InpSourceText& source);
 HydraulicSimulationStatus importRules(EpanetProject& project, EpanetResultImport& result,
                                       const ImportReferences& references);
 HydraulicSimulationStatus importEpanetInpEntityMetadata(const EpanetProject& project,
                                                         EpanetResultImport& result);
-HydraulicSimulationStatus importEpanetInpReport(const EpanetProject& project, const QString& inpPath,
+HydraulicSimulationStatus importEpanetInpReport(const EpanetProject& project, const InpSourceText& source,
                                                 EpanetResultImport& result,
                                                 const EpanetInpSourceUnits& units);
 HydraulicSimulationStatus importReportStatus(EpanetProject& project, velto::model::NetworkHydraulic& network);
 
-HydraulicSimulationStatus importQualityReactions(EpanetProject& project, const QString& inpPath,
+HydraulicSimulationStatus importQualityReactions(EpanetProject& project, const InpSourceText& source,
                                                  velto::model::NetworkHydraulic& network,
                                                  double concentrationFactor, int sourceFlowUnits);
 

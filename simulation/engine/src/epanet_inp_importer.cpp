@@ -4,6 +4,9 @@
 
 #include "epanet_status_helpers.h"
 
+#include <velto/simulation/regular_file_read.h>
+#include <velto/simulation/run_result_heap_policy.h>
+
 #include <velto_epanet.h>
 
 #include <QFileInfo>
@@ -11,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <new>
 
 namespace velto::simulation {
 
@@ -135,12 +139,10 @@ HydraulicSimulationStatus readSourceUnits(EpanetProject& project, EpanetInpSourc
 
 }  // namespace
 
-HydraulicSimulationStatus readSourcePumpSpeeds(const QString& path, QHash<QString, double>& speeds) {
+HydraulicSimulationStatus readSourcePumpSpeeds(const InpSourceText& source, QHash<QString, double>& speeds) {
   QList<SourceStatement> statements;
-  QString error;
-  if (!readSourceStatements(path, statements, error)) {
-    return pumpFailure(QString(),
-                       QStringLiteral("Could not read the source INP [PUMPS] section: %1").arg(error));
+  if (!readSourceStatements(source, {"PUMPS", "STATUS"}, statements)) {
+    return importCancelled();
   }
   for (const SourceStatement& statement : statements) {
     if (statement.section != QLatin1String("PUMPS")) {
@@ -191,30 +193,52 @@ HydraulicSimulationStatus readSourcePumpSpeeds(const QString& path, QHash<QStrin
   return makeEpanetSuccess();
 }
 
-HydraulicSimulationStatus readSourceDemandJunctions(const QString& path, QSet<QString>& junctions) {
-  QList<SourceStatement> statements;
-  QString error;
-  if (!readSourceStatements(path, statements, error)) {
-    return makeEpanetStatus(
-        E::Stage::ReadInput, E::Operation::ReadInput, E::EntityType::Junction, QString(),
-        QStringLiteral("Could not read source INP junction demand definitions: %1").arg(error));
-  }
-  for (const SourceStatement& statement : statements) {
-    if ((statement.section == QLatin1String("JUNCTIONS") && statement.tokens.size() >= 3) ||
-        statement.section == QLatin1String("DEMANDS")) {
-      junctions.insert(statement.tokens[0]);
-    }
-  }
-  return makeEpanetSuccess();
+HydraulicSimulationStatus readSourceDemandJunctions(const InpSourceText& source, QSet<QString>& junctions) {
+  const bool read =
+      forEachSourceStatement(source, {"JUNCTIONS", "DEMANDS"}, [&](const SourceStatement& statement) {
+        if (statement.section == QLatin1String("DEMANDS") || statement.tokens.size() >= 3) {
+          junctions.insert(statement.tokens[0]);
+        }
+      });
+  return read ? makeEpanetSuccess() : importCancelled();
 }
 
-EpanetResultImport importEpanetInp(const QString& path) {
+namespace {
+
+// The toolkit reads a file without nodes (an empty one, one of zero bytes) as an empty network;
+// there is nothing to import, and the reference engine refuses such a network.
+HydraulicSimulationStatus refuseEmptyNetwork(const EpanetProject& project, const QString& path) {
+  int nodes = 0;
+  if (EN_getcount(project.handle(), EN_NODECOUNT, &nodes) != 0 || nodes > 0) {
+    return makeEpanetSuccess();
+  }
+  constexpr int kNotEnoughNodes = 223;
+  return processEpanetReturnCode(
+      project, kNotEnoughNodes, E::Stage::OpenInput, E::Operation::OpenInput,
+      QStringLiteral("EN_getcount(EN_NODECOUNT)"), E::EntityType::Project, path,
+      QStringLiteral("The INP file defines no nodes: there is no network to import"));
+}
+
+EpanetResultImport refusedImport(const QString& path, const HydraulicSimulationStatus& status) {
+  EpanetResultImport result;
+  result.network.name = QFileInfo(path).completeBaseName();
+  result.status = status;
+  result.complete = false;
+  result.diagnostic_index.appendIfUnique(result.diagnostics, epanetDiagnosticFromStatus(status));
+  return result;
+}
+
+EpanetResultImport importSource(const QString& path, const InpSourceText& source) {
   EpanetResultImport result;
   result.status = makeEpanetSuccess();
   result.network.name = QFileInfo(path).completeBaseName();
   result.network.uuid = QUuid::createUuid();
   EpanetProject project;
-  HydraulicSimulationStatus status = project.openInput(path);
+  HydraulicSimulationStatus status = project.openInputText(source.bytes, path, source.cancel);
+  if (!status.success) {
+    return finishImport(std::move(result), status, project);
+  }
+  status = refuseEmptyNetwork(project, path);
   if (!status.success) {
     return finishImport(std::move(result), status, project);
   }
@@ -225,12 +249,12 @@ EpanetResultImport importEpanetInp(const QString& path) {
     return finishImport(std::move(result), status, project);
   }
   QHash<QString, double> pumpSpeeds;
-  status = readSourcePumpSpeeds(path, pumpSpeeds);
+  status = readSourcePumpSpeeds(source, pumpSpeeds);
   if (!status.success) {
     return finishImport(std::move(result), status, project);
   }
   QSet<QString> demandJunctions;
-  status = readSourceDemandJunctions(path, demandJunctions);
+  status = readSourceDemandJunctions(source, demandJunctions);
   if (!status.success) {
     return finishImport(std::move(result), status, project);
   }
@@ -239,8 +263,8 @@ EpanetResultImport importEpanetInp(const QString& path) {
     return finishImport(std::move(result), status, project);
   }
   ImportReferences references;
-  references.sourcePumpSpeedById = pumpSpeeds;
-  references.junctionIdsWithSourceDemand = demandJunctions;
+  references.sourcePumpSpeedById = std::move(pumpSpeeds);
+  references.junctionIdsWithSourceDemand = std::move(demandJunctions);
   NetworkHydraulic& network = result.network;
   const std::function<HydraulicSimulationStatus()> steps[] = {
       [&] { return importTitles(project, network); },
@@ -250,21 +274,71 @@ EpanetResultImport importEpanetInp(const QString& path) {
       [&] { return importHydraulicOptions(project, network, references); },
       [&] { return importEnergyOptions(project, network, references); },
       [&] { return importCoreTopology(project, result, references); },
-      [&] { return importEpanetInpGeometry(project, path, result); },
-      [&] { return importWaterQualityConfiguration(project, path, result, references, units.flowUnits); },
-      [&] { return importSimpleControls(project, network, references, path); },
+      [&] { return importEpanetInpGeometry(project, source, result); },
+      [&] { return importWaterQualityConfiguration(project, source, result, references, units.flowUnits); },
+      [&] { return importSimpleControls(project, network, references, source); },
       [&] { return importRules(project, result, references); },
       [&] { return importEpanetInpEntityMetadata(project, result); },
-      [&] { return importEpanetInpReport(project, path, result, units); },
+      [&] { return importEpanetInpReport(project, source, result, units); },
       [&] { return importReportStatus(project, network); },
   };
   for (const auto& step : steps) {
-    status = step();
+    status = epanetCancelRequested(source.cancel) ? importCancelled() : step();
     if (!status.success) {
       return finishImport(std::move(result), status, project);
     }
   }
   return finishImport(std::move(result), makeEpanetSuccess(), project);
+}
+
+}  // namespace
+
+EpanetResultImport importEpanetInp(const QString& path) {
+  return importEpanetInp(path, {});
+}
+
+namespace {
+
+EpanetResultImport importFile(const QString& path, const EpanetCancelCallback& cancel) {
+  // Latched: once asked to stop, every later reader stops at once and nothing of the import is kept.
+  bool cancelled = false;
+  InpSourceText source;
+  source.cancel = [&] { return cancelled || (cancelled = epanetCancelRequested(cancel)); };
+  EpanetResultImport result;
+  try {
+    RegularFileRead read = readRegularFile(path, kEpanetInpImportMaximumBytes, source.cancel);
+    if (!read.ok()) {
+      result =
+          refusedImport(path, read.stopped ? importCancelled()
+                                           : makeEpanetStatus(E::Stage::OpenInput, E::Operation::OpenInput,
+                                                              E::EntityType::Project, path, read.error));
+      result.cancelled = read.stopped;
+      return result;
+    }
+    source.bytes = std::move(read.bytes);
+    result = importSource(path, source);
+  } catch (const std::bad_alloc&) {
+    return refusedImport(
+        path,
+        makeEpanetStatus(
+            E::Stage::ReadInput, E::Operation::ReadInput, E::EntityType::Network, path,
+            QStringLiteral("There was not enough memory to import %1").arg(QFileInfo(path).fileName())));
+  }
+  if (cancelled) {
+    result = refusedImport(path, importCancelled());
+    result.cancelled = true;
+  }
+  return result;
+}
+
+}  // namespace
+
+EpanetResultImport importEpanetInp(const QString& path, const EpanetCancelCallback& cancel) {
+  EpanetResultImport result = importFile(path, cancel);
+  // The text, the toolkit's copy of the network and the readers' tables are gone: what they took
+  // goes back to the system rather than staying with the process.
+  releaseFreedHeap();
+  return result;
 }
 
 }  // namespace velto::simulation

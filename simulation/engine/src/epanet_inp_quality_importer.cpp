@@ -51,18 +51,13 @@ qint64 leadingNumber(const QString& text) {
   return negative ? -value : value;
 }
 
-HydraulicSimulationStatus scanSourceReactions(const QString& path, const QStringList& pipeIds,
+HydraulicSimulationStatus scanSourceReactions(const InpSourceText& source, const QStringList& pipeIds,
                                               const QStringList& tankIds, SourceReactions& reactions) {
   QList<SourceStatement> statements;
-  QString error;
-  if (!readSourceStatements(path, statements, error)) {
-    return importFailure(E::EntityType::QualitySolver, QString(),
-                         QStringLiteral("Could not read the source INP [REACTIONS] section: %1").arg(error));
+  if (!readSourceStatements(source, {"REACTIONS"}, statements)) {
+    return importCancelled();
   }
   for (const SourceStatement& statement : statements) {
-    if (statement.section != QLatin1String("REACTIONS")) {
-      continue;
-    }
     const QStringList& words = statement.tokens;
     if (words.size() < 3) {
       continue;
@@ -126,7 +121,7 @@ public:
   QualityImporter(EpanetProject& project, EpanetResultImport& result, const ImportReferences& references)
       : project_(project), result_(result), net_(result.network), refs_(references) {}
 
-  HydraulicSimulationStatus run(const QString& inpPath, int sourceFlowUnits);
+  HydraulicSimulationStatus run(const InpSourceText& source, int sourceFlowUnits);
 
 private:
   template <typename Node>
@@ -221,7 +216,7 @@ HydraulicSimulationStatus QualityImporter::sources(QList<Node>& nodes, ImportEnt
   return status;
 }
 
-HydraulicSimulationStatus QualityImporter::run(const QString& inpPath, int sourceFlowUnits) {
+HydraulicSimulationStatus QualityImporter::run(const InpSourceText& source, int sourceFlowUnits) {
   int type = EN_NONE;
   char chemical[EN_MAXID + 1] = {};
   char units[EN_MAXID + 1] = {};
@@ -329,7 +324,7 @@ HydraulicSimulationStatus QualityImporter::run(const QString& inpPath, int sourc
     }
   }
   if (type == EN_CHEM) {
-    status = importQualityReactions(project_, inpPath, net_, c, sourceFlowUnits);
+    status = importQualityReactions(project_, source, net_, c, sourceFlowUnits);
     if (!status.success) {
       return status;
     }
@@ -340,7 +335,7 @@ HydraulicSimulationStatus QualityImporter::run(const QString& inpPath, int sourc
 
 }  // namespace
 
-HydraulicSimulationStatus importQualityReactions(EpanetProject& project, const QString& inpPath,
+HydraulicSimulationStatus importQualityReactions(EpanetProject& project, const InpSourceText& source,
                                                  NetworkHydraulic& network, double concentrationFactor,
                                                  int sourceFlowUnits) {
   QStringList pipeIds;
@@ -352,7 +347,7 @@ HydraulicSimulationStatus importQualityReactions(EpanetProject& project, const Q
     tankIds.append(tank.id);
   }
   SourceReactions text;
-  HydraulicSimulationStatus status = scanSourceReactions(inpPath, pipeIds, tankIds, text);
+  HydraulicSimulationStatus status = scanSourceReactions(source, pipeIds, tankIds, text);
   if (!status.success) {
     return status;
   }
@@ -458,11 +453,11 @@ void collectPipeReactionOverrideIds(const QStringList& pipeIds, const QStringLis
   }
 }
 
-HydraulicSimulationStatus importWaterQualityConfiguration(EpanetProject& project, const QString& inpPath,
+HydraulicSimulationStatus importWaterQualityConfiguration(EpanetProject& project, const InpSourceText& source,
                                                           EpanetResultImport& result,
                                                           const ImportReferences& references,
                                                           int sourceFlowUnits) {
-  return QualityImporter(project, result, references).run(inpPath, sourceFlowUnits);
+  return QualityImporter(project, result, references).run(source, sourceFlowUnits);
 }
 
 }  // namespace velto::simulation

@@ -175,7 +175,7 @@ public:
   ReportImporter(const EpanetProject& project, EpanetResultImport& result, const EpanetInpSourceUnits& units)
       : project_(project), result_(result), o_(result.network.options_report), units_(units) {}
 
-  HydraulicSimulationStatus run(const QString& path);
+  HydraulicSimulationStatus run(const InpSourceText& source);
 
 private:
   void warn(const QString& message, const QString& line) {
@@ -441,11 +441,10 @@ HydraulicSimulationStatus ReportImporter::directive(const QStringList& tokens, c
   return fieldDirective(field, tokens, line);
 }
 
-HydraulicSimulationStatus ReportImporter::run(const QString& path) {
+HydraulicSimulationStatus ReportImporter::run(const InpSourceText& source) {
   QList<SourceStatement> statements;
-  QString error;
-  if (!readSourceStatements(path, statements, error)) {
-    return fail(QStringLiteral("Could not read the source INP [REPORT] section: %1").arg(error));
+  if (!readSourceStatements(source, {"REPORT"}, statements)) {
+    return importCancelled();
   }
   resetReportOptions(o_);
   if (qualityType() == EN_NONE) {
@@ -472,9 +471,6 @@ HydraulicSimulationStatus ReportImporter::run(const QString& path) {
   }
   scale_ = concentrationScale();
   for (const SourceStatement& statement : statements) {
-    if (statement.section != QLatin1String("REPORT")) {
-      continue;
-    }
     const QStringList& tokens = statement.tokens;
     const QString& line = statement.text;
     const HydraulicSimulationStatus status = directive(tokens, line);
@@ -490,10 +486,10 @@ HydraulicSimulationStatus ReportImporter::run(const QString& path) {
 
 }  // namespace
 
-HydraulicSimulationStatus importEpanetInpReport(const EpanetProject& project, const QString& inpPath,
+HydraulicSimulationStatus importEpanetInpReport(const EpanetProject& project, const InpSourceText& source,
                                                 EpanetResultImport& result,
                                                 const EpanetInpSourceUnits& units) {
-  return ReportImporter(project, result, units).run(inpPath);
+  return ReportImporter(project, result, units).run(source);
 }
 
 }  // namespace velto::simulation

@@ -93,6 +93,13 @@ HydraulicSimulationStatus TopologyImporter::run() {
   if (!status.success) {
     return status;
   }
+  // Room for all at once: grown by doubling, a large network's records were copied as they grew
+  // and took half as much again at the peak.
+  int tanks = 0;
+  if (EN_getcount(ph_, EN_TANKCOUNT, &tanks) == 0 && tanks >= 0 && tanks <= nodes) {
+    net_.nodes_junctions.reserve(nodes - tanks);
+  }
+  refs_.nodeUuidByIndex.reserve(nodes);
   for (int i = 1; i <= nodes; ++i) {
     char idBuffer[EN_MAXID + 1] = {};
     status = fail(EN_getnodeid(ph_, i, idBuffer), "EN_getnodeid", "Failed to read EPANET node ID",
@@ -134,6 +141,14 @@ HydraulicSimulationStatus TopologyImporter::run() {
   if (!status.success) {
     return status;
   }
+  qsizetype pipes = 0;
+  for (int i = 1; i <= links; ++i) {
+    int type = -1;
+    pipes += EN_getlinktype(ph_, i, &type) == 0 && (type == EN_PIPE || type == EN_CVPIPE) ? 1 : 0;
+  }
+  net_.links_pipes.reserve(pipes);
+  refs_.linkUuidByIndex.reserve(links);
+  refs_.linkTypeByIndex.reserve(links);
   for (int i = 1; i <= links; ++i) {
     int type = -1;
     status = fail(EN_getlinktype(ph_, i, &type), "EN_getlinktype", "Failed to read EPANET link type",

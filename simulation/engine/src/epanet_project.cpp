@@ -59,23 +59,28 @@ void collectOpenInputReportLine(void* userData, void*, const char* line) {
   }
 }
 
+int stopRequested(void* userData) {
+  const auto* stop = static_cast<const std::function<bool()>*>(userData);
+  return *stop && (*stop)() ? 1 : 0;
+}
+
 }  // namespace
 
-HydraulicSimulationStatus EpanetProject::openInput(const QString& path) {
+template <class Open>
+HydraulicSimulationStatus EpanetProject::open(const QString& name, Open openCall) {
   const HydraulicSimulationStatus created = create();
   if (!created.success) {
     return created;
   }
-  const QByteArray localPath = QFile::encodeName(path);
   OpenInputReport report;
   EN_setreportcallbackuserdata(handle_, &report);
   EN_setreportcallback(handle_, &collectOpenInputReportLine);
-  const int code = EN_open(handle_, localPath.constData(), "", "");
+  const int code = openCall();
   EN_setreportcallback(handle_, nullptr);
   EN_setreportcallbackuserdata(handle_, nullptr);
   HydraulicSimulationStatus status = processEpanetReturnCode(
       *this, code, Enums::Stage::OpenInput, Enums::Operation::OpenInput, QStringLiteral("EN_open"),
-      Enums::EntityType::Project, path, QStringLiteral("Failed to open EPANET INP file"));
+      Enums::EntityType::Project, name, QStringLiteral("Failed to open EPANET INP file"));
   if (!status.success) {
     status.details += report.errors;
     return status;
@@ -91,6 +96,19 @@ HydraulicSimulationStatus EpanetProject::openInput(const QString& path) {
     }
   }
   return status;
+}
+
+HydraulicSimulationStatus EpanetProject::openInput(const QString& path) {
+  const QByteArray localPath = QFile::encodeName(path);
+  return open(path, [&] { return EN_open(handle_, localPath.constData(), "", ""); });
+}
+
+HydraulicSimulationStatus EpanetProject::openInputText(const QByteArray& text, const QString& name,
+                                                       const std::function<bool()>& stop) {
+  return open(name, [&] {
+    return EN_opentext(handle_, text.constData(), static_cast<size_t>(text.size()), "", "", &stopRequested,
+                       const_cast<std::function<bool()>*>(&stop));
+  });
 }
 
 void EpanetProject::appendDiagnostic(const HydraulicSimulationDiagnostic& diagnostic) const {

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace velto::simulation {
@@ -28,6 +29,10 @@ public:
   HydraulicSimulationStatus create();
   // Creates the project and reads the input file at path into it (warnings count as success).
   HydraulicSimulationStatus openInput(const QString& path);
+  // The same for the file's text, read already; `name` is the file's, for the failure. `stop`
+  // is asked at every line the toolkit reads; once it said yes the reading ends in failure.
+  HydraulicSimulationStatus openInputText(const QByteArray& text, const QString& name,
+                                          const std::function<bool()>& stop);
 
   // The raw handle; toolkit calls that change the project are allowed also on a const project.
   EN_Project handle() const { return handle_; }
@@ -47,6 +52,9 @@ public:
   void setHydraulicsHaltedAt(std::optional<qint64> timeS) { hydraulicsHaltedAt_ = timeS; }
 
 private:
+  template <class Open>
+  HydraulicSimulationStatus open(const QString& name, Open openCall);
+
   EN_Project handle_ = nullptr;
   bool inputOpened_ = false;
   mutable QList<HydraulicSimulationDiagnostic> diagnostics_;

@@ -55,6 +55,14 @@ bool reserveRunResultHeap(std::size_t reserveBytes) {
   return block != nullptr && breakAfter > breakBefore && adviseHeapTop(reserveBytes);
 }
 
+void releaseFreedHeap(std::size_t reserveBytes) {
+  const bool reserved = mallinfo2().keepcost >= reserveBytes;
+  malloc_trim(0);
+  if (reserved) {
+    reserveRunResultHeap(reserveBytes);
+  }
+}
+
 bool applyRunResultHeapPolicy(std::size_t reserveBytes) {
   // Freed memory is never trimmed from the top of the heap, which would give the advised room back.
   // One arena: a run's worker thread allocates from the main heap too, not from a heap of its own.
@@ -70,6 +78,8 @@ bool applyRunResultHeapPolicy(std::size_t reserveBytes) {
 bool reserveRunResultHeap(std::size_t) {
   return false;
 }
+
+void releaseFreedHeap(std::size_t) {}
 
 bool applyRunResultHeapPolicy(std::size_t) {
   return false;

@@ -3,10 +3,12 @@
 // Reading an EPANET input file into a network of the model. The toolkit reads the file; the
 // project is then switched to cubic metres per hour and metres, so the network holds SI values.
 // A few sections the toolkit does not give back (controls' wording, reactions, labels, backdrop,
-// report directives) are read again from the source text. Source coordinates become WGS84: through
-// a declared EPSG code, as geographic degrees, or placed around 0°,0° keeping their metric shape.
+// report directives) are read from the same text, which is read from the file once. Source coordinates become
+// WGS84: through a declared EPSG code, as geographic degrees, or placed around 0°,0° keeping their metric
+// shape.
 
 #include <velto/model/network_hydraulic.h>
+#include <velto/simulation/epanet_cancel_callback.h>
 #include <velto/simulation/epanet_diagnostic_index.h>
 #include <velto/simulation/hydraulic_simulation_status.h>
 #include <velto/simulation/water_quality_solver_options.h>
@@ -70,9 +72,18 @@ struct EpanetResultImport {
   // false once the import failed, something could not be imported as written, or the reader warned
   // that it reads the file otherwise than EPANET does (the warnings are then shown with the import)
   bool complete = true;
+  // The caller's cancel stopped the import: nothing of it is kept.
+  bool cancelled = false;
 };
 
+// The largest input file read: a larger one is refused before it is read.
+inline constexpr qint64 kEpanetInpImportMaximumBytes = 256LL * 1024 * 1024;
+
 // Never throws; a file the toolkit refuses gives a failure status with the toolkit's code and text.
+// The path is opened once and only a plain file is read, once. A lack of memory is a failure too.
 EpanetResultImport importEpanetInp(const QString& path);
+// The same, asking `cancel` at every line read; once it said yes the import ends at once with a
+// failure "The INP import was cancelled" and nothing of the network.
+EpanetResultImport importEpanetInp(const QString& path, const EpanetCancelCallback& cancel);
 
 }  // namespace velto::simulation

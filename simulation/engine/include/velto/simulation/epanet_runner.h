@@ -34,6 +34,9 @@ public:
   EpanetResultInp retrieveInp(const EpanetRunRequest& request) const;
 
   EpanetResultImport importInp(const QString& path) const;
+  // The cancel callback is polled at every line of the file read; a cancelled import ends with a
+  // failure that says so, `cancelled` set and no network.
+  EpanetResultImport importInp(const QString& path, const EpanetCancelCallback& cancel) const;
 
 private:
   int qualityThreads_;

@@ -29,4 +29,8 @@ bool applyRunResultHeapPolicy(std::size_t reserveBytes = kDefaultRunResultHeapRe
 // policy's settings the C library trims the room away at once, and this returns false.
 bool reserveRunResultHeap(std::size_t reserveBytes = kDefaultRunResultHeapReserveBytes);
 
+// Hands the free pages of the heap back to the system, after work whose passing memory the
+// program does not keep (an import): the room above, when reserved, stays reserved.
+void releaseFreedHeap(std::size_t reserveBytes = kDefaultRunResultHeapReserveBytes);
+
 }  // namespace velto::simulation
