@@ -4,6 +4,7 @@
 #include "hydraulic_engine.h"
 #include "hydraulic_report.h"
 #include "hydraulic_time.h"
+#include "hydraulics_file.h"
 #include "quality.h"
 #include "report.h"
 #include "results_report.h"
@@ -94,6 +95,15 @@ int EN_openH(EN_Project ph) {
     closeHydraulics(*p);
   p->OpenHflag = false;
   p->SaveHflag = false;
+  p->qualityHydraulics = false;
+  // The run takes its pumps' head curves as pump curves.
+  for (int j = 1; j <= p->net.Npumps(); ++j) {
+    if (const int c = p->net.pumps[j].Hcurve; c > 0 && c <= p->net.Ncurves())
+      p->net.curves[c].Type = EN_PUMP_CURVE;
+  }
+  // A new run replaces the saved hydraulics of the last one; a used file stays.
+  if (p->hydFile != nullptr && !p->hydFile->external)
+    p->hydFile.reset();
   writeAnalysisBegun(*p);
   const int code = openHydraulics(*p);
   if (code == 0)
@@ -110,6 +120,13 @@ int EN_initH(EN_Project ph, int initFlag) {
   // What a quality run kept went with the hydraulics this run replaces, unless one steps along.
   if (!p->OpenQflag)
     p->reportQuality = false;
+  // The run's results hold every node and link in their present order.
+  for (auto [results, count] :
+       {std::pair{&p->net.nodeResults, p->net.Nnodes()}, std::pair{&p->net.linkResults, p->net.Nlinks()}}) {
+    results->resize(static_cast<std::size_t>(count) + 1);
+    for (int i = 0; i <= count; ++i)
+      (*results)[static_cast<std::size_t>(i)] = i;
+  }
   return initHydraulics(*p, initFlag);
 }
 
@@ -149,6 +166,7 @@ int EN_saveH(EN_Project ph) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!p->SaveHflag)
     return kErrNoHydraulics;
+  p->Nperiods = reportPeriodCount(p->times);
   writeAnalysisEnded(*p);
   return 0;
 }
@@ -185,15 +203,20 @@ int EN_getresultindex(EN_Project ph, int type, int index, int* out_value) {
   VELTO_OPEN_PROJECT(ph, p)
   if (out_value != nullptr)
     *out_value = 0;
+  const std::vector<int>* results = nullptr;
   if (type == EN_NODE) {
     if (index < 1 || index > p->net.Nnodes())
       return kErrUndefinedNode;
+    results = &p->net.nodeResults;
   } else if (type == EN_LINK) {
     if (index < 1 || index > p->net.Nlinks())
       return kErrUndefinedLink;
+    results = &p->net.linkResults;
   } else {
     return kErrInvalidParameter;
   }
+  if (out_value != nullptr && static_cast<std::size_t>(index) < results->size())
+    *out_value = (*results)[static_cast<std::size_t>(index)];
   return 0;
 }
 

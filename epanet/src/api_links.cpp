@@ -159,6 +159,8 @@ int getLinkValue(const Project& p, int index, int property, double& v) {
 }
 
 int setStatus(Link& l, double value) {
+  if (!(value > -0.5 && value < 2.5))
+    return kErrIllegalLinkValue;
   const int s = static_cast<int>(std::lround(value));
   if (s < 0 || s > 2)
     return kErrIllegalLinkValue;

@@ -8,10 +8,12 @@
 #include "api_common.h"
 #include "error_codes.h"
 #include "errors.h"
+#include "hydraulic_engine.h"
 #include "hydraulic_hooks.h"
 #include "input_reader.h"
 #include "input_writer.h"
 #include "network.h"
+#include "quality.h"
 #include "report.h"
 #include "report_file.h"
 #include "text.h"
@@ -94,6 +96,14 @@ std::string* tagOf(Project& p, int object, int index, int& code) {
   return nullptr;
 }
 
+// The time of the current hydraulic state: a quality run over saved hydraulics has reached the
+// end of the period it loaded.
+long hydraulicTime(const Project& p) {
+  if (p.qualityHydraulics && p.qualSolver != nullptr)
+    return p.qualSolver->hydraulicTime();
+  return p.hydEngine != nullptr ? p.hydEngine->Htime : 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -129,6 +139,7 @@ int EN_init(EN_Project ph, const char* rptFile, const char* outFile, int unitsTy
   p->hyd.Formflag = headLossType;
   p->hyd.Hexp = headLossType == EN_HW ? 1.852 : 2.0;
   initUnits(*p);
+  p->hyd.Preq = 0.1 / p->Ucf[kPressure];
   p->Openflag = true;
   return 0;
 }
@@ -221,7 +232,7 @@ int EN_settag(EN_Project ph, int object, int index, const char* tag) {
 }
 
 int EN_getcount(EN_Project ph, int object, int* out_count) {
-  VELTO_PROJECT(ph, p)
+  VELTO_OPEN_PROJECT(ph, p)
   if (out_count == nullptr)
     return 0;
   *out_count = 0;
@@ -302,13 +313,10 @@ int EN_setreport(EN_Project ph, const char* format) {
   VELTO_OPEN_PROJECT(ph, p)
   p->reportOut.flush();
   const std::string_view command = textOf(format);
+  if (command.find_first_not_of(" \t\r\n") == std::string_view::npos)
+    return kErrInvalidFormat;
   const int code = applyReportCommand(*p, command);
-  if (code == kErrSyntax) {
-    // A directive the toolkit does not know is kept as it was given.
-    p->rpt.preserved.emplace_back(command);
-    return 0;
-  }
-  return code;
+  return code == kErrSyntax ? kErrInvalidFormat : code;
 }
 
 int EN_setstatusreport(EN_Project ph, int level) {
@@ -445,7 +453,7 @@ int EN_setoption(EN_Project ph, int option, double value) {
       h.MaxIter = wholeNumber(value);
       break;
     case EN_ACCURACY:
-      if (value <= 0.0 || value > 1.0e-1)
+      if (value < 1.0e-8 || value > 1.0e-1)
         return kErrInvalidOption;
       h.Hacc = value;
       break;
@@ -653,6 +661,7 @@ int EN_setflowunits(EN_Project ph, int units) {
 int EN_gettimeparam(EN_Project ph, int param, long* out_value) {
   VELTO_OPEN_PROJECT(ph, p)
   const Times& t = p->times;
+  const HydraulicEngine* e = p->hydEngine.get();
   long v = 0;
   switch (param) {
     case EN_DURATION:
@@ -683,25 +692,25 @@ int EN_gettimeparam(EN_Project ph, int param, long* out_value) {
       v = t.Tstatflag;
       break;
     case EN_PERIODS:
-      v = 0;
+      v = p->Nperiods;
       break;
     case EN_STARTTIME:
       v = t.Tstart;
       break;
     case EN_HTIME:
-      v = 0;
+      v = hydraulicTime(*p);
       break;
     case EN_QTIME:
-      v = 0;
+      v = p->qualSolver != nullptr ? p->qualSolver->qualityTime() : 0;
       break;
     case EN_HALTFLAG:
-      v = 0;
+      v = e != nullptr && e->Haltflag ? 1 : 0;
       break;
     case EN_NEXTEVENT:
-      v = t.Hstep;
+      v = e != nullptr && e->initialised ? e->NextEvent : t.Hstep;
       break;
     case EN_NEXTEVENTTANK:
-      v = 0;
+      v = e != nullptr && e->initialised ? e->NextEventTank : 0;
       break;
     default:
       return kErrInvalidParameter;
@@ -759,12 +768,16 @@ int EN_settimeparam(EN_Project ph, int param, long value) {
       break;
     }
     case EN_STARTTIME:
-      if (value >= 86400)
+      if (value > kSecPerDayL)
         return kErrInvalidOption;
       t.Tstart = value;
       break;
+    case EN_QTIME:
+      // Moves the quality run's clock: its next step ends at the hydraulic time as before.
+      if (p->qualSolver != nullptr)
+        p->qualSolver->setQualityTime(value);
+      break;
     case EN_HTIME:
-    case EN_HALTFLAG:
       break;
     default:
       return kErrInvalidParameter;

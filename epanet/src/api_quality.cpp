@@ -68,9 +68,13 @@ int EN_initQ(EN_Project ph, int saveFlag) {
   VELTO_OPEN_PROJECT(ph, p)
   if (!p->OpenQflag)
     return kErrQualityNotOpened;
+  p->Nperiods = 0;
   const int code = p->qualSolver->init(*p, p->qualAlongside);
   if (code == 0)
     startReportQuality(*p, saveFlag != 0);
+  // Over saved hydraulics the run's clock is the hydraulic time now, from 0.
+  if (code == 0 && !p->qualAlongside)
+    p->qualityHydraulics = true;
   return code;
 }
 

@@ -7,6 +7,7 @@
 #include "hydraulic_engine.h"
 #include "hydraulic_time.h"
 #include "network.h"
+#include "quality.h"
 #include "velto_epanet.h"
 
 namespace velto::epanet {
@@ -61,6 +62,22 @@ double pipeLeakage(const Project& p, const HydraulicEngine& e, int k) {
 SolutionView engineView(const HydraulicEngine& e) {
   return {e.NodeHead.data(), e.NodeDemand.data(), e.LinkFlow.data(), e.LinkSetting.data(),
           e.LinkStatus.data()};
+}
+
+// The hydraulic period a quality run over saved hydraulics has reached, while it is the current
+// state (qualityHydraulics) and fits the network.
+const HydraulicPeriod* qualityPeriod(const Project& p) {
+  if (!p.qualityHydraulics || p.qualSolver == nullptr)
+    return nullptr;
+  const HydraulicPeriod* h = p.qualSolver->loadedPeriod();
+  if (h == nullptr || h->head.size() != static_cast<std::size_t>(p.net.Nnodes() + 1) ||
+      h->status.size() != static_cast<std::size_t>(p.net.Nlinks() + 1))
+    return nullptr;
+  return h;
+}
+
+SolutionView periodView(const HydraulicPeriod& h) {
+  return {h.head.data(), h.demand.data(), h.flow.data(), h.setting.data(), h.status.data()};
 }
 
 }  // namespace
@@ -125,6 +142,9 @@ bool solutionLinkResult(const Project& p, const SolutionView& s, int k, int prop
 }
 
 bool hydraulicNodeResult(const Project& p, int i, int property, double& v) {
+  if (const HydraulicPeriod* h = qualityPeriod(p);
+      h != nullptr && solutionNodeResult(p, periodView(*h), i, property, v))
+    return true;
   const HydraulicEngine* e = solved(p);
   if (e == nullptr)
     return false;
@@ -161,6 +181,9 @@ bool hydraulicNodeResult(const Project& p, int i, int property, double& v) {
 }
 
 bool hydraulicLinkResult(const Project& p, int k, int property, double& v) {
+  if (const HydraulicPeriod* h = qualityPeriod(p);
+      h != nullptr && solutionLinkResult(p, periodView(*h), k, property, v))
+    return true;
   const HydraulicEngine* e = solved(p);
   if (e == nullptr)
     return false;
@@ -173,16 +196,13 @@ bool hydraulicLinkResult(const Project& p, int k, int property, double& v) {
     case EN_ENERGY:
     case EN_PUMP_EFFIC: {
       double kw = 0.0, eff = 0.0;
-      if (l.Type == EN_PUMP)
-        pumpEnergy(p, *e, k, kw, eff);
+      pumpEnergy(p, *e, k, kw, eff);
       v = property == EN_ENERGY ? kw : eff;
       return true;
     }
     case EN_PUMP_STATE: {
-      if (l.Type != EN_PUMP)
-        return false;
       int s = e->LinkStatus[k];
-      if (s >= kOpen) {
+      if (s >= kOpen && l.Type == EN_PUMP) {
         const Pump& pump = net.pumps[pumpIndex(net, k)];
         if (e->LinkFlow[k] > e->LinkSetting[k] * pump.Qmax)
           s = kXflow;
