@@ -80,6 +80,18 @@ SolutionView periodView(const HydraulicPeriod& h) {
   return {h.head.data(), h.demand.data(), h.flow.data(), h.setting.data(), h.status.data()};
 }
 
+// What a quality run's hydraulic period gives of a node: its solution's values, and a tank's
+// volume at its level.
+bool periodNodeResult(const Project& p, const HydraulicPeriod& h, int i, int property, double& v) {
+  if (solutionNodeResult(p, periodView(h), i, property, v))
+    return true;
+  const Network& net = p.net;
+  if (property != EN_TANKVOLUME || i <= net.Njuncs || net.tanks[i - net.Njuncs].A == 0.0)
+    return false;
+  v = tankVolume(p, i - net.Njuncs, h.head[static_cast<std::size_t>(i)]) * p.Ucf[kVolume];
+  return true;
+}
+
 }  // namespace
 
 bool solutionNodeResult(const Project& p, const SolutionView& s, int i, int property, double& v) {
@@ -142,8 +154,7 @@ bool solutionLinkResult(const Project& p, const SolutionView& s, int k, int prop
 }
 
 bool hydraulicNodeResult(const Project& p, int i, int property, double& v) {
-  if (const HydraulicPeriod* h = qualityPeriod(p);
-      h != nullptr && solutionNodeResult(p, periodView(*h), i, property, v))
+  if (const HydraulicPeriod* h = qualityPeriod(p); h != nullptr && periodNodeResult(p, *h, i, property, v))
     return true;
   const HydraulicEngine* e = solved(p);
   if (e == nullptr)

@@ -2,6 +2,7 @@
 // run's time parameters at every step of hydraulic and quality runs, the hydraulic state a quality
 // run reads, and the answers of getters and setters around runs, edits and a closed project.
 #include <gtest/gtest.h>
+#include <velto_epanet.h>
 
 #include <cmath>
 #include <string>
@@ -53,7 +54,7 @@ std::string hydraulicReads(const std::vector<int>& links, const std::vector<int>
       reads += R"(["getlink",)" + std::to_string(k) + "," + std::to_string(code) + "],";
   }
   for (const int n : nodes) {
-    for (const int code : {9, 10, 11})
+    for (const int code : {9, 10, 11, 24})
       reads += R"(["getnode",)" + std::to_string(n) + "," + std::to_string(code) + "],";
   }
   reads.pop_back();
@@ -124,6 +125,48 @@ std::vector<CallCase> answerCases() {
   };
 }
 
+// Every node and link property of the given nodes and links (with their quality or not), every
+// option, time parameter and statistic.
+std::string everyGetter(const std::vector<int>& nodes, const std::vector<int>& links, bool quality) {
+  std::string reads;
+  for (const int n : nodes) {
+    for (int code = EN_ELEVATION; code <= EN_FULLDEMAND; ++code) {
+      if (quality || code != EN_QUALITY)
+        reads += R"(["getnode",)" + std::to_string(n) + "," + std::to_string(code) + "],";
+    }
+  }
+  for (const int k : links) {
+    for (int code = EN_DIAMETER; code <= EN_VALVE_TYPE; ++code) {
+      if (quality || code != EN_LINKQUAL)
+        reads += R"(["getlink",)" + std::to_string(k) + "," + std::to_string(code) + "],";
+    }
+  }
+  for (int code = EN_TRIALS; code <= EN_STATUS_REPORT; ++code)
+    reads += R"(["getoption",)" + std::to_string(code) + "],";
+  for (int code = EN_DURATION; code <= EN_NEXTEVENTTANK; ++code)
+    reads += R"(["gettime",)" + std::to_string(code) + "],";
+  for (int code = EN_ITERATIONS; code <= EN_LEAKAGELOSS; ++code)
+    reads += R"(["getstatistic",)" + std::to_string(code) + "],";
+  reads.pop_back();
+  return reads;
+}
+
+// The getters after EN_solveH and after EN_solveQ. (Before a run the reference leaves the current
+// values unset, and before a quality run its qualities are 0 where ours are the initial ones.)
+std::string gettersAroundRuns(const std::string& network, const std::vector<int>& nodes,
+                              const std::vector<int>& links) {
+  return R"([["open","$)" + network + R"("],["solveH"],)" + everyGetter(nodes, links, false) +
+         R"(,["solveQ"],)" + everyGetter(nodes, links, true) + "]";
+}
+
+std::vector<CallCase> getterCases() {
+  return {
+      {"Net1", gettersAroundRuns("Net1", {1, 10, 11}, {1, 13})},
+      {"Net3", gettersAroundRuns("Net3", {1, 92, 95, 97}, {1, 118, 119})},
+      {"TankControls2", gettersAroundRuns("tank_controls_2", {1, 2, 3, 4}, {1, 2, 3})},
+  };
+}
+
 std::string withPaths(std::string text) {
   for (std::size_t at = text.find("\"$"); at != std::string::npos; at = text.find("\"$", at + 1)) {
     const std::size_t end = text.find('"', at + 1);
@@ -143,25 +186,29 @@ bool sameNumber(double ours, double theirs) {
   return std::fabs(ours - theirs) <= 1.0e-3 + 1.0e-4 * std::fabs(theirs);
 }
 
-// The first place where the two answers differ ("" when none).
-std::string firstDifference(const Json& ours, const Json& theirs, const std::string& where) {
+// The places where the two answers differ, with both values, the first `limit` of them.
+void differences(const Json& ours, const Json& theirs, const std::string& where,
+                 std::vector<std::string>& out, std::size_t limit = 12) {
+  if (out.size() >= limit)
+    return;
   const auto differs = [&](const std::string& what) {
-    return where + what + ": ours " + toJsonText(ours).substr(0, 300) + ", reference " +
-           toJsonText(theirs).substr(0, 300);
+    out.push_back(where + what + ": ours " + toJsonText(ours).substr(0, 300) + ", reference " +
+                  toJsonText(theirs).substr(0, 300));
   };
-  if (ours.isNumber() && theirs.isNumber())
-    return sameNumber(ours.asNumber(), theirs.asNumber()) ? "" : differs("");
+  if (ours.isNumber() && theirs.isNumber()) {
+    if (!sameNumber(ours.asNumber(), theirs.asNumber()))
+      differs("");
+    return;
+  }
   if (ours.isArray() && theirs.isArray()) {
     if (ours.size() != theirs.size())
       return differs(" (length)");
-    for (std::size_t k = 0; k < ours.size(); ++k) {
-      if (std::string d = firstDifference(ours.at(k), theirs.at(k), where + "[" + std::to_string(k) + "]");
-          !d.empty())
-        return d;
-    }
-    return "";
+    for (std::size_t k = 0; k < ours.size(); ++k)
+      differences(ours.at(k), theirs.at(k), where + "[" + std::to_string(k) + "]", out, limit);
+    return;
   }
-  return toJsonText(ours) == toJsonText(theirs) ? "" : differs("");
+  if (toJsonText(ours) != toJsonText(theirs))
+    differs("");
 }
 
 void expectSameAnswers(const std::vector<CallCase>& cases) {
@@ -179,8 +226,12 @@ void expectSameAnswers(const std::vector<CallCase>& cases) {
     ASSERT_TRUE(calls.value) << calls.error;
     const Json theirs = reference.document->at(k)["results"];
     const Json ours = ToolkitCalls(scratch.path()).run(*calls.value);
-    const std::string difference = firstDifference(ours, theirs, "results");
-    EXPECT_EQ(difference, "") << cases[k].name;
+    std::vector<std::string> found;
+    differences(ours, theirs, "results", found);
+    std::string listed;
+    for (const std::string& d : found)
+      listed += "\n  " + d;
+    EXPECT_TRUE(found.empty()) << cases[k].name << ", where the answers differ:" << listed;
   }
 }
 
@@ -194,6 +245,10 @@ TEST(ToolkitCalls, QualityRunReadsTheHydraulicsOfItsTimeAsTheReference) {
 
 TEST(ToolkitCalls, AnswersAroundRunsAndEditsAgreeWithTheReference) {
   expectSameAnswers(answerCases());
+}
+
+TEST(ToolkitCalls, EveryGetterAroundRunsAgreesWithTheReference) {
+  expectSameAnswers(getterCases());
 }
 
 }  // namespace
