@@ -354,8 +354,8 @@ int EN_setreport(EN_Project ph, const char* format) {
     const std::string_view command = textOf(format);
     if (command.find_first_not_of(" \t\r\n") == std::string_view::npos)
       return kErrInvalidFormat;
-    const int code = applyReportCommand(*p, command);
-    return code == kErrSyntax ? kErrInvalidFormat : code;
+    // A directive refused for whatever reason (an unknown keyword, node or link) is a bad format.
+    return applyReportCommand(*p, command) == 0 ? 0 : kErrInvalidFormat;
   });
 }
 

@@ -561,6 +561,9 @@ int writeResultsReport(Project& p) {
 }
 
 long reportPeriodCount(const Times& tm) {
+  // A steady-state run reports its one period wherever the reports would start.
+  if (tm.Dur == 0)
+    return 1;
   if (tm.Rstep <= 0 || tm.Dur < tm.Rstart)
     return 0;
   return (tm.Dur - tm.Rstart) / tm.Rstep + 1;

@@ -119,6 +119,17 @@ std::vector<CallCase> answerCases() {
                           R"(["settime",13,1],["settime",13,0],["gettime",13],)"
                           R"(["setreport","garbage"],["setreport",""],["setreport","FOO BAR"],)"
                           R"(["setreport","NODES ALL"],["setreport","PAGE 5"]])"},
+      {"ReportDirectives",
+       R"([["open","$Net1"],["setreport","FILE out.rpt"],["setreport","F-FACTOR PRECISION 2.5"],)"
+       R"(["setreport","STATE BELOW 1"],["setreport","QUALITY ABOVE 2"],["setreport","NODES 10 11"],)"
+       R"(["setreport","LINKS NONE"],["setreport","ENERGY YES"],["setreport","STATUS FULL"],)"
+       R"(["setreport","SUMMARY NO"],["setreport","MESSAGES NO"],["setreport","VELOCITY PRECISION 3"],)"
+       R"(["setreport","ELEVATION YES"],["setreport","REACTION BELOW 3"],["setreport","SETTING ABOVE 1"],)"
+       R"(["setreport","FRICTION NO"],["setreport","LENGTH YES"],["setreport","PAGESIZE 5"],)"
+       R"(["setreport","NODES 10 99"],["setreport","LINKS ALL"]])"},
+      {"ReportPeriods", R"([["open","$Net1"],["settime",5,5400],["settime",6,1800],["solveH"],["saveH"],)"
+                        R"(["gettime",9],["settime",0,0],["solveH"],["saveH"],["gettime",9],)"
+                        R"(["settime",0,7200],["settime",6,9000],["solveH"],["saveH"],["gettime",9]])"},
       {"TakenTimes", R"([["open","$Net1"],["settime",10,86400],["gettime",10],["settime",10,90000],)"
                      R"(["gettime",10],["solveH"],["openQ"],["initQ",0],["runQ"],["settime",12,500],)"
                      R"(["gettime",12],["nextQ"],["gettime",12],["closeQ"]])"},
