@@ -80,6 +80,36 @@ SolutionView periodView(const HydraulicPeriod& h) {
   return {h.head.data(), h.demand.data(), h.flow.data(), h.setting.data(), h.status.data()};
 }
 
+// A link's power, its pump's efficiency and state (for another link: the power it dissipates, 1
+// and its status).
+bool powerResult(const Project& p, const SolutionView& s, int k, int property, double& v) {
+  const Network& net = p.net;
+  const Link& l = net.links[k];
+  switch (property) {
+    case EN_ENERGY:
+    case EN_PUMP_EFFIC: {
+      double kw = 0.0, eff = 0.0;
+      linkPower(p, k, s.status[k], s.flow[k], s.head[l.N1] - s.head[l.N2], s.setting[k], kw, eff);
+      v = property == EN_ENERGY ? kw : eff;
+      return true;
+    }
+    case EN_PUMP_STATE: {
+      int state = s.status[k];
+      if (state >= kOpen && l.Type == EN_PUMP) {
+        const Pump& pump = net.pumps[pumpIndex(net, k)];
+        if (s.flow[k] > s.setting[k] * pump.Qmax)
+          state = kXflow;
+        if (s.flow[k] < -kPumpShutoffFlowNoise)
+          state = kXhead;
+      }
+      v = state;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
 // What a quality run's hydraulic period gives of a node: its solution's values, and a tank's
 // volume at its level.
 bool periodNodeResult(const Project& p, const HydraulicPeriod& h, int i, int property, double& v) {
@@ -193,36 +223,16 @@ bool hydraulicNodeResult(const Project& p, int i, int property, double& v) {
 
 bool hydraulicLinkResult(const Project& p, int k, int property, double& v) {
   if (const HydraulicPeriod* h = qualityPeriod(p);
-      h != nullptr && solutionLinkResult(p, periodView(*h), k, property, v))
+      h != nullptr && (solutionLinkResult(p, periodView(*h), k, property, v) ||
+                       powerResult(p, periodView(*h), k, property, v)))
     return true;
   const HydraulicEngine* e = solved(p);
   if (e == nullptr)
     return false;
-  if (solutionLinkResult(p, engineView(*e), k, property, v))
+  if (solutionLinkResult(p, engineView(*e), k, property, v) || powerResult(p, engineView(*e), k, property, v))
     return true;
-  const Network& net = p.net;
-  const Link& l = net.links[k];
   const auto& u = p.Ucf;
   switch (property) {
-    case EN_ENERGY:
-    case EN_PUMP_EFFIC: {
-      double kw = 0.0, eff = 0.0;
-      pumpEnergy(p, *e, k, kw, eff);
-      v = property == EN_ENERGY ? kw : eff;
-      return true;
-    }
-    case EN_PUMP_STATE: {
-      int s = e->LinkStatus[k];
-      if (s >= kOpen && l.Type == EN_PUMP) {
-        const Pump& pump = net.pumps[pumpIndex(net, k)];
-        if (e->LinkFlow[k] > e->LinkSetting[k] * pump.Qmax)
-          s = kXflow;
-        if (e->LinkFlow[k] < -kPumpShutoffFlowNoise)
-          s = kXhead;
-      }
-      v = s;
-      return true;
-    }
     case EN_LINK_LEAKAGE:
       v = pipeLeakage(p, *e, k) * u[kFlow];
       return true;

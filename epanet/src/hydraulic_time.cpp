@@ -677,14 +677,21 @@ HydraulicEngine* hydraulicEngine(Project& p) {
 }
 
 void pumpEnergy(const Project& p, const HydraulicEngine& e, int k, double& kw, double& efficiency) {
+  const Link& l = p.net.links[k];
+  linkPower(p, k, e.LinkStatus[k], e.LinkFlow[k], e.NodeHead[l.N1] - e.NodeHead[l.N2], e.LinkSetting[k], kw,
+            efficiency);
+}
+
+void linkPower(const Project& p, int k, int status, double flow, double headDifference, double speed,
+               double& kw, double& efficiency) {
   kw = 0.0;
   efficiency = 0.0;
-  if (e.LinkStatus[k] <= kClosed)
+  if (status <= kClosed)
     return;
   const Network& net = p.net;
   const Link& l = net.links[k];
-  const double q = std::fabs(e.LinkFlow[k]);
-  const double dh = std::fabs(e.NodeHead[l.N1] - e.NodeHead[l.N2]);
+  const double q = std::fabs(flow);
+  const double dh = std::fabs(headDifference);
   if (l.Type != EN_PUMP) {
     // The power another link dissipates.
     kw = dh * q * p.hyd.SpGrav / 8.814 * 0.7457;
@@ -693,7 +700,6 @@ void pumpEnergy(const Project& p, const HydraulicEngine& e, int k, double& kw, d
   }
   double eff = p.hyd.Epump;
   const Pump& pump = net.pumps[pumpIndex(net, k)];
-  const double speed = e.LinkSetting[k];
   if (pump.Ecurve > 0 && pump.Ecurve <= net.Ncurves()) {
     const Curve& c = net.curves[pump.Ecurve];
     const double x = (speed > 0.0 ? q / speed : q) * p.Ucf[kFlow];

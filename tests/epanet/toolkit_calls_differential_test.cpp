@@ -50,7 +50,7 @@ std::string steppedRuns(const std::string& network, const std::string& prefix = 
 std::string hydraulicReads(const std::vector<int>& links, const std::vector<int>& nodes) {
   std::string reads;
   for (const int k : links) {
-    for (const int code : {8, 9, 10, 11, 12})
+    for (const int code : {8, 9, 10, 11, 12, 13, 16, 17})
       reads += R"(["getlink",)" + std::to_string(k) + "," + std::to_string(code) + "],";
   }
   for (const int n : nodes) {
