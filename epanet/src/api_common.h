@@ -25,6 +25,20 @@ inline std::string_view textOf(const char* s) {
   return s == nullptr ? std::string_view{} : std::string_view(s);
 }
 
+// Runs the body of an entry point so that no exception reaches its C caller: a failed
+// allocation (std::bad_alloc, a container's length_error) answers `failure`, 101 (insufficient
+// memory) unless an interface has its own code for it, as does any other failure, for which the
+// toolkit has no code of its own. What the body had changed stays as far as it got; the project
+// can still be used, reopened or deleted.
+template <typename Body>
+int guarded(Body&& body, int failure = kErrInsufficientMemory) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
 }  // namespace velto::epanet
 
 // The project behind a handle, or null.

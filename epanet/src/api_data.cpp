@@ -192,286 +192,332 @@ extern "C" {
 // Patterns
 
 int EN_addpattern(EN_Project ph, const char* id) {
-  VELTO_OPEN_PROJECT(ph, p)
-  return addPattern(*p, textOf(id));
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    return addPattern(*p, textOf(id));
+  });
 }
 
 int EN_deletepattern(EN_Project ph, int index) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (p->OpenHflag || p->OpenQflag)
-    return kErrSolverActive;
-  return deletePattern(*p, index);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (p->OpenHflag || p->OpenQflag)
+      return kErrSolverActive;
+    return deletePattern(*p, index);
+  });
 }
 
 int EN_getpatternindex(EN_Project ph, const char* id, int* out_index) {
-  VELTO_OPEN_PROJECT(ph, p)
-  const int index = findPattern(p->net, textOf(id));
-  if (out_index != nullptr)
-    *out_index = index;
-  return index == 0 ? kErrUndefinedPattern : 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    const int index = findPattern(p->net, textOf(id));
+    if (out_index != nullptr)
+      *out_index = index;
+    return index == 0 ? kErrUndefinedPattern : 0;
+  });
 }
 
 int EN_getpatternid(EN_Project ph, int index, char* out_id) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (out_id != nullptr)
-    out_id[0] = '\0';
-  if (!validPattern(*p, index))
-    return kErrUndefinedPattern;
-  copyOut(out_id, p->net.patterns[index].ID, kMaxId);
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (out_id != nullptr)
+      out_id[0] = '\0';
+    if (!validPattern(*p, index))
+      return kErrUndefinedPattern;
+    copyOut(out_id, p->net.patterns[index].ID, kMaxId);
+    return 0;
+  });
 }
 
 int EN_setpatternid(EN_Project ph, int index, const char* id) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validPattern(*p, index))
-    return kErrUndefinedPattern;
-  const std::string_view name = textOf(id);
-  if (!validId(name))
-    return kErrInvalidId;
-  const int other = findPattern(p->net, name);
-  if (other > 0 && other != index)
-    return kErrDuplicateId;
-  p->net.patterns[index].ID = std::string(name);
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validPattern(*p, index))
+      return kErrUndefinedPattern;
+    const std::string_view name = textOf(id);
+    if (!validId(name))
+      return kErrInvalidId;
+    const int other = findPattern(p->net, name);
+    if (other > 0 && other != index)
+      return kErrDuplicateId;
+    p->net.patterns[index].ID = std::string(name);
+    return 0;
+  });
 }
 
 int EN_getpatternlen(EN_Project ph, int index, int* out_len) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validPattern(*p, index))
-    return kErrUndefinedPattern;
-  if (out_len != nullptr)
-    *out_len = static_cast<int>(p->net.patterns[index].F.size());
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validPattern(*p, index))
+      return kErrUndefinedPattern;
+    if (out_len != nullptr)
+      *out_len = static_cast<int>(p->net.patterns[index].F.size());
+    return 0;
+  });
 }
 
 int EN_getpatternvalue(EN_Project ph, int index, int period, double* out_value) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (out_value != nullptr)
-    *out_value = 0.0;
-  if (!validPattern(*p, index))
-    return kErrUndefinedPattern;
-  const auto& f = p->net.patterns[index].F;
-  if (period < 1 || period > static_cast<int>(f.size()))
-    return kErrInvalidParameter;
-  if (out_value != nullptr)
-    *out_value = f[period - 1];
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (out_value != nullptr)
+      *out_value = 0.0;
+    if (!validPattern(*p, index))
+      return kErrUndefinedPattern;
+    const auto& f = p->net.patterns[index].F;
+    if (period < 1 || period > static_cast<int>(f.size()))
+      return kErrInvalidParameter;
+    if (out_value != nullptr)
+      *out_value = f[period - 1];
+    return 0;
+  });
 }
 
 int EN_setpatternvalue(EN_Project ph, int index, int period, double value) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validPattern(*p, index))
-    return kErrUndefinedPattern;
-  auto& f = p->net.patterns[index].F;
-  if (period < 1 || period > static_cast<int>(f.size()))
-    return kErrInvalidParameter;
-  if (!std::isfinite(value))
-    return kErrIllegalNumber;
-  f[period - 1] = value;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validPattern(*p, index))
+      return kErrUndefinedPattern;
+    auto& f = p->net.patterns[index].F;
+    if (period < 1 || period > static_cast<int>(f.size()))
+      return kErrInvalidParameter;
+    if (!std::isfinite(value))
+      return kErrIllegalNumber;
+    f[period - 1] = value;
+    return 0;
+  });
 }
 
 int EN_getaveragepatternvalue(EN_Project ph, int index, double* out_value) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validPattern(*p, index))
-    return kErrUndefinedPattern;
-  const auto& f = p->net.patterns[index].F;
-  double sum = 0.0;
-  for (double v : f)
-    sum += v;
-  if (out_value != nullptr)
-    *out_value = f.empty() ? 0.0 : sum / static_cast<double>(f.size());
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validPattern(*p, index))
+      return kErrUndefinedPattern;
+    const auto& f = p->net.patterns[index].F;
+    double sum = 0.0;
+    for (double v : f)
+      sum += v;
+    if (out_value != nullptr)
+      *out_value = f.empty() ? 0.0 : sum / static_cast<double>(f.size());
+    return 0;
+  });
 }
 
 int EN_setpattern(EN_Project ph, int index, double* values, int len) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validPattern(*p, index))
-    return kErrUndefinedPattern;
-  if (values == nullptr || len <= 0)
-    return kErrIllegalNumber;
-  for (int i = 0; i < len; ++i) {
-    if (!std::isfinite(values[i]))
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validPattern(*p, index))
+      return kErrUndefinedPattern;
+    if (values == nullptr || len <= 0)
       return kErrIllegalNumber;
-  }
-  p->net.patterns[index].F.assign(values, values + len);
-  return 0;
+    for (int i = 0; i < len; ++i) {
+      if (!std::isfinite(values[i]))
+        return kErrIllegalNumber;
+    }
+    p->net.patterns[index].F.assign(values, values + len);
+    return 0;
+  });
 }
 
 int EN_loadpatternfile(EN_Project ph, const char* filename, const char* id) {
-  VELTO_OPEN_PROJECT(ph, p)
-  std::ifstream in{std::string(textOf(filename))};
-  if (!in)
-    return kErrOpenInputFile;
-  std::vector<double> factors;
-  std::string line;
-  while (std::getline(in, line)) {
-    for (std::string_view token : splitTokens(line)) {
-      double v = 0.0;
-      if (!parseNumber(token, v))
-        return kErrIllegalNumber;
-      factors.push_back(v);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    std::ifstream in{std::string(textOf(filename))};
+    if (!in)
+      return kErrOpenInputFile;
+    std::vector<double> factors;
+    std::string line;
+    while (std::getline(in, line)) {
+      for (std::string_view token : splitTokens(line)) {
+        double v = 0.0;
+        if (!parseNumber(token, v))
+          return kErrIllegalNumber;
+        factors.push_back(v);
+      }
     }
-  }
-  if (factors.empty())
-    return kErrEmptyPattern;
-  int index = findPattern(p->net, textOf(id));
-  if (index == 0) {
-    if (int code = addPattern(*p, textOf(id)); code != 0)
-      return code;
-    index = p->net.Npats();
-  }
-  p->net.patterns[index].F = factors;
-  return 0;
+    if (factors.empty())
+      return kErrEmptyPattern;
+    int index = findPattern(p->net, textOf(id));
+    if (index == 0) {
+      if (int code = addPattern(*p, textOf(id)); code != 0)
+        return code;
+      index = p->net.Npats();
+    }
+    p->net.patterns[index].F = factors;
+    return 0;
+  });
 }
 
 // ---------------------------------------------------------------------------
 // Curves
 
 int EN_addcurve(EN_Project ph, const char* id) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (int code = addCurve(*p, textOf(id)); code != 0)
-    return code;
-  return recompileSolverCurve(*p, p->net.Ncurves());
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (int code = addCurve(*p, textOf(id)); code != 0)
+      return code;
+    return recompileSolverCurve(*p, p->net.Ncurves());
+  });
 }
 
 int EN_deletecurve(EN_Project ph, int index) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (p->OpenHflag || p->OpenQflag)
-    return kErrSolverActive;
-  return deleteCurve(*p, index);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (p->OpenHflag || p->OpenQflag)
+      return kErrSolverActive;
+    return deleteCurve(*p, index);
+  });
 }
 
 int EN_getcurveindex(EN_Project ph, const char* id, int* out_index) {
-  VELTO_OPEN_PROJECT(ph, p)
-  const int index = findCurve(p->net, textOf(id));
-  if (out_index != nullptr)
-    *out_index = index;
-  return index == 0 ? kErrUndefinedCurve : 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    const int index = findCurve(p->net, textOf(id));
+    if (out_index != nullptr)
+      *out_index = index;
+    return index == 0 ? kErrUndefinedCurve : 0;
+  });
 }
 
 int EN_getcurveid(EN_Project ph, int index, char* out_id) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (out_id != nullptr)
-    out_id[0] = '\0';
-  if (!validCurve(*p, index))
-    return kErrUndefinedCurve;
-  copyOut(out_id, p->net.curves[index].ID, kMaxId);
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (out_id != nullptr)
+      out_id[0] = '\0';
+    if (!validCurve(*p, index))
+      return kErrUndefinedCurve;
+    copyOut(out_id, p->net.curves[index].ID, kMaxId);
+    return 0;
+  });
 }
 
 int EN_setcurveid(EN_Project ph, int index, const char* id) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validCurve(*p, index))
-    return kErrUndefinedCurve;
-  const std::string_view name = textOf(id);
-  if (!validId(name))
-    return kErrInvalidId;
-  const int other = findCurve(p->net, name);
-  if (other > 0 && other != index)
-    return kErrDuplicateId;
-  p->net.curves[index].ID = std::string(name);
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validCurve(*p, index))
+      return kErrUndefinedCurve;
+    const std::string_view name = textOf(id);
+    if (!validId(name))
+      return kErrInvalidId;
+    const int other = findCurve(p->net, name);
+    if (other > 0 && other != index)
+      return kErrDuplicateId;
+    p->net.curves[index].ID = std::string(name);
+    return 0;
+  });
 }
 
 int EN_getcurvelen(EN_Project ph, int index, int* out_len) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validCurve(*p, index))
-    return kErrUndefinedCurve;
-  if (out_len != nullptr)
-    *out_len = static_cast<int>(p->net.curves[index].X.size());
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validCurve(*p, index))
+      return kErrUndefinedCurve;
+    if (out_len != nullptr)
+      *out_len = static_cast<int>(p->net.curves[index].X.size());
+    return 0;
+  });
 }
 
 int EN_getcurvetype(EN_Project ph, int index, int* out_type) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validCurve(*p, index))
-    return kErrUndefinedCurve;
-  if (out_type != nullptr)
-    *out_type = p->net.curves[index].Type;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validCurve(*p, index))
+      return kErrUndefinedCurve;
+    if (out_type != nullptr)
+      *out_type = p->net.curves[index].Type;
+    return 0;
+  });
 }
 
 int EN_setcurvetype(EN_Project ph, int index, int type) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validCurve(*p, index))
-    return kErrUndefinedCurve;
-  if (type < EN_VOLUME_CURVE || type > EN_VALVE_CURVE)
-    return kErrInvalidParameter;
-  p->net.curves[index].Type = type;
-  return recompileSolverCurve(*p, index);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validCurve(*p, index))
+      return kErrUndefinedCurve;
+    if (type < EN_VOLUME_CURVE || type > EN_VALVE_CURVE)
+      return kErrInvalidParameter;
+    p->net.curves[index].Type = type;
+    return recompileSolverCurve(*p, index);
+  });
 }
 
 int EN_getcurvevalue(EN_Project ph, int curveIndex, int pointIndex, double* out_x, double* out_y) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validCurve(*p, curveIndex))
-    return kErrUndefinedCurve;
-  const Curve& c = p->net.curves[curveIndex];
-  if (pointIndex < 1 || pointIndex > static_cast<int>(c.X.size()))
-    return kErrInvalidParameter;
-  if (out_x != nullptr)
-    *out_x = c.X[pointIndex - 1];
-  if (out_y != nullptr)
-    *out_y = c.Y[pointIndex - 1];
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validCurve(*p, curveIndex))
+      return kErrUndefinedCurve;
+    const Curve& c = p->net.curves[curveIndex];
+    if (pointIndex < 1 || pointIndex > static_cast<int>(c.X.size()))
+      return kErrInvalidParameter;
+    if (out_x != nullptr)
+      *out_x = c.X[pointIndex - 1];
+    if (out_y != nullptr)
+      *out_y = c.Y[pointIndex - 1];
+    return 0;
+  });
 }
 
 int EN_setcurvevalue(EN_Project ph, int curveIndex, int pointIndex, double x, double y) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validCurve(*p, curveIndex))
-    return kErrUndefinedCurve;
-  Curve& c = p->net.curves[curveIndex];
-  const int n = static_cast<int>(c.X.size());
-  if (pointIndex < 1 || pointIndex > n + 1)
-    return kErrInvalidParameter;
-  if (pointIndex > 1 && x <= c.X[pointIndex - 2])
-    return kErrCurveNotIncreasing;
-  if (pointIndex < n && x >= c.X[pointIndex])
-    return kErrCurveNotIncreasing;
-  if (pointIndex == n + 1) {
-    c.X.push_back(x);
-    c.Y.push_back(y);
-  } else {
-    c.X[pointIndex - 1] = x;
-    c.Y[pointIndex - 1] = y;
-  }
-  if (int code = refreshCurveUsers(*p, curveIndex); code != 0)
-    return code;
-  return recompileSolverCurve(*p, curveIndex);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validCurve(*p, curveIndex))
+      return kErrUndefinedCurve;
+    Curve& c = p->net.curves[curveIndex];
+    const int n = static_cast<int>(c.X.size());
+    if (pointIndex < 1 || pointIndex > n + 1)
+      return kErrInvalidParameter;
+    if (pointIndex > 1 && x <= c.X[pointIndex - 2])
+      return kErrCurveNotIncreasing;
+    if (pointIndex < n && x >= c.X[pointIndex])
+      return kErrCurveNotIncreasing;
+    if (pointIndex == n + 1) {
+      c.X.push_back(x);
+      c.Y.push_back(y);
+    } else {
+      c.X[pointIndex - 1] = x;
+      c.Y[pointIndex - 1] = y;
+    }
+    if (int code = refreshCurveUsers(*p, curveIndex); code != 0)
+      return code;
+    return recompileSolverCurve(*p, curveIndex);
+  });
 }
 
 int EN_getcurve(EN_Project ph, int index, char* out_id, int* out_nPoints, double* out_xValues,
                 double* out_yValues) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validCurve(*p, index))
-    return kErrUndefinedCurve;
-  const Curve& c = p->net.curves[index];
-  copyOut(out_id, c.ID, kMaxId);
-  if (out_nPoints != nullptr)
-    *out_nPoints = static_cast<int>(c.X.size());
-  for (std::size_t i = 0; i < c.X.size(); ++i) {
-    if (out_xValues != nullptr)
-      out_xValues[i] = c.X[i];
-    if (out_yValues != nullptr)
-      out_yValues[i] = c.Y[i];
-  }
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validCurve(*p, index))
+      return kErrUndefinedCurve;
+    const Curve& c = p->net.curves[index];
+    copyOut(out_id, c.ID, kMaxId);
+    if (out_nPoints != nullptr)
+      *out_nPoints = static_cast<int>(c.X.size());
+    for (std::size_t i = 0; i < c.X.size(); ++i) {
+      if (out_xValues != nullptr)
+        out_xValues[i] = c.X[i];
+      if (out_yValues != nullptr)
+        out_yValues[i] = c.Y[i];
+    }
+    return 0;
+  });
 }
 
 int EN_setcurve(EN_Project ph, int index, double* xValues, double* yValues, int nPoints) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validCurve(*p, index))
-    return kErrUndefinedCurve;
-  if (xValues == nullptr || yValues == nullptr || nPoints <= 0)
-    return kErrIllegalNumber;
-  if (int code = checkCurveX(xValues, nPoints); code != 0)
-    return code;
-  Curve& c = p->net.curves[index];
-  c.X.assign(xValues, xValues + nPoints);
-  c.Y.assign(yValues, yValues + nPoints);
-  if (int code = refreshCurveUsers(*p, index); code != 0)
-    return code;
-  return recompileSolverCurve(*p, index);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validCurve(*p, index))
+      return kErrUndefinedCurve;
+    if (xValues == nullptr || yValues == nullptr || nPoints <= 0)
+      return kErrIllegalNumber;
+    if (int code = checkCurveX(xValues, nPoints); code != 0)
+      return code;
+    Curve& c = p->net.curves[index];
+    c.X.assign(xValues, xValues + nPoints);
+    c.Y.assign(yValues, yValues + nPoints);
+    if (int code = refreshCurveUsers(*p, index); code != 0)
+      return code;
+    return recompileSolverCurve(*p, index);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -479,251 +525,293 @@ int EN_setcurve(EN_Project ph, int index, double* xValues, double* yValues, int 
 
 int EN_addcontrol(EN_Project ph, int type, int linkIndex, double setting, int nodeIndex, double level,
                   int* out_index) {
-  VELTO_OPEN_PROJECT(ph, p)
-  Control c;
-  if (int code = makeControl(*p, type, linkIndex, setting, nodeIndex, level, c); code != 0)
-    return code;
-  p->net.controls.push_back(c);
-  if (out_index != nullptr)
-    *out_index = p->net.Ncontrols();
-  return recompileSolverControl(*p, p->net.Ncontrols());
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    Control c;
+    if (int code = makeControl(*p, type, linkIndex, setting, nodeIndex, level, c); code != 0)
+      return code;
+    p->net.controls.push_back(c);
+    if (out_index != nullptr)
+      *out_index = p->net.Ncontrols();
+    return recompileSolverControl(*p, p->net.Ncontrols());
+  });
 }
 
 int EN_deletecontrol(EN_Project ph, int index) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validControl(*p, index))
-    return kErrUndefinedControl;
-  p->net.controls.erase(p->net.controls.begin() + index);
-  return recompileSolverControls(*p);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validControl(*p, index))
+      return kErrUndefinedControl;
+    p->net.controls.erase(p->net.controls.begin() + index);
+    return recompileSolverControls(*p);
+  });
 }
 
 int EN_getcontrol(EN_Project ph, int index, int* out_type, int* out_linkIndex, double* out_setting,
                   int* out_nodeIndex, double* out_level) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validControl(*p, index))
-    return kErrUndefinedControl;
-  const Control& c = p->net.controls[index];
-  const Network& net = p->net;
-  if (out_type != nullptr)
-    *out_type = c.Type;
-  if (out_linkIndex != nullptr)
-    *out_linkIndex = c.Link;
-  if (out_setting != nullptr)
-    *out_setting = controlSetting(*p, c);
-  if (out_nodeIndex != nullptr)
-    *out_nodeIndex = c.Node;
-  if (out_level != nullptr) {
-    if (c.Node > 0) {
-      const double head = c.Grade - net.nodes[c.Node].El;
-      *out_level = c.Node > net.Njuncs ? head * p->Ucf[kElev] : head * p->Ucf[kPressure];
-    } else {
-      *out_level = static_cast<double>(c.Time);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validControl(*p, index))
+      return kErrUndefinedControl;
+    const Control& c = p->net.controls[index];
+    const Network& net = p->net;
+    if (out_type != nullptr)
+      *out_type = c.Type;
+    if (out_linkIndex != nullptr)
+      *out_linkIndex = c.Link;
+    if (out_setting != nullptr)
+      *out_setting = controlSetting(*p, c);
+    if (out_nodeIndex != nullptr)
+      *out_nodeIndex = c.Node;
+    if (out_level != nullptr) {
+      if (c.Node > 0) {
+        const double head = c.Grade - net.nodes[c.Node].El;
+        *out_level = c.Node > net.Njuncs ? head * p->Ucf[kElev] : head * p->Ucf[kPressure];
+      } else {
+        *out_level = static_cast<double>(c.Time);
+      }
     }
-  }
-  return 0;
+    return 0;
+  });
 }
 
 int EN_setcontrol(EN_Project ph, int index, int type, int linkIndex, double setting, int nodeIndex,
                   double level) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validControl(*p, index))
-    return kErrUndefinedControl;
-  Control c;
-  if (int code = makeControl(*p, type, linkIndex, setting, nodeIndex, level, c); code != 0)
-    return code;
-  c.isEnabled = p->net.controls[index].isEnabled;
-  p->net.controls[index] = c;
-  return recompileSolverControl(*p, index);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validControl(*p, index))
+      return kErrUndefinedControl;
+    Control c;
+    if (int code = makeControl(*p, type, linkIndex, setting, nodeIndex, level, c); code != 0)
+      return code;
+    c.isEnabled = p->net.controls[index].isEnabled;
+    p->net.controls[index] = c;
+    return recompileSolverControl(*p, index);
+  });
 }
 
 int EN_getcontrolenabled(EN_Project ph, int index, int* out_enabled) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validControl(*p, index))
-    return kErrUndefinedControl;
-  if (out_enabled != nullptr)
-    *out_enabled = p->net.controls[index].isEnabled ? 1 : 0;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validControl(*p, index))
+      return kErrUndefinedControl;
+    if (out_enabled != nullptr)
+      *out_enabled = p->net.controls[index].isEnabled ? 1 : 0;
+    return 0;
+  });
 }
 
 int EN_setcontrolenabled(EN_Project ph, int index, int enabled) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validControl(*p, index))
-    return kErrUndefinedControl;
-  if (enabled != 0 && enabled != 1)
-    return kErrInvalidParameter;
-  p->net.controls[index].isEnabled = enabled == 1;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validControl(*p, index))
+      return kErrUndefinedControl;
+    if (enabled != 0 && enabled != 1)
+      return kErrInvalidParameter;
+    p->net.controls[index].isEnabled = enabled == 1;
+    return 0;
+  });
 }
 
 // ---------------------------------------------------------------------------
 // Rules
 
 int EN_addrule(EN_Project ph, char* rule) {
-  VELTO_OPEN_PROJECT(ph, p)
-  return addRulesFromText(*p, textOf(rule));
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    return addRulesFromText(*p, textOf(rule));
+  });
 }
 
 int EN_deleterule(EN_Project ph, int index) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validRule(*p, index))
-    return kErrUndefinedRule;
-  p->net.rules.erase(p->net.rules.begin() + index);
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validRule(*p, index))
+      return kErrUndefinedRule;
+    p->net.rules.erase(p->net.rules.begin() + index);
+    return 0;
+  });
 }
 
 int EN_getrule(EN_Project ph, int index, int* out_nPremises, int* out_nThenActions, int* out_nElseActions,
                double* out_priority) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validRule(*p, index))
-    return kErrUndefinedRule;
-  const Rule& r = p->net.rules[index];
-  if (out_nPremises != nullptr)
-    *out_nPremises = static_cast<int>(r.premises.size());
-  if (out_nThenActions != nullptr)
-    *out_nThenActions = static_cast<int>(r.thenActions.size());
-  if (out_nElseActions != nullptr)
-    *out_nElseActions = static_cast<int>(r.elseActions.size());
-  if (out_priority != nullptr)
-    *out_priority = r.priority;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validRule(*p, index))
+      return kErrUndefinedRule;
+    const Rule& r = p->net.rules[index];
+    if (out_nPremises != nullptr)
+      *out_nPremises = static_cast<int>(r.premises.size());
+    if (out_nThenActions != nullptr)
+      *out_nThenActions = static_cast<int>(r.thenActions.size());
+    if (out_nElseActions != nullptr)
+      *out_nElseActions = static_cast<int>(r.elseActions.size());
+    if (out_priority != nullptr)
+      *out_priority = r.priority;
+    return 0;
+  });
 }
 
 int EN_getruleID(EN_Project ph, int index, char* out_id) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (out_id != nullptr)
-    out_id[0] = '\0';
-  if (!validRule(*p, index))
-    return kErrUndefinedRule;
-  copyOut(out_id, p->net.rules[index].label, kMaxId);
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (out_id != nullptr)
+      out_id[0] = '\0';
+    if (!validRule(*p, index))
+      return kErrUndefinedRule;
+    copyOut(out_id, p->net.rules[index].label, kMaxId);
+    return 0;
+  });
 }
 
 int EN_getpremise(EN_Project ph, int ruleIndex, int premiseIndex, int* out_logop, int* out_object,
                   int* out_objIndex, int* out_variable, int* out_relop, int* out_status, double* out_value) {
-  VELTO_OPEN_PROJECT(ph, p)
-  int code = 0;
-  const Premise* pr = premiseOf(*p, ruleIndex, premiseIndex, code);
-  if (pr == nullptr)
-    return code;
-  if (out_logop != nullptr)
-    *out_logop = pr->logop;
-  if (out_object != nullptr)
-    *out_object = pr->object;
-  if (out_objIndex != nullptr)
-    *out_objIndex = pr->index;
-  if (out_variable != nullptr)
-    *out_variable = pr->variable;
-  if (out_relop != nullptr)
-    *out_relop = pr->relop;
-  if (out_status != nullptr)
-    *out_status = pr->status;
-  if (out_value != nullptr)
-    *out_value = pr->value;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    int code = 0;
+    const Premise* pr = premiseOf(*p, ruleIndex, premiseIndex, code);
+    if (pr == nullptr)
+      return code;
+    if (out_logop != nullptr)
+      *out_logop = pr->logop;
+    if (out_object != nullptr)
+      *out_object = pr->object;
+    if (out_objIndex != nullptr)
+      *out_objIndex = pr->index;
+    if (out_variable != nullptr)
+      *out_variable = pr->variable;
+    if (out_relop != nullptr)
+      *out_relop = pr->relop;
+    if (out_status != nullptr)
+      *out_status = pr->status;
+    if (out_value != nullptr)
+      *out_value = pr->value;
+    return 0;
+  });
 }
 
 int EN_setpremise(EN_Project ph, int ruleIndex, int premiseIndex, int logop, int object, int objIndex,
                   int variable, int relop, int status, double value) {
-  VELTO_OPEN_PROJECT(ph, p)
-  int code = 0;
-  Premise* pr = premiseOf(*p, ruleIndex, premiseIndex, code);
-  if (pr == nullptr)
-    return code;
-  if (logop < 1 || logop > 3 || object < EN_R_NODE || object > EN_R_SYSTEM || variable < EN_R_DEMAND ||
-      variable > EN_R_DRAINTIME || relop < EN_R_EQ || relop > EN_R_ABOVE || status < 0 ||
-      status > EN_R_IS_ACTIVE) {
-    return kErrInvalidParameter;
-  }
-  if (object == EN_R_NODE && (objIndex < 1 || objIndex > p->net.Nnodes()))
-    return kErrUndefinedNode;
-  if (object == EN_R_LINK && (objIndex < 1 || objIndex > p->net.Nlinks()))
-    return kErrUndefinedLink;
-  *pr = Premise{logop, object, object == EN_R_SYSTEM ? 0 : objIndex, variable,
-                relop, status, status > 0 ? kMissing : value};
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    int code = 0;
+    Premise* pr = premiseOf(*p, ruleIndex, premiseIndex, code);
+    if (pr == nullptr)
+      return code;
+    if (logop < 1 || logop > 3 || object < EN_R_NODE || object > EN_R_SYSTEM || variable < EN_R_DEMAND ||
+        variable > EN_R_DRAINTIME || relop < EN_R_EQ || relop > EN_R_ABOVE || status < 0 ||
+        status > EN_R_IS_ACTIVE) {
+      return kErrInvalidParameter;
+    }
+    if (object == EN_R_NODE && (objIndex < 1 || objIndex > p->net.Nnodes()))
+      return kErrUndefinedNode;
+    if (object == EN_R_LINK && (objIndex < 1 || objIndex > p->net.Nlinks()))
+      return kErrUndefinedLink;
+    *pr = Premise{logop, object, object == EN_R_SYSTEM ? 0 : objIndex, variable,
+                  relop, status, status > 0 ? kMissing : value};
+    return 0;
+  });
 }
 
 int EN_setpremiseindex(EN_Project ph, int ruleIndex, int premiseIndex, int objIndex) {
-  VELTO_OPEN_PROJECT(ph, p)
-  int code = 0;
-  Premise* pr = premiseOf(*p, ruleIndex, premiseIndex, code);
-  if (pr == nullptr)
-    return code;
-  if (pr->object == EN_R_NODE && (objIndex < 1 || objIndex > p->net.Nnodes()))
-    return kErrUndefinedNode;
-  if (pr->object == EN_R_LINK && (objIndex < 1 || objIndex > p->net.Nlinks()))
-    return kErrUndefinedLink;
-  pr->index = objIndex;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    int code = 0;
+    Premise* pr = premiseOf(*p, ruleIndex, premiseIndex, code);
+    if (pr == nullptr)
+      return code;
+    if (pr->object == EN_R_NODE && (objIndex < 1 || objIndex > p->net.Nnodes()))
+      return kErrUndefinedNode;
+    if (pr->object == EN_R_LINK && (objIndex < 1 || objIndex > p->net.Nlinks()))
+      return kErrUndefinedLink;
+    pr->index = objIndex;
+    return 0;
+  });
 }
 
 int EN_setpremisestatus(EN_Project ph, int ruleIndex, int premiseIndex, int status) {
-  VELTO_OPEN_PROJECT(ph, p)
-  int code = 0;
-  Premise* pr = premiseOf(*p, ruleIndex, premiseIndex, code);
-  if (pr == nullptr)
-    return code;
-  if (status < EN_R_IS_OPEN || status > EN_R_IS_ACTIVE)
-    return kErrInvalidParameter;
-  pr->status = status;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    int code = 0;
+    Premise* pr = premiseOf(*p, ruleIndex, premiseIndex, code);
+    if (pr == nullptr)
+      return code;
+    if (status < EN_R_IS_OPEN || status > EN_R_IS_ACTIVE)
+      return kErrInvalidParameter;
+    pr->status = status;
+    return 0;
+  });
 }
 
 int EN_setpremisevalue(EN_Project ph, int ruleIndex, int premiseIndex, double value) {
-  VELTO_OPEN_PROJECT(ph, p)
-  int code = 0;
-  Premise* pr = premiseOf(*p, ruleIndex, premiseIndex, code);
-  if (pr == nullptr)
-    return code;
-  pr->value = value;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    int code = 0;
+    Premise* pr = premiseOf(*p, ruleIndex, premiseIndex, code);
+    if (pr == nullptr)
+      return code;
+    pr->value = value;
+    return 0;
+  });
 }
 
 int EN_getthenaction(EN_Project ph, int ruleIndex, int actionIndex, int* out_linkIndex, int* out_status,
                      double* out_setting) {
-  return getAction(ph, ruleIndex, actionIndex, false, out_linkIndex, out_status, out_setting);
+  return guarded([&]() -> int {
+    return getAction(ph, ruleIndex, actionIndex, false, out_linkIndex, out_status, out_setting);
+  });
 }
 
 int EN_setthenaction(EN_Project ph, int ruleIndex, int actionIndex, int linkIndex, int status,
                      double setting) {
-  return setAction(ph, ruleIndex, actionIndex, false, linkIndex, status, setting);
+  return guarded(
+      [&]() -> int { return setAction(ph, ruleIndex, actionIndex, false, linkIndex, status, setting); });
 }
 
 int EN_getelseaction(EN_Project ph, int ruleIndex, int actionIndex, int* out_linkIndex, int* out_status,
                      double* out_setting) {
-  return getAction(ph, ruleIndex, actionIndex, true, out_linkIndex, out_status, out_setting);
+  return guarded([&]() -> int {
+    return getAction(ph, ruleIndex, actionIndex, true, out_linkIndex, out_status, out_setting);
+  });
 }
 
 int EN_setelseaction(EN_Project ph, int ruleIndex, int actionIndex, int linkIndex, int status,
                      double setting) {
-  return setAction(ph, ruleIndex, actionIndex, true, linkIndex, status, setting);
+  return guarded(
+      [&]() -> int { return setAction(ph, ruleIndex, actionIndex, true, linkIndex, status, setting); });
 }
 
 int EN_setrulepriority(EN_Project ph, int index, double priority) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validRule(*p, index))
-    return kErrUndefinedRule;
-  p->net.rules[index].priority = priority;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validRule(*p, index))
+      return kErrUndefinedRule;
+    p->net.rules[index].priority = priority;
+    return 0;
+  });
 }
 
 int EN_getruleenabled(EN_Project ph, int index, int* out_enabled) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validRule(*p, index))
-    return kErrUndefinedRule;
-  if (out_enabled != nullptr)
-    *out_enabled = p->net.rules[index].isEnabled ? 1 : 0;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validRule(*p, index))
+      return kErrUndefinedRule;
+    if (out_enabled != nullptr)
+      *out_enabled = p->net.rules[index].isEnabled ? 1 : 0;
+    return 0;
+  });
 }
 
 int EN_setruleenabled(EN_Project ph, int index, int enabled) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validRule(*p, index))
-    return kErrUndefinedRule;
-  if (enabled != 0 && enabled != 1)
-    return kErrInvalidParameter;
-  p->net.rules[index].isEnabled = enabled == 1;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validRule(*p, index))
+      return kErrUndefinedRule;
+    if (enabled != 0 && enabled != 1)
+      return kErrInvalidParameter;
+    p->net.rules[index].isEnabled = enabled == 1;
+    return 0;
+  });
 }
 
 }  // extern "C"

@@ -159,6 +159,8 @@ int getLinkValue(const Project& p, int index, int property, double& v) {
 }
 
 int setStatus(Link& l, double value) {
+  if (!(value > -0.5 && value < 2.5))
+    return kErrIllegalLinkValue;
   const int s = static_cast<int>(std::lround(value));
   if (s < 0 || s > 2)
     return kErrIllegalLinkValue;
@@ -369,310 +371,350 @@ extern "C" {
 
 int EN_addlink(EN_Project ph, const char* id, int linkType, const char* fromNode, const char* toNode,
                int* out_index) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (p->OpenHflag || p->OpenQflag)
-    return kErrSolverActive;
-  const int n1 = findNode(p->net, textOf(fromNode));
-  const int n2 = findNode(p->net, textOf(toNode));
-  if (n1 == 0 || n2 == 0)
-    return kErrUndefinedNode;
-  return addLink(*p, textOf(id), linkType, n1, n2, out_index);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (p->OpenHflag || p->OpenQflag)
+      return kErrSolverActive;
+    const int n1 = findNode(p->net, textOf(fromNode));
+    const int n2 = findNode(p->net, textOf(toNode));
+    if (n1 == 0 || n2 == 0)
+      return kErrUndefinedNode;
+    return addLink(*p, textOf(id), linkType, n1, n2, out_index);
+  });
 }
 
 int EN_deletelink(EN_Project ph, int index, int actionCode) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (p->OpenHflag || p->OpenQflag)
-    return kErrSolverActive;
-  return deleteLink(*p, index, actionCode);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (p->OpenHflag || p->OpenQflag)
+      return kErrSolverActive;
+    return deleteLink(*p, index, actionCode);
+  });
 }
 
 int EN_getlinkindex(EN_Project ph, const char* id, int* out_index) {
-  VELTO_OPEN_PROJECT(ph, p)
-  const int index = findLink(p->net, textOf(id));
-  if (out_index != nullptr)
-    *out_index = index;
-  return index == 0 ? kErrUndefinedLink : 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    const int index = findLink(p->net, textOf(id));
+    if (out_index != nullptr)
+      *out_index = index;
+    return index == 0 ? kErrUndefinedLink : 0;
+  });
 }
 
 int EN_getlinkid(EN_Project ph, int index, char* out_id) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (out_id != nullptr)
-    out_id[0] = '\0';
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  copyOut(out_id, p->net.links[index].ID, kMaxId);
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (out_id != nullptr)
+      out_id[0] = '\0';
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    copyOut(out_id, p->net.links[index].ID, kMaxId);
+    return 0;
+  });
 }
 
 int EN_setlinkid(EN_Project ph, int index, const char* newid) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  const std::string_view id = textOf(newid);
-  if (!validId(id))
-    return kErrInvalidId;
-  if (findLink(p->net, id) > 0)
-    return kErrDuplicateId;
-  Network& net = p->net;
-  net.linkIndex.erase(net.links[index].ID);
-  net.links[index].ID = std::string(id);
-  net.linkIndex[net.links[index].ID] = index;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    const std::string_view id = textOf(newid);
+    if (!validId(id))
+      return kErrInvalidId;
+    if (findLink(p->net, id) > 0)
+      return kErrDuplicateId;
+    Network& net = p->net;
+    net.linkIndex.erase(net.links[index].ID);
+    net.links[index].ID = std::string(id);
+    net.linkIndex[net.links[index].ID] = index;
+    return 0;
+  });
 }
 
 int EN_getlinktype(EN_Project ph, int index, int* out_linkType) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  if (out_linkType != nullptr)
-    *out_linkType = p->net.links[index].Type;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    if (out_linkType != nullptr)
+      *out_linkType = p->net.links[index].Type;
+    return 0;
+  });
 }
 
 int EN_setlinktype(EN_Project ph, int* inout_index, int linkType, int actionCode) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (p->OpenHflag || p->OpenQflag)
-    return kErrSolverActive;
-  if (inout_index == nullptr || !validLink(*p, *inout_index))
-    return kErrUndefinedLink;
-  if (linkType < EN_CVPIPE || linkType > EN_PCV || actionCode < 0 || actionCode > 1)
-    return kErrInvalidParameter;
-  const int index = *inout_index;
-  Link old = p->net.links[index];
-  if (old.Type == linkType)
-    return 0;
-  // A pipe and a check-valve pipe differ only in type.
-  if (old.Type <= EN_PIPE && linkType <= EN_PIPE) {
-    p->net.links[index].Type = linkType;
-    return 0;
-  }
-  if (actionCode == EN_CONDITIONAL && linkInControls(*p, index))
-    return kErrUsedInControl;
-  if (isValve(linkType)) {
-    if (int code = checkValveConnection(*p, linkType, old.N1, old.N2, index); code != 0)
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (p->OpenHflag || p->OpenQflag)
+      return kErrSolverActive;
+    if (inout_index == nullptr || !validLink(*p, *inout_index))
+      return kErrUndefinedLink;
+    if (linkType < EN_CVPIPE || linkType > EN_PCV || actionCode < 0 || actionCode > 1)
+      return kErrInvalidParameter;
+    const int index = *inout_index;
+    Link old = p->net.links[index];
+    if (old.Type == linkType)
+      return 0;
+    // A pipe and a check-valve pipe differ only in type.
+    if (old.Type <= EN_PIPE && linkType <= EN_PIPE) {
+      p->net.links[index].Type = linkType;
+      return 0;
+    }
+    if (actionCode == EN_CONDITIONAL && linkInControls(*p, index))
+      return kErrUsedInControl;
+    if (isValve(linkType)) {
+      if (int code = checkValveConnection(*p, linkType, old.N1, old.N2, index); code != 0)
+        return code;
+    }
+    if (int code = deleteLink(*p, index, EN_UNCONDITIONAL); code != 0)
       return code;
-  }
-  if (int code = deleteLink(*p, index, EN_UNCONDITIONAL); code != 0)
-    return code;
-  int added = 0;
-  if (int code = addLink(*p, old.ID, linkType, old.N1, old.N2, &added); code != 0)
-    return code;
-  Link& l = p->net.links[added];
-  l.Comment = old.Comment;
-  l.Tag = old.Tag;
-  l.Vertices = old.Vertices;
-  if (linkType != EN_PUMP && old.Type != EN_PUMP) {
-    l.Diam = old.Diam;
-    l.Km = old.Km;
-  }
-  *inout_index = added;
-  return 0;
+    int added = 0;
+    if (int code = addLink(*p, old.ID, linkType, old.N1, old.N2, &added); code != 0)
+      return code;
+    Link& l = p->net.links[added];
+    l.Comment = old.Comment;
+    l.Tag = old.Tag;
+    l.Vertices = old.Vertices;
+    if (linkType != EN_PUMP && old.Type != EN_PUMP) {
+      l.Diam = old.Diam;
+      l.Km = old.Km;
+    }
+    *inout_index = added;
+    return 0;
+  });
 }
 
 int EN_getlinknodes(EN_Project ph, int index, int* out_node1, int* out_node2) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  if (out_node1 != nullptr)
-    *out_node1 = p->net.links[index].N1;
-  if (out_node2 != nullptr)
-    *out_node2 = p->net.links[index].N2;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    if (out_node1 != nullptr)
+      *out_node1 = p->net.links[index].N1;
+    if (out_node2 != nullptr)
+      *out_node2 = p->net.links[index].N2;
+    return 0;
+  });
 }
 
 int EN_setlinknodes(EN_Project ph, int index, int node1, int node2) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (p->OpenHflag || p->OpenQflag)
-    return kErrSolverActive;
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  const int n = p->net.Nnodes();
-  if (node1 < 1 || node1 > n || node2 < 1 || node2 > n)
-    return kErrUndefinedNode;
-  if (node1 == node2)
-    return kErrSameEndNodes;
-  Link& l = p->net.links[index];
-  if (isValve(l.Type)) {
-    if (int code = checkValveConnection(*p, l.Type, node1, node2, index); code != 0)
-      return code;
-  }
-  l.N1 = node1;
-  l.N2 = node2;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (p->OpenHflag || p->OpenQflag)
+      return kErrSolverActive;
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    const int n = p->net.Nnodes();
+    if (node1 < 1 || node1 > n || node2 < 1 || node2 > n)
+      return kErrUndefinedNode;
+    if (node1 == node2)
+      return kErrSameEndNodes;
+    Link& l = p->net.links[index];
+    if (isValve(l.Type)) {
+      if (int code = checkValveConnection(*p, l.Type, node1, node2, index); code != 0)
+        return code;
+    }
+    l.N1 = node1;
+    l.N2 = node2;
+    return 0;
+  });
 }
 
 int EN_getlinkvalue(EN_Project ph, int index, int property, double* out_value) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (out_value != nullptr)
-    *out_value = 0.0;
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  double v = 0.0;
-  const int code = getLinkValue(*p, index, property, v);
-  if (code == 0 && out_value != nullptr)
-    *out_value = v;
-  return code;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (out_value != nullptr)
+      *out_value = 0.0;
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    double v = 0.0;
+    const int code = getLinkValue(*p, index, property, v);
+    if (code == 0 && out_value != nullptr)
+      *out_value = v;
+    return code;
+  });
 }
 
 int EN_getlinkvalues(EN_Project ph, int property, double* out_values) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (property == EN_LINKQUAL) {
-    // All at once: the quality solver walks the pipes' parcels side by side.
-    if (out_values != nullptr) {
-      linkQualityResults(*p, out_values);
-      const double factor = p->Ucf[kLinkQual];
-      for (int k = 0; k < p->net.Nlinks(); ++k)
-        out_values[k] *= factor;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (property == EN_LINKQUAL) {
+      // All at once: the quality solver walks the pipes' parcels side by side.
+      if (out_values != nullptr) {
+        linkQualityResults(*p, out_values);
+        const double factor = p->Ucf[kLinkQual];
+        for (int k = 0; k < p->net.Nlinks(); ++k)
+          out_values[k] *= factor;
+      }
+      return 0;
+    }
+    for (int k = 1; k <= p->net.Nlinks(); ++k) {
+      double v = 0.0;
+      if (int code = getLinkValue(*p, k, property, v); code != 0)
+        return code;
+      if (out_values != nullptr)
+        out_values[k - 1] = v;
     }
     return 0;
-  }
-  for (int k = 1; k <= p->net.Nlinks(); ++k) {
-    double v = 0.0;
-    if (int code = getLinkValue(*p, k, property, v); code != 0)
-      return code;
-    if (out_values != nullptr)
-      out_values[k - 1] = v;
-  }
-  return 0;
+  });
 }
 
 int EN_setlinkvalue(EN_Project ph, int index, int property, double value) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  if (!std::isfinite(value))
-    return kErrIllegalLinkValue;
-  if (int code = 0; setHydraulicLinkValue(*p, index, property, value, code))
-    return code;
-  if (property == EN_LEAK_AREA || property == EN_LEAK_EXPAN)
-    noteLeakageChange(*p);
-  if (property == EN_GPV_CURVE && p->net.links[index].Type == EN_GPV) {
-    const long c = std::lround(value);
-    if (c < 0 || c > p->net.Ncurves())
-      return kErrUndefinedCurve;
-    if (int code = setSolverGpvCurve(*p, index, static_cast<int>(c)); code != 0)
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    if (!std::isfinite(value))
+      return kErrIllegalLinkValue;
+    if (int code = 0; setHydraulicLinkValue(*p, index, property, value, code))
       return code;
-  }
-  if (property == EN_PUMP_HCURVE && value != 0.0) {
-    const long c = std::lround(value);
-    if (c < 0 || c > p->net.Ncurves())
-      return kErrUndefinedCurve;
-    if (int code = prepareSolverPumpCurve(*p, static_cast<int>(c)); code != 0)
+    if (property == EN_LEAK_AREA || property == EN_LEAK_EXPAN)
+      noteLeakageChange(*p);
+    if (property == EN_GPV_CURVE && p->net.links[index].Type == EN_GPV) {
+      const long c = std::lround(value);
+      if (c < 0 || c > p->net.Ncurves())
+        return kErrUndefinedCurve;
+      if (int code = setSolverGpvCurve(*p, index, static_cast<int>(c)); code != 0)
+        return code;
+    }
+    if (property == EN_PUMP_HCURVE && value != 0.0) {
+      const long c = std::lround(value);
+      if (c < 0 || c > p->net.Ncurves())
+        return kErrUndefinedCurve;
+      if (int code = prepareSolverPumpCurve(*p, static_cast<int>(c)); code != 0)
+        return code;
+    }
+    if (int code = setLinkValue(*p, index, property, value); code != 0)
       return code;
-  }
-  if (int code = setLinkValue(*p, index, property, value); code != 0)
-    return code;
-  return recompileSolverAfter(*p, index, property);
+    return recompileSolverAfter(*p, index, property);
+  });
 }
 
 int EN_setpipedata(EN_Project ph, int index, double length, double diam, double rough, double mloss) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  Link& l = p->net.links[index];
-  if (l.Type > EN_PIPE)
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    Link& l = p->net.links[index];
+    if (l.Type > EN_PIPE)
+      return 0;
+    if (length <= 0.0 || diam <= 0.0 || rough <= 0.0 || mloss < 0.0)
+      return kErrIllegalLinkValue;
+    const auto& u = p->Ucf;
+    l.Len = length / u[kLength];
+    l.Diam = diam / u[kDiam];
+    l.Kc = p->hyd.Formflag == EN_DW ? rough / (1000.0 * u[kElev]) : rough;
+    l.InitSetting = l.Kc;
+    l.Km = 0.02517 * mloss / (l.Diam * l.Diam * l.Diam * l.Diam);
+    recompileSolverLink(*p, index);
     return 0;
-  if (length <= 0.0 || diam <= 0.0 || rough <= 0.0 || mloss < 0.0)
-    return kErrIllegalLinkValue;
-  const auto& u = p->Ucf;
-  l.Len = length / u[kLength];
-  l.Diam = diam / u[kDiam];
-  l.Kc = p->hyd.Formflag == EN_DW ? rough / (1000.0 * u[kElev]) : rough;
-  l.InitSetting = l.Kc;
-  l.Km = 0.02517 * mloss / (l.Diam * l.Diam * l.Diam * l.Diam);
-  recompileSolverLink(*p, index);
-  return 0;
+  });
 }
 
 int EN_getvertexcount(EN_Project ph, int index, int* out_count) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  if (out_count != nullptr)
-    *out_count = static_cast<int>(p->net.links[index].Vertices.size());
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    if (out_count != nullptr)
+      *out_count = static_cast<int>(p->net.links[index].Vertices.size());
+    return 0;
+  });
 }
 
 int EN_getvertex(EN_Project ph, int index, int vertex, double* out_x, double* out_y) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  const auto& v = p->net.links[index].Vertices;
-  if (vertex < 1 || vertex > static_cast<int>(v.size()))
-    return kErrInvalidVertex;
-  if (out_x != nullptr)
-    *out_x = v[vertex - 1].X;
-  if (out_y != nullptr)
-    *out_y = v[vertex - 1].Y;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    const auto& v = p->net.links[index].Vertices;
+    if (vertex < 1 || vertex > static_cast<int>(v.size()))
+      return kErrInvalidVertex;
+    if (out_x != nullptr)
+      *out_x = v[vertex - 1].X;
+    if (out_y != nullptr)
+      *out_y = v[vertex - 1].Y;
+    return 0;
+  });
 }
 
 int EN_setvertex(EN_Project ph, int index, int vertex, double x, double y) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  auto& v = p->net.links[index].Vertices;
-  if (vertex < 1 || vertex > static_cast<int>(v.size()))
-    return kErrInvalidVertex;
-  v[vertex - 1] = {x, y};
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    auto& v = p->net.links[index].Vertices;
+    if (vertex < 1 || vertex > static_cast<int>(v.size()))
+      return kErrInvalidVertex;
+    v[vertex - 1] = {x, y};
+    return 0;
+  });
 }
 
 int EN_setvertices(EN_Project ph, int index, double* x, double* y, int count) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validLink(*p, index))
-    return kErrUndefinedLink;
-  if (count < 0 || (count > 0 && (x == nullptr || y == nullptr)))
-    return kErrIllegalNumber;
-  auto& v = p->net.links[index].Vertices;
-  v.clear();
-  for (int i = 0; i < count; ++i)
-    v.push_back({x[i], y[i]});
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validLink(*p, index))
+      return kErrUndefinedLink;
+    if (count < 0 || (count > 0 && (x == nullptr || y == nullptr)))
+      return kErrIllegalNumber;
+    auto& v = p->net.links[index].Vertices;
+    v.clear();
+    for (int i = 0; i < count; ++i)
+      v.push_back({x[i], y[i]});
+    return 0;
+  });
 }
 
 // ---------------------------------------------------------------------------
 // Pumps
 
 int EN_getpumptype(EN_Project ph, int linkIndex, int* out_pumpType) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (out_pumpType != nullptr)
-    *out_pumpType = -1;
-  if (!validLink(*p, linkIndex))
-    return kErrUndefinedLink;
-  const int pump = pumpIndex(p->net, linkIndex);
-  if (pump == 0)
-    return kErrUndefinedPump;
-  if (out_pumpType != nullptr)
-    *out_pumpType = p->net.pumps[pump].Ptype;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (out_pumpType != nullptr)
+      *out_pumpType = -1;
+    if (!validLink(*p, linkIndex))
+      return kErrUndefinedLink;
+    const int pump = pumpIndex(p->net, linkIndex);
+    if (pump == 0)
+      return kErrUndefinedPump;
+    if (out_pumpType != nullptr)
+      *out_pumpType = p->net.pumps[pump].Ptype;
+    return 0;
+  });
 }
 
 int EN_getheadcurveindex(EN_Project ph, int linkIndex, int* out_curveIndex) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validLink(*p, linkIndex))
-    return kErrUndefinedLink;
-  const int pump = pumpIndex(p->net, linkIndex);
-  if (pump == 0)
-    return kErrUndefinedPump;
-  if (out_curveIndex != nullptr)
-    *out_curveIndex = p->net.pumps[pump].Hcurve;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validLink(*p, linkIndex))
+      return kErrUndefinedLink;
+    const int pump = pumpIndex(p->net, linkIndex);
+    if (pump == 0)
+      return kErrUndefinedPump;
+    if (out_curveIndex != nullptr)
+      *out_curveIndex = p->net.pumps[pump].Hcurve;
+    return 0;
+  });
 }
 
 int EN_setheadcurveindex(EN_Project ph, int linkIndex, int curveIndex) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validLink(*p, linkIndex))
-    return kErrUndefinedLink;
-  if (pumpIndex(p->net, linkIndex) == 0)
-    return kErrUndefinedPump;
-  if (curveIndex < 0 || curveIndex > p->net.Ncurves())
-    return kErrUndefinedCurve;
-  if (int code = prepareSolverPumpCurve(*p, curveIndex); code != 0)
-    return code;
-  if (int code = setPumpValue(*p, linkIndex, EN_PUMP_HCURVE, curveIndex); code != 0)
-    return code;
-  return recompileSolverPump(*p, linkIndex);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validLink(*p, linkIndex))
+      return kErrUndefinedLink;
+    if (pumpIndex(p->net, linkIndex) == 0)
+      return kErrUndefinedPump;
+    if (curveIndex < 0 || curveIndex > p->net.Ncurves())
+      return kErrUndefinedCurve;
+    if (int code = prepareSolverPumpCurve(*p, curveIndex); code != 0)
+      return code;
+    if (int code = setPumpValue(*p, linkIndex, EN_PUMP_HCURVE, curveIndex); code != 0)
+      return code;
+    return recompileSolverPump(*p, linkIndex);
+  });
 }
 
 }  // extern "C"

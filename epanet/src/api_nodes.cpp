@@ -349,295 +349,333 @@ int setNodeValue(Project& p, int index, int property, double value) {
 extern "C" {
 
 int EN_addnode(EN_Project ph, const char* id, int nodeType, int* out_index) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (p->OpenHflag || p->OpenQflag)
-    return kErrSolverActive;
-  return addNode(*p, textOf(id), nodeType, out_index);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (p->OpenHflag || p->OpenQflag)
+      return kErrSolverActive;
+    return addNode(*p, textOf(id), nodeType, out_index);
+  });
 }
 
 int EN_deletenode(EN_Project ph, int index, int actionCode) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (p->OpenHflag || p->OpenQflag)
-    return kErrSolverActive;
-  return deleteNode(*p, index, actionCode);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (p->OpenHflag || p->OpenQflag)
+      return kErrSolverActive;
+    return deleteNode(*p, index, actionCode);
+  });
 }
 
 int EN_getnodeindex(EN_Project ph, const char* id, int* out_index) {
-  VELTO_OPEN_PROJECT(ph, p)
-  const int index = findNode(p->net, textOf(id));
-  if (out_index != nullptr)
-    *out_index = index;
-  return index == 0 ? kErrUndefinedNode : 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    const int index = findNode(p->net, textOf(id));
+    if (out_index != nullptr)
+      *out_index = index;
+    return index == 0 ? kErrUndefinedNode : 0;
+  });
 }
 
 int EN_getnodeid(EN_Project ph, int index, char* out_id) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (out_id != nullptr)
-    out_id[0] = '\0';
-  if (!validNode(*p, index))
-    return kErrUndefinedNode;
-  copyOut(out_id, p->net.nodes[index].ID, kMaxId);
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (out_id != nullptr)
+      out_id[0] = '\0';
+    if (!validNode(*p, index))
+      return kErrUndefinedNode;
+    copyOut(out_id, p->net.nodes[index].ID, kMaxId);
+    return 0;
+  });
 }
 
 int EN_setnodeid(EN_Project ph, int index, const char* newid) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validNode(*p, index))
-    return kErrUndefinedNode;
-  const std::string_view id = textOf(newid);
-  if (!validId(id))
-    return kErrInvalidId;
-  if (findNode(p->net, id) > 0)
-    return kErrDuplicateId;
-  Network& net = p->net;
-  net.nodeIndex.erase(net.nodes[index].ID);
-  net.nodes[index].ID = std::string(id);
-  net.nodeIndex[net.nodes[index].ID] = index;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validNode(*p, index))
+      return kErrUndefinedNode;
+    const std::string_view id = textOf(newid);
+    if (!validId(id))
+      return kErrInvalidId;
+    if (findNode(p->net, id) > 0)
+      return kErrDuplicateId;
+    Network& net = p->net;
+    net.nodeIndex.erase(net.nodes[index].ID);
+    net.nodes[index].ID = std::string(id);
+    net.nodeIndex[net.nodes[index].ID] = index;
+    return 0;
+  });
 }
 
 int EN_getnodetype(EN_Project ph, int index, int* out_nodeType) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validNode(*p, index))
-    return kErrUndefinedNode;
-  if (out_nodeType != nullptr)
-    *out_nodeType = p->net.nodes[index].Type;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validNode(*p, index))
+      return kErrUndefinedNode;
+    if (out_nodeType != nullptr)
+      *out_nodeType = p->net.nodes[index].Type;
+    return 0;
+  });
 }
 
 int EN_getnodevalue(EN_Project ph, int index, int property, double* out_value) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (out_value != nullptr)
-    *out_value = 0.0;
-  if (!validNode(*p, index))
-    return kErrUndefinedNode;
-  double v = 0.0;
-  const int code = getNodeValue(*p, index, property, v);
-  if (code == 0 && out_value != nullptr)
-    *out_value = v;
-  return code;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (out_value != nullptr)
+      *out_value = 0.0;
+    if (!validNode(*p, index))
+      return kErrUndefinedNode;
+    double v = 0.0;
+    const int code = getNodeValue(*p, index, property, v);
+    if (code == 0 && out_value != nullptr)
+      *out_value = v;
+    return code;
+  });
 }
 
 int EN_getnodevalues(EN_Project ph, int property, double* out_values) {
-  VELTO_OPEN_PROJECT(ph, p)
-  for (int i = 1; i <= p->net.Nnodes(); ++i) {
-    double v = 0.0;
-    if (int code = getNodeValue(*p, i, property, v); code != 0)
-      return code;
-    if (out_values != nullptr)
-      out_values[i - 1] = v;
-  }
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    for (int i = 1; i <= p->net.Nnodes(); ++i) {
+      double v = 0.0;
+      if (int code = getNodeValue(*p, i, property, v); code != 0)
+        return code;
+      if (out_values != nullptr)
+        out_values[i - 1] = v;
+    }
+    return 0;
+  });
 }
 
 int EN_setnodevalue(EN_Project ph, int index, int property, double value) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validNode(*p, index))
-    return kErrUndefinedNode;
-  if (!std::isfinite(value))
-    return kErrIllegalNodeValue;
-  const int code = setNodeValue(*p, index, property, value);
-  if (code != 0)
-    return code;
-  if (property == EN_TANKLEVEL)
-    moveSolverTankLevel(*p, index);
-  else if (property == EN_ELEVATION)
-    recompileSolverNode(*p, index, true);
-  else if (property == EN_EMITTER)
-    recompileSolverNode(*p, index, false);
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validNode(*p, index))
+      return kErrUndefinedNode;
+    if (!std::isfinite(value))
+      return kErrIllegalNodeValue;
+    const int code = setNodeValue(*p, index, property, value);
+    if (code != 0)
+      return code;
+    if (property == EN_TANKLEVEL)
+      moveSolverTankLevel(*p, index);
+    else if (property == EN_ELEVATION)
+      recompileSolverNode(*p, index, true);
+    else if (property == EN_EMITTER)
+      recompileSolverNode(*p, index, false);
+    return 0;
+  });
 }
 
 int EN_setjuncdata(EN_Project ph, int index, double elev, double dmnd, const char* dmndpat) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validNode(*p, index))
-    return kErrUndefinedNode;
-  if (index > p->net.Njuncs)
-    return kErrIllegalPdaLimits;
-  int pat = 0;
-  if (const std::string_view id = textOf(dmndpat); !id.empty()) {
-    pat = findPattern(p->net, id);
-    if (pat == 0)
-      return kErrUndefinedPattern;
-  }
-  Node& n = p->net.nodes[index];
-  n.El = elev / p->Ucf[kElev];
-  if (n.D.empty())
-    n.D.push_back(Demand{});
-  n.D.front().Base = dmnd / p->Ucf[kDemand];
-  n.D.front().Pat = pat;
-  ++p->net.demandRevision;
-  recompileSolverNode(*p, index, true);
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validNode(*p, index))
+      return kErrUndefinedNode;
+    if (index > p->net.Njuncs)
+      return kErrIllegalPdaLimits;
+    int pat = 0;
+    if (const std::string_view id = textOf(dmndpat); !id.empty()) {
+      pat = findPattern(p->net, id);
+      if (pat == 0)
+        return kErrUndefinedPattern;
+    }
+    Node& n = p->net.nodes[index];
+    n.El = elev / p->Ucf[kElev];
+    if (n.D.empty())
+      n.D.push_back(Demand{});
+    n.D.front().Base = dmnd / p->Ucf[kDemand];
+    n.D.front().Pat = pat;
+    ++p->net.demandRevision;
+    recompileSolverNode(*p, index, true);
+    return 0;
+  });
 }
 
 int EN_settankdata(EN_Project ph, int index, double elev, double initlvl, double minlvl, double maxlvl,
                    double diam, double minvol, const char* volcurve) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validNode(*p, index))
-    return kErrUndefinedNode;
-  Network& net = p->net;
-  const int t = tankIndex(net, index);
-  if (t == 0 || net.nodes[index].Type != EN_TANK)
-    return kErrNotATank;
-  int curve = 0;
-  if (const std::string_view id = textOf(volcurve); !id.empty()) {
-    curve = findCurve(net, id);
-    if (curve == 0)
-      return kErrUndefinedCurve;
-  }
-  if (initlvl < 0.0 || minlvl < 0.0 || maxlvl < 0.0 || minvol < 0.0 || diam < 0.0)
-    return kErrIllegalNodeValue;
-  if (minlvl > initlvl || initlvl > maxlvl)
-    return kErrInvalidTankLevels;
-  if (curve > 0) {
-    // Levels read back after a change of units can pass the curve's ends by a rounding error.
-    const Curve& c = net.curves[curve];
-    const double rounding = c.X.empty() ? 0.0 : 1e-9 * std::max(1.0, std::fabs(c.X.back()));
-    if (c.X.empty() || minlvl < c.X.front() - rounding || maxlvl > c.X.back() + rounding)
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validNode(*p, index))
+      return kErrUndefinedNode;
+    Network& net = p->net;
+    const int t = tankIndex(net, index);
+    if (t == 0 || net.nodes[index].Type != EN_TANK)
+      return kErrNotATank;
+    int curve = 0;
+    if (const std::string_view id = textOf(volcurve); !id.empty()) {
+      curve = findCurve(net, id);
+      if (curve == 0)
+        return kErrUndefinedCurve;
+    }
+    if (initlvl < 0.0 || minlvl < 0.0 || maxlvl < 0.0 || minvol < 0.0 || diam < 0.0)
+      return kErrIllegalNodeValue;
+    if (minlvl > initlvl || initlvl > maxlvl)
       return kErrInvalidTankLevels;
-  }
-  const auto& u = p->Ucf;
-  Node& n = net.nodes[index];
-  Tank& tk = net.tanks[t];
-  n.El = elev / u[kElev];
-  const double d = diam / u[kElev];
-  tk.A = kPi * d * d / 4.0;
-  tk.Vcurve = curve;
-  setTankLevels(*p, t, initlvl, minlvl, maxlvl);
-  tk.Vmin = minvol / u[kVolume];
-  if (curve == 0 && tk.Vmin == 0.0)
-    tk.Vmin = tk.A * (tk.Hmin - n.El);
-  updateTankVolumes(*p, t);
-  recompileSolverNode(*p, index, true);
-  return 0;
+    if (curve > 0) {
+      // Levels read back after a change of units can pass the curve's ends by a rounding error.
+      const Curve& c = net.curves[curve];
+      const double rounding = c.X.empty() ? 0.0 : 1e-9 * std::max(1.0, std::fabs(c.X.back()));
+      if (c.X.empty() || minlvl < c.X.front() - rounding || maxlvl > c.X.back() + rounding)
+        return kErrInvalidTankLevels;
+    }
+    const auto& u = p->Ucf;
+    Node& n = net.nodes[index];
+    Tank& tk = net.tanks[t];
+    n.El = elev / u[kElev];
+    const double d = diam / u[kElev];
+    tk.A = kPi * d * d / 4.0;
+    tk.Vcurve = curve;
+    setTankLevels(*p, t, initlvl, minlvl, maxlvl);
+    tk.Vmin = minvol / u[kVolume];
+    if (curve == 0 && tk.Vmin == 0.0)
+      tk.Vmin = tk.A * (tk.Hmin - n.El);
+    updateTankVolumes(*p, t);
+    recompileSolverNode(*p, index, true);
+    return 0;
+  });
 }
 
 int EN_getcoord(EN_Project ph, int index, double* out_x, double* out_y) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validNode(*p, index))
-    return kErrUndefinedNode;
-  const Node& n = p->net.nodes[index];
-  if (!n.HasCoord)
-    return kErrNoCoordinates;
-  if (out_x != nullptr)
-    *out_x = n.X;
-  if (out_y != nullptr)
-    *out_y = n.Y;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validNode(*p, index))
+      return kErrUndefinedNode;
+    const Node& n = p->net.nodes[index];
+    if (!n.HasCoord)
+      return kErrNoCoordinates;
+    if (out_x != nullptr)
+      *out_x = n.X;
+    if (out_y != nullptr)
+      *out_y = n.Y;
+    return 0;
+  });
 }
 
 int EN_setcoord(EN_Project ph, int index, double x, double y) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validNode(*p, index))
-    return kErrUndefinedNode;
-  Node& n = p->net.nodes[index];
-  n.X = x;
-  n.Y = y;
-  n.HasCoord = true;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validNode(*p, index))
+      return kErrUndefinedNode;
+    Node& n = p->net.nodes[index];
+    n.X = x;
+    n.Y = y;
+    n.HasCoord = true;
+    return 0;
+  });
 }
 
 // ---------------------------------------------------------------------------
 // Demands
 
 int EN_getdemandmodel(EN_Project ph, int* out_type, double* out_pmin, double* out_preq, double* out_pexp) {
-  VELTO_OPEN_PROJECT(ph, p)
-  const Hydraul& h = p->hyd;
-  if (out_type != nullptr)
-    *out_type = h.DemandModel;
-  if (out_pmin != nullptr)
-    *out_pmin = h.Pmin * p->Ucf[kPressure];
-  if (out_preq != nullptr)
-    *out_preq = h.Preq * p->Ucf[kPressure];
-  if (out_pexp != nullptr)
-    *out_pexp = h.Pexp;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    const Hydraul& h = p->hyd;
+    if (out_type != nullptr)
+      *out_type = h.DemandModel;
+    if (out_pmin != nullptr)
+      *out_pmin = h.Pmin * p->Ucf[kPressure];
+    if (out_preq != nullptr)
+      *out_preq = h.Preq * p->Ucf[kPressure];
+    if (out_pexp != nullptr)
+      *out_pexp = h.Pexp;
+    return 0;
+  });
 }
 
 int EN_setdemandmodel(EN_Project ph, int type, double pmin, double preq, double pexp) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (type < EN_DDA || type > EN_PDA)
-    return kErrInvalidParameter;
-  if (type == EN_PDA) {
-    if (pexp <= 0.0)
-      return kErrIllegalPdaLimits;
-    if (pmin < 0.0)
-      return kErrIllegalPdaLimits;
-    if (preq < pmin + 0.1)
-      return kErrIllegalPdaLimits;
-  }
-  Hydraul& h = p->hyd;
-  h.DemandModel = type;
-  h.Pmin = pmin / p->Ucf[kPressure];
-  h.Preq = preq / p->Ucf[kPressure];
-  h.Pexp = pexp;
-  return recompileSolverModel(*p);
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (type < EN_DDA || type > EN_PDA)
+      return kErrInvalidParameter;
+    if (type == EN_PDA) {
+      if (pexp <= 0.0)
+        return kErrIllegalPdaLimits;
+      if (pmin < 0.0)
+        return kErrIllegalPdaLimits;
+      if (preq < pmin + 0.1)
+        return kErrIllegalPdaLimits;
+    }
+    Hydraul& h = p->hyd;
+    h.DemandModel = type;
+    h.Pmin = pmin / p->Ucf[kPressure];
+    h.Preq = preq / p->Ucf[kPressure];
+    h.Pexp = pexp;
+    return recompileSolverModel(*p);
+  });
 }
 
 int EN_adddemand(EN_Project ph, int nodeIndex, double baseDemand, const char* demandPattern,
                  const char* demandName) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validNode(*p, nodeIndex))
-    return kErrUndefinedNode;
-  if (nodeIndex > p->net.Njuncs)
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validNode(*p, nodeIndex))
+      return kErrUndefinedNode;
+    if (nodeIndex > p->net.Njuncs)
+      return 0;
+    int pat = 0;
+    if (const std::string_view id = textOf(demandPattern); !id.empty()) {
+      pat = findPattern(p->net, id);
+      if (pat == 0)
+        return kErrUndefinedPattern;
+    }
+    Demand d;
+    d.Base = baseDemand / p->Ucf[kDemand];
+    d.Pat = pat;
+    d.Name = std::string(textOf(demandName).substr(0, kMaxId));
+    p->net.nodes[nodeIndex].D.push_back(d);
+    ++p->net.demandRevision;
     return 0;
-  int pat = 0;
-  if (const std::string_view id = textOf(demandPattern); !id.empty()) {
-    pat = findPattern(p->net, id);
-    if (pat == 0)
-      return kErrUndefinedPattern;
-  }
-  Demand d;
-  d.Base = baseDemand / p->Ucf[kDemand];
-  d.Pat = pat;
-  d.Name = std::string(textOf(demandName).substr(0, kMaxId));
-  p->net.nodes[nodeIndex].D.push_back(d);
-  ++p->net.demandRevision;
-  return 0;
+  });
 }
 
 int EN_deletedemand(EN_Project ph, int nodeIndex, int demandIndex) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validNode(*p, nodeIndex))
-    return kErrUndefinedNode;
-  auto& demands = p->net.nodes[nodeIndex].D;
-  if (nodeIndex > p->net.Njuncs)
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validNode(*p, nodeIndex))
+      return kErrUndefinedNode;
+    auto& demands = p->net.nodes[nodeIndex].D;
+    if (nodeIndex > p->net.Njuncs)
+      return 0;
+    if (demandIndex < 1 || demandIndex > static_cast<int>(demands.size()))
+      return kErrUndefinedDemand;
+    demands.erase(demands.begin() + (demandIndex - 1));
+    ++p->net.demandRevision;
     return 0;
-  if (demandIndex < 1 || demandIndex > static_cast<int>(demands.size()))
-    return kErrUndefinedDemand;
-  demands.erase(demands.begin() + (demandIndex - 1));
-  ++p->net.demandRevision;
-  return 0;
+  });
 }
 
 int EN_getdemandindex(EN_Project ph, int nodeIndex, const char* demandName, int* out_demandIndex) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (out_demandIndex != nullptr)
-    *out_demandIndex = 0;
-  if (!validNode(*p, nodeIndex))
-    return kErrUndefinedNode;
-  const std::string_view name = textOf(demandName);
-  if (name.empty())
-    return kErrUndefinedDemand;
-  const auto& demands = p->net.nodes[nodeIndex].D;
-  for (std::size_t i = 0; i < demands.size(); ++i) {
-    if (demands[i].Name == name) {
-      if (out_demandIndex != nullptr)
-        *out_demandIndex = static_cast<int>(i) + 1;
-      return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (out_demandIndex != nullptr)
+      *out_demandIndex = 0;
+    if (!validNode(*p, nodeIndex))
+      return kErrUndefinedNode;
+    const std::string_view name = textOf(demandName);
+    if (name.empty())
+      return kErrUndefinedDemand;
+    const auto& demands = p->net.nodes[nodeIndex].D;
+    for (std::size_t i = 0; i < demands.size(); ++i) {
+      if (demands[i].Name == name) {
+        if (out_demandIndex != nullptr)
+          *out_demandIndex = static_cast<int>(i) + 1;
+        return 0;
+      }
     }
-  }
-  return kErrUndefinedDemand;
+    return kErrUndefinedDemand;
+  });
 }
 
 int EN_getnumdemands(EN_Project ph, int nodeIndex, int* out_numDemands) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (!validNode(*p, nodeIndex))
-    return kErrUndefinedNode;
-  if (out_numDemands != nullptr)
-    *out_numDemands = static_cast<int>(p->net.nodes[nodeIndex].D.size());
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (!validNode(*p, nodeIndex))
+      return kErrUndefinedNode;
+    if (out_numDemands != nullptr)
+      *out_numDemands = static_cast<int>(p->net.nodes[nodeIndex].D.size());
+    return 0;
+  });
 }
 
 namespace {
@@ -657,71 +695,83 @@ Demand* demandOf(Project& p, int nodeIndex, int demandIndex, int& code) {
 }  // namespace
 
 int EN_getbasedemand(EN_Project ph, int nodeIndex, int demandIndex, double* out_baseDemand) {
-  VELTO_OPEN_PROJECT(ph, p)
-  int code = 0;
-  const Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
-  if (d == nullptr)
-    return code;
-  if (out_baseDemand != nullptr)
-    *out_baseDemand = d->Base * p->Ucf[kDemand];
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    int code = 0;
+    const Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
+    if (d == nullptr)
+      return code;
+    if (out_baseDemand != nullptr)
+      *out_baseDemand = d->Base * p->Ucf[kDemand];
+    return 0;
+  });
 }
 
 int EN_setbasedemand(EN_Project ph, int nodeIndex, int demandIndex, double baseDemand) {
-  VELTO_OPEN_PROJECT(ph, p)
-  int code = 0;
-  Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
-  if (d == nullptr)
-    return code;
-  d->Base = baseDemand / p->Ucf[kDemand];
-  ++p->net.demandRevision;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    int code = 0;
+    Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
+    if (d == nullptr)
+      return code;
+    d->Base = baseDemand / p->Ucf[kDemand];
+    ++p->net.demandRevision;
+    return 0;
+  });
 }
 
 int EN_getdemandpattern(EN_Project ph, int nodeIndex, int demandIndex, int* out_patIndex) {
-  VELTO_OPEN_PROJECT(ph, p)
-  int code = 0;
-  const Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
-  if (d == nullptr)
-    return code;
-  if (out_patIndex != nullptr)
-    *out_patIndex = d->Pat;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    int code = 0;
+    const Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
+    if (d == nullptr)
+      return code;
+    if (out_patIndex != nullptr)
+      *out_patIndex = d->Pat;
+    return 0;
+  });
 }
 
 int EN_setdemandpattern(EN_Project ph, int nodeIndex, int demandIndex, int patIndex) {
-  VELTO_OPEN_PROJECT(ph, p)
-  int code = 0;
-  Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
-  if (d == nullptr)
-    return code;
-  if (patIndex < 0 || patIndex > p->net.Npats())
-    return kErrUndefinedPattern;
-  d->Pat = patIndex;
-  ++p->net.demandRevision;
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    int code = 0;
+    Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
+    if (d == nullptr)
+      return code;
+    if (patIndex < 0 || patIndex > p->net.Npats())
+      return kErrUndefinedPattern;
+    d->Pat = patIndex;
+    ++p->net.demandRevision;
+    return 0;
+  });
 }
 
 int EN_getdemandname(EN_Project ph, int nodeIndex, int demandIndex, char* out_demandName) {
-  VELTO_OPEN_PROJECT(ph, p)
-  if (out_demandName != nullptr)
-    out_demandName[0] = '\0';
-  int code = 0;
-  const Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
-  if (d == nullptr)
-    return code;
-  copyOut(out_demandName, d->Name, kMaxId);
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (out_demandName != nullptr)
+      out_demandName[0] = '\0';
+    int code = 0;
+    const Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
+    if (d == nullptr)
+      return code;
+    copyOut(out_demandName, d->Name, kMaxId);
+    return 0;
+  });
 }
 
 int EN_setdemandname(EN_Project ph, int nodeIndex, int demandIndex, const char* demandName) {
-  VELTO_OPEN_PROJECT(ph, p)
-  int code = 0;
-  Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
-  if (d == nullptr)
-    return code;
-  d->Name = std::string(textOf(demandName).substr(0, kMaxId));
-  return 0;
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    int code = 0;
+    Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
+    if (d == nullptr)
+      return code;
+    d->Name = std::string(textOf(demandName).substr(0, kMaxId));
+    return 0;
+  });
 }
 
 }  // extern "C"

@@ -199,6 +199,10 @@ struct HydraulicEngine {
   long Htime = 0;
   long Rtime = 0;
   bool Haltflag = false;
+  // The shortest time until a tank fills or empties at the current flows, no longer than the
+  // hydraulic step, and that tank's node (0 when none is that close): EN_NEXTEVENT(TANK).
+  long NextEvent = 0;
+  int NextEventTank = 0;
   bool initialised = false;
   bool saving = false;
 

@@ -7,6 +7,7 @@
 #include "hydraulic_engine.h"
 #include "hydraulic_time.h"
 #include "network.h"
+#include "quality.h"
 #include "velto_epanet.h"
 
 namespace velto::epanet {
@@ -61,6 +62,64 @@ double pipeLeakage(const Project& p, const HydraulicEngine& e, int k) {
 SolutionView engineView(const HydraulicEngine& e) {
   return {e.NodeHead.data(), e.NodeDemand.data(), e.LinkFlow.data(), e.LinkSetting.data(),
           e.LinkStatus.data()};
+}
+
+// The hydraulic period a quality run over saved hydraulics has reached, while it is the current
+// state (qualityHydraulics) and fits the network.
+const HydraulicPeriod* qualityPeriod(const Project& p) {
+  if (!p.qualityHydraulics || p.qualSolver == nullptr)
+    return nullptr;
+  const HydraulicPeriod* h = p.qualSolver->loadedPeriod();
+  if (h == nullptr || h->head.size() != static_cast<std::size_t>(p.net.Nnodes() + 1) ||
+      h->status.size() != static_cast<std::size_t>(p.net.Nlinks() + 1))
+    return nullptr;
+  return h;
+}
+
+SolutionView periodView(const HydraulicPeriod& h) {
+  return {h.head.data(), h.demand.data(), h.flow.data(), h.setting.data(), h.status.data()};
+}
+
+// A link's power, its pump's efficiency and state (for another link: the power it dissipates, 1
+// and its status).
+bool powerResult(const Project& p, const SolutionView& s, int k, int property, double& v) {
+  const Network& net = p.net;
+  const Link& l = net.links[k];
+  switch (property) {
+    case EN_ENERGY:
+    case EN_PUMP_EFFIC: {
+      double kw = 0.0, eff = 0.0;
+      linkPower(p, k, s.status[k], s.flow[k], s.head[l.N1] - s.head[l.N2], s.setting[k], kw, eff);
+      v = property == EN_ENERGY ? kw : eff;
+      return true;
+    }
+    case EN_PUMP_STATE: {
+      int state = s.status[k];
+      if (state >= kOpen && l.Type == EN_PUMP) {
+        const Pump& pump = net.pumps[pumpIndex(net, k)];
+        if (s.flow[k] > s.setting[k] * pump.Qmax)
+          state = kXflow;
+        if (s.flow[k] < -kPumpShutoffFlowNoise)
+          state = kXhead;
+      }
+      v = state;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// What a quality run's hydraulic period gives of a node: its solution's values, and a tank's
+// volume at its level.
+bool periodNodeResult(const Project& p, const HydraulicPeriod& h, int i, int property, double& v) {
+  if (solutionNodeResult(p, periodView(h), i, property, v))
+    return true;
+  const Network& net = p.net;
+  if (property != EN_TANKVOLUME || i <= net.Njuncs || net.tanks[i - net.Njuncs].A == 0.0)
+    return false;
+  v = tankVolume(p, i - net.Njuncs, h.head[static_cast<std::size_t>(i)]) * p.Ucf[kVolume];
+  return true;
 }
 
 }  // namespace
@@ -125,6 +184,8 @@ bool solutionLinkResult(const Project& p, const SolutionView& s, int k, int prop
 }
 
 bool hydraulicNodeResult(const Project& p, int i, int property, double& v) {
+  if (const HydraulicPeriod* h = qualityPeriod(p); h != nullptr && periodNodeResult(p, *h, i, property, v))
+    return true;
   const HydraulicEngine* e = solved(p);
   if (e == nullptr)
     return false;
@@ -161,37 +222,17 @@ bool hydraulicNodeResult(const Project& p, int i, int property, double& v) {
 }
 
 bool hydraulicLinkResult(const Project& p, int k, int property, double& v) {
+  if (const HydraulicPeriod* h = qualityPeriod(p);
+      h != nullptr && (solutionLinkResult(p, periodView(*h), k, property, v) ||
+                       powerResult(p, periodView(*h), k, property, v)))
+    return true;
   const HydraulicEngine* e = solved(p);
   if (e == nullptr)
     return false;
-  if (solutionLinkResult(p, engineView(*e), k, property, v))
+  if (solutionLinkResult(p, engineView(*e), k, property, v) || powerResult(p, engineView(*e), k, property, v))
     return true;
-  const Network& net = p.net;
-  const Link& l = net.links[k];
   const auto& u = p.Ucf;
   switch (property) {
-    case EN_ENERGY:
-    case EN_PUMP_EFFIC: {
-      double kw = 0.0, eff = 0.0;
-      if (l.Type == EN_PUMP)
-        pumpEnergy(p, *e, k, kw, eff);
-      v = property == EN_ENERGY ? kw : eff;
-      return true;
-    }
-    case EN_PUMP_STATE: {
-      if (l.Type != EN_PUMP)
-        return false;
-      int s = e->LinkStatus[k];
-      if (s >= kOpen) {
-        const Pump& pump = net.pumps[pumpIndex(net, k)];
-        if (e->LinkFlow[k] > e->LinkSetting[k] * pump.Qmax)
-          s = kXflow;
-        if (e->LinkFlow[k] < -kPumpShutoffFlowNoise)
-          s = kXhead;
-      }
-      v = s;
-      return true;
-    }
     case EN_LINK_LEAKAGE:
       v = pipeLeakage(p, *e, k) * u[kFlow];
       return true;

@@ -70,8 +70,10 @@ int validate(const Project& p) {
     linked[static_cast<std::size_t>(net.links[k].N1)] = 1;
     linked[static_cast<std::size_t>(net.links[k].N2)] = 1;
   }
+  // A reservoir without links only stands apart; a junction or tank without any cannot be solved.
   for (int i = 1; i <= net.Nnodes(); ++i) {
-    if (!linked[static_cast<std::size_t>(i)])
+    const bool reservoir = i > net.Njuncs && net.tanks[i - net.Njuncs].A == 0.0;
+    if (!linked[static_cast<std::size_t>(i)] && !reservoir)
       return kErrUnconnectedNodes;
   }
   return 0;
@@ -265,6 +267,25 @@ void tanktimestep(const Project& p, const HydraulicEngine& e, long& tstep) {
     tankEventTime(p, e, t, tstep);
 }
 
+// The first tank to fill or empty within the hydraulic step: its time and node (0 for none).
+void nextTankEvent(const Project& p, const HydraulicEngine& e, long& duration, int& node) {
+  const Network& net = p.net;
+  duration = p.times.Hstep;
+  node = 0;
+  for (int t = 1; t <= net.Ntanks(); ++t) {
+    long single = duration;
+    tankEventTime(p, e, t, single);
+    if (single < duration) {
+      duration = single;
+      node = net.tanks[t].Node;
+    }
+  }
+}
+
+void noteNextTankEvent(const Project& p, HydraulicEngine& e) {
+  nextTankEvent(p, e, e.NextEvent, e.NextEventTank);
+}
+
 // Shortens `tstep` to the time control c needs to act, when its action changes its link.
 void controlEventTime(const Project& p, const HydraulicEngine& e, int c, long& tstep) {
   const Network& net = p.net;
@@ -348,6 +369,7 @@ long timestep(Project& p, HydraulicEngine& e) {
     ruletimestep(p, e, tstep);
   else
     tanklevels(p, e, tstep);
+  noteNextTankEvent(p, e);
   return tstep;
 }
 
@@ -655,17 +677,29 @@ HydraulicEngine* hydraulicEngine(Project& p) {
 }
 
 void pumpEnergy(const Project& p, const HydraulicEngine& e, int k, double& kw, double& efficiency) {
+  const Link& l = p.net.links[k];
+  linkPower(p, k, e.LinkStatus[k], e.LinkFlow[k], e.NodeHead[l.N1] - e.NodeHead[l.N2], e.LinkSetting[k], kw,
+            efficiency);
+}
+
+void linkPower(const Project& p, int k, int status, double flow, double headDifference, double speed,
+               double& kw, double& efficiency) {
   kw = 0.0;
   efficiency = 0.0;
-  if (e.LinkStatus[k] <= kClosed)
+  if (status <= kClosed)
     return;
   const Network& net = p.net;
   const Link& l = net.links[k];
-  const double q = std::fabs(e.LinkFlow[k]);
-  const double dh = std::fabs(e.NodeHead[l.N1] - e.NodeHead[l.N2]);
+  const double q = std::fabs(flow);
+  const double dh = std::fabs(headDifference);
+  if (l.Type != EN_PUMP) {
+    // The power another link dissipates.
+    kw = dh * q * p.hyd.SpGrav / 8.814 * 0.7457;
+    efficiency = 1.0;
+    return;
+  }
   double eff = p.hyd.Epump;
   const Pump& pump = net.pumps[pumpIndex(net, k)];
-  const double speed = e.LinkSetting[k];
   if (pump.Ecurve > 0 && pump.Ecurve <= net.Ncurves()) {
     const Curve& c = net.curves[pump.Ecurve];
     const double x = (speed > 0.0 ? q / speed : q) * p.Ucf[kFlow];
@@ -810,6 +844,8 @@ int initHydraulics(Project& p, int initFlag) {
   e.Htime = 0;
   e.Rtime = p.times.Rstep;
   e.Haltflag = false;
+  e.NextEvent = p.times.Hstep;
+  e.NextEventTank = 0;
   e.initialised = true;
   e.TankStatus.assign(static_cast<std::size_t>(net.Ntanks() + 1), -1);
   writeStatusHeader(p);
@@ -834,6 +870,7 @@ int runHydraulics(Project& p, long& currentTime) {
   double relerr = 0.0;
   const int code = hydsolve(p, e, iter, relerr);
   publishSolution(p, e);
+  noteNextTankEvent(p, e);
   if (code != 0)
     return code;
   writeHydraulicStatus(p, e, iter, relerr);
@@ -892,15 +929,9 @@ void nextEvent(Project& p, int& eventType, long& duration, int& elementIndex) {
     return;
   // The hydraulic time step, unless a tank or a control acts first.
   const Network& net = p.net;
-  for (int t = 1; t <= net.Ntanks(); ++t) {
-    long single = duration;
-    tankEventTime(p, *e, t, single);
-    if (single < duration) {
-      duration = single;
-      eventType = EN_STEP_TANKEVENT;
-      elementIndex = net.tanks[t].Node;
-    }
-  }
+  nextTankEvent(p, *e, duration, elementIndex);
+  if (elementIndex != 0)
+    eventType = EN_STEP_TANKEVENT;
   for (int c = 1; c <= net.Ncontrols(); ++c) {
     long single = duration;
     controlEventTime(p, *e, c, single);

@@ -24,8 +24,12 @@ void nextEvent(Project& p, int& eventType, long& duration, int& elementIndex);
 // The head of a tank holding volume v (ft3).
 double tankGrade(const Project& p, int tank, double v);
 
-// A pump's current power (kW) and efficiency (fraction).
+// A pump's current power (kW) and efficiency (fraction); for another link, the power it
+// dissipates and 1.
 void pumpEnergy(const Project& p, const HydraulicEngine& e, int link, double& kw, double& efficiency);
+// The same at a given status, flow (cfs), head difference across the link (ft) and pump speed.
+void linkPower(const Project& p, int link, int status, double flow, double headDifference, double speed,
+               double& kw, double& efficiency);
 
 // Link status and setting changes (EN_setlinkvalue while the solver is open).
 void setLinkStatus(Project& p, HydraulicEngine& e, int link, int open);

@@ -138,6 +138,8 @@ int addNode(Project& p, std::string_view id, int type, int* index) {
     node.D.push_back(Demand{});
     at = net.Njuncs + 1;
     net.nodes.insert(net.nodes.begin() + at, node);
+    if (!net.nodeResults.empty())
+      net.nodeResults.insert(net.nodeResults.begin() + at, 0);
     ++net.Njuncs;
     ++net.demandRevision;
     // Tanks and reservoirs moved up by one; with none yet, nothing moved.
@@ -152,6 +154,8 @@ int addNode(Project& p, std::string_view id, int type, int* index) {
     }
   } else {
     net.nodes.push_back(node);
+    if (!net.nodeResults.empty())
+      net.nodeResults.push_back(0);
     at = net.Nnodes();
     Tank tank;
     tank.Node = at;
@@ -206,6 +210,8 @@ int addLink(Project& p, std::string_view id, int type, int n1, int n2, int* inde
   }
   link.InitSetting = link.Kc;
   net.links.push_back(link);
+  if (!net.linkResults.empty())
+    net.linkResults.push_back(0);
   const int k = net.Nlinks();
   net.linkIndex[link.ID] = k;
   if (type == 2) {
@@ -359,6 +365,8 @@ int deleteLink(Project& p, int index, int actionCode) {
     net.valves.erase(net.valves.begin() + valveIndex(net, index));
   }
   net.links.erase(net.links.begin() + index);
+  if (static_cast<std::size_t>(index) < net.linkResults.size())
+    net.linkResults.erase(net.linkResults.begin() + index);
   renumberLinks(p, index);
   rebuildLinkIndex(net);
   return 0;
@@ -388,6 +396,8 @@ int deleteNode(Project& p, int index, int actionCode) {
   dropControlsOf(p, true, index);
   const int tank = tankIndex(net, index);
   net.nodes.erase(net.nodes.begin() + index);
+  if (static_cast<std::size_t>(index) < net.nodeResults.size())
+    net.nodeResults.erase(net.nodeResults.begin() + index);
   if (tank > 0) {
     net.tanks.erase(net.tanks.begin() + tank);
   } else {

@@ -184,6 +184,9 @@ struct Network {
   std::uint64_t demandRevision = 0;
   using IdIndex = epanet::IdIndex;
   IdIndex nodeIndex, linkIndex;
+  // Per node and link (1-based) its place in the results of the last run, 0 for one added since;
+  // empty before any run.
+  std::vector<int> nodeResults, linkResults;
 
   int Nnodes() const { return static_cast<int>(nodes.size()) - 1; }
   int Nlinks() const { return static_cast<int>(links.size()) - 1; }
@@ -356,6 +359,12 @@ struct Project {
   std::shared_ptr<ReportQualityStore> reportQualities;
   bool reportQuality = false;
   int Warnflag = 0;
+  // Reporting periods of the saved results (EN_PERIODS): counted by EN_saveH and by a quality run
+  // that keeps its results.
+  long Nperiods = 0;
+  // A quality run over saved hydraulics loaded the current hydraulic state, and no hydraulic run
+  // has started since: the getters answer with that period's values.
+  bool qualityHydraulics = false;
 
   // Report destination: the callback replaces the report file.
   ReportCallback reportCallback = nullptr;

@@ -173,8 +173,11 @@ int QualitySolver::loadPeriod(Project& p) {
     if (p.hsol.LinkFlow.empty())
       return kErrNoHydraulics;
     loadSolution(p);
-  } else if (!reader_.next(period_, moves_)) {
-    return kErrReadHydraulicsFile;
+  } else {
+    // Its values are the network's hydraulic state at this time, which the getters read.
+    if (!reader_.next(period_))
+      return kErrReadHydraulicsFile;
+    p.qualityHydraulics = true;
   }
   const bool first = !periodLoaded_;
   periodLoaded_ = true;
@@ -460,6 +463,9 @@ int QualitySolver::run(Project& p, long& t) {
 int QualitySolver::next(Project& p, long& tstep) {
   totalsFresh_ = false;
   tstep = 0;
+  // No step before EN_runQ has taken up the first period.
+  if (!periodLoaded_ && initError_ == 0)
+    return 0;
   if (int code = loadDuePeriod(p); code != 0)
     return code;
   takeLength(p);

@@ -33,6 +33,12 @@ public:
 
   // Whether a run has started (init succeeded), so that results can be read.
   bool started() const { return !nodeQual_.empty(); }
+  long qualityTime() const { return qtime_; }
+  void setQualityTime(long t) { qtime_ = t; }
+  // The end of the loaded hydraulic period (its start for the last one).
+  long hydraulicTime() const { return hnext_; }
+  // The hydraulic period the run has reached, once one is loaded.
+  const HydraulicPeriod* loadedPeriod() const { return periodLoaded_ ? &period_ : nullptr; }
   // The network size the run was started for (results of a since-edited network are stale).
   int nodeCount() const { return static_cast<int>(nodeQual_.size()) - 1; }
   int linkCount() const { return static_cast<int>(linkSegs_.size()) - 1; }

@@ -521,6 +521,7 @@ int recordReportQuality(Project& p, long time) {
   ReportQuality* q = p.reportQualities->record(time);
   if (q == nullptr)
     return kErrSaveResults;
+  ++p.Nperiods;
   EN_Project ph = handleOf(p);
   q->node.assign(static_cast<std::size_t>(p.net.Nnodes()), 0.0);
   q->link.assign(static_cast<std::size_t>(p.net.Nlinks()), 0.0);
@@ -557,6 +558,15 @@ int writeResultsReport(Project& p) {
       writeLinkTable(p, period);
   });
   return read ? 0 : kErrNoResultsSaved;
+}
+
+long reportPeriodCount(const Times& tm) {
+  // A steady-state run reports its one period wherever the reports would start.
+  if (tm.Dur == 0)
+    return 1;
+  if (tm.Rstep <= 0 || tm.Dur < tm.Rstart)
+    return 0;
+  return (tm.Dur - tm.Rstart) / tm.Rstep + 1;
 }
 
 }  // namespace velto::epanet

@@ -70,4 +70,7 @@ int recordReportQuality(Project& p, long time);
 // kept for them was lost.
 int writeResultsReport(Project& p);
 
+// The reporting periods of a whole run with these times.
+long reportPeriodCount(const Times& tm);
+
 }  // namespace velto::epanet

@@ -331,8 +331,7 @@ TEST(InputFile, ErrorsNameTheirCodeAndLine) {
     EXPECT_TRUE(found) << c.line;
     EXPECT_EQ(p.lines().back(), "  Error 200: one or more errors in input file");
     int count = -1;
-    EN_getcount(p, EN_NODECOUNT, &count);
-    EXPECT_EQ(count, 0) << "a failed open leaves no network";
+    EXPECT_EQ(EN_getcount(p, EN_NODECOUNT, &count), 102) << "a failed open leaves no network";
   }
 }
 

@@ -17,6 +17,7 @@
 #include "json_value.h"
 #include "reference_engine.h"
 #include "test_paths.h"
+#include "toolkit_calls.h"
 
 namespace velto::test {
 namespace {
@@ -90,80 +91,6 @@ std::string writeNetwork(const std::filesystem::path& dir, const std::string& un
   std::ofstream(path) << replaced(kNetworkText, "%UNITS%", units);
   return path.string();
 }
-
-// The data lines of the saved file's [PUMPS] section, blanks squeezed to one space.
-Json pumpLines(const std::string& path) {
-  std::ifstream in(path);
-  Json::Array lines;
-  bool inPumps = false;
-  for (std::string raw; std::getline(in, raw);) {
-    std::istringstream words(raw);
-    std::string word, line;
-    while (words >> word)
-      line += (line.empty() ? "" : " ") + word;
-    if (line.starts_with("["))
-      inPumps = line == "[PUMPS]";
-    else if (inPumps && !line.empty() && !line.starts_with(";"))
-      lines.emplace_back(line);
-  }
-  return Json::array(std::move(lines));
-}
-
-// Runs the calls on our toolkit, answering each as the reference script does.
-class OurCalls {
-public:
-  explicit OurCalls(std::filesystem::path dir) : dir_(std::move(dir)) { EN_createproject(&ph_); }
-  ~OurCalls() { EN_deleteproject(ph_); }
-  OurCalls(const OurCalls&) = delete;
-  OurCalls& operator=(const OurCalls&) = delete;
-
-  Json run(const Json& calls) {
-    Json::Array results;
-    for (std::size_t i = 0; i < calls.size(); ++i)
-      results.push_back(call(calls.at(i)));
-    return Json::array(std::move(results));
-  }
-
-private:
-  Json call(const Json& c) {
-    const std::string name = c.at(0).asString();  // at() gives a copy
-    const auto n = [&](std::size_t i) { return c.at(i).asNumber(); };
-    const auto i = [&](std::size_t k) { return static_cast<int>(c.at(k).asNumber()); };
-    const auto s = [&](std::size_t k) { return c.at(k).asString(); };
-    int index = 0;
-    if (name == "open")
-      return EN_open(ph_, s(1).c_str(), "", "");
-    if (name == "init")
-      return EN_init(ph_, "", "", i(1), i(2));
-    if (name == "addnode")
-      return EN_addnode(ph_, s(1).c_str(), i(2), &index);
-    if (name == "addlink")
-      return EN_addlink(ph_, s(1).c_str(), i(2), s(3).c_str(), s(4).c_str(), &index);
-    if (name == "setnode")
-      return EN_setnodevalue(ph_, i(1), i(2), n(3));
-    if (name == "setlink")
-      return EN_setlinkvalue(ph_, i(1), i(2), n(3));
-    if (name == "setflowunits")
-      return EN_setflowunits(ph_, i(1));
-    if (name == "solveH")
-      return EN_solveH(ph_);
-    if (name == "getlink") {
-      double v = 0.0;
-      const int code = EN_getlinkvalue(ph_, i(1), i(2), &v);
-      return code == 0 ? Json(v) : Json::object({{"code", code}});
-    }
-    if (name == "save") {
-      const std::string path = (dir_ / "saved.inp").string();
-      const int code = EN_saveinpfile(ph_, path.c_str());
-      return Json::object({{"code", code}, {"lines", code == 0 ? pumpLines(path) : Json::array({})}});
-    }
-    ADD_FAILURE() << "unknown call " << name;
-    return Json();
-  }
-
-  std::filesystem::path dir_;
-  EN_Project ph_ = nullptr;
-};
 
 // The reference saves the power it reports, which its reader divides by 0.7457 once more in SI
 // units; ours saves it times 0.7457, so that the file reads back as the same pump. An SI project's
@@ -261,7 +188,7 @@ TEST(PumpPower, EveryCallAgreesWithTheReference) {
     const JsonParseResult calls = parseJson(commands[k][1]);
     ASSERT_TRUE(calls.value) << calls.error;
     const Json theirs = withOurPowerLines(reference.document->at(k)["results"], cases()[k].siWhenSaved);
-    const Json ours = OurCalls(dir).run(*calls.value);
+    const Json ours = ToolkitCalls(dir).run(*calls.value);
     EXPECT_TRUE(same(ours, theirs)) << cases()[k].name << "\n ours:      " << toJsonText(ours)
                                     << "\n reference: " << toJsonText(theirs);
   }

@@ -162,7 +162,8 @@ TEST(ReportFileTest, OpenRefusesReportFilesThatCannotBeWrittenOrWouldOverwrite) 
     ASSERT_EQ(EN_createproject(&ph), 0);
     EXPECT_EQ(EN_open(ph, inp.string().c_str(), c.rpt.c_str(), c.out.c_str()), c.code);
     int nodes = 0;
-    EXPECT_EQ(EN_getcount(ph, EN_NODECOUNT, &nodes), 0);
+    // A failed open leaves no network: the count is refused as on a closed project.
+    EXPECT_EQ(EN_getcount(ph, EN_NODECOUNT, &nodes), c.code == 0 ? 0 : 102);
     EXPECT_EQ(nodes > 0, c.code == 0);
     EN_deleteproject(ph);
     EXPECT_EQ(readText(inp), text);

@@ -696,43 +696,108 @@ function runQualitySteps(engine, file, cmh, mode, from, to, next) {
 }
 
 // A scripted sequence of toolkit calls on one project, each answered by one entry of "results":
-//   ["open", hostPath] -> code          ["init", flowUnits, headlossFormula] -> code
-//   ["addnode", id, type] -> code       ["addlink", id, type, fromId, toId] -> code
+//   ["open", hostPath], ["init", flowUnits, headlossFormula], ["close"] -> code
+//   ["addnode", id, type], ["addlink", id, type, fromId, toId] -> code
+//   ["deletenode", index, actionCode], ["deletelink", index, actionCode] -> code
 //   ["setnode", index, code, value], ["setlink", index, code, value], ["setoption", code, value],
-//   ["settime", code, seconds], ["setflowunits", units] -> code
-//   ["getlink", index, code], ["getnode", index, code] -> value or {code}
-//   ["solveH"] -> code                  ["save"] -> {code, lines}: the saved file's [PUMPS] lines
+//   ["settime", code, seconds], ["setflowunits", units], ["setreport", text],
+//   ["setqualtype", type, chemName, chemUnits, traceNodeId] -> code
+//   ["getlink", index, code], ["getnode", index, code], ["getoption", code], ["gettime", code],
+//   ["getcount", code], ["getresultindex", type, index], ["getcurvetype", index],
+//   ["getstatistic", code] -> value or {code}
+//   ["getdemandmodel"] -> [type, pmin, preq, pexp] or {code}
+//   ["solveH"], ["solveQ"], ["openH"], ["initH", flag], ["closeH"], ["saveH"], ["openQ"],
+//   ["initQ", flag], ["closeQ"] -> code
+//   ["runH"], ["nextH"], ["runQ"], ["nextQ"] -> [code, time or step]
+//   ["timetonextevent"] -> [code, eventType, duration, elementIndex]
+//   ["loopH", reads], ["loopQ", reads] -> the steps of a run already opened and initialised, each
+//       [t, run code, [reads' results], step, next code, [reads' results]], EN_runH (EN_runQ) then
+//       EN_nextH (EN_nextQ) until a code >= 100 or a step of 0; `reads` are calls as above
+//   ["save"] -> {code, lines}: the saved file's [PUMPS] lines
 // The command's document: {"command": "calls", "results": [...]}.
 function runCalls(engine, calls) {
   const p = new Project(engine);
   const m = engine.m;
   const doc = { command: "calls", results: [] };
+  const withText = (value, body) => p.e.withString(value, body);
+  const stepped = (fn) => {
+    const code = fn(p.ph, p.e.ptr(0));
+    return [code, p.e.intAt(0)];
+  };
   const handlers = {
     open: (path) => p.open(path),
-    init: (units, formula) => p.e.withString("/dev/null", (r) => p.e.withString("", (o) => m._EN_init(p.ph, r, o, units, formula))),
-    addnode: (id, type) => p.e.withString(id, (s) => m._EN_addnode(p.ph, s, type, p.e.ptr(0))),
+    init: (units, formula) => withText("/dev/null", (r) => withText("", (o) => m._EN_init(p.ph, r, o, units, formula))),
+    close: () => m._EN_close(p.ph),
+    addnode: (id, type) => withText(id, (s) => m._EN_addnode(p.ph, s, type, p.e.ptr(0))),
     addlink: (id, type, from, to) =>
-      p.e.withString(id, (s) => p.e.withString(from, (f) => p.e.withString(to, (t) => m._EN_addlink(p.ph, s, type, f, t, p.e.ptr(0))))),
+      withText(id, (s) => withText(from, (f) => withText(to, (t) => m._EN_addlink(p.ph, s, type, f, t, p.e.ptr(0))))),
+    deletenode: (index, action) => m._EN_deletenode(p.ph, index, action),
+    deletelink: (index, action) => m._EN_deletelink(p.ph, index, action),
     setnode: (index, code, value) => m._EN_setnodevalue(p.ph, index, code, value),
     setlink: (index, code, value) => m._EN_setlinkvalue(p.ph, index, code, value),
     setoption: (code, value) => m._EN_setoption(p.ph, code, value),
     settime: (code, value) => m._EN_settimeparam(p.ph, code, value),
     setflowunits: (units) => m._EN_setflowunits(p.ph, units),
+    setreport: (text) => withText(text, (s) => m._EN_setreport(p.ph, s)),
+    setqualtype: (type, chem, units, trace) =>
+      withText(chem, (c) => withText(units, (u) => withText(trace, (t) => m._EN_setqualtype(p.ph, type, c, u, t)))),
     getlink: (index, code) => p.linkValue(index, code),
     getnode: (index, code) => p.nodeValue(index, code),
+    getoption: (code) => p.getDouble(m._EN_getoption, code),
+    gettime: (code) => p.timeParam(code),
+    getcount: (code) => p.getInt(m._EN_getcount, code),
+    getresultindex: (type, index) => p.getInt(m._EN_getresultindex, type, index),
+    getcurvetype: (index) => p.getInt(m._EN_getcurvetype, index),
+    getstatistic: (code) => p.getDouble(m._EN_getstatistic, code),
+    getdemandmodel: () => {
+      const code = m._EN_getdemandmodel(p.ph, p.e.ptr(0), p.e.ptr(1), p.e.ptr(2), p.e.ptr(3));
+      return code === 0 ? [p.e.intAt(0), p.e.doubleAt(1), p.e.doubleAt(2), p.e.doubleAt(3)] : { code };
+    },
     solveH: () => m._EN_solveH(p.ph),
+    solveQ: () => m._EN_solveQ(p.ph),
+    openH: () => m._EN_openH(p.ph),
+    initH: (flag) => m._EN_initH(p.ph, flag),
+    closeH: () => m._EN_closeH(p.ph),
+    saveH: () => m._EN_saveH(p.ph),
+    openQ: () => m._EN_openQ(p.ph),
+    initQ: (flag) => m._EN_initQ(p.ph, flag),
+    closeQ: () => m._EN_closeQ(p.ph),
+    runH: () => stepped(m._EN_runH),
+    nextH: () => stepped(m._EN_nextH),
+    runQ: () => stepped(m._EN_runQ),
+    nextQ: () => stepped(m._EN_nextQ),
+    timetonextevent: () => {
+      const code = m._EN_timetonextevent(p.ph, p.e.ptr(0), p.e.ptr(1), p.e.ptr(2));
+      return [code, p.e.intAt(0), p.e.intAt(1), p.e.intAt(2)];
+    },
+    loopH: (reads) => loop(m._EN_runH, m._EN_nextH, reads),
+    loopQ: (reads) => loop(m._EN_runQ, m._EN_nextQ, reads),
     save: () => {
-      const code = p.e.withString("/saved.inp", (s) => m._EN_saveinpfile(p.ph, s));
+      const code = withText("/saved.inp", (s) => m._EN_saveinpfile(p.ph, s));
       if (code !== 0) return { code, lines: [] };
       const text = new TextDecoder().decode(engine.ws.readFile("/saved.inp", "binary"));
       return { code, lines: pumpLines(text) };
     },
   };
-  try {
-    for (const [name, ...args] of calls) {
-      if (!handlers[name]) throw new UsageError(`unknown call '${name}'`);
-      doc.results.push(handlers[name](...args));
+  const perform = ([name, ...args]) => {
+    if (!handlers[name]) throw new UsageError(`unknown call '${name}'`);
+    return handlers[name](...args);
+  };
+  const loop = (run, next, reads) => {
+    const rows = [];
+    for (;;) {
+      const [runCode, t] = stepped(run);
+      const row = [t, runCode, reads.map(perform)];
+      rows.push(row);
+      if (runCode >= 100) break;
+      const [nextCode, step] = stepped(next);
+      row.push(step, nextCode, reads.map(perform));
+      if (nextCode >= 100 || step <= 0) break;
     }
+    return rows;
+  };
+  try {
+    for (const call of calls) doc.results.push(perform(call));
     return doc;
   } finally {
     p.delete();

@@ -96,332 +96,412 @@ int checkIndex(const Model& m, int type, int index) {
 extern "C" {
 
 int MSXENopen(const char* inpFile, const char* rptFile, const char* outFile) {
-  msx::MsxApiState& st = msxApiState();
-  if (st.enOpen)
-    return msx::kMsxErrAlreadyOpen;
-  const int code = ENopen(inpFile, rptFile, outFile);
-  if (code > 100)
-    return code;
-  st.enOpen = true;
-  return code;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        msx::MsxApiState& st = msxApiState();
+        if (st.enOpen)
+          return msx::kMsxErrAlreadyOpen;
+        const int code = ENopen(inpFile, rptFile, outFile);
+        if (code > 100)
+          return code;
+        st.enOpen = true;
+        return code;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXENclose(void) {
-  msx::MsxApiState& st = msxApiState();
-  MSXclose();
-  st.enOpen = false;
-  return ENclose();
+  return velto::epanet::guarded(
+      [&]() -> int {
+        msx::MsxApiState& st = msxApiState();
+        MSXclose();
+        st.enOpen = false;
+        return ENclose();
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXopen(const char* fname) {
-  msx::MsxApiState& st = msxApiState();
-  velto::epanet::Project* p = msxProject();
-  if (!st.enOpen || p == nullptr)
-    return msx::kMsxErrNoEpanet;
-  if (st.engine)
-    return msx::kMsxErrAlreadyOpen;
-  std::ifstream in(fname != nullptr ? fname : "", std::ios::binary);
-  if (!in)
-    return msx::kMsxErrOpenInput;
-  std::ostringstream text;
-  text << in.rdbuf();
-  Model model;
-  msx::InputError error;
-  const int code = msx::parseInput(text.str(), *p, model, error);
-  st.lastError = error;
-  if (code != 0) {
-    // Through the project's open report file, in turn with the toolkit's own lines.
-    p->reportOut.append(error.message());
-    return code;
-  }
-  st.engine = std::make_unique<Engine>(*p, std::move(model));
-  st.engine->setThreads(st.threads);
-  st.hydraulics = false;
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        msx::MsxApiState& st = msxApiState();
+        velto::epanet::Project* p = msxProject();
+        if (!st.enOpen || p == nullptr)
+          return msx::kMsxErrNoEpanet;
+        if (st.engine)
+          return msx::kMsxErrAlreadyOpen;
+        std::ifstream in(fname != nullptr ? fname : "", std::ios::binary);
+        if (!in)
+          return msx::kMsxErrOpenInput;
+        std::ostringstream text;
+        text << in.rdbuf();
+        Model model;
+        msx::InputError error;
+        const int code = msx::parseInput(text.str(), *p, model, error);
+        st.lastError = error;
+        if (code != 0) {
+          // Through the project's open report file, in turn with the toolkit's own lines.
+          p->reportOut.append(error.message());
+          return code;
+        }
+        st.engine = std::make_unique<Engine>(*p, std::move(model));
+        st.engine->setThreads(st.threads);
+        st.hydraulics = false;
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXclose(void) {
-  msx::MsxApiState& st = msxApiState();
-  st.engine.reset();
-  st.hydraulics = false;
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        msx::MsxApiState& st = msxApiState();
+        st.engine.reset();
+        st.hydraulics = false;
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXusehydfile(const char* fname) {
-  msx::MsxApiState& st = msxApiState();
-  velto::epanet::Project* p = msxProject();
-  if (!st.engine || p == nullptr)
-    return msx::kMsxErrNotOpen;
-  const int code = velto::epanet::useHydraulicsFile(*p, fname != nullptr ? fname : "");
-  if (code != 0)
-    return code == 305 ? msx::kMsxErrOpenHydFile : msx::kMsxErrReadHydFile;
-  st.hydraulics = true;
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        msx::MsxApiState& st = msxApiState();
+        velto::epanet::Project* p = msxProject();
+        if (!st.engine || p == nullptr)
+          return msx::kMsxErrNotOpen;
+        const int code = velto::epanet::useHydraulicsFile(*p, fname != nullptr ? fname : "");
+        if (code != 0)
+          return code == 305 ? msx::kMsxErrOpenHydFile : msx::kMsxErrReadHydFile;
+        st.hydraulics = true;
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXinit(int saveFlag) {
-  msx::MsxApiState& st = msxApiState();
-  if (!st.engine)
-    return msx::kMsxErrNotOpen;
-  if (!st.hydraulics)
-    return msx::kMsxErrNoHydraulics;
-  return st.engine->init(saveFlag != 0);
+  return velto::epanet::guarded(
+      [&]() -> int {
+        msx::MsxApiState& st = msxApiState();
+        if (!st.engine)
+          return msx::kMsxErrNotOpen;
+        if (!st.hydraulics)
+          return msx::kMsxErrNoHydraulics;
+        return st.engine->init(saveFlag != 0);
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXstep(double* t, double* tleft) {
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  double tt = 0.0;
-  double left = 0.0;
-  const int code = e->step(tt, left);
-  if (t != nullptr)
-    *t = tt;
-  if (tleft != nullptr)
-    *tleft = left;
-  return code;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        double tt = 0.0;
+        double left = 0.0;
+        const int code = e->step(tt, left);
+        if (t != nullptr)
+          *t = tt;
+        if (tleft != nullptr)
+          *tleft = left;
+        return code;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetindex(int type, const char* id, int* index) {
-  if (index != nullptr)
-    *index = 0;
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  const Model& m = e->model();
-  const int n = countOf(m, type);
-  if (n < 0)
-    return msx::kMsxErrObjectType;
-  const std::string_view want = id != nullptr ? id : "";
-  for (int i = 1; i <= n; ++i) {
-    if (*idOf(m, type, i) == want) {
-      if (index != nullptr)
-        *index = i;
-      return 0;
-    }
-  }
-  return msx::kMsxErrUndefinedId;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        if (index != nullptr)
+          *index = 0;
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        const Model& m = e->model();
+        const int n = countOf(m, type);
+        if (n < 0)
+          return msx::kMsxErrObjectType;
+        const std::string_view want = id != nullptr ? id : "";
+        for (int i = 1; i <= n; ++i) {
+          if (*idOf(m, type, i) == want) {
+            if (index != nullptr)
+              *index = i;
+            return 0;
+          }
+        }
+        return msx::kMsxErrUndefinedId;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetIDlen(int type, int index, int* len) {
-  if (len != nullptr)
-    *len = 0;
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  if (int code = checkIndex(e->model(), type, index); code != 0)
-    return code;
-  if (len != nullptr)
-    *len = static_cast<int>(idOf(e->model(), type, index)->size());
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        if (len != nullptr)
+          *len = 0;
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        if (int code = checkIndex(e->model(), type, index); code != 0)
+          return code;
+        if (len != nullptr)
+          *len = static_cast<int>(idOf(e->model(), type, index)->size());
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetID(int type, int index, char* id, int len) {
-  if (id != nullptr && len > 0)
-    id[0] = '\0';
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  if (int code = checkIndex(e->model(), type, index); code != 0)
-    return code;
-  if (id == nullptr || len <= 0)
-    return msx::kMsxErrInvalidValue;
-  const std::string& s = *idOf(e->model(), type, index);
-  // The buffer holds len bytes: the identifier is never cut short silently.
-  if (static_cast<int>(s.size()) > len - 1)
-    return msx::kMsxErrInvalidValue;
-  std::memcpy(id, s.data(), s.size());
-  id[s.size()] = '\0';
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        if (id != nullptr && len > 0)
+          id[0] = '\0';
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        if (int code = checkIndex(e->model(), type, index); code != 0)
+          return code;
+        if (id == nullptr || len <= 0)
+          return msx::kMsxErrInvalidValue;
+        const std::string& s = *idOf(e->model(), type, index);
+        // The buffer holds len bytes: the identifier is never cut short silently.
+        if (static_cast<int>(s.size()) > len - 1)
+          return msx::kMsxErrInvalidValue;
+        std::memcpy(id, s.data(), s.size());
+        id[s.size()] = '\0';
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetcount(int type, int* count) {
-  if (count != nullptr)
-    *count = 0;
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  const int n = countOf(e->model(), type);
-  if (n < 0)
-    return msx::kMsxErrObjectType;
-  if (count != nullptr)
-    *count = n;
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        if (count != nullptr)
+          *count = 0;
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        const int n = countOf(e->model(), type);
+        if (n < 0)
+          return msx::kMsxErrObjectType;
+        if (count != nullptr)
+          *count = n;
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetspecies(int index, int* type, char* units, double* aTol, double* rTol) {
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  if (int code = checkIndex(e->model(), MSX_SPECIES, index); code != 0)
-    return code;
-  const msx::Species& s = e->model().species[static_cast<std::size_t>(index - 1)];
-  if (type != nullptr)
-    *type = s.kind == msx::SpeciesKind::Wall ? MSX_WALL : MSX_BULK;
-  if (units != nullptr) {
-    std::memcpy(units, s.units.data(), s.units.size());
-    units[s.units.size()] = '\0';
-  }
-  if (aTol != nullptr)
-    *aTol = s.atol;
-  if (rTol != nullptr)
-    *rTol = s.rtol;
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        if (int code = checkIndex(e->model(), MSX_SPECIES, index); code != 0)
+          return code;
+        const msx::Species& s = e->model().species[static_cast<std::size_t>(index - 1)];
+        if (type != nullptr)
+          *type = s.kind == msx::SpeciesKind::Wall ? MSX_WALL : MSX_BULK;
+        if (units != nullptr) {
+          std::memcpy(units, s.units.data(), s.units.size());
+          units[s.units.size()] = '\0';
+        }
+        if (aTol != nullptr)
+          *aTol = s.atol;
+        if (rTol != nullptr)
+          *rTol = s.rtol;
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetconstant(int index, double* value) {
-  if (value != nullptr)
-    *value = 0.0;
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  if (int code = checkIndex(e->model(), MSX_CONSTANT, index); code != 0)
-    return code;
-  if (value != nullptr)
-    *value = e->model().constants[static_cast<std::size_t>(index - 1)].value;
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        if (value != nullptr)
+          *value = 0.0;
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        if (int code = checkIndex(e->model(), MSX_CONSTANT, index); code != 0)
+          return code;
+        if (value != nullptr)
+          *value = e->model().constants[static_cast<std::size_t>(index - 1)].value;
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetparameter(int type, int index, int param, double* value) {
-  if (value != nullptr)
-    *value = 0.0;
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  const Model& m = e->model();
-  if (int code = checkIndex(m, MSX_PARAMETER, param); code != 0)
-    return code;
-  const std::size_t P = m.parameters.size();
-  const auto q = static_cast<std::size_t>(param - 1);
-  if (type == MSX_NODE) {
-    if (index < 1 || index > m.nodes)
-      return msx::kMsxErrObjectIndex;
-    const velto::epanet::Project* p = msxProject();
-    const int t = p != nullptr ? velto::epanet::tankIndex(p->net, index) : 0;
-    if (t > 0 && value != nullptr)
-      *value = m.tankParams[static_cast<std::size_t>(t) * P + q];
-    return 0;
-  }
-  if (type == MSX_LINK) {
-    if (index < 1 || index > m.links)
-      return msx::kMsxErrObjectIndex;
-    if (value != nullptr)
-      *value = m.pipeParams[static_cast<std::size_t>(index) * P + q];
-    return 0;
-  }
-  return msx::kMsxErrObjectType;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        if (value != nullptr)
+          *value = 0.0;
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        const Model& m = e->model();
+        if (int code = checkIndex(m, MSX_PARAMETER, param); code != 0)
+          return code;
+        const std::size_t P = m.parameters.size();
+        const auto q = static_cast<std::size_t>(param - 1);
+        if (type == MSX_NODE) {
+          if (index < 1 || index > m.nodes)
+            return msx::kMsxErrObjectIndex;
+          const velto::epanet::Project* p = msxProject();
+          const int t = p != nullptr ? velto::epanet::tankIndex(p->net, index) : 0;
+          if (t > 0 && value != nullptr)
+            *value = m.tankParams[static_cast<std::size_t>(t) * P + q];
+          return 0;
+        }
+        if (type == MSX_LINK) {
+          if (index < 1 || index > m.links)
+            return msx::kMsxErrObjectIndex;
+          if (value != nullptr)
+            *value = m.pipeParams[static_cast<std::size_t>(index) * P + q];
+          return 0;
+        }
+        return msx::kMsxErrObjectType;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetsource(int node, int species, int* type, double* level, int* pat) {
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  const Model& m = e->model();
-  if (node < 1 || node > m.nodes)
-    return msx::kMsxErrObjectIndex;
-  if (int code = checkIndex(m, MSX_SPECIES, species); code != 0)
-    return code;
-  const msx::Source& s = m.sources[m.at(node, species - 1)];
-  if (type != nullptr)
-    *type = s.kind;
-  if (level != nullptr)
-    *level = s.strength;
-  if (pat != nullptr)
-    *pat = s.pattern;
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        const Model& m = e->model();
+        if (node < 1 || node > m.nodes)
+          return msx::kMsxErrObjectIndex;
+        if (int code = checkIndex(m, MSX_SPECIES, species); code != 0)
+          return code;
+        const msx::Source& s = m.sources[m.at(node, species - 1)];
+        if (type != nullptr)
+          *type = s.kind;
+        if (level != nullptr)
+          *level = s.strength;
+        if (pat != nullptr)
+          *pat = s.pattern;
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetpatternlen(int pat, int* len) {
-  if (len != nullptr)
-    *len = 0;
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  if (int code = checkIndex(e->model(), MSX_PATTERN, pat); code != 0)
-    return code;
-  if (len != nullptr)
-    *len = static_cast<int>(e->model().patterns[static_cast<std::size_t>(pat - 1)].factors.size());
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        if (len != nullptr)
+          *len = 0;
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        if (int code = checkIndex(e->model(), MSX_PATTERN, pat); code != 0)
+          return code;
+        if (len != nullptr)
+          *len = static_cast<int>(e->model().patterns[static_cast<std::size_t>(pat - 1)].factors.size());
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetpatternvalue(int pat, int period, double* value) {
-  if (value != nullptr)
-    *value = 0.0;
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  if (int code = checkIndex(e->model(), MSX_PATTERN, pat); code != 0)
-    return code;
-  const std::vector<double>& f = e->model().patterns[static_cast<std::size_t>(pat - 1)].factors;
-  if (period < 1 || period > static_cast<int>(f.size()))
-    return msx::kMsxErrObjectIndex;
-  if (value != nullptr)
-    *value = f[static_cast<std::size_t>(period - 1)];
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        if (value != nullptr)
+          *value = 0.0;
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        if (int code = checkIndex(e->model(), MSX_PATTERN, pat); code != 0)
+          return code;
+        const std::vector<double>& f = e->model().patterns[static_cast<std::size_t>(pat - 1)].factors;
+        if (period < 1 || period > static_cast<int>(f.size()))
+          return msx::kMsxErrObjectIndex;
+        if (value != nullptr)
+          *value = f[static_cast<std::size_t>(period - 1)];
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetinitqual(int type, int index, int species, double* value) {
-  if (value != nullptr)
-    *value = 0.0;
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  const Model& m = e->model();
-  if (int code = checkIndex(m, MSX_SPECIES, species); code != 0)
-    return code;
-  if (type == MSX_NODE) {
-    if (index < 1 || index > m.nodes)
-      return msx::kMsxErrObjectIndex;
-    if (value != nullptr)
-      *value = m.nodeInit[m.at(index, species - 1)];
-    return 0;
-  }
-  if (type == MSX_LINK) {
-    if (index < 1 || index > m.links)
-      return msx::kMsxErrObjectIndex;
-    if (value != nullptr)
-      *value = m.linkInit[m.at(index, species - 1)];
-    return 0;
-  }
-  return msx::kMsxErrObjectType;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        if (value != nullptr)
+          *value = 0.0;
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        const Model& m = e->model();
+        if (int code = checkIndex(m, MSX_SPECIES, species); code != 0)
+          return code;
+        if (type == MSX_NODE) {
+          if (index < 1 || index > m.nodes)
+            return msx::kMsxErrObjectIndex;
+          if (value != nullptr)
+            *value = m.nodeInit[m.at(index, species - 1)];
+          return 0;
+        }
+        if (type == MSX_LINK) {
+          if (index < 1 || index > m.links)
+            return msx::kMsxErrObjectIndex;
+          if (value != nullptr)
+            *value = m.linkInit[m.at(index, species - 1)];
+          return 0;
+        }
+        return msx::kMsxErrObjectType;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgetqual(int type, int index, int species, double* value) {
-  if (value != nullptr)
-    *value = 0.0;
-  Engine* e = msxEngine();
-  if (e == nullptr)
-    return msx::kMsxErrNotOpen;
-  const Model& m = e->model();
-  if (int code = checkIndex(m, MSX_SPECIES, species); code != 0)
-    return code;
-  double v = 0.0;
-  if (type == MSX_NODE) {
-    if (index < 1 || index > m.nodes)
-      return msx::kMsxErrObjectIndex;
-    v = m.species[static_cast<std::size_t>(species - 1)].kind == msx::SpeciesKind::Wall
-            ? 0.0
-            : e->nodeQuality(index, species - 1);
-  } else if (type == MSX_LINK) {
-    if (index < 1 || index > m.links)
-      return msx::kMsxErrObjectIndex;
-    v = e->linkQuality(index, species - 1);
-  } else {
-    return msx::kMsxErrObjectType;
-  }
-  if (value != nullptr)
-    *value = v;
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        if (value != nullptr)
+          *value = 0.0;
+        Engine* e = msxEngine();
+        if (e == nullptr)
+          return msx::kMsxErrNotOpen;
+        const Model& m = e->model();
+        if (int code = checkIndex(m, MSX_SPECIES, species); code != 0)
+          return code;
+        double v = 0.0;
+        if (type == MSX_NODE) {
+          if (index < 1 || index > m.nodes)
+            return msx::kMsxErrObjectIndex;
+          v = m.species[static_cast<std::size_t>(species - 1)].kind == msx::SpeciesKind::Wall
+                  ? 0.0
+                  : e->nodeQuality(index, species - 1);
+        } else if (type == MSX_LINK) {
+          if (index < 1 || index > m.links)
+            return msx::kMsxErrObjectIndex;
+          v = e->linkQuality(index, species - 1);
+        } else {
+          return msx::kMsxErrObjectType;
+        }
+        if (value != nullptr)
+          *value = v;
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 int MSXgeterror(int code, char* msg, int len) {
-  if (msg == nullptr || len <= 0)
-    return 0;
-  const std::string_view text = msx::msxErrorText(code);
-  const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(len));
-  std::memcpy(msg, text.data(), n);
-  msg[n] = '\0';
-  return 0;
+  return velto::epanet::guarded(
+      [&]() -> int {
+        if (msg == nullptr || len <= 0)
+          return 0;
+        const std::string_view text = msx::msxErrorText(code);
+        const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(len));
+        std::memcpy(msg, text.data(), n);
+        msg[n] = '\0';
+        return 0;
+      },
+      msx::kMsxErrMemory);
 }
 
 }  // extern "C"

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "json_value.h"
+
+struct VeltoEpanetProject;
+
+namespace velto::test {
+
+// Runs the scripted toolkit calls of tests/reference/reference_engine.mjs's "calls" command on
+// our toolkit, one project for its lifetime, and answers each call as that script does (the
+// calls and their answers are listed at its runCalls). Files the calls save go to `dir`.
+class ToolkitCalls {
+public:
+  explicit ToolkitCalls(std::filesystem::path dir);
+  ~ToolkitCalls();
+  ToolkitCalls(const ToolkitCalls&) = delete;
+  ToolkitCalls& operator=(const ToolkitCalls&) = delete;
+
+  // The answers to a JSON array of calls.
+  Json run(const Json& calls);
+  Json call(const Json& c);
+
+private:
+  Json loop(bool quality, const Json& reads);
+
+  std::filesystem::path dir_;
+  ::VeltoEpanetProject* ph_ = nullptr;
+};
+
+// The data lines of a saved input file's [PUMPS] section, blanks squeezed to one space.
+Json pumpLines(const std::string& path);
+
+}  // namespace velto::test

@@ -1,0 +1,266 @@
+// What a script reads through the toolkit's API, call by call, against the reference engine: the
+// run's time parameters at every step of hydraulic and quality runs, the hydraulic state a quality
+// run reads, and the answers of getters and setters around runs, edits and a closed project.
+#include <gtest/gtest.h>
+#include <velto_epanet.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "json_value.h"
+#include "reference_engine.h"
+#include "test_paths.h"
+#include "toolkit_calls.h"
+
+namespace velto::test {
+namespace {
+
+struct CallCase {
+  const char* name;
+  std::string calls;  // a JSON array of calls; $Name stands for the shared network Name.inp
+};
+
+// The time parameters a stepping script reads: reporting periods, hydraulic and quality time,
+// halt flag, next tank event and its tank, and EN_timetonextevent.
+constexpr const char* kTimeReads =
+    R"([["gettime",9],["gettime",11],["gettime",12],["gettime",13],["gettime",14],["gettime",15],)"
+    R"(["timetonextevent"]])";
+
+// The time parameters alone.
+constexpr const char* kTankEventReads =
+    R"([["gettime",9],["gettime",11],["gettime",12],["gettime",13],["gettime",14],["gettime",15]])";
+
+// What a quality run over saved hydraulics reads: reporting periods, hydraulic and quality time.
+constexpr const char* kQualityTimeReads = R"([["gettime",9],["gettime",11],["gettime",12]])";
+
+// A hydraulic run stepped by hand, then a quality run over its saved hydraulics, reading the time
+// parameters after every step and at the ends.
+std::string steppedRuns(const std::string& network, const std::string& prefix = "",
+                        const std::string& reads = kTimeReads) {
+  const std::string qualityReads = kQualityTimeReads;
+  return R"([["open","$)" + network + R"("],)" + prefix + R"(["gettime",14],["gettime",15],)" +
+         R"(["openH"],["initH",1],["loopH",)" + reads + R"(],["closeH"],["gettime",9],["gettime",11],)" +
+         R"(["openQ"],["initQ",1],["gettime",11],["loopQ",)" + qualityReads +
+         R"(],["closeQ"],["gettime",9],)" +
+         R"(["gettime",11],["gettime",12],["saveH"],["gettime",9],["solveQ"],["gettime",9]])";
+}
+
+// Link flow, velocity, head loss, status and setting, node demand, head and pressure.
+std::string hydraulicReads(const std::vector<int>& links, const std::vector<int>& nodes) {
+  std::string reads;
+  for (const int k : links) {
+    for (const int code : {8, 9, 10, 11, 12, 13, 16, 17})
+      reads += R"(["getlink",)" + std::to_string(k) + "," + std::to_string(code) + "],";
+  }
+  for (const int n : nodes) {
+    for (const int code : {9, 10, 11, 24})
+      reads += R"(["getnode",)" + std::to_string(n) + "," + std::to_string(code) + "],";
+  }
+  reads.pop_back();
+  return "[" + reads + "]";
+}
+
+// The usual script: EN_solveH, then a quality run reading hydraulic values at every step.
+std::string qualityReading(const std::string& network, const std::vector<int>& links,
+                           const std::vector<int>& nodes, const std::string& prefix = "") {
+  return R"([["open","$)" + network + R"("],)" + prefix + R"(["solveH"],["openQ"],["initQ",0],["loopQ",)" +
+         hydraulicReads(links, nodes) + "]," + R"(["closeQ"]])";
+}
+
+std::vector<CallCase> timeCases() {
+  const std::string shortRun = R"(["settime",0,7200],)";
+  return {
+      {"Net1", steppedRuns("Net1")},
+      {"Net3", steppedRuns("Net3")},
+      {"Net6TwoHours", steppedRuns("Net6", shortRun, kTankEventReads)},
+      {"TankControls1", steppedRuns("tank_controls_1")},
+      {"TankControls2", steppedRuns("tank_controls_2")},
+  };
+}
+
+std::vector<CallCase> qualityHydraulicsCases() {
+  return {
+      {"Net1", qualityReading("Net1", {2, 10, 13}, {2, 10, 11})},
+      {"Net3", qualityReading("Net3", {1, 50, 118, 119}, {1, 40, 95, 97})},
+      {"TankControls2", qualityReading("tank_controls_2", {1, 2, 3}, {1, 3, 4})},
+  };
+}
+
+std::vector<CallCase> answerCases() {
+  return {
+      {"UnconnectedReservoir", R"([["open","$Net1"],["addnode","x1",1],["solveH"],["getnode",12,10]])"},
+      {"ReservoirLeftAlone", R"([["open","$Net1"],["deletenode",1,0],["solveH"]])"},
+      {"ResultIndex", R"([["open","$Net1"],["getresultindex",0,5],["getresultindex",1,5],["solveH"],)"
+                      R"(["getresultindex",0,5],["getresultindex",1,5],["getresultindex",0,11],)"
+                      R"(["getresultindex",1,13],["getresultindex",0,12],["getresultindex",2,1]])"},
+      {"ClosedProject", R"([["open","$Net1"],["close"],["getcount",0],["getcount",2],["solveH"]])"},
+      {"HydraulicsReopened", R"([["open","$Net1"],["solveH"],["openH"],["closeH"],["solveQ"]])"},
+      {"HydraulicsReinitialised", R"([["open","$Net1"],["solveH"],["openH"],["initH",0],["closeH"],)"
+                                  R"(["solveQ"]])"},
+      {"PumpCurveType", R"([["open","$Net1"],["getcurvetype",1],["solveH"],["getcurvetype",1]])"},
+      {"Net3CurveTypes", R"([["open","$Net3"],["getcurvetype",1],["getcurvetype",2],["solveH"],)"
+                         R"(["getcurvetype",1],["getcurvetype",2]])"},
+      {"EnergyOfEveryLink", R"([["open","$Net1"],["setlink",3,4,0],["solveH"],)"
+                            R"(["getlink",1,13],["getlink",1,16],["getlink",1,17],)"
+                            R"(["getlink",3,13],["getlink",3,16],["getlink",3,17],)"
+                            R"(["getlink",13,13],["getlink",13,16],["getlink",13,17]])"},
+      {"InitialisedDemandModel", R"([["init",1,0],["getdemandmodel"],["init",6,0],["getdemandmodel"],)"
+                                 R"(["open","$Net1"],["getdemandmodel"]])"},
+      {"QualityRunEvents", R"([["open","$Net1"],["solveH"],["timetonextevent"],)"
+                           R"(["openQ"],["initQ",0],["timetonextevent"],["runQ"],["timetonextevent"],)"
+                           R"(["nextQ"],["timetonextevent"],["closeQ"]])"},
+      {"NextQBeforeRunQ", R"([["open","$Net1"],["solveH"],["openQ"],["initQ",0],["nextQ"],["runQ"],)"
+                          R"(["nextQ"],["closeQ"]])"},
+      {"RefusedSettings", R"([["open","$Net1"],["setoption",1,1e-300],["setoption",1,1e-9],)"
+                          R"(["setoption",1,1e-8],["setoption",1,0.1],["setoption",1,0.11],["getoption",1],)"
+                          R"(["setlink",3,4,1e30],["setlink",3,4,2],["setlink",3,4,-1],)"
+                          R"(["setlink",3,4,0.5],["getlink",3,4],["setlink",13,4,2],)"
+                          R"(["settime",13,1],["settime",13,0],["gettime",13],)"
+                          R"(["setreport","garbage"],["setreport",""],["setreport","FOO BAR"],)"
+                          R"(["setreport","NODES ALL"],["setreport","PAGE 5"]])"},
+      {"ReportDirectives",
+       R"([["open","$Net1"],["setreport","FILE out.rpt"],["setreport","F-FACTOR PRECISION 2.5"],)"
+       R"(["setreport","STATE BELOW 1"],["setreport","QUALITY ABOVE 2"],["setreport","NODES 10 11"],)"
+       R"(["setreport","LINKS NONE"],["setreport","ENERGY YES"],["setreport","STATUS FULL"],)"
+       R"(["setreport","SUMMARY NO"],["setreport","MESSAGES NO"],["setreport","VELOCITY PRECISION 3"],)"
+       R"(["setreport","ELEVATION YES"],["setreport","REACTION BELOW 3"],["setreport","SETTING ABOVE 1"],)"
+       R"(["setreport","FRICTION NO"],["setreport","LENGTH YES"],["setreport","PAGESIZE 5"],)"
+       R"(["setreport","NODES 10 99"],["setreport","LINKS ALL"]])"},
+      {"ReportPeriods", R"([["open","$Net1"],["settime",5,5400],["settime",6,1800],["solveH"],["saveH"],)"
+                        R"(["gettime",9],["settime",0,0],["solveH"],["saveH"],["gettime",9],)"
+                        R"(["settime",0,7200],["settime",6,9000],["solveH"],["saveH"],["gettime",9]])"},
+      {"TakenTimes", R"([["open","$Net1"],["settime",10,86400],["gettime",10],["settime",10,90000],)"
+                     R"(["gettime",10],["solveH"],["openQ"],["initQ",0],["runQ"],["settime",12,500],)"
+                     R"(["gettime",12],["nextQ"],["gettime",12],["closeQ"]])"},
+  };
+}
+
+// Every node and link property of the given nodes and links (with their quality or not), every
+// option, time parameter and statistic.
+std::string everyGetter(const std::vector<int>& nodes, const std::vector<int>& links, bool quality) {
+  std::string reads;
+  for (const int n : nodes) {
+    for (int code = EN_ELEVATION; code <= EN_FULLDEMAND; ++code) {
+      if (quality || code != EN_QUALITY)
+        reads += R"(["getnode",)" + std::to_string(n) + "," + std::to_string(code) + "],";
+    }
+  }
+  for (const int k : links) {
+    for (int code = EN_DIAMETER; code <= EN_VALVE_TYPE; ++code) {
+      if (quality || code != EN_LINKQUAL)
+        reads += R"(["getlink",)" + std::to_string(k) + "," + std::to_string(code) + "],";
+    }
+  }
+  for (int code = EN_TRIALS; code <= EN_STATUS_REPORT; ++code)
+    reads += R"(["getoption",)" + std::to_string(code) + "],";
+  for (int code = EN_DURATION; code <= EN_NEXTEVENTTANK; ++code)
+    reads += R"(["gettime",)" + std::to_string(code) + "],";
+  for (int code = EN_ITERATIONS; code <= EN_LEAKAGELOSS; ++code)
+    reads += R"(["getstatistic",)" + std::to_string(code) + "],";
+  reads.pop_back();
+  return reads;
+}
+
+// The getters after EN_solveH and after EN_solveQ. (Before a run the reference leaves the current
+// values unset, and before a quality run its qualities are 0 where ours are the initial ones.)
+std::string gettersAroundRuns(const std::string& network, const std::vector<int>& nodes,
+                              const std::vector<int>& links) {
+  return R"([["open","$)" + network + R"("],["solveH"],)" + everyGetter(nodes, links, false) +
+         R"(,["solveQ"],)" + everyGetter(nodes, links, true) + "]";
+}
+
+std::vector<CallCase> getterCases() {
+  return {
+      {"Net1", gettersAroundRuns("Net1", {1, 10, 11}, {1, 13})},
+      {"Net3", gettersAroundRuns("Net3", {1, 92, 95, 97}, {1, 118, 119})},
+      {"TankControls2", gettersAroundRuns("tank_controls_2", {1, 2, 3, 4}, {1, 2, 3})},
+  };
+}
+
+std::string withPaths(std::string text) {
+  for (std::size_t at = text.find("\"$"); at != std::string::npos; at = text.find("\"$", at + 1)) {
+    const std::size_t end = text.find('"', at + 1);
+    const std::string name = text.substr(at + 2, end - at - 2);
+    text.replace(at + 1, end - at - 1, sharedNetwork(name + ".inp").string());
+  }
+  return text;
+}
+
+// Whole numbers (codes, times, indices, statuses) exactly; other numbers as the differential tests
+// compare hydraulic values.
+bool sameNumber(double ours, double theirs) {
+  if (std::isnan(ours) || std::isnan(theirs))
+    return std::isnan(ours) && std::isnan(theirs);
+  if (ours == std::floor(ours) && theirs == std::floor(theirs))
+    return ours == theirs;
+  return std::fabs(ours - theirs) <= 1.0e-3 + 1.0e-4 * std::fabs(theirs);
+}
+
+// The places where the two answers differ, with both values, the first `limit` of them.
+void differences(const Json& ours, const Json& theirs, const std::string& where,
+                 std::vector<std::string>& out, std::size_t limit = 12) {
+  if (out.size() >= limit)
+    return;
+  const auto differs = [&](const std::string& what) {
+    out.push_back(where + what + ": ours " + toJsonText(ours).substr(0, 300) + ", reference " +
+                  toJsonText(theirs).substr(0, 300));
+  };
+  if (ours.isNumber() && theirs.isNumber()) {
+    if (!sameNumber(ours.asNumber(), theirs.asNumber()))
+      differs("");
+    return;
+  }
+  if (ours.isArray() && theirs.isArray()) {
+    if (ours.size() != theirs.size())
+      return differs(" (length)");
+    for (std::size_t k = 0; k < ours.size(); ++k)
+      differences(ours.at(k), theirs.at(k), where + "[" + std::to_string(k) + "]", out, limit);
+    return;
+  }
+  if (toJsonText(ours) != toJsonText(theirs))
+    differs("");
+}
+
+void expectSameAnswers(const std::vector<CallCase>& cases) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const ScratchDir scratch = makeScratchDir("velto-toolkit-calls");
+  std::vector<std::vector<std::string>> commands;
+  for (const CallCase& c : cases)
+    commands.push_back({"calls", withPaths(c.calls)});
+  const ReferenceEngineResult reference = runReferenceEngineBatch(commands);
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  ASSERT_EQ(reference.document->size(), cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const JsonParseResult calls = parseJson(commands[k][1]);
+    ASSERT_TRUE(calls.value) << calls.error;
+    const Json theirs = reference.document->at(k)["results"];
+    const Json ours = ToolkitCalls(scratch.path()).run(*calls.value);
+    std::vector<std::string> found;
+    differences(ours, theirs, "results", found);
+    std::string listed;
+    for (const std::string& d : found)
+      listed += "\n  " + d;
+    EXPECT_TRUE(found.empty()) << cases[k].name << ", where the answers differ:" << listed;
+  }
+}
+
+TEST(ToolkitCalls, TimeParametersFollowTheRunAsInTheReference) {
+  expectSameAnswers(timeCases());
+}
+
+TEST(ToolkitCalls, QualityRunReadsTheHydraulicsOfItsTimeAsTheReference) {
+  expectSameAnswers(qualityHydraulicsCases());
+}
+
+TEST(ToolkitCalls, AnswersAroundRunsAndEditsAgreeWithTheReference) {
+  expectSameAnswers(answerCases());
+}
+
+TEST(ToolkitCalls, EveryGetterAroundRunsAgreesWithTheReference) {
+  expectSameAnswers(getterCases());
+}
+
+}  // namespace
+}  // namespace velto::test
