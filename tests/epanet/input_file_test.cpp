@@ -430,8 +430,7 @@ TEST(InputFile, TextInMemoryReadsAsTheFileAndStopsWhereAsked) {
     EXPECT_EQ(EN_opentext(stopped, text.data(), text.size(), "", "", ask, &asked), 199) << stopAt;
     EXPECT_EQ(asked.count, stopAt);
     int nodes = -1;
-    EN_getcount(stopped, EN_NODECOUNT, &nodes);
-    EXPECT_EQ(nodes, 0);
+    EXPECT_EQ(EN_getcount(stopped, EN_NODECOUNT, &nodes), 102) << "a stopped read leaves no open project";
   }
   EXPECT_EQ(EN_opentext(fromText, nullptr, 1, "", "", nullptr, nullptr), 251);
 }
