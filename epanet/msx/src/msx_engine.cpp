@@ -1549,6 +1549,8 @@ struct Engine::Impl : MsxReactionModel {
           if (!wall[static_cast<std::size_t>(s)])
             mb[static_cast<std::size_t>(s)].outflow += c[s] * spill;
         }
+        // The tank shows its contents; a source at the tank boosts only the water leaving it.
+        nodeFormulas(n, tk.c.data());
         std::copy(tk.c.begin(), tk.c.end(), nq);
       }
     }
@@ -1577,8 +1579,6 @@ struct Engine::Impl : MsxReactionModel {
                           : m_.pipeParams.data();
     if (!r.evalFormulas(c))
       mathFailed = true;
-    if (r.loc == 1)
-      std::copy(c, c + S, tanks[static_cast<std::size_t>(t)].c.begin());
   }
 
   bool mathFailed = false;

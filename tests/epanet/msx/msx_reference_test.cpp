@@ -289,6 +289,98 @@ TEST(EpanetMsxGeneratedReference, WallThroughReversals) {
   std::filesystem::remove_all(dir);
 }
 
+// A small town as users draw one: a pumped river, two tanks that fill while the pump runs and
+// drain while it stands, a closed pipe, and a dead end without demand.
+constexpr const char* kUserTown = R"([JUNCTIONS]
+ J1 10 0
+ J2 10 150 DP
+ J3 10 200 DP
+ J4 10 0
+[RESERVOIRS]
+ River 50
+[TANKS]
+ T1 60 8 2 15 40 0
+ T2 60 6 1 12 30 0
+[PUMPS]
+ PU River J1 HEAD C1
+[PIPES]
+ P1 J1 J2 2000 10 100
+ P2 J2 T1 1500 8 100
+ P3 J2 J3 2500 8 100
+ P4 J1 J3 1000 6 100 CLOSED
+ P5 J3 T2 1200 8 100
+ P6 J3 J4 500 6 100
+[CURVES]
+ C1 600 120
+[PATTERNS]
+ DP 0.3 0.5 1.2 1.8 1.5 0.6
+[CONTROLS]
+ LINK PU CLOSED AT TIME 4
+ LINK PU OPEN AT TIME 9
+ LINK PU CLOSED AT TIME 14
+ LINK PU OPEN AT TIME 19
+[TIMES]
+ Duration 24:00
+ Hydraulic Timestep 1:00
+ Pattern Timestep 2:00
+ Quality Timestep 0:05
+[OPTIONS]
+ Units GPM
+ Quality NONE
+[END]
+)";
+
+struct MsxUserSystem {
+  const char* name;
+  const char* model;
+};
+
+// Systems users write on the town, each of a kind the engines once parted on.
+const MsxUserSystem kUserSystems[] = {
+    // Boosters at tanks act on the water leaving the tank, not on what the tank holds.
+    {"TankSources", R"([OPTIONS]
+ AREA_UNITS FT2
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK A MG
+ BULK B MG
+ BULK C MG
+[PIPES]
+ RATE A -0.1*A
+ RATE B 0
+ RATE C -0.05*C
+[TANKS]
+ RATE A -0.1*A
+ RATE B 0
+ RATE C -0.05*C
+[SOURCES]
+ FLOWPACED T1 A 0.5
+ MASS T2 B 200
+ SETPOINT T1 C 1.5
+[QUALITY]
+ GLOBAL A 0.2
+ NODE River C 0.3
+[END]
+)"},
+};
+
+class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
+
+TEST_P(EpanetMsxUserSystemReference, AgreesOnTheTown) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_user_system");
+  const std::string inp = (scratchDir / "town.inp").string();
+  const std::string msx = (scratchDir / "system.msx").string();
+  writeMsxText(inp, kUserTown);
+  writeMsxText(msx, GetParam().model);
+  checkMsxAgainstReference(inp, msx);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, EpanetMsxUserSystemReference, ::testing::ValuesIn(kUserSystems),
+                         [](const ::testing::TestParamInfo<MsxUserSystem>& info) { return info.param.name; });
+
 // Generated from a seed over Net3: the integrator, the coupling, the rate and area units, decay
 // orders and constants, an equilibrium pair, a wall species, sources of random kinds, nodes,
 // strengths and patterns, initial qualities and each tank's mixing model.
