@@ -359,7 +359,7 @@ struct Engine::Impl : MsxReactionModel {
 
   // Species groups per location (0 pipe, 1 tank).
   std::vector<char> wall;
-  std::vector<double> hydZero;
+  std::vector<double> hydZero, paramsZero;
   // One per thread (the first also serves the nodes' formulas).
   using Reactor = MsxReactor;
   std::vector<std::unique_ptr<Reactor>> reactors;
@@ -440,6 +440,7 @@ struct Engine::Impl : MsxReactionModel {
     constTerms.assign(m_.terms.size() + 1, 0.0);
     classifyPrograms();
     hydZero.assign(kHydCount, 0.0);
+    paramsZero.assign(m_.parameters.size() + 1, 0.0);
     work.assign(static_cast<std::size_t>(S) + 1, 0.0);
     setThreads(1);
     massIn.assign(static_cast<std::size_t>(S) + 1, 0.0);
@@ -1549,8 +1550,11 @@ struct Engine::Impl : MsxReactionModel {
           if (!wall[static_cast<std::size_t>(s)])
             mb[static_cast<std::size_t>(s)].outflow += c[s] * spill;
         }
-        // The tank shows its contents; a source at the tank boosts only the water leaving it.
-        nodeFormulas(n, tk.c.data());
+        // The tank shows its contents; a source at the tank boosts only the water leaving it. A
+        // mixed tank's formulas follow its mixing; a plug-flow tank's parcels take theirs as they
+        // react, and the parcel shown is as it stands.
+        if (tk.model < kMsxFifo)
+          nodeFormulas(n, tk.c.data());
         std::copy(tk.c.begin(), tk.c.end(), nq);
       }
     }
@@ -1568,15 +1572,17 @@ struct Engine::Impl : MsxReactionModel {
     }
   }
 
-  // Formula species at a node follow from the others as they mix (the tank's formulas in a
-  // tank, the pipes' elsewhere).
+  // Formula species at a node follow from the others as they mix, by the [TANKS] expressions at
+  // every node, as the reference's engine takes them: with the tank's parameters in a tank, and
+  // with parameters of 0 at a junction or reservoir, which hold none of their own.
   void nodeFormulas(int n, double* c) {
     const int t = tankIndex(p_.net, n);
     Reactor& r = *reactors[0];
-    r.loc = t > 0 && !tanks[static_cast<std::size_t>(t)].reservoir ? 1 : 0;
+    r.loc = 1;
     r.hyd = hydZero.data();
-    r.params = r.loc == 1 ? m_.tankParams.data() + static_cast<std::size_t>(t) * m_.parameters.size()
-                          : m_.pipeParams.data();
+    r.params = t > 0 && !tanks[static_cast<std::size_t>(t)].reservoir
+                   ? m_.tankParams.data() + static_cast<std::size_t>(t) * m_.parameters.size()
+                   : paramsZero.data();
     if (!r.evalFormulas(c))
       mathFailed = true;
   }

@@ -332,13 +332,14 @@ constexpr const char* kUserTown = R"([JUNCTIONS]
 
 struct MsxUserSystem {
   const char* name;
+  const char* mixing;  // the town's [MIXING] lines
   const char* model;
 };
 
 // Systems users write on the town, each of a kind the engines once parted on.
 const MsxUserSystem kUserSystems[] = {
     // Boosters at tanks act on the water leaving the tank, not on what the tank holds.
-    {"TankSources", R"([OPTIONS]
+    {"TankSources", "", R"([OPTIONS]
  AREA_UNITS FT2
  RATE_UNITS HR
  SOLVER EUL
@@ -364,6 +365,33 @@ const MsxUserSystem kUserSystems[] = {
  NODE River C 0.3
 [END]
 )"},
+    // The [TANKS] formulas hold at every node, with the tank's parameters in a tank and none
+    // elsewhere; a plug-flow tank shows its newest parcel as it came in.
+    {"FormulasDifferInTanks", " T2 LIFO\n", R"([OPTIONS]
+ AREA_UNITS FT2
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ BULK F MG
+ BULK G MG
+[COEFFICIENTS]
+ PARAMETER k 3
+[PIPES]
+ RATE CL2 -0.2*CL2
+ FORMULA F 2*CL2
+ FORMULA G CL2 + 1
+[TANKS]
+ RATE CL2 -0.1*CL2
+ FORMULA F k*CL2
+ FORMULA G 0
+[PARAMETERS]
+ TANK T1 k 7
+[QUALITY]
+ NODE River CL2 1
+[END]
+)"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
@@ -373,7 +401,9 @@ TEST_P(EpanetMsxUserSystemReference, AgreesOnTheTown) {
   const velto::test::ScratchDir scratchDir = makeScratchDir("msx_user_system");
   const std::string inp = (scratchDir / "town.inp").string();
   const std::string msx = (scratchDir / "system.msx").string();
-  writeMsxText(inp, kUserTown);
+  std::string town = kUserTown;
+  town.insert(town.find("[TIMES]"), std::string("[MIXING]\n") + GetParam().mixing);
+  writeMsxText(inp, town);
   writeMsxText(msx, GetParam().model);
   checkMsxAgainstReference(inp, msx);
 }
