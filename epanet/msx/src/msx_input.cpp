@@ -209,14 +209,9 @@ private:
         else
           return refuse(kMsxInKeyword, line.number, std::string(line.items[0]));
         s.id = std::string(line.items[1]);
-        bool unitsKnown = false;
-        for (std::string_view u : {"MG", "UG", "MOLE", "MMOL"})
-          unitsKnown = unitsKnown || sameKeyword(line.items[2], u);
-        if (!unitsKnown)
-          return refuse(kMsxInKeyword, line.number, std::string(line.items[2]));
-        s.units = std::string(line.items[2]);
-        for (char& c : s.units)
-          c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        // Any units text names the species' amounts (a water age in HR, NONE, MG, ...): it is
+        // only reported, as written, within the 16 bytes callers hold for it.
+        s.units = std::string(line.items[2].substr(0, kMsxMaxUnits));
         if (line.items.size() >= 4) {
           if (!number(line, 3, s.atol) || !number(line, 4, s.rtol))
             return false;

@@ -2,6 +2,7 @@
 // coefficients, terms, patterns, sources and initial qualities over one toolkit network.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct Reaction {
   std::string text;
   int line = 0;
 };
+
+// The longest units text a species keeps: MSXgetspecies writes it and its end into 16 bytes.
+inline constexpr std::size_t kMsxMaxUnits = 15;
 
 struct Species {
   std::string id;

@@ -139,6 +139,12 @@ TEST(EpanetMsxInput, ParsedModelsAgreeWithTheReference) {
   AS5 2 FIXED
 [report]
 )"));
+  // Units of any text, kept as written.
+  const std::string units = (dir / "units.msx").string();
+  std::string unitsText = exampleWith("BULK AS3   UG", "BULK AS3   NONE");
+  unitsText.replace(unitsText.find("BULK AStot UG"), 13, "BULK AStot mg/L");
+  unitsText.replace(unitsText.find("BULK NH2CL MG"), 13, "BULK NH2CL HR");
+  writeMsxText(units, unitsText);
   struct Case {
     std::string inp, msx;
   };
@@ -146,6 +152,7 @@ TEST(EpanetMsxInput, ParsedModelsAgreeWithTheReference) {
       {sharedNetwork("msx_example.inp").string(), sharedNetwork("msx_example.msx").string()},
       {sharedNetwork("Net3.inp").string(), sharedNetwork("Net3_arsenic.msx").string()},
       {sharedNetwork("msx_example.inp").string(), every},
+      {sharedNetwork("msx_example.inp").string(), units},
   };
   std::vector<std::vector<std::string>> commands;
   for (const Case& c : cases)
@@ -215,7 +222,6 @@ TEST(EpanetMsxInput, RefusedInputsGiveTheirCodeTextAndLine) {
       {"unknown source kind", exampleWith("[REPORT]", "[SOURCES]\n FOO Source AS3 2\n[REPORT]"), 506, 403,
        "FOO Source"},
       {"negative time step", exampleWith("TIMESTEP   360", "TIMESTEP   -5"), 506, 404, "TIMESTEP"},
-      {"unknown units", exampleWith("BULK NH2CL MG", "BULK NH2CL KG"), 506, 403, "KG"},
       {"too few pipe expressions", exampleWith("  FORMULA AStot  AS3 + AS5\n\n[TANKS]", "\n[TANKS]"), 507, 0,
        ""},
       {"too few tank expressions", exampleWith("  FORMULA AStot  AS3 + AS5\n\n[QUALITY]", "\n[QUALITY]"), 508,
@@ -321,6 +327,21 @@ TEST(EpanetMsxInput, LongIdentifiersStayWhole) {
   EXPECT_EQ(index, 6);
   EXPECT_EQ(MSXENclose(), 0);
   std::filesystem::remove_all(dir);
+}
+
+// A units text longer than MSXgetspecies's 16 bytes is cut to fit them with its end.
+TEST(EpanetMsxInput, LongUnitsFitTheirBuffer) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_long_units");
+  const std::string msx = (scratchDir / "units.msx").string();
+  writeMsxText(msx, exampleWith("BULK NH2CL MG", "BULK NH2CL " + std::string(40, 'u')));
+  ASSERT_EQ(MSXENopen(sharedNetwork("msx_example.inp").string().c_str(), "", ""), 0);
+  ASSERT_EQ(MSXopen(msx.c_str()), 0);
+  char units[16];
+  int type = -1;
+  EXPECT_EQ(MSXgetspecies(5, &type, units, nullptr, nullptr), 0);
+  EXPECT_EQ(std::string(units), std::string(15, 'u'));
+  EXPECT_EQ(MSXENclose(), 0);
 }
 
 }  // namespace

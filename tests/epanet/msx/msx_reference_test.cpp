@@ -392,6 +392,27 @@ const MsxUserSystem kUserSystems[] = {
  NODE River CL2 1
 [END]
 )"},
+    // Units of any text: a water age in hours, a tracer without units.
+    {"AnyUnits", " T1 FIFO\n", R"([OPTIONS]
+ RATE_UNITS HR
+ TIMESTEP 300
+[SPECIES]
+ BULK AGE HR
+ BULK TR NONE
+ BULK CL mg/L
+[PIPES]
+ RATE AGE 1
+ RATE TR 0
+ RATE CL -0.3*CL
+[TANKS]
+ RATE AGE 1
+ RATE TR 0
+ RATE CL -0.3*CL
+[QUALITY]
+ NODE River TR 1
+ NODE River CL 2
+[END]
+)"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
