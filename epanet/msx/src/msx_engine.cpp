@@ -184,14 +184,12 @@ struct MsxReactor final : ReactionSystem {
 
   EvalInput input(const double* c) const { return EvalInput{c, terms.data(), params, hyd}; }
 
-  bool evalTerms(const double* c) {
-    for (int t : o->variableTerms) {
-      const double v = evaluate(o->m_.terms[static_cast<std::size_t>(t)].program, input(c), stack.data());
-      if (!std::isfinite(v))
-        return false;
-      terms[static_cast<std::size_t>(t)] = v;
-    }
-    return true;
+  // A term may be undefined where nothing reads it (a wall term over D = 0 in a tank): only the
+  // values that read it are checked.
+  void evalTerms(const double* c) {
+    for (int t : o->variableTerms)
+      terms[static_cast<std::size_t>(t)] =
+          evaluate(o->m_.terms[static_cast<std::size_t>(t)].program, input(c), stack.data());
   }
 
   const Reaction& reactionOf(int s) const {
@@ -202,8 +200,7 @@ struct MsxReactor final : ReactionSystem {
   bool evalFormulas(double* c) {
     if (o->formulaSp[loc].empty())
       return true;
-    if (!evalTerms(c))
-      return false;
+    evalTerms(c);
     for (int s : o->formulaSp[loc]) {
       const double v = evaluate(reactionOf(s).program, input(c), stack.data());
       if (!std::isfinite(v))
@@ -217,8 +214,9 @@ struct MsxReactor final : ReactionSystem {
     const std::vector<int>& eq = o->equilSp[loc];
     for (std::size_t i = 0; i < eq.size(); ++i)
       cur[eq[i]] = x[i];
-    if ((o->readsFormula[loc] && !evalFormulas(cur)) || !evalTerms(cur))
+    if (o->readsFormula[loc] && !evalFormulas(cur))
       return false;
+    evalTerms(cur);
     for (std::size_t i = 0; i < eq.size(); ++i) {
       g[i] = evaluate(reactionOf(eq[i]).program, input(cur), stack.data());
       if (!std::isfinite(g[i]))
@@ -253,8 +251,9 @@ struct MsxReactor final : ReactionSystem {
       cur[rs[i]] = y[i];
     if (o->m_.options.coupling == Coupling::Full && solveEquilibrium() != 0)
       return false;
-    if ((o->readsFormula[loc] && !evalFormulas(cur)) || !evalTerms(cur))
+    if (o->readsFormula[loc] && !evalFormulas(cur))
       return false;
+    evalTerms(cur);
     for (std::size_t i = 0; i < rs.size(); ++i) {
       dydt[i] = evaluate(reactionOf(rs[i]).program, input(cur), stack.data());
       if (!std::isfinite(dydt[i]))
@@ -706,7 +705,7 @@ struct Engine::Impl : MsxReactionModel {
   }
 
   // The rates of the first `lanes` lanes' segments at the values their integrators ask for, in
-  // one pass per program; a lane whose terms or rates are not all finite is marked.
+  // one pass per program; a lane whose rates are not all finite is marked.
   void batchRates(Reactor::Batch& b, int lanes) {
     constexpr auto W = static_cast<std::size_t>(kBatchWidth);
     const BatchInput in{b.species.data(), b.terms.data(), b.parameters.data(), b.hydraulic.data()};
@@ -715,11 +714,9 @@ struct Engine::Impl : MsxReactionModel {
       for (int l = 0; l < lanes; ++l)
         b.finite[l] = b.finite[l] && std::isfinite(v[l]);
     };
-    for (int t : variableTerms) {
-      double* out = b.terms.data() + static_cast<std::size_t>(t) * W;
-      evaluateBatch(m_.terms[static_cast<std::size_t>(t)].program, in, b.stack.data(), out, lanes);
-      check(out);
-    }
+    for (int t : variableTerms)
+      evaluateBatch(m_.terms[static_cast<std::size_t>(t)].program, in, b.stack.data(),
+                    b.terms.data() + static_cast<std::size_t>(t) * W, lanes);
     const std::vector<int>& rs = rateSp[0];
     for (std::size_t j = 0; j < rs.size(); ++j) {
       double* out = b.rates.data() + j * W;

@@ -413,6 +413,34 @@ const MsxUserSystem kUserSystems[] = {
  NODE River CL 2
 [END]
 )"},
+    // A mass-transfer-limited wall demand, undefined where there is no wall (D = 0 in the pump and
+    // the tanks), where nothing reads it.
+    {"WallTermWithoutWall", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ WALL W MG
+[COEFFICIENTS]
+ CONSTANT Kb 0.3
+ CONSTANT Kw 1
+ CONSTANT Dm 1.3e-8
+ CONSTANT nu 1.1e-5
+[TERMS]
+ Sc nu/Dm
+ Sh 0.023*Re^0.83*Sc^0.333
+ Kf Sh*Dm/D*3600
+ Kwall Kw*Kf/(Kw+Kf)
+[PIPES]
+ RATE CL2 -Kb*CL2 - 4/D*Kwall*CL2
+ RATE W Kwall*CL2
+[TANKS]
+ RATE CL2 -Kb*CL2
+[QUALITY]
+ NODE River CL2 1
+[END]
+)"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
