@@ -1523,23 +1523,22 @@ struct Engine::Impl : MsxReactionModel {
       MsxTank& tk = tanks[static_cast<std::size_t>(t)];
       if (tk.reservoir) {
         for (int s = 0; s < S; ++s) {
-          if (!wall[static_cast<std::size_t>(s)])
-            mb[static_cast<std::size_t>(s)].outflow += massIn[static_cast<std::size_t>(s)];
-        }
-        if (vout <= 0.0) {
-          std::copy(nq, nq + S, c);
-          return;
-        }
-        for (int s = 0; s < S; ++s) {
           if (wall[static_cast<std::size_t>(s)]) {
             c[s] = 0.0;
             continue;
           }
+          mb[static_cast<std::size_t>(s)].outflow += massIn[static_cast<std::size_t>(s)];
           // A reservoir supplies its initial quality: the reference's engine gives a concentration
-          // source there no effect (its boosters still act).
+          // source there no effect (its boosters still act, on the water leaving it alone).
           c[s] = m_.nodeInit[m_.at(n, s)];
           mb[static_cast<std::size_t>(s)].inflow += c[s] * vout;
         }
+        applySources(n, c, dt, vout);
+        // Its water is at equilibrium, by the [TANKS] equilibria as the node's formulas.
+        reservoirEquilibria(c);
+        nodeFormulas(n, c);
+        std::copy(c, c + S, nq);
+        return;
       } else {
         const double spill = std::max(tk.v + vin - vout - tk.vmax, 0.0);
         mixTank(tk, vin, vin - vout - spill, c);
@@ -1564,8 +1563,6 @@ struct Engine::Impl : MsxReactionModel {
           if (!wall[static_cast<std::size_t>(s)])
             mb[static_cast<std::size_t>(s)].outflow += c[s] * demand * dt;
       }
-    } else if (tanks[static_cast<std::size_t>(t)].reservoir) {
-      std::copy(c, c + S, nq);
     }
   }
 
@@ -1580,11 +1577,21 @@ struct Engine::Impl : MsxReactionModel {
     r.params = t > 0 && !tanks[static_cast<std::size_t>(t)].reservoir
                    ? m_.tankParams.data() + static_cast<std::size_t>(t) * m_.parameters.size()
                    : paramsZero.data();
-    if (!r.evalFormulas(c))
-      mathFailed = true;
+    if (!r.evalFormulas(c) && nodeCode == 0)
+      nodeCode = kMsxErrMath;
   }
 
-  bool mathFailed = false;
+  void reservoirEquilibria(double* c) {
+    Reactor& r = *reactors[0];
+    r.loc = 1;
+    r.hyd = hydZero.data();
+    r.params = paramsZero.data();
+    r.cur = c;
+    if (const int code = r.solveEquilibrium(); code != 0 && nodeCode == 0)
+      nodeCode = code;
+  }
+
+  int nodeCode = 0;  // the first failure of a node's formulas or equilibria in this step
 
   void applySources(int n, double* c, double dt, double vout) {
     if (vout <= 0.0)
@@ -1672,6 +1679,7 @@ struct Engine::Impl : MsxReactionModel {
                       pool.allocate(linkVol[static_cast<std::size_t>(k)], init));
     }
     loaded = false;
+    nodeCode = 0;
     lastPeriod = false;
     qtime = htime = hnext = 0;
     mb.assign(static_cast<std::size_t>(S), QualityMassBalance{});
@@ -1702,8 +1710,8 @@ struct Engine::Impl : MsxReactionModel {
       transport(static_cast<double>(dt));
       if (anyDispersion)
         disperse(static_cast<double>(dt));
-      if (mathFailed)
-        return kMsxErrMath;
+      if (nodeCode != 0)
+        return nodeCode;
       qtime += dt;
     }
     t = static_cast<double>(qtime);

@@ -441,6 +441,40 @@ const MsxUserSystem kUserSystems[] = {
  NODE River CL2 1
 [END]
 )"},
+    // The chlorine split into HOCL and OCL at a constant pH holds at the river too, a booster's
+    // chlorine with it; while the pump stands the river shows its own water, not boosted.
+    {"EquilibriaAtTheRiver", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 300
+ ATOL 0.0001
+ RTOL 0.0001
+[SPECIES]
+ BULK HOCL MG
+ BULK OCL MG
+ BULK H MG
+ BULK FCL MG
+[COEFFICIENTS]
+ CONSTANT Ka 2.9e-8
+ CONSTANT kd 0.2
+[TERMS]
+ pHt 7.5
+[PIPES]
+ RATE FCL -kd*FCL
+ EQUIL H H - 10^(-pHt)
+ EQUIL HOCL HOCL - FCL*H/(H + Ka)
+ FORMULA OCL FCL - HOCL
+[TANKS]
+ RATE FCL -kd*FCL
+ EQUIL H H - 10^(-pHt)
+ EQUIL HOCL HOCL - FCL*H/(H + Ka)
+ FORMULA OCL FCL - HOCL
+[SOURCES]
+ FLOWPACED River FCL 0.3
+[QUALITY]
+ NODE River FCL 0.4
+[END]
+)"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
