@@ -903,8 +903,10 @@ struct Engine::Impl : MsxReactionModel {
       h[kHydFlow] = q * p_.Ucf[kFlow];
       h[kHydVelocity] = u * lengthUnit;
       h[kHydReynolds] = p_.hyd.Viscos > 0.0 ? u * d / p_.hyd.Viscos : 0.0;
+      // The shear velocity from the head lost along the pipe; a pipe without flow (closed or
+      // standing) has no shear, whatever the heads at its ends.
       double us = 0.0;
-      if (l.Type <= 1 && l.Len > 0.0 && !period.head.empty()) {
+      if (l.Type <= 1 && l.Len > 0.0 && q > 0.0 && !period.head.empty()) {
         const double hl = std::fabs(period.head[static_cast<std::size_t>(l.N1)] -
                                     period.head[static_cast<std::size_t>(l.N2)]);
         us = std::sqrt(kMsxGravity * d / 4.0 * hl / l.Len);

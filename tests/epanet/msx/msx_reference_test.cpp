@@ -475,6 +475,33 @@ const MsxUserSystem kUserSystems[] = {
  NODE River FCL 0.4
 [END]
 )"},
+    // A closed pipe (P4) and a standing one (P6, to a dead end) have no shear: Us is 0 there,
+    // whatever the heads at their ends. Only they read it: elsewhere the reference's Us gives the
+    // velocity U, not the shear velocity, a difference of the reference's not copied.
+    {"NoShearWithoutFlow", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ BULK USV MG
+ WALL BIO MG
+[COEFFICIENTS]
+ PARAMETER shut 0
+[PIPES]
+ RATE CL2 -0.2*CL2
+ FORMULA USV shut*Us
+ RATE BIO shut*Us
+[TANKS]
+ RATE CL2 -0.2*CL2
+ FORMULA USV 0
+[PARAMETERS]
+ PIPE P4 shut 1
+ PIPE P6 shut 1
+[QUALITY]
+ NODE River CL2 1
+[END]
+)"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
