@@ -1464,35 +1464,25 @@ struct Engine::Impl : MsxReactionModel {
     }
   }
 
-  // A node that nothing flows into shows the mean of the water next to it in its links (a link
-  // that stands is read as flowing from its start node); a pump or valve that holds no water
-  // passes on the water of the node it last drew from; with no water next to it the node keeps
-  // its quality.
+  // A node that nothing flows into shows the mean of the water next to it in its pipes (a pipe
+  // that stands is read as flowing from its start node); a pump or valve holds no water, and
+  // with no water next to it the node shows none (0), as the reference's engine shows it.
   void stagnantQuality(int n, double* c) {
     std::fill(c, c + S, 0.0);
     int count = 0;
     for (int k : adj[static_cast<std::size_t>(n)]) {
       const auto ku = static_cast<std::size_t>(k);
       const MsxQueue& q = linkSegs[ku];
-      const Link& l = p_.net.links[k];
-      const double* w = nullptr;
-      if (q.front < 0) {
-        const int src = dir[ku] < 0 ? l.N2 : l.N1;
-        if (linkVol[ku] == 0.0 && period.status[ku] > kClosed && src != n)
-          w = nodeQual.data() + m_.at(src, 0);
-      } else {
-        const bool frontHere = (flow[ku] == 0.0 || dir[ku] >= 0) == (l.N2 == n);
-        w = pool.conc(frontHere ? q.front : q.back);
-      }
-      if (w == nullptr)
+      if (q.front < 0)
         continue;
+      const bool frontHere = (flow[ku] == 0.0 || dir[ku] >= 0) == (p_.net.links[k].N2 == n);
+      const double* w = pool.conc(frontHere ? q.front : q.back);
       for (int s = 0; s < S; ++s)
         c[s] += w[s];
       ++count;
     }
-    const double* nq = nodeQual.data() + m_.at(n, 0);
     for (int s = 0; s < S; ++s)
-      c[s] = wall[static_cast<std::size_t>(s)] ? 0.0 : (count > 0 ? c[s] / count : nq[s]);
+      c[s] = wall[static_cast<std::size_t>(s)] || count == 0 ? 0.0 : c[s] / count;
   }
 
   void mixNode(int n, double dt, double vin, double vout, double* c) {
@@ -1673,12 +1663,14 @@ struct Engine::Impl : MsxReactionModel {
     }
     for (int k = 1; k <= L; ++k) {
       const double* init = m_.linkInit.data() + m_.at(k, 0);
-      std::copy(
-          init, init + S,
-          lastWall.begin() + static_cast<long>(static_cast<std::size_t>(k) * static_cast<std::size_t>(S)));
-      if (linkVol[static_cast<std::size_t>(k)] > 0.0)
+      // A pump or valve holds no water and no wall: its wall species stay 0.
+      if (linkVol[static_cast<std::size_t>(k)] > 0.0) {
+        std::copy(
+            init, init + S,
+            lastWall.begin() + static_cast<long>(static_cast<std::size_t>(k) * static_cast<std::size_t>(S)));
         pool.pushBack(linkSegs[static_cast<std::size_t>(k)],
                       pool.allocate(linkVol[static_cast<std::size_t>(k)], init));
+      }
     }
     loaded = false;
     nodeCode = 0;

@@ -502,6 +502,25 @@ const MsxUserSystem kUserSystems[] = {
  NODE River CL2 1
 [END]
 )"},
+    // Every link starts with a wall species: the pump, which holds no wall, shows none.
+    {"NoWallInAPump", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ WALL W MG
+[PIPES]
+ RATE CL2 -0.2*CL2
+ RATE W 0.1*CL2
+[TANKS]
+ RATE CL2 -0.2*CL2
+[QUALITY]
+ GLOBAL CL2 0.5
+ GLOBAL W 2
+ NODE River CL2 1
+[END]
+)"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
@@ -520,6 +539,35 @@ TEST_P(EpanetMsxUserSystemReference, AgreesOnTheTown) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, EpanetMsxUserSystemReference, ::testing::ValuesIn(kUserSystems),
                          [](const ::testing::TestParamInfo<MsxUserSystem>& info) { return info.param.name; });
+
+// A junction that nothing flows into and that no pipe next to it supplies (behind a closed valve,
+// or a dead end drawing less than the smallest flow through a valve) shows no species, whatever it
+// started with, as the reference shows it.
+TEST(EpanetMsxReference, NodesWithNoWaterNextToThemShowNone) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_no_water_next");
+  const std::string msx = (scratchDir / "age.msx").string();
+  writeMsxText(msx, R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK AGE MG
+ BULK C MG
+[PIPES]
+ RATE AGE 1
+ RATE C -0.1*C
+[TANKS]
+ RATE AGE 1
+ RATE C -0.1*C
+[QUALITY]
+ GLOBAL C 1
+[END]
+)");
+  for (const char* inp : {"stagnant_junction_no_water_next.inp", "flow_below_stagnant.inp"})
+    checkMsxAgainstReference(sharedNetwork(inp).string(), msx);
+}
 
 // Generated from a seed over Net3: the integrator, the coupling, the rate and area units, decay
 // orders and constants, an equilibrium pair, a wall species, sources of random kinds, nodes,
