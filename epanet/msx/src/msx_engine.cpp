@@ -433,6 +433,9 @@ struct Engine::Impl : MsxReactionModel {
         }
         stackSize = std::max(stackSize, r.program.stackDepth);
       }
+      // Formulas that read other formulas come after them, as the input ordered them.
+      if (m_.formulaOrder[where].size() == formulaSp[where].size())
+        formulaSp[where] = m_.formulaOrder[where];
     }
     for (const Term& t : m_.terms)
       stackSize = std::max(stackSize, t.program.stackDepth);

@@ -101,7 +101,8 @@ struct Model {
   std::vector<Coefficient> parameters;
   std::vector<Coefficient> constants;
   std::vector<Term> terms;
-  std::vector<int> termOrder;  // terms in dependency order
+  std::vector<int> termOrder;        // terms in dependency order
+  std::vector<int> formulaOrder[2];  // formula species of the pipes, the tanks, in dependency order
   std::vector<Pattern> patterns;
   ReportOptions report;
 

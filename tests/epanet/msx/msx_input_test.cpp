@@ -16,13 +16,16 @@
 namespace velto::test {
 namespace {
 
-std::string exampleWith(const std::string& from, const std::string& to) {
-  std::string text = readMsxText(sharedNetwork("msx_example.msx").string());
+std::string edited(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos)
     text.replace(at, from.size(), to);
   return text;
+}
+
+std::string exampleWith(const std::string& from, const std::string& to) {
+  return edited(readMsxText(sharedNetwork("msx_example.msx").string()), from, to);
 }
 
 // Compares every getter of the open model with the reference's dump of the same files.
@@ -175,9 +178,10 @@ TEST(EpanetMsxInput, ParsedModelsAgreeWithTheReference) {
 struct RefusedInput {
   const char* name;
   std::string text;
-  int code;            // MSXopen's
-  int lineCode;        // the refusal's own code in the report, 0 when none
-  std::string marker;  // text on the refused line, empty when no one line is at fault
+  int code;                 // MSXopen's
+  int lineCode;             // the refusal's own code in the report, 0 when none
+  std::string marker;       // text on the refused line, empty when no one line is at fault
+  std::string reason = {};  // what the report names after the line, when the case looks at it
 };
 
 // The 1-based number of the first line holding `marker`.
@@ -213,6 +217,13 @@ TEST(EpanetMsxInput, RefusedInputsGiveTheirCodeTextAndLine) {
       {"unsupported character", exampleWith("Ks       K1/K2", "Ks       K1,K2"), 506, 409, "Ks "},
       {"unbalanced parentheses", exampleWith("Ks       K1/K2", "Ks       (K1/K2"), 506, 409, "Ks "},
       {"cyclic terms", exampleWith("Ks       K1/K2", "Ks       K1/K2*T2\n T2 Ks"), 506, 411, "T2 Ks"},
+      {"a term and a formula in a circle",
+       edited(exampleWith("Ks       K1/K2", "Ks       K1/K2*AStot"), "FORMULA AStot  AS3 + AS5\n\n[TANKS]",
+              "FORMULA AStot  AS3 + Ks\n\n[TANKS]"),
+       506, 411, "AStot  AS3 + Ks", ": Ks -> AStot -> Ks"},
+      {"a tank formula that reads itself",
+       exampleWith("FORMULA AStot  AS3 + AS5\n\n[QUALITY]", "FORMULA AStot  AS3 + AStot\n\n[QUALITY]"), 506,
+       411, "AS3 + AStot", ": AStot -> AStot"},
       {"unknown section", exampleWith("[TERMS]", "[TERMZ]"), 506, 403, "[TERMZ]"},
       {"data outside a section", "ORPHAN LINE\n" + exampleWith("", ""), 506, 412, "ORPHAN"},
       {"undefined node", exampleWith("NODE    Source NH2CL 2.5", "NODE    Nowhere NH2CL 2.5"), 506, 405,
@@ -253,7 +264,8 @@ TEST(EpanetMsxInput, RefusedInputsGiveTheirCodeTextAndLine) {
     if (!c.marker.empty()) {
       const int line = lineOf(c.text, c.marker);
       ASSERT_GT(line, 0);
-      EXPECT_NE(report.find("at line " + std::to_string(line) + " of MSX input file"), std::string::npos)
+      EXPECT_NE(report.find("at line " + std::to_string(line) + " of MSX input file" + c.reason),
+                std::string::npos)
           << report;
     }
   }

@@ -521,6 +521,31 @@ const MsxUserSystem kUserSystems[] = {
  NODE River CL2 1
 [END]
 )"},
+    // A formula reading one given after it takes that one's value of the same step.
+    {"FormulasReadFormulas", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK RATIO MG
+ BULK TOT MG
+ BULK A MG
+ BULK B MG
+[PIPES]
+ RATE A -0.5*A
+ RATE B -0.1*B
+ FORMULA RATIO A/(TOT + 0.001)
+ FORMULA TOT A + B
+[TANKS]
+ RATE A -0.5*A
+ RATE B -0.1*B
+ FORMULA RATIO A/(TOT + 0.001)
+ FORMULA TOT A + B
+[QUALITY]
+ NODE River A 1
+ NODE River B 1
+[END]
+)"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
