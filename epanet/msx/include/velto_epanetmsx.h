@@ -56,6 +56,7 @@ int DLLEXPORT MSXgetindex(int type, const char* id, int* index);
 int DLLEXPORT MSXgetIDlen(int type, int index, int* len);
 int DLLEXPORT MSXgetID(int type, int index, char* id, int len);
 int DLLEXPORT MSXgetcount(int type, int* count);
+/* units: the species' units text as the file gives it, up to 15 characters and the end (16 bytes). */
 int DLLEXPORT MSXgetspecies(int index, int* type, char* units, double* aTol, double* rTol);
 int DLLEXPORT MSXgetconstant(int index, double* value);
 int DLLEXPORT MSXgetparameter(int type, int index, int param, double* value);

@@ -184,14 +184,12 @@ struct MsxReactor final : ReactionSystem {
 
   EvalInput input(const double* c) const { return EvalInput{c, terms.data(), params, hyd}; }
 
-  bool evalTerms(const double* c) {
-    for (int t : o->variableTerms) {
-      const double v = evaluate(o->m_.terms[static_cast<std::size_t>(t)].program, input(c), stack.data());
-      if (!std::isfinite(v))
-        return false;
-      terms[static_cast<std::size_t>(t)] = v;
-    }
-    return true;
+  // A term may be undefined where nothing reads it (a wall term over D = 0 in a tank): only the
+  // values that read it are checked.
+  void evalTerms(const double* c) {
+    for (int t : o->variableTerms)
+      terms[static_cast<std::size_t>(t)] =
+          evaluate(o->m_.terms[static_cast<std::size_t>(t)].program, input(c), stack.data());
   }
 
   const Reaction& reactionOf(int s) const {
@@ -202,8 +200,7 @@ struct MsxReactor final : ReactionSystem {
   bool evalFormulas(double* c) {
     if (o->formulaSp[loc].empty())
       return true;
-    if (!evalTerms(c))
-      return false;
+    evalTerms(c);
     for (int s : o->formulaSp[loc]) {
       const double v = evaluate(reactionOf(s).program, input(c), stack.data());
       if (!std::isfinite(v))
@@ -217,8 +214,9 @@ struct MsxReactor final : ReactionSystem {
     const std::vector<int>& eq = o->equilSp[loc];
     for (std::size_t i = 0; i < eq.size(); ++i)
       cur[eq[i]] = x[i];
-    if ((o->readsFormula[loc] && !evalFormulas(cur)) || !evalTerms(cur))
+    if (o->readsFormula[loc] && !evalFormulas(cur))
       return false;
+    evalTerms(cur);
     for (std::size_t i = 0; i < eq.size(); ++i) {
       g[i] = evaluate(reactionOf(eq[i]).program, input(cur), stack.data());
       if (!std::isfinite(g[i]))
@@ -253,8 +251,9 @@ struct MsxReactor final : ReactionSystem {
       cur[rs[i]] = y[i];
     if (o->m_.options.coupling == Coupling::Full && solveEquilibrium() != 0)
       return false;
-    if ((o->readsFormula[loc] && !evalFormulas(cur)) || !evalTerms(cur))
+    if (o->readsFormula[loc] && !evalFormulas(cur))
       return false;
+    evalTerms(cur);
     for (std::size_t i = 0; i < rs.size(); ++i) {
       dydt[i] = evaluate(reactionOf(rs[i]).program, input(cur), stack.data());
       if (!std::isfinite(dydt[i]))
@@ -359,7 +358,7 @@ struct Engine::Impl : MsxReactionModel {
 
   // Species groups per location (0 pipe, 1 tank).
   std::vector<char> wall;
-  std::vector<double> hydZero;
+  std::vector<double> hydZero, paramsZero;
   // One per thread (the first also serves the nodes' formulas).
   using Reactor = MsxReactor;
   std::vector<std::unique_ptr<Reactor>> reactors;
@@ -434,12 +433,16 @@ struct Engine::Impl : MsxReactionModel {
         }
         stackSize = std::max(stackSize, r.program.stackDepth);
       }
+      // Formulas that read other formulas come after them, as the input ordered them.
+      if (m_.formulaOrder[where].size() == formulaSp[where].size())
+        formulaSp[where] = m_.formulaOrder[where];
     }
     for (const Term& t : m_.terms)
       stackSize = std::max(stackSize, t.program.stackDepth);
     constTerms.assign(m_.terms.size() + 1, 0.0);
     classifyPrograms();
     hydZero.assign(kHydCount, 0.0);
+    paramsZero.assign(m_.parameters.size() + 1, 0.0);
     work.assign(static_cast<std::size_t>(S) + 1, 0.0);
     setThreads(1);
     massIn.assign(static_cast<std::size_t>(S) + 1, 0.0);
@@ -705,7 +708,7 @@ struct Engine::Impl : MsxReactionModel {
   }
 
   // The rates of the first `lanes` lanes' segments at the values their integrators ask for, in
-  // one pass per program; a lane whose terms or rates are not all finite is marked.
+  // one pass per program; a lane whose rates are not all finite is marked.
   void batchRates(Reactor::Batch& b, int lanes) {
     constexpr auto W = static_cast<std::size_t>(kBatchWidth);
     const BatchInput in{b.species.data(), b.terms.data(), b.parameters.data(), b.hydraulic.data()};
@@ -714,11 +717,9 @@ struct Engine::Impl : MsxReactionModel {
       for (int l = 0; l < lanes; ++l)
         b.finite[l] = b.finite[l] && std::isfinite(v[l]);
     };
-    for (int t : variableTerms) {
-      double* out = b.terms.data() + static_cast<std::size_t>(t) * W;
-      evaluateBatch(m_.terms[static_cast<std::size_t>(t)].program, in, b.stack.data(), out, lanes);
-      check(out);
-    }
+    for (int t : variableTerms)
+      evaluateBatch(m_.terms[static_cast<std::size_t>(t)].program, in, b.stack.data(),
+                    b.terms.data() + static_cast<std::size_t>(t) * W, lanes);
     const std::vector<int>& rs = rateSp[0];
     for (std::size_t j = 0; j < rs.size(); ++j) {
       double* out = b.rates.data() + j * W;
@@ -905,8 +906,10 @@ struct Engine::Impl : MsxReactionModel {
       h[kHydFlow] = q * p_.Ucf[kFlow];
       h[kHydVelocity] = u * lengthUnit;
       h[kHydReynolds] = p_.hyd.Viscos > 0.0 ? u * d / p_.hyd.Viscos : 0.0;
+      // The shear velocity from the head lost along the pipe; a pipe without flow (closed or
+      // standing) has no shear, whatever the heads at its ends.
       double us = 0.0;
-      if (l.Type <= 1 && l.Len > 0.0 && !period.head.empty()) {
+      if (l.Type <= 1 && l.Len > 0.0 && q > 0.0 && !period.head.empty()) {
         const double hl = std::fabs(period.head[static_cast<std::size_t>(l.N1)] -
                                     period.head[static_cast<std::size_t>(l.N2)]);
         us = std::sqrt(kMsxGravity * d / 4.0 * hl / l.Len);
@@ -1464,35 +1467,25 @@ struct Engine::Impl : MsxReactionModel {
     }
   }
 
-  // A node that nothing flows into shows the mean of the water next to it in its links (a link
-  // that stands is read as flowing from its start node); a pump or valve that holds no water
-  // passes on the water of the node it last drew from; with no water next to it the node keeps
-  // its quality.
+  // A node that nothing flows into shows the mean of the water next to it in its pipes (a pipe
+  // that stands is read as flowing from its start node); a pump or valve holds no water, and
+  // with no water next to it the node shows none (0), as the reference's engine shows it.
   void stagnantQuality(int n, double* c) {
     std::fill(c, c + S, 0.0);
     int count = 0;
     for (int k : adj[static_cast<std::size_t>(n)]) {
       const auto ku = static_cast<std::size_t>(k);
       const MsxQueue& q = linkSegs[ku];
-      const Link& l = p_.net.links[k];
-      const double* w = nullptr;
-      if (q.front < 0) {
-        const int src = dir[ku] < 0 ? l.N2 : l.N1;
-        if (linkVol[ku] == 0.0 && period.status[ku] > kClosed && src != n)
-          w = nodeQual.data() + m_.at(src, 0);
-      } else {
-        const bool frontHere = (flow[ku] == 0.0 || dir[ku] >= 0) == (l.N2 == n);
-        w = pool.conc(frontHere ? q.front : q.back);
-      }
-      if (w == nullptr)
+      if (q.front < 0)
         continue;
+      const bool frontHere = (flow[ku] == 0.0 || dir[ku] >= 0) == (p_.net.links[k].N2 == n);
+      const double* w = pool.conc(frontHere ? q.front : q.back);
       for (int s = 0; s < S; ++s)
         c[s] += w[s];
       ++count;
     }
-    const double* nq = nodeQual.data() + m_.at(n, 0);
     for (int s = 0; s < S; ++s)
-      c[s] = wall[static_cast<std::size_t>(s)] ? 0.0 : (count > 0 ? c[s] / count : nq[s]);
+      c[s] = wall[static_cast<std::size_t>(s)] || count == 0 ? 0.0 : c[s] / count;
   }
 
   void mixNode(int n, double dt, double vin, double vout, double* c) {
@@ -1525,23 +1518,22 @@ struct Engine::Impl : MsxReactionModel {
       MsxTank& tk = tanks[static_cast<std::size_t>(t)];
       if (tk.reservoir) {
         for (int s = 0; s < S; ++s) {
-          if (!wall[static_cast<std::size_t>(s)])
-            mb[static_cast<std::size_t>(s)].outflow += massIn[static_cast<std::size_t>(s)];
-        }
-        if (vout <= 0.0) {
-          std::copy(nq, nq + S, c);
-          return;
-        }
-        for (int s = 0; s < S; ++s) {
           if (wall[static_cast<std::size_t>(s)]) {
             c[s] = 0.0;
             continue;
           }
+          mb[static_cast<std::size_t>(s)].outflow += massIn[static_cast<std::size_t>(s)];
           // A reservoir supplies its initial quality: the reference's engine gives a concentration
-          // source there no effect (its boosters still act).
+          // source there no effect (its boosters still act, on the water leaving it alone).
           c[s] = m_.nodeInit[m_.at(n, s)];
           mb[static_cast<std::size_t>(s)].inflow += c[s] * vout;
         }
+        applySources(n, c, dt, vout);
+        // Its water is at equilibrium, by the [TANKS] equilibria as the node's formulas.
+        reservoirEquilibria(c);
+        nodeFormulas(n, c);
+        std::copy(c, c + S, nq);
+        return;
       } else {
         const double spill = std::max(tk.v + vin - vout - tk.vmax, 0.0);
         mixTank(tk, vin, vin - vout - spill, c);
@@ -1549,6 +1541,11 @@ struct Engine::Impl : MsxReactionModel {
           if (!wall[static_cast<std::size_t>(s)])
             mb[static_cast<std::size_t>(s)].outflow += c[s] * spill;
         }
+        // The tank shows its contents; a source at the tank boosts only the water leaving it. A
+        // mixed tank's formulas follow its mixing; a plug-flow tank's parcels take theirs as they
+        // react, and the parcel shown is as it stands.
+        if (tk.model < kMsxFifo)
+          nodeFormulas(n, tk.c.data());
         std::copy(tk.c.begin(), tk.c.end(), nq);
       }
     }
@@ -1561,27 +1558,35 @@ struct Engine::Impl : MsxReactionModel {
           if (!wall[static_cast<std::size_t>(s)])
             mb[static_cast<std::size_t>(s)].outflow += c[s] * demand * dt;
       }
-    } else if (tanks[static_cast<std::size_t>(t)].reservoir) {
-      std::copy(c, c + S, nq);
     }
   }
 
-  // Formula species at a node follow from the others as they mix (the tank's formulas in a
-  // tank, the pipes' elsewhere).
+  // Formula species at a node follow from the others as they mix, by the [TANKS] expressions at
+  // every node, as the reference's engine takes them: with the tank's parameters in a tank, and
+  // with parameters of 0 at a junction or reservoir, which hold none of their own.
   void nodeFormulas(int n, double* c) {
     const int t = tankIndex(p_.net, n);
     Reactor& r = *reactors[0];
-    r.loc = t > 0 && !tanks[static_cast<std::size_t>(t)].reservoir ? 1 : 0;
+    r.loc = 1;
     r.hyd = hydZero.data();
-    r.params = r.loc == 1 ? m_.tankParams.data() + static_cast<std::size_t>(t) * m_.parameters.size()
-                          : m_.pipeParams.data();
-    if (!r.evalFormulas(c))
-      mathFailed = true;
-    if (r.loc == 1)
-      std::copy(c, c + S, tanks[static_cast<std::size_t>(t)].c.begin());
+    r.params = t > 0 && !tanks[static_cast<std::size_t>(t)].reservoir
+                   ? m_.tankParams.data() + static_cast<std::size_t>(t) * m_.parameters.size()
+                   : paramsZero.data();
+    if (!r.evalFormulas(c) && nodeCode == 0)
+      nodeCode = kMsxErrMath;
   }
 
-  bool mathFailed = false;
+  void reservoirEquilibria(double* c) {
+    Reactor& r = *reactors[0];
+    r.loc = 1;
+    r.hyd = hydZero.data();
+    r.params = paramsZero.data();
+    r.cur = c;
+    if (const int code = r.solveEquilibrium(); code != 0 && nodeCode == 0)
+      nodeCode = code;
+  }
+
+  int nodeCode = 0;  // the first failure of a node's formulas or equilibria in this step
 
   void applySources(int n, double* c, double dt, double vout) {
     if (vout <= 0.0)
@@ -1661,14 +1666,17 @@ struct Engine::Impl : MsxReactionModel {
     }
     for (int k = 1; k <= L; ++k) {
       const double* init = m_.linkInit.data() + m_.at(k, 0);
-      std::copy(
-          init, init + S,
-          lastWall.begin() + static_cast<long>(static_cast<std::size_t>(k) * static_cast<std::size_t>(S)));
-      if (linkVol[static_cast<std::size_t>(k)] > 0.0)
+      // A pump or valve holds no water and no wall: its wall species stay 0.
+      if (linkVol[static_cast<std::size_t>(k)] > 0.0) {
+        std::copy(
+            init, init + S,
+            lastWall.begin() + static_cast<long>(static_cast<std::size_t>(k) * static_cast<std::size_t>(S)));
         pool.pushBack(linkSegs[static_cast<std::size_t>(k)],
                       pool.allocate(linkVol[static_cast<std::size_t>(k)], init));
+      }
     }
     loaded = false;
+    nodeCode = 0;
     lastPeriod = false;
     qtime = htime = hnext = 0;
     mb.assign(static_cast<std::size_t>(S), QualityMassBalance{});
@@ -1699,8 +1707,8 @@ struct Engine::Impl : MsxReactionModel {
       transport(static_cast<double>(dt));
       if (anyDispersion)
         disperse(static_cast<double>(dt));
-      if (mathFailed)
-        return kMsxErrMath;
+      if (nodeCode != 0)
+        return nodeCode;
       qtime += dt;
     }
     t = static_cast<double>(qtime);

@@ -209,14 +209,9 @@ private:
         else
           return refuse(kMsxInKeyword, line.number, std::string(line.items[0]));
         s.id = std::string(line.items[1]);
-        bool unitsKnown = false;
-        for (std::string_view u : {"MG", "UG", "MOLE", "MMOL"})
-          unitsKnown = unitsKnown || sameKeyword(line.items[2], u);
-        if (!unitsKnown)
-          return refuse(kMsxInKeyword, line.number, std::string(line.items[2]));
-        s.units = std::string(line.items[2]);
-        for (char& c : s.units)
-          c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        // Any units text names the species' amounts (a water age in HR, NONE, MG, ...): it is
+        // only reported, as written, within the 16 bytes callers hold for it.
+        s.units = std::string(line.items[2].substr(0, kMsxMaxUnits));
         if (line.items.size() >= 4) {
           if (!number(line, 3, s.atol) || !number(line, 4, s.rtol))
             return false;
@@ -594,27 +589,68 @@ private:
     return refuse(kMsxInKeyword, line.number, std::string(key));
   }
 
-  // Terms in an order where each comes after the terms it reads; a cycle is refused.
-  bool orderTerms() {
-    const std::size_t T = m_.terms.size();
-    std::vector<int> state(T, 0);
+  // Terms and formula species in an order where each comes after the terms and formulas it
+  // reads, the formulas per location (pipes, tanks): they are evaluated in that order. A circle
+  // among them has no value (the reference's engine crashes on one): it is refused, naming them.
+  bool orderExpressions() {
+    const int T = static_cast<int>(m_.terms.size());
+    const int S = m_.speciesCount();
     m_.termOrder.clear();
-    std::function<bool(int)> visit = [&](int t) -> bool {
-      state[static_cast<std::size_t>(t)] = 1;
-      for (int d : m_.terms[static_cast<std::size_t>(t)].program.terms) {
-        if (state[static_cast<std::size_t>(d)] == 1)
-          return refuse(kMsxInCyclicTerm, m_.terms[static_cast<std::size_t>(t)].line,
-                        m_.terms[static_cast<std::size_t>(t)].id);
-        if (state[static_cast<std::size_t>(d)] == 0 && !visit(d))
+    for (int where = 0; where < 2; ++where) {
+      // Nodes: the terms 0..T-1, then formula species s as T + s.
+      const auto reactionOf = [&](int s) -> const Reaction& {
+        const Species& sp = m_.species[static_cast<std::size_t>(s)];
+        return where == 0 ? sp.pipe : sp.tank;
+      };
+      const auto isFormula = [&](int s) { return reactionOf(s).kind == ReactionKind::Formula; };
+      const auto programOf = [&](int node) -> const Program& {
+        return node < T ? m_.terms[static_cast<std::size_t>(node)].program : reactionOf(node - T).program;
+      };
+      const auto nameOf = [&](int node) {
+        return node < T ? m_.terms[static_cast<std::size_t>(node)].id
+                        : m_.species[static_cast<std::size_t>(node - T)].id;
+      };
+      std::vector<int> state(static_cast<std::size_t>(T + S), 0);
+      std::vector<int> path;
+      std::vector<int>& formulas = m_.formulaOrder[where];
+      formulas.clear();
+      std::function<bool(int)> visit = [&](int node) -> bool {
+        state[static_cast<std::size_t>(node)] = 1;
+        path.push_back(node);
+        for (const Instruction& ins : programOf(node).code) {
+          int next = -1;
+          if (ins.op == OpCode::Term)
+            next = ins.index;
+          else if (ins.op == OpCode::Species && isFormula(ins.index))
+            next = T + ins.index;
+          if (next < 0 || state[static_cast<std::size_t>(next)] == 2)
+            continue;
+          if (state[static_cast<std::size_t>(next)] == 1) {
+            std::string circle;
+            for (auto at = std::find(path.begin(), path.end(), next); at != path.end(); ++at)
+              circle += nameOf(*at) + " -> ";
+            circle += nameOf(next);
+            const int line =
+                node < T ? m_.terms[static_cast<std::size_t>(node)].line : reactionOf(node - T).line;
+            return refuse(kMsxInCyclicTerm, line, circle);
+          }
+          if (!visit(next))
+            return false;
+        }
+        state[static_cast<std::size_t>(node)] = 2;
+        path.pop_back();
+        if (node < T) {
+          if (where == 0)
+            m_.termOrder.push_back(node);
+        } else {
+          formulas.push_back(node - T);
+        }
+        return true;
+      };
+      for (int node = 0; node < T + S; ++node) {
+        if (state[static_cast<std::size_t>(node)] == 0 && (node < T || isFormula(node - T)) && !visit(node))
           return false;
       }
-      state[static_cast<std::size_t>(t)] = 2;
-      m_.termOrder.push_back(t);
-      return true;
-    };
-    for (std::size_t t = 0; t < T; ++t) {
-      if (state[t] == 0 && !visit(static_cast<int>(t)))
-        return false;
     }
     return true;
   }
@@ -657,7 +693,7 @@ public:
         s.rtol = m_.options.rtol;
       }
     }
-    if (!orderTerms())
+    if (!orderExpressions())
       return kMsxErrReadInput;
     for (const Species& s : m_.species) {
       if (s.pipe.kind == ReactionKind::None) {

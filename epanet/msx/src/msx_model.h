@@ -2,6 +2,7 @@
 // coefficients, terms, patterns, sources and initial qualities over one toolkit network.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ struct Reaction {
   std::string text;
   int line = 0;
 };
+
+// The longest units text a species keeps: MSXgetspecies writes it and its end into 16 bytes.
+inline constexpr std::size_t kMsxMaxUnits = 15;
 
 struct Species {
   std::string id;
@@ -97,7 +101,8 @@ struct Model {
   std::vector<Coefficient> parameters;
   std::vector<Coefficient> constants;
   std::vector<Term> terms;
-  std::vector<int> termOrder;  // terms in dependency order
+  std::vector<int> termOrder;        // terms in dependency order
+  std::vector<int> formulaOrder[2];  // formula species of the pipes, the tanks, in dependency order
   std::vector<Pattern> patterns;
   ReportOptions report;
 

@@ -328,22 +328,26 @@ int Integrators::equilibrium(ReactionSystem& sys, double* x, const double* atol,
     for (int i = 0; i < m; ++i)
       dx[i] = -g[i];
     solve(m, dx);
-    // A full step first; halved while it does not reduce the residual.
+    // A full step first; halved while it does not reduce the residual. When no part of it does
+    // (residuals of unlike scales, one already met and another far off), the full step is
+    // taken: the smallest part would only creep.
     const double g0 = norm(g);
     double lambda = 1.0;
     bool taken = false;
     for (int halving = 0; halving <= kMsxDampingHalvings; ++halving, lambda *= 0.5) {
       for (int i = 0; i < m; ++i)
         trial[i] = x[i] + lambda * dx[i];
-      if (!sys.residuals(trial, gt))
-        continue;
-      if (norm(gt) < g0 || halving == kMsxDampingHalvings) {
+      if (sys.residuals(trial, gt) && norm(gt) < g0) {
         taken = true;
         break;
       }
     }
-    if (!taken)
-      return kMsxErrMath;
+    if (!taken) {
+      for (int i = 0; i < m; ++i)
+        trial[i] = x[i] + dx[i];
+      if (!sys.residuals(trial, gt))
+        return kMsxErrMath;
+    }
     bool converged = true;
     for (int i = 0; i < m; ++i) {
       if (std::fabs(trial[i] - x[i]) > atol[i] + rtol[i] * std::fabs(trial[i]))

@@ -16,13 +16,16 @@
 namespace velto::test {
 namespace {
 
-std::string exampleWith(const std::string& from, const std::string& to) {
-  std::string text = readMsxText(sharedNetwork("msx_example.msx").string());
+std::string edited(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos)
     text.replace(at, from.size(), to);
   return text;
+}
+
+std::string exampleWith(const std::string& from, const std::string& to) {
+  return edited(readMsxText(sharedNetwork("msx_example.msx").string()), from, to);
 }
 
 // Compares every getter of the open model with the reference's dump of the same files.
@@ -139,6 +142,12 @@ TEST(EpanetMsxInput, ParsedModelsAgreeWithTheReference) {
   AS5 2 FIXED
 [report]
 )"));
+  // Units of any text, kept as written.
+  const std::string units = (dir / "units.msx").string();
+  std::string unitsText = exampleWith("BULK AS3   UG", "BULK AS3   NONE");
+  unitsText.replace(unitsText.find("BULK AStot UG"), 13, "BULK AStot mg/L");
+  unitsText.replace(unitsText.find("BULK NH2CL MG"), 13, "BULK NH2CL HR");
+  writeMsxText(units, unitsText);
   struct Case {
     std::string inp, msx;
   };
@@ -146,6 +155,7 @@ TEST(EpanetMsxInput, ParsedModelsAgreeWithTheReference) {
       {sharedNetwork("msx_example.inp").string(), sharedNetwork("msx_example.msx").string()},
       {sharedNetwork("Net3.inp").string(), sharedNetwork("Net3_arsenic.msx").string()},
       {sharedNetwork("msx_example.inp").string(), every},
+      {sharedNetwork("msx_example.inp").string(), units},
   };
   std::vector<std::vector<std::string>> commands;
   for (const Case& c : cases)
@@ -168,9 +178,10 @@ TEST(EpanetMsxInput, ParsedModelsAgreeWithTheReference) {
 struct RefusedInput {
   const char* name;
   std::string text;
-  int code;            // MSXopen's
-  int lineCode;        // the refusal's own code in the report, 0 when none
-  std::string marker;  // text on the refused line, empty when no one line is at fault
+  int code;                 // MSXopen's
+  int lineCode;             // the refusal's own code in the report, 0 when none
+  std::string marker;       // text on the refused line, empty when no one line is at fault
+  std::string reason = {};  // what the report names after the line, when the case looks at it
 };
 
 // The 1-based number of the first line holding `marker`.
@@ -206,6 +217,13 @@ TEST(EpanetMsxInput, RefusedInputsGiveTheirCodeTextAndLine) {
       {"unsupported character", exampleWith("Ks       K1/K2", "Ks       K1,K2"), 506, 409, "Ks "},
       {"unbalanced parentheses", exampleWith("Ks       K1/K2", "Ks       (K1/K2"), 506, 409, "Ks "},
       {"cyclic terms", exampleWith("Ks       K1/K2", "Ks       K1/K2*T2\n T2 Ks"), 506, 411, "T2 Ks"},
+      {"a term and a formula in a circle",
+       edited(exampleWith("Ks       K1/K2", "Ks       K1/K2*AStot"), "FORMULA AStot  AS3 + AS5\n\n[TANKS]",
+              "FORMULA AStot  AS3 + Ks\n\n[TANKS]"),
+       506, 411, "AStot  AS3 + Ks", ": Ks -> AStot -> Ks"},
+      {"a tank formula that reads itself",
+       exampleWith("FORMULA AStot  AS3 + AS5\n\n[QUALITY]", "FORMULA AStot  AS3 + AStot\n\n[QUALITY]"), 506,
+       411, "AS3 + AStot", ": AStot -> AStot"},
       {"unknown section", exampleWith("[TERMS]", "[TERMZ]"), 506, 403, "[TERMZ]"},
       {"data outside a section", "ORPHAN LINE\n" + exampleWith("", ""), 506, 412, "ORPHAN"},
       {"undefined node", exampleWith("NODE    Source NH2CL 2.5", "NODE    Nowhere NH2CL 2.5"), 506, 405,
@@ -215,7 +233,6 @@ TEST(EpanetMsxInput, RefusedInputsGiveTheirCodeTextAndLine) {
       {"unknown source kind", exampleWith("[REPORT]", "[SOURCES]\n FOO Source AS3 2\n[REPORT]"), 506, 403,
        "FOO Source"},
       {"negative time step", exampleWith("TIMESTEP   360", "TIMESTEP   -5"), 506, 404, "TIMESTEP"},
-      {"unknown units", exampleWith("BULK NH2CL MG", "BULK NH2CL KG"), 506, 403, "KG"},
       {"too few pipe expressions", exampleWith("  FORMULA AStot  AS3 + AS5\n\n[TANKS]", "\n[TANKS]"), 507, 0,
        ""},
       {"too few tank expressions", exampleWith("  FORMULA AStot  AS3 + AS5\n\n[QUALITY]", "\n[QUALITY]"), 508,
@@ -247,7 +264,8 @@ TEST(EpanetMsxInput, RefusedInputsGiveTheirCodeTextAndLine) {
     if (!c.marker.empty()) {
       const int line = lineOf(c.text, c.marker);
       ASSERT_GT(line, 0);
-      EXPECT_NE(report.find("at line " + std::to_string(line) + " of MSX input file"), std::string::npos)
+      EXPECT_NE(report.find("at line " + std::to_string(line) + " of MSX input file" + c.reason),
+                std::string::npos)
           << report;
     }
   }
@@ -321,6 +339,21 @@ TEST(EpanetMsxInput, LongIdentifiersStayWhole) {
   EXPECT_EQ(index, 6);
   EXPECT_EQ(MSXENclose(), 0);
   std::filesystem::remove_all(dir);
+}
+
+// A units text longer than MSXgetspecies's 16 bytes is cut to fit them with its end.
+TEST(EpanetMsxInput, LongUnitsFitTheirBuffer) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_long_units");
+  const std::string msx = (scratchDir / "units.msx").string();
+  writeMsxText(msx, exampleWith("BULK NH2CL MG", "BULK NH2CL " + std::string(40, 'u')));
+  ASSERT_EQ(MSXENopen(sharedNetwork("msx_example.inp").string().c_str(), "", ""), 0);
+  ASSERT_EQ(MSXopen(msx.c_str()), 0);
+  char units[16];
+  int type = -1;
+  EXPECT_EQ(MSXgetspecies(5, &type, units, nullptr, nullptr), 0);
+  EXPECT_EQ(std::string(units), std::string(15, 'u'));
+  EXPECT_EQ(MSXENclose(), 0);
 }
 
 }  // namespace

@@ -289,6 +289,311 @@ TEST(EpanetMsxGeneratedReference, WallThroughReversals) {
   std::filesystem::remove_all(dir);
 }
 
+// A small town as users draw one: a pumped river, two tanks that fill while the pump runs and
+// drain while it stands, a closed pipe, and a dead end without demand.
+constexpr const char* kUserTown = R"([JUNCTIONS]
+ J1 10 0
+ J2 10 150 DP
+ J3 10 200 DP
+ J4 10 0
+[RESERVOIRS]
+ River 50
+[TANKS]
+ T1 60 8 2 15 40 0
+ T2 60 6 1 12 30 0
+[PUMPS]
+ PU River J1 HEAD C1
+[PIPES]
+ P1 J1 J2 2000 10 100
+ P2 J2 T1 1500 8 100
+ P3 J2 J3 2500 8 100
+ P4 J1 J3 1000 6 100 CLOSED
+ P5 J3 T2 1200 8 100
+ P6 J3 J4 500 6 100
+[CURVES]
+ C1 600 120
+[PATTERNS]
+ DP 0.3 0.5 1.2 1.8 1.5 0.6
+[CONTROLS]
+ LINK PU CLOSED AT TIME 4
+ LINK PU OPEN AT TIME 9
+ LINK PU CLOSED AT TIME 14
+ LINK PU OPEN AT TIME 19
+[TIMES]
+ Duration 24:00
+ Hydraulic Timestep 1:00
+ Pattern Timestep 2:00
+ Quality Timestep 0:05
+[OPTIONS]
+ Units GPM
+ Quality NONE
+[END]
+)";
+
+struct MsxUserSystem {
+  const char* name;
+  const char* mixing;  // the town's [MIXING] lines
+  const char* model;
+};
+
+// Systems users write on the town, each of a kind the engines once parted on.
+const MsxUserSystem kUserSystems[] = {
+    // Boosters at tanks act on the water leaving the tank, not on what the tank holds.
+    {"TankSources", "", R"([OPTIONS]
+ AREA_UNITS FT2
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK A MG
+ BULK B MG
+ BULK C MG
+[PIPES]
+ RATE A -0.1*A
+ RATE B 0
+ RATE C -0.05*C
+[TANKS]
+ RATE A -0.1*A
+ RATE B 0
+ RATE C -0.05*C
+[SOURCES]
+ FLOWPACED T1 A 0.5
+ MASS T2 B 200
+ SETPOINT T1 C 1.5
+[QUALITY]
+ GLOBAL A 0.2
+ NODE River C 0.3
+[END]
+)"},
+    // The [TANKS] formulas hold at every node, with the tank's parameters in a tank and none
+    // elsewhere; a plug-flow tank shows its newest parcel as it came in.
+    {"FormulasDifferInTanks", " T2 LIFO\n", R"([OPTIONS]
+ AREA_UNITS FT2
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ BULK F MG
+ BULK G MG
+[COEFFICIENTS]
+ PARAMETER k 3
+[PIPES]
+ RATE CL2 -0.2*CL2
+ FORMULA F 2*CL2
+ FORMULA G CL2 + 1
+[TANKS]
+ RATE CL2 -0.1*CL2
+ FORMULA F k*CL2
+ FORMULA G 0
+[PARAMETERS]
+ TANK T1 k 7
+[QUALITY]
+ NODE River CL2 1
+[END]
+)"},
+    // Units of any text: a water age in hours, a tracer without units.
+    {"AnyUnits", " T1 FIFO\n", R"([OPTIONS]
+ RATE_UNITS HR
+ TIMESTEP 300
+[SPECIES]
+ BULK AGE HR
+ BULK TR NONE
+ BULK CL mg/L
+[PIPES]
+ RATE AGE 1
+ RATE TR 0
+ RATE CL -0.3*CL
+[TANKS]
+ RATE AGE 1
+ RATE TR 0
+ RATE CL -0.3*CL
+[QUALITY]
+ NODE River TR 1
+ NODE River CL 2
+[END]
+)"},
+    // A mass-transfer-limited wall demand, undefined where there is no wall (D = 0 in the pump and
+    // the tanks), where nothing reads it.
+    {"WallTermWithoutWall", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ WALL W MG
+[COEFFICIENTS]
+ CONSTANT Kb 0.3
+ CONSTANT Kw 1
+ CONSTANT Dm 1.3e-8
+ CONSTANT nu 1.1e-5
+[TERMS]
+ Sc nu/Dm
+ Sh 0.023*Re^0.83*Sc^0.333
+ Kf Sh*Dm/D*3600
+ Kwall Kw*Kf/(Kw+Kf)
+[PIPES]
+ RATE CL2 -Kb*CL2 - 4/D*Kwall*CL2
+ RATE W Kwall*CL2
+[TANKS]
+ RATE CL2 -Kb*CL2
+[QUALITY]
+ NODE River CL2 1
+[END]
+)"},
+    // The chlorine split into HOCL and OCL at a constant pH holds at the river too, a booster's
+    // chlorine with it; while the pump stands the river shows its own water, not boosted.
+    {"EquilibriaAtTheRiver", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 300
+ ATOL 0.0001
+ RTOL 0.0001
+[SPECIES]
+ BULK HOCL MG
+ BULK OCL MG
+ BULK H MG
+ BULK FCL MG
+[COEFFICIENTS]
+ CONSTANT Ka 2.9e-8
+ CONSTANT kd 0.2
+[TERMS]
+ pHt 7.5
+[PIPES]
+ RATE FCL -kd*FCL
+ EQUIL H H - 10^(-pHt)
+ EQUIL HOCL HOCL - FCL*H/(H + Ka)
+ FORMULA OCL FCL - HOCL
+[TANKS]
+ RATE FCL -kd*FCL
+ EQUIL H H - 10^(-pHt)
+ EQUIL HOCL HOCL - FCL*H/(H + Ka)
+ FORMULA OCL FCL - HOCL
+[SOURCES]
+ FLOWPACED River FCL 0.3
+[QUALITY]
+ NODE River FCL 0.4
+[END]
+)"},
+    // A closed pipe (P4) and a standing one (P6, to a dead end) have no shear: Us is 0 there,
+    // whatever the heads at their ends. Only they read it: elsewhere the reference's Us gives the
+    // velocity U, not the shear velocity, a difference of the reference's not copied.
+    {"NoShearWithoutFlow", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ BULK USV MG
+ WALL BIO MG
+[COEFFICIENTS]
+ PARAMETER shut 0
+[PIPES]
+ RATE CL2 -0.2*CL2
+ FORMULA USV shut*Us
+ RATE BIO shut*Us
+[TANKS]
+ RATE CL2 -0.2*CL2
+ FORMULA USV 0
+[PARAMETERS]
+ PIPE P4 shut 1
+ PIPE P6 shut 1
+[QUALITY]
+ NODE River CL2 1
+[END]
+)"},
+    // Every link starts with a wall species: the pump, which holds no wall, shows none.
+    {"NoWallInAPump", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ WALL W MG
+[PIPES]
+ RATE CL2 -0.2*CL2
+ RATE W 0.1*CL2
+[TANKS]
+ RATE CL2 -0.2*CL2
+[QUALITY]
+ GLOBAL CL2 0.5
+ GLOBAL W 2
+ NODE River CL2 1
+[END]
+)"},
+    // A formula reading one given after it takes that one's value of the same step.
+    {"FormulasReadFormulas", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK RATIO MG
+ BULK TOT MG
+ BULK A MG
+ BULK B MG
+[PIPES]
+ RATE A -0.5*A
+ RATE B -0.1*B
+ FORMULA RATIO A/(TOT + 0.001)
+ FORMULA TOT A + B
+[TANKS]
+ RATE A -0.5*A
+ RATE B -0.1*B
+ FORMULA RATIO A/(TOT + 0.001)
+ FORMULA TOT A + B
+[QUALITY]
+ NODE River A 1
+ NODE River B 1
+[END]
+)"},
+};
+
+class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
+
+TEST_P(EpanetMsxUserSystemReference, AgreesOnTheTown) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_user_system");
+  const std::string inp = (scratchDir / "town.inp").string();
+  const std::string msx = (scratchDir / "system.msx").string();
+  std::string town = kUserTown;
+  town.insert(town.find("[TIMES]"), std::string("[MIXING]\n") + GetParam().mixing);
+  writeMsxText(inp, town);
+  writeMsxText(msx, GetParam().model);
+  checkMsxAgainstReference(inp, msx);
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, EpanetMsxUserSystemReference, ::testing::ValuesIn(kUserSystems),
+                         [](const ::testing::TestParamInfo<MsxUserSystem>& info) { return info.param.name; });
+
+// A junction that nothing flows into and that no pipe next to it supplies (behind a closed valve,
+// or a dead end drawing less than the smallest flow through a valve) shows no species, whatever it
+// started with, as the reference shows it.
+TEST(EpanetMsxReference, NodesWithNoWaterNextToThemShowNone) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_no_water_next");
+  const std::string msx = (scratchDir / "age.msx").string();
+  writeMsxText(msx, R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK AGE MG
+ BULK C MG
+[PIPES]
+ RATE AGE 1
+ RATE C -0.1*C
+[TANKS]
+ RATE AGE 1
+ RATE C -0.1*C
+[QUALITY]
+ GLOBAL C 1
+[END]
+)");
+  for (const char* inp : {"stagnant_junction_no_water_next.inp", "flow_below_stagnant.inp"})
+    checkMsxAgainstReference(sharedNetwork(inp).string(), msx);
+}
+
 // Generated from a seed over Net3: the integrator, the coupling, the rate and area units, decay
 // orders and constants, an equilibrium pair, a wall species, sources of random kinds, nodes,
 // strengths and patterns, initial qualities and each tank's mixing model.
