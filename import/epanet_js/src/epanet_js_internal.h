@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <cmath>
+#include <optional>
+
 namespace velto::epanet_js {
 
 // Completes the project's "units" object from aliases and the flow unit's family, with a warning
@@ -19,6 +22,13 @@ QJsonObject resolveProjectUnits(const QJsonObject& units, const QJsonObject& sim
 // reported once by the registration and converted from its first row only).
 std::optional<qint64> firstRegisteredRowId(const EpanetJsRow& row, const QString& table,
                                            const EpanetJsProjectConversionResult& result, QSet<qint64>& seen);
+
+// The product when it is finite: a finite value that a unit's factor takes out of the range of a
+// double is refused as one that is not finite is.
+inline std::optional<double> epanetJsFiniteProduct(double value, double factor) {
+  const double product = value * factor;
+  return std::isfinite(product) ? std::optional<double>(product) : std::nullopt;
+}
 
 // The cell as text; absent or NULL gives an empty text.
 QString epanetJsCellText(const EpanetJsRow& row, const QString& column);

@@ -301,6 +301,9 @@ const QList<DiagnosticRow>& diagnosticRows() {
        pipeCells({}, {}, "length", "cubit")},
       {"unsupported-pipe-diameter", S::Error, "pipes", 10,
        "VELTO cannot convert epanet-js pipe id 10 diameter with unit 'mm'.", pipeCells({{"diameter", 0.0}})},
+      {"unsupported-pipe-diameter", S::Error, "pipes", 10,
+       "VELTO cannot convert epanet-js pipe id 10 diameter with unit 'in'.",
+       pipeCells({{"diameter", 1e308}}, {}, "diameter", "in")},
       {"invalid-pipe-roughness", S::Error, "pipes", 10,
        "epanet-js pipe id 10 has invalid explicit roughness.", pipeCells({{"roughness", -1.0}})},
       {"invalid-pipe-minor-loss", S::Error, "pipes", 10, "epanet-js pipe id 10 has invalid minor_loss.",
@@ -529,6 +532,11 @@ const QList<DiagnosticRow>& diagnosticRows() {
       {"unsupported-junction-demand", S::Error, "junction_demands", 2,
        "VELTO cannot convert epanet-js junction 2 demand ordinal 1 with unit 'LPS'.",
        junctionDemand({qlonglong(2), qlonglong(1), "much"})},
+      // A finite value that its unit's factor takes past the range of a double is refused as one
+      // that is not finite (1e308 l/s would be +inf m3/h).
+      {"unsupported-junction-demand", S::Error, "junction_demands", 2,
+       "VELTO cannot convert epanet-js junction 2 demand ordinal 1 with unit 'LPS'.",
+       junctionDemand({qlonglong(2), qlonglong(1), 1e308})},
       {"missing-demand-pattern-reference", S::Error, "junction_demands", 2,
        "epanet-js junction 2 demand ordinal 1 references a missing pattern.",
        junctionDemand({qlonglong(2), qlonglong(1), 1.0, qlonglong(9)})},
@@ -697,6 +705,9 @@ const QList<DiagnosticRow>& diagnosticRows() {
       {"unsupported-customer-demand", S::Error, "customer_point_demands", 30,
        "VELTO cannot convert epanet-js customer point 30 demand ordinal 1 with unit 'l/s'.",
        demand({qlonglong(30), qlonglong(1), QVariant()})},
+      {"unsupported-customer-demand", S::Error, "customer_point_demands", 30,
+       "VELTO cannot convert epanet-js customer point 30 demand ordinal 1 with unit 'l/s'.",
+       demand({qlonglong(30), qlonglong(1), 1e308})},
       {"missing-customer-demand-pattern-reference", S::Error, "customer_point_demands", 30,
        "epanet-js customer point 30 demand ordinal 1 references a missing pattern.",
        demand({qlonglong(30), qlonglong(1), 0.5, qlonglong(9)})},
@@ -823,6 +834,10 @@ const QList<DiagnosticRow>& diagnosticRows() {
        tankCells({{"bulk_reaction_coeff", 1.0}}, {{"reactionTankOrder", 2}}, "ppx")},
       {"invalid-pipe-bulk-reaction", S::Error, "pipes", 10,
        "epanet-js pipe id 10 has invalid bulk_reaction_coeff.", pipeCells({{"bulk_reaction_coeff", "x"}})},
+      {"invalid-pipe-bulk-reaction", S::Error, "pipes", 10,
+       "epanet-js pipe id 10 has invalid bulk_reaction_coeff.",
+       pipeCells({{"bulk_reaction_coeff", 1e306}}, {{"reactionBulkOrder", 3}}, "chemicalConcentration",
+                 "ug/L")},
       {"unsupported-pipe-bulk-reaction-unit", S::Error, "pipes", 10,
        "VELTO cannot convert epanet-js pipe id 10 bulk reaction coefficient for chemical unit 'ppx' and "
        "reaction "
