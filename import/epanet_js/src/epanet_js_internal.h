@@ -30,6 +30,12 @@ inline std::optional<double> epanetJsFiniteProduct(double value, double factor) 
   return std::isfinite(product) ? std::optional<double>(product) : std::nullopt;
 }
 
+namespace EpanetJsLabels {
+// Gives every node, link, pattern and curve whose label the run cannot take as its EPANET ID (not
+// valid, not text, or repeated within its name space) a generated id, with a warning each.
+void settleRunnableLabels(const EpanetJsProjectSnapshot& snapshot, EpanetJsProjectConversionResult& result);
+}  // namespace EpanetJsLabels
+
 // The cell as text; absent or NULL gives an empty text.
 QString epanetJsCellText(const EpanetJsRow& row, const QString& column);
 // Absent or NULL.
