@@ -672,6 +672,9 @@ TEST_F(EpanetJsReaderTest, AProjectIsReadAsSqliteReadsItWithWhatIsBesideIt) {
     // Empty when the project is read; %1 is the path.
     QString message;
     double elevations = 0.0;
+    // The read's time, which counts from the opening of the file, and whether it is stopped.
+    std::chrono::milliseconds limit = EpanetJsReadLimits::maxReadTime;
+    bool stopped = false;
   };
   const auto rewrite = [](const QString& path, bool raised) {
     QTemporaryDir work;
@@ -739,6 +742,19 @@ TEST_F(EpanetJsReaderTest, AProjectIsReadAsSqliteReadsItWithWhatIsBesideIt) {
        refused("it changed while it was read, 3 times in a row; import it again once no program writes "
                "to it."),
        0.0},
+      {"no time left to read the file",
+       [](const QString& path) { writeProject(path); },
+       {},
+       refused("reading it takes longer than the limit of 0 s."),
+       0.0,
+       std::chrono::milliseconds(0)},
+      {"a read stopped before it began",
+       [](const QString& path) { writeProject(path); },
+       {},
+       QStringLiteral("Could not open SQLite project: the read was stopped."),
+       0.0,
+       EpanetJsReadLimits::maxReadTime,
+       true},
       {"a journal that appears while it is read, then read with it",
        [](const QString& path) { writeProject(path); },
        [&](const QString& path, int calls) {
@@ -757,7 +773,11 @@ TEST_F(EpanetJsReaderTest, AProjectIsReadAsSqliteReadsItWithWhatIsBesideIt) {
     c.make(path);
     const QMap<QString, QByteArray> before = folderHashes(directory.path());
     int calls = 0;
-    EpanetJsReadControl control;
+    std::stop_source stop;
+    if (c.stopped) {
+      stop.request_stop();
+    }
+    EpanetJsReadControl control{stop.get_token(), c.limit};
     if (c.meanwhile) {
       control.betweenReads = [&] { c.meanwhile(path, calls++); };
     }
@@ -768,7 +788,7 @@ TEST_F(EpanetJsReaderTest, AProjectIsReadAsSqliteReadsItWithWhatIsBesideIt) {
     } else {
       EXPECT_FALSE(result.ok);
       EXPECT_EQ(result.errorMessage, c.message.contains("%1") ? c.message.arg(path) : c.message);
-      EXPECT_EQ(result.failure, EpanetJsReadFailure::Refused);
+      EXPECT_EQ(result.failure, c.stopped ? EpanetJsReadFailure::Unavailable : EpanetJsReadFailure::Refused);
     }
     if (!c.meanwhile) {
       EXPECT_EQ(folderHashes(directory.path()), before);
