@@ -1130,6 +1130,8 @@ TEST_F(MainWindowEpanetJsImportTest, AHeadImportOutlastsItsHeadsSummaryAndShowsI
   ASSERT_TRUE(projectBox && branchBox);
   const QString project = projectBox->currentText();
   const QString branch = branchBox->currentText();
+  ASSERT_FALSE(project.isEmpty()) << "the tool bar names the HEAD's project";
+  ASSERT_EQ(branch, QStringLiteral("main"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return remove->isVisible() && remove->isEnabled(); }, 30000));
   QTest::mouseClick(remove, Qt::LeftButton);
   const QPointer<QMessageBox> confirm = shownBox(QStringLiteral("Delete entire branch"));
