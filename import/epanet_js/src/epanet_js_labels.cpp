@@ -34,8 +34,9 @@ struct LabelSource {
   qint64 id = 0;
 };
 
+// Where the records to relabel came from, looked up only when there are any.
 QHash<QUuid, LabelSource> labelSources(const EpanetJsProjectSnapshot& snapshot,
-                                       const EpanetJsProjectIdMap& ids) {
+                                       const EpanetJsProjectIdMap& ids, const QSet<QUuid>& wanted) {
   QHash<QUuid, LabelSource> sources;
   for (const QString& name : labelledTables()) {
     const EpanetJsTableSnapshot* table = snapshot.table(name);
@@ -45,7 +46,7 @@ QHash<QUuid, LabelSource> labelSources(const EpanetJsProjectSnapshot& snapshot,
     for (const EpanetJsRow& row : table->rows) {
       const std::optional<qint64> id =
           EpanetJsConversionCommon::integerValue(row.value(QStringLiteral("id")));
-      if (id && ids.contains(name, *id)) {
+      if (id && ids.contains(name, *id) && wanted.contains(ids.uuidFor(name, *id))) {
         sources.insert(ids.uuidFor(name, *id), {name, *id});
       }
     }
@@ -140,39 +141,37 @@ QString freshId(const LabelSource& source, QSet<QString>& used) {
 
 void EpanetJsLabels::settleRunnableLabels(const EpanetJsProjectSnapshot& snapshot,
                                           EpanetJsProjectConversionResult& result) {
-  const QHash<QUuid, LabelSource> sources = labelSources(snapshot, result.idMap);
-  QSet<QString> used;
-  forEachNamedRecord(result.network, [&](const QUuid&, QString& id) { used.insert(id); });
   QHash<QUuid, Relabel> relabels;
-  forEachNamedRecord(result.network, [&](const QUuid& uuid, QString& id) {
-    if (!sources.contains(uuid)) {
-      return;
-    }
+  forEachNamedRecord(result.network, [&](const QUuid& uuid, const QString& id) {
     if (const std::optional<QString> reason = invalidIdReason(id)) {
       relabels.insert(uuid, {id, *reason, QStringLiteral("invalid-entity-label")});
-      id = freshId(sources.value(uuid), used);
     }
   });
-  // The run's name spaces keep the first record of an ID and refuse each later one.
-  QHash<QUuid, QString> repeated;
+  // The run's name spaces keep the first record of an ID and refuse each later one. A label that
+  // is no ID at all takes no part: it is replaced below by an id no record holds.
   for (const simulation::HydraulicSimulationStatus& refusal :
        simulation::epanetEditRefusals(model::NetworkHydraulic(), result.network)) {
     if (!refusal.details.isEmpty() &&
         refusal.details.constFirst().startsWith(QLatin1String("Duplicate ID: ")) &&
-        sources.contains(refusal.entity_uuid)) {
-      repeated.insert(refusal.entity_uuid, refusal.message);
+        !relabels.contains(refusal.entity_uuid)) {
+      relabels.insert(refusal.entity_uuid,
+                      {refusal.entity_id, refusal.message, QStringLiteral("duplicate-entity-label")});
     }
   }
+  if (relabels.isEmpty()) {
+    return;
+  }
+  const QSet<QUuid> wanted(relabels.keyBegin(), relabels.keyEnd());
+  const QHash<QUuid, LabelSource> sources = labelSources(snapshot, result.idMap, wanted);
+  QSet<QString> used;
+  forEachNamedRecord(result.network, [&](const QUuid&, const QString& id) { used.insert(id); });
   forEachNamedRecord(result.network, [&](const QUuid& uuid, QString& id) {
-    if (const auto found = repeated.constFind(uuid); found != repeated.constEnd()) {
-      relabels.insert(uuid, {id, *found, QStringLiteral("duplicate-entity-label")});
-      id = freshId(sources.value(uuid), used);
-    }
     const auto relabel = relabels.constFind(uuid);
-    if (relabel == relabels.constEnd()) {
+    const auto source = sources.constFind(uuid);
+    if (relabel == relabels.constEnd() || source == sources.constEnd()) {
       return;
     }
-    const LabelSource source = sources.value(uuid);
+    id = freshId(*source, used);
     const QString message =
         relabel->code == QLatin1String("invalid-entity-label")
             ? QCoreApplication::translate("EpanetJsImport",
@@ -180,9 +179,9 @@ void EpanetJsLabels::settleRunnableLabels(const EpanetJsProjectSnapshot& snapsho
             : QCoreApplication::translate("EpanetJsImport",
                                           "epanet-js %1 id %2 has label '%3': %4; VELTO generated id '%5'.");
     appendEpanetJsWarning(result, relabel->code,
-                          message.arg(source.table, QString::number(source.id), shownLabel(relabel->label),
+                          message.arg(source->table, QString::number(source->id), shownLabel(relabel->label),
                                       relabel->reason, id),
-                          source.table, source.id);
+                          source->table, source->id);
   });
 }
 
