@@ -133,6 +133,7 @@ EpanetJsProjectConversionResult EpanetJsProjectConverter::convert(const EpanetJs
   EpanetJsDemandPoints::importCustomerPoints(snapshot, settings, result);
   EpanetJsPumpsValves::importPumpsAndValves(snapshot, settings, result);
   EpanetJsControls::importControls(snapshot, settings, result);
+  EpanetJsLabels::settleRunnableLabels(snapshot, result);
 
   if (result.idMap.size() == 0) {
     appendEpanetJsError(

@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <cmath>
+#include <optional>
+
 namespace velto::epanet_js {
 
 // Completes the project's "units" object from aliases and the flow unit's family, with a warning
@@ -19,6 +22,19 @@ QJsonObject resolveProjectUnits(const QJsonObject& units, const QJsonObject& sim
 // reported once by the registration and converted from its first row only).
 std::optional<qint64> firstRegisteredRowId(const EpanetJsRow& row, const QString& table,
                                            const EpanetJsProjectConversionResult& result, QSet<qint64>& seen);
+
+// The product when it is finite: a finite value that a unit's factor takes out of the range of a
+// double is refused as one that is not finite is.
+inline std::optional<double> epanetJsFiniteProduct(double value, double factor) {
+  const double product = value * factor;
+  return std::isfinite(product) ? std::optional<double>(product) : std::nullopt;
+}
+
+namespace EpanetJsLabels {
+// Gives every node, link, pattern and curve whose label the run cannot take as its EPANET ID (not
+// valid, not text, or repeated within its name space) a generated id, with a warning each.
+void settleRunnableLabels(const EpanetJsProjectSnapshot& snapshot, EpanetJsProjectConversionResult& result);
+}  // namespace EpanetJsLabels
 
 // The cell as text; absent or NULL gives an empty text.
 QString epanetJsCellText(const EpanetJsRow& row, const QString& column);

@@ -1,5 +1,7 @@
 #include <velto/epanet_js/epanet_js_project_reader.h>
 
+#include "epanet_js_file_capture.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -7,11 +9,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace velto::epanet_js {
@@ -128,7 +133,6 @@ constexpr QLatin1StringView kRefusedPrefix("The project file is refused: ");
 constexpr QLatin1StringView kNotSqliteMessage("The selected file is not a SQLite database.");
 constexpr QLatin1StringView kNotEpanetJsMessage(
     "The SQLite database does not contain a recognizable epanet-js project schema.");
-constexpr QLatin1StringView kStoppedMessage("Could not open SQLite project: the read was stopped.");
 constexpr QLatin1StringView kTooLargeStart("The project file is refused: it holds ");
 
 QString damagedFileMessage(const QString& reason) {
@@ -159,7 +163,9 @@ EpanetJsReadFailure failureKind(const EpanetJsProjectReadResult& result) {
     return EpanetJsReadFailure::Refused;
   }
   if (message.startsWith(QLatin1String("Qt SQLite driver")) ||
-      message.startsWith(QLatin1String("Could not open project file")) || message == kStoppedMessage ||
+      message.startsWith(QLatin1String("Could not open project file")) ||
+      message.startsWith(QLatin1String("Could not read project file")) ||
+      message == epanetJsStoppedMessage() ||
       message.startsWith(QLatin1String("Could not open SQLite project: the driver"))) {
     return EpanetJsReadFailure::Unavailable;
   }
@@ -599,6 +605,19 @@ QString mebibytes(qint64 bytes) {
   return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
 }
 
+// What bounds one read, fixed when it begins, so that reading the file's bytes counts towards its time.
+struct ReadBound {
+  std::stop_token stop;
+  std::chrono::milliseconds timeLimit;
+  std::chrono::steady_clock::time_point end;
+  std::function<void()> betweenReads;
+};
+
+ReadBound boundOf(const EpanetJsReadControl& control) {
+  return {control.stop, control.timeLimit, std::chrono::steady_clock::now() + control.timeLimit,
+          control.betweenReads};
+}
+
 // Why SQLite's work on the file was interrupted, if it was.
 enum class ReadInterruption { None, Stopped, TimeLimit, HeapLimit };
 
@@ -625,10 +644,9 @@ struct ReadWatch {
   QString message() const {
     switch (interruption) {
       case ReadInterruption::Stopped:
-        return kStoppedMessage;
+        return epanetJsStoppedMessage();
       case ReadInterruption::TimeLimit:
-        return refusedFileMessage(QStringLiteral("reading it takes longer than the limit of %1 s.")
-                                      .arg(QString::number(double(timeLimit.count()) / 1000.0)));
+        return epanetJsTimeLimitMessage(timeLimit);
       case ReadInterruption::HeapLimit:
         return refusedFileMessage(QStringLiteral("reading it takes more memory than the limit of %1.")
                                       .arg(mebibytes(EpanetJsReadLimits::maxSqliteHeapBytes)));
@@ -654,7 +672,7 @@ bool isOutOfMemory(const QString& message) {
 }
 
 // The bytes are handed to SQLite as an in-memory database, so no copy is ever written to disk.
-void readDeserialized(QSqlDatabase& database, const QByteArray& bytes, const EpanetJsReadControl& control,
+void readDeserialized(QSqlDatabase& database, const QByteArray& bytes, const ReadBound& bound,
                       EpanetJsProjectReadResult& result) {
   sqlite3* handle = sqliteHandle(database);
   if (handle == nullptr) {
@@ -677,7 +695,7 @@ void readDeserialized(QSqlDatabase& database, const QByteArray& bytes, const Epa
         QStringLiteral("Could not open SQLite project: %1").arg(QString::fromUtf8(sqlite3_errstr(code)));
     return;
   }
-  ReadWatch watch{control.stop, control.timeLimit, std::chrono::steady_clock::now() + control.timeLimit};
+  ReadWatch watch{bound.stop, bound.timeLimit, bound.end};
   sqlite3_progress_handler(handle, kStepsBetweenChecks, &ReadWatch::check, &watch);
   readOpenDatabase(database, result);
   sqlite3_progress_handler(handle, 0, nullptr, nullptr);
@@ -691,15 +709,9 @@ void readDeserialized(QSqlDatabase& database, const QByteArray& bytes, const Epa
   }
 }
 
-QString fileTooLargeMessage(qint64 size) {
-  return kTooLargeStart + QStringLiteral("%1 bytes, more than the limit of %2 a project file.")
-                              .arg(size)
-                              .arg(mebibytes(EpanetJsReadLimits::maxFileBytes));
-}
-
-EpanetJsProjectReadResult readDatabaseBytes(const QByteArray& bytes, const EpanetJsReadControl& control) {
+EpanetJsProjectReadResult readDatabaseBytes(const QByteArray& bytes, const ReadBound& bound) {
   if (bytes.size() > EpanetJsReadLimits::maxFileBytes) {
-    return failedEpanetJsRead(fileTooLargeMessage(bytes.size()));
+    return failedEpanetJsRead(epanetJsFileTooLargeMessage(bytes.size()));
   }
   if (const std::optional<QString> disagreement = headerDisagreement(bytes)) {
     return failedEpanetJsRead(damagedFileMessage(*disagreement));
@@ -718,12 +730,92 @@ EpanetJsProjectReadResult readDatabaseBytes(const QByteArray& bytes, const Epane
       result.errorMessage =
           QStringLiteral("Could not open SQLite project: %1").arg(database.lastError().text());
     } else {
-      readDeserialized(database, bytes, control, result);
+      readDeserialized(database, bytes, bound, result);
       database.close();
     }
   }
   QSqlDatabase::removeDatabase(connection);
   return result;
+}
+
+struct SqliteCloser {
+  void operator()(sqlite3* handle) const { sqlite3_close(handle); }
+};
+
+bool writeNewFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size() &&
+         file.flush();
+}
+
+QString recoveryFailure(sqlite3* handle, int code, const ReadWatch& watch) {
+  if (watch.interruption != ReadInterruption::None) {
+    return watch.message();
+  }
+  if (code == SQLITE_NOMEM) {
+    ReadWatch heap = watch;
+    heap.interruption = ReadInterruption::HeapLimit;
+    return heap.message();
+  }
+  return damagedFileMessage(
+      QStringLiteral("SQLite cannot read it with the journal or log beside it (%1).")
+          .arg(QString::fromUtf8(handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code))));
+}
+
+// What SQLite reads of a file with its journal or log beside it: the files are copied into a
+// private folder of their own, SQLite opens the copy (rolling back what a save that died part-way
+// left in the file, taking the commits of the log) and the database is taken whole from it. The
+// user's files are only read; the copy goes with its folder.
+std::optional<QByteArray> recoveredImage(const EpanetJsCapturedProject& project, const ReadBound& bound,
+                                         QString& error) {
+  QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/velto-epanet-js-XXXXXX"));
+  const QString copy = folder.filePath(QStringLiteral("project.ejsdb"));
+  if (!folder.isValid() || !writeNewFile(copy, project.main) ||
+      (project.journal && !writeNewFile(copy + QStringLiteral("-journal"), *project.journal)) ||
+      (project.wal && !writeNewFile(copy + QStringLiteral("-wal"), *project.wal))) {
+    error = QStringLiteral(
+        "Could not open SQLite project: its copy beside its journal or log could not be "
+        "written to the temporary folder.");
+    return std::nullopt;
+  }
+  limitSqliteHeap();
+  ReadWatch watch{bound.stop, bound.timeLimit, bound.end};
+  sqlite3* opened = nullptr;
+  const int code = sqlite3_open_v2(QFile::encodeName(copy).constData(), &opened,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const std::unique_ptr<sqlite3, SqliteCloser> handle(opened);
+  if (code != SQLITE_OK) {
+    error = recoveryFailure(handle.get(), code, watch);
+    return std::nullopt;
+  }
+  sqlite3_db_config(handle.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  // Parsing the schema runs nothing of it; nothing here evaluates it (see parsedUntrustedSchema).
+  sqlite3_db_config(handle.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 1, nullptr);
+  sqlite3_limit(handle.get(), SQLITE_LIMIT_LENGTH, EpanetJsReadLimits::maxCellBytes);
+  sqlite3_progress_handler(handle.get(), kStepsBetweenChecks, &ReadWatch::check, &watch);
+  // The first read takes the journal or the log into account.
+  const int read =
+      sqlite3_exec(handle.get(), "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+  if (read != SQLITE_OK) {
+    error = recoveryFailure(handle.get(), read, watch);
+    return std::nullopt;
+  }
+  sqlite3_int64 size = 0;
+  unsigned char* image = sqlite3_serialize(handle.get(), "main", &size, 0);
+  if (image == nullptr) {
+    error = recoveryFailure(handle.get(), sqlite3_errcode(handle.get()), watch);
+    return std::nullopt;
+  }
+  QByteArray bytes;
+  if (size <= EpanetJsReadLimits::maxFileBytes) {
+    bytes = QByteArray(reinterpret_cast<const char*>(image), qsizetype(size));
+  }
+  sqlite3_free(image);
+  if (size > EpanetJsReadLimits::maxFileBytes) {
+    error = epanetJsFileTooLargeMessage(size);
+    return std::nullopt;
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -734,22 +826,24 @@ bool EpanetJsProjectReader::hasSqliteHeader(const QByteArray& bytes) {
 
 EpanetJsProjectReadResult EpanetJsProjectReader::readFile(const QString& path,
                                                           const EpanetJsReadControl& control) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    return classified(failedEpanetJsRead(QStringLiteral("Could not open project file '%1'.").arg(path)));
+  const ReadBound bound = boundOf(control);
+  const EpanetJsCapturedProject project =
+      captureEpanetJsProject(path, {bound.stop, bound.end, bound.timeLimit, bound.betweenReads});
+  if (!project.refusal.isEmpty()) {
+    return classified(failedEpanetJsRead(project.refusal));
   }
-  // The size first: a file above the limit is refused unread, whatever it holds.
-  if (file.size() > EpanetJsReadLimits::maxFileBytes) {
-    return classified(failedEpanetJsRead(fileTooLargeMessage(file.size())));
-  }
-  const QByteArray head = file.read(16);
-  if (!hasSqliteHeader(head)) {
+  if (!hasSqliteHeader(project.main)) {
     return classified(failedEpanetJsRead(kNotSqliteMessage));
   }
-  // One byte past the limit at most: a file that grows meanwhile is refused by readDatabaseBytes.
-  const QByteArray bytes = head + file.read(EpanetJsReadLimits::maxFileBytes + 1 - head.size());
-  file.close();
-  return classified(readDatabaseBytes(bytes, control));
+  if (!project.journal && !project.wal) {
+    return classified(readDatabaseBytes(project.main, bound));
+  }
+  QString error;
+  const std::optional<QByteArray> image = recoveredImage(project, bound, error);
+  if (!image) {
+    return classified(failedEpanetJsRead(error));
+  }
+  return classified(readDatabaseBytes(*image, bound));
 }
 
 EpanetJsProjectReadResult EpanetJsProjectReader::readBytes(const QByteArray& bytes,
@@ -757,7 +851,7 @@ EpanetJsProjectReadResult EpanetJsProjectReader::readBytes(const QByteArray& byt
   if (!hasSqliteHeader(bytes)) {
     return classified(failedEpanetJsRead(kNotSqliteMessage));
   }
-  return classified(readDatabaseBytes(bytes, control));
+  return classified(readDatabaseBytes(bytes, boundOf(control)));
 }
 
 }  // namespace velto::epanet_js

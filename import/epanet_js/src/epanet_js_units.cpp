@@ -41,8 +41,8 @@ QString EpanetJsUnits::normalizedUnit(const QString& unit) {
   return key;
 }
 
-std::optional<double> EpanetJsUnits::flowToM3PerH(double value, const QString& unit) {
-  const QString key = normalizedUnit(unit);
+static std::optional<double> flowToM3PerHAnyMagnitude(double value, const QString& unit) {
+  const QString key = EpanetJsUnits::normalizedUnit(unit);
   if (unitKeyIn(key, {"m^3/h", "m3/h", "cmh"})) {
     return value;
   }
@@ -79,8 +79,8 @@ std::optional<double> EpanetJsUnits::flowToM3PerH(double value, const QString& u
   return std::nullopt;
 }
 
-std::optional<double> EpanetJsUnits::lengthToM(double value, const QString& unit) {
-  const QString key = normalizedUnit(unit);
+static std::optional<double> lengthToMAnyMagnitude(double value, const QString& unit) {
+  const QString key = EpanetJsUnits::normalizedUnit(unit);
   if (unitKeyIn(key, {"m", "meter", "metre"})) {
     return value;
   }
@@ -90,8 +90,8 @@ std::optional<double> EpanetJsUnits::lengthToM(double value, const QString& unit
   return std::nullopt;
 }
 
-std::optional<double> EpanetJsUnits::volumeToM3(double value, const QString& unit) {
-  const QString key = normalizedUnit(unit);
+static std::optional<double> volumeToM3AnyMagnitude(double value, const QString& unit) {
+  const QString key = EpanetJsUnits::normalizedUnit(unit);
   if (unitKeyIn(key, {"m^3", "m3"})) {
     return value;
   }
@@ -104,8 +104,8 @@ std::optional<double> EpanetJsUnits::volumeToM3(double value, const QString& uni
   return std::nullopt;
 }
 
-std::optional<double> EpanetJsUnits::diameterToMm(double value, const QString& unit) {
-  const QString key = normalizedUnit(unit);
+static std::optional<double> diameterToMmAnyMagnitude(double value, const QString& unit) {
+  const QString key = EpanetJsUnits::normalizedUnit(unit);
   if (unitKeyIn(key, {"mm", "millimeter", "millimetre"})) {
     return value;
   }
@@ -144,11 +144,11 @@ QString EpanetJsUnits::inferredDarcyRoughnessUnit(const QString& flowUnit) {
   return {};
 }
 
-std::optional<double> EpanetJsUnits::darcyRoughnessToMm(double value, const QString& roughnessUnit,
-                                                        const QString& flowUnit) {
+static std::optional<double> darcyRoughnessToMmAnyMagnitude(double value, const QString& roughnessUnit,
+                                                            const QString& flowUnit) {
   const QString unit =
-      roughnessUnit.trimmed().isEmpty() ? inferredDarcyRoughnessUnit(flowUnit) : roughnessUnit;
-  const QString key = normalizedUnit(unit);
+      roughnessUnit.trimmed().isEmpty() ? EpanetJsUnits::inferredDarcyRoughnessUnit(flowUnit) : roughnessUnit;
+  const QString key = EpanetJsUnits::normalizedUnit(unit);
   if (unitKeyIn(key, {"mm", "millimeter", "millimetre"})) {
     return value;
   }
@@ -162,7 +162,7 @@ std::optional<double> EpanetJsUnits::darcyRoughnessToMm(double value, const QStr
 }
 
 std::optional<double> EpanetJsUnits::chemicalConcentrationScaleToMgPerL(const QString& unit) {
-  const QString key = normalizedUnit(unit);
+  const QString key = EpanetJsUnits::normalizedUnit(unit);
   if (key == QLatin1String("mg/l")) {
     return 1.0;
   }
@@ -173,8 +173,8 @@ std::optional<double> EpanetJsUnits::chemicalConcentrationScaleToMgPerL(const QS
   return std::nullopt;
 }
 
-std::optional<double> EpanetJsUnits::waterAgeToHours(double value, const QString& unit) {
-  const QString key = normalizedUnit(unit);
+static std::optional<double> waterAgeToHoursAnyMagnitude(double value, const QString& unit) {
+  const QString key = EpanetJsUnits::normalizedUnit(unit);
   if (unitKeyIn(key, {"h", "hr", "hrs", "hour", "hours"})) {
     return value;
   }
@@ -190,9 +190,9 @@ std::optional<double> EpanetJsUnits::waterAgeToHours(double value, const QString
   return std::nullopt;
 }
 
-std::optional<double> EpanetJsUnits::pressureToHeadM(double value, const QString& unit,
-                                                     double specificGravity) {
-  const QString key = normalizedUnit(unit);
+static std::optional<double> pressureToHeadMAnyMagnitude(double value, const QString& unit,
+                                                         double specificGravity) {
+  const QString key = EpanetJsUnits::normalizedUnit(unit);
   if (unitKeyIn(key, {"m", "mwc", "mh2o"})) {
     return value;
   }
@@ -209,9 +209,9 @@ std::optional<double> EpanetJsUnits::pressureToHeadM(double value, const QString
   return velto::units::convert("pressure_head", value, serviceUnit, "m", specificGravity);
 }
 
-std::optional<double> EpanetJsUnits::emitterCoefficientToCanonical(double coefficient, double exponent,
-                                                                   const QString& flowUnit,
-                                                                   double specificGravity) {
+static std::optional<double> emitterCoefficientToCanonicalAnyMagnitude(double coefficient, double exponent,
+                                                                       const QString& flowUnit,
+                                                                       double specificGravity) {
   if (!std::isfinite(coefficient) || coefficient < 0.0 || !std::isfinite(exponent) || exponent <= 0.0) {
     return std::nullopt;
   }
@@ -219,15 +219,15 @@ std::optional<double> EpanetJsUnits::emitterCoefficientToCanonical(double coeffi
     return 0.0;
   }
   QString pressureUnit;
-  if (flowUnitUsesFootLength(flowUnit)) {
+  if (EpanetJsUnits::flowUnitUsesFootLength(flowUnit)) {
     pressureUnit = QStringLiteral("psi");
-  } else if (flowUnitUsesMetricLength(flowUnit)) {
+  } else if (EpanetJsUnits::flowUnitUsesMetricLength(flowUnit)) {
     pressureUnit = QStringLiteral("m");
   } else {
     return std::nullopt;
   }
-  const std::optional<double> flowFactor = flowToM3PerH(1.0, flowUnit);
-  const std::optional<double> headFactor = pressureToHeadM(1.0, pressureUnit, specificGravity);
+  const std::optional<double> flowFactor = flowToM3PerHAnyMagnitude(1.0, flowUnit);
+  const std::optional<double> headFactor = pressureToHeadMAnyMagnitude(1.0, pressureUnit, specificGravity);
   if (!flowFactor || !headFactor || !std::isfinite(*headFactor) || *headFactor <= 0.0) {
     return std::nullopt;
   }
@@ -236,6 +236,53 @@ std::optional<double> EpanetJsUnits::emitterCoefficientToCanonical(double coeffi
     return std::nullopt;
   }
   return coefficient * *flowFactor / p;
+}
+
+namespace {
+
+// A finite value whose conversion leaves the range of a double (1e308 l/s is +inf m3/h) is no
+// value, as a value that is not finite is: the caller refuses it in its own words, naming the
+// entity and the field.
+std::optional<double> held(std::optional<double> value) {
+  return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> EpanetJsUnits::flowToM3PerH(double value, const QString& unit) {
+  return held(flowToM3PerHAnyMagnitude(value, unit));
+}
+
+std::optional<double> EpanetJsUnits::lengthToM(double value, const QString& unit) {
+  return held(lengthToMAnyMagnitude(value, unit));
+}
+
+std::optional<double> EpanetJsUnits::volumeToM3(double value, const QString& unit) {
+  return held(volumeToM3AnyMagnitude(value, unit));
+}
+
+std::optional<double> EpanetJsUnits::diameterToMm(double value, const QString& unit) {
+  return held(diameterToMmAnyMagnitude(value, unit));
+}
+
+std::optional<double> EpanetJsUnits::darcyRoughnessToMm(double value, const QString& roughnessUnit,
+                                                        const QString& flowUnit) {
+  return held(darcyRoughnessToMmAnyMagnitude(value, roughnessUnit, flowUnit));
+}
+
+std::optional<double> EpanetJsUnits::waterAgeToHours(double value, const QString& unit) {
+  return held(waterAgeToHoursAnyMagnitude(value, unit));
+}
+
+std::optional<double> EpanetJsUnits::pressureToHeadM(double value, const QString& unit,
+                                                     double specificGravity) {
+  return held(pressureToHeadMAnyMagnitude(value, unit, specificGravity));
+}
+
+std::optional<double> EpanetJsUnits::emitterCoefficientToCanonical(double coefficient, double exponent,
+                                                                   const QString& flowUnit,
+                                                                   double specificGravity) {
+  return held(emitterCoefficientToCanonicalAnyMagnitude(coefficient, exponent, flowUnit, specificGravity));
 }
 
 }  // namespace velto::epanet_js

@@ -437,7 +437,8 @@ void importTankQualityRows(const EpanetJsProjectSnapshot& snapshot, const Epanet
     if (!epanetJsCellMissing(row, QStringLiteral("bulk_reaction_coeff"))) {
       const auto value =
           EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
-      if (!value) {
+      const auto coefficient = value && factor ? epanetJsFiniteProduct(*value, *factor) : std::nullopt;
+      if (!value || (factor && !coefficient)) {
         appendEpanetJsError(result, QStringLiteral("invalid-tank-bulk-reaction"),
                             QCoreApplication::translate(
                                 "EpanetJsImport", "epanet-js tank id %1 has invalid bulk_reaction_coeff.")
@@ -445,7 +446,7 @@ void importTankQualityRows(const EpanetJsProjectSnapshot& snapshot, const Epanet
                             name, *id);
       } else if (factor) {
         tank.override_bulk_reaction = true;
-        tank.bulk_reaction.coefficient = *value * *factor;
+        tank.bulk_reaction.coefficient = *coefficient;
       } else {
         appendEpanetJsError(
             result, QStringLiteral("unsupported-tank-bulk-reaction-unit"),
@@ -484,7 +485,9 @@ void importPipeReactionRows(const EpanetJsProjectSnapshot& snapshot,
     if (!epanetJsCellMissing(row, QStringLiteral("bulk_reaction_coeff"))) {
       const auto value =
           EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("bulk_reaction_coeff")));
-      if (!value) {
+      const auto coefficient =
+          value && bulkFactor ? epanetJsFiniteProduct(*value, *bulkFactor) : std::nullopt;
+      if (!value || (bulkFactor && !coefficient)) {
         appendEpanetJsError(result, QStringLiteral("invalid-pipe-bulk-reaction"),
                             QCoreApplication::translate(
                                 "EpanetJsImport", "epanet-js pipe id %1 has invalid bulk_reaction_coeff.")
@@ -492,7 +495,7 @@ void importPipeReactionRows(const EpanetJsProjectSnapshot& snapshot,
                             name, *id);
       } else if (bulkFactor) {
         pipe.override_bulk_reaction = true;
-        pipe.bulk_reaction.coefficient = *value * *bulkFactor;
+        pipe.bulk_reaction.coefficient = *coefficient;
       } else {
         appendEpanetJsError(
             result, QStringLiteral("unsupported-pipe-bulk-reaction-unit"),
@@ -507,7 +510,9 @@ void importPipeReactionRows(const EpanetJsProjectSnapshot& snapshot,
     if (!epanetJsCellMissing(row, QStringLiteral("wall_reaction_coeff"))) {
       const auto value =
           EpanetJsConversionCommon::finiteVariantDouble(row.value(QStringLiteral("wall_reaction_coeff")));
-      if (!value) {
+      const auto coefficient =
+          value && wallFactor ? epanetJsFiniteProduct(*value, *wallFactor) : std::nullopt;
+      if (!value || (wallFactor && !coefficient)) {
         appendEpanetJsError(result, QStringLiteral("invalid-pipe-wall-reaction"),
                             QCoreApplication::translate(
                                 "EpanetJsImport", "epanet-js pipe id %1 has invalid wall_reaction_coeff.")
@@ -515,7 +520,7 @@ void importPipeReactionRows(const EpanetJsProjectSnapshot& snapshot,
                             name, *id);
       } else if (wallFactor) {
         pipe.override_wall_reaction = true;
-        pipe.wall_reaction.coefficient = *value * *wallFactor;
+        pipe.wall_reaction.coefficient = *coefficient;
       } else {
         appendEpanetJsError(result, QStringLiteral("unsupported-pipe-wall-reaction-unit"),
                             QCoreApplication::translate(

@@ -18,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -1064,6 +1065,85 @@ TEST_F(MainWindowEpanetJsImportTest, ANetworkOverADraftsLimitsIsRefusedAndTheHea
     // Nothing was created for the HEAD: its block still counts an empty network.
     EXPECT_EQ(junctions->text(), emptyCount);
   }
+}
+
+// An import into an empty HEAD belongs to the HEAD the user chose: the HEAD's summary read again
+// while the import waits (as a catalogue reload does on its own) neither drops it nor hides its
+// outcome, here a network over a draft's size, which stays on the status line through the next
+// summary. The HEAD's commands keep their places while the status line's texts change, and
+// Cancel in the deletion's confirmation leaves the tool bar and the selection as they were.
+TEST_F(MainWindowEpanetJsImportTest, AHeadImportOutlastsItsHeadsSummaryAndShowsItsOwnOutcome) {
+  QByteArray text = "[TITLE]\nlarge\n\n[JUNCTIONS]\n";
+  for (int i = 0; i < 10100; ++i) {
+    text += "J" + QByteArray::number(i) + " 100 1\n";
+  }
+  text += "\n[RESERVOIRS]\nR1 150\n\n[PIPES]\n";
+  for (int i = 0; i < 10100; ++i) {
+    const QByteArray from = i == 0 ? QByteArray("R1") : "J" + QByteArray::number(i - 1);
+    text += "P" + QByteArray::number(i) + " " + from + " J" + QByteArray::number(i) + " 100 300 100\n";
+  }
+  const QString path = writeFixture(QStringLiteral("many.inp"), text + "\n[END]\n");
+  QPushButton* import = nullptr;
+  ASSERT_NO_FATAL_FAILURE(selectNewEmptyHead(import));
+  const QString head = page().currentSelectionId();
+  auto* status = page().findChild<QLabel*>(QStringLiteral("projectsNetworkOverviewSummaryStatus"));
+  auto* open = page().findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewOpen"));
+  auto* remove = page().findChild<QPushButton*>(QStringLiteral("projectsRevisionOverviewDelete"));
+  ASSERT_TRUE(status && open && remove);
+  const auto places = [&] {
+    return QList<QPoint>{open->mapTo(window.get(), QPoint()), import->mapTo(window.get(), QPoint()),
+                         remove->mapTo(window.get(), QPoint())};
+  };
+  const QList<QPoint> before = places();
+  const QString emptyStatus = status->text();
+
+  const std::shared_ptr<ImportHold> hold = holdImports();
+  QTest::mouseClick(import, Qt::LeftButton);
+  choosePath(path);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hold->holding(); }, 10000));
+  const auto readSummaryAgain = [&] {
+    page().select(ProjectsWidget::Head, head);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return status->text() != QStringLiteral("Checking network…"); }, 30000));
+  };
+  ASSERT_NO_FATAL_FAILURE(readSummaryAgain());
+  hold->release();
+
+  const QRegularExpression refusal(QStringLiteral(
+      "Imported network is too large for a draft: it needs \\d+ records, a draft holds at most 20000\\. The "
+      "HEAD was not changed\\."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refusal.match(status->text()).hasMatch(); }, 120000))
+      << status->text().toStdString();
+  for (QWidget* widget : QApplication::allWidgets()) {
+    auto* box = qobject_cast<QMessageBox*>(widget);
+    EXPECT_FALSE(box && box->isVisible()) << (box ? box->text().toStdString() : std::string());
+  }
+  // The next summary of the same HEAD keeps the import's word.
+  ASSERT_NO_FATAL_FAILURE(readSummaryAgain());
+  EXPECT_TRUE(refusal.match(status->text()).hasMatch()) << status->text().toStdString();
+  EXPECT_NE(status->text(), emptyStatus);
+  EXPECT_EQ(places(), before) << "the HEAD's commands moved with its status line";
+
+  // Cancel in the deletion's confirmation changes nothing.
+  auto* projectBox = window->findChild<QComboBox*>(QStringLiteral("toolbarProjectSelector"));
+  auto* branchBox = window->findChild<QComboBox*>(QStringLiteral("toolbarBranchSelector"));
+  ASSERT_TRUE(projectBox && branchBox);
+  const QString project = projectBox->currentText();
+  const QString branch = branchBox->currentText();
+  ASSERT_FALSE(project.isEmpty()) << "the tool bar names the HEAD's project";
+  ASSERT_EQ(branch, QStringLiteral("main"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return remove->isVisible() && remove->isEnabled(); }, 30000));
+  QTest::mouseClick(remove, Qt::LeftButton);
+  const QPointer<QMessageBox> confirm = shownBox(QStringLiteral("Delete entire branch"));
+  ASSERT_NE(confirm, nullptr);
+  QTest::mouseClick(confirm->button(QMessageBox::Cancel), Qt::LeftButton);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !confirm || !confirm->isVisible(); }, 5000));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(projectBox->currentText(), project);
+  EXPECT_EQ(branchBox->currentText(), branch);
+  EXPECT_EQ(page().currentSelectionKind(), ProjectsWidget::Head);
+  EXPECT_EQ(page().currentSelectionId(), head);
+  EXPECT_EQ(places(), before);
 }
 
 }  // namespace

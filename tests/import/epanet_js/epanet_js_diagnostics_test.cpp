@@ -188,6 +188,28 @@ const QList<DiagnosticRow>& diagnosticRows() {
                        {"customer_point_id", "ordinal", "base_demand", "pattern_id"}, {cells});
     };
   };
+  const auto notAnId = [](const QString& table, qint64 id, const QString& text, const QString& generated) {
+    return QStringLiteral(
+               "epanet-js %1 id %2 has label '%3', which is not a valid EPANET ID (an ID has 1 to "
+               "31 bytes and no spaces, tabs, double quotes or semicolons); VELTO generated id '%4'.")
+        .arg(table, QString::number(id), text, generated);
+  };
+  const auto noText = [](const QString& table, qint64 id, const QString& shown, const QString& generated) {
+    return QStringLiteral(
+               "epanet-js %1 id %2 has label '%3', which holds a NUL, a control character or "
+               "bytes that are not UTF-8; VELTO generated id '%4'.")
+        .arg(table, QString::number(id), shown, generated);
+  };
+  const auto repeated = [](const QString& table, qint64 id, const QString& text, const QString& kind,
+                           const QString& space) {
+    return QStringLiteral(
+               "epanet-js %1 id %2 has label '%3': %4 ID is duplicated in the EPANET %5 "
+               "namespace; VELTO generated id '%1-%2'.")
+        .arg(table, QString::number(id), text, kind, space);
+  };
+  const auto label = [](const char* table, qint64 id, QString text) {
+    return [table, id, text](Snapshot& s) { diagnosticsCell(s, table, id, "label", text); };
+  };
   const auto junctionDemand = [](QVariantList cells) {
     return [cells](Snapshot& s) {
       diagnosticsTable(s, "junction_demands", {"junction_id", "ordinal", "base_demand", "pattern_id"},
@@ -284,6 +306,40 @@ const QList<DiagnosticRow>& diagnosticRows() {
        }},
       {"generated-entity-id", S::Warning, "pumps", 20,
        "epanet-js pumps id 20 has no label; VELTO generated id 'pumps-20'.", pumpCell("label", "  ")},
+      // Labels the run cannot take as IDs keep their records under a generated id, in the words of
+      // the checks the editors ask at Save.
+      {"invalid-entity-label", S::Warning, "junctions", 3, notAnId("junctions", 3, "J 3", "junctions-3"),
+       label("junctions", 3, "J 3")},
+      {"invalid-entity-label", S::Warning, "pipes", 11, notAnId("pipes", 11, "P;11", "pipes-11"),
+       label("pipes", 11, "P;11")},
+      {"invalid-entity-label", S::Warning, "valves", 40, notAnId("valves", 40, QString(32, 'V'), "valves-40"),
+       label("valves", 40, QString(32, 'V'))},
+      {"invalid-entity-label", S::Warning, "curves", 21,
+       notAnId("curves", 21, QString(16, QChar(0x00e9)), "curves-21"),
+       label("curves", 21, QString(16, QChar(0x00e9)))},
+      {"invalid-entity-label", S::Warning, "junctions", 3, noText("junctions", 3, "J\\u00003", "junctions-3"),
+       label("junctions", 3, QString("J") + QChar(0) + QString("3"))},
+      {"invalid-entity-label", S::Warning, "tanks", 4,
+       noText("tanks", 4, QString("T") + QChar(0xfffd), "tanks-4"),
+       label("tanks", 4, QString("T") + QChar(0xfffd))},
+      {"duplicate-entity-label", S::Warning, "junctions", 3,
+       repeated("junctions", 3, "J2", "Junction", "node"), label("junctions", 3, "J2")},
+      {"duplicate-entity-label", S::Warning, "pipes", 11, repeated("pipes", 11, "P10", "Pipe", "link"),
+       label("pipes", 11, "P10")},
+      {"duplicate-entity-label", S::Warning, "tanks", 4, repeated("tanks", 4, "J2", "Tank", "node"),
+       label("tanks", 4, "J2")},
+      {"duplicate-entity-label", S::Warning, "pumps", 20,
+       repeated("pumps", 20, "junctions-3", "Pump", "link"),
+       [](Snapshot& s) {
+         diagnosticsCell(s, "pipes", 10, "label", "junctions-3");
+         diagnosticsCell(s, "pumps", 20, "label", "junctions-3");
+       }},
+      // A generated id that meets a label of the project takes the next one.
+      {"invalid-entity-label", S::Warning, "junctions", 3, notAnId("junctions", 3, "J 3", "junctions-3-2"),
+       [](Snapshot& s) {
+         diagnosticsCell(s, "junctions", 3, "label", "J 3");
+         diagnosticsCell(s, "reservoirs", 1, "label", "junctions-3");
+       }},
       {"invalid-pattern-multipliers", S::Warning, "patterns", 5,
        "epanet-js pattern id 5 has invalid multipliers JSON and was skipped.",
        [](Snapshot& s) { s.tables["patterns"].rows[0].insert("multipliers", "[1,"); }},
@@ -301,6 +357,9 @@ const QList<DiagnosticRow>& diagnosticRows() {
        pipeCells({}, {}, "length", "cubit")},
       {"unsupported-pipe-diameter", S::Error, "pipes", 10,
        "VELTO cannot convert epanet-js pipe id 10 diameter with unit 'mm'.", pipeCells({{"diameter", 0.0}})},
+      {"unsupported-pipe-diameter", S::Error, "pipes", 10,
+       "VELTO cannot convert epanet-js pipe id 10 diameter with unit 'in'.",
+       pipeCells({{"diameter", 1e308}}, {}, "diameter", "in")},
       {"invalid-pipe-roughness", S::Error, "pipes", 10,
        "epanet-js pipe id 10 has invalid explicit roughness.", pipeCells({{"roughness", -1.0}})},
       {"invalid-pipe-minor-loss", S::Error, "pipes", 10, "epanet-js pipe id 10 has invalid minor_loss.",
@@ -529,6 +588,11 @@ const QList<DiagnosticRow>& diagnosticRows() {
       {"unsupported-junction-demand", S::Error, "junction_demands", 2,
        "VELTO cannot convert epanet-js junction 2 demand ordinal 1 with unit 'LPS'.",
        junctionDemand({qlonglong(2), qlonglong(1), "much"})},
+      // A finite value that its unit's factor takes past the range of a double is refused as one
+      // that is not finite (1e308 l/s would be +inf m3/h).
+      {"unsupported-junction-demand", S::Error, "junction_demands", 2,
+       "VELTO cannot convert epanet-js junction 2 demand ordinal 1 with unit 'LPS'.",
+       junctionDemand({qlonglong(2), qlonglong(1), 1e308})},
       {"missing-demand-pattern-reference", S::Error, "junction_demands", 2,
        "epanet-js junction 2 demand ordinal 1 references a missing pattern.",
        junctionDemand({qlonglong(2), qlonglong(1), 1.0, qlonglong(9)})},
@@ -697,6 +761,9 @@ const QList<DiagnosticRow>& diagnosticRows() {
       {"unsupported-customer-demand", S::Error, "customer_point_demands", 30,
        "VELTO cannot convert epanet-js customer point 30 demand ordinal 1 with unit 'l/s'.",
        demand({qlonglong(30), qlonglong(1), QVariant()})},
+      {"unsupported-customer-demand", S::Error, "customer_point_demands", 30,
+       "VELTO cannot convert epanet-js customer point 30 demand ordinal 1 with unit 'l/s'.",
+       demand({qlonglong(30), qlonglong(1), 1e308})},
       {"missing-customer-demand-pattern-reference", S::Error, "customer_point_demands", 30,
        "epanet-js customer point 30 demand ordinal 1 references a missing pattern.",
        demand({qlonglong(30), qlonglong(1), 0.5, qlonglong(9)})},
@@ -823,6 +890,10 @@ const QList<DiagnosticRow>& diagnosticRows() {
        tankCells({{"bulk_reaction_coeff", 1.0}}, {{"reactionTankOrder", 2}}, "ppx")},
       {"invalid-pipe-bulk-reaction", S::Error, "pipes", 10,
        "epanet-js pipe id 10 has invalid bulk_reaction_coeff.", pipeCells({{"bulk_reaction_coeff", "x"}})},
+      {"invalid-pipe-bulk-reaction", S::Error, "pipes", 10,
+       "epanet-js pipe id 10 has invalid bulk_reaction_coeff.",
+       pipeCells({{"bulk_reaction_coeff", 1e306}}, {{"reactionBulkOrder", 3}}, "chemicalConcentration",
+                 "ug/L")},
       {"unsupported-pipe-bulk-reaction-unit", S::Error, "pipes", 10,
        "VELTO cannot convert epanet-js pipe id 10 bulk reaction coefficient for chemical unit 'ppx' and "
        "reaction "
@@ -1087,4 +1158,36 @@ TEST(EpanetJsDiagnosticsTest, EveryCodeOfTheseConvertersHasARow) {
     }
   }
   EXPECT_GT(found, 150);
+}
+
+// Labels the run takes as they are: a node and a link may share one (they are of two name
+// spaces), and an ID of 31 bytes, or of letters beyond ASCII, is valid.
+TEST(EpanetJsDiagnosticsTest, LabelsTheRunTakesAreKeptWithoutADiagnostic) {
+  struct Case {
+    const char* table;
+    qint64 id;
+    QString label;
+  };
+  const QList<Case> cases{{"junctions", 3, QStringLiteral("P10")},
+                          {"pipes", 11, QString(31, QLatin1Char('P'))},
+                          {"tanks", 4, QStringLiteral("Z\u00fcrich-Ost")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label.toStdString());
+    Snapshot snapshot = diagnosticsProject();
+    diagnosticsCell(snapshot, c.table, c.id, "label", c.label);
+    const EpanetJsProjectConversionResult result = EpanetJsProjectConverter::convert(snapshot);
+    EXPECT_TRUE(result.success);
+    EXPECT_TRUE(result.diagnostics.isEmpty()) << epanetJsConversionDiagnosticDetails(result).toStdString();
+    QStringList ids;
+    for (const auto& junction : result.network.nodes_junctions) {
+      ids << junction.id;
+    }
+    for (const auto& tank : result.network.nodes_tanks) {
+      ids << tank.id;
+    }
+    for (const auto& pipe : result.network.links_pipes) {
+      ids << pipe.id;
+    }
+    EXPECT_TRUE(ids.contains(c.label)) << ids.join(' ').toStdString();
+  }
 }

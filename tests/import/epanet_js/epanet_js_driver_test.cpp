@@ -361,3 +361,28 @@ TEST(EpanetJsDriverTest, IdentitiesHoldAcrossImportsAndRowOrder) {
         << issue.path.toStdString() << ": " << issue.message.toStdString();
   }
 }
+
+// Bytes of a label that are not UTF-8 reach the converter as SQLite decodes them, and the label is
+// refused as no text: two such labels would otherwise meet as one ID.
+TEST(EpanetJsDriverTest, LabelBytesThatAreNotUtf8AreDiagnosed) {
+  const QByteArray bytes =
+      velto::test::smallEpanetJsProject()
+          .then({QStringLiteral("UPDATE junctions SET label = CAST(X'4AFF' AS TEXT) WHERE id = 2"),
+                 QStringLiteral("UPDATE junctions SET label = CAST(X'4AFE' AS TEXT) WHERE id = 3")})
+          .bytes();
+  const EpanetJsProjectImportResult imported = EpanetJsProjectImporter::importBytes(bytes);
+  ASSERT_TRUE(imported.ok) << imported.errorMessage.toStdString();
+  const EpanetJsProjectConversionResult& result = imported.conversion;
+  EXPECT_TRUE(result.success);
+  QStringList codes;
+  for (const EpanetJsConversionDiagnostic& diagnostic : result.diagnostics) {
+    codes << diagnostic.code + QLatin1Char(' ') + diagnostic.table + QLatin1Char(' ') +
+                 QString::number(diagnostic.epanetJsId.value_or(-1));
+  }
+  EXPECT_EQ(codes, (QStringList{"invalid-entity-label junctions 2", "invalid-entity-label junctions 3"}));
+  QStringList ids;
+  for (const auto& junction : result.network.nodes_junctions) {
+    ids << junction.id;
+  }
+  EXPECT_EQ(ids, (QStringList{"junctions-2", "junctions-3"}));
+}

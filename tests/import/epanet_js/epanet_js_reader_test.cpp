@@ -19,8 +19,15 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+#include <functional>
 #include <future>
 #include <stop_token>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace velto::epanet_js;
 using velto::test::EpanetJsFixture;
@@ -531,4 +538,263 @@ TEST_F(EpanetJsReaderTest, ReadingAWalFileInPlaceWritesNothingBesideIt) {
   file.close();
   QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   EXPECT_TRUE(readerConnections().isEmpty());
+}
+
+namespace {
+
+// The sha-256 of every regular file in the folder by name, and an empty hash for anything else.
+QMap<QString, QByteArray> folderHashes(const QString& folder) {
+  QMap<QString, QByteArray> hashes;
+  for (const QString& name :
+       QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+    const QString path = folder + QLatin1Char('/') + name;
+    struct stat status {};
+    QByteArray hash;
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode)) {
+      QFile file(path);
+      hash = file.open(QIODevice::ReadOnly)
+                 ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                 : QByteArray("unreadable");
+    }
+    hashes.insert(name, hash);
+  }
+  return hashes;
+}
+
+bool runSql(sqlite3* handle, const char* sql) {
+  char* message = nullptr;
+  const bool ran = sqlite3_exec(handle, sql, nullptr, nullptr, &message) == SQLITE_OK;
+  if (!ran) {
+    ADD_FAILURE() << sql << ": " << message;
+  }
+  sqlite3_free(message);
+  return ran;
+}
+
+constexpr int kExtraJunctions = 3000;
+// The small project's two junctions (50 m and 45 m) and enough more at 10 m that a save of every
+// elevation spills pages into the file before it commits.
+constexpr double kElevations = 95.0 + kExtraJunctions * 10.0;
+constexpr double kRaisedElevations = kElevations + (kExtraJunctions + 2) * 1000.0;
+
+EpanetJsFixture largerProject() {
+  EpanetJsFixture fixture = velto::test::smallEpanetJsProject();
+  for (int i = 0; i < kExtraJunctions; ++i) {
+    fixture.row("junctions",
+                {qlonglong(100 + i), QStringLiteral("X%1").arg(i), 10.0, 50.0, 10.0, QVariant()});
+  }
+  return fixture;
+}
+
+bool writeProject(const QString& path, bool wal = false) {
+  QString error;
+  const bool written = largerProject().walMode(wal).write(path, &error);
+  EXPECT_TRUE(written) << error.toStdString();
+  return written;
+}
+
+// Every elevation raised by 1000 m and saved.
+void raiseElevations(const QString& path, bool keepLog) {
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+  if (keepLog) {
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    runSql(handle, "PRAGMA wal_autocheckpoint=0");
+  }
+  runSql(handle, "UPDATE junctions SET elevation = elevation + 1000");
+  sqlite3_close(handle);
+}
+
+// A save that died part-way: every elevation raised, the pages already written over the file, the
+// journal holding what they were, and no commit. The copy is taken while the save is open.
+void crashedSave(const QString& path) {
+  QTemporaryDir work;
+  const QString source = work.filePath("source.ejsdb");
+  ASSERT_TRUE(writeProject(source));
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(source).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr),
+            SQLITE_OK);
+  runSql(handle, "PRAGMA cache_size=2");
+  runSql(handle, "BEGIN");
+  runSql(handle, "UPDATE junctions SET elevation = elevation + 1000");
+  EXPECT_TRUE(QFile::copy(source, path));
+  EXPECT_TRUE(QFile::copy(source + "-journal", path + "-journal")) << "the save has its journal";
+  runSql(handle, "ROLLBACK");
+  sqlite3_close(handle);
+  QFile before(source);
+  QFile after(path);
+  ASSERT_TRUE(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
+  ASSERT_NE(before.readAll(), after.readAll()) << "the save wrote into the file before it died";
+}
+
+void makeFifo(const QString& path) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+}
+
+void makeSocket(const QString& path) {
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray native = QFile::encodeName(path);
+  ASSERT_LT(size_t(native.size()), sizeof(address.sun_path));
+  std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+  EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ::close(socket);
+}
+
+double elevationSum(const EpanetJsProjectReadResult& result) {
+  double sum = 0.0;
+  if (const EpanetJsTableSnapshot* junctions = result.snapshot.table("junctions")) {
+    for (const EpanetJsRow& row : junctions->rows) {
+      sum += row.value("elevation").toDouble();
+    }
+  }
+  return sum;
+}
+
+}  // namespace
+
+// What SQLite reads is what is imported: the journal of a save that died part-way rolls it back,
+// the commits of a write-ahead log count, anything that is not a regular file (the chosen one or
+// beside it) is refused unread, and a file that another program writes while it is read is read
+// again or refused. Nothing of the user's folder changes.
+TEST_F(EpanetJsReaderTest, AProjectIsReadAsSqliteReadsItWithWhatIsBesideIt) {
+  const auto refused = [](const QString& reason) {
+    return QStringLiteral("The project file is refused: ") + reason;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const QString& path)> make;
+    // Runs between the read and its second look, with how often it ran before.
+    std::function<void(const QString& path, int calls)> meanwhile;
+    // Empty when the project is read; %1 is the path.
+    QString message;
+    double elevations = 0.0;
+    // The read's time, which counts from the opening of the file, and whether it is stopped.
+    std::chrono::milliseconds limit = EpanetJsReadLimits::maxReadTime;
+    bool stopped = false;
+  };
+  const auto rewrite = [](const QString& path, bool raised) {
+    QTemporaryDir work;
+    const QString other = work.filePath("other.ejsdb");
+    ASSERT_TRUE(writeProject(other));
+    if (raised) {
+      raiseElevations(other, false);
+    }
+    QFile from(other);
+    QFile into(path);
+    ASSERT_TRUE(from.open(QIODevice::ReadOnly) && into.open(QIODevice::ReadWrite));
+    ASSERT_EQ(into.write(from.readAll()), from.size());
+  };
+  const QList<Case> cases{
+      {"a plain project", [](const QString& path) { writeProject(path); }, {}, {}, kElevations},
+      {"a save that died part-way, its journal beside it", crashedSave, {}, {}, kElevations},
+      {"a last save committed in the write-ahead log",
+       [](const QString& path) {
+         ASSERT_TRUE(writeProject(path, true));
+         raiseElevations(path, true);
+         ASSERT_TRUE(QFile::exists(path + "-wal"));
+       },
+       {},
+       {},
+       kRaisedElevations},
+      {"a FIFO", makeFifo, {}, refused("'%1' is a FIFO, not a regular file."), 0.0},
+      {"a folder",
+       [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
+       {},
+       refused("'%1' is a directory, not a regular file."),
+       0.0},
+      {"a device",
+       [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/null", path)); },
+       {},
+       refused("'%1' is a character device, not a regular file."),
+       0.0},
+      {"a socket", makeSocket, {}, refused("'%1' is a socket, not a regular file."), 0.0},
+      {"a FIFO for a journal",
+       [](const QString& path) {
+         writeProject(path);
+         makeFifo(path + "-journal");
+       },
+       {},
+       refused("its journal 'project.ejsdb-journal' is a FIFO, not a regular file."),
+       0.0},
+      {"a folder for a log",
+       [](const QString& path) {
+         writeProject(path);
+         ASSERT_TRUE(QDir().mkpath(path + "-wal"));
+       },
+       {},
+       refused("its write-ahead log 'project.ejsdb-wal' is a directory, not a regular file."),
+       0.0},
+      {"rewritten once while it is read, then read again",
+       [](const QString& path) { writeProject(path); },
+       [&](const QString& path, int calls) {
+         if (calls == 0) {
+           rewrite(path, true);
+         }
+       },
+       {},
+       kRaisedElevations},
+      {"rewritten every time it is read", [](const QString& path) { writeProject(path); },
+       [&](const QString& path, int calls) { rewrite(path, calls % 2 == 0); },
+       refused("it changed while it was read, 3 times in a row; import it again once no program writes "
+               "to it."),
+       0.0},
+      {"no time left to read the file",
+       [](const QString& path) { writeProject(path); },
+       {},
+       refused("reading it takes longer than the limit of 0 s."),
+       0.0,
+       std::chrono::milliseconds(0)},
+      {"a read stopped before it began",
+       [](const QString& path) { writeProject(path); },
+       {},
+       QStringLiteral("Could not open SQLite project: the read was stopped."),
+       0.0,
+       EpanetJsReadLimits::maxReadTime,
+       true},
+      {"a journal that appears while it is read, then read with it",
+       [](const QString& path) { writeProject(path); },
+       [&](const QString& path, int calls) {
+         if (calls == 0) {
+           ASSERT_TRUE(QFile::remove(path));
+           crashedSave(path);
+         }
+       },
+       {},
+       kElevations},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir directory;
+    const QString path = directory.filePath("project.ejsdb");
+    c.make(path);
+    const QMap<QString, QByteArray> before = folderHashes(directory.path());
+    int calls = 0;
+    std::stop_source stop;
+    if (c.stopped) {
+      stop.request_stop();
+    }
+    EpanetJsReadControl control{stop.get_token(), c.limit};
+    if (c.meanwhile) {
+      control.betweenReads = [&] { c.meanwhile(path, calls++); };
+    }
+    const EpanetJsProjectReadResult result = EpanetJsProjectReader::readFile(path, control);
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(result.ok) << result.errorMessage.toStdString();
+      EXPECT_EQ(elevationSum(result), c.elevations);
+    } else {
+      EXPECT_FALSE(result.ok);
+      EXPECT_EQ(result.errorMessage, c.message.contains("%1") ? c.message.arg(path) : c.message);
+      EXPECT_EQ(result.failure, c.stopped ? EpanetJsReadFailure::Unavailable : EpanetJsReadFailure::Refused);
+    }
+    if (!c.meanwhile) {
+      EXPECT_EQ(folderHashes(directory.path()), before);
+    }
+  }
+  EXPECT_TRUE(readerConnections().isEmpty());
+  EXPECT_TRUE(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+      << "the private copies went with their folders";
 }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <array>
@@ -20,6 +21,9 @@ namespace {
 constexpr std::array<const char*, 6> kNetworkCountKeys = {"junctions", "pipes", "reservoirs",
                                                           "tanks",     "pumps", "valves"};
 const QString kNoCount = QStringLiteral("\u2014");
+// The status line's height: the longest of its messages (a refusal naming sizes and limits) at the
+// dock's usual width.
+constexpr int kStatusLines = 4;
 
 QLabel* networkOverviewLabel(QWidget* parent, const char* objectName) {
   auto* label = new QLabel(parent);
@@ -57,11 +61,23 @@ RevisionNetworkOverview::RevisionNetworkOverview(QWidget* parent)
   bold.setWeight(QFont::Bold);
   titleLabel->setFont(bold);
   outer->addWidget(titleLabel);
-  summaryStatusLabel = networkOverviewLabel(this, "projectsNetworkOverviewSummaryStatus");
+  // The status line's texts come and go and run from one line to several: it has a height of its
+  // own (scrolling what does not fit), so that the commands below never move under the pointer.
+  auto* statusArea = new QScrollArea(this);
+  statusArea->setObjectName(QStringLiteral("projectsNetworkOverviewStatusArea"));
+  statusArea->setFrameShape(QFrame::NoFrame);
+  statusArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  statusArea->setWidgetResizable(true);
+  statusArea->viewport()->setAutoFillBackground(false);
+  summaryStatusLabel = networkOverviewLabel(statusArea, "projectsNetworkOverviewSummaryStatus");
   summaryStatusLabel->setTextFormat(Qt::PlainText);
   summaryStatusLabel->setWordWrap(true);
   summaryStatusLabel->setMinimumWidth(0);
-  outer->addWidget(summaryStatusLabel);
+  summaryStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  summaryStatusLabel->setAutoFillBackground(false);
+  statusArea->setWidget(summaryStatusLabel);
+  statusArea->setFixedHeight(kStatusLines * summaryStatusLabel->fontMetrics().lineSpacing());
+  outer->addWidget(statusArea);
   auto* grid = new QWidget(this);
   auto* gridLayout = new QGridLayout(grid);
   gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -83,6 +99,8 @@ RevisionNetworkOverview::RevisionNetworkOverview(QWidget* parent)
   outer->addWidget(grid);
   otherCountsLabel = networkOverviewLabel(this, "projectsNetworkOverviewOtherCounts");
   otherCountsLabel->setWordWrap(true);
+  // Empty until the counts are known, and a line high all the same.
+  otherCountsLabel->setMinimumHeight(otherCountsLabel->fontMetrics().lineSpacing());
   outer->addWidget(otherCountsLabel);
   openButton = new QPushButton(this);
   openButton->setObjectName(QStringLiteral("projectsNetworkOverviewOpen"));

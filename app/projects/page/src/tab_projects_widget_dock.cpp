@@ -718,6 +718,10 @@ void ProjectsWidget::showNetworkSummary(int generation, const NetworkSummaryView
   networkOverview->status = {view.status.source, view.status.arguments};
   networkOverview->detail = {view.detail.source, view.detail.arguments};
   networkOverview->refreshStatus();
+  // An import's word on this HEAD outlasts the summaries read meanwhile.
+  const std::optional<HeadImportChoice> head = selectedHeadChoice();
+  if (head && head == headImportOutcomeFor)
+    networkOverview->setStatus({headImportOutcomeText, headImportOutcomeArguments});
   updateButtons();
 }
 

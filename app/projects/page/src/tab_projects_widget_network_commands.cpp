@@ -252,31 +252,48 @@ NetworkReadTransport ProjectsWidget::networkReadTransport(ZoftaConnection* conne
   return transport;
 }
 
+std::optional<ProjectsWidget::HeadImportChoice> ProjectsWidget::selectedHeadChoice() const {
+  if (selectionKind != Head || currentProjectKey.isEmpty() || selectionId.isEmpty())
+    return std::nullopt;
+  return HeadImportChoice{currentProjectKey, selectionId};
+}
+
+void ProjectsWidget::showHeadImportOutcome(const HeadImportChoice& choice, const QString& text,
+                                           const QStringList& arguments) {
+  headImportOutcomeFor = choice;
+  headImportOutcomeText = text;
+  headImportOutcomeArguments = arguments;
+  if (selectedHeadChoice() == choice)
+    networkOverview->setStatus({text, arguments});
+}
+
 void ProjectsWidget::beginInspectedNetworkImport() {
-  if (headImportInProgress || selectionKind != Head || !networkOverview->importButton->isEnabled())
+  if (headImportInProgress || !networkOverview->importButton->isEnabled())
     return;
-  pendingHeadImportGeneration = networkSummaryGeneration;
-  emit selectedHeadImportFileRequested();
+  pendingHeadImport = selectedHeadChoice();
+  if (pendingHeadImport)
+    emit selectedHeadImportFileRequested();
 }
 
 void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic network) {
   // A request is used up by the first network that arrives, whether it is taken or refused. A
   // refused network is never dropped unseen: the user chose a file and is told why nothing changed.
-  const int requested = std::exchange(pendingHeadImportGeneration, -1);
+  const std::optional<HeadImportChoice> requested = std::exchange(pendingHeadImport, std::nullopt);
   const auto refuse = [this](const char* reason) {
     showCommandMessage(QMessageBox::Warning,
                        networkCommandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Network import failed")),
                        networkCommandText(reason), QMessageBox::Ok);
   };
-  if (requested < 0)
+  if (!requested)
     return refuse(QT_TRANSLATE_NOOP("ProjectsWidget",
                                     "No HEAD import was asked for. Use Import network… of an empty HEAD."));
   if (headImportInProgress)
     return refuse(QT_TRANSLATE_NOOP("ProjectsWidget", "Another import into this HEAD is still running."));
-  if (requested != networkSummaryGeneration || selectionKind != Head)
+  if (selectedHeadChoice() != requested)
     return refuse(QT_TRANSLATE_NOOP("ProjectsWidget",
                                     "HEAD selection changed during import. The network was not imported."));
-  if (networkSummaryState != 0)
+  // A summary still being read says nothing yet; the import itself fills only an untouched draft.
+  if (networkSummaryState == 1)
     return refuse(QT_TRANSLATE_NOOP(
         "ProjectsWidget", "The selected HEAD is not an empty unborn HEAD. Existing content was preserved."));
   const ProjectPreviewData* project = currentProject();
@@ -294,14 +311,13 @@ void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic netwo
   prepareImportedNetwork(network, project->name);
   headImportInProgress = true;
   updateButtons();
-  networkOverview->setStatus({QStringLiteral(QT_TRANSLATE_NOOP(
-                                  "ProjectsWidget", "Importing hydraulic network into saved private HEAD…")),
-                              {}});
+  const HeadImportChoice choice = *requested;
+  showHeadImportOutcome(choice,
+                        QStringLiteral(QT_TRANSLATE_NOOP(
+                            "ProjectsWidget", "Importing hydraulic network into saved private HEAD…")),
+                        {});
 
-  const int generation = networkSummaryGeneration;
-  const auto stillSelected = [this, generation] {
-    return networkSummaryGeneration == generation && selectionKind == Head;
-  };
+  const auto stillSelected = [this, choice] { return selectedHeadChoice() == choice; };
   HeadImportRequest request{{target, project->projectId, branchId},
                             project->repositoryId,
                             project->name,
@@ -318,21 +334,22 @@ void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic netwo
                            .arg(head, projectName, status.translated()),
                        QMessageBox::Ok);
   };
-  hooks.failed = [this, stillSelected, showElsewhere](const NetworkStatusMessage& status) {
+  hooks.failed = [this, choice, stillSelected, showElsewhere](const NetworkStatusMessage& status) {
     headImportInProgress = false;
-    if (stillSelected())
-      networkOverview->setStatus({status.source, status.arguments});
-    else
+    if (!stillSelected())
       showElsewhere(QT_TRANSLATE_NOOP("ProjectsWidget", "Network import failed"), status);
+    showHeadImportOutcome(choice, status.source, status.arguments);
     updateButtons();
   };
-  hooks.imported = [this, stillSelected, showElsewhere](const QString&,
-                                                        const NetworkStatusMessage& releaseStatus) {
+  hooks.imported = [this, choice, stillSelected, showElsewhere](const QString&,
+                                                                const NetworkStatusMessage& releaseStatus) {
     headImportInProgress = false;
+    // The summary that follows tells what the HEAD now holds; a release left unconfirmed stays.
+    headImportOutcomeFor.reset();
     if (stillSelected()) {
       refreshNetworkSummary();
       if (!releaseStatus.source.isEmpty())
-        networkOverview->setStatus({releaseStatus.source, releaseStatus.arguments});
+        showHeadImportOutcome(choice, releaseStatus.source, releaseStatus.arguments);
     } else if (!releaseStatus.source.isEmpty()) {
       showElsewhere(QT_TRANSLATE_NOOP("ProjectsWidget", "Network import"), releaseStatus);
     }

@@ -15,6 +15,7 @@
 #include <QtGlobal>
 
 #include <chrono>
+#include <functional>
 #include <stop_token>
 
 namespace velto::epanet_js {
@@ -62,10 +63,14 @@ inline constexpr qint64 maxSqliteHeapBytes = 256LL * 1024 * 1024;
 }  // namespace EpanetJsReadLimits
 
 // What bounds one read besides the limits of its contents: a stop another thread may request (the
-// read ends at SQLite's next steps) and the time it may take.
+// read ends at its next chunk of bytes or SQLite's next steps) and the time it may take, from
+// opening the file to the end.
 struct EpanetJsReadControl {
   std::stop_token stop;
   std::chrono::milliseconds timeLimit = EpanetJsReadLimits::maxReadTime;
+  // Runs after readFile has read the files and before it looks at them again, the moment at which
+  // another program's write would go unseen without that look; for tests, which write there.
+  std::function<void()> betweenReads = {};
 };
 
 // Why a file could not be read, so that the user is told what is wrong with it.
@@ -87,8 +92,11 @@ struct EpanetJsProjectReadResult {
 };
 
 // Stateless; each read opens its own uniquely named connection, so reads on several threads at
-// once do not meet. The database is never written, and nothing is created beside it or in the
-// temporary folder: SQLite reads the bytes in memory.
+// once do not meet. The database and the files beside it are never written, and nothing is created
+// beside them. readFile reads the file with the journal and write-ahead log beside it, as SQLite
+// does: a file with neither is read in memory; otherwise a private copy of the files in a folder of
+// its own under the temporary folder is opened (and removed with its folder). A file that is not a
+// regular one is refused unread, and one that changes while it is read is read again or refused.
 class EpanetJsProjectReader {
 public:
   static bool hasSqliteHeader(const QByteArray& bytes);

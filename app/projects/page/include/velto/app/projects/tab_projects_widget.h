@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace velto::app {
@@ -528,7 +529,22 @@ private:
   ProjectInspectorCreationForm* projectForm = nullptr;
   BranchInspectorCreationForm* branchForm = nullptr;
 
-  int pendingHeadImportGeneration = -1;
+  // The HEAD a user chose for an import: its project and its branch's key. An import is tied to
+  // that choice, never to the summary's generation, which every refresh of the summary moves.
+  struct HeadImportChoice {
+    QString projectKey;
+    QString headKey;
+    bool operator==(const HeadImportChoice&) const = default;
+  };
+  std::optional<HeadImportChoice> selectedHeadChoice() const;
+  std::optional<HeadImportChoice> pendingHeadImport;
+  // What the last import into a HEAD said (while it ran and when it ended without the summary
+  // telling): a refresh of that HEAD's summary shows it again instead of its own status text.
+  std::optional<HeadImportChoice> headImportOutcomeFor;
+  QString headImportOutcomeText;
+  QStringList headImportOutcomeArguments;
+  void showHeadImportOutcome(const HeadImportChoice& choice, const QString& text,
+                             const QStringList& arguments);
   QTimer* revisionSaveTimer = nullptr;  // the metadata autosave, `timings.autosaveMs` after the last edit
   bool revisionSaveInFlight = false;    // the rename question is open
 };

@@ -1,0 +1,48 @@
+#pragma once
+
+// What a project read takes from disk: the chosen file and the two files SQLite reads beside it
+// (its rollback journal and its write-ahead log). Each is opened once, the descriptor is checked
+// (a regular file within the size limit) and read; then every file is looked at again (its status,
+// what its path names and its bytes read a second time), so that a file another program changed
+// meanwhile is read again or refused, never taken half old and half new.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+namespace velto::epanet_js {
+
+struct EpanetJsCaptureControl {
+  std::stop_token stop;
+  // The read of the bytes ends here, as SQLite's work on them does.
+  std::chrono::steady_clock::time_point end;
+  std::chrono::milliseconds timeLimit{0};
+  // Runs between a read and its second look (see EpanetJsReadControl::betweenReads).
+  std::function<void()> betweenReads;
+};
+
+struct EpanetJsCapturedProject {
+  // Empty when the files were captured; otherwise the whole message for the user.
+  QString refusal;
+  QByteArray main;
+  std::optional<QByteArray> journal;
+  std::optional<QByteArray> wal;
+};
+
+// How often a project that changes while it is read is read again before it is refused.
+inline constexpr int kEpanetJsCaptureAttempts = 3;
+
+// The refusal of a file above EpanetJsReadLimits::maxFileBytes, refused unread.
+QString epanetJsFileTooLargeMessage(qint64 size);
+// The refusal of a read that took longer than its limit, and the end of one that was stopped.
+QString epanetJsTimeLimitMessage(std::chrono::milliseconds limit);
+QString epanetJsStoppedMessage();
+
+EpanetJsCapturedProject captureEpanetJsProject(const QString& path, const EpanetJsCaptureControl& control);
+
+}  // namespace velto::epanet_js
