@@ -309,4 +309,8 @@ EpanetResultImport EpanetRunner::importInp(const QString& path) const {
   return importEpanetInp(path);
 }
 
+EpanetResultImport EpanetRunner::importInp(const QString& path, const EpanetCancelCallback&) const {
+  return importEpanetInp(path);
+}
+
 }  // namespace velto::simulation

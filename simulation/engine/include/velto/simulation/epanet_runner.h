@@ -34,6 +34,8 @@ public:
   EpanetResultInp retrieveInp(const EpanetRunRequest& request) const;
 
   EpanetResultImport importInp(const QString& path) const;
+  // The same, `cancel` polled as the file is read; a cancelled import's result is not to be used.
+  EpanetResultImport importInp(const QString& path, const EpanetCancelCallback& cancel) const;
 
 private:
   int qualityThreads_;
