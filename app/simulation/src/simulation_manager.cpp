@@ -156,11 +156,13 @@ SimulationManager::~SimulationManager() {
   if (cancelRequested) {
     cancelRequested->exchange(true);
   }
-  if (!runThread.isNull()) {
-    runThread->wait();
-    // Its queued finish handler dies with the manager; the thread object goes now rather than
-    // with an event loop that may never run again.
-    delete runThread.data();
+  // Their queued finish handlers die with the manager; the thread objects go now rather than with
+  // an event loop that may never run again.
+  for (const QPointer<QThread>& thread : {runThread, importThread}) {
+    if (!thread.isNull()) {
+      thread->wait();
+      delete thread.data();
+    }
   }
   cancelRequested.reset();
 }

@@ -35,7 +35,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -721,8 +720,8 @@ TEST_F(MainWindowEpanetJsUnitOfferTest, ANamedCopyNeedsAFreeNameAndCancelChanges
 }
 
 // The user closes the window while an import is pending, as when quitting: the import is stopped
-// where it stands, its worker ends (the process waits for the application's worker threads when
-// it quits), and nothing of the file reaches a network.
+// where it stands, its worker ends (the window's destruction waits for it), and nothing of the
+// file reaches a network.
 TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAnImportEndsTheImport) {
   const std::shared_ptr<ImportHold> hold = holdImports();
   const QString path =
@@ -734,7 +733,6 @@ TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAnImportEndsTheImport
   ASSERT_NE(busyDialog(), nullptr);
   EXPECT_TRUE(window->close());
   window.reset();
-  EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000)) << "the import's worker still runs";
   EXPECT_TRUE(hold->wasStopped());
   EXPECT_EQ(installed.count(), 0);
 }
