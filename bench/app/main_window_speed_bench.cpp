@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
@@ -40,6 +41,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -325,14 +327,31 @@ private:
   qint64 longestNs = 0;
 };
 
+// Calls `hidden` once, as the watched widget hides.
+class HideWatch : public QObject {
+public:
+  explicit HideWatch(std::function<void()> hidden) : hidden(std::move(hidden)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide && hidden) {
+      std::exchange(hidden, nullptr)();
+    }
+    return false;
+  }
+
+private:
+  std::function<void()> hidden;
+};
+
 // A 90,000-junction INP file imported through the window's import (its chooser answered with the
 // file) while the Maps page shows: the time from the request to the network installed, and the
 // GUI thread's longest gap while the import's worker reads the file (until the busy dialog goes,
-// before the network is installed). Run it on one CPU (taskset) to see the window's share.
+// as the result reaches the GUI thread and before the network is installed there). Run it on one
+// CPU (taskset) to see the window's share.
 void BM_LargeInpImportLongestGuiGap(benchmark::State& state) {
   QTemporaryDir folder;
   const QString path = writeLargeInp(folder.path(), 90000);
   double longest = 0.0;
+  double startMs = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<velto::app::MainWindow> window = startWindow();
@@ -347,14 +366,26 @@ void BM_LargeInpImportLongestGuiGap(benchmark::State& state) {
                      window.get(), [&imported] { imported = true; });
     state.ResumeTiming();
     auto probe = std::make_unique<GuiGapProbe>();
+    QElapsedTimer call;
+    call.start();
     window->simulation()->importNetworkProject();
+    startMs = std::max(startMs, double(call.nsecsElapsed()) / 1e6);
     QPointer<QWidget> busy;
     for (QWidget* widget : QApplication::allWidgets()) {
       busy = widget->objectName() == QLatin1String("inpImportProgress") ? widget : busy.data();
     }
     require(!busy.isNull(), QStringLiteral("no busy dialog"));
-    runUntil([&] { return busy.isNull() || !busy->isVisible(); });
-    longest = std::max(longest, probe->longestMs());
+    bool read = false;
+    HideWatch watch([&] {
+      probe->tick();
+      longest = std::max(longest, probe->longestMs());
+      read = true;
+    });
+    busy->installEventFilter(&watch);
+    // No bound of a minute: on one busy processor the import alone may take longer.
+    while (!read) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     probe.reset();
     runUntil([&] { return imported; });
     state.PauseTiming();
@@ -365,6 +396,8 @@ void BM_LargeInpImportLongestGuiGap(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["longest_gui_gap_ms"] = longest;
+  // Of which the request itself, up to the busy dialog shown and the worker started.
+  state.counters["request_ms"] = startMs;
 }
 BENCHMARK(BM_LargeInpImportLongestGuiGap)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
