@@ -8,6 +8,7 @@
 #include <velto/simulation/epanet_runner.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileDialog>
 #include <QStringList>
@@ -149,7 +150,13 @@ SimulationManagerServices defaultSimulationManagerServices() {
 }
 
 SimulationManager::SimulationManager(HydraulicData* data, QObject* parent)
-    : QObject(parent), hydraulicData(data), services(defaultSimulationManagerServices()) {}
+    : QObject(parent), hydraulicData(data), services(defaultSimulationManagerServices()) {
+  // A quit ends a pending import at once, whatever window is left.
+  if (QCoreApplication::instance() != nullptr) {
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &SimulationManager::abandonFileImport);
+  }
+}
 
 SimulationManager::~SimulationManager() {
   fileImportStop.request_stop();

@@ -444,6 +444,14 @@ void SimulationManager::importInBackground(QWidget* parent, bool epanetJs,
   thread->start();
 }
 
+void SimulationManager::abandonFileImport() {
+  if (!fileImportInProgress) {
+    return;
+  }
+  fileImportStop.request_stop();
+  importForPrivateHead = false;
+}
+
 void SimulationManager::finishNetworkFileImport(QWidget* parent, const NetworkFileImport& imported) {
   if (!imported.epanetJs) {
     finishInpImport(parent, imported.copyName, imported.failure, imported.inp);

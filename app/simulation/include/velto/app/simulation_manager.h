@@ -105,6 +105,9 @@ public:
   bool refuseImportWhileOneIsPending(QWidget* parent) const;
   // From a file import's start until its worker has ended and its result is installed or dropped.
   bool fileImportPending() const { return fileImportInProgress; }
+  // Tells a pending file import to stop at its next step; nothing of it is installed. The window's
+  // close and the application's quit call it.
+  void abandonFileImport();
 
   // ---- export ----
   void exportEpanetNetwork();
