@@ -32,6 +32,8 @@
 #include <velto/map/tab_map_workspace.h>
 #include <velto/map_server/gui_map_provider_catalog.h>
 
+#include "blocked_window_close_filter.h"
+
 #include <QCloseEvent>
 #include <QDebug>
 #include <QEvent>
@@ -103,6 +105,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
   createMapContainers();
   createPages();
   simulationManager = new SimulationManager(hydraulicData, this);
+  importCloseFilter = std::make_unique<BlockedWindowCloseFilter>(
+      this, [this] { return simulationManager != nullptr && simulationManager->fileImportPending(); });
   navigation = new MainNavigationWidget(this);
   createProjectsPage();
   createMapWorkspace();
@@ -179,7 +183,9 @@ void MainWindow::storeWindowGeometry() const {
   }
 }
 
+// A close ends a pending import at once: nothing of it is installed in a window that goes.
 void MainWindow::closeEvent(QCloseEvent* event) {
+  simulationManager->abandonFileImport();
   storeWindowGeometry();
   QMainWindow::closeEvent(event);
 }
@@ -187,6 +193,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // Nothing the teardown changes may reach a draft: capture goes off and the draft is stopped before
 // any child goes.
 MainWindow::~MainWindow() {
+  importCloseFilter.reset();
   hydraulicData->setLogicalEditCaptureEnabled(false);
   draftModelCheckTimer.stop();
   if (personalDraftSession != nullptr) {

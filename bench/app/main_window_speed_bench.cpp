@@ -27,13 +27,21 @@
 #include "editing/large_draft_database.h"
 #include "gui_bench_main.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -261,6 +269,137 @@ void BM_Net6UndoToTheRedrawnMap(benchmark::State& state) {
   state.counters["window_ms"] = benchmark::Counter(windowMs / double(state.iterations()));
 }
 BENCHMARK(BM_Net6UndoToTheRedrawnMap)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A network of `junctions` junctions in rows of 300, each tied to its left and upper neighbours,
+// fed by one reservoir: an INP file of the size the window's users import.
+QString writeLargeInp(const QString& folder, int junctions) {
+  const QString path = folder + QStringLiteral("/large.inp");
+  QFile file(path);
+  require(file.open(QIODevice::WriteOnly), QStringLiteral("cannot write ") + path);
+  QByteArray text = "[TITLE]\nlarge\n\n[JUNCTIONS]\n";
+  for (int i = 0; i < junctions; ++i) {
+    text += "J" + QByteArray::number(i) + " 100 1\n";
+  }
+  text += "\n[RESERVOIRS]\nR1 150\n\n[PIPES]\nP0 R1 J0 100 300 100\n";
+  constexpr int row = 300;
+  int pipe = 1;
+  for (int i = 1; i < junctions; ++i) {
+    const int left = i % row != 0 ? i - 1 : i - row;
+    text += "P" + QByteArray::number(pipe++) + " J" + QByteArray::number(left) + " J" +
+            QByteArray::number(i) + " 100 300 100\n";
+    if (i % row != 0 && i >= row) {
+      text += "P" + QByteArray::number(pipe++) + " J" + QByteArray::number(i - row) + " J" +
+              QByteArray::number(i) + " 100 300 100\n";
+    }
+  }
+  text += "\n[COORDINATES]\nR1 -10 0\n";
+  for (int i = 0; i < junctions; ++i) {
+    text += "J" + QByteArray::number(i) + " " + QByteArray::number(i % row * 10) + " " +
+            QByteArray::number(i / row * 10) + "\n";
+  }
+  text += "\n[END]\n";
+  file.write(text);
+  return path;
+}
+
+// Records the GUI thread's longest stretch without a turn of its event loop: a precise 1 ms timer
+// notes each of its ticks.
+class GuiGapProbe : public QObject {
+public:
+  GuiGapProbe() {
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, this, [this] { tick(); });
+    clock.start();
+    timer.start();
+  }
+  void tick() {
+    const qint64 now = clock.nsecsElapsed();
+    longestNs = std::max(longestNs, now - lastNs);
+    lastNs = now;
+  }
+  double longestMs() const { return double(longestNs) / 1e6; }
+
+private:
+  QTimer timer;
+  QElapsedTimer clock;
+  qint64 lastNs = 0;
+  qint64 longestNs = 0;
+};
+
+// Calls `hidden` once, as the watched widget hides.
+class HideWatch : public QObject {
+public:
+  explicit HideWatch(std::function<void()> hidden) : hidden(std::move(hidden)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Hide && hidden) {
+      std::exchange(hidden, nullptr)();
+    }
+    return false;
+  }
+
+private:
+  std::function<void()> hidden;
+};
+
+// A 90,000-junction INP file imported through the window's import (its chooser answered with the
+// file) while the Maps page shows: the time from the request to the network installed, and the
+// GUI thread's longest gap while the import's worker reads the file (until the busy dialog goes,
+// as the result reaches the GUI thread and before the network is installed there). Run it on one
+// CPU (taskset) to see the window's share.
+void BM_LargeInpImportLongestGuiGap(benchmark::State& state) {
+  QTemporaryDir folder;
+  const QString path = writeLargeInp(folder.path(), 90000);
+  double longest = 0.0;
+  double startMs = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<velto::app::MainWindow> window = startWindow();
+    waitForMapFrame(*window, 0);
+    velto::app::SimulationManagerServices services = velto::app::defaultSimulationManagerServices();
+    services.chooseImportFile = [path](QWidget*, const QString&, std::function<void(const QString&)> done) {
+      done(path);
+    };
+    window->simulation()->setServices(services);
+    bool imported = false;
+    QObject::connect(window->simulation(), &velto::app::SimulationManager::signalEpanetNetworkImported,
+                     window.get(), [&imported] { imported = true; });
+    state.ResumeTiming();
+    auto probe = std::make_unique<GuiGapProbe>();
+    QElapsedTimer call;
+    call.start();
+    window->simulation()->importNetworkProject();
+    startMs = std::max(startMs, double(call.nsecsElapsed()) / 1e6);
+    QPointer<QWidget> busy;
+    for (QWidget* widget : QApplication::allWidgets()) {
+      busy = widget->objectName() == QLatin1String("inpImportProgress") ? widget : busy.data();
+    }
+    require(!busy.isNull(), QStringLiteral("no busy dialog"));
+    bool read = false;
+    HideWatch watch([&] {
+      probe->tick();
+      longest = std::max(longest, probe->longestMs());
+      read = true;
+    });
+    busy->installEventFilter(&watch);
+    // No bound of a minute: on one busy processor the import alone may take longer.
+    while (!read) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    probe.reset();
+    runUntil([&] { return imported; });
+    state.PauseTiming();
+    require(window->networkModel()->networkHydraulic().nodes_junctions.size() == 90000,
+            QStringLiteral("the network was not imported"));
+    window.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["longest_gui_gap_ms"] = longest;
+  // Of which the request itself, up to the busy dialog shown and the worker started.
+  state.counters["request_ms"] = startMs;
+}
+BENCHMARK(BM_LargeInpImportLongestGuiGap)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <velto/simulation/epanet_runner.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileDialog>
 #include <QStringList>
@@ -149,18 +150,26 @@ SimulationManagerServices defaultSimulationManagerServices() {
 }
 
 SimulationManager::SimulationManager(HydraulicData* data, QObject* parent)
-    : QObject(parent), hydraulicData(data), services(defaultSimulationManagerServices()) {}
+    : QObject(parent), hydraulicData(data), services(defaultSimulationManagerServices()) {
+  // A quit ends a pending import at once, whatever window is left.
+  if (QCoreApplication::instance() != nullptr) {
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this,
+            &SimulationManager::abandonFileImport);
+  }
+}
 
 SimulationManager::~SimulationManager() {
   fileImportStop.request_stop();
   if (cancelRequested) {
     cancelRequested->exchange(true);
   }
-  if (!runThread.isNull()) {
-    runThread->wait();
-    // Its queued finish handler dies with the manager; the thread object goes now rather than
-    // with an event loop that may never run again.
-    delete runThread.data();
+  // Their queued finish handlers die with the manager; the thread objects go now rather than with
+  // an event loop that may never run again.
+  for (const QPointer<QThread>& thread : {runThread, importThread}) {
+    if (!thread.isNull()) {
+      thread->wait();
+      delete thread.data();
+    }
   }
   cancelRequested.reset();
 }

@@ -18,7 +18,6 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProgressDialog>
@@ -26,9 +25,14 @@
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <memory>
+#include <stop_token>
+#include <utility>
 
 namespace velto::app {
 
@@ -222,8 +226,10 @@ struct NetworkFileImport {
 namespace {
 
 // The INP file's bytes go to the importer through a temporary copy named after the file: the
-// importer reads a path, and the network is named after the file's base name.
-NetworkFileImport importInpBytes(const QString& fileName, const QByteArray& bytes) {
+// importer reads a path, and the network is named after the file's base name. A stop ends the
+// import at the importer's next line; nothing of a stopped import is taken.
+NetworkFileImport importInpBytes(const QString& fileName, const QByteArray& bytes,
+                                 const std::stop_token& stop) {
   NetworkFileImport imported;
   imported.copyName = QFileInfo(fileName).fileName();
   if (imported.copyName.isEmpty()) {
@@ -242,7 +248,19 @@ NetworkFileImport importInpBytes(const QString& fileName, const QByteArray& byte
       return imported;
     }
   }
-  imported.inp = withCalculatedPipeLengths(EpanetRunner().importInp(path));
+  EpanetResultImport result = EpanetRunner().importInp(path, [&stop] { return stop.stop_requested(); });
+  if (!stop.stop_requested()) {
+    imported.inp = withCalculatedPipeLengths(std::move(result));
+  }
+  return imported;
+}
+
+// What a worker's import that threw says in place of its result: a failure, never the end of the
+// program.
+NetworkFileImport failedImport(bool epanetJs, const QString& what) {
+  NetworkFileImport imported;
+  imported.epanetJs = epanetJs;
+  imported.failure = SimulationManager::tr("The import stopped unexpectedly: %1").arg(what);
   return imported;
 }
 
@@ -297,9 +315,9 @@ NetworkFileImport readNetworkProjectFile(const QString& path, std::stop_token st
     return imported;
   }
   if (stop.stop_requested()) {
-    return imported;  // the manager is gone: nobody takes the network
+    return imported;  // abandoned: nobody takes the network
   }
-  return importInpBytes(info.fileName(), bytes);
+  return importInpBytes(info.fileName(), bytes, stop);
 }
 
 }  // namespace
@@ -319,8 +337,9 @@ void SimulationManager::importNetworkProjectContent(QString file_name, QByteArra
     importEpanetJsProjectContent(window, file_content);
     return;
   }
-  const NetworkFileImport imported = importInpBytes(file_name, file_content);
-  finishInpImport(window, imported.copyName, imported.failure, imported.inp);
+  importInBackground(window, false, [file_name, file_content](const std::stop_token& stop) {
+    return importInpBytes(file_name, file_content, stop);
+  });
 }
 
 void SimulationManager::finishInpImport(QWidget* parent, const QString& copyName, const QString& failure,
@@ -368,9 +387,10 @@ void SimulationManager::importEpanetJsProjectContent(QWidget* parent, const QByt
   });
 }
 
-// The file is read and converted on a worker thread, so that the window stays responsive behind
-// the busy dialog whatever the file holds; the result is installed here, on the GUI thread. The
-// worker never reaches the manager: a manager gone stops it, and its result goes with the watcher.
+// The file is read and converted on a thread of its own (never Qt's global pool, on which the
+// window's painting waits), so that the window stays responsive behind the busy dialog whatever
+// the file holds; the result is installed here, on the GUI thread. The worker never reaches the
+// manager: an abandoned import's result is dropped, and the manager gone waits for its worker.
 void SimulationManager::importInBackground(QWidget* parent, bool epanetJs,
                                            std::function<NetworkFileImport(std::stop_token)> work) {
   if (refuseImportWhileOneIsPending(parent)) {
@@ -389,28 +409,47 @@ void SimulationManager::importInBackground(QWidget* parent, bool epanetJs,
   busy->setWindowModality(Qt::WindowModal);
   busy->setAttribute(Qt::WA_DeleteOnClose);
   busy->show();
-  // A manager gone before the deferred step cancels it; its busy dialog goes too.
+  // A manager gone before the import ends cancels it; its busy dialog goes too.
   connect(this, &QObject::destroyed, busy, &QWidget::close);
   QPointer<QProgressDialog> indicator(busy);
-  QPointer<SimulationManager> self(this);
-  auto* watcher = new QFutureWatcher<NetworkFileImport>(this);
-  connect(watcher, &QFutureWatcherBase::finished, this, [self, indicator, window, watcher] {
-    watcher->deleteLater();
-    if (self.isNull()) {
-      return;
+  fileImportStop = std::stop_source();
+  const std::stop_source stop = fileImportStop;
+  auto imported = std::make_shared<NetworkFileImport>();
+  QThread* thread = QThread::create([work = std::move(work), hold = services.beforeImportRead,
+                                     token = stop.get_token(), imported, epanetJs] {
+    hold(token);
+    try {
+      *imported = work(token);
+    } catch (const std::exception& error) {
+      *imported = failedImport(epanetJs, QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+      *imported = failedImport(epanetJs, QStringLiteral("unknown exception"));
     }
-    self->fileImportInProgress = false;
+  });
+  importThread = thread;
+  connect(thread, &QThread::finished, this, [this, thread, imported, stop, indicator, window] {
+    if (importThread.data() == thread) {
+      importThread.clear();
+    }
+    thread->wait();
+    thread->deleteLater();
+    fileImportInProgress = false;
     if (!indicator.isNull()) {
       indicator->close();
     }
-    self->finishNetworkFileImport(window, watcher->result());
+    if (!stop.stop_requested()) {
+      finishNetworkFileImport(window, *imported);
+    }
   });
-  fileImportStop = std::stop_source();
-  watcher->setFuture(QtConcurrent::run(
-      [work = std::move(work), hold = services.beforeImportRead, stop = fileImportStop.get_token()] {
-        hold(stop);
-        return work(stop);
-      }));
+  thread->start();
+}
+
+void SimulationManager::abandonFileImport() {
+  if (!fileImportInProgress) {
+    return;
+  }
+  fileImportStop.request_stop();
+  importForPrivateHead = false;
 }
 
 void SimulationManager::finishNetworkFileImport(QWidget* parent, const NetworkFileImport& imported) {

@@ -17,6 +17,7 @@
 
 #include "catalogue_fixture.h"
 #include "disk_gui_store.h"
+#include "embedded_access.h"
 #include "file_chooser_walk.h"
 #include "local_http_server.h"
 #include "page_fixture.h"
@@ -31,7 +32,11 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSslCertificate>
@@ -46,6 +51,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -921,6 +927,78 @@ TEST(ProjectsPage, ALocalDatabaseThatCannotStartShowsTheReason) {
   EXPECT_TRUE(health->isVisible());
   EXPECT_TRUE(shownReason->text().contains(reason)) << shownReason->text().toStdString();
   EXPECT_TRUE(page.findChild<QLabel*>("serversPreviewStatus")->text().contains(reason));
+}
+
+// The program started again while its earlier run, still ending, holds the built-in database: the
+// page says who holds it, and once that process is gone it takes the database by itself (the
+// user's refresh is not needed), says so, lists its projects and offers Create again. The earlier
+// run is a database server in a child process on the same root.
+TEST(ProjectsPage, ABuiltinDatabaseAnotherProcessHeldIsTakenOnceItIsFree) {
+  PageDataHome home;
+  DiskGuiStore disk;
+  const QString root = QDir::cleanPath(defaultLocalZoftaPath());
+  QProcess earlier;
+  earlier.start(QStringLiteral(VELTO_ZOFTA_SERVE), {root});
+  ASSERT_TRUE(earlier.waitForStarted(10000));
+  ASSERT_TRUE(
+      spinUntil([&] { return earlier.canReadLine() || earlier.state() != QProcess::Running; }, 30000));
+  const QString url = QString::fromLocal8Bit(earlier.readLine()).trimmed();
+  ASSERT_TRUE(url.startsWith("http://127.0.0.1:")) << url.toStdString();
+  // The earlier run made a project in its personal database.
+  const QString credential = velto::test::publishedCredential(root);
+  const auto ask = [&](const QByteArray& verb, const QString& path, const QJsonObject& body) {
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(url + "/zofta/v1" + path));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    request.setRawHeader("Authorization", "Bearer " + credential.toLatin1());
+    std::unique_ptr<QNetworkReply> reply(
+        verb == "GET" ? manager.get(request)
+                      : manager.sendCustomRequest(request, verb, QJsonDocument(body).toJson()));
+    spinUntil([&] { return reply->isFinished(); });
+    return QJsonDocument::fromJson(reply->readAll()).object();
+  };
+  const QJsonObject author{{"id", "0190a5b2-7c3d-7e4f-8a1b-2c3d4e5f6a7b"}, {"name", "Engineer"}};
+  ASSERT_FALSE(ask("POST", "/projects", {{"name", "Hydrants"}, {"author", author}, {"message", "first"}})
+                   .value("id")
+                   .toString()
+                   .isEmpty());
+  ProjectServerProfile known;
+  known.name = QStringLiteral("Local database");
+  known.repositoryId = ask("GET", "/repository", {}).value("repositoryId").toString();
+  ASSERT_TRUE(ZoftaIdentity::isUuidV7(known.repositoryId));
+  known.connectionType = QStringLiteral("local");
+  known.authMode = QStringLiteral("None");
+  known.localPath = root;
+  known.personal = true;
+  store({known});
+
+  ProjectsWidget page;
+  Boxes boxes(page);
+  page.resize(1200, 800);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  page.select(ProjectsWidget::Database, known.repositoryId);
+  ASSERT_EQ(page.currentSelectionKind(), ProjectsWidget::Database);
+  auto* status = page.findChild<QLabel*>("serversPreviewStatus");
+  auto* health = page.findChild<QLabel*>("projectsDatabaseHealthStatus");
+  auto* create = page.findChild<QPushButton*>("projectsInspectorCreateProject");
+  ASSERT_TRUE(status && health && create);
+  const QString held = "another database server owns this project root";
+  ASSERT_TRUE(spinUntil([&] { return status->text().contains(held); }, 10000))
+      << status->text().toStdString();
+  EXPECT_EQ(health->text(), "Unavailable");
+  EXPECT_FALSE(create->isEnabled());
+
+  earlier.terminate();
+  ASSERT_TRUE(earlier.waitForFinished(10000));
+  const auto listed = [&] {
+    return std::any_of(page.projectPreviews().cbegin(), page.projectPreviews().cend(),
+                       [](const ProjectPreviewData& p) { return p.name == "Hydrants"; });
+  };
+  EXPECT_TRUE(spinUntil(listed, 30000)) << status->text().toStdString();
+  EXPECT_EQ(health->text(), "Available") << status->text().toStdString();
+  EXPECT_TRUE(create->isEnabled());
+  EXPECT_TRUE(boxes.titles.isEmpty()) << boxes.titles.join(" | ").toStdString();
 }
 
 }  // namespace

@@ -36,7 +36,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -56,6 +55,7 @@
 #include <unistd.h>
 
 #include "file_chooser_walk.h"
+#include "x_window_close.h"
 
 #include "epanet_js_fixture.h"
 #include "main_window_page_fixture.h"
@@ -317,6 +317,53 @@ public:
 
   QTemporaryDir files;
 };
+
+// The user closes the window with its title bar's button (the window system's request) while an
+// INP import waits behind the busy dialog: the window goes at once rather than when the import
+// ends, the import is told to stop and installs nothing, the application's last window is closed
+// (which ends its event loop) and the window is destroyed without waiting for the import.
+TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAnImportStopsItAndInstallsNothing) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+  }
+  const QString path = writeFixture(QStringLiteral("held.inp"),
+                                    "[JUNCTIONS]\nJ1 100 1\n\n[RESERVOIRS]\nR1 150\n\n"
+                                    "[PIPES]\nP1 R1 J1 100 300 100\n\n[END]\n");
+  const qsizetype before = junctionCount();
+  QSignalSpy imported(window->simulation(), &SimulationManager::signalEpanetNetworkImported);
+  QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+  const std::shared_ptr<ImportHold> hold = holdImports();
+  pressImport();
+  choosePath(path);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hold->holding(); }, 10000));
+  QProgressDialog* busy = nullptr;
+  for (QWidget* widget : QApplication::allWidgets()) {
+    busy = widget->objectName() == QLatin1String("inpImportProgress") ? qobject_cast<QProgressDialog*>(widget)
+                                                                      : busy;
+  }
+  ASSERT_NE(busy, nullptr);
+  ASSERT_TRUE(busy->isVisible());
+
+  ASSERT_TRUE(velto::test::askWindowSystemToClose(window->winId()));
+  // The application's event loop ends with its last window; a close dropped leaves it running,
+  // which the bound below turns into a failure.
+  QTimer bound;
+  bound.setSingleShot(true);
+  QObject::connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+  bound.start(30000);
+  EXPECT_EQ(QApplication::exec(), 0) << "the close was dropped while the busy dialog showed";
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(lastClosed.count(), 1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hold->wasStopped(); }, 10000)) << "the import was not stopped";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->simulation()->fileImportPending(); }, 10000));
+  EXPECT_EQ(imported.count(), 0);
+  EXPECT_EQ(junctionCount(), before);
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    EXPECT_FALSE(widget->isVisible())
+        << widget->metaObject()->className() << " " << widget->windowTitle().toStdString();
+  }
+  window.reset();
+}
 
 TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBusyDialog) {
   velto::test::EpanetJsFixture project = velto::test::smallEpanetJsProject();
@@ -722,8 +769,8 @@ TEST_F(MainWindowEpanetJsUnitOfferTest, ANamedCopyNeedsAFreeNameAndCancelChanges
 }
 
 // The user closes the window while an import is pending, as when quitting: the import is stopped
-// where it stands, its worker ends (the process waits for the application's worker threads when
-// it quits), and nothing of the file reaches a network.
+// where it stands, its worker ends (the window's destruction waits for it), and nothing of the
+// file reaches a network.
 TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAnImportEndsTheImport) {
   const std::shared_ptr<ImportHold> hold = holdImports();
   const QString path =
@@ -735,7 +782,6 @@ TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAnImportEndsTheImport
   ASSERT_NE(busyDialog(), nullptr);
   EXPECT_TRUE(window->close());
   window.reset();
-  EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(60000)) << "the import's worker still runs";
   EXPECT_TRUE(hold->wasStopped());
   EXPECT_EQ(installed.count(), 0);
 }

@@ -498,6 +498,7 @@ TEST(MainWindowWiring, EachConnectionReachesItsReceiver) {
          const velto::app::BuiltinExampleRevision& example = builtinExampleRevisions().front();
          const int page = w.window->navigationPages()->currentIndex();
          emit w.page().builtinExampleRequested(example.resourcePath, example.fileName);
+         ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window->simulation()->fileImportPending(); }, 60000));
          settle();
          ASSERT_TRUE(w.model().boundingBoxWgs84Valid()) << example.fileName.toStdString();
          EXPECT_EQ(w.status(), QStringLiteral("Imported · Not saved"));

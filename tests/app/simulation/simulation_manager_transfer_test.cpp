@@ -44,10 +44,16 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
-// The private import slot, reached by name as the file chooser reaches it.
+// Until the manager's import worker has ended and its result is handled.
+void waitForImport(const velto::app::SimulationManager& manager) {
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.fileImportPending(); }, 60000));
+}
+
+// The private import slot, reached by name as the file chooser reaches it, to its end.
 void importContent(velto::app::SimulationManager& manager, const QString& name, const QByteArray& bytes) {
   ASSERT_TRUE(QMetaObject::invokeMethod(&manager, "importNetworkProjectContent", Qt::DirectConnection,
                                         Q_ARG(QString, name), Q_ARG(QByteArray, bytes)));
+  waitForImport(manager);
 }
 
 struct Counts {
@@ -155,6 +161,9 @@ TEST_F(TransferTest, BuiltInExamplesImportWithTheirContent) {
     ASSERT_EQ(examples[i].fileName, expected[i].fileName);
     QSignalSpy imported(&manager, &velto::app::SimulationManager::signalEpanetNetworkImported);
     manager.importNetworkProjectResource(examples[i].resourcePath, examples[i].fileName);
+    // Parsed on the import's worker, as a file is.
+    EXPECT_TRUE(manager.fileImportPending());
+    waitForImport(manager);
     EXPECT_EQ(imported.count(), 1);
     EXPECT_EQ(countsOf(data.networkHydraulic()), expected[i].counts);
     EXPECT_EQ(data.networkHydraulic().name, QFileInfo(examples[i].fileName).completeBaseName());
@@ -163,6 +172,7 @@ TEST_F(TransferTest, BuiltInExamplesImportWithTheirContent) {
   // The leakage variant carries leakage on all eight pipes; 4 tanks keeps its geographic place.
   manager.importNetworkProjectResource(QStringLiteral(":/examples/epanet/tutorial-leakage.inp"),
                                        QStringLiteral("tutorial-leakage.inp"));
+  waitForImport(manager);
   for (const auto& pipe : data.networkHydraulic().links_pipes) {
     EXPECT_GT(pipe.leak_area_mm2_per_100m, 0.0) << pipe.id.toStdString();
   }

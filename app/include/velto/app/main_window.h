@@ -18,12 +18,14 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QDockWidget;
 class QPushButton;
 class QShortcut;
 
 namespace velto::app {
+class BlockedWindowCloseFilter;
 class FooterStatusBar;
 class MainNavigationWidget;
 class SettingsWidget;
@@ -325,6 +327,8 @@ private:
   int librariesPageIndex = -1;
   HistoryDock* historyDock = nullptr;
   SimulationManager* simulationManager = nullptr;
+  // The window system's close reaches the window while an import's busy dialog blocks it.
+  std::unique_ptr<BlockedWindowCloseFilter> importCloseFilter;
   QPushButton* stopEditingButton = nullptr;
   velto::app::PersonalDraftEditSession* personalDraftSession = nullptr;
   QTimer draftModelCheckTimer;

@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace velto::app {
@@ -128,13 +129,15 @@ void ProjectsWidget::startSource(const ProjectServerProfile& profile) {
   session->refreshTimer = std::make_unique<QTimer>(this);
   session->refreshTimer->setInterval(timings.refreshMs);
   sources.emplace(key, std::move(session));
+  raw->retryTimer = std::make_unique<QTimer>(this);
+  raw->retryTimer->setSingleShot(true);
   if (isRemote(profile)) {
-    raw->retryTimer = std::make_unique<QTimer>(this);
-    raw->retryTimer->setSingleShot(true);
     connect(raw->retryTimer.get(), &QTimer::timeout, this, [this, profile] {
       if (sources.count(profile.repositoryId))
         openRemoteSource(profile);
     });
+  } else {
+    connect(raw->retryTimer.get(), &QTimer::timeout, this, [this, key] { loadSource(key); });
   }
   connect(raw->refreshTimer.get(), &QTimer::timeout, this, [this, key] { refreshTick(key); });
   raw->refreshTimer->start();
@@ -198,6 +201,15 @@ void ProjectsWidget::finishLoad(const QString& key, const ProjectServerProfile& 
   if (!error.isEmpty()) {
     session.state = 3;
     session.message = error;
+    // A local database never started is tried again by itself: it is taken as soon as whatever
+    // kept it from starting (another process holding its root) has gone.
+    if (!isRemote(profile) && session.repositoryId.isEmpty()) {
+      const int delay = timings.localStartRetryMs;
+      session.retryTimer->start(delay);
+      session.message = QCoreApplication::translate("ProjectsWidget", "%1 Retrying in %2 s.")
+                            .arg(error)
+                            .arg(std::max(1, (delay + 999) / 1000));
+    }
   } else if (!session.repositoryId.isEmpty() && session.repositoryId != snapshot.repositoryId) {
     session.state = 3;
     session.message = changed;

@@ -69,7 +69,8 @@ class SimulationManager : public QObject {
 public:
   SimulationManager(velto::app::HydraulicData* data, QObject* parent = nullptr);
   // Stops a run in progress and waits for its engine to return; its results are not stored. A
-  // pending file import is stopped as well (its worker ends at its next step, nothing installed).
+  // pending file import is stopped as well and waited for (its worker ends at its next step,
+  // nothing installed).
   ~SimulationManager() override;
 
   void setServices(SimulationManagerServices services);
@@ -102,6 +103,11 @@ public:
   }
   bool refuseReplacementDuringPrivateEditing(QWidget* parent) const;
   bool refuseImportWhileOneIsPending(QWidget* parent) const;
+  // From a file import's start until its worker has ended and its result is installed or dropped.
+  bool fileImportPending() const { return fileImportInProgress; }
+  // Tells a pending file import to stop at its next step; nothing of it is installed. The window's
+  // close and the application's quit call it.
+  void abandonFileImport();
 
   // ---- export ----
   void exportEpanetNetwork();
@@ -144,8 +150,9 @@ private:
   bool running = false;
   bool importForPrivateHead = false;
   QList<velto::simulation::WaterQualitySolverOptions> headImportQualityRuns;
-  bool fileImportInProgress = false;  // from a chosen file or epanet-js bytes until they have been read
+  bool fileImportInProgress = false;  // from a chosen file or bytes until their worker has ended
   std::stop_source fileImportStop{std::nostopstate};  // the pending file import's
+  QPointer<QThread> importThread;                     // the pending file import's worker
   // What the run left out of the user's request, added to the run's diagnostics when it ends.
   QList<velto::simulation::HydraulicSimulationDiagnostic> runOmissions;
   SimulationManagerServices services;

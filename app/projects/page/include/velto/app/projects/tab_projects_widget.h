@@ -97,6 +97,9 @@ struct ProjectsTimings {
   int healthPollMs = 5000;
   int retryBaseMs = 5000;
   int retryMaxMs = 60000;
+  // A local database that did not start is tried again this long after, by itself: its root may
+  // still be held by another process (the program's earlier run, ending), and is taken once free.
+  int localStartRetryMs = 2000;
   int autosaveMs = 800;  // the revision inspector's metadata is saved this long after the last edit
 };
 
@@ -120,7 +123,7 @@ public:
     std::unique_ptr<ProjectSourceReader> reader;
     std::unique_ptr<velto::app::HttpHealthMonitor> health;  // from the first successful open
     std::unique_ptr<QTimer> refreshTimer;
-    std::unique_ptr<QTimer> retryTimer;  // remote only
+    std::unique_ptr<QTimer> retryTimer;  // remote: the open's back-off; local: the start's retry
     int retryCount = 0;
     int state = 0;  // 0 idle, 1 loading, 2 ready, 3 failed
     QString repositoryId;
