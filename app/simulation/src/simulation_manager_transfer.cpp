@@ -12,6 +12,7 @@
 #include <velto/epanet_js/epanet_js_unit_profile.h>
 #include <velto/simulation/epanet_inp_export.h>
 #include <velto/simulation/epanet_runner.h>
+#include <velto/simulation/regular_file_read.h>
 
 #include <QApplication>
 #include <QDebug>
@@ -24,7 +25,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -225,30 +225,17 @@ struct NetworkFileImport {
 
 namespace {
 
-// The INP file's bytes go to the importer through a temporary copy named after the file: the
-// importer reads a path, and the network is named after the file's base name. A stop ends the
-// import at the importer's next line; nothing of a stopped import is taken.
-NetworkFileImport importInpBytes(const QString& fileName, const QByteArray& bytes,
-                                 const std::stop_token& stop) {
+// The INP file's text, read already, goes to the importer as it is; the network is named after
+// the file's base name. A stop ends the import at the importer's next line; nothing of a stopped
+// import is taken.
+NetworkFileImport importInpBytes(const QString& fileName, QByteArray bytes, const std::stop_token& stop) {
   NetworkFileImport imported;
   imported.copyName = QFileInfo(fileName).fileName();
   if (imported.copyName.isEmpty()) {
     imported.copyName = QStringLiteral("import.inp");
   }
-  QTemporaryDir directory;
-  if (!directory.isValid()) {
-    imported.failure = SimulationManager::tr("Could not create temporary storage for the selected INP file.");
-    return imported;
-  }
-  const QString path = directory.filePath(imported.copyName);
-  {
-    QFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size()) {
-      imported.failure = SimulationManager::tr("Could not prepare the selected INP file for import.");
-      return imported;
-    }
-  }
-  EpanetResultImport result = EpanetRunner().importInp(path, [&stop] { return stop.stop_requested(); });
+  EpanetResultImport result = EpanetRunner().importInpText(imported.copyName, std::move(bytes),
+                                                           [&stop] { return stop.stop_requested(); });
   if (!stop.stop_requested()) {
     imported.inp = withCalculatedPipeLengths(std::move(result));
   }
@@ -272,52 +259,39 @@ QString inpTooLargeText(const QString& fileName, qint64 size) {
       .arg(mebibytes(kInpImportMaximumBytes));
 }
 
-// On a worker: the file is measured before it is read, so that a file above its kind's limit costs
-// neither time nor memory, and it is read to that limit only (a file that grows meanwhile is
-// refused as well). Only a plain file is opened: a pipe or a device could block the worker forever.
+// On a worker. The path is opened once, without waiting on a pipe, and only a plain file is read
+// from that descriptor, up to its kind's limit (a larger file costs neither time nor memory, one
+// that grows past it meanwhile is refused as well): what the path names afterwards is never read.
+// An epanet-js project is read by its own reader, which takes the journal or log beside it too.
 NetworkFileImport readNetworkProjectFile(const QString& path, std::stop_token stop) {
   using velto::epanet_js::EpanetJsProjectImporter;
-  const QFileInfo info(path);
+  const QString fileName = QFileInfo(path).fileName();
   NetworkFileImport imported;
-  imported.copyName = info.fileName();
-  if (info.exists() && !info.isFile()) {
-    imported.epanetJs = EpanetJsProjectImporter::accepts(info.fileName(), {});
-    imported.failure =
-        SimulationManager::tr("The selected file %1 is not a plain file.").arg(info.fileName());
-    return imported;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    imported.epanetJs = EpanetJsProjectImporter::accepts(info.fileName(), {});
-    imported.failure = SimulationManager::tr("Could not open the selected file %1: %2")
-                           .arg(info.fileName(), file.errorString());
-    return imported;
-  }
-  const QByteArray head = file.read(16);
-  if (EpanetJsProjectImporter::accepts(info.fileName(), head)) {
-    file.close();
+  imported.copyName = fileName;
+  if (EpanetJsProjectImporter::accepts(fileName, {})) {
     imported.epanetJs = true;
     imported.project = EpanetJsProjectImporter::importFile(path, {std::move(stop)});
     return imported;
   }
-  if (file.size() > kInpImportMaximumBytes) {
-    imported.failure = inpTooLargeText(info.fileName(), file.size());
-    return imported;
-  }
-  const QByteArray bytes = head + file.read(kInpImportMaximumBytes + 1 - head.size());
-  if (file.error() != QFileDevice::NoError) {
-    imported.failure = SimulationManager::tr("Could not read the selected file %1: %2")
-                           .arg(info.fileName(), file.errorString());
-    return imported;
-  }
-  if (bytes.size() > kInpImportMaximumBytes) {
-    imported.failure = inpTooLargeText(info.fileName(), bytes.size());
-    return imported;
-  }
-  if (stop.stop_requested()) {
+  velto::simulation::RegularFileRead read = velto::simulation::readRegularFile(
+      path, kInpImportMaximumBytes, [&stop] { return stop.stop_requested(); });
+  if (read.stopped || stop.stop_requested()) {
     return imported;  // abandoned: nobody takes the network
   }
-  return importInpBytes(info.fileName(), bytes, stop);
+  if (!read.ok()) {
+    imported.failure = read.size > kInpImportMaximumBytes
+                           ? inpTooLargeText(fileName, read.size)
+                           : SimulationManager::tr("Could not import the selected file: %1").arg(read.error);
+    return imported;
+  }
+  if (EpanetJsProjectImporter::accepts(fileName, read.bytes.left(16))) {
+    // A SQLite project under another name: its reader opens it again, as a plain file only, with
+    // what SQLite keeps beside it.
+    imported.epanetJs = true;
+    imported.project = EpanetJsProjectImporter::importFile(path, {std::move(stop)});
+    return imported;
+  }
+  return importInpBytes(fileName, std::move(read.bytes), stop);
 }
 
 }  // namespace

@@ -299,23 +299,25 @@ EpanetResultImport importEpanetInp(const QString& path) {
 
 namespace {
 
-EpanetResultImport importFile(const QString& path, const EpanetCancelCallback& cancel) {
+// `read` gives the file's text, or says why there is none; the import is named after `path`.
+template <class Read>
+EpanetResultImport importRead(const QString& path, const EpanetCancelCallback& cancel, Read read) {
   // Latched: once asked to stop, every later reader stops at once and nothing of the import is kept.
   bool cancelled = false;
   InpSourceText source;
   source.cancel = [&] { return cancelled || (cancelled = epanetCancelRequested(cancel)); };
   EpanetResultImport result;
   try {
-    RegularFileRead read = readRegularFile(path, kEpanetInpImportMaximumBytes, source.cancel);
-    if (!read.ok()) {
+    RegularFileRead text = read(source.cancel);
+    if (!text.ok()) {
       result =
-          refusedImport(path, read.stopped ? importCancelled()
+          refusedImport(path, text.stopped ? importCancelled()
                                            : makeEpanetStatus(E::Stage::OpenInput, E::Operation::OpenInput,
-                                                              E::EntityType::Project, path, read.error));
-      result.cancelled = read.stopped;
+                                                              E::EntityType::Project, path, text.error));
+      result.cancelled = text.stopped;
       return result;
     }
-    source.bytes = std::move(read.bytes);
+    source.bytes = std::move(text.bytes);
     result = importSource(path, source);
   } catch (const std::bad_alloc&) {
     return refusedImport(
@@ -331,12 +333,29 @@ EpanetResultImport importFile(const QString& path, const EpanetCancelCallback& c
   return result;
 }
 
+EpanetResultImport importFile(const QString& path, const EpanetCancelCallback& cancel) {
+  return importRead(path, cancel, [&](const EpanetCancelCallback& stop) {
+    return readRegularFile(path, kEpanetInpImportMaximumBytes, stop);
+  });
+}
+
 }  // namespace
 
 EpanetResultImport importEpanetInp(const QString& path, const EpanetCancelCallback& cancel) {
   EpanetResultImport result = importFile(path, cancel);
   // The text, the toolkit's copy of the network and the readers' tables are gone: what they took
   // goes back to the system rather than staying with the process.
+  releaseFreedHeap();
+  return result;
+}
+
+EpanetResultImport importEpanetInpText(const QString& fileName, QByteArray bytes,
+                                       const EpanetCancelCallback& cancel) {
+  EpanetResultImport result = importRead(fileName, cancel, [&](const EpanetCancelCallback&) {
+    RegularFileRead text;
+    text.bytes = std::move(bytes);
+    return text;
+  });
   releaseFreedHeap();
   return result;
 }

@@ -313,4 +313,9 @@ EpanetResultImport EpanetRunner::importInp(const QString& path, const EpanetCanc
   return importEpanetInp(path, cancel);
 }
 
+EpanetResultImport EpanetRunner::importInpText(const QString& fileName, QByteArray bytes,
+                                               const EpanetCancelCallback& cancel) const {
+  return importEpanetInpText(fileName, std::move(bytes), cancel);
+}
+
 }  // namespace velto::simulation

@@ -149,6 +149,7 @@ RegularFileRead readRegularFile(const QString& path, qint64 maxBytes, const std:
     read.error = notPlain(name, status.st_mode);
     return read;
   }
+  read.size = static_cast<qint64>(status.st_size);
   if (status.st_size > maxBytes) {
     read.error = QStringLiteral("%1 holds %2 bytes, more than the limit of %3 bytes")
                      .arg(name)
@@ -157,7 +158,9 @@ RegularFileRead readRegularFile(const QString& path, qint64 maxBytes, const std:
     return read;
   }
   try {
-    return readDescriptor(fd.get(), static_cast<qint64>(status.st_size), maxBytes, name, stop);
+    RegularFileRead whole = readDescriptor(fd.get(), read.size, maxBytes, name, stop);
+    whole.size = read.size;
+    return whole;
   } catch (const std::bad_alloc&) {
     read.error = QStringLiteral("Not enough memory to read %1 (%2 bytes)")
                      .arg(name)

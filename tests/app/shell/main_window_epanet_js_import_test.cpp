@@ -48,10 +48,12 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <stop_token>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "file_chooser_walk.h"
@@ -363,6 +365,46 @@ TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAnImportStopsItAndIns
         << widget->metaObject()->className() << " " << widget->windowTitle().toStdString();
   }
   window.reset();
+}
+
+// Another program swaps a FIFO in for the chosen file after the chooser closed: the import reads
+// only a plain file from the one descriptor it opened, so it refuses the FIFO with its reason
+// rather than waiting on it for ever, and nothing is installed.
+TEST_F(MainWindowEpanetJsImportTest, AFileSwappedForAFifoAfterItWasChosenIsRefusedNotWaitedOn) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QString title;
+  };
+  const QList<Case> cases{
+      {"swapped.inp",
+       "[JUNCTIONS]\nJ1 100 1\n\n[RESERVOIRS]\nR1 150\n\n[PIPES]\nP1 R1 J1 100 300 100\n\n[END]\n",
+       QStringLiteral("EPANET import failed")},
+      {"swapped.ejsdb", velto::test::smallEpanetJsProject().bytes(),
+       QStringLiteral("epanet-js import failed")},
+  };
+  const qsizetype before = junctionCount();
+  QSignalSpy imported(window->simulation(), &SimulationManager::signalEpanetNetworkImported);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = writeFixture(QString::fromLatin1(c.name), c.bytes);
+    const std::shared_ptr<ImportHold> hold = holdImports();
+    pressImport();
+    choosePath(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hold->holding(); }, 10000));
+    const QByteArray fifo = QFile::encodeName(files.filePath(QStringLiteral("fifo")));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    ASSERT_EQ(::rename(fifo.constData(), QFile::encodeName(path).constData()), 0);
+    hold->release();
+    QMessageBox* box = shownBox(c.title);
+    ASSERT_NE(box, nullptr) << "the import waited on the FIFO";
+    const QString said = box->text() + QLatin1Char('\n') + box->detailedText();
+    EXPECT_TRUE(said.contains(QStringLiteral("FIFO"))) << said.toStdString();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->simulation()->fileImportPending(); }, 10000));
+  }
+  EXPECT_EQ(imported.count(), 0);
+  EXPECT_EQ(junctionCount(), before);
 }
 
 TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBusyDialog) {

@@ -85,5 +85,9 @@ EpanetResultImport importEpanetInp(const QString& path);
 // The same, asking `cancel` at every line read; once it said yes the import ends at once with a
 // failure "The INP import was cancelled" and nothing of the network.
 EpanetResultImport importEpanetInp(const QString& path, const EpanetCancelCallback& cancel);
+// The same over a file's text that the caller has read already, the network named after
+// `fileName`: nothing is opened.
+EpanetResultImport importEpanetInpText(const QString& fileName, QByteArray bytes,
+                                       const EpanetCancelCallback& cancel);
 
 }  // namespace velto::simulation

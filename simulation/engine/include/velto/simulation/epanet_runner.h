@@ -37,6 +37,9 @@ public:
   // The cancel callback is polled at every line of the file read; a cancelled import ends with a
   // failure that says so, `cancelled` set and no network.
   EpanetResultImport importInp(const QString& path, const EpanetCancelCallback& cancel) const;
+  // A file's text read already (one open of the file, by the caller), named after `fileName`.
+  EpanetResultImport importInpText(const QString& fileName, QByteArray bytes,
+                                   const EpanetCancelCallback& cancel) const;
 
 private:
   int qualityThreads_;

@@ -15,6 +15,7 @@ struct RegularFileRead {
   QByteArray bytes;
   QString error;         // why nothing was read, for the user; empty when read
   bool stopped = false;  // the caller's stop ended the reading
+  qint64 size = -1;      // the plain file's size as its descriptor told it, -1 when not known
 
   bool ok() const { return error.isEmpty() && !stopped; }
 };
