@@ -1,6 +1,7 @@
 #include "epanet_js_file_capture.h"
 
 #include <velto/epanet_js/epanet_js_project_reader.h>
+#include <velto/simulation/file_descriptor.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -36,27 +37,9 @@ QString epanetJsStoppedMessage() {
 
 namespace {
 
-class FileDescriptor {
-public:
-  explicit FileDescriptor(int descriptor = -1) : descriptor_(descriptor) {}
-  ~FileDescriptor() {
-    if (descriptor_ >= 0) {
-      ::close(descriptor_);
-    }
-  }
-  FileDescriptor(FileDescriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-    std::swap(descriptor_, other.descriptor_);
-    return *this;
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  int get() const { return descriptor_; }
-
-private:
-  int descriptor_;
-};
+using velto::simulation::FileDescriptor;
+using velto::simulation::specialFileKind;
+using velto::simulation::systemErrorText;
 
 // What tells one state of a file from another: a write moves its times and often its size, and a
 // file put in its place has another inode.
@@ -77,29 +60,6 @@ struct FileStamp {
 
 FileStamp stampOf(const struct stat& status) {
   return {status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
-}
-
-QString kindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) {
-    return QStringLiteral("a FIFO");
-  }
-  if (S_ISDIR(mode)) {
-    return QStringLiteral("a directory");
-  }
-  if (S_ISCHR(mode)) {
-    return QStringLiteral("a character device");
-  }
-  if (S_ISBLK(mode)) {
-    return QStringLiteral("a block device");
-  }
-  if (S_ISSOCK(mode)) {
-    return QStringLiteral("a socket");
-  }
-  return QStringLiteral("a special file");
-}
-
-QString systemError(int code) {
-  return QString::fromLocal8Bit(std::strerror(code));
 }
 
 // One of the project's files: the chosen one, or its journal or log beside it (absent is fine).
@@ -142,19 +102,20 @@ QString openChecked(ProjectFile& file) {
     struct stat named {};
     if (::stat(native.constData(), &named) == 0 && !S_ISREG(named.st_mode)) {
       return refused(
-          QStringLiteral("%1 is %2, not a regular file.").arg(file.named(), kindOf(named.st_mode)));
+          QStringLiteral("%1 is %2, not a regular file.").arg(file.named(), specialFileKind(named.st_mode)));
     }
     return file.role.isEmpty() ? QStringLiteral("Could not open project file '%1'.").arg(file.path)
                                : QStringLiteral("Could not open project file: %1 cannot be opened (%2).")
-                                     .arg(file.named(), systemError(code));
+                                     .arg(file.named(), systemErrorText(code));
   }
   struct stat status {};
   if (::fstat(descriptor.get(), &status) != 0) {
     return QStringLiteral("Could not open project file: %1 cannot be examined (%2).")
-        .arg(file.named(), systemError(errno));
+        .arg(file.named(), systemErrorText(errno));
   }
   if (!S_ISREG(status.st_mode)) {
-    return refused(QStringLiteral("%1 is %2, not a regular file.").arg(file.named(), kindOf(status.st_mode)));
+    return refused(
+        QStringLiteral("%1 is %2, not a regular file.").arg(file.named(), specialFileKind(status.st_mode)));
   }
   if (status.st_size > EpanetJsReadLimits::maxFileBytes) {
     if (file.role.isEmpty()) {
@@ -197,7 +158,7 @@ std::optional<qint64> readAt(const ProjectFile& file, char* into, qint64 offset,
     }
     if (got < 0) {
       error = QStringLiteral("Could not read project file: %1 cannot be read (%2).")
-                  .arg(file.named(), systemError(errno));
+                  .arg(file.named(), systemErrorText(errno));
       return std::nullopt;
     }
     if (got == 0) {

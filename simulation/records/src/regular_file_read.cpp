@@ -1,11 +1,12 @@
 #include <velto/simulation/regular_file_read.h>
 
+#include <velto/simulation/file_descriptor.h>
+
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <new>
 
 #include <fcntl.h>
@@ -19,48 +20,9 @@ namespace {
 // Read in pieces, so that a stop is heard while a large file is read.
 constexpr qint64 kPieceBytes = qint64(1) << 20;
 
-QString kindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) {
-    return QStringLiteral("a FIFO");
-  }
-  if (S_ISDIR(mode)) {
-    return QStringLiteral("a folder");
-  }
-  if (S_ISSOCK(mode)) {
-    return QStringLiteral("a socket");
-  }
-  if (S_ISCHR(mode)) {
-    return QStringLiteral("a character device");
-  }
-  if (S_ISBLK(mode)) {
-    return QStringLiteral("a block device");
-  }
-  return QStringLiteral("not a regular file");
-}
-
 QString notPlain(const QString& name, mode_t mode) {
-  return QStringLiteral("%1 is %2, not a plain file, and was not read").arg(name, kindOf(mode));
+  return QStringLiteral("%1 is %2, not a plain file, and was not read").arg(name, specialFileKind(mode));
 }
-
-QString systemError(int code) {
-  return QString::fromLocal8Bit(std::strerror(code));
-}
-
-class Descriptor {
-public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
-private:
-  int fd_;
-};
 
 // Up to `wanted` bytes into `out`, fewer at the file's end; the bytes read, or -1 with errno.
 qint64 readSome(int fd, char* out, qint64 wanted) {
@@ -105,7 +67,7 @@ RegularFileRead readDescriptor(int fd, qint64 size, qint64 maxBytes, const QStri
         readSome(fd, read.bytes.data() + filled, std::min(kPieceBytes, read.bytes.size() - filled));
     if (got < 0) {
       read.bytes.clear();
-      read.error = QStringLiteral("Could not read %1: %2").arg(name, systemError(errno));
+      read.error = QStringLiteral("Could not read %1: %2").arg(name, systemErrorText(errno));
       return read;
     }
     if (got == 0) {
@@ -128,7 +90,7 @@ RegularFileRead readRegularFile(const QString& path, qint64 maxBytes, const std:
   RegularFileRead read;
   const QByteArray local = QFile::encodeName(path);
   // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
-  const Descriptor fd(::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const FileDescriptor fd(::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     const int code = errno;
     struct stat status {};
@@ -136,13 +98,13 @@ RegularFileRead readRegularFile(const QString& path, qint64 maxBytes, const std:
     if (code == ENXIO && ::stat(local.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
       read.error = notPlain(name, status.st_mode);
     } else {
-      read.error = QStringLiteral("Could not open %1: %2").arg(name, systemError(code));
+      read.error = QStringLiteral("Could not open %1: %2").arg(name, systemErrorText(code));
     }
     return read;
   }
   struct stat status {};
   if (::fstat(fd.get(), &status) != 0) {
-    read.error = QStringLiteral("Could not read %1: %2").arg(name, systemError(errno));
+    read.error = QStringLiteral("Could not read %1: %2").arg(name, systemErrorText(errno));
     return read;
   }
   if (!S_ISREG(status.st_mode)) {

@@ -704,7 +704,7 @@ TEST_F(EpanetJsReaderTest, AProjectIsReadAsSqliteReadsItWithWhatIsBesideIt) {
       {"a folder",
        [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
        {},
-       refused("'%1' is a directory, not a regular file."),
+       refused("'%1' is a folder, not a regular file."),
        0.0},
       {"a device",
        [](const QString& path) { ASSERT_TRUE(QFile::link("/dev/null", path)); },
@@ -726,7 +726,7 @@ TEST_F(EpanetJsReaderTest, AProjectIsReadAsSqliteReadsItWithWhatIsBesideIt) {
          ASSERT_TRUE(QDir().mkpath(path + "-wal"));
        },
        {},
-       refused("its write-ahead log 'project.ejsdb-wal' is a directory, not a regular file."),
+       refused("its write-ahead log 'project.ejsdb-wal' is a folder, not a regular file."),
        0.0},
       {"rewritten once while it is read, then read again",
        [](const QString& path) { writeProject(path); },
