@@ -569,8 +569,8 @@ INSTANTIATE_TEST_SUITE_P(Reference, HydraulicRecord, testing::ValuesIn(kHydrauli
                            return std::string(info.param.name);
                          });
 
-// A mesh of 8,100 junctions: its head equations' factor is dense enough that the solver factorises
-// it by supernodes, which no shared or generated network above reaches. Where the two sources'
+// A mesh of 8,100 junctions: its head equations' factor is far denser than any shared or generated
+// network's above, with supernodes many columns wide. Where the two sources'
 // waters meet, its quality changes by less than the segment tolerance per step, so that wall rates
 // a fraction of a percent off part parcels elsewhere and move a front (J1_14 at 3:00).
 TEST(LargeMesh, HydraulicsAndQualityAgree) {
