@@ -590,5 +590,23 @@ TEST(LargeMesh, DarcyWeisbachHydraulicsAgree) {
   compareRuns(path, {{"hydraulics", {}, false}}, false);
 }
 
+// Irregularly looped towns, each junction joined to its nearest and the numbering shuffled, as
+// real networks are: their factors interleave sibling subtrees and put supernodes between columns
+// and their parents, which neither the grids nor the branched town do. Seed and size.
+class IrregularTown : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(IrregularTown, HydraulicsAgree) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-differential-irregular");
+  const auto [seed, junctions] = GetParam();
+  const std::string path =
+      writeIrregularTown(static_cast<std::uint64_t>(seed), junctions, scratch.path()).string();
+  compareRuns(path, {{"hydraulics", {}, false}}, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, IrregularTown,
+                         testing::Values(std::pair{1, 600}, std::pair{2, 1000}, std::pair{3, 1500},
+                                         std::pair{4, 2500}));
+
 }  // namespace
 }  // namespace velto::test
