@@ -170,7 +170,7 @@ private:
   // factor (Net6) has about 2, a branched town's with looped districts about 36.
   static constexpr double kColumnsFromUpdatesPerRow = 4.0;
   // Dense blocks from this many entries of L a row. Square meshes of 8,100 to 90,000 junctions
-  // have 17 to 33 and factorise faster by columns (the 20,736-junction mesh's matrix 9 ms against
+  // have 18 to 33 and factorise faster by columns (the 20,736-junction mesh's matrix 9 ms against
   // 13); a random graph of 4,000 nodes and 12,000 links has 257, where the columns' pairs take
   // three times the memory of the blocks.
   static constexpr double kSupernodesFromEntriesPerRow = 64.0;
