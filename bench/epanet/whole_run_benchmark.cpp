@@ -1,7 +1,8 @@
 // A user's whole run (EN_open with the report the file asks for, hydraulics saved for quality,
 // the file's water-quality analysis) of the largest shared networks (Net6 also over 300 h), of a
 // generated 50,000-junction mesh, a 20,000-junction Darcy-Weisbach one and a branched
-// Darcy-Weisbach town of 20,936 junctions whose dead-end streets run below turbulent flow, in our
+// Darcy-Weisbach town of 20,936 junctions whose dead-end streets run below turbulent flow, and of
+// irregularly looped towns (the shared one of 1,388 junctions, two generated of 4,500), in our
 // toolkit, in native EPANET (../shared/tools/epanet-native, its own run_ms) and in the WebAssembly
 // reference (tests/reference/hydraulics_benchmark.mjs --whole --report-file, which times its run
 // after a warm-up one), each in a process of its own every round. Ours runs in our driver
@@ -41,11 +42,12 @@
 
 namespace {
 
-constexpr int kRepetitions = 5;          // at least, per engine and network
-constexpr int kShortRepetitions = 15;    // networks whose whole run takes milliseconds
-constexpr int kLargeSide = 224;          // 50,176 junctions
-constexpr int kDarcyWeisbachSide = 144;  // 20,736 junctions, Darcy-Weisbach head loss
-constexpr int kBranchedSide = 56;        // 20,936 junctions, 3,136 of them in the looped grid
+constexpr int kRepetitions = 5;            // at least, per engine and network
+constexpr int kShortRepetitions = 15;      // networks whose whole run takes milliseconds
+constexpr int kLargeSide = 224;            // 50,176 junctions
+constexpr int kDarcyWeisbachSide = 144;    // 20,736 junctions, Darcy-Weisbach head loss
+constexpr int kBranchedSide = 56;          // 20,936 junctions, 3,136 of them in the looped grid
+constexpr int kIrregularJunctions = 4500;  // an irregularly looped town (irregular-<seed>)
 
 // The inputs this run generates, in a folder of its own that goes with the program: two runs at
 // once (say from two work trees) must not write over each other's files while they read them.
@@ -120,6 +122,15 @@ std::string networkPath(const std::string& name) {
         scratchFolder().empty() ? std::string()
                                 : velto::test::writeBranchedNetwork(kBranchedSide, scratchFolder()).string();
     return branched;
+  }
+  if (name.starts_with("irregular-")) {
+    static std::map<std::string, std::string> towns;
+    std::string& town = towns[name];
+    if (town.empty() && !scratchFolder().empty())
+      town =
+          velto::test::writeIrregularTown(std::stoull(name.substr(10)), kIrregularJunctions, scratchFolder())
+              .string();
+    return town;
   }
   const std::filesystem::path dir = sharedFolder() / "networks";
   if (name == "Net6-300h") {
@@ -321,6 +332,9 @@ WHOLE_RUN(ky4, "ky4.inp", kShortRepetitions);
 WHOLE_RUN(Large50k, "large", kRepetitions);
 WHOLE_RUN(DarcyWeisbach20k, "large-dw", kRepetitions);
 WHOLE_RUN(BranchedDarcyWeisbach21k, "branched-dw", kRepetitions);
+WHOLE_RUN(LoopedTownIrregular, "looped_town_irregular.inp", kShortRepetitions);
+WHOLE_RUN(IrregularTown4500Seed1, "irregular-1", kRepetitions);
+WHOLE_RUN(IrregularTown4500Seed2, "irregular-2", kRepetitions);
 
 namespace {
 

@@ -13,6 +13,8 @@
 //        path
 //   epanet_whole_run --branched <side> <dir>
 //        writes the generated branched Darcy-Weisbach network, prints its path
+//   epanet_whole_run --irregular <seed> <junctions> <dir>
+//        writes the generated irregularly looped town, prints its path
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -149,6 +151,11 @@ int main(int argc, char** argv) {
     std::printf("%s\n", velto::test::writeBranchedNetwork(std::atoi(argv[2]), argv[3]).c_str());
     return 0;
   }
+  if (args.size() == 4 && args[0] == "--irregular") {
+    const auto seed = std::strtoull(argv[2], nullptr, 10);
+    std::printf("%s\n", velto::test::writeIrregularTown(seed, std::atoi(argv[3]), argv[4]).c_str());
+    return 0;
+  }
   if (args.size() == 2 && args[0] == "--reynolds")
     return countRegimes(args[1]);
   std::string report = "/dev/null";
@@ -165,7 +172,7 @@ int main(int argc, char** argv) {
   if (i + 1 != args.size()) {
     std::fprintf(stderr,
                  "usage: %s [--rpt <file>] [--twice] <inp> | --reynolds <inp> | --large <side> <dir> [dw] | "
-                 "--branched <side> <dir>\n",
+                 "--branched <side> <dir> | --irregular <seed> <junctions> <dir>\n",
                  argv[0]);
     return 2;
   }

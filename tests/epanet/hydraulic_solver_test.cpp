@@ -390,9 +390,24 @@ TEST(HydraulicLayout, ReusedOnlyForAnUnchangedTopology) {
   EXPECT_EQ(afterMove, expected);
 }
 
-// A square mesh of `side` x `side` junctions fed from a reservoir at one corner, over three hours.
-std::string meshNetwork(int side) {
+// A square mesh of `side` x `side` junctions fed from a reservoir at one corner, over three hours;
+// with `chords` pipes more between junctions drawn at random, whose factor is far denser.
+std::string meshNetwork(int side, int chords = 0) {
   std::string junctions = "[JUNCTIONS]\n", pipes = "[PIPES]\nP0 R1 J0_0 100 12 100\n";
+  std::uint32_t state = 5;
+  const auto anyJunction = [&] {
+    state = state * 1664525u + 1013904223u;
+    const auto cell = static_cast<int>((state >> 8) % static_cast<std::uint32_t>(side * side));
+    return "J" + std::to_string(cell / side) + "_" + std::to_string(cell % side);
+  };
+  for (int k = 0; k < chords; ++k) {
+    const std::string from = anyJunction();
+    std::string to = anyJunction();
+    while (to == from) {
+      to = anyJunction();
+    }
+    pipes += "PC" + std::to_string(k) + " " + from + " " + to + " 500 6 100\n";
+  }
   for (int r = 0; r < side; ++r) {
     for (int c = 0; c < side; ++c) {
       const std::string id = "J" + std::to_string(r) + "_" + std::to_string(c);
@@ -408,15 +423,20 @@ std::string meshNetwork(int side) {
   return junctions + "[RESERVOIRS]\nR1 100\n" + pipes + "[TIMES]\nDURATION 3:00\n[END]\n";
 }
 
-// A run leaves its solver, factorised many times over, to the next run: on a small mesh that
-// takes the columns' kernel and on one dense enough for the supernodes', as on Net1's rows, a
-// rerun repeats the first run's results exactly.
+// A run leaves its solver, factorised many times over, to the next run: on meshes that take the
+// columns' kernel and on one whose random chords make it dense enough for the supernodes', as on
+// Net1's rows, a rerun repeats the first run's results exactly.
 TEST(HydraulicLayout, ARerunRepeatsItsResultsOnEachKernel) {
   using epanet::sparse::FactorKernel;
-  for (const auto& [side, kernel] :
-       {std::pair{12, FactorKernel::Columns}, std::pair{40, FactorKernel::Supernodes}}) {
+  struct Case {
+    int side, chords;
+    FactorKernel kernel;
+  };
+  for (const auto& [side, chords, kernel] :
+       {Case{12, 0, FactorKernel::Columns}, Case{40, 0, FactorKernel::Columns},
+        Case{30, 1500, FactorKernel::Supernodes}}) {
     TestProject p;
-    ASSERT_EQ(EN_open(p, writeInput(meshNetwork(side)).c_str(), "", ""), 0);
+    ASSERT_EQ(EN_open(p, writeInput(meshNetwork(side, chords)).c_str(), "", ""), 0);
     ASSERT_EQ(EN_openH(p), 0);
     ASSERT_EQ(p.handle()->project.hydEngine->matrix.kernel(), kernel) << side;
     const std::vector<double> first = runResults(p);

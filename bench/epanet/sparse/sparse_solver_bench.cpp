@@ -4,12 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using velto::epanet::sparse::AnalysisStatus;
+using velto::epanet::sparse::FactorKernel;
 using velto::epanet::sparse::LinkEnds;
 using velto::epanet::sparse::SparseSolver;
 
@@ -91,8 +94,10 @@ void analyse(benchmark::State& state, const Network& net) {
   state.counters["fill"] = static_cast<double>(solver.factorNonZeros());
 }
 
-void factorAndSolve(benchmark::State& state, const Network& net) {
+void factorAndSolve(benchmark::State& state, const Network& net,
+                    FactorKernel kernel = FactorKernel::Automatic) {
   SparseSolver solver;
+  solver.setKernel(kernel);
   if (solver.analyse(net.nodes, net.links) != AnalysisStatus::Analysed) {
     state.SkipWithError("analysis failed");
     return;
@@ -105,6 +110,45 @@ void factorAndSolve(benchmark::State& state, const Network& net) {
   }
   state.counters["nodes"] = net.nodes;
   state.counters["fill"] = static_cast<double>(solver.factorNonZeros());
+}
+
+// Junctions scattered over a square, each joined to its two to four nearest, in no order of their
+// places: the factor of an irregularly looped town.
+Network nearestNeighbourTown(int nodes) {
+  Network net;
+  net.nodes = nodes;
+  std::uint64_t state = 11;
+  std::vector<std::pair<double, double>> point(static_cast<std::size_t>(nodes));
+  for (auto& p : point) {
+    p.first = static_cast<double>(nextRandom(state) % 1000000);
+    p.second = static_cast<double>(nextRandom(state) % 1000000);
+  }
+  std::vector<std::pair<double, int>> near;
+  for (int v = 0; v < nodes; ++v) {
+    near.clear();
+    for (int w = 0; w < nodes; ++w) {
+      const double dx = point[static_cast<std::size_t>(v)].first - point[static_cast<std::size_t>(w)].first;
+      const double dy = point[static_cast<std::size_t>(v)].second - point[static_cast<std::size_t>(w)].second;
+      if (w != v)
+        near.emplace_back(dx * dx + dy * dy, w);
+    }
+    const auto joined = static_cast<std::ptrdiff_t>(2 + nextRandom(state) % 3);
+    std::partial_sort(near.begin(), near.begin() + joined, near.end());
+    for (auto k = near.begin(); k != near.begin() + joined; ++k)
+      net.links.push_back({v, k->second});
+  }
+  return net;
+}
+
+// One factorisation and solve by each kernel (Rows, Columns, Supernodes: the same bits), on the
+// 20,736-junction mesh and a 4,500-junction irregular town.
+void BM_FactorSolveMesh144ByKernel(benchmark::State& state) {
+  static const Network net = grid(144);
+  factorAndSolve(state, net, static_cast<FactorKernel>(state.range(0)));
+}
+void BM_FactorSolveIrregular4500ByKernel(benchmark::State& state) {
+  static const Network net = nearestNeighbourTown(4500);
+  factorAndSolve(state, net, static_cast<FactorKernel>(state.range(0)));
 }
 
 // About a thousand junctions, the size of the networks most files hold, where the analysis is a
@@ -130,5 +174,13 @@ BENCHMARK(BM_AnalyseGrid100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FactorSolveGrid100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalysePlanar100k)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FactorSolvePlanar100k)->Unit(benchmark::kMillisecond);
+
+void everyKernel(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Unit(benchmark::kMicrosecond)->ArgName("kernel");
+  for (const FactorKernel kernel : {FactorKernel::Rows, FactorKernel::Columns, FactorKernel::Supernodes})
+    benchmark->Arg(static_cast<int>(kernel));
+}
+BENCHMARK(BM_FactorSolveMesh144ByKernel)->Apply(everyKernel);
+BENCHMARK(BM_FactorSolveIrregular4500ByKernel)->Apply(everyKernel);
 
 }  // namespace

@@ -638,17 +638,18 @@ SolveResult SparseSolver::factoriseAndSolve(std::span<const double> diagonal,
   return factored;
 }
 
-// Dense blocks pay once the factor is dense enough to give wide supernodes; short of that the
-// row-by-row arithmetic, by rows where the factor has little fill (the work is then a few
-// entries a row, and the columns' bookkeeping costs more than it saves) and by columns where
-// the updates of the rows below dominate. Rows and columns give the same bits.
+// Every kernel gives the same bits, so the choice is one of pace and memory: by rows where the
+// factor has little fill (the work is then a few entries a row, and the columns' bookkeeping
+// costs more than it saves), by columns where the updates of the rows below dominate, and by
+// dense blocks only where the factor is so dense that the columns' lists of pairs of rows below
+// would outgrow it (a random graph, not a network).
 void SparseSolver::chooseKernel() {
   const int n = nodeCount_;
   if (requestedKernel_ != FactorKernel::Automatic) {
     kernel_ = requestedKernel_;
     return;
   }
-  if (n > 0 && rowIndex_.size() >= 12 * at(n)) {
+  if (n > 0 && static_cast<double>(rowIndex_.size()) >= kSupernodesFromEntriesPerRow * n) {
     kernel_ = FactorKernel::Supernodes;
     return;
   }
@@ -681,6 +682,7 @@ void SparseSolver::buildSupernodes() {
   chooseKernel();
   if (kernel_ != FactorKernel::Supernodes) {
     superValues_.clear();
+    superUnscaled_.clear();
     return;
   }
   superRowStart_.assign(at(supernodes) + 1, 0);
@@ -700,6 +702,7 @@ void SparseSolver::buildSupernodes() {
     superValueStart_[at(s) + 1] = superValueStart_[at(s)] + rows * at(last - first + 1);
   }
   superValues_.assign(superValueStart_[at(supernodes)], 0.0);
+  superUnscaled_.assign(superValues_.size(), 0.0);
   // A's entries below the diagonal by columns, from the rows' lists (links ascending per pair).
   columnLinkStart_.assign(at(n) + 1, 0);
   for (const int c : rowLinkColumn_) {
@@ -722,12 +725,16 @@ void SparseSolver::buildSupernodes() {
   listHead_.assign(at(supernodes), -1);
   listNext_.assign(at(supernodes), -1);
   nextRow_.assign(at(supernodes), 0);
+  waiting_.assign(at(supernodes), 0);
   column_.assign(at(n), 0.0);
   factor_.clear();
 }
 
 // Left-looking by supernodes: each supernode takes its columns of A, the updates of the earlier
-// supernodes whose rows reach its columns, then a dense LDL^T of its block.
+// supernodes whose rows reach its columns, then a dense LDL^T of its block. The arithmetic is the
+// row-by-row one: an entry of row r in column t loses L(t, c) times row r's value in column c
+// before its division by D_c, for each column c left of t in ascending order (the earlier
+// supernodes in ascending order, then the block's own columns).
 SolveResult SparseSolver::factoriseSupernodes(std::span<const double> diagonal,
                                               std::span<const double> offDiagonal) {
   factorised_ = false;
@@ -741,12 +748,15 @@ SolveResult SparseSolver::factoriseSupernodes(std::span<const double> diagonal,
   std::fill(listHead_.begin(), listHead_.end(), -1);
   for (int s = 0; s < supernodes; ++s) {
     assembleSupernode(s, diagonal, offDiagonal);
-    int d = listHead_[at(s)];
+    int* waiting = waiting_.data();
+    int count = 0;
+    for (int d = listHead_[at(s)]; d != -1; d = listNext_[at(d)]) {
+      waiting[count++] = d;
+    }
     listHead_[at(s)] = -1;
-    while (d != -1) {
-      const int next = listNext_[at(d)];
-      updateSupernode(s, d);
-      d = next;
+    std::sort(waiting, waiting + count);
+    for (int w = 0; w < count; ++w) {
+      updateSupernode(s, waiting[w]);
     }
     if (const int failed = factorSupernodeBlock(s); failed >= 0) {
       return {SolveResult::Status::NonPositivePivot, order_[at(failed)]};
@@ -797,7 +807,8 @@ void SparseSolver::updateSupernode(int s, int d) {
   const int columnsD = superFirst_[at(d) + 1] - firstD;
   const int* rowsOfD = superRows_.data() + superRowStart_[at(d)];
   const int rowsD = superRowStart_[at(d) + 1] - superRowStart_[at(d)];
-  const double* blockD = superValues_.data() + superValueStart_[at(d)];
+  const double* factorD = superValues_.data() + superValueStart_[at(d)];
+  const double* unscaledD = superUnscaled_.data() + superValueStart_[at(d)];
   const int begin = nextRow_[at(d)];
   int stop = begin;
   while (stop < rowsD && rowsOfD[stop] < end) {
@@ -805,18 +816,21 @@ void SparseSolver::updateSupernode(int s, int d) {
   }
   double* acc = column_.data();
   for (int t = begin; t < stop; ++t) {
-    // Column rowsOfD[t] of s loses sum_k L(r, k) D_k L(t, k) over d's columns k, rows r >= t.
-    std::fill(acc + t, acc + rowsD, 0.0);
-    for (int k = 0; k < columnsD; ++k) {
-      const double* col = blockD + static_cast<std::ptrdiff_t>(k) * rowsD;
-      const double w = col[t] * pivot_[at(firstD + k)];
-      for (int r = t; r < rowsD; ++r) {
-        acc[r] += col[r] * w;
-      }
-    }
+    // Rows r >= t of column rowsOfD[t] of s, gathered, lose L(t, k) times their value in d's
+    // column k before its division, column by column.
     double* target = blockS + static_cast<std::ptrdiff_t>(rowsOfD[t] - firstS) * rowsS;
     for (int r = t; r < rowsD; ++r) {
-      target[relative_[at(rowsOfD[r])]] -= acc[r];
+      acc[r] = target[relative_[at(rowsOfD[r])]];
+    }
+    for (int k = 0; k < columnsD; ++k) {
+      const double l = factorD[static_cast<std::ptrdiff_t>(k) * rowsD + t];
+      const double* u = unscaledD + static_cast<std::ptrdiff_t>(k) * rowsD;
+      for (int r = t; r < rowsD; ++r) {
+        acc[r] -= l * u[r];
+      }
+    }
+    for (int r = t; r < rowsD; ++r) {
+      target[relative_[at(rowsOfD[r])]] = acc[r];
     }
   }
   if (stop < rowsD) {
@@ -834,13 +848,14 @@ int SparseSolver::factorSupernodeBlock(int s) {
   const int columns = superFirst_[at(s) + 1] - first;
   const int rows = superRowStart_[at(s) + 1] - superRowStart_[at(s)];
   double* block = superValues_.data() + superValueStart_[at(s)];
+  double* unscaled = superUnscaled_.data() + superValueStart_[at(s)];
   for (int c = 0; c < columns; ++c) {
     double* col = block + static_cast<std::ptrdiff_t>(c) * rows;
     for (int k = 0; k < c; ++k) {
-      const double* left = block + static_cast<std::ptrdiff_t>(k) * rows;
-      const double w = left[c] * pivot_[at(first + k)];
+      const double l = block[static_cast<std::ptrdiff_t>(k) * rows + c];
+      const double* u = unscaled + static_cast<std::ptrdiff_t>(k) * rows;
       for (int r = c; r < rows; ++r) {
-        col[r] -= left[r] * w;
+        col[r] -= l * u[r];
       }
     }
     const double d = col[c];
@@ -848,7 +863,9 @@ int SparseSolver::factorSupernodeBlock(int s) {
       return first + c;
     }
     pivot_[at(first + c)] = d;
+    double* kept = unscaled + static_cast<std::ptrdiff_t>(c) * rows;
     for (int r = c + 1; r < rows; ++r) {
+      kept[r] = col[r];
       col[r] /= d;
     }
   }

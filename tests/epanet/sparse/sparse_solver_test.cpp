@@ -420,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, SparseSolverKernels,
 // The row-by-row arithmetic as a dense up-looking LDL^T in the solver's own order: every value
 // of row k of L and its pivot take the columns left of k in ascending order, as do the forward and
 // the back substitution. Entries outside the factor's pattern add exact zeros, so the results are
-// those of the row and the column kernels bit for bit however they group their work. Returns the
+// those of every kernel bit for bit however it groups its work. Returns the
 // first row whose pivot is not positive (as an original index), or -1 with the solution in `rhs`.
 int denseUpLooking(const System& s, const std::vector<int>& order, std::vector<double>& rhs) {
   const auto n = static_cast<std::size_t>(s.n);
@@ -492,7 +492,7 @@ void expectTheOneColumnAtATimeArithmetic(const std::string& name, int n, const s
   }
 }
 
-constexpr FactorKernel kEveryKernel[] = {FactorKernel::Rows, FactorKernel::Columns};
+constexpr FactorKernel kEveryKernel[] = {FactorKernel::Rows, FactorKernel::Columns, FactorKernel::Supernodes};
 
 const char* kernelName(FactorKernel kernel) {
   return kernel == FactorKernel::Rows ? "rows" : kernel == FactorKernel::Columns ? "columns" : "supernodes";
@@ -602,34 +602,38 @@ TEST(SparseSolverRowArithmetic, EveryKernelEqualsItOnRandomIrregularGraphs) {
   }
 }
 
-// The supernodes add in another order than rows and columns: their solutions agree to rounding.
-// The automatic choice takes supernodes only where the factor is dense (a large mesh), columns
-// where it has some fill (a small mesh), and rows where it has almost none (a path).
-TEST(SparseSolverKernelChoice, KernelsAgreeAndEachFactorTakesTheKernelOfItsShape) {
-  struct Case {
-    int side;
-    FactorKernel chosen;
-  };
-  for (const Case c : {Case{12, FactorKernel::Columns}, Case{90, FactorKernel::Supernodes}}) {
-    const System s = withValues(c.side * c.side, gridLinks(c.side, c.side), 21, 1e-3);
-    SparseSolver automatic;
-    SparseSolver rows = solverFor(FactorKernel::Rows);
-    const std::vector<double> x = sparseSolve(s, automatic);
-    const std::vector<double> y = sparseSolve(s, rows);
-    EXPECT_EQ(automatic.kernel(), c.chosen) << "side " << c.side;
-    EXPECT_LT(automatic.supernodeCount(), static_cast<std::size_t>(s.n)) << "side " << c.side;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      ASSERT_NEAR(x[i], y[i], 1e-9 * (1.0 + std::fabs(y[i]))) << "side " << c.side << " node " << i;
-    }
-  }
-  // A path's factor has no fill at all: the row kernel.
+// The automatic choice takes rows where the factor has almost no fill (a path), columns where
+// it has some (meshes small and large) and supernodes only where it is far denser than a
+// network's (a random graph); whichever it takes, the bits are the row kernel's.
+TEST(SparseSolverKernelChoice, EachFactorTakesTheKernelOfItsShapeWithTheSameBits) {
   std::vector<LinkEnds> path;
   for (int i = 0; i + 1 < 2000; ++i) {
     path.push_back({i, i + 1});
   }
-  SparseSolver automatic;
-  sparseSolve(withValues(2000, path, 22), automatic);
-  EXPECT_EQ(automatic.kernel(), FactorKernel::Rows);
+  std::mt19937 random(11);
+  std::vector<LinkEnds> graph;
+  for (int k = 0; k < 6000; ++k) {
+    graph.push_back({static_cast<int>(random() % 2000), static_cast<int>(random() % 2000)});
+  }
+  struct Case {
+    const char* name;
+    int n;
+    std::vector<LinkEnds> links;
+    FactorKernel chosen;
+  };
+  const std::vector<Case> cases{{"path", 2000, path, FactorKernel::Rows},
+                                {"mesh 12 x 12", 144, gridLinks(12, 12), FactorKernel::Columns},
+                                {"mesh 90 x 90", 8100, gridLinks(90, 90), FactorKernel::Columns},
+                                {"random graph", 2000, graph, FactorKernel::Supernodes}};
+  for (const Case& c : cases) {
+    const System s = withValues(c.n, c.links, 21, 1e-2);
+    SparseSolver automatic;
+    SparseSolver rows = solverFor(FactorKernel::Rows);
+    const std::vector<double> x = sparseSolve(s, automatic);
+    const std::vector<double> y = sparseSolve(s, rows);
+    EXPECT_EQ(automatic.kernel(), c.chosen) << c.name;
+    EXPECT_EQ(x, y) << c.name;
+  }
 }
 
 }  // namespace

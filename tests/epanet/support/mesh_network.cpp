@@ -1,9 +1,13 @@
 #include "mesh_network.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <numeric>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velto::test {
@@ -12,10 +16,14 @@ namespace {
 // A fixed linear congruential sequence: the same network on every machine.
 class Sequence {
 public:
+  Sequence() = default;
+  explicit Sequence(std::uint64_t seed) : state_(0x2545f4914f6cdd1dull ^ (seed * 0x9e3779b97f4a7c15ull)) {}
   double next() {
     state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<double>(state_ >> 11) / 9007199254740992.0;
   }
+  // 0 .. count - 1.
+  int below(int count) { return std::min(count - 1, static_cast<int>(count * next())); }
 
 private:
   std::uint64_t state_ = 0x2545f4914f6cdd1dull;
@@ -184,6 +192,154 @@ std::string branchedNetwork(int side) {
 std::filesystem::path writeBranchedNetwork(int side, const std::filesystem::path& dir) {
   const std::filesystem::path path = dir / ("branched-" + std::to_string(side) + "-dw.inp");
   std::ofstream(path, std::ios::binary) << branchedNetwork(side);
+  return path;
+}
+
+namespace {
+
+struct Point {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+double distance(const Point& a, const Point& b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+int rootOf(std::vector<int>& parent, int v) {
+  while (parent[static_cast<std::size_t>(v)] != v) {
+    parent[static_cast<std::size_t>(v)] =
+        parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(v)])];
+    v = parent[static_cast<std::size_t>(v)];
+  }
+  return v;
+}
+
+// Each point joined to its two to four nearest (a pair once), then each smaller part of the graph
+// to the nearest point outside it until one part is left.
+std::vector<std::pair<int, int>> nearestNeighbourPairs(const std::vector<Point>& points, Sequence& random) {
+  const int n = static_cast<int>(points.size());
+  std::vector<std::pair<int, int>> pairs;
+  std::vector<std::pair<double, int>> near;
+  for (int v = 0; v < n; ++v) {
+    near.clear();
+    for (int w = 0; w < n; ++w) {
+      if (w != v) {
+        near.emplace_back(distance(points[static_cast<std::size_t>(v)], points[static_cast<std::size_t>(w)]),
+                          w);
+      }
+    }
+    const auto joined = static_cast<std::ptrdiff_t>(std::min<std::size_t>(near.size(), 2 + random.below(3)));
+    std::partial_sort(near.begin(), near.begin() + joined, near.end());
+    for (auto k = near.begin(); k != near.begin() + joined; ++k) {
+      pairs.emplace_back(std::min(v, k->second), std::max(v, k->second));
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  std::vector<int> parent(static_cast<std::size_t>(n));
+  std::iota(parent.begin(), parent.end(), 0);
+  for (const auto& [a, b] : pairs) {
+    parent[static_cast<std::size_t>(rootOf(parent, a))] = rootOf(parent, b);
+  }
+  for (;;) {
+    std::vector<int> size(static_cast<std::size_t>(n), 0);
+    for (int v = 0; v < n; ++v) {
+      ++size[static_cast<std::size_t>(rootOf(parent, v))];
+    }
+    int smallest = -1;
+    for (int v = 0; v < n; ++v) {
+      const int s = size[static_cast<std::size_t>(v)];
+      if (s > 0 && s < n && (smallest < 0 || s < size[static_cast<std::size_t>(smallest)])) {
+        smallest = v;
+      }
+    }
+    if (smallest < 0) {
+      return pairs;
+    }
+    int inside = -1;
+    int outside = -1;
+    double shortest = 0.0;
+    for (int v = 0; v < n; ++v) {
+      if (rootOf(parent, v) != smallest) {
+        continue;
+      }
+      for (int w = 0; w < n; ++w) {
+        const double d = distance(points[static_cast<std::size_t>(v)], points[static_cast<std::size_t>(w)]);
+        if (rootOf(parent, w) != smallest && (outside < 0 || d < shortest)) {
+          inside = v;
+          outside = w;
+          shortest = d;
+        }
+      }
+    }
+    pairs.emplace_back(std::min(inside, outside), std::max(inside, outside));
+    parent[static_cast<std::size_t>(smallest)] = rootOf(parent, outside);
+  }
+}
+
+int nearestTo(const std::vector<Point>& points, const Point& where) {
+  int best = 0;
+  for (std::size_t v = 1; v < points.size(); ++v) {
+    if (distance(points[v], where) < distance(points[static_cast<std::size_t>(best)], where)) {
+      best = static_cast<int>(v);
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::string irregularTown(std::uint64_t seed, int junctions) {
+  Sequence random(seed);
+  // About 80 m between neighbours.
+  const double side = 80.0 * std::sqrt(static_cast<double>(junctions));
+  std::vector<Point> points(static_cast<std::size_t>(junctions));
+  for (Point& p : points) {
+    p.x = side * random.next();
+    p.y = side * random.next();
+  }
+  std::vector<std::pair<int, int>> pairs = nearestNeighbourPairs(points, random);
+  // The IDs and the order of the lines follow neither the places nor each other.
+  std::vector<int> number(points.size());
+  std::iota(number.begin(), number.end(), 0);
+  std::vector<int> lineOrder = number;
+  for (std::vector<int>* order : {&number, &lineOrder}) {
+    for (std::size_t k = order->size(); k > 1; --k) {
+      std::swap((*order)[k - 1], (*order)[static_cast<std::size_t>(random.below(static_cast<int>(k)))]);
+    }
+  }
+  for (std::size_t k = pairs.size(); k > 1; --k) {
+    std::swap(pairs[k - 1], pairs[static_cast<std::size_t>(random.below(static_cast<int>(k)))]);
+  }
+  const auto id = [&](int v) { return "J" + std::to_string(number[static_cast<std::size_t>(v)]); };
+  std::string out = "[TITLE]\nIrregularly looped town, seed " + std::to_string(seed) + "\n\n[JUNCTIONS]\n";
+  for (const int v : lineOrder) {
+    const Point& p = points[static_cast<std::size_t>(v)];
+    const double demand = 0.01 + 0.04 * random.next();
+    line(out, "%s %.2f %.3f", id(v).c_str(), 20.0 + 10.0 * (p.x + p.y) / side + 5.0 * random.next(), demand);
+  }
+  out += "\n[RESERVOIRS]\nR1 90\nR2 85\n\n[PIPES]\n";
+  const double diameters[] = {100, 150, 150, 200, 200, 250, 300};
+  int pipe = 0;
+  for (const auto& [a, b] : pairs) {
+    const double length = distance(points[static_cast<std::size_t>(a)], points[static_cast<std::size_t>(b)]) *
+                          (1.0 + 0.3 * random.next());
+    const double diameter = diameters[random.below(7)];
+    line(out, "P%d %s %s %.1f %.0f %.0f 0 Open", pipe++, id(a).c_str(), id(b).c_str(), std::max(length, 1.0),
+         diameter, 100.0 + 40.0 * random.next());
+  }
+  line(out, "M1 R1 %s 300 500 130 0 Open", id(nearestTo(points, {0.0, 0.0})).c_str());
+  line(out, "M2 R2 %s 300 500 130 0 Open", id(nearestTo(points, {side, side})).c_str());
+  out += "\n[TIMES]\nDuration 0\n\n[OPTIONS]\nUnits LPS\nHeadloss H-W\n\n[END]\n";
+  return out;
+}
+
+std::filesystem::path writeIrregularTown(std::uint64_t seed, int junctions,
+                                         const std::filesystem::path& dir) {
+  const std::filesystem::path path =
+      dir / ("irregular-" + std::to_string(junctions) + "-" + std::to_string(seed) + ".inp");
+  std::ofstream(path, std::ios::binary) << irregularTown(seed, junctions);
   return path;
 }
 

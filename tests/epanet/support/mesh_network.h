@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -32,5 +33,16 @@ std::string branchedNetwork(int side);
 
 // Writes branchedNetwork(side) as `dir`/branched-<side>-dw.inp and returns the path.
 std::filesystem::path writeBranchedNetwork(int side, const std::filesystem::path& dir);
+
+// An irregularly looped town, as real distribution networks are: junctions scattered over a
+// square, each joined to its two to four nearest (and any part left apart to its nearest
+// outside), the IDs, the junctions' lines and the pipes' lines each in an order of their own.
+// Two reservoirs at opposite corners, Hazen-Williams, LPS, steady state; every junction reaches
+// both reservoirs through open pipes. The same seed and size always give the same text.
+std::string irregularTown(std::uint64_t seed, int junctions);
+
+// Writes irregularTown(seed, junctions) as `dir`/irregular-<junctions>-<seed>.inp and returns the
+// path.
+std::filesystem::path writeIrregularTown(std::uint64_t seed, int junctions, const std::filesystem::path& dir);
 
 }  // namespace velto::test

@@ -569,8 +569,8 @@ INSTANTIATE_TEST_SUITE_P(Reference, HydraulicRecord, testing::ValuesIn(kHydrauli
                            return std::string(info.param.name);
                          });
 
-// A mesh of 8,100 junctions: its head equations' factor is dense enough that the solver factorises
-// it by supernodes, which no shared or generated network above reaches. Where the two sources'
+// A mesh of 8,100 junctions: its head equations' factor is far denser than any shared or generated
+// network's above, with supernodes many columns wide. Where the two sources'
 // waters meet, its quality changes by less than the segment tolerance per step, so that wall rates
 // a fraction of a percent off part parcels elsewhere and move a front (J1_14 at 3:00).
 TEST(LargeMesh, HydraulicsAndQualityAgree) {
@@ -589,6 +589,24 @@ TEST(LargeMesh, DarcyWeisbachHydraulicsAgree) {
   const std::string path = writeMeshNetwork(40, 6, scratch.path(), MeshHeadLoss::DarcyWeisbach).string();
   compareRuns(path, {{"hydraulics", {}, false}}, false);
 }
+
+// Irregularly looped towns, each junction joined to its nearest and the numbering shuffled, as
+// real networks are: their factors interleave sibling subtrees and put supernodes between columns
+// and their parents, which neither the grids nor the branched town do. Seed and size.
+class IrregularTown : public testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(IrregularTown, HydraulicsAgree) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-differential-irregular");
+  const auto [seed, junctions] = GetParam();
+  const std::string path =
+      writeIrregularTown(static_cast<std::uint64_t>(seed), junctions, scratch.path()).string();
+  compareRuns(path, {{"hydraulics", {}, false}}, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, IrregularTown,
+                         testing::Values(std::pair{1, 600}, std::pair{2, 1000}, std::pair{3, 1500},
+                                         std::pair{4, 2500}));
 
 }  // namespace
 }  // namespace velto::test

@@ -36,11 +36,14 @@ struct SolveResult {
 // add up). `analyse` orders the unknowns by minimum degree and lays out the factor once per
 // topology; `factorise` and `solve` then run for each new set of values and allocate nothing.
 // A solver is used by one thread at a time.
-// How the numeric factorisation walks the factor: row by row with scattered updates, or column by
+// How the numeric factorisation walks the factor: row by row with scattered updates, column by
 // column with the updates of each supernode's rows below side by side (supernodes are runs of
-// columns that share their rows below), both in the same arithmetic; or by supernodes with dense
-// updates in an order of its own, which pays on networks whose factor has many dense columns
-// (large meshes).
+// columns that share their rows below), or by supernodes with dense blocks, which pays on networks
+// whose factor has many dense columns (large meshes). All three do the arithmetic of one column at
+// a time (each value of row k takes the columns left of it in ascending order) and give the same
+// bits on every matrix: the solver's tests hold each to a dense factorisation in that arithmetic,
+// bit for bit, on grids, trees on loops, random graphs and 300 random trees with loops and
+// nearest-neighbour graphs with shuffled numbering, as they are and with a node cut off.
 enum class FactorKernel {
   Automatic,  // chosen by analyse from the factor's shape
   Rows,
@@ -163,16 +166,21 @@ private:
   // from superValueStart_. Lower entries of A by columns (rows below, links) for assembly.
   FactorKernel requestedKernel_ = FactorKernel::Automatic;
   FactorKernel kernel_ = FactorKernel::Rows;
-  // Short of dense supernodes, columns pay from this many of the row kernel's scattered updates
-  // a row: a sparse network's factor (Net6) has about 2, a branched town's with looped districts
-  // about 36.
+  // Columns pay from this many of the row kernel's scattered updates a row: a sparse network's
+  // factor (Net6) has about 2, a branched town's with looped districts about 36.
   static constexpr double kColumnsFromUpdatesPerRow = 4.0;
+  // Dense blocks from this many entries of L a row. Square meshes of 8,100 to 90,000 junctions
+  // have 18 to 33 and factorise faster by columns (the 20,736-junction mesh's matrix 9 ms against
+  // 13); a random graph of 4,000 nodes and 12,000 links has 257, where the columns' pairs take
+  // three times the memory of the blocks.
+  static constexpr double kSupernodesFromEntriesPerRow = 64.0;
   std::vector<int> superFirst_;
   std::vector<int> superOf_;  // column -> supernode
   std::vector<int> superRowStart_;
   std::vector<int> superRows_;
   std::vector<std::size_t> superValueStart_;
   std::vector<double> superValues_;
+  std::vector<double> superUnscaled_;  // the same entries before their division by the pivot
   std::vector<int> columnLinkStart_;
   std::vector<int> columnLinkRow_;
   std::vector<int> columnLink_;
@@ -182,6 +190,7 @@ private:
   std::vector<int> listHead_;
   std::vector<int> listNext_;
   std::vector<int> nextRow_;
+  std::vector<int> waiting_;  // the supernodes that update the current one, ascending
   std::vector<double> column_;
   std::vector<double> pivot_;  // D
   std::vector<double> work_;   // dense scratch, zero between uses
