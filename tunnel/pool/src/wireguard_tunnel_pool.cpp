@@ -121,7 +121,10 @@ void notifyWireGuardRestartObservers(const QString& profileId) {
 }
 
 void completeWireGuardStart(QFutureWatcher<WireGuardTunnelLease>* watcher, const QString& profileId) {
-  WireGuardTunnelLease lease = watcher->result();
+  // Taken out of the future, not copied: a copy left in its result store would hold the tunnel
+  // until the worker's task, which shares that store, is destroyed on its own thread, so the
+  // user's last release would not always stop it.
+  WireGuardTunnelLease lease = watcher->future().takeResult();
   watcher->deleteLater();
   if (WireGuardRuntimeStatus::instance()->isSuspended(profileId)) {
     if (lease.client) {
