@@ -188,7 +188,7 @@ bool qualityRunSolution(const Project& p, SolutionView& s, long& time) {
   if (h == nullptr)
     return false;
   s = periodView(*h);
-  time = h->time;
+  time = h->time + h->length;
   return true;
 }
 

@@ -942,8 +942,9 @@ void closeHydraulics(Project& p) {
 namespace {
 
 // The state the next event is read from: the solver's, or during a quality run over saved
-// hydraulics the period it has reached with the tank volumes the hydraulic run left (as the
-// reference does: a saved period holds no volumes). Null when there is no solver.
+// hydraulics the period it has reached, timed from that period's end, with the tank volumes the
+// hydraulic run left (as the reference does: a saved period holds no volumes). Null when there is
+// no solver.
 const HydraulicEngine* currentEventState(const Project& p, EventState& s, bool& fromPeriod) {
   const HydraulicEngine* e = p.hydEngine.get();
   fromPeriod = false;

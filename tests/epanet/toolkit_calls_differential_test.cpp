@@ -97,6 +97,9 @@ std::vector<CallCase> qualityEventCases() {
   return {
       {"Net1", qualityRunEvents("Net1")},
       {"Net3", qualityRunEvents("Net3")},
+      // A timer closing a link a quarter-hour before the period's end: the reference counts it from
+      // the end of the loaded period, the hydraulic time it reports.
+      {"Net3TimerInsideAPeriod", qualityRunEvents("Net3", R"(["addcontrol",2,10,0,0,53100],)")},
       {"Net6TwoHours", qualityRunEvents("Net6", R"(["settime",0,7200],)")},
       {"TankControls1", qualityRunEvents("tank_controls_1")},
       {"TankControls2", qualityRunEvents("tank_controls_2")},
