@@ -10,6 +10,7 @@
 #include "errors.h"
 #include "hydraulic_engine.h"
 #include "hydraulic_hooks.h"
+#include "hydraulic_time.h"
 #include "input_reader.h"
 #include "input_writer.h"
 #include "network.h"
@@ -787,11 +788,13 @@ int EN_gettimeparam(EN_Project ph, int param, long* out_value) {
         v = e != nullptr && e->Haltflag ? 1 : 0;
         break;
       case EN_NEXTEVENT:
-        v = e != nullptr && e->initialised ? e->NextEvent : t.Hstep;
+      case EN_NEXTEVENTTANK: {
+        long duration = 0;
+        int tankNode = 0;
+        nextTankEvent(*p, duration, tankNode);
+        v = param == EN_NEXTEVENT ? duration : tankNode;
         break;
-      case EN_NEXTEVENTTANK:
-        v = e != nullptr && e->initialised ? e->NextEventTank : 0;
-        break;
+      }
       default:
         return kErrInvalidParameter;
     }

@@ -183,6 +183,15 @@ bool solutionLinkResult(const Project& p, const SolutionView& s, int k, int prop
   }
 }
 
+bool qualityRunSolution(const Project& p, SolutionView& s, long& time) {
+  const HydraulicPeriod* h = qualityPeriod(p);
+  if (h == nullptr)
+    return false;
+  s = periodView(*h);
+  time = h->time + h->length;
+  return true;
+}
+
 bool hydraulicNodeResult(const Project& p, int i, int property, double& v) {
   if (const HydraulicPeriod* h = qualityPeriod(p); h != nullptr && periodNodeResult(p, *h, i, property, v))
     return true;

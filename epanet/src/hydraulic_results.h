@@ -25,6 +25,10 @@ struct SolutionView {
 bool solutionNodeResult(const Project& p, const SolutionView& s, int index, int property, double& v);
 bool solutionLinkResult(const Project& p, const SolutionView& s, int index, int property, double& v);
 
+// The hydraulic period a quality run over saved hydraulics has reached and its end (the hydraulic
+// time a quality run reports), while it is the current state. False otherwise.
+bool qualityRunSolution(const Project& p, SolutionView& s, long& time);
+
 // EN_STATUS and EN_SETTING set while the solver is open change the current status or setting.
 // Returns true (with `code`) when the solver took the change.
 bool setHydraulicLinkValue(Project& p, int index, int property, double value, int& code);

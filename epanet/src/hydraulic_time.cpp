@@ -13,6 +13,7 @@
 #include "error_codes.h"
 #include "hydraulic_model.h"
 #include "hydraulic_report.h"
+#include "hydraulic_results.h"
 #include "hydraulic_rules.h"
 #include "hydraulic_solver.h"
 #include "hydraulics_file.h"
@@ -239,15 +240,31 @@ void tanklevels(Project& p, HydraulicEngine& e, long tstep) {
   }
 }
 
+// What the event times are computed from: a period's heads, tank inflows, link settings and
+// statuses, the tanks' volumes and the hydraulic time.
+struct EventState {
+  const double* head;
+  const double* demand;
+  const double* setting;
+  const int* status;
+  const double* volume;
+  long htime;
+};
+
+EventState engineState(const HydraulicEngine& e) {
+  return {e.NodeHead.data(),   e.NodeDemand.data(), e.LinkSetting.data(),
+          e.LinkStatus.data(), e.TankVolume.data(), e.Htime};
+}
+
 // Shortens `tstep` to the time tank t needs to fill or empty.
-void tankEventTime(const Project& p, const HydraulicEngine& e, int t, long& tstep) {
+void tankEventTime(const Project& p, const EventState& s, int t, long& tstep) {
   const Tank& tk = p.net.tanks[t];
   if (tk.A == 0.0)
     return;
   const int n = tk.Node;
-  const double h = e.NodeHead[n];
-  const double q = e.NodeDemand[n];
-  const double vol = e.TankVolume[static_cast<std::size_t>(t)];
+  const double h = s.head[n];
+  const double q = s.demand[n];
+  const double vol = s.volume[t];
   if (std::fabs(q) <= kQzero)
     return;
   double v = 0.0;
@@ -263,18 +280,19 @@ void tankEventTime(const Project& p, const HydraulicEngine& e, int t, long& tste
 }
 
 void tanktimestep(const Project& p, const HydraulicEngine& e, long& tstep) {
+  const EventState s = engineState(e);
   for (int t = 1; t <= p.net.Ntanks(); ++t)
-    tankEventTime(p, e, t, tstep);
+    tankEventTime(p, s, t, tstep);
 }
 
 // The first tank to fill or empty within the hydraulic step: its time and node (0 for none).
-void nextTankEvent(const Project& p, const HydraulicEngine& e, long& duration, int& node) {
+void nextTankEvent(const Project& p, const EventState& s, long& duration, int& node) {
   const Network& net = p.net;
   duration = p.times.Hstep;
   node = 0;
   for (int t = 1; t <= net.Ntanks(); ++t) {
     long single = duration;
-    tankEventTime(p, e, t, single);
+    tankEventTime(p, s, t, single);
     if (single < duration) {
       duration = single;
       node = net.tanks[t].Node;
@@ -283,11 +301,11 @@ void nextTankEvent(const Project& p, const HydraulicEngine& e, long& duration, i
 }
 
 void noteNextTankEvent(const Project& p, HydraulicEngine& e) {
-  nextTankEvent(p, e, e.NextEvent, e.NextEventTank);
+  nextTankEvent(p, engineState(e), e.NextEvent, e.NextEventTank);
 }
 
 // Shortens `tstep` to the time control c needs to act, when its action changes its link.
-void controlEventTime(const Project& p, const HydraulicEngine& e, int c, long& tstep) {
+void controlEventTime(const Project& p, const EventState& s, int c, long& tstep) {
   const Network& net = p.net;
   const Control& ctl = net.controls[c];
   if (!ctl.isEnabled)
@@ -300,34 +318,35 @@ void controlEventTime(const Project& p, const HydraulicEngine& e, int c, long& t
     const int tk = n - net.Njuncs;
     if (net.tanks[tk].A == 0.0)
       return;
-    const double h = e.NodeHead[n];
-    const double q = e.NodeDemand[n];
+    const double h = s.head[n];
+    const double q = s.demand[n];
     if (std::fabs(q) <= kQzero)
       return;
     if ((h < ctl.Grade && ctl.Type == EN_HILEVEL && q > 0.0) ||
         (h > ctl.Grade && ctl.Type == EN_LOWLEVEL && q < 0.0)) {
-      const double v = tankVolume(p, tk, ctl.Grade) - e.TankVolume[static_cast<std::size_t>(tk)];
+      const double v = tankVolume(p, tk, ctl.Grade) - s.volume[tk];
       t = roundToLong(v / q);
     }
   }
-  if (ctl.Type == EN_TIMER && ctl.Time > e.Htime)
-    t = ctl.Time - e.Htime;
+  if (ctl.Type == EN_TIMER && ctl.Time > s.htime)
+    t = ctl.Time - s.htime;
   if (ctl.Type == EN_TIMEOFDAY) {
-    const long t1 = (e.Htime + p.times.Tstart) % kSecPerDayL;
+    const long t1 = (s.htime + p.times.Tstart) % kSecPerDayL;
     const long t2 = ctl.Time;
     t = t2 >= t1 ? t2 - t1 : kSecPerDayL - t1 + t2;
   }
   if (t > 0 && t < tstep) {
     const int k = ctl.Link;
     const Link& l = net.links[k];
-    if ((l.Type > EN_PIPE && e.LinkSetting[k] != ctl.Setting) || e.LinkStatus[k] != ctl.Status)
+    if ((l.Type > EN_PIPE && s.setting[k] != ctl.Setting) || s.status[k] != ctl.Status)
       tstep = t;
   }
 }
 
 void controltimestep(const Project& p, const HydraulicEngine& e, long& tstep) {
+  const EventState s = engineState(e);
   for (int c = 1; c <= p.net.Ncontrols(); ++c)
-    controlEventTime(p, e, c, tstep);
+    controlEventTime(p, s, c, tstep);
 }
 
 // Advances the tank levels through the rule time steps until a rule fires.
@@ -920,27 +939,68 @@ void closeHydraulics(Project& p) {
   p.hydEngine.reset();
 }
 
-void nextEvent(Project& p, int& eventType, long& duration, int& elementIndex) {
+namespace {
+
+// The state the next event is read from: the solver's, or during a quality run over saved
+// hydraulics the period it has reached, timed from that period's end, with the tank volumes the
+// hydraulic run left (as the reference does: a saved period holds no volumes). Null when there is
+// no solver.
+const HydraulicEngine* currentEventState(const Project& p, EventState& s, bool& fromPeriod) {
+  const HydraulicEngine* e = p.hydEngine.get();
+  fromPeriod = false;
+  if (e == nullptr || !e->initialised)
+    return nullptr;
+  s = engineState(*e);
+  SolutionView period;
+  long time = 0;
+  if (e->TankVolume.size() == static_cast<std::size_t>(p.net.Ntanks() + 1) &&
+      qualityRunSolution(p, period, time)) {
+    s = {period.head, period.demand, period.setting, period.status, e->TankVolume.data(), time};
+    fromPeriod = true;
+  }
+  return e;
+}
+
+}  // namespace
+
+void nextEvent(const Project& p, int& eventType, long& duration, int& elementIndex) {
   eventType = EN_STEP_HYD;
   duration = p.times.Hstep;
   elementIndex = 0;
-  HydraulicEngine* e = p.hydEngine.get();
-  if (e == nullptr || !e->initialised)
+  EventState s{};
+  bool fromPeriod = false;
+  if (currentEventState(p, s, fromPeriod) == nullptr)
     return;
   // The hydraulic time step, unless a tank or a control acts first.
   const Network& net = p.net;
-  nextTankEvent(p, *e, duration, elementIndex);
+  nextTankEvent(p, s, duration, elementIndex);
   if (elementIndex != 0)
     eventType = EN_STEP_TANKEVENT;
   for (int c = 1; c <= net.Ncontrols(); ++c) {
     long single = duration;
-    controlEventTime(p, *e, c, single);
+    controlEventTime(p, s, c, single);
     if (single < duration) {
       duration = single;
       eventType = EN_STEP_CONTROLEVENT;
       elementIndex = c;
     }
   }
+}
+
+void nextTankEvent(const Project& p, long& duration, int& tankNode) {
+  duration = p.times.Hstep;
+  tankNode = 0;
+  EventState s{};
+  bool fromPeriod = false;
+  const HydraulicEngine* e = currentEventState(p, s, fromPeriod);
+  if (e == nullptr)
+    return;
+  if (fromPeriod) {
+    nextTankEvent(p, s, duration, tankNode);
+    return;
+  }
+  duration = e->NextEvent;
+  tankNode = e->NextEventTank;
 }
 
 }  // namespace velto::epanet

@@ -19,7 +19,10 @@ int nextHydraulics(Project& p, long& tstep);
 void closeHydraulics(Project& p);
 
 // The time to the next event and what it is (EN_timetonextevent).
-void nextEvent(Project& p, int& eventType, long& duration, int& elementIndex);
+void nextEvent(const Project& p, int& eventType, long& duration, int& elementIndex);
+// The time to the next tank event and that tank's node (EN_NEXTEVENT, EN_NEXTEVENTTANK): as the
+// latest hydraulic period noted it, or as nextEvent reads it during a quality run.
+void nextTankEvent(const Project& p, long& duration, int& tankNode);
 
 // The head of a tank holding volume v (ft3).
 double tankGrade(const Project& p, int tank, double v);

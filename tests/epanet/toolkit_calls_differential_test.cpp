@@ -87,6 +87,25 @@ std::vector<CallCase> qualityHydraulicsCases() {
   };
 }
 
+// The next event at every step of a quality run over the hydraulics EN_solveH saved.
+std::string qualityRunEvents(const std::string& network, const std::string& prefix = "") {
+  return R"([["open","$)" + network + R"("],)" + prefix + R"(["solveH"],["openQ"],["initQ",0],)" +
+         R"(["loopQ",[["gettime",14],["gettime",15],["timetonextevent"]]],["closeQ"]])";
+}
+
+std::vector<CallCase> qualityEventCases() {
+  return {
+      {"Net1", qualityRunEvents("Net1")},
+      {"Net3", qualityRunEvents("Net3")},
+      // A timer closing a link a quarter-hour before the period's end: the reference counts it from
+      // the end of the loaded period, the hydraulic time it reports.
+      {"Net3TimerInsideAPeriod", qualityRunEvents("Net3", R"(["addcontrol",2,10,0,0,53100],)")},
+      {"Net6TwoHours", qualityRunEvents("Net6", R"(["settime",0,7200],)")},
+      {"TankControls1", qualityRunEvents("tank_controls_1")},
+      {"TankControls2", qualityRunEvents("tank_controls_2")},
+  };
+}
+
 std::vector<CallCase> answerCases() {
   return {
       {"UnconnectedReservoir", R"([["open","$Net1"],["addnode","x1",1],["solveH"],["getnode",12,10]])"},
@@ -252,6 +271,10 @@ TEST(ToolkitCalls, TimeParametersFollowTheRunAsInTheReference) {
 
 TEST(ToolkitCalls, QualityRunReadsTheHydraulicsOfItsTimeAsTheReference) {
   expectSameAnswers(qualityHydraulicsCases());
+}
+
+TEST(ToolkitCalls, QualityRunReadsTheNextEventAsTheReference) {
+  expectSameAnswers(qualityEventCases());
 }
 
 TEST(ToolkitCalls, AnswersAroundRunsAndEditsAgreeWithTheReference) {

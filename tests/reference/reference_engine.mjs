@@ -699,6 +699,7 @@ function runQualitySteps(engine, file, cmh, mode, from, to, next) {
 //   ["open", hostPath], ["init", flowUnits, headlossFormula], ["close"] -> code
 //   ["addnode", id, type], ["addlink", id, type, fromId, toId] -> code
 //   ["deletenode", index, actionCode], ["deletelink", index, actionCode] -> code
+//   ["addcontrol", type, linkIndex, setting, nodeIndex, level] -> code
 //   ["setnode", index, code, value], ["setlink", index, code, value], ["setoption", code, value],
 //   ["settime", code, seconds], ["setflowunits", units], ["setreport", text],
 //   ["setqualtype", type, chemName, chemUnits, traceNodeId] -> code
@@ -733,6 +734,8 @@ function runCalls(engine, calls) {
       withText(id, (s) => withText(from, (f) => withText(to, (t) => m._EN_addlink(p.ph, s, type, f, t, p.e.ptr(0))))),
     deletenode: (index, action) => m._EN_deletenode(p.ph, index, action),
     deletelink: (index, action) => m._EN_deletelink(p.ph, index, action),
+    addcontrol: (type, link, setting, node, level) =>
+      m._EN_addcontrol(p.ph, type, link, setting, node, level, p.e.ptr(0)),
     setnode: (index, code, value) => m._EN_setnodevalue(p.ph, index, code, value),
     setlink: (index, code, value) => m._EN_setlinkvalue(p.ph, index, code, value),
     setoption: (code, value) => m._EN_setoption(p.ph, code, value),

@@ -58,6 +58,8 @@ Json ToolkitCalls::call(const Json& c) {
     return EN_deletenode(ph_, i(1), i(2));
   if (name == "deletelink")
     return EN_deletelink(ph_, i(1), i(2));
+  if (name == "addcontrol")
+    return EN_addcontrol(ph_, i(1), i(2), n(3), i(4), n(5), &index);
   if (name == "setnode")
     return EN_setnodevalue(ph_, i(1), i(2), n(3));
   if (name == "setlink")
