@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "msx_run_util.h"
@@ -564,6 +565,79 @@ TEST_P(EpanetMsxUserSystemReference, AgreesOnTheTown) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, EpanetMsxUserSystemReference, ::testing::ValuesIn(kUserSystems),
                          [](const ::testing::TestParamInfo<MsxUserSystem>& info) { return info.param.name; });
+
+// Two-compartment tanks mix as the toolkit mixes them: inflow into the mixing zone (a fraction of
+// the tank's largest volume), what the full zone cannot hold into the stagnant zone, and while
+// the tank drains the stagnant zone empties first into the mixing zone. So a water age and a
+// tracer follow the reference's single-species age and trace runs on the same town, at every
+// node but J1, which stands while the pump is off and which the multi-species engines show as
+// the mean of the water next to it. The reference's multi-species engine is not followed: once a
+// tank has stood full, it drains the mixing zone alone, which keeps its quality, and the
+// stagnant zone's water is lost. At 4 h T1 holds river water at 54.9 % in its mixing zone and
+// 26.4 % in its stagnant zone; at 9 h that engine shows 54.9 % where the single-species runs
+// show 37.0 %.
+TEST(EpanetMsxReference, TwoCompartmentTanksFollowTheSingleSpeciesRuns) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_two_compartments");
+  const std::string inp = (scratchDir / "town.inp").string();
+  const std::string msx = (scratchDir / "age_trace.msx").string();
+  const std::string hyd = (scratchDir / "reference.hyd").string();
+  std::string town = kUserTown;
+  town.insert(town.find("[TIMES]"), "[MIXING]\n T1 2COMP 0.5\n T2 2COMP 0.3\n");
+  writeMsxText(inp, town);
+  writeMsxText(msx, R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK AGE HR
+ BULK TR NONE
+[PIPES]
+ RATE AGE 1
+ RATE TR 0
+[TANKS]
+ RATE AGE 1
+ RATE TR 0
+[QUALITY]
+ NODE River TR 100
+[END]
+)");
+  std::string error;
+  ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
+  const MsxRun ours = runOurMsx(inp, msx, hyd);
+  ASSERT_EQ(ours.init, 0);
+  ASSERT_FALSE(ours.steps.empty());
+  // Per species, the reference's single-species run of the same quantity.
+  const std::vector<std::string> runs[] = {{"qualitysteps", inp, "--age"},
+                                           {"qualitysteps", inp, "--trace", "River"}};
+  int bad = 0;
+  std::ostringstream report;
+  for (std::size_t s = 0; s < 2; ++s) {
+    const ReferenceEngineResult ref = runReferenceEngine(runs[s]);
+    ASSERT_TRUE(ref.ok()) << ref.error;
+    const Json& doc = *ref.document;
+    ASSERT_EQ(doc["error"].numberOr(-1), 0);
+    std::map<double, Json> quality;
+    for (const Json& sample : doc["samples"].elements())
+      quality[sample["t"].numberOr(-1)] = sample["node"]["quality"];
+    // The single-species run is read at the start of each of its steps: up to our last but one.
+    for (std::size_t i = 0; i + 1 < ours.steps.size(); ++i) {
+      const MsxStepValues& step = ours.steps[i];
+      const auto at = quality.find(step.t);
+      ASSERT_NE(at, quality.end()) << "no single-species step at t=" << step.t;
+      for (std::size_t n = 0; n < step.node.size(); ++n) {
+        const std::string id = doc["nodeIds"].at(n).asString();
+        if (id == "J1")
+          continue;
+        const double r = at->second.at(n).numberOr(NAN);
+        if (!(std::fabs(step.node[n][s] - r) <= 0.01 + 0.001 * std::fabs(r)) && bad++ < 12)
+          report << "t=" << step.t << " node " << id << " species " << s + 1 << ": ours " << step.node[n][s]
+                 << ", single-species " << r << "\n";
+      }
+    }
+  }
+  EXPECT_EQ(bad, 0) << report.str();
+}
 
 // A junction that nothing flows into and that no pipe next to it supplies (behind a closed valve,
 // or a dead end drawing less than the smallest flow through a valve) shows no species, whatever it
