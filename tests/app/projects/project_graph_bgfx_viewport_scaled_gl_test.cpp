@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "map_gl_test_support.h"
+#include "qt_thread_exit.h"
 #include "settings_test_support.h"
 #include "test_paths.h"
 
@@ -56,6 +57,9 @@ TEST(ProjectGraphViewportScaledGlTest, ALogicalSizeOf301By200GivesA452By300Targe
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before Qt registers its own exit handlers: the leak check at exit must not meet a Qt thread's
+  // data that the thread is still freeing.
+  velto::test::waitForQtThreadsAtExit();
   qputenv("QT_SCALE_FACTOR", "1.5");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
