@@ -5,11 +5,9 @@
 #include <velto/tunnel/wireguard_profile_storage.h>
 
 #include <QCoreApplication>
-#include <QFutureWatcher>
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QPromise>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -120,12 +118,7 @@ void notifyWireGuardRestartObservers(const QString& profileId) {
   }
 }
 
-void completeWireGuardStart(QFutureWatcher<WireGuardTunnelLease>* watcher, const QString& profileId) {
-  // Taken out of the future, not copied: a copy left in its result store would hold the tunnel
-  // until the worker's task, which shares that store, is destroyed on its own thread, so the
-  // user's last release would not always stop it.
-  WireGuardTunnelLease lease = watcher->future().takeResult();
-  watcher->deleteLater();
+void completeWireGuardStart(WireGuardTunnelLease lease, const QString& profileId) {
   if (WireGuardRuntimeStatus::instance()->isSuspended(profileId)) {
     if (lease.client) {
       lease.client->stop();
@@ -166,17 +159,22 @@ void acquireWireGuardTunnel(const QString& profileId, WireGuardLeaseCallback cal
     return;
   }
   entry.starting = true;
-  auto* watcher = new QFutureWatcher<WireGuardTunnelLease>();
-  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
-                   [watcher, profileId] { completeWireGuardStart(watcher, profileId); });
-  auto promise = std::make_shared<QPromise<WireGuardTunnelLease>>();
-  QFuture<WireGuardTunnelLease> future = promise->future();
-  promise->start();
-  QThreadPool::globalInstance()->start([promise, profileId] {
-    promise->addResult(startPooledWireGuardTunnel(profileId));
-    promise->finish();
+  // The lease is moved to the GUI thread in the call that completes the start, not left in a
+  // store the worker shares: once delivered nothing else holds the tunnel, so the user's last
+  // release stops it whenever the worker's task is destroyed.
+  QThreadPool::globalInstance()->start([profileId] {
+    WireGuardTunnelLease lease = startPooledWireGuardTunnel(profileId);
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) {
+      return;  // the program is ending: nobody is left to hand the tunnel to
+    }
+    QMetaObject::invokeMethod(
+        application,
+        [profileId, lease = std::move(lease)]() mutable {
+          completeWireGuardStart(std::move(lease), profileId);
+        },
+        Qt::QueuedConnection);
   });
-  watcher->setFuture(future);
 }
 
 QNetworkProxy wireGuardQtProxy(const WireGuardClient& client) {
