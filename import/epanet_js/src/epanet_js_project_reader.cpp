@@ -1,9 +1,11 @@
 #include <velto/epanet_js/epanet_js_project_reader.h>
 
 #include "epanet_js_file_capture.h"
+#include "sqlite_folder_vfs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,7 +16,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -778,16 +782,25 @@ std::optional<QByteArray> recoveredImage(const EpanetJsCapturedProject& project,
         "written to the temporary folder.");
     return std::nullopt;
   }
+  // Whatever the files name, SQLite reaches nothing outside their folder; the connection closes
+  // before the file layer goes.
+  const SqliteFolderVfs files(folder.path());
+  if (!files.isRegistered()) {
+    error = QStringLiteral("Could not open SQLite project: its copy cannot be kept to the temporary folder.");
+    return std::nullopt;
+  }
   limitSqliteHeap();
   ReadWatch watch{bound.stop, bound.timeLimit, bound.end};
   sqlite3* opened = nullptr;
   const int code = sqlite3_open_v2(QFile::encodeName(copy).constData(), &opened,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, files.name());
   const std::unique_ptr<sqlite3, SqliteCloser> handle(opened);
   if (code != SQLITE_OK) {
     error = recoveryFailure(handle.get(), code, watch);
     return std::nullopt;
   }
+  // The file layer refuses files without a name.
+  sqlite3_exec(handle.get(), "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
   sqlite3_db_config(handle.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   // Parsing the schema runs nothing of it; nothing here evaluates it (see parsedUntrustedSchema).
   sqlite3_db_config(handle.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 1, nullptr);
@@ -818,6 +831,48 @@ std::optional<QByteArray> recoveredImage(const EpanetJsCapturedProject& project,
   return bytes;
 }
 
+// The journal of a transaction over several databases ends with the name of its super-journal:
+// the name, its length and checksum (4 bytes each, big-endian) and the journal's 8-byte magic. SQLite
+// opens that file after rolling the journal back and deletes it unless a journal it lists points
+// back. The epanet-js application writes a project alone, never such a journal.
+std::optional<QByteArray> superJournalName(const QByteArray& journal) {
+  static constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+  constexpr qsizetype trailer_bytes = 16;
+  if (journal.size() < trailer_bytes ||
+      std::memcmp(journal.constData() + journal.size() - sizeof(kMagic), kMagic, sizeof(kMagic)) != 0) {
+    return std::nullopt;
+  }
+  const qsizetype before = journal.size() - trailer_bytes;
+  const qsizetype length = std::min<qsizetype>(bigEndianAt(journal, before, 4), before);
+  if (length == 0) {
+    return std::nullopt;
+  }
+  return journal.mid(before - length, length);
+}
+
+// A name read from a file, as a message shows it: what is no printable text replaced, and cut short.
+QString shownFileName(const QByteArray& name) {
+  constexpr qsizetype shown_characters = 160;
+  QString shown = QString::fromUtf8(name);
+  for (QChar& c : shown) {
+    if (!c.isPrint()) {
+      c = QChar::ReplacementCharacter;
+    }
+  }
+  if (shown.size() > shown_characters) {
+    shown = shown.left(shown_characters) + QChar(0x2026);
+  }
+  return shown;
+}
+
+QString superJournalRefusal(const QString& path, const QByteArray& name) {
+  return refusedFileMessage(
+      QStringLiteral("its journal '%1' names another file, '%2', that SQLite would open and delete after "
+                     "rolling it back; the epanet-js application never writes such a journal, so the "
+                     "project is not imported.")
+          .arg(QFileInfo(path).fileName() + QStringLiteral("-journal"), shownFileName(name)));
+}
+
 }  // namespace
 
 bool EpanetJsProjectReader::hasSqliteHeader(const QByteArray& bytes) {
@@ -837,6 +892,11 @@ EpanetJsProjectReadResult EpanetJsProjectReader::readFile(const QString& path,
   }
   if (!project.journal && !project.wal) {
     return classified(readDatabaseBytes(project.main, bound));
+  }
+  if (project.journal) {
+    if (const std::optional<QByteArray> name = superJournalName(*project.journal)) {
+      return classified(failedEpanetJsRead(superJournalRefusal(path, *name)));
+    }
   }
   QString error;
   const std::optional<QByteArray> image = recoveredImage(project, bound, error);

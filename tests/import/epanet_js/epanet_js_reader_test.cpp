@@ -5,7 +5,10 @@
 #include "epanet_js_fixture.h"
 #include "scoped_env.h"
 
+#include <velto/epanet_js/epanet_js_conversion.h>
 #include <velto/epanet_js/epanet_js_project_reader.h>
+
+#include "sqlite_folder_vfs.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@
 #include <future>
 #include <stop_token>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -797,4 +801,197 @@ TEST_F(EpanetJsReaderTest, AProjectIsReadAsSqliteReadsItWithWhatIsBesideIt) {
   EXPECT_TRUE(readerConnections().isEmpty());
   EXPECT_TRUE(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
       << "the private copies went with their folders";
+}
+
+namespace {
+
+QByteArray bigEndian32(quint32 value) {
+  QByteArray bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) {
+    bytes[i] = char((value >> (24 - 8 * i)) & 0xff);
+  }
+  return bytes;
+}
+
+const QByteArray kJournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+
+quint32 pageSizeOf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    return 0;
+  }
+  const QByteArray header = file.read(18);
+  return header.size() == 18 ? (quint32(quint8(header[16])) << 8) | quint8(header[17]) : 0;
+}
+
+// A journal header alone, as the start of a transaction writes it: no page records yet.
+QByteArray journalHeader(quint32 pageSize, quint32 pages) {
+  QByteArray header = kJournalMagic + bigEndian32(0) + bigEndian32(0x5eed) + bigEndian32(pages) +
+                      bigEndian32(512) + bigEndian32(pageSize);
+  header.resize(512, '\0');
+  return header;
+}
+
+// What a transaction over several databases appends to each journal: the lock page's number, the
+// super-journal's name, its length and checksum, and the magic.
+QByteArray superJournalRecord(const QByteArray& name, quint32 pageSize) {
+  quint32 checksum = 0;
+  for (const char c : name) {
+    checksum += quint8(c);
+  }
+  return bigEndian32(0x40000000 / pageSize + 1) + name + bigEndian32(quint32(name.size())) +
+         bigEndian32(checksum) + kJournalMagic;
+}
+
+bool appendTo(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(bytes) == bytes.size();
+}
+
+bool writeText(const QString& path, const QByteArray& text) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(text) == text.size();
+}
+
+// The working directory for one scope.
+class ScopedCurrentFolder {
+public:
+  explicit ScopedCurrentFolder(const QString& folder) : previous_(QDir::currentPath()) {
+    EXPECT_TRUE(QDir::setCurrent(folder));
+  }
+  ~ScopedCurrentFolder() { QDir::setCurrent(previous_); }
+  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+  QString previous_;
+};
+
+}  // namespace
+
+// A journal ending with the name of a super-journal would have SQLite open that file after its
+// rollback (waiting for ever on a FIFO) and delete it: the import refuses it before SQLite sees
+// the journal, whatever the name points at and whatever the journal holds before it. Nothing
+// outside the project's own files changes, and no copy is left.
+TEST_F(EpanetJsReaderTest, AJournalThatNamesAnotherFileIsRefusedAndNothingOutsideChanges) {
+  QTemporaryDir outside;
+  QTemporaryDir work;
+  const QString decoy = outside.filePath("letter.txt");
+  ASSERT_TRUE(writeText(decoy, "the user's own words\n"));
+  ASSERT_TRUE(writeText(work.filePath("notes.txt"), "kept beside the program\n"));
+  makeFifo(outside.filePath("pipe"));
+  const ScopedCurrentFolder current(work.path());
+  struct Case {
+    const char* name;
+    bool pageRecords;
+    QByteArray superJournal;
+  };
+  const QList<Case> cases{
+      {"an absolute name", false, QFile::encodeName(decoy)},
+      {"a name relative to the working directory", false, "notes.txt"},
+      {"a relative name out of the working directory", false,
+       "../" + QFile::encodeName(QFileInfo(outside.path()).fileName()) + "/letter.txt"},
+      {"a FIFO", false, QFile::encodeName(outside.filePath("pipe"))},
+      {"an absolute name after page records to roll back", true, QFile::encodeName(decoy)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir directory;
+    const QString path = directory.filePath("project.ejsdb");
+    if (c.pageRecords) {
+      crashedSave(path);
+    } else {
+      ASSERT_TRUE(writeProject(path));
+      ASSERT_TRUE(writeText(path + "-journal", journalHeader(pageSizeOf(path), 1)));
+    }
+    ASSERT_TRUE(appendTo(path + "-journal", superJournalRecord(c.superJournal, pageSizeOf(path))));
+    const QMap<QString, QByteArray> project = folderHashes(directory.path());
+    const QMap<QString, QByteArray> user = folderHashes(outside.path());
+    const QMap<QString, QByteArray> beside = folderHashes(work.path());
+
+    const EpanetJsProjectImportResult result = EpanetJsProjectImporter::importFile(path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.failure, EpanetJsReadFailure::Refused);
+    EXPECT_EQ(result.errorMessage,
+              QStringLiteral("The project file is refused: its journal 'project.ejsdb-journal' names another "
+                             "file, '%1', that SQLite would open and delete after rolling it back; the "
+                             "epanet-js application never writes such a journal, so the project is not "
+                             "imported.")
+                  .arg(QString::fromUtf8(c.superJournal)));
+    EXPECT_EQ(folderHashes(directory.path()), project);
+    EXPECT_EQ(folderHashes(outside.path()), user);
+    EXPECT_EQ(folderHashes(work.path()), beside);
+    EXPECT_TRUE(readerTempFiles().isEmpty()) << readerTempFiles().join(',').toStdString();
+  }
+}
+
+// The copy's file layer opens, tests and deletes files of its folder alone: no path out of it is
+// reached, by its name or by a name that climbs out, and a hot journal naming a file outside (read
+// past the reader's own refusal) rolls nothing onto it.
+TEST_F(EpanetJsReaderTest, TheCopysFileLayerReachesNothingOutsideItsFolder) {
+  QTemporaryDir root;
+  const QString folder = root.filePath("private");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString decoy = root.filePath("letter.txt");
+  ASSERT_TRUE(writeText(decoy, "the user's own words\n"));
+  const ScopedCurrentFolder current(root.path());
+  const QMap<QString, QByteArray> before = folderHashes(root.path());
+  QByteArray name;
+  {
+    const SqliteFolderVfs files(folder);
+    ASSERT_TRUE(files.isRegistered());
+    name = files.name();
+    sqlite3_vfs* layer = sqlite3_vfs_find(files.name());
+    ASSERT_NE(layer, nullptr);
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    for (const QString& path :
+         {QFileInfo(decoy).canonicalFilePath(), canonical + "/../letter.txt", canonical + "/./../letter.txt",
+          canonical + "/sub/letter.txt", canonical, canonical + "/", QStringLiteral("letter.txt")}) {
+      SCOPED_TRACE(path.toStdString());
+      const QByteArray native = QFile::encodeName(path);
+      EXPECT_FALSE(files.admits(native.constData()));
+      EXPECT_NE(layer->xDelete(layer, native.constData(), 0), SQLITE_OK);
+      int exists = 1;
+      EXPECT_NE(layer->xAccess(layer, native.constData(), SQLITE_ACCESS_EXISTS, &exists), SQLITE_OK);
+      EXPECT_EQ(exists, 0);
+      sqlite3* opened = nullptr;
+      EXPECT_NE(sqlite3_open_v2(native.constData(), &opened,
+                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI, files.name()),
+                SQLITE_OK);
+      sqlite3_close(opened);
+    }
+    EXPECT_FALSE(files.admits(nullptr)) << "no file without a name";
+    EXPECT_FALSE(files.admits(""));
+
+    // Its own files it opens, writes and deletes; an attached file outside it does not reach.
+    const QByteArray own = QFile::encodeName(canonical + "/own.db");
+    EXPECT_TRUE(files.admits(own.constData()));
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(
+        sqlite3_open_v2(own.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, files.name()),
+        SQLITE_OK);
+    EXPECT_TRUE(runSql(handle, "CREATE TABLE t(x); INSERT INTO t VALUES (1)"));
+    const QByteArray attach = "ATTACH '" + QFile::encodeName(root.filePath("other.db")) + "' AS other";
+    EXPECT_NE(sqlite3_exec(handle, attach.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(handle);
+    EXPECT_EQ(layer->xDelete(layer, own.constData(), 0), SQLITE_OK);
+
+    // A hot journal that names the decoy, opened through the layer as the reader would.
+    const QString copy = folder + "/project.ejsdb";
+    crashedSave(copy);
+    ASSERT_TRUE(appendTo(copy + "-journal", superJournalRecord(QFile::encodeName(decoy), pageSizeOf(copy))));
+    ASSERT_EQ(
+        sqlite3_open_v2(QFile::encodeName(copy).constData(), &handle, SQLITE_OPEN_READWRITE, files.name()),
+        SQLITE_OK);
+    EXPECT_NE(sqlite3_exec(handle, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << "the rollback cannot ask after the decoy";
+    sqlite3_close(handle);
+  }
+  EXPECT_EQ(sqlite3_vfs_find(name.constData()), nullptr) << "the layer went with its object";
+  QMap<QString, QByteArray> after = folderHashes(root.path());
+  after.remove("private");
+  QMap<QString, QByteArray> expected = before;
+  expected.remove("private");
+  EXPECT_EQ(after, expected);
 }

@@ -95,8 +95,10 @@ struct EpanetJsProjectReadResult {
 // once do not meet. The database and the files beside it are never written, and nothing is created
 // beside them. readFile reads the file with the journal and write-ahead log beside it, as SQLite
 // does: a file with neither is read in memory; otherwise a private copy of the files in a folder of
-// its own under the temporary folder is opened (and removed with its folder). A file that is not a
-// regular one is refused unread, and one that changes while it is read is read again or refused.
+// its own under the temporary folder is opened (and removed with its folder), through a file layer
+// that reaches no path outside that folder; a journal that names another file is refused. A file
+// that is not a regular one is refused unread, and one that changes while it is read is read again
+// or refused.
 class EpanetJsProjectReader {
 public:
   static bool hasSqliteHeader(const QByteArray& bytes);

@@ -1,0 +1,140 @@
+#include "sqlite_folder_vfs.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cstring>
+
+namespace velto::epanet_js {
+
+SqliteFolderVfs::SqliteFolderVfs(const QString& folder)
+    : base_(sqlite3_vfs_find(nullptr)),
+      name_(QByteArrayLiteral("velto-folder-") + QUuid::createUuid().toByteArray(QUuid::WithoutBraces)) {
+  const QString canonical = QFileInfo(folder).canonicalFilePath();
+  if (base_ == nullptr || canonical.isEmpty() || !QFileInfo(canonical).isDir()) {
+    return;
+  }
+  folder_ = QFile::encodeName(canonical);
+  if (!folder_.endsWith('/')) {
+    folder_ += '/';
+  }
+  vfs_.iVersion = 2;
+  vfs_.szOsFile = base_->szOsFile;
+  vfs_.mxPathname = base_->mxPathname;
+  vfs_.zName = name_.constData();
+  vfs_.pAppData = this;
+  vfs_.xOpen = &SqliteFolderVfs::open;
+  vfs_.xDelete = &SqliteFolderVfs::remove;
+  vfs_.xAccess = &SqliteFolderVfs::access;
+  vfs_.xFullPathname = &SqliteFolderVfs::fullPathname;
+  vfs_.xDlOpen = &SqliteFolderVfs::dlOpen;
+  vfs_.xDlError = &SqliteFolderVfs::dlError;
+  vfs_.xDlSym = &SqliteFolderVfs::dlSym;
+  vfs_.xDlClose = &SqliteFolderVfs::dlClose;
+  vfs_.xRandomness = &SqliteFolderVfs::randomness;
+  vfs_.xSleep = &SqliteFolderVfs::sleep;
+  vfs_.xCurrentTime = &SqliteFolderVfs::currentTime;
+  vfs_.xGetLastError = &SqliteFolderVfs::lastError;
+  vfs_.xCurrentTimeInt64 = &SqliteFolderVfs::currentTimeInt64;
+  registered_ = sqlite3_vfs_register(&vfs_, 0) == SQLITE_OK;
+}
+
+SqliteFolderVfs::~SqliteFolderVfs() {
+  if (registered_) {
+    sqlite3_vfs_unregister(&vfs_);
+  }
+}
+
+bool SqliteFolderVfs::admits(const char* path) const {
+  if (path == nullptr || folder_.isEmpty() ||
+      std::strncmp(path, folder_.constData(), size_t(folder_.size())) != 0) {
+    return false;
+  }
+  const char* leaf = path + folder_.size();
+  return *leaf != '\0' && std::strchr(leaf, '/') == nullptr && std::strcmp(leaf, ".") != 0 &&
+         std::strcmp(leaf, "..") != 0;
+}
+
+SqliteFolderVfs& SqliteFolderVfs::of(sqlite3_vfs* vfs) {
+  return *static_cast<SqliteFolderVfs*>(vfs->pAppData);
+}
+
+int SqliteFolderVfs::open(sqlite3_vfs* vfs, const char* path, sqlite3_file* file, int flags, int* outFlags) {
+  const SqliteFolderVfs& self = of(vfs);
+  if (!self.admits(path)) {
+    file->pMethods = nullptr;
+    return SQLITE_CANTOPEN;
+  }
+  return self.base_->xOpen(self.base_, path, file, flags, outFlags);
+}
+
+int SqliteFolderVfs::remove(sqlite3_vfs* vfs, const char* path, int syncDirectory) {
+  const SqliteFolderVfs& self = of(vfs);
+  return self.admits(path) ? self.base_->xDelete(self.base_, path, syncDirectory) : SQLITE_IOERR_DELETE;
+}
+
+// Outside the folder nothing is said to exist or not: the question itself is refused.
+int SqliteFolderVfs::access(sqlite3_vfs* vfs, const char* path, int flags, int* result) {
+  const SqliteFolderVfs& self = of(vfs);
+  if (!self.admits(path)) {
+    *result = 0;
+    return SQLITE_IOERR_ACCESS;
+  }
+  return self.base_->xAccess(self.base_, path, flags, result);
+}
+
+int SqliteFolderVfs::fullPathname(sqlite3_vfs* vfs, const char* path, int size, char* out) {
+  const SqliteFolderVfs& self = of(vfs);
+  return self.base_->xFullPathname(self.base_, path, size, out);
+}
+
+// No library is loaded through a connection of the folder.
+void* SqliteFolderVfs::dlOpen(sqlite3_vfs*, const char*) {
+  return nullptr;
+}
+
+void SqliteFolderVfs::dlError(sqlite3_vfs*, int size, char* message) {
+  if (size > 0) {
+    sqlite3_snprintf(size, message, "%s", "no library is loaded here");
+  }
+}
+
+void (*SqliteFolderVfs::dlSym(sqlite3_vfs*, void*, const char*))() {
+  return nullptr;
+}
+
+void SqliteFolderVfs::dlClose(sqlite3_vfs*, void*) {}
+
+int SqliteFolderVfs::randomness(sqlite3_vfs* vfs, int size, char* out) {
+  const SqliteFolderVfs& self = of(vfs);
+  return self.base_->xRandomness(self.base_, size, out);
+}
+
+int SqliteFolderVfs::sleep(sqlite3_vfs* vfs, int microseconds) {
+  const SqliteFolderVfs& self = of(vfs);
+  return self.base_->xSleep(self.base_, microseconds);
+}
+
+int SqliteFolderVfs::currentTime(sqlite3_vfs* vfs, double* now) {
+  const SqliteFolderVfs& self = of(vfs);
+  return self.base_->xCurrentTime(self.base_, now);
+}
+
+int SqliteFolderVfs::lastError(sqlite3_vfs* vfs, int size, char* message) {
+  const SqliteFolderVfs& self = of(vfs);
+  return self.base_->xGetLastError != nullptr ? self.base_->xGetLastError(self.base_, size, message) : 0;
+}
+
+int SqliteFolderVfs::currentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now) {
+  const SqliteFolderVfs& self = of(vfs);
+  if (self.base_->iVersion >= 2 && self.base_->xCurrentTimeInt64 != nullptr) {
+    return self.base_->xCurrentTimeInt64(self.base_, now);
+  }
+  double days = 0.0;
+  const int code = self.base_->xCurrentTime(self.base_, &days);
+  *now = sqlite3_int64(days * 86400000.0);
+  return code;
+}
+
+}  // namespace velto::epanet_js
