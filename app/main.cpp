@@ -2,6 +2,7 @@
 #include <QIcon>
 
 #include <velto/app/gui_configuration.h>
+#include <velto/app/import_leftovers.h>
 #include <velto/app/live_ui_text.h>
 #include <velto/app/main_window.h>
 #include <velto/simulation/run_result_heap_policy.h>
@@ -19,6 +20,8 @@ int main(int argc, char* argv[]) {
   // The program starts WireGuard tunnels: the bridge's runtime serves every tunnel client.
   velto::network::installWireGuardBridge();
   QApplication application(argc, argv);
+  // What imports of a run that was killed or crashed left in the temporary folder.
+  velto::app::removeImportLeftovers();
   // Loads the GUI's stored settings once (and imports the legacy ini file), then the
   // interface language, before any widget is built.
   velto::app::guiConfiguration();

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace {
 
 void check(bool condition) {
@@ -46,8 +48,10 @@ bool readerLeftSomething() {
       return true;
     }
   }
+  // The reader's private folders carry the process's id.
   return !QDir(QDir::tempPath())
-              .entryList({QStringLiteral("velto-epanet-js-*")}, QDir::Files | QDir::Hidden)
+              .entryList({QStringLiteral("velto-epanet-js-%1-*").arg(::getpid())},
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
               .isEmpty();
 }
 

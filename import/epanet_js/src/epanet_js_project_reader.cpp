@@ -1,6 +1,7 @@
 #include <velto/epanet_js/epanet_js_project_reader.h>
 
 #include "epanet_js_file_capture.h"
+#include "epanet_js_private_folder.h"
 #include "sqlite_folder_vfs.h"
 
 #include <QDir>
@@ -772,7 +773,7 @@ QString recoveryFailure(sqlite3* handle, int code, const ReadWatch& watch) {
 // user's files are only read; the copy goes with its folder.
 std::optional<QByteArray> recoveredImage(const EpanetJsCapturedProject& project, const ReadBound& bound,
                                          QString& error) {
-  QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/velto-epanet-js-XXXXXX"));
+  QTemporaryDir folder(epanetJsPrivateFolderTemplate(QDir::tempPath()));
   const QString copy = folder.filePath(QStringLiteral("project.ejsdb"));
   if (!folder.isValid() || !writeNewFile(copy, project.main) ||
       (project.journal && !writeNewFile(copy + QStringLiteral("-journal"), *project.journal)) ||
@@ -904,6 +905,10 @@ EpanetJsProjectReadResult EpanetJsProjectReader::readFile(const QString& path,
     return classified(failedEpanetJsRead(error));
   }
   return classified(readDatabaseBytes(*image, bound));
+}
+
+int EpanetJsProjectReader::removeLeftoverCopies(const QString& temporaryFolder) {
+  return removeEpanetJsLeftoverFolders(temporaryFolder);
 }
 
 EpanetJsProjectReadResult EpanetJsProjectReader::readBytes(const QByteArray& bytes,

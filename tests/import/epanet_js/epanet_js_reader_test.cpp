@@ -8,6 +8,7 @@
 #include <velto/epanet_js/epanet_js_conversion.h>
 #include <velto/epanet_js/epanet_js_project_reader.h>
 
+#include "epanet_js_private_folder.h"
 #include "sqlite_folder_vfs.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace velto::epanet_js;
@@ -43,8 +45,11 @@ const QString kDamaged = QStringLiteral("The project file is damaged or incomple
 const QString kNotRecognised =
     QStringLiteral("The SQLite database does not contain a recognizable epanet-js project schema.");
 
+// The private folders (and anything else) that reads of this process left in the temporary folder.
 QStringList readerTempFiles() {
-  return QDir(QDir::tempPath()).entryList({QStringLiteral("velto-epanet-js-*")}, QDir::Files | QDir::Hidden);
+  return QDir(QDir::tempPath())
+      .entryList({QStringLiteral("velto-epanet-js-%1-*").arg(::getpid())},
+                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 QStringList readerConnections() {
@@ -994,4 +999,93 @@ TEST_F(EpanetJsReaderTest, TheCopysFileLayerReachesNothingOutsideItsFolder) {
   QMap<QString, QByteArray> expected = before;
   expected.remove("private");
   EXPECT_EQ(after, expected);
+}
+
+namespace {
+
+// A child that made its private folder as a read does and a copy in it, then ended without removing
+// them, as a killed import does; its id, which no process holds now.
+pid_t killedRead() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    QByteArray folder = QFile::encodeName(epanetJsPrivateFolderTemplate(QDir::tempPath()));
+    const bool made = ::mkdtemp(folder.data()) != nullptr;
+    const int copy =
+        made ? ::open((folder + "/project.ejsdb").constData(), O_WRONLY | O_CREAT | O_EXCL, 0600) : -1;
+    ::_exit(copy >= 0 && ::write(copy, "SQLite format 3", 15) == 15 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? child : -1;
+}
+
+bool ageBy(const QString& path, time_t seconds) {
+  struct stat status {};
+  const QByteArray native = QFile::encodeName(path);
+  if (::lstat(native.constData(), &status) != 0) {
+    return false;
+  }
+  const timespec times[2] = {{status.st_atim.tv_sec - seconds, 0}, {status.st_mtim.tv_sec - seconds, 0}};
+  return ::utimensat(AT_FDCWD, native.constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+}  // namespace
+
+// At the next start the folders of reads whose process ended (killed or crashed) go with the copy
+// in them; what a running process may still use, what is not a folder of the reader's, and a folder
+// holding what the reader never puts there stay as they are.
+TEST_F(EpanetJsReaderTest, AStartRemovesWhatReadsOfEndedProcessesLeftAndNothingElse) {
+  const QString temporary = QDir::tempPath();
+  const pid_t ended = killedRead();
+  ASSERT_GT(ended, 0);
+  const QStringList made =
+      QDir(temporary).entryList({QStringLiteral("velto-epanet-js-%1-*").arg(ended)}, QDir::Dirs);
+  ASSERT_EQ(made.size(), 1);
+  QTemporaryDir running(epanetJsPrivateFolderTemplate(temporary));
+  ASSERT_TRUE(running.isValid());
+  ASSERT_TRUE(writeText(running.filePath("project.ejsdb"), "SQLite format 3"));
+  const auto named = [&](qint64 process, const char* suffix) {
+    return temporary + QStringLiteral("/velto-epanet-js-%1-%2").arg(process).arg(QLatin1String(suffix));
+  };
+  const auto folderWithCopy = [](const QString& path) {
+    ASSERT_TRUE(QDir().mkpath(path));
+    ASSERT_TRUE(writeText(path + "/project.ejsdb", "SQLite format 3"));
+    ASSERT_TRUE(writeText(path + "/project.ejsdb-journal", "journal"));
+  };
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(writeText(elsewhere.filePath("letter.txt"), "the user's own words\n"));
+  const QString killed = temporary + '/' + made.front();
+  const QString crashed = temporary + "/velto-epanet-js-Zz9yX8";  // named as before folders had a process
+  const QStringList removed{killed, crashed};
+  const QStringList kept{
+      running.path(),                                                   // this process's read
+      named(1, "a1B2c3"),                                               // a process that runs
+      temporary + "/velto-epanet-js-Qq7wE6",                            // unnamed, but recent
+      named(ended, "subDir"),                                           // holds a folder of its own
+      temporary + QStringLiteral("/velto-other-%1-a1B2c3").arg(ended),  // another program's
+  };
+  for (const QString& path : removed + kept) {
+    if (path != killed && path != running.path()) {
+      folderWithCopy(path);
+    }
+  }
+  ASSERT_TRUE(QDir().mkpath(named(ended, "subDir") + "/inner"));
+  ASSERT_TRUE(ageBy(crashed, 2 * 3600));
+  const QString link = named(ended, "linkTo");
+  ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+  const QString file = named(ended, "plainF");
+  ASSERT_TRUE(writeText(file, "a file of that name"));
+  const QMap<QString, QByteArray> elsewhereBefore = folderHashes(elsewhere.path());
+
+  EXPECT_EQ(EpanetJsProjectReader::removeLeftoverCopies(temporary), 2);
+  for (const QString& path : removed) {
+    EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+  }
+  for (const QString& path : kept) {
+    EXPECT_TRUE(QFileInfo::exists(path + "/project.ejsdb")) << path.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_TRUE(QFileInfo(file).isFile());
+  EXPECT_EQ(folderHashes(elsewhere.path()), elsewhereBefore);
+  EXPECT_EQ(EpanetJsProjectReader::removeLeftoverCopies(temporary + "/none such"), 0);
 }

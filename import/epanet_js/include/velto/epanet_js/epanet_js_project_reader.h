@@ -105,6 +105,9 @@ public:
   static EpanetJsProjectReadResult readFile(const QString& path, const EpanetJsReadControl& control = {});
   static EpanetJsProjectReadResult readBytes(const QByteArray& bytes,
                                              const EpanetJsReadControl& control = {});
+  // Removes the private folders that reads of processes no longer running (killed or crashed)
+  // left under `temporaryFolder`, and returns how many; for the program's start.
+  static int removeLeftoverCopies(const QString& temporaryFolder);
 };
 
 namespace EpanetJsSchema {
