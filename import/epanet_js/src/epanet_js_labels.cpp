@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <string_view>
 
 namespace velto::epanet_js {
@@ -126,12 +127,16 @@ struct Relabel {
 };
 
 // junctions-17, or that with the first suffix that no record's id holds yet, so that a generated id
-// never meets a label of the project.
+// never meets a label of the project. The table's name is cut short where the id and its suffix
+// would pass the longest EPANET ID (reservoirs--9223372036854775808 already fills it).
 QString freshId(const LabelSource& source, QSet<QString>& used) {
-  const QString base = QStringLiteral("%1-%2").arg(source.table).arg(source.id);
-  QString id = base;
+  const auto fitted = [&](const QString& tail) {
+    const QString number = QStringLiteral("-%1%2").arg(source.id).arg(tail);
+    return source.table.left(std::max<qsizetype>(1, qsizetype(EN_MAXID) - number.size())) + number;
+  };
+  QString id = fitted(QString());
   for (int suffix = 2; used.contains(id); ++suffix) {
-    id = QStringLiteral("%1-%2").arg(base).arg(suffix);
+    id = fitted(QStringLiteral("-%1").arg(suffix));
   }
   used.insert(id);
   return id;

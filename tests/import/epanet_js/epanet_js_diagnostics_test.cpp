@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <functional>
+#include <limits>
 
 using namespace velto::epanet_js;
 
@@ -1189,5 +1190,44 @@ TEST(EpanetJsDiagnosticsTest, LabelsTheRunTakesAreKeptWithoutADiagnostic) {
       ids << pipe.id;
     }
     EXPECT_TRUE(ids.contains(c.label)) << ids.join(' ').toStdString();
+  }
+}
+
+// An id generated for a label the run refuses fits the longest EPANET ID even where the table's
+// name, the longest record id and a suffix would not: the name is cut short, the number kept.
+TEST(EpanetJsDiagnosticsTest, AGeneratedIdFitsTheLongestId) {
+  constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+  struct Case {
+    const char* name;
+    QStringList junctionLabels;  // of junctions 2 and 3
+    QString generated;
+  };
+  const QList<Case> cases{
+      {"the plain id is free", {"J2", "J3"}, "reservoirs--9223372036854775808"},
+      {"a label holds the plain id",
+       {"J2", "reservoirs--9223372036854775808"},
+       "reservoi--9223372036854775808-2"},
+      {"labels hold the first two",
+       {"reservoirs--9223372036854775808", "reservoi--9223372036854775808-2"},
+       "reservoi--9223372036854775808-3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Snapshot snapshot = diagnosticsProject();
+    diagnosticsCell(snapshot, "pipes", 10, "start_node_id", lowest);
+    diagnosticsCell(snapshot, "reservoirs", 1, "label", "R 1");
+    diagnosticsCell(snapshot, "reservoirs", 1, "id", lowest);
+    diagnosticsCell(snapshot, "junctions", 2, "label", c.junctionLabels.at(0));
+    diagnosticsCell(snapshot, "junctions", 3, "label", c.junctionLabels.at(1));
+    const EpanetJsProjectConversionResult result = EpanetJsProjectConverter::convert(snapshot);
+    EXPECT_TRUE(result.success) << epanetJsConversionDiagnosticDetails(result).toStdString();
+    ASSERT_EQ(result.network.nodes_reservoirs.size(), 1);
+    EXPECT_EQ(result.network.nodes_reservoirs.front().id, c.generated);
+    EXPECT_LE(result.network.nodes_reservoirs.front().id.toUtf8().size(), 31);
+    QSet<QString> ids{result.network.nodes_reservoirs.front().id};
+    for (const auto& junction : result.network.nodes_junctions) {
+      ids.insert(junction.id);
+    }
+    EXPECT_EQ(ids.size(), 3) << "no two nodes share an id";
   }
 }
