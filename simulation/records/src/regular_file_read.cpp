@@ -89,8 +89,9 @@ RegularFileRead readRegularFile(const QString& path, qint64 maxBytes, const std:
   const QString name = QFileInfo(path).fileName();
   RegularFileRead read;
   const QByteArray local = QFile::encodeName(path);
-  // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
-  const FileDescriptor fd(::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  // Non-blocking: opening a FIFO for reading would otherwise wait for a writer; and a terminal it
+  // names never becomes the program's own.
+  const FileDescriptor fd(::open(local.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) {
     const int code = errno;
     struct stat status {};
