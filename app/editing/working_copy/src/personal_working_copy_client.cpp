@@ -8,6 +8,7 @@
 #include "http_exchange.h"
 #include "personal_working_copy_support.h"
 
+#include <velto/app/projects_client/database_refusal.h>
 #include <velto/app/projects_client/zofta_connection.h>
 #include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_edit_transaction.h>
@@ -59,31 +60,12 @@ QString endpointRoot(const QString& endpoint) {
   return root;
 }
 
-// What the user can do about the two refusals that no retry cures: a full disk, and a database
-// that stopped taking changes after one it could not confirm. Others keep the database's words.
-QString actionableMessage(const QString& message, const QString& code) {
-  if (code == QLatin1String("insufficient_storage")) {
-    return QCoreApplication::translate("PersonalWorkingCopyClient",
-                                       "The disk that holds the database is full. Free space on it, then try "
-                                       "again; nothing the database confirmed before is lost.");
-  }
-  if (code == QLatin1String("unavailable") &&
-      message == QLatin1String("catalogue publication status is uncertain; restart the database server")) {
-    return QCoreApplication::translate(
-        "PersonalWorkingCopyClient",
-        "The database could not confirm a change it wrote, so it accepts no further changes until it "
-        "is restarted. Quit and reopen VELTO (for a database on another computer, have its server "
-        "restarted), then try again; nothing the database confirmed is lost.");
-  }
-  return message;
-}
-
 // "message (code)" from the error envelope, else the transport's own description.
 QString responseError(const HttpOutcome& outcome) {
   const QJsonObject error =
       QJsonDocument::fromJson(outcome.body).object().value(QLatin1String("error")).toObject();
   const QString code = error.value(QLatin1String("code")).toString();
-  const QString message = actionableMessage(error.value(QLatin1String("message")).toString(), code);
+  const QString message = databaseRefusalText(error.value(QLatin1String("message")).toString(), code);
   if (!message.isEmpty()) {
     return code.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, code);
   }
