@@ -654,6 +654,13 @@ void publishLocalRevisionIndex(const fs::path& root, const LocalRevisionIndex& i
   }
 }
 
+void withdrawLocalRevisionIndex(const fs::path& root, std::string_view revisionId) {
+  const fs::path directory = revisionIndexDirectory(root);
+  if (sys::unlink(directory / std::string(revisionId)) == 0) {
+    (void)sys::syncDirectory(directory);
+  }
+}
+
 bool RevisionIndexNames::mayHave(const RevisionId& revision) {
   // Lookups before the directory is weighed: a short walk never lists it.
   constexpr std::uint64_t firstWeighing = 16;

@@ -69,6 +69,9 @@ LocalRevisionIndex parseLocalRevisionIndex(std::string_view text, std::string_vi
 LocalRevisionIndex readLocalRevisionIndex(const std::filesystem::path& path);
 // Publishes the index of a freshly reserved revision, or confirms an identical one.
 void publishLocalRevisionIndex(const std::filesystem::path& root, const LocalRevisionIndex& index);
+// Removes the index entry of a reserved revision whose local commit record was never published:
+// nothing can make that revision any more. Failures are ignored (the entry only takes room).
+void withdrawLocalRevisionIndex(const std::filesystem::path& root, std::string_view revisionId);
 
 // Which revisions have an index, for a walk down the ancestry of a revision read before its
 // first question, which asks about many revisions, most without one: the first are looked up

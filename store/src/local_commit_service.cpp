@@ -220,6 +220,10 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
         persistLocalCommit(root_, record, true, &*payload);
       } catch (...) {
         markUncertain();
+        // Refused before the record was published (a full disk): the reservation is dead.
+        if (!project_files::entryExists(recordPath)) {
+          withdrawLocalRevisionIndex(root_, record.reserved);
+        }
         throw;
       }
     }

@@ -106,12 +106,24 @@ void NativeStore::flushPackBuffer() {
   // 10 MiB append took 25-70 ms in one write, 4-35 ms in 1 MiB pieces, about 4 ms in these).
   constexpr std::uint64_t pieceBytes = std::uint64_t{256} << 10;
   const std::uint64_t start = packEnd - pendingPack.size();
-  for (std::uint64_t done = 0; done < pendingPack.size();) {
-    const std::uint64_t at = start + done;
-    const std::uint64_t piece =
-        std::min<std::uint64_t>(pendingPack.size() - done, pieceBytes - at % pieceBytes);
-    writeExact(packFd, pendingPack.data() + done, piece, at);
-    done += piece;
+  try {
+    for (std::uint64_t done = 0; done < pendingPack.size();) {
+      const std::uint64_t at = start + done;
+      const std::uint64_t piece =
+          std::min<std::uint64_t>(pendingPack.size() - done, pieceBytes - at % pieceBytes);
+      writeExact(packFd, pendingPack.data() + done, piece, at);
+      done += piece;
+    }
+  } catch (...) {
+    // What this write put beyond `start` (a full disk's cut record) is published nowhere: cut it
+    // now, while the repository lock keeps other handles out, rather than leave a torn tail that
+    // the next open would keep a copy of. Outside an operation the lock is not held.
+    if (operationDepth > 0) {
+      const int error = errno;
+      (void)sys::ftruncate(packFd, static_cast<std::int64_t>(start));
+      errno = error;
+    }
+    throw;
   }
   pendingPack.clear();
 }

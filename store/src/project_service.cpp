@@ -337,13 +337,21 @@ std::uint64_t ProjectService::pendingOperations(std::string_view projectId) cons
 
 std::shared_ptr<Repository> ProjectService::openRepository(Project& project) const {
   const std::lock_guard lock(project.repositoryMutex);
+  std::shared_ptr<Repository> failed;
   {
     const std::lock_guard open(openRepositoriesMutex_);
-    if (project.repository) {
+    if (project.repository && !project.repository->needsReopening()) {
       openRepositories_.splice(openRepositories_.begin(), openRepositories_, project.openPosition);
       return project.repository;
     }
+    // A handle whose pack append failed (a full disk) is given up for one opened from the disk
+    // again, so that the project works once there is room without a restart of the service.
+    if (project.repository) {
+      failed = std::move(project.repository);
+      openRepositories_.erase(project.openPosition);
+    }
   }
+  failed.reset();
   const fs::path repoDir = projectsRoot_ / project.info.id / "repository";
   if (!plainDirectory(repoDir)) {
     throw StorageError(StorageErrorKind::Corruption, "project repository directory is unavailable");

@@ -399,7 +399,6 @@ void NativeStore::closeDescriptors() noexcept {
 }
 
 OperationLock::~OperationLock() {
-  --store_.operationDepth;
   try {
     store_.flushPackBuffer();
   } catch (const StorageError&) {
@@ -407,6 +406,7 @@ OperationLock::~OperationLock() {
     store_.packWriteFailed = true;
     store_.dropReadCaches();
   }
+  --store_.operationDepth;
   // Taken while the repository lock is still held: no other handle has written since.
   store_.recordCacheStamp();
 }
@@ -480,6 +480,11 @@ std::uint64_t Repository::packSize() {
 std::uint64_t Repository::recoveredPackTailBytes() {
   const std::lock_guard lock(store_->mutex);
   return store_->recoveredTailBytes;
+}
+
+bool Repository::needsReopening() {
+  const std::lock_guard lock(store_->mutex);
+  return store_->packWriteFailed;
 }
 
 const std::filesystem::path& Repository::scratchDirectory() const {

@@ -1035,8 +1035,19 @@ void writeCandidate(const fs::path& draftDirectory, DraftUpdate& update, const P
     return;
   }
   const std::string name = freshName("candidate-");
-  if (!spare ||
-      !writeOverSpareCandidate(draftDirectory, *spare, draftDirectory / name, update.candidateBytes)) {
+  bool overSpare = false;
+  try {
+    overSpare = spare &&
+                writeOverSpareCandidate(draftDirectory, *spare, draftDirectory / name, update.candidateBytes);
+  } catch (...) {
+    // The spare, renamed to the new name, is half written and named by no meta record.
+    const int error = errno;
+    sys::unlink(draftDirectory / name);
+    spare.reset();
+    errno = error;
+    throw;
+  }
+  if (!overSpare) {
     writeNewFile(draftDirectory / name, update.candidateBytes);
   }
   // A function of the bytes alone, whichever file holds them now.
@@ -1118,8 +1129,10 @@ void writeJournal(const fs::path& draftDirectory, const DraftUpdate& update, con
   files.journalDigest = hexOf(digest);
 }
 
-// Publication: data files written before a failure stay unreferenced until the next start.
-void publishDraftMeta(const fs::path& draftDirectory, const WorkingCopyInfo& info, const DraftFiles& files) {
+// Publication; `renamed` tells a failure after the new meta took the name (unconfirmed) from one
+// before it, which published nothing.
+void publishDraftMeta(const fs::path& draftDirectory, const WorkingCopyInfo& info, const DraftFiles& files,
+                      bool& renamed) {
   const std::string body = metaBody(info, files);
   const fs::path temporary = draftDirectory / freshName(".meta-");
   writeNewFile(temporary, Bytes(body.begin(), body.end()));
@@ -1129,7 +1142,28 @@ void publishDraftMeta(const fs::path& draftDirectory, const WorkingCopyInfo& inf
     sys::unlink(temporary);
     throw;
   }
+  renamed = true;
   project_files::syncProjectDirectory(draftDirectory);
+}
+
+// After an update that published nothing (a full disk): the data files it wrote, and the spare it
+// took, are named by no meta record and would hold their room until the next start.
+void removeUnpublishedFiles(const fs::path& draftDirectory, const DraftFiles& stored,
+                            const DraftFiles& written, const std::optional<SpareDraftCandidate>& spare) {
+  const int error = errno;
+  const auto kept = [&](const std::string& name) {
+    return name == "-" || name == stored.candidate || name == stored.historySourceCandidate ||
+           name == stored.journal;
+  };
+  for (const std::string& name : {written.candidate, written.journal}) {
+    if (!kept(name)) {
+      sys::unlink(draftDirectory / name);
+    }
+  }
+  if (spare && !kept(spare->name)) {
+    sys::unlink(draftDirectory / spare->name);
+  }
+  errno = error;
 }
 
 // The records stay with the caller's `info`: `stored` takes the fields, not a copy of them.
@@ -1197,12 +1231,20 @@ void updateDraft(const fs::path& draftDirectory, StoredDraft& stored, WorkingCop
   const std::string previousCandidate = stored.files.candidate;
   std::optional<SpareDraftCandidate> spare = takeSpareCandidate(key, stored.files);
   carryHistorySource(stored.info, info, stored.files, write);
-  if (update.changes) {
-    writeCandidate(draftDirectory, update, prior, spare, write);
+  bool renamed = false;
+  try {
+    if (update.changes) {
+      writeCandidate(draftDirectory, update, prior, spare, write);
+    }
+    keepCandidateState(update, prior, write);
+    writeJournal(draftDirectory, update, prior, write);
+    publishDraftMeta(draftDirectory, info, write.files, renamed);
+  } catch (...) {
+    if (!renamed) {
+      removeUnpublishedFiles(draftDirectory, stored.files, write.files, spare);
+    }
+    throw;
   }
-  keepCandidateState(update, prior, write);
-  writeJournal(draftDirectory, update, prior, write);
-  publishDraftMeta(draftDirectory, info, write.files);
   keepPublishedInfo(stored, info);
   stored.files = write.files;
   if (write.candidateKnown) {

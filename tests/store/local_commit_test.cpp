@@ -8,6 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace velto::zofta {
 namespace {
 
@@ -315,6 +325,154 @@ TEST(LocalCommitTest, FailuresAfterAPublicationAreSettledLater) {
   EXPECT_EQ(root.service->workingCopy(request.draftId, false).baseRevision, head);
   EXPECT_EQ(request.send(*root.service), settled);
   EXPECT_EQ(mainHistory(root).size(), 1u);
+}
+
+// Names below `root` that a refused write may leave: copies of torn pack tails, draft candidates,
+// local commit records and revision index entries, each relative to `root`.
+std::vector<std::string> writeLeftovers(const fs::path& root) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const fs::path parent = entry.path().parent_path().filename();
+    const std::string name = entry.path().filename().string();
+    if (parent == "recovered-pack-tails" || parent == "local-commits" || parent == "local-commit-revisions" ||
+        name.starts_with("candidate-")) {
+      names.push_back(entry.path().lexically_relative(root).string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The same request once there is room again; a service that turned uncertain is restarted first,
+// as its refusal asks.
+LocalCommitInfo sendWithRoom(DraftRoot& root, const CommitRequest& request) {
+  try {
+    return request.send(*root.service);
+  } catch (const ProjectError& error) {
+    EXPECT_EQ(error.kind(), Kind::Unavailable) << error.what();
+    EXPECT_EQ(std::string(error.what()),
+              "catalogue publication status is uncertain; restart the database server");
+  }
+  root.restart();
+  return request.send(*root.service);
+}
+
+TEST(LocalCommitTest, CommitRefusedForSpaceCommitsOnceThereIsRoomAndLeavesNothingBehind) {
+  // The disk fills at every point of the commit in turn: inside the pack, the record, the index,
+  // the outcome and the draft's rebase.
+  int refused = 0;
+  for (std::int64_t room = 0;; room += 997) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    test::ScratchDir dir("velto-lc-full");
+    DraftRoot root(dir.path() / "db");
+    const RevisionId first = root.service->commitModel(root.projectId, "main", test::numberedChanges(90, 1),
+                                                       test::commitAuthor("first"), std::nullopt);
+    const CommitRequest request = test::savedDraft(*root.service, root.projectId, root.branchId, first,
+                                                   test::numberedChanges(0, 40, 200));
+    test::FullDiskBackend disk;
+    std::optional<LocalCommitInfo> info;
+    {
+      const test::InstalledBackend installed(disk);
+      disk.allowBytes(room);
+      try {
+        info = request.send(*root.service);
+      } catch (const StorageError& error) {
+        EXPECT_EQ(error.kind(), StorageErrorKind::ResourceExhausted) << error.what();
+        EXPECT_GT(disk.refusals(), 0u);
+      }
+    }
+    if (info) {
+      EXPECT_EQ(info->state, LocalCommitState::Succeeded);
+      break;
+    }
+    ++refused;
+    const LocalCommitInfo committed = sendWithRoom(root, request);
+    ASSERT_EQ(committed.state, LocalCommitState::Succeeded) << committed.rejection;
+    const RevisionId revision = *RevisionId::parse(committed.revision);
+    EXPECT_EQ(root.service->head(root.projectId, "main"), revision);
+    EXPECT_EQ(mainHistory(root).size(), 2u);
+    EXPECT_EQ(
+        root.service->getModelAtRevision(root.projectId, revision, test::numberedChanges(39, 1, 200)[0].key),
+        test::numberedChanges(39, 1, 200)[0].record);
+    EXPECT_EQ(root.service->workingCopy(request.draftId, false).baseRevision, revision);
+    // One record and one index entry for the one operation; no candidate, no torn tail kept,
+    // and none after a restart either.
+    const std::vector<std::string> expected = {"local-commit-revisions/" + committed.revision,
+                                               "local-commits/" + request.operationId};
+    EXPECT_EQ(writeLeftovers(root.root), expected);
+    root.restart();
+    EXPECT_EQ(writeLeftovers(root.root), expected);
+    EXPECT_EQ(root.service->getModelAtRevision(root.projectId, first, test::numberedChanges(90, 1)[0].key),
+              test::numberedChanges(90, 1)[0].record);
+  }
+  EXPECT_GT(refused, 40);
+}
+
+// A small file system of its own, where the test may mount one (else the test is skipped).
+class SmallDisk {
+public:
+  explicit SmallDisk(fs::path path) : path_(std::move(path)) {
+    fs::create_directories(path_);
+    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") == 0;
+    error_ = errno;
+  }
+  ~SmallDisk() {
+    if (mounted_) {
+      ::umount2(path_.c_str(), MNT_DETACH);
+    }
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+  std::string why() const { return std::strerror(error_); }
+  // Fills the disk but `room` bytes with one file.
+  void fillBut(std::uintmax_t room) {
+    const fs::path filler = path_ / "filler";
+    std::FILE* file = std::fopen(filler.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    const std::string block(65536, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {
+    }
+    std::fclose(file);
+    const std::uintmax_t full = fs::file_size(filler);
+    fs::resize_file(filler, full > room ? full - room : 0);
+  }
+  void empty() { fs::remove(path_ / "filler"); }
+
+private:
+  fs::path path_;
+  bool mounted_ = false;
+  int error_ = 0;
+};
+
+TEST(LocalCommitTest, CommitOnAFullFileSystemCommitsOnceSpaceIsFreed) {
+  test::ScratchDir dir("velto-lc-small-disk");
+  SmallDisk disk(dir.path() / "disk");
+  if (!disk.mounted()) {
+    GTEST_SKIP() << "no small file system can be mounted here: " << disk.why();
+  }
+  for (const std::uintmax_t room : {std::uintmax_t{0}, std::uintmax_t{24} << 10, std::uintmax_t{160} << 10}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    const fs::path path = dir.path() / "disk" / "db";
+    {
+      DraftRoot root(path);
+      const CommitRequest request = test::savedDraft(*root.service, root.projectId, root.branchId,
+                                                     std::nullopt, test::numberedChanges(0, 200, 1000));
+      disk.fillBut(room);
+      const StorageError full = test::captureStorageError([&] { request.send(*root.service); });
+      EXPECT_EQ(full.kind(), StorageErrorKind::ResourceExhausted) << full.what();
+      disk.empty();
+      const LocalCommitInfo committed = sendWithRoom(root, request);
+      ASSERT_EQ(committed.state, LocalCommitState::Succeeded) << committed.rejection;
+      root.restart();
+      EXPECT_EQ(mainHistory(root).size(), 1u);
+      EXPECT_EQ(writeLeftovers(root.root),
+                (std::vector<std::string>{"local-commit-revisions/" + committed.revision,
+                                          "local-commits/" + request.operationId}));
+    }
+    fs::remove_all(path);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,6 +73,54 @@ private:
   std::atomic<bool> armed_{false};
   std::atomic<bool> failing_{false};
   std::atomic<int> error_{EIO};
+};
+
+// The real file system on a disk that fills up: once `bytes` more bytes have been written,
+// every write or allocation beyond them fails with ENOSPC (a write that crosses the edge is cut
+// short there, as a real one is). `unlimited` gives the room back.
+class FullDiskBackend final : public sys::ForwardingBackend {
+public:
+  void allowBytes(std::int64_t bytes) {
+    room_ = bytes;
+    limited_ = true;
+  }
+  void unlimited() { limited_ = false; }
+  std::uint64_t refusals() const { return refusals_; }
+
+  std::int64_t write(int fd, const void* buffer, std::uint64_t count) override {
+    const std::uint64_t allowed = take(count);
+    return allowed == 0 && count > 0 ? refuse() : real().write(fd, buffer, allowed);
+  }
+  std::int64_t pwrite(int fd, const void* buffer, std::uint64_t count, std::int64_t offset) override {
+    const std::uint64_t allowed = take(count);
+    return allowed == 0 && count > 0 ? refuse() : real().pwrite(fd, buffer, allowed, offset);
+  }
+  int posix_fallocate(int fd, std::int64_t offset, std::int64_t length) override {
+    if (limited_ && length > room_) {
+      ++refusals_;
+      return ENOSPC;
+    }
+    return real().posix_fallocate(fd, offset, length);
+  }
+
+private:
+  std::uint64_t take(std::uint64_t count) {
+    if (!limited_) {
+      return count;
+    }
+    const std::uint64_t allowed = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(room_));
+    room_ -= static_cast<std::int64_t>(allowed);
+    return allowed;
+  }
+  std::int64_t refuse() {
+    ++refusals_;
+    errno = ENOSPC;
+    return -1;
+  }
+
+  bool limited_ = false;
+  std::int64_t room_ = 0;
+  std::uint64_t refusals_ = 0;
 };
 
 // Installs a backend for its scope.

@@ -457,6 +457,61 @@ TEST(WorkingCopyTest, RestartRemovesWhatNoMetaRecordReferences) {
   EXPECT_EQ(draft.root.service->workingCopy(draft.draftId, true).eventCount, 1u);
 }
 
+TEST(WorkingCopyTest, ASaveRefusedForSpaceLeavesOnlyWhatTheMetaRecordNames) {
+  // Each room cuts the save elsewhere: in the candidate written anew or over the spare one, in
+  // the journal, in the meta record.
+  const auto changes = [](std::uint8_t tag, int count) {
+    std::vector<ModelChange> list;
+    for (int i = 0; i < count; ++i) {
+      list.push_back(
+          test::putChange(test::byteKey(static_cast<std::uint8_t>(i)), std::string(1000, char(tag))));
+    }
+    return list;
+  };
+  const auto names = [](const fs::path& path) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(path)) {
+      found.insert(entry.path().filename().string());
+    }
+    return found;
+  };
+  int refused = 0;
+  for (std::int64_t room = 0;; room += 1499) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    test::ScratchDir dir("velto-wc-full");
+    LeasedDraft draft(dir.path() / "db");
+    const WorkingCopyLease lease =
+        draft.root.service->acquireWorkingCopyLease(draft.draftId, draft.session, 120);
+    draft.save(lease.token, 0, {freshFrame()}, changes('a', 60));
+    // The second save keeps the first candidate as its spare, which the third writes over.
+    const WorkingCopyInfo before = draft.save(lease.token, 1, {freshFrame()}, changes('b', 60));
+    const fs::path path = draftPath(draft.root, draft.draftId);
+    test::FullDiskBackend disk;
+    bool saved = true;
+    {
+      const test::InstalledBackend installed(disk);
+      disk.allowBytes(room);
+      try {
+        draft.save(lease.token, 2, {freshFrame()}, changes('c', 80));
+      } catch (const StorageError& error) {
+        EXPECT_EQ(error.kind(), StorageErrorKind::ResourceExhausted) << error.what();
+        saved = false;
+      }
+    }
+    if (saved) {
+      break;
+    }
+    ++refused;
+    const working_copy::StoredDraft stored = *working_copy::readDraftMeta(path);
+    EXPECT_EQ(names(path), (std::set<std::string>{"meta", stored.files.candidate, stored.files.journal}));
+    // The refusal turned the service uncertain; restarted, it has the draft as it was, and saves.
+    draft.root.restart(draft.clock.leaseClock());
+    EXPECT_EQ(draft.root.service->workingCopy(draft.draftId, true).changes, before.changes);
+    EXPECT_EQ(draft.save(lease.token, 2, {freshFrame()}, changes('c', 80)).generation, 3u);
+  }
+  EXPECT_GT(refused, 40);
+}
+
 TEST(WorkingCopyTest, ReadersBesideAWriterSeeOnlyWholeGenerations) {
   test::ScratchDir dir("velto-wc-readers");
   LeasedDraft draft(dir.path() / "db");

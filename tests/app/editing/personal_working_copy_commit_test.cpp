@@ -239,6 +239,7 @@ TEST_F(WorkingCopyCommitTest, OutcomesTheReplyDoesNotProveAreSettledFromTheOpera
   const Reply unknown = errorReply(404, "not_found", "local commit operation not found");
   const Reply conflict = errorReply(409, "conflict", "expected head changed");
   const Reply busy = errorReply(503, "unavailable", "busy");
+  const Reply full = errorReply(507, "insufficient_storage", "database storage is exhausted");
   const struct {
     const char* name;
     std::vector<Reply> commits;  // the first send, then the re-send
@@ -269,6 +270,16 @@ TEST_F(WorkingCopyCommitTest, OutcomesTheReplyDoesNotProveAreSettledFromTheOpera
        QString(),
        QStringLiteral("was rejected: expected head changed (conflict)"),
        "rejected",
+       2},
+      {"refused for space after its record was made",
+       {busy, full},
+       {pending},
+       QString(),
+       QStringLiteral(
+           "outcome unknown: The disk that holds the database is full. Free space on it, then "
+           "try again; nothing the database confirmed before is lost. (insufficient_storage). The saved "
+           "operation is retained; retry reconciliation, not a new Commit."),
+       "pending",
        2},
       {"unreachable",
        {busy},

@@ -179,6 +179,14 @@ TEST(WorkingCopyDraftsTest, LeaseAndReleaseRepliesAreChecked) {
                   {QStringLiteral("expiresAtMs"), "17"}}),
        QStringLiteral("Invalid writer-lease response."), false},
       {errorReply(503, "unavailable", "busy"), QStringLiteral("busy (unavailable)"), true},
+      // A database that stopped after a change it could not confirm says what the user can do.
+      {errorReply(503, "unavailable",
+                  "catalogue publication status is uncertain; restart the database server"),
+       QStringLiteral("The database could not confirm a change it wrote, so it accepts no further changes "
+                      "until it is restarted. Quit and reopen VELTO (for a database on another computer, "
+                      "have its server restarted), then try again; nothing the database confirmed is lost. "
+                      "(unavailable)"),
+       true},
       {errorReply(409, "conflict", "draft held by another writer session"),
        QStringLiteral("draft held by another writer session (conflict)"), false},
   };

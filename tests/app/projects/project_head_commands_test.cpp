@@ -8,9 +8,15 @@
 
 #include <velto/app/projects/project_head_commands.h>
 #include <velto/app/projects_client/zofta_identity.h>
+#include <velto/store/zofta_sys.h>
 
 #include <QJsonDocument>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
 #include <vector>
 
 namespace velto::app::test {
@@ -242,6 +248,66 @@ TEST_F(HeadCommandsTest, APendingCommitIsProbedOnceInTheBackgroundAndSettled) {
   EXPECT_EQ(shown[0].title, "Commit recovered");
   EXPECT_TRUE(headCommitRecoveryState(head).isEmpty());
   EXPECT_EQ(revisions(head), 1);
+}
+
+// The database's disk full for its content packs alone: every write into one is refused with
+// ENOSPC while the backend serves the process.
+class FullPackDisk final : public zofta::sys::ForwardingBackend {
+public:
+  FullPackDisk() : previous_(zofta::sys::installBackend(this)) {}
+  ~FullPackDisk() override {
+    zofta::sys::installBackend(previous_ == &zofta::sys::posixBackend() ? nullptr : previous_);
+  }
+  FullPackDisk(const FullPackDisk&) = delete;
+  FullPackDisk& operator=(const FullPackDisk&) = delete;
+
+  int refusals() const { return refusals_.load(); }
+  std::int64_t pwrite(int fd, const void* buffer, std::uint64_t count, std::int64_t offset) override {
+    if (intoPack(fd)) {
+      ++refusals_;
+      errno = ENOSPC;
+      return -1;
+    }
+    return real().pwrite(fd, buffer, count, offset);
+  }
+
+private:
+  static bool intoPack(int fd) {
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    return length > 0 && std::string(target, static_cast<std::size_t>(length)).ends_with(".pack");
+  }
+
+  zofta::sys::Backend* previous_;
+  std::atomic<int> refusals_{0};
+};
+
+TEST_F(HeadCommandsTest, ACommitRefusedForAFullDiskSaysSoAndTheNextClickCommitsIt) {
+  const HeadCommandTarget head = headWithSavedDraft("commit full disk");
+  std::vector<HeadCommandMessage> refused;
+  {
+    const FullPackDisk disk;
+    refused = commit(head, "Full");
+    EXPECT_GT(disk.refusals(), 0);
+  }
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0].title, "Commit not confirmed");
+  EXPECT_TRUE(
+      refused[0].text.contains("The disk that holds the database is full. Free space on it, then try "
+                               "again; nothing the database confirmed before is lost."))
+      << refused[0].text.toStdString();
+  EXPECT_EQ(revisions(head), 0);
+  EXPECT_EQ(PersonalWorkingCopyClient::recordedCommitState(head.target, head.projectId, head.branchId),
+            "pending");
+
+  // Room again: the next click finishes that same commit, with no restart of the database.
+  const std::vector<HeadCommandMessage> shown = commit(head, "Full");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].title, "Commit recovered") << shown[0].text.toStdString();
+  EXPECT_EQ(revisions(head), 1);
+  EXPECT_TRUE(
+      PersonalWorkingCopyClient::recordedCommitState(head.target, head.projectId, head.branchId).isEmpty());
 }
 
 TEST_F(HeadCommandsTest, DiscardThrowsAwayTheOneDraftAndRefusesNoneOrTwo) {

@@ -388,6 +388,26 @@ TEST(ProjectSourceWriterTest, EachOperationReadsItsReply) {
        "ZOFTA rejected the write (HTTP 200)."},
       {"project refused with a message", createProject("p"), 409, envelope409, "",
        "ZOFTA rejected the write (HTTP 409): repository identity changed"},
+      {"project refused for a full disk", createProject("p"), 507,
+       [](const QJsonObject&) {
+         return QJsonObject{{"error", QJsonObject{{"code", "insufficient_storage"},
+                                                  {"message", "database storage is exhausted"}}}};
+       },
+       "",
+       "ZOFTA rejected the write (HTTP 507): The disk that holds the database is full. Free space on it, "
+       "then try again; nothing the database confirmed before is lost."},
+      {"project refused by a database that must be restarted", createProject("p"), 503,
+       [](const QJsonObject&) {
+         return QJsonObject{
+             {"error",
+              QJsonObject{
+                  {"code", "unavailable"},
+                  {"message", "catalogue publication status is uncertain; restart the database server"}}}};
+       },
+       "",
+       "ZOFTA rejected the write (HTTP 503): The database could not confirm a change it wrote, so it accepts "
+       "no further changes until it is restarted. Quit and reopen VELTO (for a database on another computer, "
+       "have its server restarted), then try again; nothing the database confirmed is lost."},
       {"project of another name", createProject("p"), 201,
        [](const QJsonObject& sent) {
          return QJsonObject{{"id", sent.value("id")}, {"name", "q"}};

@@ -8,6 +8,7 @@
 #include "http_exchange.h"
 #include "personal_working_copy_support.h"
 
+#include <velto/app/projects_client/database_refusal.h>
 #include <velto/app/projects_client/zofta_connection.h>
 #include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_edit_transaction.h>
@@ -63,8 +64,8 @@ QString endpointRoot(const QString& endpoint) {
 QString responseError(const HttpOutcome& outcome) {
   const QJsonObject error =
       QJsonDocument::fromJson(outcome.body).object().value(QLatin1String("error")).toObject();
-  const QString message = error.value(QLatin1String("message")).toString();
   const QString code = error.value(QLatin1String("code")).toString();
+  const QString message = databaseRefusalText(error.value(QLatin1String("message")).toString(), code);
   if (!message.isEmpty()) {
     return code.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, code);
   }

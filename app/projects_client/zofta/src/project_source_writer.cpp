@@ -1,5 +1,6 @@
 #include "velto/app/projects_client/project_source_writer.h"
 #include <velto/app/projects_client/database_access_manager.h>
+#include <velto/app/projects_client/database_refusal.h>
 
 #include "velto/app/projects_client/zofta_identity.h"
 #include "zofta_rest_support.h"
@@ -72,7 +73,9 @@ QJsonObject parsedObject(const QByteArray& body) {
 }
 
 QString envelopeMessage(const QJsonObject& object) {
-  return object.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
+  const QJsonObject error = object.value(QLatin1String("error")).toObject();
+  return databaseRefusalText(error.value(QLatin1String("message")).toString(),
+                             error.value(QLatin1String("code")).toString());
 }
 
 // An aborted reply is closed and has nothing to read.

@@ -73,6 +73,9 @@ public:
   std::uint64_t packSize();
   // Bytes that this handle discarded as torn pack tails (copies under "recovered-pack-tails").
   std::uint64_t recoveredPackTailBytes();
+  // True once an append to the pack could not be written: the handle refuses every operation
+  // from then on and a new one must be opened (it starts from what is on disk).
+  bool needsReopening();
 
   const std::filesystem::path& scratchDirectory() const;
   // A client scratch file without a name on disk, not charged to the scratch budget.
