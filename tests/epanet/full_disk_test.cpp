@@ -178,8 +178,9 @@ void expectWritersKeepTheOldFile(const fs::path& dir, const Disk& disk) {
       const std::vector<int> codes = w.write(ph, target.string());
       if (full)
         disk.widen();
-      if (ph != nullptr)
+      if (ph != nullptr) {
         EXPECT_EQ(EN_deleteproject(ph), 0);
+      }
       if (full) {
         EXPECT_EQ(codes, w.refused);
         EXPECT_TRUE(readText(target) == old) << "the old file changed";
