@@ -424,10 +424,7 @@ int EN_setlinkid(EN_Project ph, int index, const char* newid) {
       return kErrInvalidId;
     if (findLink(p->net, id) > 0)
       return kErrDuplicateId;
-    Network& net = p->net;
-    net.linkIndex.erase(net.links[index].ID);
-    net.links[index].ID = std::string(id);
-    net.linkIndex[net.links[index].ID] = index;
+    renameLink(p->net, index, id);
     return 0;
   });
 }
@@ -467,6 +464,8 @@ int EN_setlinktype(EN_Project ph, int* inout_index, int linkType, int actionCode
       if (int code = checkValveConnection(*p, linkType, old.N1, old.N2, index); code != 0)
         return code;
     }
+    // Deleted and added again: as one edit, or none.
+    NetworkBackup backup(*p);
     if (int code = deleteLink(*p, index, EN_UNCONDITIONAL); code != 0)
       return code;
     int added = 0;
@@ -480,6 +479,7 @@ int EN_setlinktype(EN_Project ph, int* inout_index, int linkType, int actionCode
       l.Diam = old.Diam;
       l.Km = old.Km;
     }
+    backup.keep();
     *inout_index = added;
     return 0;
   });

@@ -82,12 +82,18 @@ void renumberNodes(Project& p, const std::vector<int>& map) {
     }
   }
   p.qual.TraceNode = map[p.qual.TraceNode];
-  std::vector<int> reported;
-  for (int n : p.rpt.nodesReported) {
-    if (map[n] > 0)
-      reported.push_back(map[n]);
-  }
-  p.rpt.nodesReported = reported;
+  // In place: renumbering allocates nothing, so that an edit reserves all it needs beforehand.
+  std::vector<int>& reported = p.rpt.nodesReported;
+  for (int& n : reported)
+    n = map[n];
+  reported.erase(std::remove(reported.begin(), reported.end(), 0), reported.end());
+}
+
+// Room for one more element, growing as push_back would.
+template <typename T>
+void reserveOneMore(std::vector<T>& v) {
+  if (v.size() == v.capacity())
+    v.reserve(v.empty() ? 4 : 2 * v.size());
 }
 
 }  // namespace
@@ -103,6 +109,27 @@ int findPattern(const Network& net, std::string_view id) {
 }
 int findCurve(const Network& net, std::string_view id) {
   return findById(net.curves, id);
+}
+
+namespace {
+
+template <typename T>
+void renameIn(std::vector<T>& items, IdIndex& ids, int index, std::string_view id) {
+  std::string name(id), key(id);
+  ids.reserveOneMore();
+  ids.erase(items[index].ID);
+  ids.try_emplace(std::move(key), index);
+  items[index].ID = std::move(name);
+}
+
+}  // namespace
+
+void renameNode(Network& net, int index, std::string_view id) {
+  renameIn(net.nodes, net.nodeIndex, index, id);
+}
+
+void renameLink(Network& net, int index, std::string_view id) {
+  renameIn(net.links, net.linkIndex, index, id);
 }
 
 int pumpIndex(const Network& net, int link) {
@@ -130,33 +157,41 @@ int addNode(Project& p, std::string_view id, int type, int* index) {
   if (findNode(net, id) > 0)
     return kErrDuplicateId;
 
+  // Everything that allocates comes first; what follows changes the network without failing.
   Node node;
   node.ID = std::string(id);
   node.Type = type;
-  int at = 0;
-  if (type == 0) {
+  std::string key = node.ID;
+  const bool junction = type == 0;
+  if (junction)
     node.D.push_back(Demand{});
-    at = net.Njuncs + 1;
-    net.nodes.insert(net.nodes.begin() + at, node);
-    if (!net.nodeResults.empty())
-      net.nodeResults.insert(net.nodeResults.begin() + at, 0);
+  reserveOneMore(net.nodes);
+  if (!net.nodeResults.empty())
+    reserveOneMore(net.nodeResults);
+  if (!junction)
+    reserveOneMore(net.tanks);
+  net.nodeIndex.reserveOneMore();
+  const int at = junction ? net.Njuncs + 1 : net.Nnodes() + 1;
+  // Tanks and reservoirs move up by one behind a new junction; with none yet, nothing moves.
+  std::vector<int> map;
+  if (junction && at <= net.Nnodes()) {
+    map.resize(net.nodes.size());
+    for (int i = 0; i < static_cast<int>(map.size()); ++i)
+      map[i] = i < at ? i : i + 1;
+  }
+
+  net.nodes.insert(net.nodes.begin() + at, std::move(node));
+  if (!net.nodeResults.empty())
+    net.nodeResults.insert(net.nodeResults.begin() + at, 0);
+  if (junction) {
     ++net.Njuncs;
     ++net.demandRevision;
-    // Tanks and reservoirs moved up by one; with none yet, nothing moved.
-    if (at < net.Nnodes()) {
-      std::vector<int> map(net.nodes.size());
-      for (int i = 0; i < static_cast<int>(map.size()); ++i)
-        map[i] = i < at ? i : i + 1;
-      map.resize(net.nodes.size() - 1);
+    if (!map.empty()) {
       renumberNodes(p, map);
       for (int t = 1; t <= net.Ntanks(); ++t)
         net.tanks[t].Node = net.Njuncs + t;
     }
   } else {
-    net.nodes.push_back(node);
-    if (!net.nodeResults.empty())
-      net.nodeResults.push_back(0);
-    at = net.Nnodes();
     Tank tank;
     tank.Node = at;
     tank.A = type == 2 ? 1.0 : 0.0;
@@ -164,8 +199,9 @@ int addNode(Project& p, std::string_view id, int type, int* index) {
   }
   // Only the nodes from the new one on have a new index: rebuilding the whole index on every
   // addition would make building a large network quadratic.
-  for (int i = at; i <= net.Nnodes(); ++i)
-    net.nodeIndex[net.nodes[i].ID] = i;
+  net.nodeIndex.try_emplace(std::move(key), at);
+  for (int i = at + 1; i <= net.Nnodes(); ++i)
+    net.nodeIndex.assign(net.nodes[i].ID, i);
   if (type == 2)
     updateTankVolumes(p, net.Ntanks());
   if (index != nullptr)
@@ -209,11 +245,22 @@ int addLink(Project& p, std::string_view id, int type, int n1, int n2, int* inde
     link.InitStatus = kActive;
   }
   link.InitSetting = link.Kc;
-  net.links.push_back(link);
+  // Reserved first, as for a node.
+  std::string key = link.ID;
+  reserveOneMore(net.links);
+  if (!net.linkResults.empty())
+    reserveOneMore(net.linkResults);
+  if (type == 2)
+    reserveOneMore(net.pumps);
+  else if (isValve(type))
+    reserveOneMore(net.valves);
+  net.linkIndex.reserveOneMore();
+
+  net.links.push_back(std::move(link));
   if (!net.linkResults.empty())
     net.linkResults.push_back(0);
   const int k = net.Nlinks();
-  net.linkIndex[link.ID] = k;
+  net.linkIndex.try_emplace(std::move(key), k);
   if (type == 2) {
     Pump pump;
     pump.Link = k;
@@ -339,24 +386,14 @@ void renumberLinks(Project& p, int removed) {
     for (Action& a : rule.elseActions)
       shiftAfterDelete(a.link, removed);
   }
-  std::vector<int> reported;
-  for (int k : p.rpt.linksReported) {
-    if (k != removed)
-      reported.push_back(k > removed ? k - 1 : k);
-  }
-  p.rpt.linksReported = reported;
+  std::vector<int>& reported = p.rpt.linksReported;
+  for (int& k : reported)
+    shiftAfterDelete(k, removed);
+  reported.erase(std::remove(reported.begin(), reported.end(), 0), reported.end());
 }
 
-}  // namespace
-
-int deleteLink(Project& p, int index, int actionCode) {
+void removeLink(Project& p, int index) {
   Network& net = p.net;
-  if (index <= 0 || index > net.Nlinks())
-    return kErrUndefinedLink;
-  if (actionCode < 0 || actionCode > 1)
-    return kErrInvalidParameter;
-  if (actionCode == 1 && linkInControls(p, index))
-    return kErrUsedInControl;
   dropControlsOf(p, false, index);
   const int type = net.links[index].Type;
   if (type == 2) {
@@ -369,6 +406,21 @@ int deleteLink(Project& p, int index, int actionCode) {
     net.linkResults.erase(net.linkResults.begin() + index);
   renumberLinks(p, index);
   rebuildLinkIndex(net);
+}
+
+}  // namespace
+
+int deleteLink(Project& p, int index, int actionCode) {
+  Network& net = p.net;
+  if (index <= 0 || index > net.Nlinks())
+    return kErrUndefinedLink;
+  if (actionCode < 0 || actionCode > 1)
+    return kErrInvalidParameter;
+  if (actionCode == 1 && linkInControls(p, index))
+    return kErrUsedInControl;
+  NetworkBackup backup(p);
+  removeLink(p, index);
+  backup.keep();
   return 0;
 }
 
@@ -388,10 +440,11 @@ int deleteNode(Project& p, int index, int actionCode) {
         return kErrNodeHasLinks;
     }
   }
+  NetworkBackup backup(p);
   // Links joined to the node go first.
   for (int k = net.Nlinks(); k >= 1; --k) {
     if (net.links[k].N1 == index || net.links[k].N2 == index)
-      deleteLink(p, k, 0);
+      removeLink(p, k);
   }
   dropControlsOf(p, true, index);
   const int tank = tankIndex(net, index);
@@ -410,6 +463,7 @@ int deleteNode(Project& p, int index, int actionCode) {
   for (int t = 1; t <= net.Ntanks(); ++t)
     net.tanks[t].Node = net.Njuncs + t;
   rebuildNodeIndex(net);
+  backup.keep();
   return 0;
 }
 
