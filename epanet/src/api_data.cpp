@@ -344,7 +344,7 @@ int EN_loadpatternfile(EN_Project ph, const char* filename, const char* id) {
         return code;
       index = p->net.Npats();
     }
-    p->net.patterns[index].F = factors;
+    p->net.patterns[index].F.swap(factors);
     return 0;
   });
 }
@@ -547,9 +547,21 @@ int EN_addcontrol(EN_Project ph, int type, int linkIndex, double setting, int no
     if (int code = makeControl(*p, type, linkIndex, setting, nodeIndex, level, c); code != 0)
       return code;
     p->net.controls.push_back(c);
+    // An open solver that cannot take the control leaves the project without it.
+    int code = 0;
+    try {
+      code = recompileSolverControl(*p, p->net.Ncontrols());
+    } catch (...) {
+      p->net.controls.pop_back();
+      throw;
+    }
+    if (code != 0) {
+      p->net.controls.pop_back();
+      return code;
+    }
     if (out_index != nullptr)
       *out_index = p->net.Ncontrols();
-    return recompileSolverControl(*p, p->net.Ncontrols());
+    return 0;
   });
 }
 

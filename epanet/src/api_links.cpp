@@ -1,5 +1,7 @@
 // EN_ entry points: links, pumps and link vertices.
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "api_common.h"
 #include "error_codes.h"
@@ -659,10 +661,12 @@ int EN_setvertices(EN_Project ph, int index, double* x, double* y, int count) {
       return kErrUndefinedLink;
     if (count < 0 || (count > 0 && (x == nullptr || y == nullptr)))
       return kErrIllegalNumber;
-    auto& v = p->net.links[index].Vertices;
-    v.clear();
+    // Built whole before it replaces the old ones.
+    std::vector<Vertex> v;
+    v.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
       v.push_back({x[i], y[i]});
+    p->net.links[index].Vertices.swap(v);
     return 0;
   });
 }

@@ -115,7 +115,8 @@ int indexOfLink(EN_Project ph, const char* id) {
   return index;
 }
 
-std::vector<Edit> edits() {
+// `patternFile` holds pattern factors for EN_loadpatternfile.
+std::vector<Edit> edits(const std::string& patternFile) {
   std::vector<Edit> list;
   for (const int type : {EN_JUNCTION, EN_RESERVOIR, EN_TANK}) {
     list.push_back({"addnode", [type](EN_Project ph) {
@@ -157,6 +158,34 @@ std::vector<Edit> edits() {
                   }});
   list.push_back(
       {"adddemand", [](EN_Project ph) { return EN_adddemand(ph, 2, 10.0, "1", "a_demand_of_a_long_name"); }});
+  list.push_back({"deletedemand", [](EN_Project ph) { return EN_deletedemand(ph, 2, 1); }});
+  list.push_back(
+      {"setdemandname", [](EN_Project ph) { return EN_setdemandname(ph, 2, 1, "a_demand_of_a_long_name"); }});
+  list.push_back({"setpatternid",
+                  [](EN_Project ph) { return EN_setpatternid(ph, 1, "a_pattern_name_of_a_long_name"); }});
+  list.push_back(
+      {"setcurveid", [](EN_Project ph) { return EN_setcurveid(ph, 1, "a_curve_name_of_a_long_name"); }});
+  list.push_back({"deletepattern", [](EN_Project ph) { return EN_deletepattern(ph, 1); }});
+  list.push_back({"deletecurve in use", [](EN_Project ph) { return EN_deletecurve(ph, 1); }, 261});
+  list.push_back({"addcontrol", [](EN_Project ph) {
+                    int index = 0;
+                    return EN_addcontrol(ph, EN_TIMER, indexOfLink(ph, "110"), 0.0, 0, 3600.0, &index);
+                  }});
+  list.push_back({"loadpatternfile", [patternFile](EN_Project ph) {
+                    return EN_loadpatternfile(ph, patternFile.c_str(), "a_loaded_pattern_of_a_long_name");
+                  }});
+  list.push_back({"deletecontrol", [](EN_Project ph) { return EN_deletecontrol(ph, 1); }});
+  list.push_back({"setvertices", [](EN_Project ph) {
+                    double x[20] = {}, y[20] = {};
+                    for (int i = 0; i < 20; ++i)
+                      x[i] = y[i] = 20.0 + i;
+                    return EN_setvertices(ph, 1, x, y, 20);
+                  }});
+  list.push_back({"setcomment", [](EN_Project ph) {
+                    return EN_setcomment(ph, EN_NODE, 1,
+                                         "a comment long enough to be held apart from the node");
+                  }});
+  list.push_back({"setflowunits", [](EN_Project ph) { return EN_setflowunits(ph, EN_LPS); }});
   list.push_back({"setcurve", [](EN_Project ph) {
                     double x[] = {0.0, 1000.0, 2000.0}, y[] = {300.0, 250.0, 100.0};
                     return EN_setcurve(ph, 1, x, y, 3);
@@ -176,7 +205,9 @@ TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
   const std::string net1 = sharedNetwork("Net1.inp").string();
   const ScratchDir scratch = makeScratchDir("velto-failed-edit");
   const std::string saved = (scratch.path() / "state.inp").string();
-  for (const Edit& edit : edits()) {
+  const std::string patternFile = (scratch.path() / "factors.pat").string();
+  std::ofstream(patternFile) << "0.5 0.6 0.7 0.8\n0.9 1.0 1.1 1.2\n";
+  for (const Edit& edit : edits(patternFile)) {
     // Each allocation of the call in turn, until it runs to its end with none failing.
     for (long at = 0;; ++at) {
       SCOPED_TRACE(std::string(edit.name) + ", allocation " + std::to_string(at));
