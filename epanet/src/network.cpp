@@ -51,16 +51,18 @@ void shiftAfterDelete(int& ref, int removed) {
   }
 }
 
-void rebuildNodeIndex(Network& net) {
-  net.nodeIndex.clear();
-  for (int i = 1; i <= net.Nnodes(); ++i)
-    net.nodeIndex[net.nodes[i].ID] = i;
-}
-
-void rebuildLinkIndex(Network& net) {
-  net.linkIndex.clear();
-  for (int i = 1; i <= net.Nlinks(); ++i)
-    net.linkIndex[net.links[i].ID] = i;
+// The index of the IDs of `items` (1-based) without those `dropped` picks, each at its place once
+// they are gone. A deletion builds it before it changes anything, as it is what allocates.
+template <typename T, typename Dropped>
+IdIndex indexWithout(const std::vector<T>& items, Dropped&& dropped) {
+  IdIndex index;
+  index.reserve(items.size());
+  int at = 0;
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    if (!dropped(static_cast<int>(i)))
+      index.try_emplace(items[i].ID, ++at);
+  }
+  return index;
 }
 
 // Renumbers every reference to nodes after `map` (old index -> new index, 0 = removed).
@@ -392,6 +394,7 @@ void renumberLinks(Project& p, int removed) {
   reported.erase(std::remove(reported.begin(), reported.end(), 0), reported.end());
 }
 
+// Removes link `index` and what refers to it, allocating nothing; the ID index is the caller's.
 void removeLink(Project& p, int index) {
   Network& net = p.net;
   dropControlsOf(p, false, index);
@@ -405,7 +408,6 @@ void removeLink(Project& p, int index) {
   if (static_cast<std::size_t>(index) < net.linkResults.size())
     net.linkResults.erase(net.linkResults.begin() + index);
   renumberLinks(p, index);
-  rebuildLinkIndex(net);
 }
 
 }  // namespace
@@ -418,9 +420,9 @@ int deleteLink(Project& p, int index, int actionCode) {
     return kErrInvalidParameter;
   if (actionCode == 1 && linkInControls(p, index))
     return kErrUsedInControl;
-  NetworkBackup backup(p);
+  IdIndex links = indexWithout(net.links, [index](int k) { return k == index; });
   removeLink(p, index);
-  backup.keep();
+  net.linkIndex = std::move(links);
   return 0;
 }
 
@@ -440,10 +442,16 @@ int deleteNode(Project& p, int index, int actionCode) {
         return kErrNodeHasLinks;
     }
   }
-  NetworkBackup backup(p);
+  // What allocates comes first: the new indices and the renumbering.
+  const auto joined = [&net, index](int k) { return net.links[k].N1 == index || net.links[k].N2 == index; };
+  IdIndex links = indexWithout(net.links, joined);
+  IdIndex nodes = indexWithout(net.nodes, [index](int i) { return i == index; });
+  std::vector<int> map(net.nodes.size());
+  for (int i = 0; i < static_cast<int>(map.size()); ++i)
+    map[i] = i < index ? i : (i == index ? 0 : i - 1);
   // Links joined to the node go first.
   for (int k = net.Nlinks(); k >= 1; --k) {
-    if (net.links[k].N1 == index || net.links[k].N2 == index)
+    if (joined(k))
       removeLink(p, k);
   }
   dropControlsOf(p, true, index);
@@ -456,14 +464,11 @@ int deleteNode(Project& p, int index, int actionCode) {
   } else {
     --net.Njuncs;
   }
-  std::vector<int> map(net.nodes.size() + 1);
-  for (int i = 0; i < static_cast<int>(map.size()); ++i)
-    map[i] = i < index ? i : (i == index ? 0 : i - 1);
   renumberNodes(p, map);
   for (int t = 1; t <= net.Ntanks(); ++t)
     net.tanks[t].Node = net.Njuncs + t;
-  rebuildNodeIndex(net);
-  backup.keep();
+  net.nodeIndex = std::move(nodes);
+  net.linkIndex = std::move(links);
   return 0;
 }
 

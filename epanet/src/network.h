@@ -48,9 +48,9 @@ int deleteLink(Project& p, int index, int actionCode);
 int deletePattern(Project& p, int index);
 int deleteCurve(Project& p, int index);
 
-// A copy of what deleting or retyping network objects changes, put back unless the edit is kept:
-// one that fails midway (out of memory rebuilding an index) leaves the project as it was. For
-// edits that cost the network's size anyway.
+// A copy of what an edit made of several others (a link's new type) changes, put back unless the
+// edit is kept: one that fails midway leaves the project as it was. For edits that cost the
+// network's size anyway.
 class NetworkBackup {
 public:
   explicit NetworkBackup(Project& p)
