@@ -174,6 +174,12 @@ std::vector<Edit> edits(const std::string& patternFile) {
   list.push_back({"loadpatternfile", [patternFile](EN_Project ph) {
                     return EN_loadpatternfile(ph, patternFile.c_str(), "a_loaded_pattern_of_a_long_name");
                   }});
+  list.push_back({"addrule", [](EN_Project ph) {
+                    char rule[] =
+                        "RULE a_rule_of_a_long_name_here\nIF TANK 2 LEVEL ABOVE 140\n"
+                        "THEN PUMP 9 STATUS IS CLOSED\nELSE PUMP 9 STATUS IS OPEN\nPRIORITY 2";
+                    return EN_addrule(ph, rule);
+                  }});
   list.push_back({"deletecontrol", [](EN_Project ph) { return EN_deletecontrol(ph, 1); }});
   list.push_back({"setvertices", [](EN_Project ph) {
                     double x[20] = {}, y[20] = {};
