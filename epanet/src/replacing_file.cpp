@@ -24,12 +24,13 @@ std::string resolvedTarget(const std::string& target) {
   return error ? target : resolved.string();
 }
 
-// Creates a file of its own beside `target`, readable and writable as a new file would be under
-// the user's umask; -1 when none can be made.
-int createBeside(const std::string& target, std::string& name) {
+// Names a file beside `target` by `make` (true once made, false with errno set), trying names of
+// its own until one is free; false when none can be made.
+template <typename Make>
+bool nameBeside(const std::string& target, std::string& name, Make&& make) {
   const std::filesystem::path path(target);
   if (path.filename().empty())
-    return -1;
+    return false;
   const std::filesystem::path dir = path.parent_path();
   const auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                     (static_cast<std::uint64_t>(::getpid()) << 32);
@@ -38,11 +39,35 @@ int createBeside(const std::string& target, std::string& name) {
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%010llx.part", static_cast<unsigned long long>(tag));
     name = (dir / ("." + path.filename().string() + suffix)).string();
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST)
+    if (make(name))
+      return true;
+    if (errno != EEXIST)
+      return false;
+  }
+  return false;
+}
+
+// Creates a file of its own beside `target`, readable and writable as a new file would be under
+// the user's umask; -1 when none can be made. Where the system allows, the file has no name until
+// it is put in place (`name` stays empty), so that a program that ends before leaves nothing.
+int createBeside(const std::string& target, std::string& name) {
+  name.clear();
+#if defined(O_TMPFILE)
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    const std::string dir = std::filesystem::path(target).parent_path().string();
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0)
       return fd;
   }
-  return -1;
+#endif
+  int fd = -1;
+  nameBeside(target, name, [&fd](const std::string& candidate) {
+    fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0;
+  });
+  if (fd < 0)
+    name.clear();
+  return fd;
 }
 
 }  // namespace
@@ -83,7 +108,8 @@ bool ReplacingFile::open(const std::string& target) {
   std::FILE* f = ::fdopen(fd, "wb");
   if (f == nullptr) {
     ::close(fd);
-    ::unlink(temp.c_str());
+    if (!temp.empty())
+      ::unlink(temp.c_str());
     return false;
   }
   file_ = f;
@@ -119,6 +145,19 @@ bool ReplacingFile::flushToDisk() {
   return !failed_;
 }
 
+bool ReplacingFile::giveName() {
+  if (!temp_.empty())
+    return true;
+  const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file_));
+  if (nameBeside(target_, temp_, [&self](const std::string& candidate) {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      }))
+    return true;
+  temp_.clear();
+  failed_ = true;
+  return false;
+}
+
 bool ReplacingFile::rename() {
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     failed_ = true;
@@ -132,20 +171,23 @@ bool ReplacingFile::rename() {
 bool ReplacingFile::publish() {
   if (file_ == nullptr || !flushToDisk())
     return false;
-  return published_ || rename();
+  return published_ || (giveName() && rename());
 }
 
 bool ReplacingFile::commit() {
   if (file_ == nullptr)
     return false;
-  flushToDisk();
+  // A file without a name takes one before it is closed, or it would be gone.
+  if (flushToDisk() && !published_)
+    giveName();
   // A close that fails may have lost what was written: the rename waits for it.
   if (std::fclose(std::exchange(file_, nullptr)) != 0)
     failed_ = true;
   if (published_)
     return !failed_;
   if (failed_ || !rename()) {
-    ::unlink(temp_.c_str());
+    if (!temp_.empty())
+      ::unlink(temp_.c_str());
     return false;
   }
   return true;
@@ -155,7 +197,7 @@ void ReplacingFile::discard() {
   if (file_ == nullptr)
     return;
   std::fclose(std::exchange(file_, nullptr));
-  if (!published_)
+  if (!published_ && !temp_.empty())
     ::unlink(temp_.c_str());
 }
 

@@ -1,7 +1,8 @@
-// A file that replaces a user's file: written beside it (same folder, a name of its own, created
-// exclusively) and renamed over it only once written in full, flushed to disk and closed without
-// error. A failure at any step (a short write, a full disk, an error of the flush or the close)
-// leaves the file it was to replace byte for byte, and removes what was written beside it.
+// A file that replaces a user's file: written beside it (same folder, a file of its own, without
+// a name where the system allows, else with a name of its own created exclusively) and renamed
+// over it only once written in full, flushed to disk and closed without error. A failure at any step (a short
+// write, a full disk, an error of the flush or the close) leaves the file it was to replace byte for byte,
+// and removes what was written beside it.
 #pragma once
 
 #include <cstdio>
@@ -28,8 +29,6 @@ public:
   // The stream to write (null when not open). A write through it that fails must be noted with
   // noteFailure unless it is checked by ferror, which publish reads.
   std::FILE* stream() const { return file_; }
-  // Where the bytes are now: the file beside the target until published, then the target.
-  const std::string& path() const { return published_ ? target_ : temp_; }
   const std::string& target() const { return target_; }
 
   // False (and the failure noted) when not every byte was written.
@@ -48,6 +47,7 @@ public:
 
 private:
   bool flushToDisk();
+  bool giveName();
   bool rename();
 
   std::FILE* file_ = nullptr;

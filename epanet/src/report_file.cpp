@@ -90,7 +90,7 @@ bool ReportFile::copyTo(const std::string& path) {
     return false;
   if (sameFile(path, file_.target()))
     return true;
-  std::FILE* in = std::fopen(file_.path().c_str(), "rb");
+  std::FILE* in = std::fopen(file_.target().c_str(), "rb");
   if (in == nullptr)
     return false;
   const bool copied = replaceFile(path, [&](std::FILE* out) {

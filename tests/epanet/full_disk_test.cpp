@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -217,6 +220,34 @@ TEST(FullDisk, WritersLeaveTheOldFileOnAFullFilesystem) {
   const fs::path work = dir / "work";
   fs::create_directories(work);
   expectWritersKeepTheOldFile(work, filledFilesystem(fillerDir / "filler"));
+}
+
+// A program that ends while its report is being written (it never closes the project) leaves the
+// file the report was to replace and nothing beside it, where files can be made without a name.
+TEST(FullDisk, ReportOfAProgramThatEndsEarlyLeavesTheOldFileAlone) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-report-ended");
+  const int probe = ::open(scratch.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0)
+    GTEST_SKIP() << "files without a name cannot be made here (O_TMPFILE)";
+  ::close(probe);
+  const fs::path target = scratch.path() / "run.rpt";
+  const std::string old = "the report of an earlier run\n";
+  writeText(target, old);
+  const std::string net1 = sharedNetwork("Net1.inp").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    EN_Project ph = nullptr;
+    const bool started = EN_createproject(&ph) == 0 && EN_open(ph, net1.c_str(), target.c_str(), "") == 0 &&
+                         EN_writeline(ph, std::string(100000, 'r').c_str()) == 0;
+    ::_exit(started ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(readText(target) == old);
+  EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"run.rpt"});
 }
 
 }  // namespace
