@@ -28,8 +28,8 @@ inline std::string_view textOf(const char* s) {
 // Runs the body of an entry point so that no exception reaches its C caller: a failed
 // allocation (std::bad_alloc, a container's length_error) answers `failure`, 101 (insufficient
 // memory) unless an interface has its own code for it, as does any other failure, for which the
-// toolkit has no code of its own. What the body had changed stays as far as it got; the project
-// can still be used, reopened or deleted.
+// toolkit has no code of its own. An edit reserves what it needs before it changes anything (or
+// puts back a copy of what it changes), so that one that fails leaves the project as it was.
 template <typename Body>
 int guarded(Body&& body, int failure = kErrInsufficientMemory) noexcept {
   try {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "api_common.h"
 #include "error_codes.h"
@@ -313,7 +314,8 @@ int EN_setpattern(EN_Project ph, int index, double* values, int len) {
       if (!std::isfinite(values[i]))
         return kErrIllegalNumber;
     }
-    p->net.patterns[index].F.assign(values, values + len);
+    std::vector<double> factors(values, values + len);
+    p->net.patterns[index].F.swap(factors);
     return 0;
   });
 }
@@ -342,7 +344,7 @@ int EN_loadpatternfile(EN_Project ph, const char* filename, const char* id) {
         return code;
       index = p->net.Npats();
     }
-    p->net.patterns[index].F = factors;
+    p->net.patterns[index].F.swap(factors);
     return 0;
   });
 }
@@ -355,7 +357,10 @@ int EN_addcurve(EN_Project ph, const char* id) {
     VELTO_OPEN_PROJECT(ph, p)
     if (int code = addCurve(*p, textOf(id)); code != 0)
       return code;
-    return recompileSolverCurve(*p, p->net.Ncurves());
+    const int code = recompileSolverCurve(*p, p->net.Ncurves());
+    if (code != 0)
+      p->net.curves.pop_back();
+    return code;
   });
 }
 
@@ -511,11 +516,22 @@ int EN_setcurve(EN_Project ph, int index, double* xValues, double* yValues, int 
       return kErrIllegalNumber;
     if (int code = checkCurveX(xValues, nPoints); code != 0)
       return code;
+    // The new points, and what their users derive from the curve, are put in place only once
+    // every user takes them: a refused curve (227) leaves the old one and all it gave.
+    std::vector<double> x(xValues, xValues + nPoints), y(yValues, yValues + nPoints);
+    std::vector<Pump> pumps = p->net.pumps;
+    std::vector<Tank> tanks = p->net.tanks;
     Curve& c = p->net.curves[index];
-    c.X.assign(xValues, xValues + nPoints);
-    c.Y.assign(yValues, yValues + nPoints);
-    if (int code = refreshCurveUsers(*p, index); code != 0)
+    c.X.swap(x);
+    c.Y.swap(y);
+    int code = refreshCurveUsers(*p, index);
+    if (code != 0) {
+      c.X.swap(x);
+      c.Y.swap(y);
+      p->net.pumps.swap(pumps);
+      p->net.tanks.swap(tanks);
       return code;
+    }
     return recompileSolverCurve(*p, index);
   });
 }
@@ -531,9 +547,21 @@ int EN_addcontrol(EN_Project ph, int type, int linkIndex, double setting, int no
     if (int code = makeControl(*p, type, linkIndex, setting, nodeIndex, level, c); code != 0)
       return code;
     p->net.controls.push_back(c);
+    // An open solver that cannot take the control leaves the project without it.
+    int code = 0;
+    try {
+      code = recompileSolverControl(*p, p->net.Ncontrols());
+    } catch (...) {
+      p->net.controls.pop_back();
+      throw;
+    }
+    if (code != 0) {
+      p->net.controls.pop_back();
+      return code;
+    }
     if (out_index != nullptr)
       *out_index = p->net.Ncontrols();
-    return recompileSolverControl(*p, p->net.Ncontrols());
+    return 0;
   });
 }
 

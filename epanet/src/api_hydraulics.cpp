@@ -201,8 +201,9 @@ int EN_report(EN_Project ph) {
     if (!p->SaveHflag)
       return kErrNoResultsSaved;
     const int code = writeResultsReport(*p);
-    p->reportOut.flush();
-    return code;
+    // A report that could not be written in full is not one.
+    const bool saved = !p->reportOut.isOpen() || p->reportOut.publish();
+    return code == 0 && !saved ? kErrSaveReport : code;
   });
 }
 

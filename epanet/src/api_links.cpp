@@ -1,5 +1,7 @@
 // EN_ entry points: links, pumps and link vertices.
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "api_common.h"
 #include "error_codes.h"
@@ -424,10 +426,7 @@ int EN_setlinkid(EN_Project ph, int index, const char* newid) {
       return kErrInvalidId;
     if (findLink(p->net, id) > 0)
       return kErrDuplicateId;
-    Network& net = p->net;
-    net.linkIndex.erase(net.links[index].ID);
-    net.links[index].ID = std::string(id);
-    net.linkIndex[net.links[index].ID] = index;
+    renameLink(p->net, index, id);
     return 0;
   });
 }
@@ -467,6 +466,8 @@ int EN_setlinktype(EN_Project ph, int* inout_index, int linkType, int actionCode
       if (int code = checkValveConnection(*p, linkType, old.N1, old.N2, index); code != 0)
         return code;
     }
+    // Deleted and added again: as one edit, or none.
+    NetworkBackup backup(*p);
     if (int code = deleteLink(*p, index, EN_UNCONDITIONAL); code != 0)
       return code;
     int added = 0;
@@ -480,6 +481,7 @@ int EN_setlinktype(EN_Project ph, int* inout_index, int linkType, int actionCode
       l.Diam = old.Diam;
       l.Km = old.Km;
     }
+    backup.keep();
     *inout_index = added;
     return 0;
   });
@@ -659,10 +661,12 @@ int EN_setvertices(EN_Project ph, int index, double* x, double* y, int count) {
       return kErrUndefinedLink;
     if (count < 0 || (count > 0 && (x == nullptr || y == nullptr)))
       return kErrIllegalNumber;
-    auto& v = p->net.links[index].Vertices;
-    v.clear();
+    // Built whole before it replaces the old ones.
+    std::vector<Vertex> v;
+    v.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
       v.push_back({x[i], y[i]});
+    p->net.links[index].Vertices.swap(v);
     return 0;
   });
 }

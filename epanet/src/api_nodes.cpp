@@ -398,10 +398,7 @@ int EN_setnodeid(EN_Project ph, int index, const char* newid) {
       return kErrInvalidId;
     if (findNode(p->net, id) > 0)
       return kErrDuplicateId;
-    Network& net = p->net;
-    net.nodeIndex.erase(net.nodes[index].ID);
-    net.nodes[index].ID = std::string(id);
-    net.nodeIndex[net.nodes[index].ID] = index;
+    renameNode(p->net, index, id);
     return 0;
   });
 }

@@ -153,8 +153,9 @@ int EN_createproject(EN_Project* ph) {
 
 int EN_deleteproject(EN_Project ph) {
   return guarded([&]() -> int {
+    const bool saved = ph == nullptr || ph->project.reportOut.close();
     delete ph;
-    return 0;
+    return saved ? 0 : kErrSaveReport;
   });
 }
 
@@ -206,8 +207,9 @@ int EN_openX(EN_Project ph, const char* inpFile, const char* rptFile, const char
 int EN_close(EN_Project ph) {
   return guarded([&]() -> int {
     VELTO_PROJECT(ph, p)
+    const bool saved = p->reportOut.close();
     resetProject(*p);
-    return 0;
+    return saved ? 0 : kErrSaveReport;
   });
 }
 

@@ -12,11 +12,7 @@
 
 namespace velto::epanet {
 
-namespace {
-
-// The engine holding the latest solution, while its arrays still match the network (a network
-// edited after EN_closeH has no solution until the solver opens again).
-const HydraulicEngine* solved(const Project& p) {
+const HydraulicEngine* solvedEngine(const Project& p) {
   const HydraulicEngine* e = p.hydEngine.get();
   if (e == nullptr || !e->initialised)
     return nullptr;
@@ -26,6 +22,8 @@ const HydraulicEngine* solved(const Project& p) {
     return nullptr;
   return e;
 }
+
+namespace {
 
 double valveSettingToUser(const Project& p, int type, double s) {
   if (s == kMissing)
@@ -195,7 +193,7 @@ bool qualityRunSolution(const Project& p, SolutionView& s, long& time) {
 bool hydraulicNodeResult(const Project& p, int i, int property, double& v) {
   if (const HydraulicPeriod* h = qualityPeriod(p); h != nullptr && periodNodeResult(p, *h, i, property, v))
     return true;
-  const HydraulicEngine* e = solved(p);
+  const HydraulicEngine* e = solvedEngine(p);
   if (e == nullptr)
     return false;
   if (solutionNodeResult(p, engineView(*e), i, property, v))
@@ -235,7 +233,7 @@ bool hydraulicLinkResult(const Project& p, int k, int property, double& v) {
       h != nullptr && (solutionLinkResult(p, periodView(*h), k, property, v) ||
                        powerResult(p, periodView(*h), k, property, v)))
     return true;
-  const HydraulicEngine* e = solved(p);
+  const HydraulicEngine* e = solvedEngine(p);
   if (e == nullptr)
     return false;
   if (solutionLinkResult(p, engineView(*e), k, property, v) || powerResult(p, engineView(*e), k, property, v))

@@ -5,6 +5,13 @@
 
 namespace velto::epanet {
 
+struct HydraulicEngine;
+
+// The engine holding the latest solution while its arrays still match the network: null before
+// a run and for a network edited after EN_closeH, which has no solution until the solver opens
+// again.
+const HydraulicEngine* solvedEngine(const Project& p);
+
 // True when `property` is a result of the hydraulic solver and a solution exists: `v` then holds
 // it. False leaves the property to the getters of the input data.
 bool hydraulicNodeResult(const Project& p, int index, int property, double& v);

@@ -944,17 +944,16 @@ namespace {
 // The state the next event is read from: the solver's, or during a quality run over saved
 // hydraulics the period it has reached, timed from that period's end, with the tank volumes the
 // hydraulic run left (as the reference does: a saved period holds no volumes). Null when there is
-// no solver.
+// no solution, or none sized for the network as it is now (an element added or deleted since).
 const HydraulicEngine* currentEventState(const Project& p, EventState& s, bool& fromPeriod) {
-  const HydraulicEngine* e = p.hydEngine.get();
+  const HydraulicEngine* e = solvedEngine(p);
   fromPeriod = false;
-  if (e == nullptr || !e->initialised)
+  if (e == nullptr)
     return nullptr;
   s = engineState(*e);
   SolutionView period;
   long time = 0;
-  if (e->TankVolume.size() == static_cast<std::size_t>(p.net.Ntanks() + 1) &&
-      qualityRunSolution(p, period, time)) {
+  if (qualityRunSolution(p, period, time)) {
     s = {period.head, period.demand, period.setting, period.status, e->TankVolume.data(), time};
     fromPeriod = true;
   }

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 #include "error_codes.h"
 #include "project.h"
+#include "replacing_file.h"
 
 namespace velto::epanet {
 
@@ -269,11 +271,11 @@ bool hasHydraulicsFile(const Project& p) {
 int saveHydraulicsFile(Project& p, const std::string& path) {
   if (!hasHydraulicsFile(p))
     return kErrNoHydraulics;
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr)
-    return kErrOpenHydraulicsFile;
-  bool ok = true;
-  if (std::FILE* in = p.hydFile->stream; in != nullptr) {
+  const bool written = replaceFile(path, [&](std::FILE* out) {
+    std::FILE* in = p.hydFile->stream;
+    if (in == nullptr)
+      return writeMemoryAsFile(p.hydFile->memory, out);
+    bool ok = true;
     std::fflush(in);
     std::rewind(in);
     std::array<char, 1 << 16> chunk{};
@@ -281,11 +283,9 @@ int saveHydraulicsFile(Project& p, const std::string& path) {
       ok = std::fwrite(chunk.data(), 1, n, out) == n;
     ok = ok && !std::ferror(in);
     std::fseek(in, 0, SEEK_END);
-  } else {
-    ok = writeMemoryAsFile(p.hydFile->memory, out);
-  }
-  ok = std::fclose(out) == 0 && ok;
-  return ok ? 0 : kErrOpenHydraulicsFile;
+    return ok;
+  });
+  return written ? 0 : kErrOpenHydraulicsFile;
 }
 
 int useHydraulicsFile(Project& p, const std::string& path) {

@@ -95,6 +95,24 @@ public:
       rehash(slotCount);
   }
 
+  // Room for one more ID, growing as additions do, so that the next try_emplace of a new ID
+  // (its string made beforehand) cannot fail: an edit reserves before it changes anything.
+  void reserveOneMore() {
+    if (entries_.size() == entries_.capacity())
+      entries_.reserve(entries_.empty() ? 16 : 2 * entries_.size());
+    if (2 * (entries_.size() + 1) > slots_.size())
+      rehash(slots_.empty() ? 16 : 2 * slots_.size());
+  }
+
+  // Gives `id`, already here, a new value without allocating; false when it is not here.
+  bool assign(std::string_view id, int value) {
+    const Entry* entry = find(id);
+    if (entry == nullptr)
+      return false;
+    entries_[static_cast<std::size_t>(entry - entries_.data())].second = value;
+    return true;
+  }
+
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   auto begin() { return entries_.begin(); }

@@ -1,10 +1,11 @@
 #include "input_writer.h"
 
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 
 #include "error_codes.h"
 #include "network.h"
+#include "replacing_file.h"
 #include "report.h"
 #include "rules.h"
 #include "text.h"
@@ -669,12 +670,11 @@ std::string inputText(const Project& p) {
 }
 
 int writeInputFile(const Project& p, const std::string& path) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out)
-    return kErrSaveResults;
+  // The whole text first: a file that cannot be built leaves no file touched.
   const std::string text = inputText(p);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  return out.good() ? 0 : kErrSaveResults;
+  const bool written = replaceFile(
+      path, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); });
+  return written ? 0 : kErrSaveResults;
 }
 
 int setFlowUnits(Project& p, int units) {

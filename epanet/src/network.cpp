@@ -51,16 +51,18 @@ void shiftAfterDelete(int& ref, int removed) {
   }
 }
 
-void rebuildNodeIndex(Network& net) {
-  net.nodeIndex.clear();
-  for (int i = 1; i <= net.Nnodes(); ++i)
-    net.nodeIndex[net.nodes[i].ID] = i;
-}
-
-void rebuildLinkIndex(Network& net) {
-  net.linkIndex.clear();
-  for (int i = 1; i <= net.Nlinks(); ++i)
-    net.linkIndex[net.links[i].ID] = i;
+// The index of the IDs of `items` (1-based) without those `dropped` picks, each at its place once
+// they are gone. A deletion builds it before it changes anything, as it is what allocates.
+template <typename T, typename Dropped>
+IdIndex indexWithout(const std::vector<T>& items, Dropped&& dropped) {
+  IdIndex index;
+  index.reserve(items.size());
+  int at = 0;
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    if (!dropped(static_cast<int>(i)))
+      index.try_emplace(items[i].ID, ++at);
+  }
+  return index;
 }
 
 // Renumbers every reference to nodes after `map` (old index -> new index, 0 = removed).
@@ -82,12 +84,18 @@ void renumberNodes(Project& p, const std::vector<int>& map) {
     }
   }
   p.qual.TraceNode = map[p.qual.TraceNode];
-  std::vector<int> reported;
-  for (int n : p.rpt.nodesReported) {
-    if (map[n] > 0)
-      reported.push_back(map[n]);
-  }
-  p.rpt.nodesReported = reported;
+  // In place: renumbering allocates nothing, so that an edit reserves all it needs beforehand.
+  std::vector<int>& reported = p.rpt.nodesReported;
+  for (int& n : reported)
+    n = map[n];
+  reported.erase(std::remove(reported.begin(), reported.end(), 0), reported.end());
+}
+
+// Room for one more element, growing as push_back would.
+template <typename T>
+void reserveOneMore(std::vector<T>& v) {
+  if (v.size() == v.capacity())
+    v.reserve(v.empty() ? 4 : 2 * v.size());
 }
 
 }  // namespace
@@ -103,6 +111,27 @@ int findPattern(const Network& net, std::string_view id) {
 }
 int findCurve(const Network& net, std::string_view id) {
   return findById(net.curves, id);
+}
+
+namespace {
+
+template <typename T>
+void renameIn(std::vector<T>& items, IdIndex& ids, int index, std::string_view id) {
+  std::string name(id), key(id);
+  ids.reserveOneMore();
+  ids.erase(items[index].ID);
+  ids.try_emplace(std::move(key), index);
+  items[index].ID = std::move(name);
+}
+
+}  // namespace
+
+void renameNode(Network& net, int index, std::string_view id) {
+  renameIn(net.nodes, net.nodeIndex, index, id);
+}
+
+void renameLink(Network& net, int index, std::string_view id) {
+  renameIn(net.links, net.linkIndex, index, id);
 }
 
 int pumpIndex(const Network& net, int link) {
@@ -130,33 +159,41 @@ int addNode(Project& p, std::string_view id, int type, int* index) {
   if (findNode(net, id) > 0)
     return kErrDuplicateId;
 
+  // Everything that allocates comes first; what follows changes the network without failing.
   Node node;
   node.ID = std::string(id);
   node.Type = type;
-  int at = 0;
-  if (type == 0) {
+  std::string key = node.ID;
+  const bool junction = type == 0;
+  if (junction)
     node.D.push_back(Demand{});
-    at = net.Njuncs + 1;
-    net.nodes.insert(net.nodes.begin() + at, node);
-    if (!net.nodeResults.empty())
-      net.nodeResults.insert(net.nodeResults.begin() + at, 0);
+  reserveOneMore(net.nodes);
+  if (!net.nodeResults.empty())
+    reserveOneMore(net.nodeResults);
+  if (!junction)
+    reserveOneMore(net.tanks);
+  net.nodeIndex.reserveOneMore();
+  const int at = junction ? net.Njuncs + 1 : net.Nnodes() + 1;
+  // Tanks and reservoirs move up by one behind a new junction; with none yet, nothing moves.
+  std::vector<int> map;
+  if (junction && at <= net.Nnodes()) {
+    map.resize(net.nodes.size());
+    for (int i = 0; i < static_cast<int>(map.size()); ++i)
+      map[i] = i < at ? i : i + 1;
+  }
+
+  net.nodes.insert(net.nodes.begin() + at, std::move(node));
+  if (!net.nodeResults.empty())
+    net.nodeResults.insert(net.nodeResults.begin() + at, 0);
+  if (junction) {
     ++net.Njuncs;
     ++net.demandRevision;
-    // Tanks and reservoirs moved up by one; with none yet, nothing moved.
-    if (at < net.Nnodes()) {
-      std::vector<int> map(net.nodes.size());
-      for (int i = 0; i < static_cast<int>(map.size()); ++i)
-        map[i] = i < at ? i : i + 1;
-      map.resize(net.nodes.size() - 1);
+    if (!map.empty()) {
       renumberNodes(p, map);
       for (int t = 1; t <= net.Ntanks(); ++t)
         net.tanks[t].Node = net.Njuncs + t;
     }
   } else {
-    net.nodes.push_back(node);
-    if (!net.nodeResults.empty())
-      net.nodeResults.push_back(0);
-    at = net.Nnodes();
     Tank tank;
     tank.Node = at;
     tank.A = type == 2 ? 1.0 : 0.0;
@@ -164,8 +201,9 @@ int addNode(Project& p, std::string_view id, int type, int* index) {
   }
   // Only the nodes from the new one on have a new index: rebuilding the whole index on every
   // addition would make building a large network quadratic.
-  for (int i = at; i <= net.Nnodes(); ++i)
-    net.nodeIndex[net.nodes[i].ID] = i;
+  net.nodeIndex.try_emplace(std::move(key), at);
+  for (int i = at + 1; i <= net.Nnodes(); ++i)
+    net.nodeIndex.assign(net.nodes[i].ID, i);
   if (type == 2)
     updateTankVolumes(p, net.Ntanks());
   if (index != nullptr)
@@ -209,11 +247,22 @@ int addLink(Project& p, std::string_view id, int type, int n1, int n2, int* inde
     link.InitStatus = kActive;
   }
   link.InitSetting = link.Kc;
-  net.links.push_back(link);
+  // Reserved first, as for a node.
+  std::string key = link.ID;
+  reserveOneMore(net.links);
+  if (!net.linkResults.empty())
+    reserveOneMore(net.linkResults);
+  if (type == 2)
+    reserveOneMore(net.pumps);
+  else if (isValve(type))
+    reserveOneMore(net.valves);
+  net.linkIndex.reserveOneMore();
+
+  net.links.push_back(std::move(link));
   if (!net.linkResults.empty())
     net.linkResults.push_back(0);
   const int k = net.Nlinks();
-  net.linkIndex[link.ID] = k;
+  net.linkIndex.try_emplace(std::move(key), k);
   if (type == 2) {
     Pump pump;
     pump.Link = k;
@@ -339,12 +388,26 @@ void renumberLinks(Project& p, int removed) {
     for (Action& a : rule.elseActions)
       shiftAfterDelete(a.link, removed);
   }
-  std::vector<int> reported;
-  for (int k : p.rpt.linksReported) {
-    if (k != removed)
-      reported.push_back(k > removed ? k - 1 : k);
+  std::vector<int>& reported = p.rpt.linksReported;
+  for (int& k : reported)
+    shiftAfterDelete(k, removed);
+  reported.erase(std::remove(reported.begin(), reported.end(), 0), reported.end());
+}
+
+// Removes link `index` and what refers to it, allocating nothing; the ID index is the caller's.
+void removeLink(Project& p, int index) {
+  Network& net = p.net;
+  dropControlsOf(p, false, index);
+  const int type = net.links[index].Type;
+  if (type == 2) {
+    net.pumps.erase(net.pumps.begin() + pumpIndex(net, index));
+  } else if (isValve(type)) {
+    net.valves.erase(net.valves.begin() + valveIndex(net, index));
   }
-  p.rpt.linksReported = reported;
+  net.links.erase(net.links.begin() + index);
+  if (static_cast<std::size_t>(index) < net.linkResults.size())
+    net.linkResults.erase(net.linkResults.begin() + index);
+  renumberLinks(p, index);
 }
 
 }  // namespace
@@ -357,18 +420,9 @@ int deleteLink(Project& p, int index, int actionCode) {
     return kErrInvalidParameter;
   if (actionCode == 1 && linkInControls(p, index))
     return kErrUsedInControl;
-  dropControlsOf(p, false, index);
-  const int type = net.links[index].Type;
-  if (type == 2) {
-    net.pumps.erase(net.pumps.begin() + pumpIndex(net, index));
-  } else if (isValve(type)) {
-    net.valves.erase(net.valves.begin() + valveIndex(net, index));
-  }
-  net.links.erase(net.links.begin() + index);
-  if (static_cast<std::size_t>(index) < net.linkResults.size())
-    net.linkResults.erase(net.linkResults.begin() + index);
-  renumberLinks(p, index);
-  rebuildLinkIndex(net);
+  IdIndex links = indexWithout(net.links, [index](int k) { return k == index; });
+  removeLink(p, index);
+  net.linkIndex = std::move(links);
   return 0;
 }
 
@@ -388,10 +442,17 @@ int deleteNode(Project& p, int index, int actionCode) {
         return kErrNodeHasLinks;
     }
   }
+  // What allocates comes first: the new indices and the renumbering.
+  const auto joined = [&net, index](int k) { return net.links[k].N1 == index || net.links[k].N2 == index; };
+  IdIndex links = indexWithout(net.links, joined);
+  IdIndex nodes = indexWithout(net.nodes, [index](int i) { return i == index; });
+  std::vector<int> map(net.nodes.size());
+  for (int i = 0; i < static_cast<int>(map.size()); ++i)
+    map[i] = i < index ? i : (i == index ? 0 : i - 1);
   // Links joined to the node go first.
   for (int k = net.Nlinks(); k >= 1; --k) {
-    if (net.links[k].N1 == index || net.links[k].N2 == index)
-      deleteLink(p, k, 0);
+    if (joined(k))
+      removeLink(p, k);
   }
   dropControlsOf(p, true, index);
   const int tank = tankIndex(net, index);
@@ -403,13 +464,11 @@ int deleteNode(Project& p, int index, int actionCode) {
   } else {
     --net.Njuncs;
   }
-  std::vector<int> map(net.nodes.size() + 1);
-  for (int i = 0; i < static_cast<int>(map.size()); ++i)
-    map[i] = i < index ? i : (i == index ? 0 : i - 1);
   renumberNodes(p, map);
   for (int t = 1; t <= net.Ntanks(); ++t)
     net.tanks[t].Node = net.Njuncs + t;
-  rebuildNodeIndex(net);
+  net.nodeIndex = std::move(nodes);
+  net.linkIndex = std::move(links);
   return 0;
 }
 

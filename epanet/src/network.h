@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <velto_epanet_ids.h>
@@ -36,11 +37,47 @@ int addLink(Project& p, std::string_view id, int type, int n1, int n2, int* inde
 int addPattern(Project& p, std::string_view id);
 int addCurve(Project& p, std::string_view id);
 
+// Renames node or link `index` (a valid index, `id` a valid unused ID); on failure (out of memory)
+// nothing has changed.
+void renameNode(Network& net, int index, std::string_view id);
+void renameLink(Network& net, int index, std::string_view id);
+
 // Deletions; actionCode EN_CONDITIONAL refuses while controls refer to the object.
 int deleteNode(Project& p, int index, int actionCode);
 int deleteLink(Project& p, int index, int actionCode);
 int deletePattern(Project& p, int index);
 int deleteCurve(Project& p, int index);
+
+// A copy of what an edit made of several others (a link's new type) changes, put back unless the
+// edit is kept: one that fails midway leaves the project as it was. For edits that cost the
+// network's size anyway.
+class NetworkBackup {
+public:
+  explicit NetworkBackup(Project& p)
+      : p_(p),
+        net_(p.net),
+        nodesReported_(p.rpt.nodesReported),
+        linksReported_(p.rpt.linksReported),
+        traceNode_(p.qual.TraceNode) {}
+  NetworkBackup(const NetworkBackup&) = delete;
+  NetworkBackup& operator=(const NetworkBackup&) = delete;
+  ~NetworkBackup() {
+    if (kept_)
+      return;
+    p_.net = std::move(net_);
+    p_.rpt.nodesReported = std::move(nodesReported_);
+    p_.rpt.linksReported = std::move(linksReported_);
+    p_.qual.TraceNode = traceNode_;
+  }
+  void keep() { kept_ = true; }
+
+private:
+  Project& p_;
+  Network net_;
+  std::vector<int> nodesReported_, linksReported_;
+  int traceNode_;
+  bool kept_ = false;
+};
 
 // Whether a simple control or a rule refers to a node or a link.
 bool nodeInControls(const Project& p, int node);

@@ -11,12 +11,12 @@ namespace {
 // A Status Full report of a few thousand lines in a handful of writes.
 constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
 
-std::FILE* openFresh(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  // The buffer here is the project's: each flush is one write.
-  if (f != nullptr)
-    std::setvbuf(f, nullptr, _IONBF, 0);
-  return f;
+// The buffer here is the project's: each flush is one write.
+bool openUnbuffered(ReplacingFile& file, const std::string& path) {
+  if (!file.open(path))
+    return false;
+  std::setvbuf(file.stream(), nullptr, _IONBF, 0);
+  return true;
 }
 
 }  // namespace
@@ -28,16 +28,10 @@ bool sameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-ReportFile::ReportFile(ReportFile&& other) noexcept
-    : file_(std::exchange(other.file_, nullptr)),
-      path_(std::move(other.path_)),
-      buffer_(std::move(other.buffer_)) {}
-
 ReportFile& ReportFile::operator=(ReportFile&& other) noexcept {
   if (this != &other) {
     close();
-    file_ = std::exchange(other.file_, nullptr);
-    path_ = std::move(other.path_);
+    file_ = std::move(other.file_);
     buffer_ = std::move(other.buffer_);
   }
   return *this;
@@ -49,13 +43,11 @@ ReportFile::~ReportFile() {
 
 bool ReportFile::open(const std::string& path) {
   close();
-  path_ = path;
-  file_ = openFresh(path);
-  return file_ != nullptr;
+  return openUnbuffered(file_, path);
 }
 
 void ReportFile::append(std::string_view line) {
-  if (file_ == nullptr)
+  if (!file_.isOpen())
     return;
   if (buffer_.capacity() < kBufferBytes)
     buffer_.reserve(kBufferBytes);
@@ -66,52 +58,51 @@ void ReportFile::append(std::string_view line) {
 }
 
 void ReportFile::flush() {
-  if (file_ != nullptr && !buffer_.empty())
-    std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  if (file_.isOpen() && !buffer_.empty())
+    file_.write(buffer_);
   buffer_.clear();
+}
+
+bool ReportFile::publish() {
+  flush();
+  return file_.publish();
 }
 
 void ReportFile::clear() {
   buffer_.clear();
-  if (file_ == nullptr)
+  if (!file_.isOpen())
     return;
-  std::fclose(file_);
-  file_ = openFresh(path_);
+  const std::string target = file_.target();
+  file_.discard();
+  if (openUnbuffered(file_, target))
+    file_.publish();
 }
 
-void ReportFile::close() {
-  if (file_ == nullptr)
-    return;
+bool ReportFile::close() {
+  if (!file_.isOpen())
+    return true;
   flush();
-  std::fclose(file_);
-  file_ = nullptr;
+  return file_.commit();
 }
 
 bool ReportFile::copyTo(const std::string& path) {
-  if (file_ == nullptr || path.empty())
+  if (!file_.isOpen() || path.empty() || !publish())
     return false;
-  flush();
-  if (sameFile(path, path_))
+  if (sameFile(path, file_.target()))
     return true;
-  std::FILE* in = std::fopen(path_.c_str(), "rb");
+  std::FILE* in = std::fopen(file_.target().c_str(), "rb");
   if (in == nullptr)
     return false;
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) {
-    std::fclose(in);
-    return false;
-  }
-  std::vector<char> chunk(kBufferBytes);
-  bool ok = true;
-  while (ok) {
-    const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in);
-    ok = std::fwrite(chunk.data(), 1, n, out) == n;
-    if (n < chunk.size())
-      break;
-  }
-  ok = ok && std::ferror(in) == 0;
+  const bool copied = replaceFile(path, [&](std::FILE* out) {
+    std::vector<char> chunk(kBufferBytes);
+    for (std::size_t n = 0; (n = std::fread(chunk.data(), 1, chunk.size(), in)) > 0;) {
+      if (std::fwrite(chunk.data(), 1, n, out) != n)
+        return false;
+    }
+    return std::ferror(in) == 0;
+  });
   std::fclose(in);
-  return std::fclose(out) == 0 && ok;
+  return copied;
 }
 
 }  // namespace velto::epanet

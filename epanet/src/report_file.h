@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "replacing_file.h"
+
 namespace velto::epanet {
 
 class ReportFile {
@@ -14,32 +16,36 @@ public:
   ReportFile() = default;
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
-  ReportFile(ReportFile&& other) noexcept;
+  ReportFile(ReportFile&& other) noexcept = default;
+  // The report replaced is closed as by close().
   ReportFile& operator=(ReportFile&& other) noexcept;
   ~ReportFile();
 
-  // Starts the file at `path` afresh (any file before it is flushed and closed); false when it
-  // cannot be written.
+  // Starts a report at `path` afresh, written beside the file there until it is published (any
+  // report before it is closed); false when it cannot be written.
   bool open(const std::string& path);
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return file_.isOpen(); }
 
-  // One line and its line end. A write that fails loses its lines without a word, as the report
-  // always has: the analysis goes on.
+  // One line and its line end. A write that fails does not stop the analysis: the report notes
+  // it, and publish and close answer it.
   void append(std::string_view line);
   // Hands what the buffer holds to the file.
   void flush();
-  // Empties the file and the buffer.
+  // Puts the report so far in place of the file at its path (the first time; after that the
+  // report is that file). False once any of the report could not be written: a report cut short
+  // is never published over the file it replaces.
+  bool publish();
+  // Empties the report and the buffer, and publishes the empty report.
   void clear();
-  // Flushes and closes the file.
-  void close();
+  // Publishes and closes the file. True with no report open.
+  bool close();
 
-  // Writes a copy of the whole report so far to `path`; false when it cannot. A copy onto the
-  // report itself leaves it as it is.
+  // Writes a copy of the whole report so far to `path` as its own file replaced whole; false
+  // when it cannot. A copy onto the report itself publishes it as it is.
   bool copyTo(const std::string& path);
 
 private:
-  std::FILE* file_ = nullptr;
-  std::string path_;
+  ReplacingFile file_;
   std::string buffer_;
 };
 

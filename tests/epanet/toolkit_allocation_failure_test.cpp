@@ -1,14 +1,18 @@
 // An allocation that fails inside the toolkit comes back from the call that made it as error 101,
 // without an exception reaching the caller, and the project goes on: it opens, solves and is
-// deleted as before. The global operator new is replaced to fail one chosen allocation.
+// deleted as before. An edit that fails leaves the project exactly as it was. The global operator
+// new is replaced to fail one chosen allocation.
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test_paths.h"
@@ -55,6 +59,186 @@ struct FailingCall {
   const char* name;
   std::function<int(EN_Project)> call;  // on a project that holds Net1
 };
+
+// What a script can see of a project: its input file as saved, every node's and link's ID found
+// back at its index, and the heads and flows of a new solve. Taken with no allocation failing.
+std::string projectState(EN_Project ph, const std::string& scratchFile) {
+  std::string state;
+  if (EN_saveinpfile(ph, scratchFile.c_str()) != 0)
+    return "unsaved";
+  std::ifstream in(scratchFile, std::ios::binary);
+  state.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  for (const auto& [count, object] : {std::pair{EN_NODECOUNT, EN_NODE}, std::pair{EN_LINKCOUNT, EN_LINK}}) {
+    int n = 0;
+    EN_getcount(ph, count, &n);
+    for (int i = 1; i <= n; ++i) {
+      char id[EN_MAXID + 1] = "";
+      int found = 0;
+      if (object == EN_NODE) {
+        EN_getnodeid(ph, i, id);
+        EN_getnodeindex(ph, id, &found);
+      } else {
+        EN_getlinkid(ph, i, id);
+        EN_getlinkindex(ph, id, &found);
+      }
+      state += "\n" + std::string(id) + " at " + std::to_string(i) + " found at " + std::to_string(found);
+    }
+  }
+  state += "\nsolve " + std::to_string(EN_solveH(ph));
+  for (const bool nodes : {true, false}) {
+    int n = 0;
+    EN_getcount(ph, nodes ? EN_NODECOUNT : EN_LINKCOUNT, &n);
+    for (int i = 1; i <= n; ++i) {
+      double v = 0.0;
+      nodes ? EN_getnodevalue(ph, i, EN_HEAD, &v) : EN_getlinkvalue(ph, i, EN_FLOW, &v);
+      state += " " + std::to_string(v);
+    }
+  }
+  return state;
+}
+
+struct Edit {
+  const char* name;
+  std::function<int(EN_Project)> call;  // on a project that holds Net1
+  int code = 0;                         // its answer when no allocation fails
+};
+
+int indexOfNode(EN_Project ph, const char* id) {
+  int index = 0;
+  EN_getnodeindex(ph, id, &index);
+  return index;
+}
+
+int indexOfLink(EN_Project ph, const char* id) {
+  int index = 0;
+  EN_getlinkindex(ph, id, &index);
+  return index;
+}
+
+// `patternFile` holds pattern factors for EN_loadpatternfile.
+std::vector<Edit> edits(const std::string& patternFile) {
+  std::vector<Edit> list;
+  for (const int type : {EN_JUNCTION, EN_RESERVOIR, EN_TANK}) {
+    list.push_back({"addnode", [type](EN_Project ph) {
+                      int index = 0;
+                      return EN_addnode(ph, "an_added_node_of_a_long_name", type, &index);
+                    }});
+  }
+  for (const int type : {EN_CVPIPE, EN_PIPE, EN_PUMP, EN_PRV, EN_TCV, EN_PCV}) {
+    list.push_back({"addlink", [type](EN_Project ph) {
+                      int index = 0;
+                      return EN_addlink(ph, "an_added_link_of_a_long_name", type, "10", "32", &index);
+                    }});
+  }
+  list.push_back(
+      {"deletenode junction", [](EN_Project ph) { return EN_deletenode(ph, indexOfNode(ph, "22"), 0); }});
+  list.push_back(
+      {"deletenode tank", [](EN_Project ph) { return EN_deletenode(ph, indexOfNode(ph, "2"), 0); }});
+  list.push_back(
+      {"deletelink pipe", [](EN_Project ph) { return EN_deletelink(ph, indexOfLink(ph, "110"), 0); }});
+  list.push_back(
+      {"deletelink pump", [](EN_Project ph) { return EN_deletelink(ph, indexOfLink(ph, "9"), 0); }});
+  list.push_back({"setlinktype", [](EN_Project ph) {
+                    int index = indexOfLink(ph, "121");
+                    return EN_setlinktype(ph, &index, EN_TCV, EN_UNCONDITIONAL);
+                  }});
+  list.push_back(
+      {"setnodeid", [](EN_Project ph) { return EN_setnodeid(ph, 3, "a_new_node_name_of_a_long_name"); }});
+  list.push_back(
+      {"setlinkid", [](EN_Project ph) { return EN_setlinkid(ph, 3, "a_new_link_name_of_a_long_name"); }});
+  list.push_back(
+      {"addpattern", [](EN_Project ph) { return EN_addpattern(ph, "an_added_pattern_of_a_long_name"); }});
+  list.push_back(
+      {"addcurve", [](EN_Project ph) { return EN_addcurve(ph, "an_added_curve_of_a_long_name"); }});
+  list.push_back({"setpattern", [](EN_Project ph) {
+                    double factors[40] = {};
+                    for (int i = 0; i < 40; ++i)
+                      factors[i] = 0.5 + 0.01 * i;
+                    return EN_setpattern(ph, 1, factors, 40);
+                  }});
+  list.push_back(
+      {"adddemand", [](EN_Project ph) { return EN_adddemand(ph, 2, 10.0, "1", "a_demand_of_a_long_name"); }});
+  list.push_back({"deletedemand", [](EN_Project ph) { return EN_deletedemand(ph, 2, 1); }});
+  list.push_back(
+      {"setdemandname", [](EN_Project ph) { return EN_setdemandname(ph, 2, 1, "a_demand_of_a_long_name"); }});
+  list.push_back({"setpatternid",
+                  [](EN_Project ph) { return EN_setpatternid(ph, 1, "a_pattern_name_of_a_long_name"); }});
+  list.push_back(
+      {"setcurveid", [](EN_Project ph) { return EN_setcurveid(ph, 1, "a_curve_name_of_a_long_name"); }});
+  list.push_back({"deletepattern", [](EN_Project ph) { return EN_deletepattern(ph, 1); }});
+  list.push_back({"deletecurve in use", [](EN_Project ph) { return EN_deletecurve(ph, 1); }, 261});
+  list.push_back({"addcontrol", [](EN_Project ph) {
+                    int index = 0;
+                    return EN_addcontrol(ph, EN_TIMER, indexOfLink(ph, "110"), 0.0, 0, 3600.0, &index);
+                  }});
+  list.push_back({"loadpatternfile", [patternFile](EN_Project ph) {
+                    return EN_loadpatternfile(ph, patternFile.c_str(), "a_loaded_pattern_of_a_long_name");
+                  }});
+  list.push_back({"addrule", [](EN_Project ph) {
+                    char rule[] =
+                        "RULE a_rule_of_a_long_name_here\nIF TANK 2 LEVEL ABOVE 140\n"
+                        "THEN PUMP 9 STATUS IS CLOSED\nELSE PUMP 9 STATUS IS OPEN\nPRIORITY 2";
+                    return EN_addrule(ph, rule);
+                  }});
+  list.push_back({"deletecontrol", [](EN_Project ph) { return EN_deletecontrol(ph, 1); }});
+  list.push_back({"setvertices", [](EN_Project ph) {
+                    double x[20] = {}, y[20] = {};
+                    for (int i = 0; i < 20; ++i)
+                      x[i] = y[i] = 20.0 + i;
+                    return EN_setvertices(ph, 1, x, y, 20);
+                  }});
+  list.push_back({"setcomment", [](EN_Project ph) {
+                    return EN_setcomment(ph, EN_NODE, 1,
+                                         "a comment long enough to be held apart from the node");
+                  }});
+  list.push_back({"setflowunits", [](EN_Project ph) { return EN_setflowunits(ph, EN_LPS); }});
+  list.push_back({"setcurve", [](EN_Project ph) {
+                    double x[] = {0.0, 1000.0, 2000.0}, y[] = {300.0, 250.0, 100.0};
+                    return EN_setcurve(ph, 1, x, y, 3);
+                  }});
+  // A head curve the pump cannot use: refused, with the old curve and the pump as they were.
+  list.push_back({"setcurve refused",
+                  [](EN_Project ph) {
+                    double x[] = {0.0, 1000.0, 2000.0}, y[] = {100.0, 250.0, 300.0};
+                    return EN_setcurve(ph, 1, x, y, 3);
+                  },
+                  227});
+  return list;
+}
+
+TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const std::string net1 = sharedNetwork("Net1.inp").string();
+  const ScratchDir scratch = makeScratchDir("velto-failed-edit");
+  const std::string saved = (scratch.path() / "state.inp").string();
+  const std::string patternFile = (scratch.path() / "factors.pat").string();
+  std::ofstream(patternFile) << "0.5 0.6 0.7 0.8\n0.9 1.0 1.1 1.2\n";
+  for (const Edit& edit : edits(patternFile)) {
+    // Each allocation of the call in turn, until it runs to its end with none failing.
+    for (long at = 0;; ++at) {
+      SCOPED_TRACE(std::string(edit.name) + ", allocation " + std::to_string(at));
+      ASSERT_LT(at, 5000);
+      EN_Project ph = nullptr;
+      ASSERT_EQ(EN_createproject(&ph), 0);
+      ASSERT_EQ(EN_open(ph, net1.c_str(), "", ""), 0);
+      // A first solve gives the pump's curve its type, which the saved file then shows.
+      ASSERT_EQ(EN_solveH(ph), 0);
+      const std::string before = projectState(ph, saved);
+      failed = false;
+      allocationsLeft = at;
+      const int code = edit.call(ph);
+      allocationsLeft = -1;
+      const bool last = !failed;
+      EXPECT_EQ(code, last ? edit.code : 101);
+      if (code != 0) {
+        EXPECT_TRUE(projectState(ph, saved) == before) << "the failed edit changed the project";
+      }
+      EXPECT_EQ(EN_deleteproject(ph), 0);
+      if (last)
+        break;
+    }
+  }
+}
 
 TEST(ToolkitAllocationFailure, CallAnswers101AndTheProjectGoesOn) {
   VELTO_REQUIRE_SHARED_NETWORKS();

@@ -129,6 +129,12 @@ std::vector<CallCase> answerCases() {
       {"QualityRunEvents", R"([["open","$Net1"],["solveH"],["timetonextevent"],)"
                            R"(["openQ"],["initQ",0],["timetonextevent"],["runQ"],["timetonextevent"],)"
                            R"(["nextQ"],["timetonextevent"],["closeQ"]])"},
+      // Nodes added after a run, read through the next event (which must not read the run's
+      // arrays, sized for the network before the additions).
+      {"EventsAfterAdditions", R"([["open","$Net1"],["solveH"],["addnode","j1",0],["timetonextevent"],)"
+                               R"(["gettime",14],["gettime",15],["addnode","t1",2],["timetonextevent"],)"
+                               R"(["gettime",14],["gettime",15],["addlink","p1",1,"j1","t1"],)"
+                               R"(["timetonextevent"],["solveH"],["timetonextevent"]])"},
       {"NextQBeforeRunQ", R"([["open","$Net1"],["solveH"],["openQ"],["initQ",0],["nextQ"],["runQ"],)"
                           R"(["nextQ"],["closeQ"]])"},
       {"RefusedSettings", R"([["open","$Net1"],["setoption",1,1e-300],["setoption",1,1e-9],)"

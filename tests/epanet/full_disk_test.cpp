@@ -1,0 +1,254 @@
+// The toolkit's writers on a disk that cannot take the whole file: the input file, the hydraulics
+// file, the report and its copy each answer their error code and leave the file they were to
+// replace byte for byte, with nothing left beside it; once there is room, the same call writes the
+// file. The disk is full in two ways: a file size limit (always) and a small filesystem, where
+// mounting one is allowed.
+#include <gtest/gtest.h>
+#include <velto_epanet.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "test_paths.h"
+
+namespace velto::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A disk with little room left: `narrow` takes the room away, `widen` gives it back.
+struct Disk {
+  std::function<void()> narrow;
+  std::function<void()> widen;
+};
+
+// Writes to files stop at a kilobyte (EFBIG), as on a disk that is nearly full.
+Disk fileSizeLimit() {
+  return {[] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+            limit.rlim_cur = 1000;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+          },
+          [] {
+            rlimit limit{};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+            limit.rlim_cur = limit.rlim_max;
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+            std::signal(SIGXFSZ, SIG_DFL);
+          }};
+}
+
+// A filler file takes all of a small filesystem.
+Disk filledFilesystem(const fs::path& filler) {
+  return {[filler] {
+            {
+              std::ofstream out(filler, std::ios::binary);
+              const std::string block(1024, 'f');
+              while (out.write(block.data(), static_cast<std::streamsize>(block.size())))
+                out.flush();
+            }
+          },
+          [filler] { fs::remove(filler); }};
+}
+
+// A tmpfs of 256 KiB mounted on a folder, while allowed.
+class SmallFilesystem {
+public:
+  explicit SmallFilesystem(const fs::path& dir) : dir_(dir) {
+    fs::create_directories(dir);
+    mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") == 0;
+  }
+  ~SmallFilesystem() {
+    if (mounted_)
+      ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  SmallFilesystem(const SmallFilesystem&) = delete;
+  SmallFilesystem& operator=(const SmallFilesystem&) = delete;
+  bool mounted() const { return mounted_; }
+
+private:
+  fs::path dir_;
+  bool mounted_ = false;
+};
+
+struct Writer {
+  const char* name;
+  // Opens Net1 and readies what the call writes, with room on the disk; the report, when there is
+  // one, goes to `target`.
+  std::function<void(EN_Project, const std::string& target)> prepare;
+  // Writes `target`, answering the codes it gives on the way.
+  std::function<std::vector<int>(EN_Project&, const std::string& target)> write;
+  std::vector<int> refused;  // the codes when the disk is full
+};
+
+std::vector<Writer> writers() {
+  const std::string net1 = sharedNetwork("Net1.inp").string();
+  const auto openNet1 = [net1](EN_Project ph, const std::string&) {
+    ASSERT_EQ(EN_open(ph, net1.c_str(), "", ""), 0);
+    ASSERT_EQ(EN_solveH(ph), 0);
+  };
+  return {
+      {"input file",
+       openNet1,
+       [](EN_Project& ph, const std::string& target) {
+         return std::vector{EN_saveinpfile(ph, target.c_str())};
+       },
+       {308}},
+      {"hydraulics file",
+       openNet1,
+       [](EN_Project& ph, const std::string& target) {
+         return std::vector{EN_savehydfile(ph, target.c_str())};
+       },
+       {305}},
+      {"report",
+       [net1](EN_Project ph, const std::string& target) {
+         ASSERT_EQ(EN_open(ph, net1.c_str(), target.c_str(), ""), 0);
+         ASSERT_EQ(EN_setreport(ph, "NODES ALL"), 0);
+         ASSERT_EQ(EN_setreport(ph, "LINKS ALL"), 0);
+         ASSERT_EQ(EN_solveH(ph), 0);
+         ASSERT_EQ(EN_saveH(ph), 0);
+       },
+       [](EN_Project& ph, const std::string&) {
+         const int report = EN_report(ph);
+         const int close = EN_close(ph);
+         const int deleted = EN_deleteproject(ph);
+         ph = nullptr;
+         return std::vector{report, close, deleted};
+       },
+       {309, 309, 0}},
+      {"copy of the report",
+       [net1](EN_Project ph, const std::string& target) {
+         const std::string report = fs::path(target).replace_filename("own.rpt").string();
+         ASSERT_EQ(EN_open(ph, net1.c_str(), report.c_str(), ""), 0);
+         ASSERT_EQ(EN_setreport(ph, "NODES ALL"), 0);
+         ASSERT_EQ(EN_solveH(ph), 0);
+         ASSERT_EQ(EN_saveH(ph), 0);
+         ASSERT_EQ(EN_report(ph), 0);
+       },
+       [](EN_Project& ph, const std::string& target) {
+         return std::vector{EN_copyreport(ph, target.c_str())};
+       },
+       {303}},
+  };
+}
+
+// The writers on `disk` in `dir`: refused while it is full, leaving the old file and nothing
+// beside it; written once there is room.
+void expectWritersKeepTheOldFile(const fs::path& dir, const Disk& disk) {
+  const std::string old = "an existing file of the user's\n" + std::string(6000, 'x') + "\n";
+  for (const Writer& w : writers()) {
+    SCOPED_TRACE(w.name);
+    const fs::path target = dir / "target";
+    writeText(target, old);
+    for (const bool full : {true, false}) {
+      SCOPED_TRACE(full ? "full disk" : "room again");
+      EN_Project ph = nullptr;
+      ASSERT_EQ(EN_createproject(&ph), 0);
+      w.prepare(ph, target.string());
+      if (full)
+        disk.narrow();
+      const std::vector<int> codes = w.write(ph, target.string());
+      if (full)
+        disk.widen();
+      if (ph != nullptr) {
+        EXPECT_EQ(EN_deleteproject(ph), 0);
+      }
+      if (full) {
+        EXPECT_EQ(codes, w.refused);
+        EXPECT_TRUE(readText(target) == old) << "the old file changed";
+        // Nothing left beside it: the target and the copied report's own file only.
+        for (const std::string& name : namesIn(dir))
+          EXPECT_TRUE(name == "target" || name == "own.rpt") << name;
+      } else {
+        EXPECT_EQ(codes, std::vector<int>(codes.size(), 0));
+        const std::string written = readText(target);
+        EXPECT_TRUE(written != old) << "the file was not written";
+        EXPECT_GT(written.size(), 1000u);
+      }
+    }
+    for (const auto& entry : fs::directory_iterator(dir))
+      fs::remove(entry.path());
+  }
+}
+
+TEST(FullDisk, WritersLeaveTheOldFileUnderAFileSizeLimit) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-full-disk-limit");
+  expectWritersKeepTheOldFile(scratch.path(), fileSizeLimit());
+}
+
+TEST(FullDisk, WritersLeaveTheOldFileOnAFullFilesystem) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-full-disk-tmpfs");
+  const fs::path dir = scratch.path() / "small";
+  const SmallFilesystem small(dir);
+  if (!small.mounted())
+    GTEST_SKIP() << "a small filesystem cannot be mounted here (mount needs CAP_SYS_ADMIN)";
+  const fs::path fillerDir = scratch.path() / "small" / "filler";
+  fs::create_directories(fillerDir);
+  const fs::path work = dir / "work";
+  fs::create_directories(work);
+  expectWritersKeepTheOldFile(work, filledFilesystem(fillerDir / "filler"));
+}
+
+// A program that ends while its report is being written (it never closes the project) leaves the
+// file the report was to replace and nothing beside it, where files can be made without a name.
+TEST(FullDisk, ReportOfAProgramThatEndsEarlyLeavesTheOldFileAlone) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-report-ended");
+  const int probe = ::open(scratch.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0)
+    GTEST_SKIP() << "files without a name cannot be made here (O_TMPFILE)";
+  ::close(probe);
+  const fs::path target = scratch.path() / "run.rpt";
+  const std::string old = "the report of an earlier run\n";
+  writeText(target, old);
+  const std::string net1 = sharedNetwork("Net1.inp").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    EN_Project ph = nullptr;
+    const bool started = EN_createproject(&ph) == 0 && EN_open(ph, net1.c_str(), target.c_str(), "") == 0 &&
+                         EN_writeline(ph, std::string(100000, 'r').c_str()) == 0;
+    ::_exit(started ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(readText(target) == old);
+  EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"run.rpt"});
+}
+
+}  // namespace
+}  // namespace velto::test
