@@ -77,6 +77,7 @@ ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept
       temp_(std::move(other.temp_)),
       target_(std::move(other.target_)),
       published_(other.published_),
+      direct_(other.direct_),
       failed_(other.failed_) {}
 
 ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
@@ -86,6 +87,7 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
     temp_ = std::move(other.temp_);
     target_ = std::move(other.target_);
     published_ = other.published_;
+    direct_ = other.direct_;
     failed_ = other.failed_;
   }
   return *this;
@@ -98,12 +100,17 @@ ReplacingFile::~ReplacingFile() {
 bool ReplacingFile::open(const std::string& target) {
   discard();
   std::string resolved = resolvedTarget(target);
+  struct stat old {};
+  const bool exists = ::stat(resolved.c_str(), &old) == 0;
+  // A device or a pipe (/dev/null, a FIFO a program reads) is written where it is: renaming a
+  // file over it would replace the device itself.
+  const bool direct = exists && !S_ISREG(old.st_mode);
   std::string temp;
-  const int fd = createBeside(resolved, temp);
+  const int fd =
+      direct ? ::open(resolved.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC) : createBeside(resolved, temp);
   if (fd < 0)
     return false;
-  struct stat old {};
-  if (::stat(resolved.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+  if (exists && S_ISREG(old.st_mode))
     (void)::fchmod(fd, old.st_mode & 07777);
   std::FILE* f = ::fdopen(fd, "wb");
   if (f == nullptr) {
@@ -115,7 +122,8 @@ bool ReplacingFile::open(const std::string& target) {
   file_ = f;
   temp_ = std::move(temp);
   target_ = std::move(resolved);
-  published_ = false;
+  published_ = direct;
+  direct_ = direct;
   failed_ = false;
   return true;
 }
@@ -140,7 +148,7 @@ void syncFolderOf(const std::string& path) {
 }  // namespace
 
 bool ReplacingFile::flushToDisk() {
-  if (std::fflush(file_) != 0 || std::ferror(file_) != 0 || ::fsync(::fileno(file_)) != 0)
+  if (std::fflush(file_) != 0 || std::ferror(file_) != 0 || (!direct_ && ::fsync(::fileno(file_)) != 0))
     failed_ = true;
   return !failed_;
 }

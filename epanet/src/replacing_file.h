@@ -2,7 +2,8 @@
 // a name where the system allows, else with a name of its own created exclusively) and renamed
 // over it only once written in full, flushed to disk and closed without error. A failure at any step (a short
 // write, a full disk, an error of the flush or the close) leaves the file it was to replace byte for byte,
-// and removes what was written beside it.
+// and removes what was written beside it. A target that exists and is no plain file (a device, a
+// FIFO) is written in place, as nothing can stand beside it.
 #pragma once
 
 #include <cstdio>
@@ -54,6 +55,7 @@ private:
   std::string temp_;
   std::string target_;
   bool published_ = false;
+  bool direct_ = false;  // the target is no plain file and is written in place
   bool failed_ = false;
 };
 

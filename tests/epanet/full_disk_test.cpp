@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_paths.h"
@@ -220,6 +222,43 @@ TEST(FullDisk, WritersLeaveTheOldFileOnAFullFilesystem) {
   const fs::path work = dir / "work";
   fs::create_directories(work);
   expectWritersKeepTheOldFile(work, filledFilesystem(fillerDir / "filler"));
+}
+
+// A target that is no plain file keeps what it is: the writers write into /dev/null (a device
+// renamed over would be gone for every program), named through a link as scripts often do, and
+// into a FIFO that a reader drains.
+TEST(FullDisk, WritersWriteIntoADeviceOrAFifoInPlace) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  for (const Writer& w : writers()) {
+    SCOPED_TRACE(w.name);
+    const ScratchDir scratch = makeScratchDir("velto-writers-device");
+    const std::string target = (scratch.path() / "null").string();
+    fs::create_symlink("/dev/null", target);
+    EN_Project ph = nullptr;
+    ASSERT_EQ(EN_createproject(&ph), 0);
+    w.prepare(ph, target);
+    const std::vector<int> codes = w.write(ph, target);
+    if (ph != nullptr) {
+      EXPECT_EQ(EN_deleteproject(ph), 0);
+    }
+    EXPECT_EQ(codes, std::vector<int>(codes.size(), 0));
+    EXPECT_TRUE(fs::is_character_file("/dev/null")) << "/dev/null is no longer a device";
+    EXPECT_TRUE(fs::is_symlink(target));
+  }
+  const ScratchDir scratch = makeScratchDir("velto-writers-fifo");
+  const fs::path fifo = scratch.path() / "saved.inp";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = readText(fifo); });
+  EN_Project ph = nullptr;
+  ASSERT_EQ(EN_createproject(&ph), 0);
+  ASSERT_EQ(EN_open(ph, sharedNetwork("Net1.inp").c_str(), "", ""), 0);
+  EXPECT_EQ(EN_saveinpfile(ph, fifo.c_str()), 0);
+  EXPECT_EQ(EN_deleteproject(ph), 0);
+  reader.join();
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_NE(received.find("[PIPES]"), std::string::npos);
+  EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"saved.inp"});
 }
 
 // A program that ends while its report is being written (it never closes the project) leaves the
