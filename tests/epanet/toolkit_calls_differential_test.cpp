@@ -110,6 +110,11 @@ std::vector<CallCase> answerCases() {
   return {
       {"UnconnectedReservoir", R"([["open","$Net1"],["addnode","x1",1],["solveH"],["getnode",12,10]])"},
       {"ReservoirLeftAlone", R"([["open","$Net1"],["deletenode",1,0],["solveH"]])"},
+      // Tank 2 without links: added, its pipe 110 deleted, or junction 12 and its pipes deleted.
+      {"UnconnectedTank", R"([["open","$Net1"],["addnode","x1",2],["solveH"],["getnode",12,10]])"},
+      {"TankLeftAlone", R"([["open","$Net1"],["deletelink",7,0],["solveH"],["getnode",11,10],)"
+                        R"(["getnode",11,9]])"},
+      {"TankJunctionDeleted", R"([["open","$Net1"],["deletenode",3,0],["solveH"],["getnode",10,10]])"},
       {"ResultIndex", R"([["open","$Net1"],["getresultindex",0,5],["getresultindex",1,5],["solveH"],)"
                       R"(["getresultindex",0,5],["getresultindex",1,5],["getresultindex",0,11],)"
                       R"(["getresultindex",1,13],["getresultindex",0,12],["getresultindex",2,1]])"},
