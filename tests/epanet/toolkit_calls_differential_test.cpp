@@ -160,6 +160,37 @@ std::vector<CallCase> answerCases() {
   };
 }
 
+// Options and time parameters a script sets, and the run's reporting periods: reaction orders and
+// pattern options out of range, the quality step below a new hydraulic step, the hydraulic and
+// quality times written, an averaged report, and a duration that is no multiple of the report step.
+std::vector<CallCase> setterCases() {
+  return {
+      // A negative bulk or tank order, which the reference refuses, is taken here: Michaelis-Menten
+      // kinetics, which the run road sets through calls.
+      {"OrdersAndPatternOptions",
+       R"([["open","$Net1"],["setoption",20,-1],["setoption",10,-1],["setoption",23,-1],)"
+       R"(["setoption",10,-0.5],["setoption",23,-0.4],["setoption",10,1.6],["setoption",23,5],)"
+       R"(["setoption",20,0.5],["setoption",20,2],["getoption",20],["getoption",10],["getoption",23],)"
+       R"(["setoption",19,3],["setoption",21,2],["setoption",20,1],["setoption",10,0],["setoption",23,1.4],)"
+       R"(["getoption",19],["getoption",20],["getoption",21],["getoption",10],["getoption",23]])"},
+      {"QualityStepBelowHydraulicStep",
+       R"([["open","$Net1"],["settime",1,60],["gettime",2],["settime",2,600],["gettime",2],)"
+       R"(["settime",1,3600],["gettime",2],["settime",1,100],["settime",2,30],["gettime",2],)"
+       R"(["settime",1,20],["gettime",2],["solveH"],["solveQ"],["gettime",2]])"},
+      {"RunTimesWritten",
+       R"([["open","$Net1"],["settime",11,100],["gettime",11],["openH"],["gettime",11],["initH",0],)"
+       R"(["gettime",11],["runH"],["nextH"],["settime",11,36000],["gettime",11],["runH"],["nextH"],["runH"],)"
+       R"(["getnode",10,10],["closeH"],["gettime",11],["settime",12,500],["gettime",12],["solveH"],)"
+       R"(["openQ"],["gettime",12],["initQ",0],["gettime",12],["settime",9,5],["settime",13,1],)"
+       R"(["settime",14,1],["settime",15,1]])"},
+      {"AveragedReport", R"([["open","$Net3"],["settime",0,1296000],["settime",6,1123200],["settime",8,1],)"
+                         R"(["solveH"],["saveH"],["gettime",9],["solveQ"],["gettime",9]])"},
+      {"DurationBetweenReports",
+       R"([["open","$Net1"],["settime",0,46800],["settime",5,3000],["solveH"],["saveH"],["gettime",9],)"
+       R"(["openQ"],["initQ",0],["loopQ",[["gettime",9],["gettime",12]]],["closeQ"],["gettime",9]])"},
+  };
+}
+
 // Every node and link property of the given nodes and links (with their quality or not), every
 // option, time parameter and statistic.
 std::string everyGetter(const std::vector<int>& nodes, const std::vector<int>& links, bool quality) {
@@ -284,6 +315,10 @@ TEST(ToolkitCalls, QualityRunReadsTheNextEventAsTheReference) {
 
 TEST(ToolkitCalls, AnswersAroundRunsAndEditsAgreeWithTheReference) {
   expectSameAnswers(answerCases());
+}
+
+TEST(ToolkitCalls, SettersAndTimeParametersAnswerAsTheReference) {
+  expectSameAnswers(setterCases());
 }
 
 TEST(ToolkitCalls, EveryGetterAroundRunsAgreesWithTheReference) {
