@@ -5,6 +5,7 @@
 #include "error_codes.h"
 #include "network.h"
 #include "text.h"
+#include "velto_epanet.h"
 
 namespace velto::epanet {
 namespace {

@@ -290,8 +290,9 @@ TEST(InputFile, NonFiniteValuesGivenToSettersLeaveAFileThatReadsBack) {
       TestProject second;
       const int reopened = EN_open(second, saved.c_str(), "", "");
       EXPECT_EQ(reopened, 0) << readFile(saved);
-      if (reopened == 0)
+      if (reopened == 0) {
         EXPECT_EQ(describe(first), describe(second));
+      }
     }
   }
 }
