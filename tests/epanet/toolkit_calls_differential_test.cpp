@@ -187,7 +187,8 @@ std::vector<CallCase> setterCases() {
                          R"(["solveH"],["saveH"],["gettime",9],["solveQ"],["gettime",9]])"},
       {"DurationBetweenReports",
        R"([["open","$Net1"],["settime",0,46800],["settime",5,3000],["solveH"],["saveH"],["gettime",9],)"
-       R"(["openQ"],["initQ",0],["loopQ",[["gettime",9],["gettime",12]]],["closeQ"],["gettime",9]])"},
+       R"(["openQ"],["initQ",0],["loopQ",[["gettime",9],["gettime",12]]],["closeQ"],["gettime",9],["solveQ"],)"
+       R"(["gettime",9]])"},
   };
 }
 
