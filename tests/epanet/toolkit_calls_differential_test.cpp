@@ -183,6 +183,10 @@ std::vector<CallCase> setterCases() {
        R"(["getnode",10,10],["closeH"],["gettime",11],["settime",12,500],["gettime",12],["solveH"],)"
        R"(["openQ"],["gettime",12],["initQ",0],["gettime",12],["settime",9,5],["settime",13,1],)"
        R"(["settime",14,1],["settime",15,1]])"},
+      {"ClockMovedBackAndPastTheEnd",
+       R"([["open","$Net1"],["openH"],["initH",1],["runH"],["nextH"],["runH"],["nextH"],["settime",11,0],)"
+       R"(["loopH",[["gettime",11],["getnode",11,10]]],["closeH"],["solveQ"],["openH"],)"
+       R"(["initH",0],["runH"],["settime",11,2147483647],["runH"],["nextH"],["closeH"]])"},
       {"AveragedReport", R"([["open","$Net3"],["settime",0,1296000],["settime",6,1123200],["settime",8,1],)"
                          R"(["solveH"],["saveH"],["gettime",9],["solveQ"],["gettime",9]])"},
       {"DurationBetweenReports",
