@@ -2,7 +2,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,11 @@ inline void copyOut(char* out, std::string_view text, int maxLen) {
   const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(maxLen));
   std::memcpy(out, text.data(), n);
   out[n] = '\0';
+}
+
+// Whether every value is a finite number: the input file holds no other, so a setter refuses them.
+inline bool allFinite(std::initializer_list<double> values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
 inline std::string_view textOf(const char* s) {

@@ -41,7 +41,7 @@ int makeControl(const Project& p, int type, int linkIndex, double setting, int n
   const Link& l = net.links[linkIndex];
   if (l.Type == EN_CVPIPE)
     return kErrControlsCheckValve;
-  if (setting < 0.0 && setting != EN_SET_CLOSED)
+  if ((setting < 0.0 && setting != EN_SET_CLOSED) || !allFinite({setting, level}))
     return kErrIllegalNumber;
   c = Control{};
   c.Type = type;
@@ -99,7 +99,12 @@ double controlSetting(const Project& p, const Control& c) {
 }
 
 // Converts a curve's points when a curve becomes ready to use.
-int checkCurveX(const double* x, int n) {
+// Points of finite values whose x increase.
+int checkCurvePoints(const double* x, const double* y, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (!allFinite({x[i], y[i]}))
+      return kErrIllegalNumber;
+  }
   for (int i = 1; i < n; ++i) {
     if (x[i] <= x[i - 1])
       return kErrCurveNotIncreasing;
@@ -179,6 +184,8 @@ int setAction(EN_Project ph, int ruleIndex, int actionIndex, bool isElse, int li
     return kErrControlsCheckValve;
   if (status > EN_R_IS_ACTIVE)
     return kErrInvalidParameter;
+  if (status <= 0 && !allFinite({setting}))
+    return kErrIllegalNumber;
   a->link = link;
   a->status = status > 0 ? status : -1;
   a->setting = status > 0 ? kMissing : setting;
@@ -470,6 +477,8 @@ int EN_setcurvevalue(EN_Project ph, int curveIndex, int pointIndex, double x, do
     const int n = static_cast<int>(c.X.size());
     if (pointIndex < 1 || pointIndex > n + 1)
       return kErrInvalidParameter;
+    if (!allFinite({x, y}))
+      return kErrIllegalNumber;
     if (pointIndex > 1 && x <= c.X[pointIndex - 2])
       return kErrCurveNotIncreasing;
     if (pointIndex < n && x >= c.X[pointIndex])
@@ -514,7 +523,7 @@ int EN_setcurve(EN_Project ph, int index, double* xValues, double* yValues, int 
       return kErrUndefinedCurve;
     if (xValues == nullptr || yValues == nullptr || nPoints <= 0)
       return kErrIllegalNumber;
-    if (int code = checkCurveX(xValues, nPoints); code != 0)
+    if (int code = checkCurvePoints(xValues, yValues, nPoints); code != 0)
       return code;
     // The new points, and what their users derive from the curve, are put in place only once
     // every user takes them: a refused curve (227) leaves the old one and all it gave.
@@ -778,6 +787,8 @@ int EN_setpremisevalue(EN_Project ph, int ruleIndex, int premiseIndex, double va
     Premise* pr = premiseOf(*p, ruleIndex, premiseIndex, code);
     if (pr == nullptr)
       return code;
+    if (!allFinite({value}))
+      return kErrIllegalNumber;
     pr->value = value;
     return 0;
   });
@@ -814,6 +825,8 @@ int EN_setrulepriority(EN_Project ph, int index, double priority) {
     VELTO_OPEN_PROJECT(ph, p)
     if (!validRule(*p, index))
       return kErrUndefinedRule;
+    if (!allFinite({priority}))
+      return kErrIllegalNumber;
     p->net.rules[index].priority = priority;
     return 0;
   });

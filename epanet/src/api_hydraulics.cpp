@@ -110,9 +110,13 @@ int EN_openH(EN_Project ph) {
     if (p->hydFile != nullptr && !p->hydFile->external)
       p->hydFile.reset();
     writeAnalysisBegun(*p);
+    // The clock stays where it was until EN_initH sets it to 0.
+    const long clock = p->hydEngine != nullptr ? p->hydEngine->Htime : p->idleHtime;
     const int code = openHydraulics(*p);
-    if (code == 0)
+    if (code == 0) {
       p->OpenHflag = true;
+      p->hydEngine->Htime = clock;
+    }
     return code;
   });
 }

@@ -601,7 +601,8 @@ int EN_setpipedata(EN_Project ph, int index, double length, double diam, double 
     Link& l = p->net.links[index];
     if (l.Type > EN_PIPE)
       return 0;
-    if (length <= 0.0 || diam <= 0.0 || rough <= 0.0 || mloss < 0.0)
+    if (length <= 0.0 || diam <= 0.0 || rough <= 0.0 || mloss < 0.0 ||
+        !allFinite({length, diam, rough, mloss}))
       return kErrIllegalLinkValue;
     const auto& u = p->Ucf;
     l.Len = length / u[kLength];
@@ -649,6 +650,8 @@ int EN_setvertex(EN_Project ph, int index, int vertex, double x, double y) {
     auto& v = p->net.links[index].Vertices;
     if (vertex < 1 || vertex > static_cast<int>(v.size()))
       return kErrInvalidVertex;
+    if (!allFinite({x, y}))
+      return kErrIllegalNumber;
     v[vertex - 1] = {x, y};
     return 0;
   });
@@ -661,6 +664,10 @@ int EN_setvertices(EN_Project ph, int index, double* x, double* y, int count) {
       return kErrUndefinedLink;
     if (count < 0 || (count > 0 && (x == nullptr || y == nullptr)))
       return kErrIllegalNumber;
+    for (int i = 0; i < count; ++i) {
+      if (!allFinite({x[i], y[i]}))
+        return kErrIllegalNumber;
+    }
     // Built whole before it replaces the old ones.
     std::vector<Vertex> v;
     v.reserve(static_cast<std::size_t>(count));

@@ -470,6 +470,8 @@ int EN_setjuncdata(EN_Project ph, int index, double elev, double dmnd, const cha
       return kErrUndefinedNode;
     if (index > p->net.Njuncs)
       return kErrIllegalPdaLimits;
+    if (!allFinite({elev, dmnd}))
+      return kErrIllegalNodeValue;
     int pat = 0;
     if (const std::string_view id = textOf(dmndpat); !id.empty()) {
       pat = findPattern(p->net, id);
@@ -504,7 +506,8 @@ int EN_settankdata(EN_Project ph, int index, double elev, double initlvl, double
       if (curve == 0)
         return kErrUndefinedCurve;
     }
-    if (initlvl < 0.0 || minlvl < 0.0 || maxlvl < 0.0 || minvol < 0.0 || diam < 0.0)
+    if (initlvl < 0.0 || minlvl < 0.0 || maxlvl < 0.0 || minvol < 0.0 || diam < 0.0 ||
+        !allFinite({elev, initlvl, minlvl, maxlvl, diam, minvol}))
       return kErrIllegalNodeValue;
     if (minlvl > initlvl || initlvl > maxlvl)
       return kErrInvalidTankLevels;
@@ -553,6 +556,8 @@ int EN_setcoord(EN_Project ph, int index, double x, double y) {
     VELTO_OPEN_PROJECT(ph, p)
     if (!validNode(*p, index))
       return kErrUndefinedNode;
+    if (!allFinite({x, y}))
+      return kErrIllegalNumber;
     Node& n = p->net.nodes[index];
     n.X = x;
     n.Y = y;
@@ -585,6 +590,8 @@ int EN_setdemandmodel(EN_Project ph, int type, double pmin, double preq, double 
     VELTO_OPEN_PROJECT(ph, p)
     if (type < EN_DDA || type > EN_PDA)
       return kErrInvalidParameter;
+    if (!allFinite({pmin, preq, pexp}))
+      return kErrIllegalPdaLimits;
     if (type == EN_PDA) {
       if (pexp <= 0.0)
         return kErrIllegalPdaLimits;
@@ -610,6 +617,8 @@ int EN_adddemand(EN_Project ph, int nodeIndex, double baseDemand, const char* de
       return kErrUndefinedNode;
     if (nodeIndex > p->net.Njuncs)
       return 0;
+    if (!allFinite({baseDemand}))
+      return kErrIllegalNodeValue;
     int pat = 0;
     if (const std::string_view id = textOf(demandPattern); !id.empty()) {
       pat = findPattern(p->net, id);
@@ -711,6 +720,8 @@ int EN_setbasedemand(EN_Project ph, int nodeIndex, int demandIndex, double baseD
     Demand* d = demandOf(*p, nodeIndex, demandIndex, code);
     if (d == nullptr)
       return code;
+    if (!allFinite({baseDemand}))
+      return kErrIllegalNodeValue;
     d->Base = baseDemand / p->Ucf[kDemand];
     ++p->net.demandRevision;
     return 0;

@@ -1,5 +1,6 @@
 // EN_ entry points: project lifecycle, title, comments and tags, counts,
 // reporting, analysis options, time parameters and quality settings.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <string>
@@ -47,6 +48,20 @@ int startReportFile(Project& p, std::string_view inpFile, std::string_view rptFi
     return kErrSameFileNames;
   if (!rpt.empty() && !p.reportOut.open(rpt))
     return kErrOpenReportFile;
+  return 0;
+}
+
+// The latest clock a script may write, the largest 32-bit time: a step added to it stays a long.
+constexpr long kMaxRunClock = 2147483647L;
+
+// A pattern option's value: its index rounded, 0 for none; 213 below 0, 205 past the last pattern.
+int patternOption(const Project& p, double value, int& out) {
+  if (value < 0.0)
+    return kErrInvalidOption;
+  const long pat = std::lround(value);
+  if (pat > p.net.Npats())
+    return kErrUndefinedPattern;
+  out = static_cast<int>(pat);
   return 0;
 }
 
@@ -131,7 +146,7 @@ int openInput(Project& p, std::string_view inpFile, const char* rptFile, const c
 long hydraulicTime(const Project& p) {
   if (p.qualityHydraulics && p.qualSolver != nullptr)
     return p.qualSolver->hydraulicTime();
-  return p.hydEngine != nullptr ? p.hydEngine->Htime : 0;
+  return p.hydEngine != nullptr ? p.hydEngine->Htime : p.idleHtime;
 }
 
 }  // namespace
@@ -604,13 +619,10 @@ int EN_setoption(EN_Project ph, int option, double value) {
           return kErrInvalidOption;
         h.Ecost = value;
         break;
-      case EN_GLOBALPATTERN: {
-        const int pat = static_cast<int>(std::lround(value));
-        if (pat < 0 || pat > p->net.Npats())
-          return kErrUndefinedPattern;
-        h.Epat = pat;
+      case EN_GLOBALPATTERN:
+        if (int code = patternOption(*p, value, h.Epat); code != 0)
+          return code;
         break;
-      }
       case EN_DEMANDCHARGE:
         if (value < 0.0)
           return kErrInvalidOption;
@@ -672,13 +684,10 @@ int EN_setoption(EN_Project ph, int option, double value) {
           return kErrInvalidOption;
         q.Climit = value;
         break;
-      case EN_DEMANDPATTERN: {
-        const int pat = static_cast<int>(std::lround(value));
-        if (pat < 0 || pat > p->net.Npats())
-          return kErrUndefinedPattern;
-        h.DefPat = pat;
+      case EN_DEMANDPATTERN:
+        if (int code = patternOption(*p, value, h.DefPat); code != 0)
+          return code;
         break;
-      }
       case EN_EMITBACKFLOW:
         if (value != 0.0 && value != 1.0)
           return kErrInvalidOption;
@@ -784,7 +793,7 @@ int EN_gettimeparam(EN_Project ph, int param, long* out_value) {
         v = hydraulicTime(*p);
         break;
       case EN_QTIME:
-        v = p->qualSolver != nullptr ? p->qualSolver->qualityTime() : 0;
+        v = p->qualSolver != nullptr ? p->qualSolver->qualityTime() : p->idleQtime;
         break;
       case EN_HALTFLAG:
         v = e != nullptr && e->Haltflag ? 1 : 0;
@@ -820,11 +829,12 @@ int EN_settimeparam(EN_Project ph, int param, long value) {
         if (value == 0)
           return kErrInvalidOption;
         t.Hstep = value;
+        t.Qstep = std::min(t.Qstep, value);  // a quality step is never longer than a hydraulic one
         break;
       case EN_QUALSTEP:
         if (value == 0)
           return kErrInvalidOption;
-        t.Qstep = value;
+        t.Qstep = std::min(value, t.Hstep);
         break;
       case EN_PATTERNSTEP:
         if (value == 0)
@@ -861,10 +871,21 @@ int EN_settimeparam(EN_Project ph, int param, long value) {
         break;
       case EN_QTIME:
         // Moves the quality run's clock: its next step ends at the hydraulic time as before.
+        if (value > kMaxRunClock)
+          return kErrInvalidOption;
         if (p->qualSolver != nullptr)
           p->qualSolver->setQualityTime(value);
+        else
+          p->idleQtime = value;
         break;
       case EN_HTIME:
+        // Moves the hydraulic run's clock: its next solution is that of the time written.
+        if (value > kMaxRunClock)
+          return kErrInvalidOption;
+        if (p->hydEngine != nullptr)
+          p->hydEngine->Htime = value;
+        else
+          p->idleHtime = value;
         break;
       default:
         return kErrInvalidParameter;

@@ -65,7 +65,10 @@ int EN_openQ(EN_Project ph) {
     // (EN_runH, EN_runQ, EN_nextH, EN_nextQ in turn).
     if (!hydraulicsReady(*p) && !p->OpenHflag)
       return kErrNoHydraulics;
+    // The clock stays where it was until EN_initQ sets it to 0.
+    const long clock = p->qualSolver != nullptr ? p->qualSolver->qualityTime() : p->idleQtime;
     p->qualSolver = std::make_shared<QualitySolver>();
+    p->qualSolver->setQualityTime(clock);
     p->qualAlongside = p->OpenHflag;
     p->OpenQflag = true;
     return 0;

@@ -293,7 +293,8 @@ constexpr std::size_t kFewSlow = 16;
 }  // namespace
 
 // On x86-64 a copy of the loop for processors with 256-bit vectors is picked at load time; no
-// contraction into fused multiply-adds (the file's options), so each copy computes the same numbers.
+// contraction into fused multiply-adds (the library's options), so each copy computes the same
+// numbers.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 __attribute__((target_clones("arch=x86-64-v3", "default")))
 #endif

@@ -8,6 +8,7 @@
 #include "hydraulic_solver.h"
 #include "hydraulic_time.h"
 #include "report.h"
+#include "rules.h"
 #include "velto_epanet.h"
 
 namespace velto::epanet {
@@ -212,14 +213,15 @@ int takeActions(Project& p, HydraulicEngine& e, const std::vector<PendingAction>
     const int k = a.link;
     const int s = e.LinkStatus[k];
     const double v = e.LinkSetting[k];
+    const int status = actionStatus(p.net, a);
     bool changed = false;
-    if (a.status == EN_R_IS_OPEN && s <= kClosed) {
+    if (status == EN_R_IS_OPEN && s <= kClosed) {
       setLinkStatus(p, e, k, 1);
       changed = true;
-    } else if (a.status == EN_R_IS_CLOSED && s > kClosed) {
+    } else if (status == EN_R_IS_CLOSED && s > kClosed) {
       setLinkStatus(p, e, k, 0);
       changed = true;
-    } else if (a.setting != kMissing) {
+    } else if (status < 0 && a.setting != kMissing) {
       double x = a.setting;
       const int type = p.net.links[k].Type;
       if (type == EN_PRV || type == EN_PSV || type == EN_PBV)

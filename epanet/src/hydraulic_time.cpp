@@ -71,10 +71,10 @@ int validate(const Project& p) {
     linked[static_cast<std::size_t>(net.links[k].N1)] = 1;
     linked[static_cast<std::size_t>(net.links[k].N2)] = 1;
   }
-  // A reservoir without links only stands apart; a junction or tank without any cannot be solved.
-  for (int i = 1; i <= net.Nnodes(); ++i) {
-    const bool reservoir = i > net.Njuncs && net.tanks[i - net.Njuncs].A == 0.0;
-    if (!linked[static_cast<std::size_t>(i)] && !reservoir)
+  // A reservoir or tank without links only stands apart at its own head; a junction without any
+  // cannot be solved.
+  for (int i = 1; i <= net.Njuncs; ++i) {
+    if (!linked[static_cast<std::size_t>(i)])
       return kErrUnconnectedNodes;
   }
   return 0;

@@ -365,6 +365,10 @@ struct Project {
   // A quality run over saved hydraulics loaded the current hydraulic state, and no hydraulic run
   // has started since: the getters answer with that period's values.
   bool qualityHydraulics = false;
+  // The hydraulic and quality times a script set while no run held them (EN_HTIME, EN_QTIME); a
+  // run opened next starts from them until it is initialised.
+  long idleHtime = 0;
+  long idleQtime = 0;
 
   // Report destination: the callback replaces the report file.
   ReportCallback reportCallback = nullptr;

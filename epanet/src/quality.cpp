@@ -183,7 +183,9 @@ int QualitySolver::loadPeriod(Project& p) {
   periodLoaded_ = true;
   htime_ = period_.time;
   hnext_ = period_.time + period_.length;
-  lastPeriod_ = period_.length <= 0;
+  // Over saved hydraulics the run ends at the duration: a period that the hydraulic run stepped
+  // past it, to a reporting time, is the last, as in the reference.
+  lastPeriod_ = period_.length <= 0 || (!alongside_ && hnext_ > p.times.Dur);
   if (period_.length < 0) {  // along with the hydraulics, before EN_nextH
     hnext_ = htime_;
     lastPeriod_ = false;

@@ -521,7 +521,7 @@ int recordReportQuality(Project& p, long time) {
   ReportQuality* q = p.reportQualities->record(time);
   if (q == nullptr)
     return kErrSaveResults;
-  ++p.Nperiods;
+  p.Nperiods = p.times.Tstatflag == EN_SERIES ? p.Nperiods + 1 : 1;
   EN_Project ph = handleOf(p);
   q->node.assign(static_cast<std::size_t>(p.net.Nnodes()), 0.0);
   q->link.assign(static_cast<std::size_t>(p.net.Nlinks()), 0.0);
@@ -566,7 +566,8 @@ long reportPeriodCount(const Times& tm) {
     return 1;
   if (tm.Rstep <= 0 || tm.Dur < tm.Rstart)
     return 0;
-  return (tm.Dur - tm.Rstart) / tm.Rstep + 1;
+  // A statistic (average, minimum, maximum, range) is one period of output.
+  return tm.Tstatflag == EN_SERIES ? (tm.Dur - tm.Rstart) / tm.Rstep + 1 : 1;
 }
 
 }  // namespace velto::epanet

@@ -5,6 +5,7 @@
 #include "error_codes.h"
 #include "network.h"
 #include "text.h"
+#include "velto_epanet.h"
 
 namespace velto::epanet {
 namespace {
@@ -126,6 +127,12 @@ int RuleReader::premise(const std::vector<std::string_view>& t, int logop) {
   return 0;
 }
 
+int actionStatus(const Network& net, const Action& a) {
+  if (a.setting == kMissing || net.links[a.link].Type != EN_PIPE)
+    return a.status;
+  return a.setting == 0.0 ? EN_R_IS_CLOSED : EN_R_IS_OPEN;
+}
+
 int RuleReader::action(const std::vector<std::string_view>& t, bool isElse) {
   // THEN LINK id STATUS|SETTING = value
   if (t.size() < 6)
@@ -154,6 +161,9 @@ int RuleReader::action(const std::vector<std::string_view>& t, bool isElse) {
       return kErrIllegalNumber;
     a.status = -1;
     a.setting = v;
+    a.status = actionStatus(p_.net, a);
+    if (a.status > 0)
+      a.setting = kMissing;
   } else {
     return kErrSyntax;
   }

@@ -40,6 +40,10 @@ private:
   int added_ = 0;
 };
 
+// The status a rule action gives its link: a pipe has no setting, so a setting of 0 closes it and
+// any other value opens it; -1 when the action sets a setting.
+int actionStatus(const Network& net, const Action& a);
+
 // Adds the rules of a text (lines separated by line feeds). Returns 0 or the
 // first error code; a failed text adds nothing.
 int addRulesFromText(Project& p, std::string_view text);

@@ -214,6 +214,89 @@ TEST(InputFile, WrittenFileReadsBackIntoTheSameProject) {
   EXPECT_EQ(describe(first), describe(third));
 }
 
+// A value that is not finite, given to any setter whose values the file holds, is refused or
+// leaves something the saved file reads back: every saved file opens again as the same network.
+TEST(InputFile, NonFiniteValuesGivenToSettersLeaveAFileThatReadsBack) {
+  using Setter = int (*)(EN_Project, double);
+  struct Case {
+    const char* what;
+    Setter set;
+  };
+  // kSmallNetwork: J1 1, J2 2 (two demands), J3 3, R1 4, T1 5; L1 1 (vertices), PU 4, V1 5;
+  // pattern P1, curve C1, two controls and a rule of two premises.
+  const Case cases[] = {
+      {"curve x",
+       [](EN_Project p, double v) {
+         double xs[] = {v, 600}, ys[] = {120, 100};
+         return EN_setcurve(p, 1, xs, ys, 2);
+       }},
+      {"curve y",
+       [](EN_Project p, double v) {
+         double xs[] = {500}, ys[] = {v};
+         return EN_setcurve(p, 1, xs, ys, 1);
+       }},
+      {"curve point", [](EN_Project p, double v) { return EN_setcurvevalue(p, 1, 1, v, v); }},
+      {"unused curve",
+       [](EN_Project p, double v) {
+         int index = 0;
+         EN_addcurve(p, "U");
+         EN_getcurveindex(p, "U", &index);
+         double xs[] = {1, v, 3}, ys[] = {10, 20, 30};
+         return EN_setcurve(p, index, xs, ys, 3);
+       }},
+      {"pattern factor", [](EN_Project p, double v) { return EN_setpatternvalue(p, 1, 2, v); }},
+      {"pattern",
+       [](EN_Project p, double v) {
+         double f[] = {1, v};
+         return EN_setpattern(p, 1, f, 2);
+       }},
+      {"elevation", [](EN_Project p, double v) { return EN_setnodevalue(p, 1, EN_ELEVATION, v); }},
+      {"junction data", [](EN_Project p, double v) { return EN_setjuncdata(p, 1, v, v, ""); }},
+      {"tank data", [](EN_Project p, double v) { return EN_settankdata(p, 5, 150, 10, 2, 20, v, 0, ""); }},
+      {"base demand", [](EN_Project p, double v) { return EN_setbasedemand(p, 2, 2, v); }},
+      {"added demand", [](EN_Project p, double v) { return EN_adddemand(p, 3, v, "", "new"); }},
+      {"coordinates", [](EN_Project p, double v) { return EN_setcoord(p, 1, v, 2); }},
+      {"vertex", [](EN_Project p, double v) { return EN_setvertex(p, 1, 1, v, 6); }},
+      {"vertices",
+       [](EN_Project p, double v) {
+         double xs[] = {v}, ys[] = {1};
+         return EN_setvertices(p, 1, xs, ys, 1);
+       }},
+      {"pipe length", [](EN_Project p, double v) { return EN_setlinkvalue(p, 1, EN_LENGTH, v); }},
+      {"pipe data", [](EN_Project p, double v) { return EN_setpipedata(p, 1, 1000, 12, v, 0.5); }},
+      {"valve setting", [](EN_Project p, double v) { return EN_setlinkvalue(p, 5, EN_INITSETTING, v); }},
+      {"option", [](EN_Project p, double v) { return EN_setoption(p, EN_ACCURACY, v); }},
+      {"demand model", [](EN_Project p, double v) { return EN_setdemandmodel(p, EN_PDA, 0, 20, v); }},
+      {"control setting",
+       [](EN_Project p, double v) { return EN_setcontrol(p, 2, EN_TIMER, 4, v, 0, 9000); }},
+      {"control level", [](EN_Project p, double v) { return EN_setcontrol(p, 1, EN_LOWLEVEL, 3, 1, 5, v); }},
+      {"control time",
+       [](EN_Project p, double v) {
+         int index = 0;
+         return EN_addcontrol(p, EN_TIMER, 3, 1, 0, v, &index);
+       }},
+      {"premise value", [](EN_Project p, double v) { return EN_setpremisevalue(p, 1, 1, v); }},
+      {"action setting", [](EN_Project p, double v) { return EN_setelseaction(p, 1, 1, 5, 0, v); }},
+      {"rule priority", [](EN_Project p, double v) { return EN_setrulepriority(p, 1, v); }},
+  };
+  const std::string saved = writeInput("", "saved.inp");
+  for (const double v : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(v));
+      TestProject first;
+      ASSERT_EQ(EN_open(first, writeInput(kSmallNetwork).c_str(), "", ""), 0);
+      c.set(first, v);
+      ASSERT_EQ(EN_saveinpfile(first, saved.c_str()), 0);
+      TestProject second;
+      const int reopened = EN_open(second, saved.c_str(), "", "");
+      EXPECT_EQ(reopened, 0) << readFile(saved);
+      if (reopened == 0) {
+        EXPECT_EQ(describe(first), describe(second));
+      }
+    }
+  }
+}
+
 // A count option is read as its number's whole part: a fraction below one gives a zero, which the
 // reader refuses as written, and a number past an int's reach is held at the int's limit. Each
 // must come back from the written file as it was read.

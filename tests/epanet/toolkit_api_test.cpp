@@ -289,8 +289,8 @@ TEST_F(InitProject, RulesFromTextKeepTheirIdPriorityAndValues) {
   EXPECT_EQ(status, EN_R_IS_CLOSED);
   EXPECT_EQ(setting, EN_MISSING);
   EN_getelseaction(p, after, 1, &link, &status, &setting);
-  EXPECT_EQ(status, -1);
-  EXPECT_EQ(setting, 90.0);
+  EXPECT_EQ(status, EN_R_IS_OPEN);  // a pipe's setting other than 0 opens it
+  EXPECT_EQ(setting, EN_MISSING);
 
   char bad[] = "RULE R2\nIF NODE nowhere HEAD > 3\nTHEN LINK L1 STATUS = OPEN\n";
   EXPECT_EQ(EN_addrule(p, bad), 203);

@@ -110,6 +110,11 @@ std::vector<CallCase> answerCases() {
   return {
       {"UnconnectedReservoir", R"([["open","$Net1"],["addnode","x1",1],["solveH"],["getnode",12,10]])"},
       {"ReservoirLeftAlone", R"([["open","$Net1"],["deletenode",1,0],["solveH"]])"},
+      // Tank 2 without links: added, its pipe 110 deleted, or junction 12 and its pipes deleted.
+      {"UnconnectedTank", R"([["open","$Net1"],["addnode","x1",2],["solveH"],["getnode",12,10]])"},
+      {"TankLeftAlone", R"([["open","$Net1"],["deletelink",7,0],["solveH"],["getnode",11,10],)"
+                        R"(["getnode",11,9]])"},
+      {"TankJunctionDeleted", R"([["open","$Net1"],["deletenode",3,0],["solveH"],["getnode",10,10]])"},
       {"ResultIndex", R"([["open","$Net1"],["getresultindex",0,5],["getresultindex",1,5],["solveH"],)"
                       R"(["getresultindex",0,5],["getresultindex",1,5],["getresultindex",0,11],)"
                       R"(["getresultindex",1,13],["getresultindex",0,12],["getresultindex",2,1]])"},
@@ -158,6 +163,42 @@ std::vector<CallCase> answerCases() {
       {"TakenTimes", R"([["open","$Net1"],["settime",10,86400],["gettime",10],["settime",10,90000],)"
                      R"(["gettime",10],["solveH"],["openQ"],["initQ",0],["runQ"],["settime",12,500],)"
                      R"(["gettime",12],["nextQ"],["gettime",12],["closeQ"]])"},
+  };
+}
+
+// Options and time parameters a script sets, and the run's reporting periods: reaction orders and
+// pattern options out of range, the quality step below a new hydraulic step, the hydraulic and
+// quality times written, an averaged report, and a duration that is no multiple of the report step.
+std::vector<CallCase> setterCases() {
+  return {
+      // A negative bulk or tank order, which the reference refuses, is taken here: Michaelis-Menten
+      // kinetics, which the run road sets through calls.
+      {"OrdersAndPatternOptions",
+       R"([["open","$Net1"],["setoption",20,-1],["setoption",10,-1],["setoption",23,-1],)"
+       R"(["setoption",10,-0.5],["setoption",23,-0.4],["setoption",10,1.6],["setoption",23,5],)"
+       R"(["setoption",20,0.5],["setoption",20,2],["getoption",20],["getoption",10],["getoption",23],)"
+       R"(["setoption",19,3],["setoption",21,2],["setoption",20,1],["setoption",10,0],["setoption",23,1.4],)"
+       R"(["getoption",19],["getoption",20],["getoption",21],["getoption",10],["getoption",23]])"},
+      {"QualityStepBelowHydraulicStep",
+       R"([["open","$Net1"],["settime",1,60],["gettime",2],["settime",2,600],["gettime",2],)"
+       R"(["settime",1,3600],["gettime",2],["settime",1,100],["settime",2,30],["gettime",2],)"
+       R"(["settime",1,20],["gettime",2],["solveH"],["solveQ"],["gettime",2]])"},
+      {"RunTimesWritten",
+       R"([["open","$Net1"],["settime",11,100],["gettime",11],["openH"],["gettime",11],["initH",0],)"
+       R"(["gettime",11],["runH"],["nextH"],["settime",11,36000],["gettime",11],["runH"],["nextH"],["runH"],)"
+       R"(["getnode",10,10],["closeH"],["gettime",11],["settime",12,500],["gettime",12],["solveH"],)"
+       R"(["openQ"],["gettime",12],["initQ",0],["gettime",12],["settime",9,5],["settime",13,1],)"
+       R"(["settime",14,1],["settime",15,1]])"},
+      {"ClockMovedBackAndPastTheEnd",
+       R"([["open","$Net1"],["openH"],["initH",1],["runH"],["nextH"],["runH"],["nextH"],["settime",11,0],)"
+       R"(["loopH",[["gettime",11],["getnode",11,10]]],["closeH"],["solveQ"],["openH"],)"
+       R"(["initH",0],["runH"],["settime",11,2147483647],["runH"],["nextH"],["closeH"]])"},
+      {"AveragedReport", R"([["open","$Net3"],["settime",0,1296000],["settime",6,1123200],["settime",8,1],)"
+                         R"(["solveH"],["saveH"],["gettime",9],["solveQ"],["gettime",9]])"},
+      {"DurationBetweenReports",
+       R"([["open","$Net1"],["settime",0,46800],["settime",5,3000],["solveH"],["saveH"],["gettime",9],)"
+       R"(["openQ"],["initQ",0],["loopQ",[["gettime",9],["gettime",12]]],["closeQ"],["gettime",9],["solveQ"],)"
+       R"(["gettime",9]])"},
   };
 }
 
@@ -285,6 +326,10 @@ TEST(ToolkitCalls, QualityRunReadsTheNextEventAsTheReference) {
 
 TEST(ToolkitCalls, AnswersAroundRunsAndEditsAgreeWithTheReference) {
   expectSameAnswers(answerCases());
+}
+
+TEST(ToolkitCalls, SettersAndTimeParametersAnswerAsTheReference) {
+  expectSameAnswers(setterCases());
 }
 
 TEST(ToolkitCalls, EveryGetterAroundRunsAgreesWithTheReference) {

@@ -519,9 +519,12 @@ INSTANTIATE_TEST_SUITE_P(Reference, LoopedQualityRun, testing::Range(0, 9));
 // rounding noise and which gives no warning, and pump efficiencies outside 1..100 % (a global
 // efficiency written as a fraction, curves at 0 % at the pump's flow and above 100 %, curves that a
 // speed shifts past either end), which both engines hold within 1..100 % after the speed's shift.
+// With their water age: rules that set a pipe's setting (0 closes it, any other value opens it)
+// from the first rule step on, and a tank without links beside a network that runs.
 struct HydraulicRecordCase {
   const char* name;
   const char* inp;
+  bool age = false;
 };
 
 constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
@@ -550,6 +553,19 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
      "PF R J5 HEAD C SPEED 2\nPA R J6 HEAD C\n[CURVES]\nC 10 50\nZ 0 0\nZ 5 0\nZ 10 70\nL 0 0.5\n"
      "H 0 120\nA 0 150\n[ENERGY]\nGLOBAL EFFIC 0.75\nPUMP P0 EFFIC Z\nPUMP PL EFFIC L\nPUMP PH EFFIC H\n"
      "PUMP PF EFFIC L\nPUMP PA EFFIC A\n[OPTIONS]\nUNITS LPS\n[TIMES]\nDURATION 0\n[END]\n"},
+    {"rules_set_pipe_settings",
+     "[JUNCTIONS]\nJ1 0 100\nJ2 0 200\nJ3 0 100\n[RESERVOIRS]\nR 120\n[TANKS]\nT 60 10 0 30 40\n[PIPES]\n"
+     "P1 R J1 1000 8 100\nP2 J1 J2 1000 6 100\nP3 J1 J3 1000 6 100\nP4 J2 J3 1000 6 100\n"
+     "P5 J3 T 1000 8 100\nP6 J1 J2 1000 4 100 0 CLOSED\n[RULES]\nRULE A\nIF SYSTEM TIME >= 1\nAND SYSTEM "
+     "TIME < 3\nTHEN PIPE P2 SETTING = 0\n"
+     "ELSE LINK P2 SETTING = 1.5\nRULE B\nIF SYSTEM TIME >= 2\nTHEN LINK P6 SETTING = 2\nRULE C\n"
+     "IF TANK T LEVEL > 12\nTHEN PIPE P3 SETTING = 0\n[TIMES]\nDURATION 5:00\nHYDRAULIC TIMESTEP 1:00\n"
+     "[END]\n",
+     true},
+    {"tank_without_links",
+     "[JUNCTIONS]\nJ1 0 100\nJ2 0 50\n[RESERVOIRS]\nR 120\n[TANKS]\nT 60 10 0 30 40\nLONE 80 5 0 20 30\n"
+     "[PIPES]\nP1 R J1 1000 8 100\nP2 J1 J2 1000 6 100\nP3 J2 T 1000 8 100\n[TIMES]\nDURATION 6:00\n[END]\n",
+     true},
 };
 
 class HydraulicRecord : public testing::TestWithParam<HydraulicRecordCase> {};
@@ -560,7 +576,10 @@ TEST_P(HydraulicRecord, Agrees) {
   const std::filesystem::path dir = scratchDir.path();
   const std::string path = (dir / (std::string(GetParam().name) + ".inp")).string();
   std::ofstream(path) << GetParam().inp;
-  compareRuns(path, {{"static", {}, false}, {"hydraulics", {}, false}}, false);
+  std::vector<velto::test::Run> runs{{"static", {}, false}, {"hydraulics", {}, false}};
+  if (GetParam().age)
+    runs.push_back({"quality", {QualityMode::Kind::Age, {}}, false});
+  compareRuns(path, runs, false);
   std::filesystem::remove_all(dir);
 }
 

@@ -41,9 +41,11 @@ struct SolveResult {
 // columns that share their rows below), or by supernodes with dense blocks, which pays on networks
 // whose factor has many dense columns (large meshes). All three do the arithmetic of one column at
 // a time (each value of row k takes the columns left of it in ascending order) and give the same
-// bits on every matrix: the solver's tests hold each to a dense factorisation in that arithmetic,
-// bit for bit, on grids, trees on loops, random graphs and 300 random trees with loops and
-// nearest-neighbour graphs with shuffled numbering, as they are and with a node cut off.
+// bits on every matrix (the library is built with no contraction into fused multiply-adds, so
+// each multiply and add rounds on its own whatever the processor): the solver's tests hold each to
+// a dense factorisation in that arithmetic, bit for bit, on grids, trees on loops, random graphs
+// and 300 random trees with loops and nearest-neighbour graphs with shuffled numbering, as they
+// are and with a node cut off.
 enum class FactorKernel {
   Automatic,  // chosen by analyse from the factor's shape
   Rows,
