@@ -1529,9 +1529,7 @@ struct Engine::Impl : MsxReactionModel {
           mb[static_cast<std::size_t>(s)].inflow += c[s] * vout;
         }
         applySources(n, c, dt, vout);
-        // Its water is at equilibrium, by the [TANKS] equilibria as the node's formulas.
-        reservoirEquilibria(c);
-        nodeFormulas(n, c);
+        nodeEquilibria(n, c);
         std::copy(c, c + S, nq);
         return;
       } else {
@@ -1542,15 +1540,15 @@ struct Engine::Impl : MsxReactionModel {
             mb[static_cast<std::size_t>(s)].outflow += c[s] * spill;
         }
         // The tank shows its contents; a source at the tank boosts only the water leaving it. A
-        // mixed tank's formulas follow its mixing; a plug-flow tank's parcels take theirs as they
-        // react, and the parcel shown is as it stands.
+        // mixed tank's equilibria and formulas follow its mixing; a plug-flow tank's parcels take
+        // theirs as they react, and the parcel shown is as it stands.
         if (tk.model < kMsxFifo)
-          nodeFormulas(n, tk.c.data());
+          nodeEquilibria(n, tk.c.data());
         std::copy(tk.c.begin(), tk.c.end(), nq);
       }
     }
     applySources(n, c, dt, vout);
-    nodeFormulas(n, c);
+    nodeEquilibria(n, c);
     if (t == 0) {
       std::copy(c, c + S, nq);
       if (demand > 0.0) {
@@ -1564,7 +1562,7 @@ struct Engine::Impl : MsxReactionModel {
   // Formula species at a node follow from the others as they mix, by the [TANKS] expressions at
   // every node, as the reference's engine takes them: with the tank's parameters in a tank, and
   // with parameters of 0 at a junction or reservoir, which hold none of their own.
-  void nodeFormulas(int n, double* c) {
+  Reactor& nodeReactor(int n) {
     const int t = tankIndex(p_.net, n);
     Reactor& r = *reactors[0];
     r.loc = 1;
@@ -1572,18 +1570,22 @@ struct Engine::Impl : MsxReactionModel {
     r.params = t > 0 && !tanks[static_cast<std::size_t>(t)].reservoir
                    ? m_.tankParams.data() + static_cast<std::size_t>(t) * m_.parameters.size()
                    : paramsZero.data();
-    if (!r.evalFormulas(c) && nodeCode == 0)
+    return r;
+  }
+
+  void nodeFormulas(int n, double* c) {
+    if (!nodeReactor(n).evalFormulas(c) && nodeCode == 0)
       nodeCode = kMsxErrMath;
   }
 
-  void reservoirEquilibria(double* c) {
-    Reactor& r = *reactors[0];
-    r.loc = 1;
-    r.hyd = hydZero.data();
-    r.params = paramsZero.data();
+  // The water leaving a node, mixed and boosted, is at equilibrium by the same expressions, and
+  // its formulas follow from that.
+  void nodeEquilibria(int n, double* c) {
+    Reactor& r = nodeReactor(n);
     r.cur = c;
     if (const int code = r.solveEquilibrium(); code != 0 && nodeCode == 0)
       nodeCode = code;
+    nodeFormulas(n, c);
   }
 
   int nodeCode = 0;  // the first failure of a node's formulas or equilibria in this step
@@ -1682,8 +1684,39 @@ struct Engine::Impl : MsxReactionModel {
     mb.assign(static_cast<std::size_t>(S), QualityMassBalance{});
     if (int code = loadPeriod(); code != 0)
       return code;
+    if (int code = startAtEquilibrium(); code != 0)
+      return code;
     for (int s = 0; s < S; ++s)
       mb[static_cast<std::size_t>(s)].initial = storedMass(s);
+    return 0;
+  }
+
+  // The water a run starts with is at equilibrium, its formulas taken, before the first rate reads
+  // it: in the tanks by the [TANKS] expressions, in the pipes by the [PIPES] ones under the first
+  // period's hydraulics. The nodes show their initial quality until the first step mixes them, as
+  // the reference's engine shows it.
+  int startAtEquilibrium() {
+    for (int t = 1; t <= T; ++t) {
+      MsxTank& tk = tanks[static_cast<std::size_t>(t)];
+      if (tk.reservoir)
+        continue;
+      nodeEquilibria(tk.node, tk.c.data());
+      tk.c2 = tk.c;
+      for (int i = tk.segs.front; i >= 0; i = pool.next(i))
+        std::copy(tk.c.begin(), tk.c.end(), pool.conc(i));
+    }
+    if (nodeCode != 0)
+      return nodeCode;
+    Reactor& r = *reactors[0];
+    for (int k = 1; k <= L; ++k) {
+      r.loc = 0;
+      r.params = m_.pipeParams.data() + static_cast<std::size_t>(k) * m_.parameters.size();
+      r.hyd = hydVars.data() + static_cast<std::size_t>(k) * kHydCount;
+      for (int i = linkSegs[static_cast<std::size_t>(k)].front; i >= 0; i = pool.next(i)) {
+        if (int code = r.settle(pool.conc(i)); code != 0)
+          return code;
+      }
+    }
     return 0;
   }
 

@@ -13,6 +13,13 @@ constexpr int kMsxMaxSubsteps = 100000;
 constexpr int kMsxNewtonIterations = 30;
 constexpr int kMsxDampingHalvings = 12;
 
+// A concentration an integrator took below zero over an interval stops at zero, as Euler's step
+// stops it.
+void stopAtZero(double* y, int n) {
+  for (int i = 0; i < n; ++i)
+    y[i] = std::max(y[i], 0.0);
+}
+
 bool allFinite(const double* v, int n) {
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(v[i]))
@@ -175,7 +182,10 @@ int Integrators::rungeKutta(ReactionSystem& sys, double* y, double h, const doub
     if (!controlStep(err, n, h, t, step, hStart, y, y1, k))
       return kMsxErrIntegrate;
   }
-  return t >= h ? 0 : kMsxErrIntegrate;
+  if (t < h)
+    return kMsxErrIntegrate;
+  stopAtZero(y, n);
+  return 0;
 }
 
 bool Integrators::jacobian(ReactionSystem& sys, const double* y, const double* f, bool rates, int n) {
@@ -299,7 +309,10 @@ int Integrators::rosenbrock(ReactionSystem& sys, double* y, double h, const doub
         return kMsxErrIntegrate;
     }
   }
-  return t >= h ? 0 : kMsxErrIntegrate;
+  if (t < h)
+    return kMsxErrIntegrate;
+  stopAtZero(y, n);
+  return 0;
 }
 
 int Integrators::equilibrium(ReactionSystem& sys, double* x, const double* atol, const double* rtol) {
@@ -428,6 +441,8 @@ void BatchRungeKutta::finish(int lane, int result, int* finished, int& count) {
   Lane& s = lanes_[static_cast<std::size_t>(lane)];
   s.stage = -1;
   s.result = result;
+  if (result == 0)
+    stopAtZero(at(y_, lane), n_);
   finished[count++] = lane;
 }
 
