@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "constants.h"
 #include "msx_errors.h"
@@ -172,11 +173,15 @@ struct MsxReactor final : ReactionSystem {
     stack.assign(static_cast<std::size_t>(o->stackSize) + 1, 0.0);
     terms = o->constTerms;
     work.assign(static_cast<std::size_t>(o->S) + 1, 0.0);
+    rateValues.assign(std::max(o->rateSp[0].size(), o->rateSp[1].size()) + 1, 0.0);
+    equilValues.assign(std::max(o->equilSp[0].size(), o->equilSp[1].size()) + 1, 0.0);
   }
 
   const MsxReactionModel* o;
   Integrators integ, newton;
-  std::vector<double> stack, terms, work;
+  // Everything a reaction works in is allocated here, none while it runs (on a thread of a
+  // parallel region, where a failed allocation could not be answered).
+  std::vector<double> stack, terms, work, rateValues, equilValues;
   int loc = 0;
   double* cur = nullptr;  // the S concentrations being reacted
   const double* params = nullptr;
@@ -229,13 +234,7 @@ struct MsxReactor final : ReactionSystem {
     const std::vector<int>& eq = o->equilSp[loc];
     if (eq.empty())
       return 0;
-    double x[64];
-    std::vector<double> big;
-    double* xp = x;
-    if (eq.size() > 64) {
-      big.resize(eq.size());
-      xp = big.data();
-    }
+    double* xp = equilValues.data();
     for (std::size_t i = 0; i < eq.size(); ++i)
       xp[i] = cur[eq[i]];
     newton.size(0, static_cast<int>(eq.size()));
@@ -268,13 +267,7 @@ struct MsxReactor final : ReactionSystem {
     const std::vector<int>& rs = o->rateSp[loc];
     int code = 0;
     if (!rs.empty()) {
-      double y[64];
-      std::vector<double> big;
-      double* yp = y;
-      if (rs.size() > 64) {
-        big.resize(rs.size());
-        yp = big.data();
-      }
+      double* yp = rateValues.data();
       for (std::size_t i = 0; i < rs.size(); ++i)
         yp[i] = c[rs[i]];
       integ.size(static_cast<int>(rs.size()), 0);
@@ -555,8 +548,9 @@ struct Engine::Impl : MsxReactionModel {
   Reactor::Batch& batchOf(Reactor& r) {
     if (r.batch)
       return *r.batch;
-    r.batch = std::make_unique<Reactor::Batch>();
-    Reactor::Batch& b = *r.batch;
+    // Made whole before it is kept: one cut short by a failed allocation is not taken up again.
+    auto made = std::make_unique<Reactor::Batch>();
+    Reactor::Batch& b = *made;
     constexpr auto W = static_cast<std::size_t>(kBatchWidth);
     b.rk.size(static_cast<int>(rateSp[0].size()));
     b.species.assign(W * (static_cast<std::size_t>(S) + 1), 0.0);
@@ -570,7 +564,8 @@ struct Engine::Impl : MsxReactionModel {
     b.rateRows.clear();
     for (int s : rateSp[0])
       b.rateRows.push_back(b.species.data() + static_cast<std::size_t>(s) * W);
-    return b;
+    r.batch = std::move(made);
+    return *r.batch;
   }
 
   // Lane l takes up entry e: its pipe's values, its segment's, and the integration over dt from
@@ -733,8 +728,7 @@ struct Engine::Impl : MsxReactionModel {
   // left, but that step matters only when it is shorter than the whole step, so here a segment
   // starts as soon as a lane is free, from a whole step when the one before is not done yet.
   void reactPipesBatched(Reactor& r, const std::vector<int>& pipes, double dt) {
-    Reactor::Batch& b = batchOf(r);
-    b.start.resize(rateSp[0].size());
+    Reactor::Batch& b = *r.batch;
     b.entries.clear();
     b.pipes.clear();
     b.ready.clear();
@@ -786,22 +780,49 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<int> reactingPipes;
   std::vector<std::vector<int>> pipeChunks;
 
-  void reactPipesInBatches(double dt) {
+  // The pipes' lists, built once, and every thread's batch sized for the longest of them before
+  // the pipes react: what a parallel region allocates could fail there with no way out.
+  void prepareBatches() {
     if (reactingPipes.empty()) {
+      std::vector<int> pipes;
       for (int k = 1; k <= L; ++k) {
         if (p_.net.links[k].Type <= 1)
-          reactingPipes.push_back(k);
+          pipes.push_back(k);
       }
       // One list per thread's share, in several pieces so that the threads even out.
       const std::size_t pieces = threads > 1 ? static_cast<std::size_t>(threads) * 4 : 1;
-      const std::size_t size = std::max<std::size_t>((reactingPipes.size() + pieces - 1) / pieces, 1);
-      pipeChunks.clear();
-      for (std::size_t at = 0; at < reactingPipes.size(); at += size)
-        pipeChunks.emplace_back(
-            reactingPipes.begin() + static_cast<std::ptrdiff_t>(at),
-            reactingPipes.begin() + static_cast<std::ptrdiff_t>(std::min(at + size, reactingPipes.size())));
+      const std::size_t size = std::max<std::size_t>((pipes.size() + pieces - 1) / pieces, 1);
+      std::vector<std::vector<int>> chunks;
+      for (std::size_t at = 0; at < pipes.size(); at += size)
+        chunks.emplace_back(pipes.begin() + static_cast<std::ptrdiff_t>(at),
+                            pipes.begin() + static_cast<std::ptrdiff_t>(std::min(at + size, pipes.size())));
+      pipeChunks = std::move(chunks);
+      reactingPipes = std::move(pipes);
     }
+    std::size_t pipes = 0, entries = 0;
+    for (const std::vector<int>& chunk : pipeChunks) {
+      std::size_t segments = 0;
+      for (int k : chunk) {
+        for (int i = linkSegs[static_cast<std::size_t>(k)].front; i >= 0; i = pool.next(i))
+          ++segments;
+      }
+      pipes = std::max(pipes, chunk.size());
+      entries = std::max(entries, segments);
+    }
+    for (const std::unique_ptr<Reactor>& r : reactors) {
+      Reactor::Batch& b = batchOf(*r);
+      b.start.resize(rateSp[0].size());
+      b.entries.reserve(entries);
+      b.ready.reserve(entries);
+      b.results.reserve(entries * static_cast<std::size_t>(S));
+      b.pipes.reserve(pipes);
+    }
+  }
+
+  void reactPipesInBatches(double dt) {
+    prepareBatches();
     const int chunks = static_cast<int>(pipeChunks.size());
+    bool outOfMemory = false;
 #ifdef _OPENMP
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
 #endif
@@ -811,8 +832,17 @@ struct Engine::Impl : MsxReactionModel {
 #else
       Reactor& r = *reactors[0];
 #endif
-      reactPipesBatched(r, pipeChunks[static_cast<std::size_t>(c)], dt);
+      try {
+        reactPipesBatched(r, pipeChunks[static_cast<std::size_t>(c)], dt);
+      } catch (const std::bad_alloc&) {
+#ifdef _OPENMP
+#pragma omp atomic write
+#endif
+        outOfMemory = true;
+      }
     }
+    if (outOfMemory)
+      throw std::bad_alloc();
   }
 
   int reactPipes(double dt) {
@@ -832,7 +862,12 @@ struct Engine::Impl : MsxReactionModel {
 #else
         Reactor& r = *reactors[0];
 #endif
-        pipeCode[static_cast<std::size_t>(k)] = reactPipe(r, k, dt);
+        // Nothing there allocates; should anything, the failure is the pipe's answer, not an abort.
+        try {
+          pipeCode[static_cast<std::size_t>(k)] = reactPipe(r, k, dt);
+        } catch (const std::bad_alloc&) {
+          pipeCode[static_cast<std::size_t>(k)] = kMsxErrMemory;
+        }
       }
     }
     std::vector<QualityMassBalance>& mb = *balance;

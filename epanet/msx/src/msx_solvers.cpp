@@ -127,11 +127,13 @@ bool controlStep(double err, int n, double h, double& t, double& step, double& h
 }  // namespace
 
 void Integrators::size(int rateCount, int equilCount) {
-  if (rateCount == n_ && equilCount == m_ && !yt_.empty())
-    return;
   n_ = rateCount;
   m_ = equilCount;
+  // The arrays only grow: sized once for the largest system, a smaller one allocates nothing, so
+  // that reacting (on any thread) cannot fail for memory.
   const auto big = static_cast<std::size_t>(std::max(std::max(n_, m_), 1));
+  if (big <= pivot_.size())
+    return;
   for (auto& k : k_)
     k.assign(big, 0.0);
   yt_.assign(big, 0.0);
