@@ -1594,9 +1594,9 @@ struct Engine::Impl : MsxReactionModel {
     }
   }
 
-  // Formula species at a node follow from the others as they mix, by the [TANKS] expressions at
-  // every node, as the reference's engine takes them: with the tank's parameters in a tank, and
-  // with parameters of 0 at a junction or reservoir, which hold none of their own.
+  // Equilibrium and formula species at a node follow from the others as they mix, by the [TANKS]
+  // expressions at every node, as the reference's engine takes them: with the tank's parameters in
+  // a tank, and with parameters of 0 at a junction or reservoir, which hold none of their own.
   Reactor& nodeReactor(int n) {
     const int t = tankIndex(p_.net, n);
     Reactor& r = *reactors[0];
