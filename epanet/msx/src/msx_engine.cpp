@@ -90,6 +90,17 @@ public:
     std::copy(c, c + S_, conc(i));
     return i;
   }
+  // Room for `more` parcels beyond the slots made so far, so that making them allocates nothing.
+  void reserve(std::size_t more) {
+    const std::size_t need = v_.size() + more;
+    if (need <= v_.capacity() && need <= next_.capacity() && need * S_ <= c_.capacity())
+      return;
+    const std::size_t to = std::max(need, 2 * v_.capacity());
+    v_.reserve(to);
+    next_.reserve(to);
+    c_.reserve(to * S_);
+  }
+  std::size_t slots() const { return v_.size(); }
   void release(int i) {
     next_[static_cast<std::size_t>(i)] = free_;
     free_ = i;
@@ -987,58 +998,61 @@ struct Engine::Impl : MsxReactionModel {
     return 0;
   }
 
+  // Sized when a run starts, so that ordering the nodes of a new period allocates nothing.
+  std::vector<int> waiting, readyNodes;
+
   // Orders the nodes as the main engine's quality solver does (and the reference's engines): a
   // stack of the nodes without inflow, the highest index taken first, a node's downstream nodes
   // taken from its lowest link index up; a loop is entered at the first node still waiting next
   // to the nodes ordered so far (the last ordered first, its links from the highest index down,
   // flowing or not), else at the lowest-index node still waiting.
   void orderNodes() {
-    std::vector<int> pending(static_cast<std::size_t>(N) + 1, 0);
+    waiting.assign(static_cast<std::size_t>(N) + 1, 0);
     for (int k = 1; k <= L; ++k) {
       if (flow[static_cast<std::size_t>(k)] > 0.0 &&
           from[static_cast<std::size_t>(k)] != to[static_cast<std::size_t>(k)])
-        ++pending[static_cast<std::size_t>(to[static_cast<std::size_t>(k)])];
+        ++waiting[static_cast<std::size_t>(to[static_cast<std::size_t>(k)])];
     }
-    std::vector<int> ready;
+    readyNodes.clear();
     const auto makeReady = [&](int n) {
-      pending[static_cast<std::size_t>(n)] = -1;
-      ready.push_back(n);
+      waiting[static_cast<std::size_t>(n)] = -1;
+      readyNodes.push_back(n);
     };
     order.clear();
     for (int n = 1; n <= N; ++n) {
-      if (pending[static_cast<std::size_t>(n)] == 0)
+      if (waiting[static_cast<std::size_t>(n)] == 0)
         makeReady(n);
     }
     while (static_cast<int>(order.size()) < N) {
-      if (ready.empty())
-        makeReady(loopEntry(pending));
-      const int n = ready.back();
-      ready.pop_back();
+      if (readyNodes.empty())
+        makeReady(loopEntry());
+      const int n = readyNodes.back();
+      readyNodes.pop_back();
       order.push_back(n);
       const std::vector<int>& links = adj[static_cast<std::size_t>(n)];
       for (auto k = links.rbegin(); k != links.rend(); ++k) {
         const auto at = static_cast<std::size_t>(*k);
         if (flow[at] > 0.0 && from[at] == n && to[at] != n) {
           const auto m = static_cast<std::size_t>(to[at]);
-          if (pending[m] > 0 && --pending[m] == 0)
+          if (waiting[m] > 0 && --waiting[m] == 0)
             makeReady(to[at]);
         }
       }
     }
   }
 
-  int loopEntry(const std::vector<int>& pending) const {
+  int loopEntry() const {
     for (auto m = order.rbegin(); m != order.rend(); ++m) {
       const std::vector<int>& links = adj[static_cast<std::size_t>(*m)];
       for (auto k = links.rbegin(); k != links.rend(); ++k) {
         const Link& l = p_.net.links[*k];
         const int other = l.N1 == *m ? l.N2 : l.N1;
-        if (pending[static_cast<std::size_t>(other)] > 0)
+        if (waiting[static_cast<std::size_t>(other)] > 0)
           return other;
       }
     }
     for (int n = 1; n <= N; ++n) {
-      if (pending[static_cast<std::size_t>(n)] > 0)
+      if (waiting[static_cast<std::size_t>(n)] > 0)
         return n;
     }
     return 0;
@@ -1678,6 +1692,9 @@ struct Engine::Impl : MsxReactionModel {
         wallSpecies.push_back(s);
     }
     profileStart.assign(static_cast<std::size_t>(L) + 2, 0);
+    waiting.assign(static_cast<std::size_t>(N) + 1, 0);
+    readyNodes.reserve(static_cast<std::size_t>(N));
+    order.reserve(static_cast<std::size_t>(N));
     nodeQual.assign((static_cast<std::size_t>(N) + 1) * static_cast<std::size_t>(S), 0.0);
     for (int n = 1; n <= N; ++n) {
       for (int s = 0; s < S; ++s)
@@ -1755,6 +1772,18 @@ struct Engine::Impl : MsxReactionModel {
     return 0;
   }
 
+  // A part's transport makes at most one parcel per link and per tank, and notes every parcel's
+  // wall: room for them is made before anything reacts or moves, so that a part that cannot get
+  // that memory fails with the water as it was, and the step can be taken again.
+  void reserveForPart() {
+    pool.reserve(static_cast<std::size_t>(L + T));
+    if (!wallSpecies.empty()) {
+      const std::size_t need = pool.slots() * (1 + wallSpecies.size());
+      if (need > profile.capacity())
+        profile.reserve(std::max(need, 2 * profile.capacity()));
+    }
+  }
+
   // A step keeps its length; inside it, the water moves and reacts in parts that end at the
   // hydraulic times it spans, each part under its own period's flows.
   int step(double& t, double& tleft) {
@@ -1768,6 +1797,7 @@ struct Engine::Impl : MsxReactionModel {
       long dt = end - qtime;
       if (!lastPeriod && hnext > qtime)
         dt = std::min(dt, hnext - qtime);
+      reserveForPart();
       if (int code = reactPipes(static_cast<double>(dt)); code != 0)
         return code;
       if (int code = reactTanks(static_cast<double>(dt)); code != 0)

@@ -56,13 +56,11 @@ void operator delete(void* p, std::size_t) noexcept {
 namespace velto::test {
 namespace {
 
-// Every node's and link's species after the first steps of a run from MSXinit (two hours: the
-// first hydraulic periods, reactions and mixing with them).
-std::vector<double> runSomeSteps(int nodes, int links, int species) {
-  EXPECT_EQ(MSXinit(0), 0);
+// Every node's and link's species once the run has stepped to `until` (s).
+std::vector<double> stepTo(double until, int nodes, int links, int species) {
   double t = 0.0;
   double left = 1.0;
-  for (int step = 0; step < 20 && left > 0.0; ++step) {
+  while (t < until && left > 0.0) {
     const int code = MSXstep(&t, &left);
     EXPECT_EQ(code, 0);
     if (code != 0)
@@ -106,15 +104,20 @@ TEST(EpanetMsxAllocationFailure, StepAnswers501AndTheModelGoesOn) {
         ASSERT_EQ(ENgetcount(EN_LINKCOUNT, &links), 0);
         ASSERT_EQ(MSXgetcount(MSX_SPECIES, &species), 0);
       };
-      open();
-      const std::vector<double> expected = runSomeSteps(nodes, links, species);
-      ASSERT_EQ(MSXclose(), 0);
-      // The allocations of a new model's first step, where its work arrays are made.
+      // Two hours: the first hydraulic periods, with reactions and mixing.
+      constexpr double kUntil = 7200.0;
       open();
       ASSERT_EQ(MSXinit(0), 0);
-      double t = 0.0, left = 0.0;
+      const std::vector<double> expected = stepTo(kUntil, nodes, links, species);
+      ASSERT_EQ(MSXclose(), 0);
+      // The allocations of a new model's steps over that time: its work arrays, made in the first
+      // step, and the parcels its transport adds as the water moves.
+      open();
+      ASSERT_EQ(MSXinit(0), 0);
+      double t = 0.0, left = 1.0;
       counted = 0;
-      ASSERT_EQ(MSXstep(&t, &left), 0);
+      while (t < kUntil && left > 0.0)
+        ASSERT_EQ(MSXstep(&t, &left), 0);
       const long allocations = counted.load();
       ASSERT_EQ(MSXclose(), 0);
       ASSERT_GT(allocations, 0);
@@ -124,15 +127,13 @@ TEST(EpanetMsxAllocationFailure, StepAnswers501AndTheModelGoesOn) {
         ASSERT_EQ(MSXinit(0), 0);
         failed = false;
         allocationsLeft = i;
-        const int code = MSXstep(&t, &left);
+        int code = 0;
+        for (t = 0.0, left = 1.0; code == 0 && !failed.load() && t < kUntil && left > 0.0;)
+          code = MSXstep(&t, &left);
         allocationsLeft = -1;
-        if (failed.load()) {
-          EXPECT_EQ(code, 501);
-        } else {
-          EXPECT_EQ(code, 0);
-        }
-        EXPECT_EQ(MSXstep(&t, &left), 0) << "memory is back";
-        EXPECT_EQ(runSomeSteps(nodes, links, species), expected);
+        EXPECT_EQ(code, failed.load() ? 501 : 0);
+        // Memory is back: a failed step left the water as it was and is simply taken again.
+        EXPECT_EQ(stepTo(kUntil, nodes, links, species), expected);
         ASSERT_EQ(MSXclose(), 0);
       }
       EXPECT_EQ(MSXENclose(), 0);
