@@ -1733,6 +1733,7 @@ struct Engine::Impl : MsxReactionModel {
     nodeCode = 0;
     lastPeriod = false;
     qtime = htime = hnext = 0;
+    stepEnd = -1;
     mb.assign(static_cast<std::size_t>(S), QualityMassBalance{});
     if (int code = loadPeriod(); code != 0)
       return code;
@@ -1788,7 +1789,9 @@ struct Engine::Impl : MsxReactionModel {
   // hydraulic times it spans, each part under its own period's flows.
   int step(double& t, double& tleft) {
     const long dur = p_.times.Dur;
-    const long end = std::min(qtime + m_.options.timestep, std::max(dur, qtime));
+    // A step that failed in a later part goes on to the end it set out for.
+    const long end = stepEnd > qtime ? stepEnd : std::min(qtime + m_.options.timestep, std::max(dur, qtime));
+    stepEnd = end;
     while (qtime < end) {
       if (loaded && qtime >= hnext && !lastPeriod) {
         if (int code = loadPeriod(); code != 0)
@@ -1809,10 +1812,12 @@ struct Engine::Impl : MsxReactionModel {
         return nodeCode;
       qtime += dt;
     }
+    stepEnd = -1;
     t = static_cast<double>(qtime);
     tleft = static_cast<double>(std::max(dur - qtime, 0L));
     return 0;
   }
+  long stepEnd = -1;  // the end of a step under way
 
   double nodeQuality(int n, int s) const {
     return nodeQual[m_.at(n, s)];

@@ -86,10 +86,14 @@ TEST(EpanetMsxAllocationFailure, StepAnswers501AndTheModelGoesOn) {
   const std::string model = readMsxText(sharedNetwork("msx_example.msx").string());
   const std::string solver = "SOLVER     RK5";
   ASSERT_NE(model.find(solver), std::string::npos);
-  // Runge-Kutta takes the pipes in batches, Euler one by one.
+  // Runge-Kutta takes the pipes in batches, Euler one by one; steps of 7 minutes cross the hourly
+  // hydraulic periods, so that a step may fail in its second part.
+  const std::string timestep = "TIMESTEP   360";
+  ASSERT_NE(model.find(timestep), std::string::npos);
   for (const char* integrator : {"SOLVER RK5", "SOLVER EUL"}) {
     std::string text = model;
     text.replace(text.find(solver), solver.size(), integrator);
+    text.replace(text.find(timestep), timestep.size(), "TIMESTEP 420");
     const std::string msx = (scratch.path() / "model.msx").string();
     writeMsxText(msx, text);
     for (const int threads : {1, 3}) {
