@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "constants.h"
 #include "msx_errors.h"
@@ -89,6 +90,17 @@ public:
     std::copy(c, c + S_, conc(i));
     return i;
   }
+  // Room for `more` parcels beyond the slots made so far, so that making them allocates nothing.
+  void reserve(std::size_t more) {
+    const std::size_t need = v_.size() + more;
+    if (need <= v_.capacity() && need <= next_.capacity() && need * S_ <= c_.capacity())
+      return;
+    const std::size_t to = std::max(need, 2 * v_.capacity());
+    v_.reserve(to);
+    next_.reserve(to);
+    c_.reserve(to * S_);
+  }
+  std::size_t slots() const { return v_.size(); }
   void release(int i) {
     next_[static_cast<std::size_t>(i)] = free_;
     free_ = i;
@@ -172,11 +184,15 @@ struct MsxReactor final : ReactionSystem {
     stack.assign(static_cast<std::size_t>(o->stackSize) + 1, 0.0);
     terms = o->constTerms;
     work.assign(static_cast<std::size_t>(o->S) + 1, 0.0);
+    rateValues.assign(std::max(o->rateSp[0].size(), o->rateSp[1].size()) + 1, 0.0);
+    equilValues.assign(std::max(o->equilSp[0].size(), o->equilSp[1].size()) + 1, 0.0);
   }
 
   const MsxReactionModel* o;
   Integrators integ, newton;
-  std::vector<double> stack, terms, work;
+  // Everything a reaction works in is allocated here, none while it runs (on a thread of a
+  // parallel region, where a failed allocation could not be answered).
+  std::vector<double> stack, terms, work, rateValues, equilValues;
   int loc = 0;
   double* cur = nullptr;  // the S concentrations being reacted
   const double* params = nullptr;
@@ -229,13 +245,7 @@ struct MsxReactor final : ReactionSystem {
     const std::vector<int>& eq = o->equilSp[loc];
     if (eq.empty())
       return 0;
-    double x[64];
-    std::vector<double> big;
-    double* xp = x;
-    if (eq.size() > 64) {
-      big.resize(eq.size());
-      xp = big.data();
-    }
+    double* xp = equilValues.data();
     for (std::size_t i = 0; i < eq.size(); ++i)
       xp[i] = cur[eq[i]];
     newton.size(0, static_cast<int>(eq.size()));
@@ -268,13 +278,7 @@ struct MsxReactor final : ReactionSystem {
     const std::vector<int>& rs = o->rateSp[loc];
     int code = 0;
     if (!rs.empty()) {
-      double y[64];
-      std::vector<double> big;
-      double* yp = y;
-      if (rs.size() > 64) {
-        big.resize(rs.size());
-        yp = big.data();
-      }
+      double* yp = rateValues.data();
       for (std::size_t i = 0; i < rs.size(); ++i)
         yp[i] = c[rs[i]];
       integ.size(static_cast<int>(rs.size()), 0);
@@ -555,8 +559,9 @@ struct Engine::Impl : MsxReactionModel {
   Reactor::Batch& batchOf(Reactor& r) {
     if (r.batch)
       return *r.batch;
-    r.batch = std::make_unique<Reactor::Batch>();
-    Reactor::Batch& b = *r.batch;
+    // Made whole before it is kept: one cut short by a failed allocation is not taken up again.
+    auto made = std::make_unique<Reactor::Batch>();
+    Reactor::Batch& b = *made;
     constexpr auto W = static_cast<std::size_t>(kBatchWidth);
     b.rk.size(static_cast<int>(rateSp[0].size()));
     b.species.assign(W * (static_cast<std::size_t>(S) + 1), 0.0);
@@ -570,7 +575,8 @@ struct Engine::Impl : MsxReactionModel {
     b.rateRows.clear();
     for (int s : rateSp[0])
       b.rateRows.push_back(b.species.data() + static_cast<std::size_t>(s) * W);
-    return b;
+    r.batch = std::move(made);
+    return *r.batch;
   }
 
   // Lane l takes up entry e: its pipe's values, its segment's, and the integration over dt from
@@ -733,8 +739,7 @@ struct Engine::Impl : MsxReactionModel {
   // left, but that step matters only when it is shorter than the whole step, so here a segment
   // starts as soon as a lane is free, from a whole step when the one before is not done yet.
   void reactPipesBatched(Reactor& r, const std::vector<int>& pipes, double dt) {
-    Reactor::Batch& b = batchOf(r);
-    b.start.resize(rateSp[0].size());
+    Reactor::Batch& b = *r.batch;
     b.entries.clear();
     b.pipes.clear();
     b.ready.clear();
@@ -786,22 +791,49 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<int> reactingPipes;
   std::vector<std::vector<int>> pipeChunks;
 
-  void reactPipesInBatches(double dt) {
+  // The pipes' lists, built once, and every thread's batch sized for the longest of them before
+  // the pipes react: what a parallel region allocates could fail there with no way out.
+  void prepareBatches() {
     if (reactingPipes.empty()) {
+      std::vector<int> pipes;
       for (int k = 1; k <= L; ++k) {
         if (p_.net.links[k].Type <= 1)
-          reactingPipes.push_back(k);
+          pipes.push_back(k);
       }
       // One list per thread's share, in several pieces so that the threads even out.
       const std::size_t pieces = threads > 1 ? static_cast<std::size_t>(threads) * 4 : 1;
-      const std::size_t size = std::max<std::size_t>((reactingPipes.size() + pieces - 1) / pieces, 1);
-      pipeChunks.clear();
-      for (std::size_t at = 0; at < reactingPipes.size(); at += size)
-        pipeChunks.emplace_back(
-            reactingPipes.begin() + static_cast<std::ptrdiff_t>(at),
-            reactingPipes.begin() + static_cast<std::ptrdiff_t>(std::min(at + size, reactingPipes.size())));
+      const std::size_t size = std::max<std::size_t>((pipes.size() + pieces - 1) / pieces, 1);
+      std::vector<std::vector<int>> chunks;
+      for (std::size_t at = 0; at < pipes.size(); at += size)
+        chunks.emplace_back(pipes.begin() + static_cast<std::ptrdiff_t>(at),
+                            pipes.begin() + static_cast<std::ptrdiff_t>(std::min(at + size, pipes.size())));
+      pipeChunks = std::move(chunks);
+      reactingPipes = std::move(pipes);
     }
+    std::size_t pipes = 0, entries = 0;
+    for (const std::vector<int>& chunk : pipeChunks) {
+      std::size_t segments = 0;
+      for (int k : chunk) {
+        for (int i = linkSegs[static_cast<std::size_t>(k)].front; i >= 0; i = pool.next(i))
+          ++segments;
+      }
+      pipes = std::max(pipes, chunk.size());
+      entries = std::max(entries, segments);
+    }
+    for (const std::unique_ptr<Reactor>& r : reactors) {
+      Reactor::Batch& b = batchOf(*r);
+      b.start.resize(rateSp[0].size());
+      b.entries.reserve(entries);
+      b.ready.reserve(entries);
+      b.results.reserve(entries * static_cast<std::size_t>(S));
+      b.pipes.reserve(pipes);
+    }
+  }
+
+  void reactPipesInBatches(double dt) {
+    prepareBatches();
     const int chunks = static_cast<int>(pipeChunks.size());
+    bool outOfMemory = false;
 #ifdef _OPENMP
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
 #endif
@@ -811,8 +843,17 @@ struct Engine::Impl : MsxReactionModel {
 #else
       Reactor& r = *reactors[0];
 #endif
-      reactPipesBatched(r, pipeChunks[static_cast<std::size_t>(c)], dt);
+      try {
+        reactPipesBatched(r, pipeChunks[static_cast<std::size_t>(c)], dt);
+      } catch (const std::bad_alloc&) {
+#ifdef _OPENMP
+#pragma omp atomic write
+#endif
+        outOfMemory = true;
+      }
     }
+    if (outOfMemory)
+      throw std::bad_alloc();
   }
 
   int reactPipes(double dt) {
@@ -832,7 +873,12 @@ struct Engine::Impl : MsxReactionModel {
 #else
         Reactor& r = *reactors[0];
 #endif
-        pipeCode[static_cast<std::size_t>(k)] = reactPipe(r, k, dt);
+        // Nothing there allocates; should anything, the failure is the pipe's answer, not an abort.
+        try {
+          pipeCode[static_cast<std::size_t>(k)] = reactPipe(r, k, dt);
+        } catch (const std::bad_alloc&) {
+          pipeCode[static_cast<std::size_t>(k)] = kMsxErrMemory;
+        }
       }
     }
     std::vector<QualityMassBalance>& mb = *balance;
@@ -952,58 +998,61 @@ struct Engine::Impl : MsxReactionModel {
     return 0;
   }
 
+  // Sized when a run starts, so that ordering the nodes of a new period allocates nothing.
+  std::vector<int> waiting, readyNodes;
+
   // Orders the nodes as the main engine's quality solver does (and the reference's engines): a
   // stack of the nodes without inflow, the highest index taken first, a node's downstream nodes
   // taken from its lowest link index up; a loop is entered at the first node still waiting next
   // to the nodes ordered so far (the last ordered first, its links from the highest index down,
   // flowing or not), else at the lowest-index node still waiting.
   void orderNodes() {
-    std::vector<int> pending(static_cast<std::size_t>(N) + 1, 0);
+    waiting.assign(static_cast<std::size_t>(N) + 1, 0);
     for (int k = 1; k <= L; ++k) {
       if (flow[static_cast<std::size_t>(k)] > 0.0 &&
           from[static_cast<std::size_t>(k)] != to[static_cast<std::size_t>(k)])
-        ++pending[static_cast<std::size_t>(to[static_cast<std::size_t>(k)])];
+        ++waiting[static_cast<std::size_t>(to[static_cast<std::size_t>(k)])];
     }
-    std::vector<int> ready;
+    readyNodes.clear();
     const auto makeReady = [&](int n) {
-      pending[static_cast<std::size_t>(n)] = -1;
-      ready.push_back(n);
+      waiting[static_cast<std::size_t>(n)] = -1;
+      readyNodes.push_back(n);
     };
     order.clear();
     for (int n = 1; n <= N; ++n) {
-      if (pending[static_cast<std::size_t>(n)] == 0)
+      if (waiting[static_cast<std::size_t>(n)] == 0)
         makeReady(n);
     }
     while (static_cast<int>(order.size()) < N) {
-      if (ready.empty())
-        makeReady(loopEntry(pending));
-      const int n = ready.back();
-      ready.pop_back();
+      if (readyNodes.empty())
+        makeReady(loopEntry());
+      const int n = readyNodes.back();
+      readyNodes.pop_back();
       order.push_back(n);
       const std::vector<int>& links = adj[static_cast<std::size_t>(n)];
       for (auto k = links.rbegin(); k != links.rend(); ++k) {
         const auto at = static_cast<std::size_t>(*k);
         if (flow[at] > 0.0 && from[at] == n && to[at] != n) {
           const auto m = static_cast<std::size_t>(to[at]);
-          if (pending[m] > 0 && --pending[m] == 0)
+          if (waiting[m] > 0 && --waiting[m] == 0)
             makeReady(to[at]);
         }
       }
     }
   }
 
-  int loopEntry(const std::vector<int>& pending) const {
+  int loopEntry() const {
     for (auto m = order.rbegin(); m != order.rend(); ++m) {
       const std::vector<int>& links = adj[static_cast<std::size_t>(*m)];
       for (auto k = links.rbegin(); k != links.rend(); ++k) {
         const Link& l = p_.net.links[*k];
         const int other = l.N1 == *m ? l.N2 : l.N1;
-        if (pending[static_cast<std::size_t>(other)] > 0)
+        if (waiting[static_cast<std::size_t>(other)] > 0)
           return other;
       }
     }
     for (int n = 1; n <= N; ++n) {
-      if (pending[static_cast<std::size_t>(n)] > 0)
+      if (waiting[static_cast<std::size_t>(n)] > 0)
         return n;
     }
     return 0;
@@ -1529,9 +1578,7 @@ struct Engine::Impl : MsxReactionModel {
           mb[static_cast<std::size_t>(s)].inflow += c[s] * vout;
         }
         applySources(n, c, dt, vout);
-        // Its water is at equilibrium, by the [TANKS] equilibria as the node's formulas.
-        reservoirEquilibria(c);
-        nodeFormulas(n, c);
+        nodeEquilibria(n, c);
         std::copy(c, c + S, nq);
         return;
       } else {
@@ -1542,15 +1589,15 @@ struct Engine::Impl : MsxReactionModel {
             mb[static_cast<std::size_t>(s)].outflow += c[s] * spill;
         }
         // The tank shows its contents; a source at the tank boosts only the water leaving it. A
-        // mixed tank's formulas follow its mixing; a plug-flow tank's parcels take theirs as they
-        // react, and the parcel shown is as it stands.
+        // mixed tank's equilibria and formulas follow its mixing; a plug-flow tank's parcels take
+        // theirs as they react, and the parcel shown is as it stands.
         if (tk.model < kMsxFifo)
-          nodeFormulas(n, tk.c.data());
+          nodeEquilibria(n, tk.c.data());
         std::copy(tk.c.begin(), tk.c.end(), nq);
       }
     }
     applySources(n, c, dt, vout);
-    nodeFormulas(n, c);
+    nodeEquilibria(n, c);
     if (t == 0) {
       std::copy(c, c + S, nq);
       if (demand > 0.0) {
@@ -1561,10 +1608,10 @@ struct Engine::Impl : MsxReactionModel {
     }
   }
 
-  // Formula species at a node follow from the others as they mix, by the [TANKS] expressions at
-  // every node, as the reference's engine takes them: with the tank's parameters in a tank, and
-  // with parameters of 0 at a junction or reservoir, which hold none of their own.
-  void nodeFormulas(int n, double* c) {
+  // Equilibrium and formula species at a node follow from the others as they mix, by the [TANKS]
+  // expressions at every node, as the reference's engine takes them: with the tank's parameters in
+  // a tank, and with parameters of 0 at a junction or reservoir, which hold none of their own.
+  Reactor& nodeReactor(int n) {
     const int t = tankIndex(p_.net, n);
     Reactor& r = *reactors[0];
     r.loc = 1;
@@ -1572,18 +1619,22 @@ struct Engine::Impl : MsxReactionModel {
     r.params = t > 0 && !tanks[static_cast<std::size_t>(t)].reservoir
                    ? m_.tankParams.data() + static_cast<std::size_t>(t) * m_.parameters.size()
                    : paramsZero.data();
-    if (!r.evalFormulas(c) && nodeCode == 0)
+    return r;
+  }
+
+  void nodeFormulas(int n, double* c) {
+    if (!nodeReactor(n).evalFormulas(c) && nodeCode == 0)
       nodeCode = kMsxErrMath;
   }
 
-  void reservoirEquilibria(double* c) {
-    Reactor& r = *reactors[0];
-    r.loc = 1;
-    r.hyd = hydZero.data();
-    r.params = paramsZero.data();
+  // The water leaving a node, mixed and boosted, is at equilibrium by the same expressions, and
+  // its formulas follow from that.
+  void nodeEquilibria(int n, double* c) {
+    Reactor& r = nodeReactor(n);
     r.cur = c;
     if (const int code = r.solveEquilibrium(); code != 0 && nodeCode == 0)
       nodeCode = code;
+    nodeFormulas(n, c);
   }
 
   int nodeCode = 0;  // the first failure of a node's formulas or equilibria in this step
@@ -1641,6 +1692,9 @@ struct Engine::Impl : MsxReactionModel {
         wallSpecies.push_back(s);
     }
     profileStart.assign(static_cast<std::size_t>(L) + 2, 0);
+    waiting.assign(static_cast<std::size_t>(N) + 1, 0);
+    readyNodes.reserve(static_cast<std::size_t>(N));
+    order.reserve(static_cast<std::size_t>(N));
     nodeQual.assign((static_cast<std::size_t>(N) + 1) * static_cast<std::size_t>(S), 0.0);
     for (int n = 1; n <= N; ++n) {
       for (int s = 0; s < S; ++s)
@@ -1679,19 +1733,65 @@ struct Engine::Impl : MsxReactionModel {
     nodeCode = 0;
     lastPeriod = false;
     qtime = htime = hnext = 0;
+    stepEnd = -1;
     mb.assign(static_cast<std::size_t>(S), QualityMassBalance{});
     if (int code = loadPeriod(); code != 0)
+      return code;
+    if (int code = startAtEquilibrium(); code != 0)
       return code;
     for (int s = 0; s < S; ++s)
       mb[static_cast<std::size_t>(s)].initial = storedMass(s);
     return 0;
   }
 
+  // The water a run starts with is at equilibrium, its formulas taken, before the first rate reads
+  // it: in the tanks by the [TANKS] expressions, in the pipes by the [PIPES] ones under the first
+  // period's hydraulics. The nodes show their initial quality until the first step mixes them, as
+  // the reference's engine shows it.
+  int startAtEquilibrium() {
+    for (int t = 1; t <= T; ++t) {
+      MsxTank& tk = tanks[static_cast<std::size_t>(t)];
+      if (tk.reservoir)
+        continue;
+      nodeEquilibria(tk.node, tk.c.data());
+      tk.c2 = tk.c;
+      for (int i = tk.segs.front; i >= 0; i = pool.next(i))
+        std::copy(tk.c.begin(), tk.c.end(), pool.conc(i));
+    }
+    if (nodeCode != 0)
+      return nodeCode;
+    Reactor& r = *reactors[0];
+    for (int k = 1; k <= L; ++k) {
+      r.loc = 0;
+      r.params = m_.pipeParams.data() + static_cast<std::size_t>(k) * m_.parameters.size();
+      r.hyd = hydVars.data() + static_cast<std::size_t>(k) * kHydCount;
+      for (int i = linkSegs[static_cast<std::size_t>(k)].front; i >= 0; i = pool.next(i)) {
+        if (int code = r.settle(pool.conc(i)); code != 0)
+          return code;
+      }
+    }
+    return 0;
+  }
+
+  // A part's transport makes at most one parcel per link and per tank, and notes every parcel's
+  // wall: room for them is made before anything reacts or moves, so that a part that cannot get
+  // that memory fails with the water as it was, and the step can be taken again.
+  void reserveForPart() {
+    pool.reserve(static_cast<std::size_t>(L + T));
+    if (!wallSpecies.empty()) {
+      const std::size_t need = pool.slots() * (1 + wallSpecies.size());
+      if (need > profile.capacity())
+        profile.reserve(std::max(need, 2 * profile.capacity()));
+    }
+  }
+
   // A step keeps its length; inside it, the water moves and reacts in parts that end at the
   // hydraulic times it spans, each part under its own period's flows.
   int step(double& t, double& tleft) {
     const long dur = p_.times.Dur;
-    const long end = std::min(qtime + m_.options.timestep, std::max(dur, qtime));
+    // A step that failed in a later part goes on to the end it set out for.
+    const long end = stepEnd > qtime ? stepEnd : std::min(qtime + m_.options.timestep, std::max(dur, qtime));
+    stepEnd = end;
     while (qtime < end) {
       if (loaded && qtime >= hnext && !lastPeriod) {
         if (int code = loadPeriod(); code != 0)
@@ -1700,6 +1800,7 @@ struct Engine::Impl : MsxReactionModel {
       long dt = end - qtime;
       if (!lastPeriod && hnext > qtime)
         dt = std::min(dt, hnext - qtime);
+      reserveForPart();
       if (int code = reactPipes(static_cast<double>(dt)); code != 0)
         return code;
       if (int code = reactTanks(static_cast<double>(dt)); code != 0)
@@ -1711,10 +1812,12 @@ struct Engine::Impl : MsxReactionModel {
         return nodeCode;
       qtime += dt;
     }
+    stepEnd = -1;
     t = static_cast<double>(qtime);
     tleft = static_cast<double>(std::max(dur - qtime, 0L));
     return 0;
   }
+  long stepEnd = -1;  // the end of a step under way
 
   double nodeQuality(int n, int s) const {
     return nodeQual[m_.at(n, s)];

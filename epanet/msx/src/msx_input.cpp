@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -611,13 +610,39 @@ private:
                         : m_.species[static_cast<std::size_t>(node - T)].id;
       };
       std::vector<int> state(static_cast<std::size_t>(T + S), 0);
-      std::vector<int> path;
       std::vector<int>& formulas = m_.formulaOrder[where];
       formulas.clear();
-      std::function<bool(int)> visit = [&](int node) -> bool {
-        state[static_cast<std::size_t>(node)] = 1;
-        path.push_back(node);
-        for (const Instruction& ins : programOf(node).code) {
+      // Depth first on a stack of its own, not the call stack: a chain of expressions each reading
+      // the next may be as long as the file. Each entry is an expression and the next instruction
+      // of its program to look at; the entries from the bottom are the path to the top one.
+      struct Visit {
+        int node;
+        std::size_t at;
+      };
+      std::vector<Visit> path;
+      const auto finish = [&](int node) {
+        state[static_cast<std::size_t>(node)] = 2;
+        if (node < T) {
+          if (where == 0)
+            m_.termOrder.push_back(node);
+        } else {
+          formulas.push_back(node - T);
+        }
+      };
+      for (int root = 0; root < T + S; ++root) {
+        if (state[static_cast<std::size_t>(root)] != 0 || !(root < T || isFormula(root - T)))
+          continue;
+        state[static_cast<std::size_t>(root)] = 1;
+        path.push_back({root, 0});
+        while (!path.empty()) {
+          Visit& top = path.back();
+          const std::vector<Instruction>& code = programOf(top.node).code;
+          if (top.at == code.size()) {
+            finish(top.node);
+            path.pop_back();
+            continue;
+          }
+          const Instruction& ins = code[top.at++];
           int next = -1;
           if (ins.op == OpCode::Term)
             next = ins.index;
@@ -627,29 +652,19 @@ private:
             continue;
           if (state[static_cast<std::size_t>(next)] == 1) {
             std::string circle;
-            for (auto at = std::find(path.begin(), path.end(), next); at != path.end(); ++at)
-              circle += nameOf(*at) + " -> ";
+            auto at =
+                std::find_if(path.begin(), path.end(), [next](const Visit& v) { return v.node == next; });
+            for (; at != path.end(); ++at)
+              circle += nameOf(at->node) + " -> ";
             circle += nameOf(next);
+            const int node = top.node;
             const int line =
                 node < T ? m_.terms[static_cast<std::size_t>(node)].line : reactionOf(node - T).line;
             return refuse(kMsxInCyclicTerm, line, circle);
           }
-          if (!visit(next))
-            return false;
+          state[static_cast<std::size_t>(next)] = 1;
+          path.push_back({next, 0});
         }
-        state[static_cast<std::size_t>(node)] = 2;
-        path.pop_back();
-        if (node < T) {
-          if (where == 0)
-            m_.termOrder.push_back(node);
-        } else {
-          formulas.push_back(node - T);
-        }
-        return true;
-      };
-      for (int node = 0; node < T + S; ++node) {
-        if (state[static_cast<std::size_t>(node)] == 0 && (node < T || isFormula(node - T)) && !visit(node))
-          return false;
       }
     }
     return true;

@@ -13,6 +13,13 @@ constexpr int kMsxMaxSubsteps = 100000;
 constexpr int kMsxNewtonIterations = 30;
 constexpr int kMsxDampingHalvings = 12;
 
+// A concentration an integrator took below zero over an interval stops at zero, as Euler's step
+// stops it.
+void stopAtZero(double* y, int n) {
+  for (int i = 0; i < n; ++i)
+    y[i] = std::max(y[i], 0.0);
+}
+
 bool allFinite(const double* v, int n) {
   for (int i = 0; i < n; ++i) {
     if (!std::isfinite(v[i]))
@@ -120,11 +127,13 @@ bool controlStep(double err, int n, double h, double& t, double& step, double& h
 }  // namespace
 
 void Integrators::size(int rateCount, int equilCount) {
-  if (rateCount == n_ && equilCount == m_ && !yt_.empty())
-    return;
   n_ = rateCount;
   m_ = equilCount;
+  // The arrays only grow: sized once for the largest system, a smaller one allocates nothing, so
+  // that reacting (on any thread) cannot fail for memory.
   const auto big = static_cast<std::size_t>(std::max(std::max(n_, m_), 1));
+  if (big <= pivot_.size())
+    return;
   for (auto& k : k_)
     k.assign(big, 0.0);
   yt_.assign(big, 0.0);
@@ -175,7 +184,10 @@ int Integrators::rungeKutta(ReactionSystem& sys, double* y, double h, const doub
     if (!controlStep(err, n, h, t, step, hStart, y, y1, k))
       return kMsxErrIntegrate;
   }
-  return t >= h ? 0 : kMsxErrIntegrate;
+  if (t < h)
+    return kMsxErrIntegrate;
+  stopAtZero(y, n);
+  return 0;
 }
 
 bool Integrators::jacobian(ReactionSystem& sys, const double* y, const double* f, bool rates, int n) {
@@ -299,7 +311,10 @@ int Integrators::rosenbrock(ReactionSystem& sys, double* y, double h, const doub
         return kMsxErrIntegrate;
     }
   }
-  return t >= h ? 0 : kMsxErrIntegrate;
+  if (t < h)
+    return kMsxErrIntegrate;
+  stopAtZero(y, n);
+  return 0;
 }
 
 int Integrators::equilibrium(ReactionSystem& sys, double* x, const double* atol, const double* rtol) {
@@ -428,6 +443,8 @@ void BatchRungeKutta::finish(int lane, int result, int* finished, int& count) {
   Lane& s = lanes_[static_cast<std::size_t>(lane)];
   s.stage = -1;
   s.result = result;
+  if (result == 0)
+    stopAtZero(at(y_, lane), n_);
   finished[count++] = lane;
 }
 

@@ -317,6 +317,39 @@ TEST(EpanetMsxInput, RefusedWhereTheReferenceRefuses) {
   std::filesystem::remove_all(dir);
 }
 
+// A chain of terms as long as a file may hold, each reading the one declared after it, is ordered
+// (a formula reading its first term takes the last one's value at every node and link), and with
+// its last term reading its first it is refused as a circle.
+TEST(EpanetMsxInput, LongChainsOfTermsAreOrdered) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  constexpr int kTerms = 50000;
+  const auto chain = [](const std::string& last) {
+    std::string m = "[OPTIONS]\n RATE_UNITS HR\n TIMESTEP 3600\n[SPECIES]\n BULK F MG\n[TERMS]\n";
+    for (int i = 1; i < kTerms; ++i)
+      m += " t" + std::to_string(i) + " t" + std::to_string(i + 1) + "\n";
+    m += " t" + std::to_string(kTerms) + " " + last + "\n";
+    return m + "[PIPES]\n FORMULA F t1\n[TANKS]\n FORMULA F t1\n[END]\n";
+  };
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_long_chain");
+  const std::string inp = sharedNetwork("msx_example.inp").string();
+  const std::string hyd = (scratchDir / "own.hyd").string();
+  const std::string msx = (scratchDir / "chain.msx").string();
+  ASSERT_EQ(writeOwnHydraulics(inp, hyd), 0);
+  writeMsxText(msx, chain("2.5"));
+  const MsxRun run = runOurMsx(inp, msx, hyd);
+  ASSERT_EQ(run.open, 0);
+  ASSERT_EQ(run.init, 0);
+  ASSERT_FALSE(run.steps.empty());
+  for (const auto& rows : {run.steps.back().node, run.steps.back().link}) {
+    for (const std::vector<double>& row : rows)
+      EXPECT_EQ(row[0], 2.5);
+  }
+  writeMsxText(msx, chain("t1"));
+  ASSERT_EQ(MSXENopen(inp.c_str(), "", ""), 0);
+  EXPECT_EQ(MSXopen(msx.c_str()), 506);
+  EXPECT_EQ(MSXENclose(), 0);
+}
+
 TEST(EpanetMsxInput, LongIdentifiersStayWhole) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const std::string id(300, 'x');

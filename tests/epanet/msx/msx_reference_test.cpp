@@ -547,6 +547,131 @@ const MsxUserSystem kUserSystems[] = {
  NODE River B 1
 [END]
 )"},
+    // A booster at a junction moves the equilibrium there: C is solved again from the boosted A,
+    // and the pipe fed from the junction carries it.
+    {"EquilibriumAfterABooster", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK A MG
+ BULK B MG
+ BULK C MG
+[COEFFICIENTS]
+ CONSTANT K 2
+[PIPES]
+ RATE A 0
+ RATE B 0
+ EQUIL C C - A*B
+[TANKS]
+ RATE A 0
+ RATE B 0
+ EQUIL C C - A/(1 + K*B)
+[SOURCES]
+ SETPOINT J2 A 2
+[QUALITY]
+ NODE River A 1
+ NODE River B 0.5
+ NODE River C 0.5
+[END]
+)"},
+    // Equilibria at a junction take the [TANKS] expressions, as formulas do.
+    {"EquilibriaAtJunctionsAsInTanks", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 300
+[SPECIES]
+ BULK A MG
+ BULK B MG
+ BULK C MG
+[COEFFICIENTS]
+ CONSTANT K 15
+[PIPES]
+ RATE A -0.05*A
+ RATE B 0
+ EQUIL C C - 0.5*A
+[TANKS]
+ RATE A -0.05*A
+ RATE B 0
+ EQUIL C C - A/(1 + K*B)
+[QUALITY]
+ NODE River A 1.2
+ NODE River B 0.5
+ NODE River C 0.6
+[END]
+)"},
+    // A consumption of zero order, and one that goes on at zero, under each integrator and with
+    // the equilibria solved inside the rates: the species stops at zero.
+    {"ConsumptionStopsAtZeroUnderRk5", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 300
+[SPECIES]
+ BULK S MG
+[PIPES]
+ RATE S -0.2
+[TANKS]
+ RATE S -0.2
+[QUALITY]
+ GLOBAL S 1
+[END]
+)"},
+    {"ConsumptionStopsAtZeroUnderRos2", "", R"([OPTIONS]
+ SOLVER ROS2
+ RATE_UNITS HR
+ TIMESTEP 300
+[SPECIES]
+ BULK S MG
+ BULK R MG
+[PIPES]
+ RATE R -0.15*(R + 0.1)
+ RATE S -0.2*(1 + R)
+[TANKS]
+ RATE R -0.15*(R + 0.1)
+ RATE S -0.2*(1 + R)
+[QUALITY]
+ GLOBAL R 0.5
+ GLOBAL S 1
+[END]
+)"},
+    {"ConsumptionStopsAtZeroCoupled", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER RK5
+ COUPLING FULL
+ TIMESTEP 300
+[SPECIES]
+ BULK R MG
+ BULK E MG
+[PIPES]
+ RATE R -0.15*(R + 0.1)
+ EQUIL E E - 2*R
+[TANKS]
+ RATE R -0.15*(R + 0.1)
+ EQUIL E E - 2*R
+[QUALITY]
+ GLOBAL R 0.5
+ GLOBAL E 1
+[END]
+)"},
+    // An equilibrium species that starts away from its equilibrium is at it when the first rate
+    // reads it.
+    {"EquilibriumBeforeTheFirstRate", "", R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 300
+[SPECIES]
+ BULK A MG
+ BULK T MG
+[PIPES]
+ EQUIL A A - 0.2
+ RATE T -2*A
+[TANKS]
+ EQUIL A A - 0.2
+ RATE T -2*A
+[QUALITY]
+ GLOBAL T 15
+[END]
+)"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <string>
 
 #include "reference_engine.h"
 #include "velto_epanet_legacy.h"
@@ -115,6 +116,8 @@ int compareMsxRuns(const MsxRun& ours, const Json& reference, std::string& repor
   std::ostringstream out;
   const Json& steps = reference["steps"];
   int bad = 0;
+  double worst = 0.0;
+  std::string worstAt;
   if (steps.size() != ours.steps.size()) {
     out << "steps: ours " << ours.steps.size() << ", reference " << steps.size() << "\n";
     ++bad;
@@ -175,6 +178,11 @@ int compareMsxRuns(const MsxRun& ours, const Json& reference, std::string& repor
             }
             mine -= *dropped[d];
           }
+          if (std::fabs(mine - r) > worst) {
+            worst = std::fabs(mine - r);
+            worstAt = "t=" + std::to_string(o.t) + " " + what + " " + ids.at(e).asString() + " species " +
+                      std::to_string(s + 1);
+          }
           if (!msxClose(mine, r) && bad++ < 12)
             out << "t=" << o.t << " " << what << " " << ids.at(e).asString() << " species " << s + 1
                 << ": ours " << rows[e][s] << ", reference " << r << "\n";
@@ -190,6 +198,8 @@ int compareMsxRuns(const MsxRun& ours, const Json& reference, std::string& repor
       out << "the documented drop of link " << drops[d].linkId << " was never reached\n";
     }
   }
+  if (bad > 0)
+    out << "the largest difference: " << worst << " (" << worstAt << ")\n";
   report = out.str();
   return bad;
 }
