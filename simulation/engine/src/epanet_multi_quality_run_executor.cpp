@@ -477,17 +477,19 @@ bool EpanetMultiQualityRunExecutor::runWithConcurrentQualityAnalyses(EpanetResul
     }
   };
   std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(threads));
-  for (std::size_t t = 0; t < thrown.size(); ++t) {
-    pool.emplace_back(work, t);
-  }
   const auto joinAll = [&] {
     for (std::thread& thread : pool) {
       thread.join();
     }
   };
   bool hydraulicsDone = false;
+  // A thread that cannot start (no memory, no thread left) stops those already started before the
+  // failure leaves: a running thread must never be dropped unjoined.
   try {
+    pool.reserve(static_cast<std::size_t>(threads));
+    for (std::size_t t = 0; t < thrown.size(); ++t) {
+      pool.emplace_back(work, t);
+    }
     hydraulicsDone = runHydraulicPhase(run, cancel);
   } catch (...) {
     abandon = true;
