@@ -1,11 +1,12 @@
-// A run whose memory fails ends as a failed run that says what failed, with its analyses settled;
-// nothing is thrown and the process goes on. The next run, with memory back, gives what a run
-// always gives. The global operator new is replaced to fail, in turn, each allocation of at least
-// 4 KiB that a run of Net1 with three analyses on three threads makes: smaller ones are left
-// alone, since Qt 6.4's hash tables allocate inside inserts that cannot let a failure out (the
-// process ends there) and on Net1 they take less than that.
+// A run whose memory fails, wherever that happens (its preparation, a hash table's insert, the
+// toolkit, the start and work of its analyses' threads, their results), ends as a failed run that
+// says it ran out of memory, with its analyses settled; nothing is thrown and the process goes on.
+// The next run, with memory back, gives what a run always gives. The global operator new is
+// replaced to fail one chosen allocation, calling the new handler as the standard one does.
 #include <gtest/gtest.h>
 #include <velto/simulation/epanet_runner.h>
+
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cstdlib>
@@ -21,12 +22,7 @@ std::atomic<long> allocationsLeft{-1};
 std::atomic<long> allocationsMade{0};
 std::atomic<bool> failed{false};
 
-constexpr std::size_t kLeast = 4096;
-
-bool failsNow(std::size_t size) {
-  if (size < kLeast) {
-    return false;
-  }
+bool failsNow() {
   allocationsMade.fetch_add(1, std::memory_order_relaxed);
   if (allocationsLeft.load(std::memory_order_relaxed) < 0) {
     return false;
@@ -43,15 +39,25 @@ bool failsNow(std::size_t size) {
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t size) {
-  if (!failsNow(size)) {
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-      return p;
+  while (true) {
+    if (!failsNow()) {
+      if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+      }
     }
+    const std::new_handler handler = std::get_new_handler();
+    if (handler == nullptr) {
+      throw std::bad_alloc();
+    }
+    handler();
   }
-  throw std::bad_alloc();
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return failsNow(size) ? nullptr : std::malloc(size == 0 ? 1 : size);
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
 }
 void operator delete(void* p) noexcept {
   std::free(p);
@@ -62,6 +68,13 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace velto::simulation {
 namespace {
+
+// A report without the times of day it gives (its page header, the analysis's start and end).
+QString withoutClock(QString report) {
+  static const QRegularExpression clock(
+      QStringLiteral("\\w{3} \\w{3} [ \\d]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"));
+  return report.remove(clock);
+}
 
 TEST(EpanetRunnerAllocationFailure, RunFailsWithItsReasonAndTheNextRunWorks) {
   VELTO_REQUIRE_SHARED_NETWORKS();
@@ -86,35 +99,40 @@ TEST(EpanetRunnerAllocationFailure, RunFailsWithItsReasonAndTheNextRunWorks) {
   const EpanetResultRun reference = runner.run(request);
   const long perRun = allocationsMade.load() - before;
   ASSERT_EQ(reference.state, EpanetRunState::Succeeded) << reference.status.message.toStdString();
-  ASSERT_GT(perRun, 0);
+  ASSERT_GT(perRun, 1000);
 
+  const QString outOfMemory = QStringLiteral(
+      "The run ran out of memory and was stopped. Close other programs or run fewer analyses at once, then "
+      "run "
+      "it again.");
+  // The first ones, then about 150 spread over the whole run.
+  std::vector<long> points = {0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
+  for (long at = 100; at < perRun; at += perRun / 150) {
+    points.push_back(at);
+  }
   int failedRuns = 0;
-  for (long at = 0; at < perRun; ++at) {
+  for (const long at : points) {
     SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(perRun));
     failed = false;
     allocationsLeft = at;
     const EpanetResultRun result = runner.run(request);
     allocationsLeft = -1;
     if (!failed) {
-      continue;  // the run took fewer of them this time
+      continue;  // the run took fewer allocations this time
     }
-    if (result.state == EpanetRunState::Failed) {
-      ++failedRuns;
-      EXPECT_FALSE(result.status.success);
-      EXPECT_FALSE(result.status.message.isEmpty());
-      EXPECT_FALSE(result.report_text.isEmpty());
-      for (const EpanetQualityResult& quality : result.quality_results) {
-        EXPECT_NE(quality.state, EpanetRunState::Pending);
-        EXPECT_NE(quality.state, EpanetRunState::Running);
-      }
-    } else {
-      EXPECT_EQ(result.report_text, reference.report_text);
+    ++failedRuns;
+    EXPECT_EQ(result.state, EpanetRunState::Failed);
+    EXPECT_EQ(result.status.message, outOfMemory);
+    EXPECT_EQ(result.hydraulics.status.message, outOfMemory);
+    ASSERT_EQ(result.quality_results.size(), 3);
+    for (const EpanetQualityResult& quality : result.quality_results) {
+      EXPECT_EQ(quality.state, EpanetRunState::Skipped);
     }
     const EpanetResultRun again = runner.run(request);
     EXPECT_EQ(again.state, EpanetRunState::Succeeded) << again.status.message.toStdString();
-    EXPECT_EQ(again.report_text, reference.report_text);
+    EXPECT_EQ(withoutClock(again.report_text), withoutClock(reference.report_text));
   }
-  EXPECT_GT(failedRuns, 0);
+  EXPECT_GT(failedRuns, 100);
 }
 
 }  // namespace

@@ -278,6 +278,9 @@ QualityAnalysisEnd analyseQualityApart(const NetworkHydraulic& source, const QSt
     return analyseQuality(own, quality, cancel);
   }
   const EpanetCancelCallback stop = [&] { return abandon.load() || epanetCancelRequested(cancel); };
+  if (stop()) {
+    return {{}, true};
+  }
   HydraulicSimulationStatus status = own.prepare(source);
   own.reportCollector().adoptHeader(header);
   bool cancelled = stop();

@@ -12,6 +12,7 @@
 #include "epanet_report_configurator.h"
 #include "epanet_result_finalizer.h"
 #include "epanet_status_helpers.h"
+#include "run_memory_reserve.h"
 
 #include <velto/simulation/run_result_heap_policy.h>
 
@@ -289,12 +290,25 @@ EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request) const {
 }
 
 EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request, const EpanetCancelCallback& cancel) const {
+  const QString outOfMemory = QStringLiteral(
+      "The run ran out of memory and was stopped. Close other programs or run fewer analyses at once, then "
+      "run "
+      "it again.");
+  // A failed allocation that the reserve made good stops the run at its next check, as a cancel.
+  const RunMemoryReserve memory;
+  if (!memory.armed()) {
+    return exhaustedRun(request, outOfMemory);
+  }
+  const EpanetCancelCallback stop = [&] { return memory.spent() || epanetCancelRequested(cancel); };
   try {
-    return runRequest(request, cancel, qualityThreads_);
+    EpanetResultRun result = runRequest(request, stop, qualityThreads_);
+    if (!memory.spent()) {
+      return result;
+    }
+    result = EpanetResultRun();  // what it held goes back before the failed run is made
+    return exhaustedRun(request, outOfMemory);
   } catch (const std::bad_alloc&) {
-    return exhaustedRun(request,
-                        QStringLiteral("The run ran out of memory and was stopped. Close other "
-                                       "programs or run fewer analyses at once, then run it again."));
+    return exhaustedRun(request, outOfMemory);
   } catch (const std::system_error& error) {
     return exhaustedRun(request,
                         QStringLiteral("The run could not start a thread (%1) and was stopped. Close "
