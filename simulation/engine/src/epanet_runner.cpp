@@ -243,7 +243,7 @@ EpanetResultRun runRequest(const EpanetRunRequest& request, const EpanetCancelCa
     return failedRun(std::move(result), prepared_status, prepared, request.network);
   }
   appendEpanetDiagnostics(result.diagnostics, prepared.project().diagnostics(), 0, -1);
-  EpanetMultiQualityRunExecutor executor(prepared, request.multi_species_run.has_value(), &request.network,
+  EpanetMultiQualityRunExecutor executor(prepared, request.multi_species_run.has_value(), true,
                                          qualityThreads);
   result = executor.run(std::move(result), cancel);
   if (request.multi_species_run && result.multi_species) {
