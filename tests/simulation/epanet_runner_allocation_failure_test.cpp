@@ -102,9 +102,8 @@ TEST(EpanetRunnerAllocationFailure, RunFailsWithItsReasonAndTheNextRunWorks) {
   ASSERT_GT(perRun, 1000);
 
   const QString outOfMemory = QStringLiteral(
-      "The run ran out of memory and was stopped. Close other programs or run fewer analyses at once, then "
-      "run "
-      "it again.");
+      "The run ran out of memory and was stopped. Close other programs or run fewer analyses at "
+      "once, then run it again.");
   // The first ones, then about 150 spread over the whole run.
   std::vector<long> points = {0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
   for (long at = 100; at < perRun; at += perRun / 150) {

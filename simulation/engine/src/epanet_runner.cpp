@@ -291,9 +291,8 @@ EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request) const {
 
 EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request, const EpanetCancelCallback& cancel) const {
   const QString outOfMemory = QStringLiteral(
-      "The run ran out of memory and was stopped. Close other programs or run fewer analyses at once, then "
-      "run "
-      "it again.");
+      "The run ran out of memory and was stopped. Close other programs or run fewer analyses at "
+      "once, then run it again.");
   // A failed allocation that the reserve made good stops the run at its next check, as a cancel.
   const RunMemoryReserve memory;
   if (!memory.armed()) {
