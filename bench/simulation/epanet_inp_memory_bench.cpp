@@ -1,7 +1,8 @@
-// The memory of an INP import through the runner, on two generated files: Net1 whose pump curve
-// holds a million points (25 MB) and a grid of 90,000 junctions (17 MB). Run one benchmark per
-// process (--benchmark_filter): peak_MiB is the process's peak, resident_with_result_MiB what it
-// holds just after an import, with the network, and resident_after_MiB once that is gone too.
+// The memory of an INP import through the runner, on generated files: Net1 whose pump curve holds
+// a million points (25 MB), a grid of 90,000 junctions (17 MB), and Net1 with a million map labels,
+// 300,000 simple controls, 100,000 rules or one pattern of three million factors on one line. Run one
+// benchmark per process (--benchmark_filter): peak_MiB is the process's peak, resident_with_result_MiB what
+// it holds just after an import, with the network, and resident_after_MiB once that is gone too.
 #include <benchmark/benchmark.h>
 #include <velto/simulation/epanet_runner.h>
 
@@ -81,6 +82,63 @@ std::string writeJunctionGrid(const QString& folder) {
   return path;
 }
 
+// Net1 with `section` and the lines `line(i)` writes for i below `count` before its [END].
+template <class Line>
+std::string writeNet1With(const QString& folder, const char* name, const char* section, int count,
+                          Line line) {
+  std::ifstream in(velto::bench::sharedNetworkPath("Net1.inp"));
+  std::stringstream net1;
+  net1 << in.rdbuf();
+  std::string text = net1.str();
+  const std::size_t end = text.rfind("[END]");
+  if (end == std::string::npos) {
+    return {};
+  }
+  const std::string path = QDir(folder).filePath(QString::fromLatin1(name)).toStdString();
+  std::FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    return {};
+  }
+  std::fwrite(text.data(), 1, end, out);
+  std::fprintf(out, "\n%s\n", section);
+  for (int i = 0; i < count; ++i) {
+    line(out, i);
+  }
+  std::fprintf(out, "\n[END]\n");
+  std::fclose(out);
+  return path;
+}
+
+std::string writeLabels(const QString& folder) {
+  return writeNet1With(folder, "labels.inp", "[LABELS]", 1'000'000, [](std::FILE* out, int i) {
+    std::fprintf(out, " %-12.2f\t%-12.2f\t\"Label %d\"\n", (i % 1000) * 10.0, (i / 1000) * 10.0, i);
+  });
+}
+
+std::string writeControls(const QString& folder) {
+  return writeNet1With(folder, "controls.inp", "[CONTROLS]", 300'000, [](std::FILE* out, int i) {
+    std::fprintf(out, " LINK 10 %s AT TIME %d\n", i % 2 == 0 ? "OPEN" : "CLOSED", i % 24);
+  });
+}
+
+std::string writeRules(const QString& folder) {
+  return writeNet1With(folder, "rules.inp", "[RULES]", 100'000, [](std::FILE* out, int i) {
+    std::fprintf(out, "RULE R%d\nIF TANK 2 LEVEL ABOVE %d\nTHEN LINK 10 STATUS IS CLOSED\n\n", i,
+                 100 + i % 50);
+  });
+}
+
+// One pattern of three million factors, all on one line (24 MB).
+std::string writeLongPattern(const QString& folder) {
+  return writeNet1With(folder, "long_pattern.inp", "[PATTERNS]", 1, [](std::FILE* out, int) {
+    std::fprintf(out, " long");
+    for (int i = 0; i < 3'000'000; ++i) {
+      std::fprintf(out, " %.4f", 0.5 + (i % 100) * 0.01);
+    }
+    std::fprintf(out, "\n");
+  });
+}
+
 std::int64_t fileSize(const std::string& path) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   return static_cast<std::int64_t>(in.tellg());
@@ -130,5 +188,11 @@ BENCHMARK_CAPTURE(importGenerated, long_curve_10m, &writeTenMillionPointCurve)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK_CAPTURE(importGenerated, junction_grid, &writeJunctionGrid)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(importGenerated, labels, &writeLabels)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(importGenerated, controls, &writeControls)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(importGenerated, rules, &writeRules)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(importGenerated, long_pattern, &writeLongPattern)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -142,6 +142,7 @@ HydraulicSimulationStatus readNativeGeometry(const EpanetProject& project,
     return geometryReadFailure(project, code, "EN_getcount(EN_NODECOUNT)",
                                "Failed to inspect EPANET node geometry", E::EntityType::Node);
   }
+  nodes.reserve(count);
   for (int i = 1; i <= count; ++i) {
     char id[EN_MAXID + 1] = {};
     if ((code = EN_getnodeid(ph, i, id)) != 0) {
@@ -173,13 +174,17 @@ HydraulicSimulationStatus readNativeGeometry(const EpanetProject& project,
                                  "Failed to read an EPANET link identifier for geometry import",
                                  E::EntityType::Link);
     }
-    ImportedLinkVertices link;
-    link.id = toolkitText(id, EN_MAXID + 1);
     int vertices = 0;
     if ((code = EN_getvertexcount(ph, i, &vertices)) != 0) {
       return geometryReadFailure(project, code, "EN_getvertexcount",
                                  "Failed to read EPANET link vertex count", E::EntityType::Link);
     }
+    if (vertices == 0) {
+      continue;  // a straight link: the file gives it no geometry of its own
+    }
+    ImportedLinkVertices link;
+    link.id = toolkitText(id, EN_MAXID + 1);
+    link.vertices.reserve(vertices);
     for (int k = 1; k <= vertices; ++k) {
       double x = 0.0;
       double y = 0.0;
@@ -209,9 +214,7 @@ void retainSourceGeometry(const SourceMapMetadata& metadata, const QList<Importe
   for (const ImportedLinkVertices& link : links) {
     result.sourceLinkVertices.insert(link.id, link.vertices);
   }
-  for (const SourceMapLabel& label : metadata.labels) {
-    result.sourceMapLabels.append({{label.x, label.y}, label.text, label.anchorNodeId});
-  }
+  result.sourceMapLabels = metadata.labels;
   result.sourceBackdropDeclared = metadata.backdropDeclared;
   result.sourceBackdropFile = metadata.backdropFile;
   result.sourceBackdropOffset = metadata.backdropOffset;
@@ -322,12 +325,13 @@ void placeMissingNodes(const QList<ImportedNodeCoordinate>& nodes, const NodeInd
 
 void addLabels(const SourceMapMetadata& metadata, const GeometryTransform& transform, const NodeIndex& index,
                EpanetResultImport& result) {
+  result.network.map_labels.reserve(result.network.map_labels.size() + metadata.labels.size());
   for (qsizetype i = 0; i < metadata.labels.size(); ++i) {
-    const SourceMapLabel& source = metadata.labels[i];
+    const EpanetImportSourceMapLabel& source = metadata.labels.at(i);
     HydraulicMapLabel label;
     label.id = QStringLiteral("MapLabel%1").arg(i + 1);
     label.uuid = QUuid::createUuid();
-    label.coordinate_wgs84 = transform.transform({source.x, source.y});
+    label.coordinate_wgs84 = transform.transform(source.position);
     label.text = source.text;
     if (!source.anchorNodeId.isEmpty()) {
       index.visit(source.anchorNodeId,
@@ -487,6 +491,10 @@ HydraulicSimulationStatus parseSourceMapMetadata(const InpSourceText& source, Ep
       QStringLiteral("^\\s*([^\\s]+)\\s+([^\\s]+)\\s+\"([^\"]*)\"(?:\\s+([^\\s]+))?\\s*$"));
   enum class Section { None, Labels, Backdrop } section = Section::None;
   const bool read = forEachSourceLine(source, [&](const QString& raw) {
+    // Outside the two sections only a header matters: a long line of another section is not copied.
+    if (section == Section::None && !QStringView(raw).trimmed().startsWith(QLatin1Char('['))) {
+      return;
+    }
     const QString line = withoutQuotedComment(raw);
     if (line.isEmpty()) {
       return;
@@ -510,8 +518,9 @@ HydraulicSimulationStatus parseSourceMapMetadata(const InpSourceText& source, Ep
         warn(result, QStringLiteral("An EPANET map label could not be parsed and was skipped."), line);
         return;
       }
-      SourceMapLabel label;
-      if (!parseDouble(match.captured(1), label.x) || !parseDouble(match.captured(2), label.y)) {
+      EpanetImportSourceMapLabel label;
+      if (!parseDouble(match.captured(1), label.position.x) ||
+          !parseDouble(match.captured(2), label.position.y)) {
         warn(result, QStringLiteral("An EPANET map label contains invalid coordinates and was skipped."),
              line);
         return;
@@ -556,8 +565,8 @@ GeometryTransform makeGeometryTransform(EpanetImportMapUnits units,
     primary.append(link.vertices);
   }
   QList<EpanetImportSourcePoint> full = primary;
-  for (const SourceMapLabel& label : metadata.labels) {
-    full.append({label.x, label.y});
+  for (const EpanetImportSourceMapLabel& label : metadata.labels) {
+    full.append(label.position);
   }
   if (metadata.dimensionsLowerLeft) {
     full.append(*metadata.dimensionsLowerLeft);
@@ -655,14 +664,17 @@ HydraulicSimulationStatus importEpanetInpGeometry(EpanetProject& project, const 
       nodeIndex.visit(node.id, [&](CoordinateWGS84& c, const QUuid&) { c = position; });
     }
   }
-  const LinkIndex linkIndex(net);
-  for (const ImportedLinkVertices& link : links) {
-    QList<HydraulicLinkVertex> vertices;
-    for (const EpanetImportSourcePoint& p : link.vertices) {
-      vertices.append(HydraulicLinkVertex{plain(transform.transform(p))});
-    }
-    if (QList<HydraulicLinkVertex>* target = linkIndex.vertices(link.id)) {
-      *target = vertices;
+  if (!links.isEmpty()) {  // the index of every link, only where some link has vertices
+    const LinkIndex linkIndex(net);
+    for (const ImportedLinkVertices& link : links) {
+      QList<HydraulicLinkVertex> vertices;
+      vertices.reserve(link.vertices.size());
+      for (const EpanetImportSourcePoint& p : link.vertices) {
+        vertices.append(HydraulicLinkVertex{plain(transform.transform(p))});
+      }
+      if (QList<HydraulicLinkVertex>* target = linkIndex.vertices(link.id)) {
+        *target = vertices;
+      }
     }
   }
   placeMissingNodes(nodes, nodeIndex, result);

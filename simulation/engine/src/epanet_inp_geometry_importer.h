@@ -11,20 +11,13 @@
 
 namespace velto::simulation {
 
-struct SourceMapLabel {
-  double x = 0.0;
-  double y = 0.0;
-  QString text;
-  QString anchorNodeId;
-};
-
 struct SourceMapMetadata {
   EpanetImportMapUnits units = EpanetImportMapUnits::None;
   QString unitsText;
   bool unitsDeclared = false;
   bool epsgDeclared = false;
   qint32 epsgCode = 0;
-  QList<SourceMapLabel> labels;
+  QList<EpanetImportSourceMapLabel> labels;  // shared with the import result, not copied
   bool backdropDeclared = false;
   std::optional<EpanetImportSourcePoint> dimensionsLowerLeft;
   std::optional<EpanetImportSourcePoint> dimensionsUpperRight;

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -265,20 +266,29 @@ QualityAnalysisEnd analyseQuality(EpanetPreparedProject& prepared, EpanetQuality
   return end;
 }
 
-// The same analysis on a project of its own, built from the source network and taken through the
-// run project's steps: configured, its hydraulics solved and saved (none read) and reported. The
-// hydraulics of one network and configuration are the same on every project, so the analysis sees
-// what it would see on the run's project; its report starts with the run project's `header`.
-// `abandon` stops it when the run's own hydraulics fail.
-QualityAnalysisEnd analyseQualityApart(const NetworkHydraulic& source, const QStringList& header,
+// The same analysis on a project of its own, built from the network the run project derived and
+// validated, and taken through the run project's steps: configured, its hydraulics solved and
+// saved (none read) and reported. The hydraulics of one network and configuration are the same on
+// every project, so the analysis sees what it would see on the run's project; its report starts
+// with the run project's `header`. `abandon` stops it when the run's own hydraulics fail.
+QualityAnalysisEnd analyseQualityApart(const NetworkHydraulic& derived, const QStringList& header,
                                        EpanetQualityResult& quality, const EpanetCancelCallback& cancel,
-                                       const std::atomic<bool>& abandon) {
+                                       const std::atomic<bool>& abandon, std::mutex& building) {
   EpanetPreparedProject own;
   if (quality.options.analysis_type == WaterQualityAnalysisType::None) {
     return analyseQuality(own, quality, cancel);
   }
   const EpanetCancelCallback stop = [&] { return abandon.load() || epanetCancelRequested(cancel); };
-  HydraulicSimulationStatus status = own.prepare(source);
+  HydraulicSimulationStatus status;
+  {
+    // One build at a time: a build takes its memory in one burst, and builds that ran short
+    // together would leave the memory reserve too little for all of them to reach their check.
+    const std::lock_guard<std::mutex> lock(building);
+    if (stop()) {
+      return {{}, true};
+    }
+    status = own.prepareDerived(derived);
+  }
   own.reportCollector().adoptHeader(header);
   bool cancelled = stop();
   if (status.success && !cancelled) {
@@ -313,11 +323,10 @@ QualityAnalysisEnd analyseQualityApart(const NetworkHydraulic& source, const QSt
 
 EpanetMultiQualityRunExecutor::EpanetMultiQualityRunExecutor(EpanetPreparedProject& prepared,
                                                              bool persistReusableHydraulics,
-                                                             const NetworkHydraulic* source,
-                                                             int qualityThreads)
+                                                             bool concurrentAnalyses, int qualityThreads)
     : prepared_(prepared),
       persistReusableHydraulics_(persistReusableHydraulics),
-      source_(source),
+      concurrentAnalyses_(concurrentAnalyses),
       qualityThreads_(qualityThreads) {}
 
 EpanetMultiQualityRunExecutor::~EpanetMultiQualityRunExecutor() {
@@ -444,7 +453,7 @@ int EpanetMultiQualityRunExecutor::concurrentQualityThreads(const EpanetResultRu
   const auto analyses = std::count_if(
       run.quality_results.begin(), run.quality_results.end(),
       [](const EpanetQualityResult& q) { return q.options.analysis_type != WaterQualityAnalysisType::None; });
-  if (source_ == nullptr || qualityThreads_ < 2 || analyses < 2) {
+  if (!concurrentAnalyses_ || qualityThreads_ < 2 || analyses < 2) {
     return 0;
   }
   return static_cast<int>(std::min<qsizetype>(qualityThreads_, analyses));
@@ -463,13 +472,16 @@ bool EpanetMultiQualityRunExecutor::runWithConcurrentQualityAnalyses(EpanetResul
   std::atomic<std::size_t> next{0};
   std::atomic<bool> abandon{false};
   const QStringList header = prepared_.reportCollector().header();
+  // Taken before the threads start: the hydraulic phase works on the run project's own.
+  const NetworkHydraulic derived = prepared_.network();
+  std::mutex building;
   // What a thread throws (memory running out) is thrown again on the calling thread, as it would
   // be one after another, once every thread has stopped.
   std::vector<std::exception_ptr> thrown(static_cast<std::size_t>(threads));
   const auto work = [&](std::size_t thread) {
     try {
       for (std::size_t i = next++; i < count; i = next++) {
-        ends[i] = analyseQualityApart(*source_, header, analyses[i], cancel, abandon);
+        ends[i] = analyseQualityApart(derived, header, analyses[i], cancel, abandon, building);
       }
     } catch (...) {
       thrown[thread] = std::current_exception();
@@ -477,17 +489,19 @@ bool EpanetMultiQualityRunExecutor::runWithConcurrentQualityAnalyses(EpanetResul
     }
   };
   std::vector<std::thread> pool;
-  pool.reserve(static_cast<std::size_t>(threads));
-  for (std::size_t t = 0; t < thrown.size(); ++t) {
-    pool.emplace_back(work, t);
-  }
   const auto joinAll = [&] {
     for (std::thread& thread : pool) {
       thread.join();
     }
   };
   bool hydraulicsDone = false;
+  // A thread that cannot start (no memory, no thread left) stops those already started before the
+  // failure leaves: a running thread must never be dropped unjoined.
   try {
+    pool.reserve(static_cast<std::size_t>(threads));
+    for (std::size_t t = 0; t < thrown.size(); ++t) {
+      pool.emplace_back(work, t);
+    }
     hydraulicsDone = runHydraulicPhase(run, cancel);
   } catch (...) {
     abandon = true;

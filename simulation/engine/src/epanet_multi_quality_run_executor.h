@@ -4,9 +4,9 @@
 // run, saved inside the toolkit and reported), then every requested water-quality analysis on
 // those saved hydraulics, each with a report of its own; finally the run's state. Two or more
 // analyses run at once when the executor may use several threads: each on a project of its own
-// built from the same source network, which solves and saves the same hydraulics without reading
-// them while the run's project reads its own; their outcomes are merged in request order exactly
-// as one after another would give them.
+// built from the network the run's project derived, which solves and saves the same hydraulics
+// without reading them while the run's project reads its own; their outcomes are merged in request
+// order exactly as one after another would give them.
 // Optionally the hydraulics are also kept as a reusable file with the configured project's INP
 // text beside it, for a multi-species run afterwards.
 
@@ -27,12 +27,11 @@ class EpanetPreparedProject;
 
 class EpanetMultiQualityRunExecutor {
 public:
-  // The prepared project must outlive the executor. With a source network (the one `prepared`
-  // was prepared from, which must outlive the executor too) and more than one thread, analyses
-  // run concurrently on at most `qualityThreads` threads; otherwise on `prepared`, one by one.
+  // The prepared project must outlive the executor. With `concurrentAnalyses` and more than one
+  // thread, analyses run concurrently on at most `qualityThreads` threads; otherwise on
+  // `prepared`, one by one.
   EpanetMultiQualityRunExecutor(EpanetPreparedProject& prepared, bool persistReusableHydraulics,
-                                const velto::model::NetworkHydraulic* source = nullptr,
-                                int qualityThreads = 1);
+                                bool concurrentAnalyses = false, int qualityThreads = 1);
   ~EpanetMultiQualityRunExecutor();
   EpanetMultiQualityRunExecutor(const EpanetMultiQualityRunExecutor&) = delete;
   EpanetMultiQualityRunExecutor& operator=(const EpanetMultiQualityRunExecutor&) = delete;
@@ -60,7 +59,7 @@ private:
 
   EpanetPreparedProject& prepared_;
   bool persistReusableHydraulics_;
-  const velto::model::NetworkHydraulic* source_;
+  bool concurrentAnalyses_;
   int qualityThreads_;
   std::unique_ptr<QTemporaryDir> temporaryDir_;
   QString hydraulicFilePath_;

@@ -1,5 +1,6 @@
 #include "epanet_network_preparer.h"
 #include <velto/model/hydraulic_pipe_materials.h>
+#include "checked_list_detach.h"
 #include "epanet_network_validator.h"
 #include "epanet_network_validator_support.h"
 #include "epanet_status_helpers.h"
@@ -130,6 +131,7 @@ template <class T>
 void keepEnabled(QList<T>& list) {
   const auto disabled = [](const T& entity) { return !entity.metadata.enabled; };
   if (std::any_of(list.cbegin(), list.cend(), disabled)) {
+    detachListChecked(list);
     list.removeIf(disabled);
   }
 }

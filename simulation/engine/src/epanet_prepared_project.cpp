@@ -20,7 +20,17 @@ HydraulicSimulationStatus EpanetPreparedProject::prepare(const velto::model::Net
   if (!status.success) {
     return status;
   }
-  status = project_.create();
+  return build();
+}
+
+HydraulicSimulationStatus EpanetPreparedProject::prepareDerived(
+    const velto::model::NetworkHydraulic& derived) {
+  network_ = derived;
+  return build();
+}
+
+HydraulicSimulationStatus EpanetPreparedProject::build() {
+  HydraulicSimulationStatus status = project_.create();
   if (!status.success) {
     return status;
   }

@@ -24,6 +24,9 @@ public:
   // project. Returns the first failure; a network that fails validation never reaches the
   // toolkit. Serves one run: not to be called twice.
   HydraulicSimulationStatus prepare(const velto::model::NetworkHydraulic& source);
+  // The steps after the derivation, for a network another project's `prepare` derived and
+  // validated already: creates, initialises and builds the toolkit project.
+  HydraulicSimulationStatus prepareDerived(const velto::model::NetworkHydraulic& derived);
 
   EpanetProject& project() { return project_; }
   const EpanetProject& project() const { return project_; }
@@ -35,6 +38,8 @@ public:
   const EpanetReportCollector& reportCollector() const { return collector_; }
 
 private:
+  HydraulicSimulationStatus build();
+
   velto::model::NetworkHydraulic network_;
   EpanetReportCollector collector_;
   EpanetProject project_;

@@ -12,11 +12,16 @@
 #include "epanet_report_configurator.h"
 #include "epanet_result_finalizer.h"
 #include "epanet_status_helpers.h"
+#include "run_memory_reserve.h"
+
+#include <velto/simulation/run_result_heap_policy.h>
 
 #include <QDateTime>
 #include <QThread>
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 namespace velto::simulation {
 namespace {
@@ -201,18 +206,9 @@ EpanetResultInp finishInp(EpanetResultInp result, const HydraulicSimulationStatu
   return result;
 }
 
-}  // namespace
-
-EpanetRunner::EpanetRunner(int qualityThreads)
-    // The cores this process may run on (a container's or taskset's share), not every core the
-    // machine has: an analysis beyond them solves the hydraulics again for nothing.
-    : qualityThreads_(qualityThreads > 0 ? qualityThreads : std::max(1, QThread::idealThreadCount())) {}
-
-EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request) const {
-  return run(request, EpanetCancelCallback());
-}
-
-EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request, const EpanetCancelCallback& cancel) const {
+// The run itself; memory or a thread that cannot be had is thrown out of it.
+EpanetResultRun runRequest(const EpanetRunRequest& request, const EpanetCancelCallback& cancel,
+                           int qualityThreads) {
   const QDateTime start = QDateTime::currentDateTimeUtc();
   EpanetResultRun result;
   result.status = makeEpanetSuccess();
@@ -247,14 +243,77 @@ EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request, const EpanetC
     return failedRun(std::move(result), prepared_status, prepared, request.network);
   }
   appendEpanetDiagnostics(result.diagnostics, prepared.project().diagnostics(), 0, -1);
-  EpanetMultiQualityRunExecutor executor(prepared, request.multi_species_run.has_value(), &request.network,
-                                         qualityThreads_);
+  EpanetMultiQualityRunExecutor executor(prepared, request.multi_species_run.has_value(), true,
+                                         qualityThreads);
   result = executor.run(std::move(result), cancel);
   if (request.multi_species_run && result.multi_species) {
     runMultiSpeciesStage(result, request.network, executor, cancel, start);
   }
   finalizeReportText(result, request.network);
   return result;
+}
+
+// A run that memory or a thread failed: every analysis skipped, the reason as its failure. The
+// run's projects and threads are gone by now, and what they held is handed back, so this and the
+// next run have it again.
+EpanetResultRun exhaustedRun(const EpanetRunRequest& request, const QString& reason) {
+  releaseFreedHeap();
+  EpanetResultRun result;
+  for (const WaterQualitySolverOptions& options : request.quality_runs) {
+    EpanetQualityResult quality;
+    quality.options = options;
+    quality.timeline.analysis_type = options.analysis_type;
+    result.quality_results.append(quality);
+  }
+  if (request.multi_species_run) {
+    EpanetMultiSpeciesResult multi;
+    multi.options = *request.multi_species_run;
+    result.multi_species = multi;
+  }
+  const EpanetPreparedProject unused;
+  return failedRun(
+      std::move(result),
+      makeEpanetStatus(E::Stage::RunHydraulics, E::Operation::RunHydraulics, E::EntityType::Network,
+                       request.network.name, request.network.uuid, reason),
+      unused, request.network);
+}
+
+}  // namespace
+
+EpanetRunner::EpanetRunner(int qualityThreads)
+    // The cores this process may run on (a container's or taskset's share), not every core the
+    // machine has: an analysis beyond them solves the hydraulics again for nothing.
+    : qualityThreads_(qualityThreads > 0 ? qualityThreads : std::max(1, QThread::idealThreadCount())) {}
+
+EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request) const {
+  return run(request, EpanetCancelCallback());
+}
+
+EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request, const EpanetCancelCallback& cancel) const {
+  const QString outOfMemory = QStringLiteral(
+      "The run ran out of memory and was stopped. Close other programs or run fewer analyses at "
+      "once, then run it again.");
+  // A failed allocation that the reserve made good stops the run at its next check, as a cancel.
+  const RunMemoryReserve memory;
+  if (!memory.armed()) {
+    return exhaustedRun(request, outOfMemory);
+  }
+  const EpanetCancelCallback stop = [&] { return memory.spent() || epanetCancelRequested(cancel); };
+  try {
+    EpanetResultRun result = runRequest(request, stop, qualityThreads_);
+    if (!memory.spent()) {
+      return result;
+    }
+    result = EpanetResultRun();  // what it held goes back before the failed run is made
+    return exhaustedRun(request, outOfMemory);
+  } catch (const std::bad_alloc&) {
+    return exhaustedRun(request, outOfMemory);
+  } catch (const std::system_error& error) {
+    return exhaustedRun(request,
+                        QStringLiteral("The run could not start a thread (%1) and was stopped. Close "
+                                       "other programs, then run it again.")
+                            .arg(QString::fromLocal8Bit(error.what())));
+  }
 }
 
 EpanetResultInp EpanetRunner::retrieveInp(const EpanetRunRequest& request) const {

@@ -1,4 +1,5 @@
 #include "hydraulic_node_demand_projection.h"
+#include "checked_list_detach.h"
 #include "epanet_status_helpers.h"
 
 #include <QHash>
@@ -230,6 +231,7 @@ HydraulicSimulationStatus aggregateProjectedDemands(const NetworkHydraulic& sour
 HydraulicSimulationStatus buildHydraulicNodeDemandProjection(const NetworkHydraulic& source,
                                                              NetworkHydraulic& output) {
   output = source;
+  detachListChecked(output.nodes_junctions);
   const JunctionIndex junctionIndex = enabledJunctionIndex(output);
   const PipeIndex pipes = firstPipeByUuid(source);
   for (const auto& point : source.demand_points) {

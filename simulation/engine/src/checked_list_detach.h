@@ -1,0 +1,22 @@
+#pragma once
+
+// A shared list about to change gets storage of its own here, where memory that cannot be had is
+// thrown as std::bad_alloc. Qt's own detach (the first non-const access to a shared list) does not
+// check that storage and writes through a null pointer instead, so a run that ran out of memory
+// would crash rather than fail.
+
+#include <QList>
+
+namespace velto::simulation {
+
+template <class T>
+void detachListChecked(QList<T>& list) {
+  if (list.isDetached() || list.isEmpty()) {
+    return;
+  }
+  QList<T> own;
+  own.append(list.cbegin(), list.cend());  // grows through Qt's checked path
+  list.swap(own);
+}
+
+}  // namespace velto::simulation
