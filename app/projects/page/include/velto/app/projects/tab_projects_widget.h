@@ -97,8 +97,8 @@ struct ProjectsTimings {
   int healthPollMs = 5000;
   int retryBaseMs = 5000;
   int retryMaxMs = 60000;
-  // A local database that did not start is tried again this long after, by itself: its root may
-  // still be held by another process (the program's earlier run, ending), and is taken once free.
+  // A local database whose root another process holds (the program's earlier run, ending) is
+  // tried again by itself this long after, then after twice as long each time, up to retryMaxMs.
   int localStartRetryMs = 2000;
   int autosaveMs = 800;  // the revision inspector's metadata is saved this long after the last edit
 };
