@@ -11,6 +11,7 @@
 #include <velto/epanet_js/epanet_js_conversion.h>
 #include <velto/epanet_js/epanet_js_unit_profile.h>
 #include <velto/simulation/epanet_inp_export.h>
+#include <velto/simulation/epanet_inp_import.h>
 #include <velto/simulation/epanet_runner.h>
 #include <velto/simulation/regular_file_read.h>
 
@@ -29,8 +30,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <new>
 #include <stop_token>
 #include <utility>
 
@@ -61,8 +64,11 @@ QString importFailureDetails(const EpanetResultImport& result) {
       lines << diagnostic.backend_message;
     }
     lines << diagnostic.details;
+    // The failure comes back as a diagnostic too, line by line what the status said already.
+    const bool repeated = std::all_of(lines.cbegin(), lines.cend(),
+                                      [&shown](const QString& line) { return shown.contains(line); });
     const QString block = lines.join(QLatin1Char('\n'));
-    if (!block.isEmpty() && !shown.contains(block)) {
+    if (!block.isEmpty() && !repeated && !shown.contains(block)) {
       shown.insert(block);
       blocks << block;
     }
@@ -125,12 +131,10 @@ QString epanetJsReadFailureText(velto::epanet_js::EpanetJsReadFailure failure) {
                  "The selected SQLite project is larger than the limit of %1 an epanet-js project file "
                  "may take and was not read.")
           .arg(mebibytes(velto::epanet_js::EpanetJsReadLimits::maxFileBytes));
-    case EpanetJsReadFailure::Refused:
-      return SimulationManager::tr(
-          "The selected SQLite project holds what no epanet-js project does and was not read.");
     case EpanetJsReadFailure::Unavailable:
       return SimulationManager::tr("The selected epanet-js project could not be read on this computer.");
     case EpanetJsReadFailure::None:
+    case EpanetJsReadFailure::Refused:
     case EpanetJsReadFailure::NotEpanetJs:
       break;
   }
@@ -234,10 +238,15 @@ NetworkFileImport importInpBytes(const QString& fileName, QByteArray bytes, cons
   if (imported.copyName.isEmpty()) {
     imported.copyName = QStringLiteral("import.inp");
   }
-  EpanetResultImport result = EpanetRunner().importInpText(imported.copyName, std::move(bytes),
-                                                           [&stop] { return stop.stop_requested(); });
-  if (!stop.stop_requested()) {
-    imported.inp = withCalculatedPipeLengths(std::move(result));
+  const qint64 size = bytes.size();
+  try {
+    EpanetResultImport result = EpanetRunner().importInpText(imported.copyName, std::move(bytes),
+                                                             [&stop] { return stop.stop_requested(); });
+    if (!stop.stop_requested()) {
+      imported.inp = withCalculatedPipeLengths(std::move(result));
+    }
+  } catch (const std::bad_alloc&) {
+    imported.failure = velto::simulation::epanetInpOutOfMemoryText(imported.copyName, size);
   }
   return imported;
 }
@@ -339,6 +348,10 @@ void SimulationManager::finishInpImport(QWidget* parent, const QString& copyName
         if (line.startsWith(QLatin1String("Error")) && reason.isEmpty()) {
           reason = line;
         }
+      }
+      // A lack of memory is the reason itself, with the file's size.
+      if (result.outOfMemory) {
+        reason = result.status.message;
       }
       showDetailedMessageBox(
           window, QMessageBox::Critical, tr("EPANET import failed"),
@@ -446,6 +459,12 @@ void SimulationManager::finishEpanetJsImport(QWidget* parent,
   QPointer<SimulationManager> self(this);
   if (!imported.ok) {
     importForPrivateHead = false;
+    // A refusal names its own reason (a FIFO, a journal past its limit, a view), whichever of the
+    // files it was: that sentence is the headline, not a guess at what the file holds.
+    if (imported.failure == EpanetJsReadFailure::Refused && !imported.errorMessage.isEmpty()) {
+      showMessageBox(window, QMessageBox::Critical, tr("epanet-js import failed"), imported.errorMessage);
+      return;
+    }
     showDetailedMessageBox(window, QMessageBox::Critical, tr("epanet-js import failed"),
                            epanetJsReadFailureText(imported.failure), imported.errorMessage);
     return;
@@ -510,9 +529,12 @@ void SimulationManager::finishEpanetJsImport(QWidget* parent,
 
 void SimulationManager::finishEpanetNetworkImport(const EpanetResultImport& result, QWidget* parent) {
   if (!result.status.success) {
-    showDetailedMessageBox(parent, QMessageBox::Critical, tr("EPANET import failed"),
-                           tr("The selected EPANET project could not be imported."),
-                           importFailureDetails(result));
+    showDetailedMessageBox(
+        parent, QMessageBox::Critical, tr("EPANET import failed"),
+        result.outOfMemory
+            ? tr("The selected EPANET project could not be imported: %1").arg(result.status.message)
+            : tr("The selected EPANET project could not be imported."),
+        importFailureDetails(result));
     return;
   }
   if (refuseReplacementDuringPrivateEditing(parent) || hydraulicData == nullptr) {

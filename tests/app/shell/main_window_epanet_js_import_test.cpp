@@ -398,12 +398,33 @@ TEST_F(MainWindowEpanetJsImportTest, AFileSwappedForAFifoAfterItWasChosenIsRefus
     hold->release();
     QMessageBox* box = shownBox(c.title);
     ASSERT_NE(box, nullptr) << "the import waited on the FIFO";
-    const QString said = box->text() + QLatin1Char('\n') + box->detailedText();
-    EXPECT_TRUE(said.contains(QStringLiteral("FIFO"))) << said.toStdString();
+    // The headline itself names what the path now is, in the same words for either reader.
+    EXPECT_TRUE(box->text().contains(QLatin1String(c.name)) &&
+                box->text().contains(QStringLiteral(" is a FIFO, not a plain file")))
+        << box->text().toStdString();
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->simulation()->fileImportPending(); }, 10000));
   }
   EXPECT_EQ(imported.count(), 0);
+  EXPECT_EQ(junctionCount(), before);
+}
+
+// An INP file with no nodes (empty, or only a title) is refused with its reason, which the details
+// give once, not again as the diagnostic that repeats it.
+TEST_F(MainWindowEpanetJsImportTest, AnInpWithoutNodesIsRefusedWithItsReasonOnce) {
+  const qsizetype before = junctionCount();
+  for (const QByteArray& text : {QByteArray(), QByteArray("[TITLE]\nnothing here\n\n[END]\n")}) {
+    SCOPED_TRACE(text.toStdString());
+    const QString path = writeFixture(QStringLiteral("empty.inp"), text);
+    pressImport();
+    choosePath(path);
+    QMessageBox* box = shownBox(QStringLiteral("EPANET import failed"));
+    ASSERT_NE(box, nullptr);
+    const QString reason = QStringLiteral("The INP file defines no nodes: there is no network to import");
+    EXPECT_EQ(box->detailedText().count(reason), 1) << box->detailedText().toStdString();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box || !box->isVisible(); }, 5000));
+  }
   EXPECT_EQ(junctionCount(), before);
 }
 
@@ -852,9 +873,9 @@ TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
       "|| 'b'))"));
   const QList<Case> cases{
       {"an index on an expression", "indexed.ejsdb", slowIndex.bytes(),
-       "The selected SQLite project holds what no epanet-js project does and was not read.",
        "The project file is refused: index 'pipes_index' on table 'pipes' indexes an expression, not a "
-       "column."},
+       "column.",
+       ""},
       {"another schema", "orders.ejsdb", unrelated.bytes(), unrecognised,
        "The SQLite database does not contain a recognizable epanet-js project schema."},
       {"INP text under the suffix", "net.EJSDB", "[TITLE]\nnot a database\n",
