@@ -7,6 +7,7 @@
 #include "simulation_message_box.h"
 
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/hydraulic_entity_index.h>
 #include <velto/app/hydraulic_network_editor.h>
 #include <velto/epanet_js/epanet_js_conversion.h>
 #include <velto/epanet_js/epanet_js_unit_profile.h>
@@ -162,8 +163,11 @@ QString exportFileName(const velto::model::NetworkHydraulic& network) {
 }
 
 // The file gives no calculated pipe lengths: they are the polylines' lengths, as after any edit.
+// Each pipe finds its end nodes through an index: a scan of the nodes for each pipe took seconds
+// on a large network, which a stop could not end.
 EpanetResultImport withCalculatedPipeLengths(EpanetResultImport result) {
-  velto::app::HydraulicNetworkEditor(result.network).recalculateAllPipeLengths();
+  velto::app::HydraulicEntityIndex index(result.network);
+  velto::app::HydraulicNetworkEditor(result.network, &index).recalculateAllPipeLengths();
   return result;
 }
 
