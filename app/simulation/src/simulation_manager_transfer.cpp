@@ -78,6 +78,11 @@ QString importFailureDetails(const EpanetResultImport& result) {
                           : blocks.join(QStringLiteral("\n\n"));
 }
 
+QString inpImportWarningsText(const EpanetResultImport& result) {
+  return SimulationManager::tr("The project was imported, but %1 import issue(s) were reported.")
+      .arg(result.diagnostics.size());
+}
+
 QString exportFailureText(const HydraulicSimulationStatus& status) {
   QStringList parts;
   if (!status.message.isEmpty()) {
@@ -341,8 +346,12 @@ void SimulationManager::finishInpImport(QWidget* parent, const QString& copyName
     importForPrivateHead = false;
     if (result.status.success) {
       headImportQualityRuns = result.quality_runs;
+      headImportWarnings =
+          result.complete ? QString()
+                          : inpImportWarningsText(result) + QLatin1Char('\n') + importFailureDetails(result);
       emit signalPrivateHeadNetworkImported(result.network);
       headImportQualityRuns.clear();
+      headImportWarnings.clear();
       // What the file lost on its way in is said on this road too.
       showInpImportWarnings(result, window);
     } else {
@@ -492,11 +501,12 @@ void SimulationManager::finishEpanetJsImport(QWidget* parent,
   for (const EpanetJsConversionDiagnostic& diagnostic : conversion.diagnostics) {
     warnings += diagnostic.severity == EpanetJsConversionDiagnosticSeverity::Warning ? 1 : 0;
   }
-  const auto showWarnings = [window, warnings, details] {
+  const QString headline =
+      tr("The epanet-js project was imported, but %1 warning(s) were reported.").arg(warnings);
+  const auto showWarnings = [window, warnings, headline, details] {
     if (warnings > 0) {
-      showDetailedMessageBox(
-          window, QMessageBox::Warning, tr("Project imported with warnings"),
-          tr("The epanet-js project was imported, but %1 warning(s) were reported.").arg(warnings), details);
+      showDetailedMessageBox(window, QMessageBox::Warning, tr("Project imported with warnings"), headline,
+                             details);
     }
   };
   // The project's name is its network's title, which the HEAD overview shows.
@@ -507,9 +517,11 @@ void SimulationManager::finishEpanetJsImport(QWidget* parent,
   if (importForPrivateHead) {
     importForPrivateHead = false;
     headImportQualityRuns = conversion.qualityRunOptions;
+    headImportWarnings = warnings > 0 ? headline + QLatin1Char('\n') + details : QString();
     emit signalPrivateHeadNetworkImported(network);
     if (!self.isNull()) {
       headImportQualityRuns.clear();
+      headImportWarnings.clear();
     }
     showWarnings();
     return;
@@ -551,10 +563,8 @@ void SimulationManager::finishEpanetNetworkImport(const EpanetResultImport& resu
 
 void SimulationManager::showInpImportWarnings(const EpanetResultImport& result, QWidget* parent) {
   if (!result.complete) {
-    showDetailedMessageBox(
-        parent, QMessageBox::Warning, tr("Project imported with warnings"),
-        tr("The project was imported, but %1 import issue(s) were reported.").arg(result.diagnostics.size()),
-        importFailureDetails(result));
+    showDetailedMessageBox(parent, QMessageBox::Warning, tr("Project imported with warnings"),
+                           inpImportWarningsText(result), importFailureDetails(result));
   }
 }
 

@@ -1010,14 +1010,22 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsIntoAnEmptyHead) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     EXPECT_FALSE(widget->objectName() == QLatin1String("epanetJsUnitSystemOffer") && widget->isVisible());
   }
+  const QString warnings = warned->text() + QLatin1Char('\n') + warned->detailedText();
+  ASSERT_FALSE(warned->detailedText().isEmpty());
   QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
-  // The HEAD names the project's network.
+  // The HEAD names the project's network, and keeps what the project lost below it, also when the
+  // user comes back to it.
   auto* summary = page().findChild<QLabel*>(QStringLiteral("projectsNetworkOverviewSummaryStatus"));
   ASSERT_NE(summary, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return summary->text().section(QLatin1Char('\n'), 0, 0) == QStringLiteral("Network: Small"); },
-      30000))
-      << summary->text().toStdString();
+  const auto shown = [&] {
+    return summary->text().section(QLatin1Char('\n'), 0, 0) == QStringLiteral("Network: Small") &&
+           summary->text().endsWith(QLatin1Char('\n') + warnings);
+  };
+  EXPECT_TRUE(QTest::qWaitFor(shown, 30000)) << summary->text().toStdString();
+  const QString head = page().currentSelectionId();
+  page().select(ProjectsWidget::Project, page().currentProject()->key);
+  page().select(ProjectsWidget::Head, head);
+  EXPECT_TRUE(QTest::qWaitFor(shown, 30000)) << summary->text().toStdString();
 }
 
 // An INP file that the reader takes otherwise than it is written (a pattern line of 46 tokens),
