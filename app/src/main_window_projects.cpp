@@ -56,7 +56,8 @@ void MainWindow::connectProjectsPage() {
               network.uuid = QUuid(ZoftaIdentity::newUuidV7());
             }
             rememberNetworkQualityRuns(network.uuid, simulationManager->importedHeadQualityRuns());
-            page->importNetworkIntoSelectedHead(std::move(network));
+            page->importNetworkIntoSelectedHead(std::move(network),
+                                                simulationManager->importedHeadWarnings());
           });
   connect(page, &ProjectsWidget::draftNetworkEditRequested, this, &MainWindow::startDraftNetworkEditing);
   connect(page, &ProjectsWidget::networkOpenProgress, this, &MainWindow::showNetworkOpenProgress);

@@ -3,7 +3,8 @@
 // run with warnings opens it), filling the diagnostics list with 10,000 diagnostics and filling
 // the statistics dialog for 700 reported steps; and the GUI thread's longest block and the memory
 // above idle while a chosen file is imported: a sparse 2 GiB .ejsdb and .inp (refused from their
-// size) and Net6.inp (accepted).
+// size) and Net6.inp (accepted); and how long a close during a 90,000-junction INP import waits
+// for the import to end.
 
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/simulation_diagnostics_widget.h>
@@ -13,6 +14,7 @@
 #include <velto/simulation/run_result_heap_policy.h>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -24,9 +26,13 @@
 
 #include "gui_bench_main.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stop_token>
 #include <string>
 
 #include <unistd.h>
@@ -253,6 +259,104 @@ void importChosenFile(benchmark::State& state) {
   state.counters["peak_rss_above_idle_MiB"] = peakAboveIdleMiB;
 }
 BENCHMARK(importChosenFile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A grid of `side` x `side` junctions fed by one reservoir, each row a chain of pipes and the rows
+// joined at their first junction, with coordinates: an INP file of side² junctions.
+QByteArray gridInp(int side) {
+  QByteArray text = "[TITLE]\ngrid\n\n[JUNCTIONS]\n";
+  const auto junction = [](int row, int column) {
+    return QByteArray("J") + QByteArray::number(row) + '_' + QByteArray::number(column);
+  };
+  for (int row = 0; row < side; ++row) {
+    for (int column = 0; column < side; ++column) {
+      text += junction(row, column) + ' ' + QByteArray::number(100 + (row + column) % 7) + " 1\n";
+    }
+  }
+  text += "\n[RESERVOIRS]\nR1 200\n\n[PIPES]\nP0 R1 J0_0 100 300 100\n";
+  int pipe = 1;
+  for (int row = 0; row < side; ++row) {
+    for (int column = 0; column < side; ++column) {
+      if (column + 1 < side) {
+        text += 'P' + QByteArray::number(pipe++) + ' ' + junction(row, column) + ' ' +
+                junction(row, column + 1) + " 100 200 100\n";
+      }
+      if (row + 1 < side && column == 0) {
+        text += 'P' + QByteArray::number(pipe++) + ' ' + junction(row, 0) + ' ' + junction(row + 1, 0) +
+                " 100 200 100\n";
+      }
+    }
+  }
+  text += "\n[COORDINATES]\nR1 -10 -10\n";
+  for (int row = 0; row < side; ++row) {
+    for (int column = 0; column < side; ++column) {
+      text += junction(row, column) + ' ' + QByteArray::number(column * 10) + ' ' +
+              QByteArray::number(row * 10) + '\n';
+    }
+  }
+  return text + "\n[END]\n";
+}
+
+// A 90,000-junction INP file chosen for import, and the window's close (which stops a pending
+// import) Arg ms after its worker began; Arg -1: no close. `close_to_end_ms` is the time from the
+// close until the worker has ended and the manager no longer holds the import (what a closing
+// window waits for before the process can end); `import_ms` the whole import when not closed.
+void closeDuringLargeInpImport(benchmark::State& state) {
+  QTemporaryDir scratch;
+  const QString path = scratch.filePath("grid.inp");
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(gridInp(300)) < 0) {
+    state.SkipWithError("cannot write the scratch file");
+    return;
+  }
+  file.close();
+  HydraulicData data;
+  velto::app::SimulationManager manager(&data);
+  auto began = std::make_shared<std::atomic<bool>>(false);
+  velto::app::SimulationManagerServices services;
+  services.chooseImportFile = [path](QWidget*, const QString&, const auto& done) { done(path); };
+  services.beforeImportRead = [began](const std::stop_token&) { began->store(true); };
+  manager.setServices(services);
+  const qint64 closeAfterMs = state.range(0);
+  double closeToEndMs = 0;
+  double importMs = 0;
+  for (auto _ : state) {
+    began->store(false);
+    manager.importNetworkProject();
+    while (!began->load()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (closeAfterMs >= 0 && clock.elapsed() < closeAfterMs && manager.fileImportPending()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    QElapsedTimer closed;
+    closed.start();
+    if (closeAfterMs >= 0) {
+      manager.abandonFileImport();
+    }
+    while (manager.fileImportPending()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    closeToEndMs = std::max(closeToEndMs, double(closed.nsecsElapsed()) / 1e6);
+    importMs = std::max(importMs, double(clock.nsecsElapsed()) / 1e6);
+    if (QMessageBox* box = shownMessageBox()) {
+      box->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  state.counters[closeAfterMs >= 0 ? "close_to_end_ms" : "import_ms"] =
+      closeAfterMs >= 0 ? closeToEndMs : importMs;
+}
+BENCHMARK(closeDuringLargeInpImport)
+    ->Arg(-1)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

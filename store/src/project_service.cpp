@@ -194,7 +194,7 @@ ProjectService::ProjectService(const fs::path& root, std::uint64_t maxPendingOpe
   if (sys::flock(catalogueLock_, LOCK_EX | LOCK_NB) != 0) {
     sys::close(catalogueLock_);
     catalogueLock_ = -1;
-    throw ProjectError(ProjectErrorKind::Conflict, "another database server owns this project root");
+    throw ProjectError(ProjectErrorKind::Conflict, kRootOwnedElsewhereMessage);
   }
   try {
     recoverAtStartup();

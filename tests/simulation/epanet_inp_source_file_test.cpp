@@ -62,12 +62,11 @@ TEST_F(InpSourceFile, OnlyAPlainFileIsReadAndNothingElseIsWaitedOn) {
     QString path;
     QString message;
   } cases[] = {
-      {fifo, QStringLiteral("pipe.inp is a FIFO, not a plain file, and was not read")},
-      {folder, QStringLiteral("folder.inp is a folder, not a plain file, and was not read")},
-      {link, QStringLiteral("link.inp is a FIFO, not a plain file, and was not read")},
-      {socketPath, QStringLiteral("s.inp is a socket, not a plain file, and was not read")},
-      {QStringLiteral("/dev/zero"),
-       QStringLiteral("zero is a character device, not a plain file, and was not read")},
+      {fifo, QStringLiteral("pipe.inp is a FIFO, not a plain file")},
+      {folder, QStringLiteral("folder.inp is a folder, not a plain file")},
+      {link, QStringLiteral("link.inp is a FIFO, not a plain file")},
+      {socketPath, QStringLiteral("s.inp is a socket, not a plain file")},
+      {QStringLiteral("/dev/zero"), QStringLiteral("zero is a character device, not a plain file")},
       {large, QStringLiteral("large.inp holds %1 bytes, more than the limit of %2 bytes")
                   .arg(kEpanetInpImportMaximumBytes + 1)
                   .arg(kEpanetInpImportMaximumBytes)},

@@ -7,10 +7,12 @@
 #include "simulation_message_box.h"
 
 #include <velto/app/hydraulic_data.h>
+#include <velto/app/hydraulic_entity_index.h>
 #include <velto/app/hydraulic_network_editor.h>
 #include <velto/epanet_js/epanet_js_conversion.h>
 #include <velto/epanet_js/epanet_js_unit_profile.h>
 #include <velto/simulation/epanet_inp_export.h>
+#include <velto/simulation/epanet_inp_import.h>
 #include <velto/simulation/epanet_runner.h>
 #include <velto/simulation/regular_file_read.h>
 
@@ -29,8 +31,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <new>
 #include <stop_token>
 #include <utility>
 
@@ -61,14 +65,22 @@ QString importFailureDetails(const EpanetResultImport& result) {
       lines << diagnostic.backend_message;
     }
     lines << diagnostic.details;
+    // The failure comes back as a diagnostic too, line by line what the status said already.
+    const bool repeated = std::all_of(lines.cbegin(), lines.cend(),
+                                      [&shown](const QString& line) { return shown.contains(line); });
     const QString block = lines.join(QLatin1Char('\n'));
-    if (!block.isEmpty() && !shown.contains(block)) {
+    if (!block.isEmpty() && !repeated && !shown.contains(block)) {
       shown.insert(block);
       blocks << block;
     }
   }
   return blocks.isEmpty() ? QStringLiteral("EPANET could not import the INP project.")
                           : blocks.join(QStringLiteral("\n\n"));
+}
+
+QString inpImportWarningsText(const EpanetResultImport& result) {
+  return SimulationManager::tr("The project was imported, but %1 import issue(s) were reported.")
+      .arg(result.diagnostics.size());
 }
 
 QString exportFailureText(const HydraulicSimulationStatus& status) {
@@ -125,12 +137,10 @@ QString epanetJsReadFailureText(velto::epanet_js::EpanetJsReadFailure failure) {
                  "The selected SQLite project is larger than the limit of %1 an epanet-js project file "
                  "may take and was not read.")
           .arg(mebibytes(velto::epanet_js::EpanetJsReadLimits::maxFileBytes));
-    case EpanetJsReadFailure::Refused:
-      return SimulationManager::tr(
-          "The selected SQLite project holds what no epanet-js project does and was not read.");
     case EpanetJsReadFailure::Unavailable:
       return SimulationManager::tr("The selected epanet-js project could not be read on this computer.");
     case EpanetJsReadFailure::None:
+    case EpanetJsReadFailure::Refused:
     case EpanetJsReadFailure::NotEpanetJs:
       break;
   }
@@ -158,8 +168,11 @@ QString exportFileName(const velto::model::NetworkHydraulic& network) {
 }
 
 // The file gives no calculated pipe lengths: they are the polylines' lengths, as after any edit.
+// Each pipe finds its end nodes through an index: a scan of the nodes for each pipe took seconds
+// on a large network, which a stop could not end.
 EpanetResultImport withCalculatedPipeLengths(EpanetResultImport result) {
-  velto::app::HydraulicNetworkEditor(result.network).recalculateAllPipeLengths();
+  velto::app::HydraulicEntityIndex index(result.network);
+  velto::app::HydraulicNetworkEditor(result.network, &index).recalculateAllPipeLengths();
   return result;
 }
 
@@ -234,10 +247,15 @@ NetworkFileImport importInpBytes(const QString& fileName, QByteArray bytes, cons
   if (imported.copyName.isEmpty()) {
     imported.copyName = QStringLiteral("import.inp");
   }
-  EpanetResultImport result = EpanetRunner().importInpText(imported.copyName, std::move(bytes),
-                                                           [&stop] { return stop.stop_requested(); });
-  if (!stop.stop_requested()) {
-    imported.inp = withCalculatedPipeLengths(std::move(result));
+  const qint64 size = bytes.size();
+  try {
+    EpanetResultImport result = EpanetRunner().importInpText(imported.copyName, std::move(bytes),
+                                                             [&stop] { return stop.stop_requested(); });
+    if (!stop.stop_requested()) {
+      imported.inp = withCalculatedPipeLengths(std::move(result));
+    }
+  } catch (const std::bad_alloc&) {
+    imported.failure = velto::simulation::epanetInpOutOfMemoryText(imported.copyName, size);
   }
   return imported;
 }
@@ -328,8 +346,12 @@ void SimulationManager::finishInpImport(QWidget* parent, const QString& copyName
     importForPrivateHead = false;
     if (result.status.success) {
       headImportQualityRuns = result.quality_runs;
+      headImportWarnings =
+          result.complete ? QString()
+                          : inpImportWarningsText(result) + QLatin1Char('\n') + importFailureDetails(result);
       emit signalPrivateHeadNetworkImported(result.network);
       headImportQualityRuns.clear();
+      headImportWarnings.clear();
       // What the file lost on its way in is said on this road too.
       showInpImportWarnings(result, window);
     } else {
@@ -339,6 +361,10 @@ void SimulationManager::finishInpImport(QWidget* parent, const QString& copyName
         if (line.startsWith(QLatin1String("Error")) && reason.isEmpty()) {
           reason = line;
         }
+      }
+      // A lack of memory is the reason itself, with the file's size.
+      if (result.outOfMemory) {
+        reason = result.status.message;
       }
       showDetailedMessageBox(
           window, QMessageBox::Critical, tr("EPANET import failed"),
@@ -446,6 +472,12 @@ void SimulationManager::finishEpanetJsImport(QWidget* parent,
   QPointer<SimulationManager> self(this);
   if (!imported.ok) {
     importForPrivateHead = false;
+    // A refusal names its own reason (a FIFO, a journal past its limit, a view), whichever of the
+    // files it was: that sentence is the headline, not a guess at what the file holds.
+    if (imported.failure == EpanetJsReadFailure::Refused && !imported.errorMessage.isEmpty()) {
+      showMessageBox(window, QMessageBox::Critical, tr("epanet-js import failed"), imported.errorMessage);
+      return;
+    }
     showDetailedMessageBox(window, QMessageBox::Critical, tr("epanet-js import failed"),
                            epanetJsReadFailureText(imported.failure), imported.errorMessage);
     return;
@@ -469,11 +501,12 @@ void SimulationManager::finishEpanetJsImport(QWidget* parent,
   for (const EpanetJsConversionDiagnostic& diagnostic : conversion.diagnostics) {
     warnings += diagnostic.severity == EpanetJsConversionDiagnosticSeverity::Warning ? 1 : 0;
   }
-  const auto showWarnings = [window, warnings, details] {
+  const QString headline =
+      tr("The epanet-js project was imported, but %1 warning(s) were reported.").arg(warnings);
+  const auto showWarnings = [window, warnings, headline, details] {
     if (warnings > 0) {
-      showDetailedMessageBox(
-          window, QMessageBox::Warning, tr("Project imported with warnings"),
-          tr("The epanet-js project was imported, but %1 warning(s) were reported.").arg(warnings), details);
+      showDetailedMessageBox(window, QMessageBox::Warning, tr("Project imported with warnings"), headline,
+                             details);
     }
   };
   // The project's name is its network's title, which the HEAD overview shows.
@@ -484,9 +517,11 @@ void SimulationManager::finishEpanetJsImport(QWidget* parent,
   if (importForPrivateHead) {
     importForPrivateHead = false;
     headImportQualityRuns = conversion.qualityRunOptions;
+    headImportWarnings = warnings > 0 ? headline + QLatin1Char('\n') + details : QString();
     emit signalPrivateHeadNetworkImported(network);
     if (!self.isNull()) {
       headImportQualityRuns.clear();
+      headImportWarnings.clear();
     }
     showWarnings();
     return;
@@ -510,9 +545,12 @@ void SimulationManager::finishEpanetJsImport(QWidget* parent,
 
 void SimulationManager::finishEpanetNetworkImport(const EpanetResultImport& result, QWidget* parent) {
   if (!result.status.success) {
-    showDetailedMessageBox(parent, QMessageBox::Critical, tr("EPANET import failed"),
-                           tr("The selected EPANET project could not be imported."),
-                           importFailureDetails(result));
+    showDetailedMessageBox(
+        parent, QMessageBox::Critical, tr("EPANET import failed"),
+        result.outOfMemory
+            ? tr("The selected EPANET project could not be imported: %1").arg(result.status.message)
+            : tr("The selected EPANET project could not be imported."),
+        importFailureDetails(result));
     return;
   }
   if (refuseReplacementDuringPrivateEditing(parent) || hydraulicData == nullptr) {
@@ -525,10 +563,8 @@ void SimulationManager::finishEpanetNetworkImport(const EpanetResultImport& resu
 
 void SimulationManager::showInpImportWarnings(const EpanetResultImport& result, QWidget* parent) {
   if (!result.complete) {
-    showDetailedMessageBox(
-        parent, QMessageBox::Warning, tr("Project imported with warnings"),
-        tr("The project was imported, but %1 import issue(s) were reported.").arg(result.diagnostics.size()),
-        importFailureDetails(result));
+    showDetailedMessageBox(parent, QMessageBox::Warning, tr("Project imported with warnings"),
+                           inpImportWarningsText(result), importFailureDetails(result));
   }
 }
 

@@ -38,7 +38,7 @@ QString epanetJsStoppedMessage() {
 namespace {
 
 using velto::simulation::FileDescriptor;
-using velto::simulation::specialFileKind;
+using velto::simulation::notPlainFileText;
 using velto::simulation::systemErrorText;
 
 // What tells one state of a file from another: a write moves its times and often its size, and a
@@ -101,8 +101,7 @@ QString openChecked(ProjectFile& file) {
     // What cannot even be opened for reading (a socket) is named for what it is.
     struct stat named {};
     if (::stat(native.constData(), &named) == 0 && !S_ISREG(named.st_mode)) {
-      return refused(
-          QStringLiteral("%1 is %2, not a regular file.").arg(file.named(), specialFileKind(named.st_mode)));
+      return refused(notPlainFileText(file.named(), named.st_mode) + QLatin1Char('.'));
     }
     return file.role.isEmpty() ? QStringLiteral("Could not open project file '%1'.").arg(file.path)
                                : QStringLiteral("Could not open project file: %1 cannot be opened (%2).")
@@ -114,8 +113,7 @@ QString openChecked(ProjectFile& file) {
         .arg(file.named(), systemErrorText(errno));
   }
   if (!S_ISREG(status.st_mode)) {
-    return refused(
-        QStringLiteral("%1 is %2, not a regular file.").arg(file.named(), specialFileKind(status.st_mode)));
+    return refused(notPlainFileText(file.named(), status.st_mode) + QLatin1Char('.'));
   }
   if (status.st_size > EpanetJsReadLimits::maxFileBytes) {
     if (file.role.isEmpty()) {

@@ -156,6 +156,10 @@ QString embeddedZoftaCredential(const QString& url) {
   return QString();
 }
 
+bool embeddedZoftaStartAwaitsOwner(const QString& error) {
+  return error == QString::fromUtf8(zofta::kRootOwnedElsewhereMessage);
+}
+
 QString embeddedZoftaEndpoint(const QString& dataDirectory, bool personal, QString* repositoryId,
                               QString* error) {
   if (repositoryId != nullptr) {

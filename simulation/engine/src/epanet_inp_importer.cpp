@@ -293,6 +293,12 @@ EpanetResultImport importSource(const QString& path, const InpSourceText& source
 
 }  // namespace
 
+QString epanetInpOutOfMemoryText(const QString& fileName, qint64 bytes) {
+  return QStringLiteral("There was not enough memory to import %1, a file of %2 bytes.")
+      .arg(fileName)
+      .arg(bytes);
+}
+
 EpanetResultImport importEpanetInp(const QString& path) {
   return importEpanetInp(path, {});
 }
@@ -320,11 +326,11 @@ EpanetResultImport importRead(const QString& path, const EpanetCancelCallback& c
     source.bytes = std::move(text.bytes);
     result = importSource(path, source);
   } catch (const std::bad_alloc&) {
-    return refusedImport(
-        path,
-        makeEpanetStatus(
-            E::Stage::ReadInput, E::Operation::ReadInput, E::EntityType::Network, path,
-            QStringLiteral("There was not enough memory to import %1").arg(QFileInfo(path).fileName())));
+    result = refusedImport(
+        path, makeEpanetStatus(E::Stage::ReadInput, E::Operation::ReadInput, E::EntityType::Network, path,
+                               epanetInpOutOfMemoryText(QFileInfo(path).fileName(), source.bytes.size())));
+    result.outOfMemory = true;
+    return result;
   }
   if (cancelled) {
     result = refusedImport(path, importCancelled());

@@ -32,6 +32,10 @@ QString specialFileKind(mode_t mode) {
   return QStringLiteral("a special file");
 }
 
+QString notPlainFileText(const QString& name, mode_t mode) {
+  return QStringLiteral("%1 is %2, not a plain file").arg(name, specialFileKind(mode));
+}
+
 QString systemErrorText(int code) {
   return QString::fromLocal8Bit(std::strerror(code));
 }

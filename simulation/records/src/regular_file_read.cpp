@@ -20,10 +20,6 @@ namespace {
 // Read in pieces, so that a stop is heard while a large file is read.
 constexpr qint64 kPieceBytes = qint64(1) << 20;
 
-QString notPlain(const QString& name, mode_t mode) {
-  return QStringLiteral("%1 is %2, not a plain file, and was not read").arg(name, specialFileKind(mode));
-}
-
 // Up to `wanted` bytes into `out`, fewer at the file's end; the bytes read, or -1 with errno.
 qint64 readSome(int fd, char* out, qint64 wanted) {
   qint64 total = 0;
@@ -97,7 +93,7 @@ RegularFileRead readRegularFile(const QString& path, qint64 maxBytes, const std:
     struct stat status {};
     // A socket cannot be opened at all: its kind is the clearer reason.
     if (code == ENXIO && ::stat(local.constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
-      read.error = notPlain(name, status.st_mode);
+      read.error = notPlainFileText(name, status.st_mode);
     } else {
       read.error = QStringLiteral("Could not open %1: %2").arg(name, systemErrorText(code));
     }
@@ -109,7 +105,7 @@ RegularFileRead readRegularFile(const QString& path, qint64 maxBytes, const std:
     return read;
   }
   if (!S_ISREG(status.st_mode)) {
-    read.error = notPlain(name, status.st_mode);
+    read.error = notPlainFileText(name, status.st_mode);
     return read;
   }
   read.size = static_cast<qint64>(status.st_size);

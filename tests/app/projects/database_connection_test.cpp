@@ -927,6 +927,11 @@ TEST(ProjectsPage, ALocalDatabaseThatCannotStartShowsTheReason) {
   EXPECT_TRUE(health->isVisible());
   EXPECT_TRUE(shownReason->text().contains(reason)) << shownReason->text().toStdString();
   EXPECT_TRUE(page.findChild<QLabel*>("serversPreviewStatus")->text().contains(reason));
+  // No later try can mend it: the page does not try again by itself.
+  const ProjectsWidget::SourceSession* session = page.sourceSession(known.repositoryId);
+  ASSERT_NE(session, nullptr);
+  EXPECT_FALSE(session->retryTimer->isActive());
+  EXPECT_FALSE(session->message.contains("Retrying")) << session->message.toStdString();
 }
 
 // The program started again while its earlier run, still ending, holds the built-in database: the
@@ -988,9 +993,24 @@ TEST(ProjectsPage, ABuiltinDatabaseAnotherProcessHeldIsTakenOnceItIsFree) {
       << status->text().toStdString();
   EXPECT_EQ(health->text(), "Unavailable");
   EXPECT_FALSE(create->isEnabled());
+  // Tried again less and less often, each time saying when; the test fires each try itself.
+  const ProjectsWidget::SourceSession* session = page.sourceSession(known.repositoryId);
+  ASSERT_NE(session, nullptr);
+  for (const int seconds : {2, 4, 8, 16, 32, 60, 60}) {
+    SCOPED_TRACE(seconds);
+    ASSERT_TRUE(spinUntil([&] { return session->retryTimer->isActive() && !session->loading; }, 10000));
+    EXPECT_EQ(session->retryTimer->interval(), seconds * 1000);
+    EXPECT_EQ(session->message, QStringLiteral("%1. Retrying in %2 s.").arg(held).arg(seconds));
+    const int tries = session->retryCount;
+    session->retryTimer->start(0);
+    ASSERT_TRUE(spinUntil([&] { return session->retryCount == tries + 1; }, 10000));
+  }
 
   earlier.terminate();
   ASSERT_TRUE(earlier.waitForFinished(10000));
+  // The minute's wait ends now rather than in a minute.
+  ASSERT_TRUE(session->retryTimer->isActive());
+  session->retryTimer->start(0);
   const auto listed = [&] {
     return std::any_of(page.projectPreviews().cbegin(), page.projectPreviews().cend(),
                        [](const ProjectPreviewData& p) { return p.name == "Hydrants"; });

@@ -317,6 +317,23 @@ public:
         << count->text().toStdString();
   }
 
+  // The user closes the window with its title bar's button (the window system's request); true once
+  // the application's event loop has ended with its last window. A close dropped leaves the loop
+  // running, which a bound ends as a failure.
+  bool closeWithTitleBarButton() {
+    if (!velto::test::askWindowSystemToClose(window->winId())) {
+      return false;
+    }
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    bound.start(30000);
+    return QApplication::exec() == 0;
+  }
+
+  static constexpr const char* kOnePipeInp =
+      "[JUNCTIONS]\nJ1 100 1\n\n[RESERVOIRS]\nR1 150\n\n[PIPES]\nP1 R1 J1 100 300 100\n\n[END]\n";
+
   QTemporaryDir files;
 };
 
@@ -328,9 +345,7 @@ TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAnImportStopsItAndIns
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     GTEST_SKIP() << "needs an X server (run under xvfb-run)";
   }
-  const QString path = writeFixture(QStringLiteral("held.inp"),
-                                    "[JUNCTIONS]\nJ1 100 1\n\n[RESERVOIRS]\nR1 150\n\n"
-                                    "[PIPES]\nP1 R1 J1 100 300 100\n\n[END]\n");
+  const QString path = writeFixture(QStringLiteral("held.inp"), kOnePipeInp);
   const qsizetype before = junctionCount();
   QSignalSpy imported(window->simulation(), &SimulationManager::signalEpanetNetworkImported);
   QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
@@ -346,14 +361,7 @@ TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAnImportStopsItAndIns
   ASSERT_NE(busy, nullptr);
   ASSERT_TRUE(busy->isVisible());
 
-  ASSERT_TRUE(velto::test::askWindowSystemToClose(window->winId()));
-  // The application's event loop ends with its last window; a close dropped leaves it running,
-  // which the bound below turns into a failure.
-  QTimer bound;
-  bound.setSingleShot(true);
-  QObject::connect(&bound, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-  bound.start(30000);
-  EXPECT_EQ(QApplication::exec(), 0) << "the close was dropped while the busy dialog showed";
+  ASSERT_TRUE(closeWithTitleBarButton()) << "the close was dropped while the busy dialog showed";
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(lastClosed.count(), 1);
   EXPECT_TRUE(QTest::qWaitFor([&] { return hold->wasStopped(); }, 10000)) << "the import was not stopped";
@@ -398,13 +406,68 @@ TEST_F(MainWindowEpanetJsImportTest, AFileSwappedForAFifoAfterItWasChosenIsRefus
     hold->release();
     QMessageBox* box = shownBox(c.title);
     ASSERT_NE(box, nullptr) << "the import waited on the FIFO";
-    const QString said = box->text() + QLatin1Char('\n') + box->detailedText();
-    EXPECT_TRUE(said.contains(QStringLiteral("FIFO"))) << said.toStdString();
+    // The headline itself names what the path now is, in the same words for either reader.
+    EXPECT_TRUE(box->text().contains(QLatin1String(c.name)) &&
+                box->text().contains(QStringLiteral(" is a FIFO, not a plain file")))
+        << box->text().toStdString();
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->simulation()->fileImportPending(); }, 10000));
   }
   EXPECT_EQ(imported.count(), 0);
   EXPECT_EQ(junctionCount(), before);
+}
+
+// An INP file with no nodes (empty, or only a title) is refused with its reason, which the details
+// give once, not again as the diagnostic that repeats it.
+TEST_F(MainWindowEpanetJsImportTest, AnInpWithoutNodesIsRefusedWithItsReasonOnce) {
+  const qsizetype before = junctionCount();
+  for (const QByteArray& text : {QByteArray(), QByteArray("[TITLE]\nnothing here\n\n[END]\n")}) {
+    SCOPED_TRACE(text.toStdString());
+    const QString path = writeFixture(QStringLiteral("empty.inp"), text);
+    pressImport();
+    choosePath(path);
+    QMessageBox* box = shownBox(QStringLiteral("EPANET import failed"));
+    ASSERT_NE(box, nullptr);
+    const QString reason = QStringLiteral("The INP file defines no nodes: there is no network to import");
+    EXPECT_EQ(box->detailedText().count(reason), 1) << box->detailedText().toStdString();
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box || !box->isVisible(); }, 5000));
+  }
+  EXPECT_EQ(junctionCount(), before);
+}
+
+// The same close while a file fills an empty HEAD through the HEAD's own "Import network…": the
+// import is told to stop, nothing reaches the HEAD (no draft, no network), and the window goes.
+TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAHeadImportStopsItAndLeavesTheHead) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+  }
+  const QString path = writeFixture(QStringLiteral("held.inp"), kOnePipeInp);
+  QPushButton* import = nullptr;
+  ASSERT_NO_FATAL_FAILURE(selectNewEmptyHead(import));
+  auto* status = page().findChild<QLabel*>(QStringLiteral("projectsNetworkOverviewSummaryStatus"));
+  ASSERT_NE(status, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() != QStringLiteral("Checking network…"); }, 30000));
+  const QString emptyStatus = status->text();
+  const QString head = page().currentSelectionId();
+  const qsizetype before = junctionCount();
+  QSignalSpy toHead(window->simulation(), &SimulationManager::signalPrivateHeadNetworkImported);
+  const std::shared_ptr<ImportHold> hold = holdImports();
+  QTest::mouseClick(import, Qt::LeftButton);
+  choosePath(path);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hold->holding(); }, 10000));
+
+  ASSERT_TRUE(closeWithTitleBarButton()) << "the close was dropped while the busy dialog showed";
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return hold->wasStopped(); }, 10000)) << "the import was not stopped";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->simulation()->fileImportPending(); }, 10000));
+  EXPECT_EQ(toHead.count(), 0);
+  EXPECT_EQ(junctionCount(), before);
+  // The HEAD reads as it did: still empty and unborn, with no draft made for it.
+  page().select(ProjectsWidget::Head, head);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() != QStringLiteral("Checking network…"); }, 30000));
+  EXPECT_EQ(status->text(), emptyStatus);
+  window.reset();
 }
 
 TEST_F(MainWindowEpanetJsImportTest, AProjectImportsThroughTheChooserBehindTheBusyDialog) {
@@ -852,9 +915,9 @@ TEST_F(MainWindowEpanetJsImportTest, RefusalsLeaveTheModelAsItWas) {
       "|| 'b'))"));
   const QList<Case> cases{
       {"an index on an expression", "indexed.ejsdb", slowIndex.bytes(),
-       "The selected SQLite project holds what no epanet-js project does and was not read.",
        "The project file is refused: index 'pipes_index' on table 'pipes' indexes an expression, not a "
-       "column."},
+       "column.",
+       ""},
       {"another schema", "orders.ejsdb", unrelated.bytes(), unrecognised,
        "The SQLite database does not contain a recognizable epanet-js project schema."},
       {"INP text under the suffix", "net.EJSDB", "[TITLE]\nnot a database\n",
@@ -947,14 +1010,22 @@ TEST_F(MainWindowEpanetJsImportTest, AProjectImportsIntoAnEmptyHead) {
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     EXPECT_FALSE(widget->objectName() == QLatin1String("epanetJsUnitSystemOffer") && widget->isVisible());
   }
+  const QString warnings = warned->text() + QLatin1Char('\n') + warned->detailedText();
+  ASSERT_FALSE(warned->detailedText().isEmpty());
   QTest::mouseClick(warned->button(QMessageBox::Ok), Qt::LeftButton);
-  // The HEAD names the project's network.
+  // The HEAD names the project's network, and keeps what the project lost below it, also when the
+  // user comes back to it.
   auto* summary = page().findChild<QLabel*>(QStringLiteral("projectsNetworkOverviewSummaryStatus"));
   ASSERT_NE(summary, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return summary->text().section(QLatin1Char('\n'), 0, 0) == QStringLiteral("Network: Small"); },
-      30000))
-      << summary->text().toStdString();
+  const auto shown = [&] {
+    return summary->text().section(QLatin1Char('\n'), 0, 0) == QStringLiteral("Network: Small") &&
+           summary->text().endsWith(QLatin1Char('\n') + warnings);
+  };
+  EXPECT_TRUE(QTest::qWaitFor(shown, 30000)) << summary->text().toStdString();
+  const QString head = page().currentSelectionId();
+  page().select(ProjectsWidget::Project, page().currentProject()->key);
+  page().select(ProjectsWidget::Head, head);
+  EXPECT_TRUE(QTest::qWaitFor(shown, 30000)) << summary->text().toStdString();
 }
 
 // An INP file that the reader takes otherwise than it is written (a pattern line of 46 tokens),

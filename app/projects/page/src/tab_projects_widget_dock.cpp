@@ -717,9 +717,14 @@ void ProjectsWidget::showNetworkSummary(int generation, const NetworkSummaryView
     networkOverview->showCounts(view.counts, int(std::clamp<qint64>(view.entityTotal, 0, INT_MAX)));
   networkOverview->status = {view.status.source, view.status.arguments};
   networkOverview->detail = {view.detail.source, view.detail.arguments};
+  const std::optional<HeadImportChoice> head = selectedHeadChoice();
+  // The warnings of the import that filled this HEAD stay below its summary.
+  if (head && head == headImportWarningsFor)
+    networkOverview->detail = {
+        QStringLiteral("%1\n%2"),
+        {RevisionNetworkOverview::render(networkOverview->detail), headImportWarningsText}};
   networkOverview->refreshStatus();
   // An import's word on this HEAD outlasts the summaries read meanwhile.
-  const std::optional<HeadImportChoice> head = selectedHeadChoice();
   if (head && head == headImportOutcomeFor)
     networkOverview->setStatus({headImportOutcomeText, headImportOutcomeArguments});
   updateButtons();

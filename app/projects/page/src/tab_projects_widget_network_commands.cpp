@@ -275,7 +275,7 @@ void ProjectsWidget::beginInspectedNetworkImport() {
     emit selectedHeadImportFileRequested();
 }
 
-void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic network) {
+void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic network, const QString& warnings) {
   // A request is used up by the first network that arrives, whether it is taken or refused. A
   // refused network is never dropped unseen: the user chose a file and is told why nothing changed.
   const std::optional<HeadImportChoice> requested = std::exchange(pendingHeadImport, std::nullopt);
@@ -341,11 +341,16 @@ void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic netwo
     showHeadImportOutcome(choice, status.source, status.arguments);
     updateButtons();
   };
-  hooks.imported = [this, choice, stillSelected, showElsewhere](const QString&,
-                                                                const NetworkStatusMessage& releaseStatus) {
+  hooks.imported = [this, choice, stillSelected, showElsewhere, warnings](
+                       const QString&, const NetworkStatusMessage& releaseStatus) {
     headImportInProgress = false;
-    // The summary that follows tells what the HEAD now holds; a release left unconfirmed stays.
+    // The summary that follows tells what the HEAD now holds, and what the file lost on its way in;
+    // a release left unconfirmed stays.
     headImportOutcomeFor.reset();
+    if (!warnings.isEmpty()) {
+      headImportWarningsFor = choice;
+      headImportWarningsText = warnings;
+    }
     if (stillSelected()) {
       refreshNetworkSummary();
       if (!releaseStatus.source.isEmpty())

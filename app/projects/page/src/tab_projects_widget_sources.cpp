@@ -11,6 +11,8 @@
 #include "velto/app/projects_client/zofta_identity.h"
 #include "velto/app/widgets/group_box_collapsible.h"
 
+#include <velto/map_server/embedded_zofta_host.h>
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -37,6 +39,22 @@ const QColor kYellow(QStringLiteral("#c9a227"));
 const QColor kOrange(QStringLiteral("#dd9537"));
 const QColor kRed(QStringLiteral("#c24848"));
 const QColor kGrey(QStringLiteral("#777777"));
+
+// The wait before a source's next try: doubled with each try from `baseMs`, never over `maxMs`.
+int retryDelayMs(int baseMs, int tries, int maxMs) {
+  const qint64 doubled = qint64(baseMs) << std::clamp(tries, 0, 20);
+  return int(std::min<qint64>(doubled, maxMs));
+}
+
+// The failure, as a sentence, and when it is tried again, in whole seconds (rounded up).
+QString retryingText(const QString& error, int delayMs) {
+  const QString trimmed = error.trimmed();
+  const bool ended = trimmed.endsWith(QLatin1Char('.')) || trimmed.endsWith(QLatin1Char('!')) ||
+                     trimmed.endsWith(QLatin1Char('?'));
+  return QCoreApplication::translate("ProjectsWidget", "%1 Retrying in %2 s.")
+      .arg(ended ? trimmed : trimmed + QLatin1Char('.'))
+      .arg(std::max(1, (delayMs + 999) / 1000));
+}
 
 bool isPreviewKey(const QString& key) {
   return key == kPreviewLocal || key == kPreviewRemote;
@@ -201,14 +219,14 @@ void ProjectsWidget::finishLoad(const QString& key, const ProjectServerProfile& 
   if (!error.isEmpty()) {
     session.state = 3;
     session.message = error;
-    // A local database never started is tried again by itself: it is taken as soon as whatever
-    // kept it from starting (another process holding its root) has gone.
-    if (!isRemote(profile) && session.repositoryId.isEmpty()) {
-      const int delay = timings.localStartRetryMs;
+    // A local database whose root another process holds is tried again by itself, less and less
+    // often, and taken once that process has gone; no later try mends any other failure.
+    if (!isRemote(profile) && session.repositoryId.isEmpty() &&
+        map_server::embeddedZoftaStartAwaitsOwner(error)) {
+      const int delay = retryDelayMs(timings.localStartRetryMs, session.retryCount, timings.retryMaxMs);
+      ++session.retryCount;
       session.retryTimer->start(delay);
-      session.message = QCoreApplication::translate("ProjectsWidget", "%1 Retrying in %2 s.")
-                            .arg(error)
-                            .arg(std::max(1, (delay + 999) / 1000));
+      session.message = retryingText(error, delay);
     }
   } else if (!session.repositoryId.isEmpty() && session.repositoryId != snapshot.repositoryId) {
     session.state = 3;
@@ -223,6 +241,7 @@ void ProjectsWidget::finishLoad(const QString& key, const ProjectServerProfile& 
     session.message = changed;
   } else {
     session.repositoryId = snapshot.repositoryId;
+    session.retryCount = 0;
     removeDatabasePreviews(key);
     previews.append(previewsFromSnapshot(snapshot, key));
     restoreVisibleSelection();
@@ -309,13 +328,11 @@ void ProjectsWidget::openRemoteSource(const ProjectServerProfile& profile) {
       return;
     }
     const ProjectsTimings& timings = page->timings;
-    const int shifted = timings.retryBaseMs << std::min(session->retryCount, 4);
-    const int delay = std::min(shifted, timings.retryMaxMs);
+    const int delay = retryDelayMs(timings.retryBaseMs, session->retryCount, timings.retryMaxMs);
     ++session->retryCount;
     session->retryTimer->start(delay);
     session->state = 3;
-    session->message =
-        QCoreApplication::translate("ProjectsWidget", "%1 Retrying in %2 s.").arg(error).arg(delay / 1000);
+    session->message = retryingText(error, delay);
     page->populateProjectTree();
     page->rebuildGraph();
     page->updateConnectionStatus();

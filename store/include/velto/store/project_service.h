@@ -71,6 +71,10 @@ private:
   ProjectErrorKind kind_;
 };
 
+// Why a database root cannot be opened while another process holds it: the one start failure that
+// mends itself, once that process has gone.
+inline constexpr const char* kRootOwnedElsewhereMessage = "another database server owns this project root";
+
 // A `StorageError` of kind invalid input, not found, conflict or unavailable rethrown as the
 // matching `ProjectError` with the same message; every other kind is rethrown unchanged.
 [[noreturn]] void rethrowTranslated(const StorageError& error);

@@ -101,6 +101,9 @@ public:
   const QList<velto::simulation::WaterQualitySolverOptions>& importedHeadQualityRuns() const {
     return headImportQualityRuns;
   }
+  // What that file lost on its way in (the warnings' headline and their lines), empty when
+  // nothing; outside that signal, empty too. The HEAD keeps it where its import's outcome shows.
+  const QString& importedHeadWarnings() const { return headImportWarnings; }
   bool refuseReplacementDuringPrivateEditing(QWidget* parent) const;
   bool refuseImportWhileOneIsPending(QWidget* parent) const;
   // From a file import's start until its worker has ended and its result is installed or dropped.
@@ -150,6 +153,7 @@ private:
   bool running = false;
   bool importForPrivateHead = false;
   QList<velto::simulation::WaterQualitySolverOptions> headImportQualityRuns;
+  QString headImportWarnings;
   bool fileImportInProgress = false;  // from a chosen file or bytes until their worker has ended
   std::stop_source fileImportStop{std::nostopstate};  // the pending file import's
   QPointer<QThread> importThread;                     // the pending file import's worker

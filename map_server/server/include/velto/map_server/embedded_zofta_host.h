@@ -15,6 +15,10 @@ namespace velto::map_server {
 QString embeddedZoftaEndpoint(const QString& dataDirectory, bool personal, QString* repositoryId,
                               QString* error);
 
+// Whether a start's `error` says that another process holds the data directory: the only start
+// failure that a later try can mend.
+bool embeddedZoftaStartAwaitsOwner(const QString& error);
+
 // The access credential of the embedded database serving `url` (its base URL or any URL below
 // it), made afresh at each start; a null string when no database of this process serves it.
 // The application's clients send it with every request to an embedded database as

@@ -74,7 +74,13 @@ struct EpanetResultImport {
   bool complete = true;
   // The caller's cancel stopped the import: nothing of it is kept.
   bool cancelled = false;
+  // Memory ran out: the status's message says so, with the file's size.
+  bool outOfMemory = false;
 };
+
+// What an import that ran out of memory says: "There was not enough memory to import <file>, a
+// file of <bytes> bytes."
+QString epanetInpOutOfMemoryText(const QString& fileName, qint64 bytes);
 
 // The largest input file read: a larger one is refused before it is read.
 inline constexpr qint64 kEpanetInpImportMaximumBytes = 256LL * 1024 * 1024;

@@ -32,6 +32,10 @@ private:
 // "a FIFO", "a folder", "a socket", "a character device", "a block device", else "a special file".
 QString specialFileKind(mode_t mode);
 
+// "<name> is <kind>, not a plain file": the words every reader of a user's files has for a path
+// that names something else.
+QString notPlainFileText(const QString& name, mode_t mode);
+
 // The system's own text for an errno value.
 QString systemErrorText(int code);
 

@@ -97,8 +97,8 @@ struct ProjectsTimings {
   int healthPollMs = 5000;
   int retryBaseMs = 5000;
   int retryMaxMs = 60000;
-  // A local database that did not start is tried again this long after, by itself: its root may
-  // still be held by another process (the program's earlier run, ending), and is taken once free.
+  // A local database whose root another process holds (the program's earlier run, ending) is
+  // tried again by itself this long after, then after twice as long each time, up to retryMaxMs.
   int localStartRetryMs = 2000;
   int autosaveMs = 800;  // the revision inspector's metadata is saved this long after the last edit
 };
@@ -270,7 +270,9 @@ public:
 
 public slots:
   void prepareNetworkOpen(const QString& project_id, const QString& branch_id);
-  void importNetworkIntoSelectedHead(velto::model::NetworkHydraulic network);
+  // `warnings`: what the file lost on its way in, kept below the HEAD's summary once it is filled.
+  void importNetworkIntoSelectedHead(velto::model::NetworkHydraulic network,
+                                     const QString& warnings = QString());
   // Selects the current branch's HEAD revision and focuses the graph.
   void showRevisionHistory();
   void connectSource();
@@ -546,6 +548,9 @@ private:
   std::optional<HeadImportChoice> headImportOutcomeFor;
   QString headImportOutcomeText;
   QStringList headImportOutcomeArguments;
+  // The HEAD last filled with warnings, and those warnings, shown with its summary from then on.
+  std::optional<HeadImportChoice> headImportWarningsFor;
+  QString headImportWarningsText;
   void showHeadImportOutcome(const HeadImportChoice& choice, const QString& text,
                              const QStringList& arguments);
   QTimer* revisionSaveTimer = nullptr;  // the metadata autosave, `timings.autosaveMs` after the last edit
