@@ -4,37 +4,10 @@
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
+#include "failing_allocations.h"
 #include "test_paths.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// The replacements pair malloc with free themselves; the compiler cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) {
-    return p;
-  }
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace velto::test {
 namespace {
@@ -57,9 +30,9 @@ TEST(HydraulicTrials, LaterPeriodsAllocateNothing) {
     long during = 0;
     int periods = 0;
     while (step > 0 && periods < 40) {
-      const long before = allocations.load();
+      const long before = allocations::count();
       const int code = EN_runH(ph, &t);
-      during += allocations.load() - before;
+      during += allocations::count() - before;
       ASSERT_LT(code, 100) << name << " at " << t;
       ASSERT_LT(EN_nextH(ph, &step), 100);
       ++periods;

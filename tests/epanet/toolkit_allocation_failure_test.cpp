@@ -5,52 +5,15 @@
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "failing_allocations.h"
 #include "test_paths.h"
-
-namespace {
-// Allocations left before the one that fails; below zero, none fails.
-std::atomic<long> allocationsLeft{-1};
-std::atomic<bool> failed{false};
-
-bool failsNow() {
-  if (allocationsLeft.load(std::memory_order_relaxed) < 0)
-    return false;
-  if (allocationsLeft.fetch_sub(1, std::memory_order_relaxed) != 0)
-    return false;
-  failed.store(true, std::memory_order_relaxed);
-  return true;
-}
-}  // namespace
-
-// The replacements pair malloc with free themselves; the compiler cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  if (!failsNow()) {
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-      return p;
-  }
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return failsNow() ? nullptr : std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace velto::test {
 namespace {
@@ -224,11 +187,10 @@ TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
       // A first solve gives the pump's curve its type, which the saved file then shows.
       ASSERT_EQ(EN_solveH(ph), 0);
       const std::string before = projectState(ph, saved);
-      failed = false;
-      allocationsLeft = at;
+      allocations::failAt(at);
       const int code = edit.call(ph);
-      allocationsLeft = -1;
-      const bool last = !failed;
+      allocations::failNone();
+      const bool last = !allocations::chosenFailed();
       EXPECT_EQ(code, last ? edit.code : 101);
       if (code != 0) {
         EXPECT_TRUE(projectState(ph, saved) == before) << "the failed edit changed the project";
@@ -266,11 +228,10 @@ TEST(ToolkitAllocationFailure, CallAnswers101AndTheProjectGoesOn) {
       EN_Project ph = nullptr;
       ASSERT_EQ(EN_createproject(&ph), 0);
       ASSERT_EQ(EN_open(ph, net1.c_str(), "", ""), 0);
-      failed = false;
-      allocationsLeft = at;
+      allocations::failAt(at);
       const int code = c.call(ph);
-      allocationsLeft = -1;
-      EXPECT_EQ(code, failed ? 101 : 0);
+      allocations::failNone();
+      EXPECT_EQ(code, allocations::chosenFailed() ? 101 : 0);
       // Usable again: it opens and solves as any project.
       EXPECT_EQ(EN_open(ph, net1.c_str(), "", ""), 0);
       EXPECT_EQ(EN_solveH(ph), 0);
@@ -280,9 +241,9 @@ TEST(ToolkitAllocationFailure, CallAnswers101AndTheProjectGoesOn) {
   }
   // The handle itself: no project when its allocation fails.
   EN_Project ph = nullptr;
-  allocationsLeft = 0;
+  allocations::failAt(0);
   EXPECT_EQ(EN_createproject(&ph), 101);
-  allocationsLeft = -1;
+  allocations::failNone();
   EXPECT_EQ(ph, nullptr);
 }
 

@@ -8,63 +8,11 @@
 
 #include <QRegularExpression>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "failing_allocations.h"
 #include "test_paths.h"
-
-namespace {
-// Allocations left before the one that fails; below zero, none fails. Counted on every thread.
-std::atomic<long> allocationsLeft{-1};
-std::atomic<long> allocationsMade{0};
-std::atomic<bool> failed{false};
-
-bool failsNow() {
-  allocationsMade.fetch_add(1, std::memory_order_relaxed);
-  if (allocationsLeft.load(std::memory_order_relaxed) < 0) {
-    return false;
-  }
-  if (allocationsLeft.fetch_sub(1, std::memory_order_relaxed) != 0) {
-    return false;
-  }
-  failed.store(true, std::memory_order_relaxed);
-  return true;
-}
-}  // namespace
-
-// The replacements pair malloc with free themselves; the compiler cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  while (true) {
-    if (!failsNow()) {
-      if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-      }
-    }
-    const std::new_handler handler = std::get_new_handler();
-    if (handler == nullptr) {
-      throw std::bad_alloc();
-    }
-    handler();
-  }
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace velto::simulation {
 namespace {
@@ -95,9 +43,9 @@ TEST(EpanetRunnerAllocationFailure, RunFailsWithItsReasonAndTheNextRunWorks) {
   trace.source_trace_node_uuid = imported.network.nodes_reservoirs.first().uuid;
   request.quality_runs = {age, chlorine, trace};
 
-  const long before = allocationsMade.load();
+  const long before = velto::test::allocations::count();
   const EpanetResultRun reference = runner.run(request);
-  const long perRun = allocationsMade.load() - before;
+  const long perRun = velto::test::allocations::count() - before;
   ASSERT_EQ(reference.state, EpanetRunState::Succeeded) << reference.status.message.toStdString();
   ASSERT_GT(perRun, 1000);
 
@@ -112,11 +60,10 @@ TEST(EpanetRunnerAllocationFailure, RunFailsWithItsReasonAndTheNextRunWorks) {
   int failedRuns = 0;
   for (const long at : points) {
     SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(perRun));
-    failed = false;
-    allocationsLeft = at;
+    velto::test::allocations::failAt(at);
     const EpanetResultRun result = runner.run(request);
-    allocationsLeft = -1;
-    if (!failed) {
+    velto::test::allocations::failNone();
+    if (!velto::test::allocations::chosenFailed()) {
       continue;  // the run took fewer allocations this time
     }
     ++failedRuns;

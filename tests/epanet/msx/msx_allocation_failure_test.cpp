@@ -4,54 +4,15 @@
 // global operator new is replaced to fail one chosen allocation.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "failing_allocations.h"
 #include "msx_api_state.h"
 #include "msx_run_util.h"
 #include "test_paths.h"
 #include "velto_epanet_legacy.h"
 #include "velto_epanetmsx.h"
-
-namespace {
-// Allocations left before the one that fails; below zero, none fails. `counted` counts them all.
-std::atomic<long> allocationsLeft{-1};
-std::atomic<long> counted{0};
-std::atomic<bool> failed{false};
-
-bool failsNow() {
-  counted.fetch_add(1, std::memory_order_relaxed);
-  if (allocationsLeft.load(std::memory_order_relaxed) < 0)
-    return false;
-  if (allocationsLeft.fetch_sub(1, std::memory_order_relaxed) != 0)
-    return false;
-  failed.store(true, std::memory_order_relaxed);
-  return true;
-}
-}  // namespace
-
-// The replacements pair malloc with free themselves; the compiler cannot see that.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  if (!failsNow()) {
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-      return p;
-  }
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return failsNow() ? nullptr : std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace velto::test {
 namespace {
@@ -119,23 +80,22 @@ TEST(EpanetMsxAllocationFailure, StepAnswers501AndTheModelGoesOn) {
       open();
       ASSERT_EQ(MSXinit(0), 0);
       double t = 0.0, left = 1.0;
-      counted = 0;
+      const long before = allocations::count();
       while (t < kUntil && left > 0.0)
         ASSERT_EQ(MSXstep(&t, &left), 0);
-      const long allocations = counted.load();
+      const long made = allocations::count() - before;
       ASSERT_EQ(MSXclose(), 0);
-      ASSERT_GT(allocations, 0);
-      for (long i = 0; i < allocations; ++i) {
-        SCOPED_TRACE("allocation " + std::to_string(i) + " of " + std::to_string(allocations));
+      ASSERT_GT(made, 0);
+      for (long i = 0; i < made; ++i) {
+        SCOPED_TRACE("allocation " + std::to_string(i) + " of " + std::to_string(made));
         open();
         ASSERT_EQ(MSXinit(0), 0);
-        failed = false;
-        allocationsLeft = i;
+        allocations::failAt(i);
         int code = 0;
-        for (t = 0.0, left = 1.0; code == 0 && !failed.load() && t < kUntil && left > 0.0;)
+        for (t = 0.0, left = 1.0; code == 0 && !allocations::chosenFailed() && t < kUntil && left > 0.0;)
           code = MSXstep(&t, &left);
-        allocationsLeft = -1;
-        EXPECT_EQ(code, failed.load() ? 501 : 0);
+        allocations::failNone();
+        EXPECT_EQ(code, allocations::chosenFailed() ? 501 : 0);
         // Memory is back: a failed step left the water as it was and is simply taken again.
         EXPECT_EQ(stepTo(kUntil, nodes, links, species), expected);
         ASSERT_EQ(MSXclose(), 0);
