@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,39 @@ TEST(EpanetMsxBehaviour, CallsOutOfOrderGiveCodesNotCrashes) {
 }
 
 // The pipes' reactions shared out among four threads give the figures of one thread, bit for bit.
+// A hydraulics file cut short anywhere, inside a period or between two, is refused when it is
+// given, and the file in force before stays in force.
+TEST(EpanetMsxBehaviour, AHydraulicsFileCutShortIsRefusedWhenGiven) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const MsxScratch scratch;
+  const std::string inp = sharedNetwork("msx_example.inp").string();
+  const std::string hyd = (scratch.dir / "whole.hyd").string();
+  const std::string cut = (scratch.dir / "cut.hyd").string();
+  ASSERT_EQ(writeOwnHydraulics(inp, hyd), 0);
+  std::ifstream in(hyd, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 100u);
+  ASSERT_EQ(MSXENopen(inp.c_str(), "", ""), 0);
+  ASSERT_EQ(MSXopen(sharedNetwork("msx_example.msx").string().c_str()), 0);
+  ASSERT_EQ(MSXusehydfile(hyd.c_str()), 0);
+  int accepted = 0;
+  for (std::size_t size = 0; size < bytes.size(); size += 4) {
+    std::ofstream(cut, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<long>(size));
+    if (MSXusehydfile(cut.c_str()) != 505)
+      ++accepted;
+  }
+  EXPECT_EQ(accepted, 0);
+  ASSERT_EQ(MSXinit(1), 0);
+  double t = 0.0;
+  double left = 1.0;
+  int steps = 0;
+  while (left > 0.0 && MSXstep(&t, &left) == 0)
+    ++steps;
+  EXPECT_EQ(left, 0.0);
+  EXPECT_EQ(steps, 480);
+  EXPECT_EQ(MSXENclose(), 0);
+}
+
 TEST(EpanetMsxBehaviour, FourThreadsGiveTheResultsOfOne) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const MsxScratch scratch;
