@@ -358,7 +358,7 @@ struct Engine::Impl : MsxReactionModel {
 
   // Species groups per location (0 pipe, 1 tank).
   std::vector<char> wall;
-  std::vector<double> hydZero, paramsZero;
+  std::vector<double> hydZero, paramsGlobal;
   // One per thread (the first also serves the nodes' formulas).
   using Reactor = MsxReactor;
   std::vector<std::unique_ptr<Reactor>> reactors;
@@ -442,7 +442,9 @@ struct Engine::Impl : MsxReactionModel {
     constTerms.assign(m_.terms.size() + 1, 0.0);
     classifyPrograms();
     hydZero.assign(kHydCount, 0.0);
-    paramsZero.assign(m_.parameters.size() + 1, 0.0);
+    paramsGlobal.assign(m_.parameters.size() + 1, 0.0);
+    for (std::size_t q = 0; q < m_.parameters.size(); ++q)
+      paramsGlobal[q] = m_.parameters[q].value;
     work.assign(static_cast<std::size_t>(S) + 1, 0.0);
     setThreads(1);
     massIn.assign(static_cast<std::size_t>(S) + 1, 0.0);
@@ -850,7 +852,10 @@ struct Engine::Impl : MsxReactionModel {
 
   int reactTankValues(double* c, double v, int t) {
     std::copy(c, c + S, work.begin());
-    const int code = reactors[0]->react(c, dtNow, hStartTank[static_cast<std::size_t>(t)]);
+    // The water an empty tank holds (of no volume) reacts without setting the step size with
+    // which the tank's water reacts.
+    double hEmpty = hStartTank[static_cast<std::size_t>(t)];
+    const int code = reactors[0]->react(c, dtNow, v > 0.0 ? hStartTank[static_cast<std::size_t>(t)] : hEmpty);
     if (code != 0)
       return code;
     for (int s = 0; s < S; ++s) {
@@ -1145,7 +1150,12 @@ struct Engine::Impl : MsxReactionModel {
           for (int s = 0; s < S; ++s)
             cmix[static_cast<std::size_t>(s)] = mi[s] / vin;
           bool merged = false;
-          if (tk.segs.back >= 0) {
+          if (tk.segs.back >= 0 && pool.vol(tk.segs.back) <= 0.0) {
+            // The water an empty tank last held gives way to the first that comes in.
+            std::copy(cmix.begin(), cmix.end(), pool.conc(tk.segs.back));
+            pool.vol(tk.segs.back) = vin;
+            merged = true;
+          } else if (tk.segs.back >= 0) {
             double* b = pool.conc(tk.segs.back);
             bool same = true;
             for (int s = 0; s < S && same; ++s)
@@ -1180,6 +1190,12 @@ struct Engine::Impl : MsxReactionModel {
           vout -= part;
           if (sv > part) {
             pool.vol(i) = sv - part;
+            break;
+          }
+          if (tk.model == kMsxFifo && tk.segs.front == tk.segs.back) {
+            // An empty first-in first-out tank keeps the water it last held, of no volume, reacting
+            // as it stands and shown, as the single-species runs show it.
+            pool.vol(i) = 0.0;
             break;
           }
           removeSegment(tk.segs, i);
@@ -1563,7 +1579,8 @@ struct Engine::Impl : MsxReactionModel {
 
   // Formula species at a node follow from the others as they mix, by the [TANKS] expressions at
   // every node, as the reference's engine takes them: with the tank's parameters in a tank, and
-  // with parameters of 0 at a junction or reservoir, which hold none of their own.
+  // with the parameters' global values at a junction or reservoir, which can set none of their
+  // own (the reference's engine takes 0 there).
   void nodeFormulas(int n, double* c) {
     const int t = tankIndex(p_.net, n);
     Reactor& r = *reactors[0];
@@ -1571,7 +1588,7 @@ struct Engine::Impl : MsxReactionModel {
     r.hyd = hydZero.data();
     r.params = t > 0 && !tanks[static_cast<std::size_t>(t)].reservoir
                    ? m_.tankParams.data() + static_cast<std::size_t>(t) * m_.parameters.size()
-                   : paramsZero.data();
+                   : paramsGlobal.data();
     if (!r.evalFormulas(c) && nodeCode == 0)
       nodeCode = kMsxErrMath;
   }
@@ -1580,7 +1597,7 @@ struct Engine::Impl : MsxReactionModel {
     Reactor& r = *reactors[0];
     r.loc = 1;
     r.hyd = hydZero.data();
-    r.params = paramsZero.data();
+    r.params = paramsGlobal.data();
     r.cur = c;
     if (const int code = r.solveEquilibrium(); code != 0 && nodeCode == 0)
       nodeCode = code;
@@ -1661,7 +1678,7 @@ struct Engine::Impl : MsxReactionModel {
       tk.c.assign(nodeQual.begin() + static_cast<long>(m_.at(src.Node, 0)),
                   nodeQual.begin() + static_cast<long>(m_.at(src.Node, 0)) + S);
       tk.c2 = tk.c;
-      if (!tk.reservoir && tk.model >= kMsxFifo && tk.v > 0.0)
+      if (!tk.reservoir && tk.model >= kMsxFifo)
         pool.pushBack(tk.segs, pool.allocate(tk.v, tk.c.data()));
     }
     for (int k = 1; k <= L; ++k) {
