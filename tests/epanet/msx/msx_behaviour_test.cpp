@@ -160,16 +160,20 @@ TEST(EpanetMsxBehaviour, NonFiniteRatesFailTheStep) {
   const std::string inp = scratch.file("decay.inp", kDecayNetwork);
   const std::string hyd = (scratch.dir / "decay.hyd").string();
   ASSERT_EQ(writeOwnHydraulics(inp, hyd), 0);
-  for (const char* solver : {"EUL", "RK5", "ROS2"}) {
-    SCOPED_TRACE(solver);
-    std::string model = decayModel(solver);
-    const std::string rate = "RATE C -k*C";
-    model.replace(model.find(rate), rate.size(), "RATE C -k*C/(C - C)");
-    const MsxRun run = runOurMsx(inp, scratch.file("nan.msx", model), hyd);
-    ASSERT_EQ(run.open, 0);
-    ASSERT_EQ(run.init, 0);
-    ASSERT_EQ(run.steps.size(), 1u);
-    EXPECT_EQ(run.steps[0].code, 524);
+  // A NaN read through a function that would give a finite value for any number stops the run
+  // too.
+  for (const char* nan : {"-k*C/(C - C)", "-k*C*step(C/(C - C))", "-k*C*sgn(log(C - C - 1))"}) {
+    for (const char* solver : {"EUL", "RK5", "ROS2"}) {
+      SCOPED_TRACE(std::string(solver) + " " + nan);
+      std::string model = decayModel(solver);
+      const std::string rate = "RATE C -k*C";
+      model.replace(model.find(rate), rate.size(), std::string("RATE C ") + nan);
+      const MsxRun run = runOurMsx(inp, scratch.file("nan.msx", model), hyd);
+      ASSERT_EQ(run.open, 0);
+      ASSERT_EQ(run.init, 0);
+      ASSERT_EQ(run.steps.size(), 1u);
+      EXPECT_EQ(run.steps[0].code, 524);
+    }
   }
   char text[256] = {};
   MSXgeterror(524, text, 255);
