@@ -1065,6 +1065,11 @@ struct Engine::Impl : MsxReactionModel {
   void pushBack(int k, double v, const double* c) {
     if (v <= 0.0)
       return;
+    // New water never joins the water a link held at the start, as the reference's engine keeps
+    // them apart: joined to it, some of the new water would leave at the link's far end within
+    // the same step.
+    const bool heldAtStart = heldFromStart[static_cast<std::size_t>(k)] != 0;
+    heldFromStart[static_cast<std::size_t>(k)] = 0;
     MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
     double* lw = lastWall.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(S);
     if (q.back >= 0) {
@@ -1073,7 +1078,7 @@ struct Engine::Impl : MsxReactionModel {
         if (wall[static_cast<std::size_t>(s)])
           lw[s] = bc[s];
       }
-      bool same = true;
+      bool same = !heldAtStart;
       for (int s = 0; s < S && same; ++s) {
         // New water joins the last parcel only where that parcel's wall holds no more than the
         // new water brings (none), as the reference's engine joins them.
@@ -1366,6 +1371,7 @@ struct Engine::Impl : MsxReactionModel {
   }
 
   std::vector<double> cmixNode;
+  std::vector<char> heldFromStart;  // per link: its last parcel is still the water it started with
 
   // The longitudinal dispersion coefficient (ft2/s) of species s in link k at velocity u: the
   // fixed one, or from the molecular diffusivity by Taylor's laminar law, or in turbulent flow
@@ -1652,6 +1658,7 @@ struct Engine::Impl : MsxReactionModel {
     hStartPipe.assign(Ls, 0.0);
     hStartTank.assign(static_cast<std::size_t>(T) + 1, 0.0);
     cmixNode.assign(static_cast<std::size_t>(S) + 1, 0.0);
+    heldFromStart.assign(Ls, 1);
     wallSpecies.clear();
     for (int s = 0; s < S; ++s) {
       if (wall[static_cast<std::size_t>(s)])

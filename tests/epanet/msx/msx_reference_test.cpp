@@ -394,6 +394,8 @@ struct MsxUserSystem {
   HandValue hand = nullptr;
   double from = 0.0;
   double to = 1e12;
+  // A shared network in place of the town, as it is (mixing, sections and tanks are the town's).
+  const char* network = nullptr;
 };
 
 // The town with T1 able to run empty, and a chlorine decaying at 0.1 per hour as the
@@ -700,6 +702,35 @@ const MsxUserSystem kUserSystems[] = {
        // The pump holds no water: it shows the mean of its ends.
        return id == "P1" || id == "P4" || id == "PU" ? 3.0 : NAN;
      }},
+    // A decaying chlorine boosted at one tank and a tracer injected at another, under the default
+    // absolute tolerance, within which new water joins a pipe's last parcel: never the water a
+    // pipe started with. Joined to it, 1 % of the water leaving node 61 reached node 123 at the
+    // far end of pipe 329 (45,500 ft) within the first step, and the parcels parted from there.
+    {.name = "NewWaterKeepsApartFromTheStartingWater",
+     .mixing = "",
+     .model = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ BULK TR MG
+[COEFFICIENTS]
+ CONSTANT kb 0.3
+[PIPES]
+ RATE CL2 -kb*CL2
+ RATE TR 0
+[TANKS]
+ RATE CL2 -kb*CL2
+ RATE TR 0
+[SOURCES]
+ FLOWPACED 1 CL2 0.8
+ MASS 2 TR 1000
+[QUALITY]
+ GLOBAL CL2 0.5
+[END]
+)",
+     .network = "Net3.inp"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
@@ -710,12 +741,16 @@ TEST_P(EpanetMsxUserSystemReference, AgreesOnTheTown) {
   const velto::test::ScratchDir scratchDir = makeScratchDir("msx_user_system");
   const std::string inp = (scratchDir / "town.inp").string();
   const std::string msx = (scratchDir / "system.msx").string();
-  std::string town = kUserTown;
+  if (system.network != nullptr)
+    VELTO_REQUIRE_SHARED_NETWORKS();
+  std::string town =
+      system.network != nullptr ? readMsxText(sharedNetwork(system.network).string()) : kUserTown;
   if (system.tanks != nullptr) {
     const std::size_t from = town.find("[TANKS]\n") + 8;
     town.replace(from, town.find("[PUMPS]") - from, system.tanks);
   }
-  town.insert(town.find("[TIMES]"), std::string("[MIXING]\n") + system.mixing + system.sections);
+  if (system.network == nullptr)
+    town.insert(town.find("[TIMES]"), std::string("[MIXING]\n") + system.mixing + system.sections);
   if (!system.singleSpecies.empty())
     town.replace(town.find("Quality NONE"), 12, "Quality CHEMICAL mg/L");
   writeMsxText(inp, town);
