@@ -852,10 +852,7 @@ struct Engine::Impl : MsxReactionModel {
 
   int reactTankValues(double* c, double v, int t) {
     std::copy(c, c + S, work.begin());
-    // The water an empty tank holds (of no volume) reacts without setting the step size with
-    // which the tank's water reacts.
-    double hEmpty = hStartTank[static_cast<std::size_t>(t)];
-    const int code = reactors[0]->react(c, dtNow, v > 0.0 ? hStartTank[static_cast<std::size_t>(t)] : hEmpty);
+    const int code = reactors[0]->react(c, dtNow, hStartTank[static_cast<std::size_t>(t)]);
     if (code != 0)
       return code;
     for (int s = 0; s < S; ++s) {
