@@ -1152,12 +1152,7 @@ struct Engine::Impl : MsxReactionModel {
           for (int s = 0; s < S; ++s)
             cmix[static_cast<std::size_t>(s)] = mi[s] / vin;
           bool merged = false;
-          if (tk.segs.back >= 0 && pool.vol(tk.segs.back) <= 0.0) {
-            // The water an empty tank last held gives way to the first that comes in.
-            std::copy(cmix.begin(), cmix.end(), pool.conc(tk.segs.back));
-            pool.vol(tk.segs.back) = vin;
-            merged = true;
-          } else if (tk.segs.back >= 0) {
+          if (tk.segs.back >= 0) {
             double* b = pool.conc(tk.segs.back);
             bool same = true;
             for (int s = 0; s < S && same; ++s)
@@ -1196,7 +1191,8 @@ struct Engine::Impl : MsxReactionModel {
           }
           if (tk.model == kMsxFifo && tk.segs.front == tk.segs.back) {
             // An empty first-in first-out tank keeps the water it last held, of no volume, reacting
-            // as it stands and shown, as the single-species runs show it.
+            // as it stands and shown, as the single-species runs show it; it leaves at the next
+            // outflow, ahead of what came in since, as the reference's engine lets it.
             pool.vol(i) = 0.0;
             break;
           }

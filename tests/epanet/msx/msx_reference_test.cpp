@@ -419,7 +419,7 @@ constexpr const char* kDecayingC = R"([OPTIONS]
 const char* decayingCBoostedAtT1() {
   static const std::string model = [] {
     std::string m = kDecayingC;
-    return m.insert(m.find("[QUALITY]"), "[SOURCES]\n SETPOINT T1 C 0.4\n");
+    return m.insert(m.find("[QUALITY]"), "[SOURCES]\n SETPOINT T1 C 0.6\n");
   }();
   return model.c_str();
 }
@@ -636,8 +636,9 @@ const MsxUserSystem kUserSystems[] = {
 [END]
 )"},
     // A plug-flow tank that stands empty (T1 from 6.7 h to 8.75 h) goes on reacting the water it last
-    // held, and shows it, as the single-species run does; a booster at it acts on what leaves it.
-    // Outside that time the single-species run shows a plug-flow tank's water otherwise.
+    // held, and shows it, as the single-species run does; a booster at it acts on what leaves it,
+    // and the boosted water that comes back does not take the place of the water shown. Outside
+    // that time the single-species run shows a plug-flow tank's water otherwise.
     {"PlugFlowTankRunsEmpty",
      " T1 FIFO\n",
      kDecayingC,
@@ -651,7 +652,7 @@ const MsxUserSystem kUserSystems[] = {
     {"PlugFlowTankRunsEmptyWithABooster",
      " T1 FIFO\n",
      decayingCBoostedAtT1(),
-     "[REACTIONS]\n Global Bulk -2.4\n[QUALITY]\n River 1\n[SOURCES]\n T1 SETPOINT 0.4\n",
+     "[REACTIONS]\n Global Bulk -2.4\n[QUALITY]\n River 1\n[SOURCES]\n T1 SETPOINT 0.6\n",
      kT1EmptiesTanks,
      true,
      {{"--chem"}},
