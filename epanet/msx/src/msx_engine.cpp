@@ -1189,10 +1189,10 @@ struct Engine::Impl : MsxReactionModel {
             pool.vol(i) = sv - part;
             break;
           }
-          if (tk.model == kMsxFifo && tk.segs.front == tk.segs.back) {
-            // An empty first-in first-out tank keeps the water it last held, of no volume, reacting
-            // as it stands and shown, as the single-species runs show it; it leaves at the next
-            // outflow, ahead of what came in since, as the reference's engine lets it.
+          if (tk.segs.front == tk.segs.back) {
+            // An empty plug-flow tank keeps the water it last held, of no volume, reacting as it
+            // stands and shown, as the single-species runs show it; it leaves at the next outflow,
+            // ahead of what came in since, as the reference's engine lets it.
             pool.vol(i) = 0.0;
             break;
           }

@@ -415,6 +415,15 @@ constexpr const char* kDecayingC = R"([OPTIONS]
  NODE River C 1
 [END]
 )";
+// The same with T1 starting with it: a last-in first-out tank's oldest water is the last to go.
+const char* decayingCStartingInT1() {
+  static const std::string model = [] {
+    std::string m = kDecayingC;
+    return m.insert(m.find("[END]"), " NODE T1 C 1\n");
+  }();
+  return model.c_str();
+}
+
 // The same with a booster at T1.
 const char* decayingCBoostedAtT1() {
   static const std::string model = [] {
@@ -422,6 +431,12 @@ const char* decayingCBoostedAtT1() {
     return m.insert(m.find("[QUALITY]"), "[SOURCES]\n SETPOINT T1 C 0.6\n");
   }();
   return model.c_str();
+}
+
+// T1 runs empty and stands so from 6.7 h to 8.75 h: the whole run against the reference's, and that
+// time against the single-species run of the same chlorine (`sections` give it to the town).
+MsxUserSystem tankRunsEmpty(const char* name, const char* mixing, const char* model, const char* sections) {
+  return {name, mixing, model, sections, kT1EmptiesTanks, true, {{"--chem"}}, nullptr, 24300.0, 31500.0};
 }
 
 // Systems users write on the town, each of a kind the engines once parted on.
@@ -635,30 +650,17 @@ const MsxUserSystem kUserSystems[] = {
  NODE River B 1
 [END]
 )"},
-    // A plug-flow tank that stands empty (T1 from 6.7 h to 8.75 h) goes on reacting the water it last
-    // held, and shows it, as the single-species run does; a booster at it acts on what leaves it,
-    // and the boosted water that comes back does not take the place of the water shown. Outside
-    // that time the single-species run shows a plug-flow tank's water otherwise.
-    {"PlugFlowTankRunsEmpty",
-     " T1 FIFO\n",
-     kDecayingC,
-     "[REACTIONS]\n Global Bulk -2.4\n[QUALITY]\n River 1\n",
-     kT1EmptiesTanks,
-     true,
-     {{"--chem"}},
-     nullptr,
-     24300.0,
-     31500.0},
-    {"PlugFlowTankRunsEmptyWithABooster",
-     " T1 FIFO\n",
-     decayingCBoostedAtT1(),
-     "[REACTIONS]\n Global Bulk -2.4\n[QUALITY]\n River 1\n[SOURCES]\n T1 SETPOINT 0.6\n",
-     kT1EmptiesTanks,
-     true,
-     {{"--chem"}},
-     nullptr,
-     24300.0,
-     31500.0},
+    // A plug-flow tank that stands empty goes on reacting the water it last held (a last-in
+    // first-out tank its oldest), and shows it, as the single-species run does; a booster at it
+    // acts on what leaves it, and the boosted water that comes back does not take the place of
+    // the water shown. Outside that time the single-species run shows a plug-flow tank's water
+    // otherwise.
+    tankRunsEmpty("PlugFlowTankRunsEmpty", " T1 FIFO\n", kDecayingC,
+                  "[REACTIONS]\n Global Bulk -2.4\n[QUALITY]\n River 1\n"),
+    tankRunsEmpty("LastInFirstOutTankRunsEmpty", " T1 LIFO\n", decayingCStartingInT1(),
+                  "[REACTIONS]\n Global Bulk -2.4\n[QUALITY]\n River 1\n T1 1\n"),
+    tankRunsEmpty("PlugFlowTankRunsEmptyWithABooster", " T1 FIFO\n", decayingCBoostedAtT1(),
+                  "[REACTIONS]\n Global Bulk -2.4\n[QUALITY]\n River 1\n[SOURCES]\n T1 SETPOINT 0.6\n"),
     // A parameter that an element does not set takes its global value there, at the junctions and
     // the river too, by the tanks' expression. The reference's engine reads 0 at such nodes, and
     // the water they pass on carries that into the pipes: a difference of the reference's not
