@@ -43,8 +43,8 @@ int DLLEXPORT MSXENclose(void);
    the report file), 507/508 for species without pipe/tank expressions, 522 for a COMPILER. */
 int DLLEXPORT MSXopen(const char* fname);
 int DLLEXPORT MSXclose(void);
-/* Uses a hydraulics file saved by the toolkit (504 cannot open, 505 does not fit or cannot be
-   read). */
+/* Uses a hydraulics file saved by the toolkit (504 cannot open, 505 does not fit, is cut short or
+   cannot be read). */
 int DLLEXPORT MSXusehydfile(const char* fname);
 /* Starts a run (531 without hydraulics); saveFlag 1 fills the mass balance at the run's end. */
 int DLLEXPORT MSXinit(int saveFlag);
@@ -54,6 +54,8 @@ int DLLEXPORT MSXstep(double* t, double* tleft);
 
 int DLLEXPORT MSXgetindex(int type, const char* id, int* index);
 int DLLEXPORT MSXgetIDlen(int type, int index, int* len);
+/* len: the characters the buffer holds besides its terminator (as MSXgetIDlen gives them); an
+   identifier longer than that is refused (518), never cut short. */
 int DLLEXPORT MSXgetID(int type, int index, char* id, int len);
 int DLLEXPORT MSXgetcount(int type, int* count);
 /* units: the species' units text as the file gives it, up to 15 characters and the end (16 bytes). */

@@ -12,6 +12,7 @@
 #include "msx_errors.h"
 #include "msx_input.h"
 #include "network.h"
+#include "project.h"
 #include "velto_epanet_legacy.h"
 #include "velto_epanetmsx.h"
 
@@ -91,6 +92,22 @@ int checkIndex(const Model& m, int type, int index) {
   return 0;
 }
 
+// Every period follows the one before it, and the last one (of no length) is there.
+bool periodsRunToTheirEnd(const velto::epanet::Project& p) {
+  velto::epanet::HydraulicsFileReader reader;
+  if (reader.open(p) != 0)
+    return false;
+  velto::epanet::HydraulicPeriod period;
+  long expected = -1;
+  while (reader.next(period, false)) {
+    if ((expected >= 0 && period.time != expected) || period.length < 0)
+      return false;
+    if (period.length == 0)
+      return true;
+    expected = period.time + period.length;
+  }
+  return false;
+}
 }  // namespace
 
 extern "C" {
@@ -170,9 +187,15 @@ int MSXusehydfile(const char* fname) {
         velto::epanet::Project* p = msxProject();
         if (!st.engine || p == nullptr)
           return msx::kMsxErrNotOpen;
+        auto previous = p->hydFile;
         const int code = velto::epanet::useHydraulicsFile(*p, fname != nullptr ? fname : "");
         if (code != 0)
           return code == 305 ? msx::kMsxErrOpenHydFile : msx::kMsxErrReadHydFile;
+        // A file cut short is refused now, not at the step that would reach its end.
+        if (!periodsRunToTheirEnd(*p)) {
+          p->hydFile = std::move(previous);
+          return msx::kMsxErrReadHydFile;
+        }
         st.hydraulics = true;
         return 0;
       },
@@ -255,18 +278,19 @@ int MSXgetIDlen(int type, int index, int* len) {
 int MSXgetID(int type, int index, char* id, int len) {
   return velto::epanet::guarded(
       [&]() -> int {
-        if (id != nullptr && len > 0)
+        // `len` counts the characters the buffer holds besides its terminator.
+        if (id != nullptr && len >= 0)
           id[0] = '\0';
         Engine* e = msxEngine();
         if (e == nullptr)
           return msx::kMsxErrNotOpen;
         if (int code = checkIndex(e->model(), type, index); code != 0)
           return code;
-        if (id == nullptr || len <= 0)
+        if (id == nullptr || len < 0)
           return msx::kMsxErrInvalidValue;
         const std::string& s = *idOf(e->model(), type, index);
-        // The buffer holds len bytes: the identifier is never cut short silently.
-        if (static_cast<int>(s.size()) > len - 1)
+        // The identifier is never cut short silently.
+        if (static_cast<int>(s.size()) > len)
           return msx::kMsxErrInvalidValue;
         std::memcpy(id, s.data(), s.size());
         id[s.size()] = '\0';

@@ -362,7 +362,7 @@ struct Engine::Impl : MsxReactionModel {
 
   // Species groups per location (0 pipe, 1 tank).
   std::vector<char> wall;
-  std::vector<double> hydZero, paramsZero;
+  std::vector<double> hydZero, paramsGlobal;
   // One per thread (the first also serves the nodes' formulas).
   using Reactor = MsxReactor;
   std::vector<std::unique_ptr<Reactor>> reactors;
@@ -446,7 +446,9 @@ struct Engine::Impl : MsxReactionModel {
     constTerms.assign(m_.terms.size() + 1, 0.0);
     classifyPrograms();
     hydZero.assign(kHydCount, 0.0);
-    paramsZero.assign(m_.parameters.size() + 1, 0.0);
+    paramsGlobal.assign(m_.parameters.size() + 1, 0.0);
+    for (std::size_t q = 0; q < m_.parameters.size(); ++q)
+      paramsGlobal[q] = m_.parameters[q].value;
     work.assign(static_cast<std::size_t>(S) + 1, 0.0);
     setThreads(1);
     massIn.assign(static_cast<std::size_t>(S) + 1, 0.0);
@@ -1109,6 +1111,11 @@ struct Engine::Impl : MsxReactionModel {
   void pushBack(int k, double v, const double* c) {
     if (v <= 0.0)
       return;
+    // New water never joins the water a link held at the start, as the reference's engine keeps
+    // them apart: joined to it, some of the new water would leave at the link's far end within
+    // the same step.
+    const bool heldAtStart = heldFromStart[static_cast<std::size_t>(k)] != 0;
+    heldFromStart[static_cast<std::size_t>(k)] = 0;
     MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
     double* lw = lastWall.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(S);
     if (q.back >= 0) {
@@ -1117,7 +1124,7 @@ struct Engine::Impl : MsxReactionModel {
         if (wall[static_cast<std::size_t>(s)])
           lw[s] = bc[s];
       }
-      bool same = true;
+      bool same = !heldAtStart;
       for (int s = 0; s < S && same; ++s) {
         // New water joins the last parcel only where that parcel's wall holds no more than the
         // new water brings (none), as the reference's engine joins them.
@@ -1229,6 +1236,13 @@ struct Engine::Impl : MsxReactionModel {
           vout -= part;
           if (sv > part) {
             pool.vol(i) = sv - part;
+            break;
+          }
+          if (tk.segs.front == tk.segs.back) {
+            // An empty plug-flow tank keeps the water it last held, of no volume, reacting as it
+            // stands and shown, as the single-species runs show it; it leaves at the next outflow,
+            // ahead of what came in since, as the reference's engine lets it.
+            pool.vol(i) = 0.0;
             break;
           }
           removeSegment(tk.segs, i);
@@ -1399,6 +1413,7 @@ struct Engine::Impl : MsxReactionModel {
   }
 
   std::vector<double> cmixNode;
+  std::vector<char> heldFromStart;  // per link: its last parcel is still the water it started with
 
   // The longitudinal dispersion coefficient (ft2/s) of species s in link k at velocity u: the
   // fixed one, or from the molecular diffusivity by Taylor's laminar law, or in turbulent flow
@@ -1610,7 +1625,8 @@ struct Engine::Impl : MsxReactionModel {
 
   // Equilibrium and formula species at a node follow from the others as they mix, by the [TANKS]
   // expressions at every node, as the reference's engine takes them: with the tank's parameters in
-  // a tank, and with parameters of 0 at a junction or reservoir, which hold none of their own.
+  // a tank, and with the parameters' global values at a junction or reservoir, which can set none
+  // of their own (the reference's engine takes 0 there).
   Reactor& nodeReactor(int n) {
     const int t = tankIndex(p_.net, n);
     Reactor& r = *reactors[0];
@@ -1618,7 +1634,7 @@ struct Engine::Impl : MsxReactionModel {
     r.hyd = hydZero.data();
     r.params = t > 0 && !tanks[static_cast<std::size_t>(t)].reservoir
                    ? m_.tankParams.data() + static_cast<std::size_t>(t) * m_.parameters.size()
-                   : paramsZero.data();
+                   : paramsGlobal.data();
     return r;
   }
 
@@ -1686,6 +1702,7 @@ struct Engine::Impl : MsxReactionModel {
     hStartPipe.assign(Ls, 0.0);
     hStartTank.assign(static_cast<std::size_t>(T) + 1, 0.0);
     cmixNode.assign(static_cast<std::size_t>(S) + 1, 0.0);
+    heldFromStart.assign(Ls, 1);
     wallSpecies.clear();
     for (int s = 0; s < S; ++s) {
       if (wall[static_cast<std::size_t>(s)])
@@ -1715,7 +1732,7 @@ struct Engine::Impl : MsxReactionModel {
       tk.c.assign(nodeQual.begin() + static_cast<long>(m_.at(src.Node, 0)),
                   nodeQual.begin() + static_cast<long>(m_.at(src.Node, 0)) + S);
       tk.c2 = tk.c;
-      if (!tk.reservoir && tk.model >= kMsxFifo && tk.v > 0.0)
+      if (!tk.reservoir && tk.model >= kMsxFifo)
         pool.pushBack(tk.segs, pool.allocate(tk.v, tk.c.data()));
     }
     for (int k = 1; k <= L; ++k) {

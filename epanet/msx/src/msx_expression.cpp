@@ -325,7 +325,8 @@ double applyFunction(int fn, double x) {
     case kFnAbs:
       return std::fabs(x);
     case kFnSgn:
-      return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0);
+      // A NaN stays one, so that the run stops at it rather than reading a sign it does not have.
+      return std::isnan(x) ? x : (x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0));
     case kFnSqrt:
       return std::sqrt(x);
     case kFnLog:
@@ -351,7 +352,7 @@ double applyFunction(int fn, double x) {
     case kFnLog10:
       return std::log10(x);
     case kFnStep:
-      return x > 0.0 ? 1.0 : 0.0;
+      return std::isnan(x) ? x : (x > 0.0 ? 1.0 : 0.0);
     default:
       return x;
   }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -158,16 +160,20 @@ TEST(EpanetMsxBehaviour, NonFiniteRatesFailTheStep) {
   const std::string inp = scratch.file("decay.inp", kDecayNetwork);
   const std::string hyd = (scratch.dir / "decay.hyd").string();
   ASSERT_EQ(writeOwnHydraulics(inp, hyd), 0);
-  for (const char* solver : {"EUL", "RK5", "ROS2"}) {
-    SCOPED_TRACE(solver);
-    std::string model = decayModel(solver);
-    const std::string rate = "RATE C -k*C";
-    model.replace(model.find(rate), rate.size(), "RATE C -k*C/(C - C)");
-    const MsxRun run = runOurMsx(inp, scratch.file("nan.msx", model), hyd);
-    ASSERT_EQ(run.open, 0);
-    ASSERT_EQ(run.init, 0);
-    ASSERT_EQ(run.steps.size(), 1u);
-    EXPECT_EQ(run.steps[0].code, 524);
+  // A NaN read through a function that would give a finite value for any number stops the run
+  // too.
+  for (const char* nan : {"-k*C/(C - C)", "-k*C*step(C/(C - C))", "-k*C*sgn(log(C - C - 1))"}) {
+    for (const char* solver : {"EUL", "RK5", "ROS2"}) {
+      SCOPED_TRACE(std::string(solver) + " " + nan);
+      std::string model = decayModel(solver);
+      const std::string rate = "RATE C -k*C";
+      model.replace(model.find(rate), rate.size(), std::string("RATE C ") + nan);
+      const MsxRun run = runOurMsx(inp, scratch.file("nan.msx", model), hyd);
+      ASSERT_EQ(run.open, 0);
+      ASSERT_EQ(run.init, 0);
+      ASSERT_EQ(run.steps.size(), 1u);
+      EXPECT_EQ(run.steps[0].code, 524);
+    }
   }
   char text[256] = {};
   MSXgeterror(524, text, 255);
@@ -230,6 +236,39 @@ TEST(EpanetMsxBehaviour, CallsOutOfOrderGiveCodesNotCrashes) {
 }
 
 // The pipes' reactions shared out among four threads give the figures of one thread, bit for bit.
+// A hydraulics file cut short anywhere, inside a period or between two, is refused when it is
+// given, and the file in force before stays in force.
+TEST(EpanetMsxBehaviour, AHydraulicsFileCutShortIsRefusedWhenGiven) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const MsxScratch scratch;
+  const std::string inp = sharedNetwork("msx_example.inp").string();
+  const std::string hyd = (scratch.dir / "whole.hyd").string();
+  const std::string cut = (scratch.dir / "cut.hyd").string();
+  ASSERT_EQ(writeOwnHydraulics(inp, hyd), 0);
+  std::ifstream in(hyd, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 100u);
+  ASSERT_EQ(MSXENopen(inp.c_str(), "", ""), 0);
+  ASSERT_EQ(MSXopen(sharedNetwork("msx_example.msx").string().c_str()), 0);
+  ASSERT_EQ(MSXusehydfile(hyd.c_str()), 0);
+  int accepted = 0;
+  for (std::size_t size = 0; size < bytes.size(); size += 4) {
+    std::ofstream(cut, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<long>(size));
+    if (MSXusehydfile(cut.c_str()) != 505)
+      ++accepted;
+  }
+  EXPECT_EQ(accepted, 0);
+  ASSERT_EQ(MSXinit(1), 0);
+  double t = 0.0;
+  double left = 1.0;
+  int steps = 0;
+  while (left > 0.0 && MSXstep(&t, &left) == 0)
+    ++steps;
+  EXPECT_EQ(left, 0.0);
+  EXPECT_EQ(steps, 480);
+  EXPECT_EQ(MSXENclose(), 0);
+}
+
 TEST(EpanetMsxBehaviour, FourThreadsGiveTheResultsOfOne) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const MsxScratch scratch;

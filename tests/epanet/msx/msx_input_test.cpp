@@ -362,11 +362,14 @@ TEST(EpanetMsxInput, LongIdentifiersStayWhole) {
   int len = 0;
   EXPECT_EQ(MSXgetIDlen(MSX_CONSTANT, 6, &len), 0);
   EXPECT_EQ(len, 300);
+  // The length given counts the characters besides the terminator: a buffer sized from
+  // MSXgetIDlen takes the identifier whole.
   std::vector<char> buffer(301, '\0');
-  EXPECT_EQ(MSXgetID(MSX_CONSTANT, 6, buffer.data(), 301), 0);
+  EXPECT_EQ(MSXgetID(MSX_CONSTANT, 6, buffer.data(), len), 0);
   EXPECT_EQ(std::string(buffer.data()), id);
   // A buffer too small is refused, not filled with a cut identifier.
-  EXPECT_EQ(MSXgetID(MSX_CONSTANT, 6, buffer.data(), 300), 518);
+  EXPECT_EQ(MSXgetID(MSX_CONSTANT, 6, buffer.data(), len - 1), 518);
+  EXPECT_EQ(buffer[0], '\0');
   int index = 0;
   EXPECT_EQ(MSXgetindex(MSX_CONSTANT, id.c_str(), &index), 0);
   EXPECT_EQ(index, 6);

@@ -16,6 +16,7 @@
 #include "network_generator.h"
 #include "reference_engine.h"
 #include "test_paths.h"
+#include "velto_epanet.h"
 
 namespace velto::test {
 namespace {
@@ -331,11 +332,112 @@ constexpr const char* kUserTown = R"([JUNCTIONS]
 [END]
 )";
 
+// Per species (in the model's order), the single-species run it is held to: its mode arguments.
+using SingleSpeciesRuns = std::vector<std::vector<std::string>>;
+
+// Holds our run's species, step by step, to the reference's single-species runs of the same
+// network from `from` to `to` (s), at every node but J1, which stands while the town's pump is off
+// and which the multi-species engines show as the mean of the water next to it. Returns the values
+// that differ.
+int compareWithSingleSpecies(const MsxRun& ours, const std::string& inp, const SingleSpeciesRuns& runs,
+                             std::ostringstream& report, double from = 0.0, double to = 1e12) {
+  int bad = 0;
+  for (std::size_t s = 0; s < runs.size(); ++s) {
+    std::vector<std::string> args{"qualitysteps", inp};
+    args.insert(args.end(), runs[s].begin(), runs[s].end());
+    const ReferenceEngineResult ref = runReferenceEngine(args);
+    EXPECT_TRUE(ref.ok()) << ref.error;
+    if (!ref.ok())
+      return -1;
+    const Json& doc = *ref.document;
+    EXPECT_EQ(doc["error"].numberOr(-1), 0);
+    std::map<double, Json> quality;
+    for (const Json& sample : doc["samples"].elements())
+      quality[sample["t"].numberOr(-1)] = sample["node"]["quality"];
+    // The single-species run is read at the start of each of its steps: up to our last but one.
+    for (std::size_t i = 0; i + 1 < ours.steps.size(); ++i) {
+      const MsxStepValues& step = ours.steps[i];
+      if (step.t < from || step.t > to)
+        continue;
+      const auto at = quality.find(step.t);
+      EXPECT_NE(at, quality.end()) << "no single-species step at t=" << step.t;
+      if (at == quality.end())
+        return -1;
+      for (std::size_t n = 0; n < step.node.size(); ++n) {
+        const std::string id = doc["nodeIds"].at(n).asString();
+        if (id == "J1")
+          continue;
+        const double r = at->second.at(n).numberOr(NAN);
+        if (!(std::fabs(step.node[n][s] - r) <= 0.01 + 0.001 * std::fabs(r)) && bad++ < 12)
+          report << "t=" << step.t << " node " << id << " species " << s + 1 << ": ours " << step.node[n][s]
+                 << ", single-species " << r << "\n";
+      }
+    }
+  }
+  return bad;
+}
+
+// A value worked out by hand for a node's or link's species, from its ID; NAN where none is.
+using HandValue = double (*)(const std::string& id, bool node, int species);
+
 struct MsxUserSystem {
   const char* name;
   const char* mixing;  // the town's [MIXING] lines
   const char* model;
+  // Sections put before the town's [TIMES]; a replacement for its [TANKS] lines.
+  const char* sections = "";
+  const char* tanks = nullptr;
+  // Held to the reference's multi-species run; per species to a single-species run of the town
+  // from `from` to `to` (s); and to values by hand, the same at every step from `from`.
+  bool reference = true;
+  SingleSpeciesRuns singleSpecies = {};
+  HandValue hand = nullptr;
+  double from = 0.0;
+  double to = 1e12;
+  // A shared network in place of the town, as it is (mixing, sections and tanks are the town's).
+  const char* network = nullptr;
 };
+
+// The town with T1 able to run empty, and a chlorine decaying at 0.1 per hour as the
+// single-species runs' bulk coefficient of -2.4 per day.
+constexpr const char* kT1EmptiesTanks = " T1 60 8 0 15 20 0\n T2 60 6 1 12 30 0\n";
+constexpr const char* kDecayingC = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK C MG
+[PIPES]
+ RATE C -0.1*C
+[TANKS]
+ RATE C -0.1*C
+[QUALITY]
+ NODE River C 1
+[END]
+)";
+// The same with T1 starting with it: a last-in first-out tank's oldest water is the last to go.
+const char* decayingCStartingInT1() {
+  static const std::string model = [] {
+    std::string m = kDecayingC;
+    return m.insert(m.find("[END]"), " NODE T1 C 1\n");
+  }();
+  return model.c_str();
+}
+
+// The same with a booster at T1.
+const char* decayingCBoostedAtT1() {
+  static const std::string model = [] {
+    std::string m = kDecayingC;
+    return m.insert(m.find("[QUALITY]"), "[SOURCES]\n SETPOINT T1 C 0.6\n");
+  }();
+  return model.c_str();
+}
+
+// T1 runs empty and stands so from 6.7 h to 8.75 h: the whole run against the reference's, and that
+// time against the single-species run of the same chlorine (`sections` give it to the town).
+MsxUserSystem tankRunsEmpty(const char* name, const char* mixing, const char* model, const char* sections) {
+  return {name, mixing, model, sections, kT1EmptiesTanks, true, {{"--chem"}}, nullptr, 24300.0, 31500.0};
+}
 
 // Systems users write on the town, each of a kind the engines once parted on.
 const MsxUserSystem kUserSystems[] = {
@@ -366,8 +468,9 @@ const MsxUserSystem kUserSystems[] = {
  NODE River C 0.3
 [END]
 )"},
-    // The [TANKS] formulas hold at every node, with the tank's parameters in a tank and none
-    // elsewhere; a plug-flow tank shows its newest parcel as it came in.
+    // The [TANKS] formulas hold at every node, with the tank's parameters in a tank (k's global
+    // value is 0, what the reference's engine takes at every other node: see
+    // ParametersTakeTheirGlobalValue); a plug-flow tank shows its newest parcel as it came in.
     {"FormulasDifferInTanks", " T2 LIFO\n", R"([OPTIONS]
  AREA_UNITS FT2
  RATE_UNITS HR
@@ -378,7 +481,7 @@ const MsxUserSystem kUserSystems[] = {
  BULK F MG
  BULK G MG
 [COEFFICIENTS]
- PARAMETER k 3
+ PARAMETER k 0
 [PIPES]
  RATE CL2 -0.2*CL2
  FORMULA F 2*CL2
@@ -672,20 +775,164 @@ const MsxUserSystem kUserSystems[] = {
  GLOBAL T 15
 [END]
 )"},
+    // A plug-flow tank that stands empty goes on reacting the water it last held (a last-in
+    // first-out tank its oldest), and shows it, as the single-species run does; a booster at it
+    // acts on what leaves it, and the boosted water that comes back does not take the place of
+    // the water shown. Outside that time the single-species run shows a plug-flow tank's water
+    // otherwise.
+    tankRunsEmpty("PlugFlowTankRunsEmpty", " T1 FIFO\n", kDecayingC,
+                  "[REACTIONS]\n Global Bulk -2.4\n[QUALITY]\n River 1\n"),
+    tankRunsEmpty("LastInFirstOutTankRunsEmpty", " T1 LIFO\n", decayingCStartingInT1(),
+                  "[REACTIONS]\n Global Bulk -2.4\n[QUALITY]\n River 1\n T1 1\n"),
+    tankRunsEmpty("PlugFlowTankRunsEmptyWithABooster", " T1 FIFO\n", decayingCBoostedAtT1(),
+                  "[REACTIONS]\n Global Bulk -2.4\n[QUALITY]\n River 1\n[SOURCES]\n T1 SETPOINT 0.6\n"),
+    // A parameter that an element does not set takes its global value there, at the junctions and
+    // the river too, by the tanks' expression. The reference's engine reads 0 at such nodes, and
+    // the water they pass on carries that into the pipes: a difference of the reference's not
+    // copied. Water moves between elements with the value it had where it was: by hand, only
+    // elements whose water comes from places of the same value.
+    {"ParametersTakeTheirGlobalValue",
+     "",
+     R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ BULK DBP MG
+[COEFFICIENTS]
+ PARAMETER a 2.0
+[PIPES]
+ RATE CL2 0
+ FORMULA DBP a*CL2 + 1
+[TANKS]
+ RATE CL2 0
+ FORMULA DBP a*CL2 + 1
+[PARAMETERS]
+ TANK T1 a 5
+ TANK T2 a 0
+ PIPE P3 a 0.5
+ PIPE P6 a 0
+[QUALITY]
+ GLOBAL CL2 1
+ NODE River CL2 1
+[END]
+)",
+     "",
+     nullptr,
+     false,
+     {},
+     [](const std::string& id, bool node, int species) {
+       if (species == 1)
+         return 1.0;
+       if (node)
+         return id == "T1" ? 6.0 : id == "T2" ? 1.0 : id == "J4" ? NAN : 3.0;
+       // The pump holds no water: it shows the mean of its ends.
+       return id == "P1" || id == "P4" || id == "PU" ? 3.0 : NAN;
+     }},
+    // A decaying chlorine boosted at one tank and a tracer injected at another, under the default
+    // absolute tolerance, within which new water joins a pipe's last parcel: never the water a
+    // pipe started with. Joined to it, 1 % of the water leaving node 61 reached node 123 at the
+    // far end of pipe 329 (45,500 ft) within the first step, and the parcels parted from there.
+    {.name = "NewWaterKeepsApartFromTheStartingWater",
+     .mixing = "",
+     .model = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ BULK TR MG
+[COEFFICIENTS]
+ CONSTANT kb 0.3
+[PIPES]
+ RATE CL2 -kb*CL2
+ RATE TR 0
+[TANKS]
+ RATE CL2 -kb*CL2
+ RATE TR 0
+[SOURCES]
+ FLOWPACED 1 CL2 0.8
+ MASS 2 TR 1000
+[QUALITY]
+ GLOBAL CL2 0.5
+[END]
+)",
+     .network = "Net3.inp"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
 
 TEST_P(EpanetMsxUserSystemReference, AgreesOnTheTown) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
+  const MsxUserSystem& system = GetParam();
   const velto::test::ScratchDir scratchDir = makeScratchDir("msx_user_system");
   const std::string inp = (scratchDir / "town.inp").string();
   const std::string msx = (scratchDir / "system.msx").string();
-  std::string town = kUserTown;
-  town.insert(town.find("[TIMES]"), std::string("[MIXING]\n") + GetParam().mixing);
+  if (system.network != nullptr)
+    VELTO_REQUIRE_SHARED_NETWORKS();
+  std::string town =
+      system.network != nullptr ? readMsxText(sharedNetwork(system.network).string()) : kUserTown;
+  if (system.tanks != nullptr) {
+    const std::size_t from = town.find("[TANKS]\n") + 8;
+    town.replace(from, town.find("[PUMPS]") - from, system.tanks);
+  }
+  if (system.network == nullptr)
+    town.insert(town.find("[TIMES]"), std::string("[MIXING]\n") + system.mixing + system.sections);
+  if (!system.singleSpecies.empty())
+    town.replace(town.find("Quality NONE"), 12, "Quality CHEMICAL mg/L");
   writeMsxText(inp, town);
-  writeMsxText(msx, GetParam().model);
-  checkMsxAgainstReference(inp, msx);
+  writeMsxText(msx, system.model);
+  if (system.reference)
+    checkMsxAgainstReference(inp, msx);
+  if (system.singleSpecies.empty() && system.hand == nullptr)
+    return;
+  const std::string hyd = (scratchDir / "reference.hyd").string();
+  std::string error;
+  ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
+  const MsxRun ours = runOurMsx(inp, msx, hyd);
+  ASSERT_EQ(ours.init, 0);
+  ASSERT_FALSE(ours.steps.empty());
+  std::ostringstream report;
+  int bad = 0;
+  if (!system.singleSpecies.empty())
+    bad = compareWithSingleSpecies(ours, inp, system.singleSpecies, report, system.from, system.to);
+  if (system.hand != nullptr) {
+    // The town's IDs, in the toolkit's order.
+    std::vector<std::string> nodeIds, linkIds;
+    EN_Project ph = nullptr;
+    ASSERT_EQ(EN_createproject(&ph), 0);
+    ASSERT_EQ(EN_open(ph, inp.c_str(), "", ""), 0);
+    char id[EN_MAXID + 1] = {};
+    for (int i = 1; EN_getnodeid(ph, i, id) == 0; ++i)
+      nodeIds.emplace_back(id);
+    for (int i = 1; EN_getlinkid(ph, i, id) == 0; ++i)
+      linkIds.emplace_back(id);
+    EN_deleteproject(ph);
+    int checked = 0;
+    for (const MsxStepValues& step : ours.steps) {
+      EXPECT_EQ(step.code, 0);
+      if (step.t < system.from)
+        continue;
+      for (const bool node : {true, false}) {
+        const auto& values = node ? step.node : step.link;
+        for (std::size_t e = 0; e < values.size(); ++e) {
+          const std::string& id = (node ? nodeIds : linkIds).at(e);
+          for (std::size_t s = 0; s < values[e].size(); ++s) {
+            const double want = system.hand(id, node, static_cast<int>(s) + 1);
+            if (std::isnan(want))
+              continue;
+            ++checked;
+            if (!(std::fabs(values[e][s] - want) <= 1e-6 * (1.0 + std::fabs(want))) && bad++ < 12)
+              report << "t=" << step.t << (node ? " node " : " link ") << id << " species " << s + 1
+                     << ": ours " << values[e][s] << ", by hand " << want << "\n";
+          }
+        }
+      }
+    }
+    EXPECT_GT(checked, 0);
+  }
+  EXPECT_EQ(bad, 0) << report.str();
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, EpanetMsxUserSystemReference, ::testing::ValuesIn(kUserSystems),
@@ -732,35 +979,8 @@ TEST(EpanetMsxReference, TwoCompartmentTanksFollowTheSingleSpeciesRuns) {
   const MsxRun ours = runOurMsx(inp, msx, hyd);
   ASSERT_EQ(ours.init, 0);
   ASSERT_FALSE(ours.steps.empty());
-  // Per species, the reference's single-species run of the same quantity.
-  const std::vector<std::string> runs[] = {{"qualitysteps", inp, "--age"},
-                                           {"qualitysteps", inp, "--trace", "River"}};
-  int bad = 0;
   std::ostringstream report;
-  for (std::size_t s = 0; s < 2; ++s) {
-    const ReferenceEngineResult ref = runReferenceEngine(runs[s]);
-    ASSERT_TRUE(ref.ok()) << ref.error;
-    const Json& doc = *ref.document;
-    ASSERT_EQ(doc["error"].numberOr(-1), 0);
-    std::map<double, Json> quality;
-    for (const Json& sample : doc["samples"].elements())
-      quality[sample["t"].numberOr(-1)] = sample["node"]["quality"];
-    // The single-species run is read at the start of each of its steps: up to our last but one.
-    for (std::size_t i = 0; i + 1 < ours.steps.size(); ++i) {
-      const MsxStepValues& step = ours.steps[i];
-      const auto at = quality.find(step.t);
-      ASSERT_NE(at, quality.end()) << "no single-species step at t=" << step.t;
-      for (std::size_t n = 0; n < step.node.size(); ++n) {
-        const std::string id = doc["nodeIds"].at(n).asString();
-        if (id == "J1")
-          continue;
-        const double r = at->second.at(n).numberOr(NAN);
-        if (!(std::fabs(step.node[n][s] - r) <= 0.01 + 0.001 * std::fabs(r)) && bad++ < 12)
-          report << "t=" << step.t << " node " << id << " species " << s + 1 << ": ours " << step.node[n][s]
-                 << ", single-species " << r << "\n";
-      }
-    }
-  }
+  const int bad = compareWithSingleSpecies(ours, inp, {{"--age"}, {"--trace", "River"}}, report);
   EXPECT_EQ(bad, 0) << report.str();
 }
 
