@@ -395,6 +395,9 @@ int DLLEXPORT EN_getoption(EN_Project ph, int option, double* out_value);
 /* EN_GLOBALEFFIC takes an efficiency above 0 and at most 100 %, as an input file may give it;
  * pump energy is computed at 1 % at least. */
 int DLLEXPORT EN_setoption(EN_Project ph, int option, double value);
+/* Not in EPANET: sets EN_BULKORDER or EN_TANKORDER to any finite order, a negative one (Michaelis-
+ * Menten kinetics) too, as the input file takes it; EN_setoption refuses a negative order (213). */
+int DLLEXPORT EN_setreactionorder(EN_Project ph, int option, double order);
 int DLLEXPORT EN_getflowunits(EN_Project ph, int* out_units);
 int DLLEXPORT EN_setflowunits(EN_Project ph, int units);
 int DLLEXPORT EN_gettimeparam(EN_Project ph, int param, long* out_value);

@@ -663,9 +663,9 @@ int EN_setoption(EN_Project ph, int option, double value) {
         q.Diffus = value * kDiffusivity;
         break;
       case EN_BULKORDER:
-        // Any finite order, as the input file takes it: a negative one is Michaelis-Menten kinetics,
-        // which a network read from a file and then configured through calls must keep.
-        if (!std::isfinite(value))
+        // A negative order (Michaelis-Menten kinetics) only through the input file or
+        // EN_setreactionorder, as the reference takes it.
+        if (value < 0.0)
           return kErrInvalidOption;
         q.BulkOrder = value;
         break;
@@ -675,7 +675,7 @@ int EN_setoption(EN_Project ph, int option, double value) {
         q.WallOrder = value;
         break;
       case EN_TANKORDER:
-        if (!std::isfinite(value))
+        if (value < 0.0)
           return kErrInvalidOption;
         q.TankOrder = value;
         break;
@@ -726,6 +726,18 @@ int EN_setoption(EN_Project ph, int option, double value) {
       default:
         return 0;
     }
+  });
+}
+
+int EN_setreactionorder(EN_Project ph, int option, double order) {
+  return guarded([&]() -> int {
+    VELTO_OPEN_PROJECT(ph, p)
+    if (option != EN_BULKORDER && option != EN_TANKORDER)
+      return kErrInvalidParameter;
+    if (!std::isfinite(order))
+      return kErrInvalidOption;
+    (option == EN_BULKORDER ? p->qual.BulkOrder : p->qual.TankOrder) = order;
+    return 0;
   });
 }
 

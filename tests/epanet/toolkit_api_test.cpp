@@ -3,6 +3,7 @@
 #include <velto_epanet.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -314,6 +315,47 @@ TEST_F(InitProject, DeletingALinkDropsItsControlsAndRenumbers) {
   EXPECT_EQ(link, 1);  // L2 moved down
   EXPECT_EQ(level, 7200.0);
   EXPECT_EQ(EN_deletenode(p, t1, EN_CONDITIONAL), 259);  // links still attached
+}
+
+// A negative bulk or tank order (Michaelis-Menten kinetics), which EN_setoption refuses as the
+// reference does, is taken by its own call as the input file takes it: a network whose order is
+// set back through calls runs as the file does.
+TEST(ToolkitApi, AMichaelisMentenOrderIsTakenByItsOwnCallAsTheFileTakesIt) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const std::string path = sharedNetwork("michaelis_menten_decay.inp").string();
+  const auto qualityAtTheEnd = [&](const std::function<void(EN_Project)>& configure) {
+    EN_Project ph = nullptr;
+    EXPECT_EQ(EN_createproject(&ph), 0);
+    EXPECT_EQ(EN_open(ph, path.c_str(), "", ""), 0);
+    configure(ph);
+    EXPECT_EQ(EN_solveH(ph), 0);
+    EXPECT_EQ(EN_solveQ(ph), 0);
+    double quality = 0.0;
+    EXPECT_EQ(EN_getnodevalue(ph, 1, EN_QUALITY, &quality), 0);
+    EXPECT_EQ(EN_deleteproject(ph), 0);
+    return quality;
+  };
+  const double fromTheFile = qualityAtTheEnd([](EN_Project) {});
+  const double throughCalls = qualityAtTheEnd([](EN_Project ph) {
+    double order = 0.0;
+    ASSERT_EQ(EN_getoption(ph, EN_BULKORDER, &order), 0);
+    ASSERT_EQ(order, -1.0);
+    ASSERT_EQ(EN_setoption(ph, EN_BULKORDER, 1.0), 0);
+    EXPECT_EQ(EN_setoption(ph, EN_BULKORDER, -1.0), 213);
+    EXPECT_EQ(EN_setoption(ph, EN_TANKORDER, -1.0), 213);
+    EXPECT_EQ(EN_setreactionorder(ph, EN_WALLORDER, -1.0), 251);
+    EXPECT_EQ(EN_setreactionorder(ph, EN_BULKORDER, std::nan("")), 213);
+    EXPECT_EQ(EN_setreactionorder(ph, EN_BULKORDER, -1.0), 0);
+    EXPECT_EQ(EN_setreactionorder(ph, EN_TANKORDER, -1.0), 0);
+    ASSERT_EQ(EN_getoption(ph, EN_BULKORDER, &order), 0);
+    EXPECT_EQ(order, -1.0);
+    ASSERT_EQ(EN_getoption(ph, EN_TANKORDER, &order), 0);
+    EXPECT_EQ(order, -1.0);
+  });
+  const double firstOrder =
+      qualityAtTheEnd([](EN_Project ph) { ASSERT_EQ(EN_setoption(ph, EN_BULKORDER, 1.0), 0); });
+  EXPECT_EQ(throughCalls, fromTheFile);
+  EXPECT_NE(firstOrder, fromTheFile);
 }
 
 TEST(ToolkitApi, AllLinkQualitiesAtOnceAreEachLinksOwn) {

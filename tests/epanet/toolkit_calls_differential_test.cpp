@@ -174,7 +174,7 @@ std::vector<CallCase> setterCases() {
       // A negative bulk or tank order, which the reference refuses, is taken here: Michaelis-Menten
       // kinetics, which the run road sets through calls.
       {"OrdersAndPatternOptions",
-       R"([["open","$Net1"],["setoption",20,-1],["setoption",10,-1],["setoption",23,-1],)"
+       R"([["open","$Net1"],["setoption",19,-1],["setoption",21,-1],["setoption",20,-1],["setoption",10,-1],["setoption",23,-1],)"
        R"(["setoption",10,-0.5],["setoption",23,-0.4],["setoption",10,1.6],["setoption",23,5],)"
        R"(["setoption",20,0.5],["setoption",20,2],["getoption",20],["getoption",10],["getoption",23],)"
        R"(["setoption",19,3],["setoption",21,2],["setoption",20,1],["setoption",10,0],["setoption",23,1.4],)"

@@ -201,23 +201,30 @@ HydraulicSimulationStatus configureQualityAnalysis(EpanetProject& project, const
                            : options.analysis_type == WaterQualityAnalysisType::SourceTrace
                                ? options.source_trace_tolerance_percent
                                : options.chemical_tolerance_mg_per_l;
+  // The bulk and tank orders may be negative (Michaelis-Menten kinetics), which only
+  // EN_setreactionorder takes.
   const struct {
     int code;
     const char* name;
     double value;
+    bool order;
   } settings[] = {
-      {EN_TOLERANCE, "EN_TOLERANCE", tolerance},
-      {EN_SP_DIFFUS, "EN_SP_DIFFUS", options.relative_diffusivity},
-      {EN_BULKORDER, "EN_BULKORDER", reactions.global_pipe_bulk_reaction.order},
-      {EN_WALLORDER, "EN_WALLORDER", reactions.global_pipe_wall_reaction.order},
-      {EN_TANKORDER, "EN_TANKORDER", reactions.global_tank_bulk_reaction.order},
-      {EN_CONCENLIMIT, "EN_CONCENLIMIT", reactions.limiting_concentration_mg_per_l},
+      {EN_TOLERANCE, "EN_TOLERANCE", tolerance, false},
+      {EN_SP_DIFFUS, "EN_SP_DIFFUS", options.relative_diffusivity, false},
+      {EN_BULKORDER, "EN_BULKORDER", reactions.global_pipe_bulk_reaction.order, true},
+      {EN_WALLORDER, "EN_WALLORDER", reactions.global_pipe_wall_reaction.order, false},
+      {EN_TANKORDER, "EN_TANKORDER", reactions.global_tank_bulk_reaction.order, true},
+      {EN_CONCENLIMIT, "EN_CONCENLIMIT", reactions.limiting_concentration_mg_per_l, false},
   };
   for (const auto& s : settings) {
+    const int code = s.order ? EN_setreactionorder(project.handle(), s.code, s.value)
+                             : EN_setoption(project.handle(), s.code, s.value);
     status =
-        checked(project, EN_setoption(project.handle(), s.code, s.value),
-                QStringLiteral("EN_setoption(%1)").arg(QLatin1String(s.name)), E::EntityType::QualitySolver,
-                QString(), QUuid(), QStringLiteral("Failed to configure an EPANET water-quality option"));
+        checked(project, code,
+                QStringLiteral("%1(%2)").arg(QLatin1String(s.order ? "EN_setreactionorder" : "EN_setoption"),
+                                             QLatin1String(s.name)),
+                E::EntityType::QualitySolver, QString(), QUuid(),
+                QStringLiteral("Failed to configure an EPANET water-quality option"));
     if (!status.success) {
       return status;
     }
