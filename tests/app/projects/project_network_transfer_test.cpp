@@ -179,7 +179,9 @@ TEST_F(NetworkTransferTest, AStopHeardAtAnyStepLeavesTheHeadWithoutADraft) {
   for (int heardAt = 0;; ++heardAt) {
     SCOPED_TRACE(heardAt);
     ASSERT_LT(heardAt, 20) << "the import never got through";
-    const QString branch = unborn(QStringLiteral("import stopped %1").arg(heardAt));
+    // The database outlives the test: a name of its own.
+    const QString branch =
+        unborn(QStringLiteral("import stopped %1 %2").arg(heardAt).arg(ZoftaIdentity::newUuidV7().right(6)));
     HeadImportRequest request = requestFor(branch);
     request.head.target = through(database.target, proxy.url());
     proxy.clearLog();
