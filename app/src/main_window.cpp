@@ -186,6 +186,7 @@ void MainWindow::storeWindowGeometry() const {
 // A close ends a pending import at once: nothing of it is installed in a window that goes.
 void MainWindow::closeEvent(QCloseEvent* event) {
   simulationManager->abandonFileImport();
+  projectsWidget->stopHeadImport();
   storeWindowGeometry();
   QMainWindow::closeEvent(event);
 }

@@ -7883,6 +7883,10 @@ Committed base only; no private draft was found.</source>
         <translation>تغيّر اختيار HEAD أثناء الاستيراد.</translation>
     </message>
     <message>
+        <source>The window closed during import.</source>
+        <translation>أُغلقت النافذة أثناء الاستيراد.</translation>
+    </message>
+    <message>
         <source>Private draft is not an untouched unborn HEAD. Existing content was preserved.</source>
         <translation>المسودة الخاصة ليست HEAD سليمًا بلا مراجعات. تم الاحتفاظ بالمحتوى الموجود.</translation>
     </message>

@@ -7835,6 +7835,10 @@ Nur committete Basis; kein privater Entwurf gefunden.</translation>
         <translation>Die HEAD-Auswahl hat sich während des Imports geändert.</translation>
     </message>
     <message>
+        <source>The window closed during import.</source>
+        <translation>Das Fenster wurde während des Imports geschlossen.</translation>
+    </message>
+    <message>
         <source>Private draft is not an untouched unborn HEAD. Existing content was preserved.</source>
         <translation>Der private Entwurf ist kein unberührter HEAD ohne Revision. Vorhandene Inhalte wurden beibehalten.</translation>
     </message>

@@ -7835,6 +7835,10 @@ Solo la base confirmada; no se encontró ningún borrador privado.</translation>
         <translation>La selección del HEAD cambió durante la importación.</translation>
     </message>
     <message>
+        <source>The window closed during import.</source>
+        <translation>La ventana se cerró durante la importación.</translation>
+    </message>
+    <message>
         <source>Private draft is not an untouched unborn HEAD. Existing content was preserved.</source>
         <translation>El borrador privado no es un HEAD intacto sin revisiones. Se conservó el contenido existente.</translation>
     </message>

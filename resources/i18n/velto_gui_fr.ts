@@ -7835,6 +7835,10 @@ Base validée uniquement ; aucun brouillon privé trouvé.</translation>
         <translation>La sélection du HEAD a changé pendant l’importation.</translation>
     </message>
     <message>
+        <source>The window closed during import.</source>
+        <translation>La fenêtre a été fermée pendant l’importation.</translation>
+    </message>
+    <message>
         <source>Private draft is not an untouched unborn HEAD. Existing content was preserved.</source>
         <translation>Le brouillon privé n’est pas un HEAD vierge sans révision. Le contenu existant a été conservé.</translation>
     </message>

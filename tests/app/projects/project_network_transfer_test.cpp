@@ -12,6 +12,8 @@
 #include <velto/model/model_codec.h>
 #include <velto/simulation/epanet_runner.h>
 
+#include <algorithm>
+
 namespace velto::app::test {
 namespace {
 
@@ -41,7 +43,7 @@ protected:
             {}};
   }
   ImportOutcome import(const HeadImportRequest& request, model::NetworkHydraulic network,
-                       std::function<bool()> stillSelected = {}) {
+                       std::function<bool()> stillSelected = {}, std::function<bool()> stopped = {}) {
     ImportOutcome outcome;
     importNetworkIntoHead(&page, request, std::move(network),
                           {std::move(stillSelected),
@@ -53,7 +55,8 @@ protected:
                              outcome.draftId = draftId;
                              outcome.status = status;
                              outcome.done = true;
-                           }});
+                           },
+                           std::move(stopped)});
     waitUntil([&] {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       return outcome.done && page.children().isEmpty();
@@ -163,6 +166,39 @@ TEST_F(NetworkTransferTest, RefusedImportsLeaveEveryDraftAsItWas) {
     ASSERT_EQ(after.size(), before.size()) << c.name;
     for (qsizetype i = 0; i < after.size(); ++i)
       EXPECT_EQ(after[i].generation, before[i].generation) << c.name;
+  }
+}
+
+// A close heard at any check of the import (before it lists the drafts, makes one, leases it,
+// sends the network, or once the network is in) sends nothing further but the discard of the draft
+// it made: the HEAD is left with no draft. Each round hears the stop one check later, until the
+// import gets through.
+TEST_F(NetworkTransferTest, AStopHeardAtAnyStepLeavesTheHeadWithoutADraft) {
+  velto::test::FaultProxy proxy(portOf(database.target));
+  bool stoppedAfterTheNetworkWent = false;
+  for (int heardAt = 0;; ++heardAt) {
+    SCOPED_TRACE(heardAt);
+    ASSERT_LT(heardAt, 20) << "the import never got through";
+    // The database outlives the test: a name of its own.
+    const QString branch =
+        unborn(QStringLiteral("import stopped %1 %2").arg(heardAt).arg(ZoftaIdentity::newUuidV7().right(6)));
+    HeadImportRequest request = requestFor(branch);
+    request.head.target = through(database.target, proxy.url());
+    proxy.clearLog();
+    int checks = 0;
+    const ImportOutcome outcome = import(request, net1FromFile(), {}, [&] { return checks++ >= heardAt; });
+    const std::vector<velto::test::ProxiedRequest> sent = proxy.forwarded();
+    const bool networkWent = std::any_of(sent.begin(), sent.end(),
+                                         [](const auto& r) { return r.path().ends_with("/import-network"); });
+    if (!outcome.draftId.isEmpty()) {
+      EXPECT_TRUE(stoppedAfterTheNetworkWent) << "no round stopped once the network was sent";
+      EXPECT_EQ(drafts(branch).size(), 1);
+      break;
+    }
+    EXPECT_EQ(outcome.status.source, "Network import was not confirmed: %1");
+    EXPECT_EQ(outcome.status.arguments, QStringList{"The window closed during import."});
+    EXPECT_TRUE(drafts(branch).isEmpty());
+    stoppedAfterTheNetworkWent = stoppedAfterTheNetworkWent || networkWent;
   }
 }
 

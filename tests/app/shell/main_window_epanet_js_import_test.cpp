@@ -5,6 +5,7 @@
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/main_window.h>
 #include <velto/app/projects/tab_projects_widget.h>
+#include <velto/app/projects_client/project_server_profile_storage.h>
 #include <velto/app/projects_client/zofta_identity.h>
 #include <velto/app/simulation_manager.h>
 #include <velto/app/top_control_bar.h>
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QHelpEvent>
@@ -60,6 +62,7 @@
 #include "x_window_close.h"
 
 #include "epanet_js_fixture.h"
+#include "fault_proxy.h"
 #include "main_window_page_fixture.h"
 #include "map_gl_test_support.h"
 #include "x_display_main.h"
@@ -304,6 +307,32 @@ public:
     found = import;
   }
 
+  // A new empty HEAD selected as above, and how its summary line reads before any import.
+  struct ReadHead {
+    QPushButton* import = nullptr;
+    QLabel* status = nullptr;
+    QString text;
+    QString id;
+  };
+  void selectAndReadNewEmptyHead(ReadHead& head) {
+    ASSERT_NO_FATAL_FAILURE(selectNewEmptyHead(head.import));
+    head.status = page().findChild<QLabel*>(QStringLiteral("projectsNetworkOverviewSummaryStatus"));
+    ASSERT_NE(head.status, nullptr);
+    ASSERT_NO_FATAL_FAILURE(waitForSummary(head));
+    head.text = head.status->text();
+    head.id = page().currentSelectionId();
+  }
+  static void waitForSummary(const ReadHead& head) {
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return head.status->text() != QStringLiteral("Checking network…"); }, 30000));
+  }
+  // The user selects the HEAD again: its summary reads exactly as it did.
+  void expectHeadReadsAsBefore(const ReadHead& head) {
+    page().select(ProjectsWidget::Head, head.id);
+    ASSERT_NO_FATAL_FAILURE(waitForSummary(head));
+    EXPECT_EQ(head.status->text(), head.text);
+  }
+
   // The user fills a new empty HEAD from the file at `path` through the HEAD's "Import network…",
   // until the HEAD's network block counts `junctions` junctions.
   void importIntoNewEmptyHead(const QString& path, int junctions) {
@@ -443,17 +472,12 @@ TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAHeadImportStopsItAnd
     GTEST_SKIP() << "needs an X server (run under xvfb-run)";
   }
   const QString path = writeFixture(QStringLiteral("held.inp"), kOnePipeInp);
-  QPushButton* import = nullptr;
-  ASSERT_NO_FATAL_FAILURE(selectNewEmptyHead(import));
-  auto* status = page().findChild<QLabel*>(QStringLiteral("projectsNetworkOverviewSummaryStatus"));
-  ASSERT_NE(status, nullptr);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() != QStringLiteral("Checking network…"); }, 30000));
-  const QString emptyStatus = status->text();
-  const QString head = page().currentSelectionId();
+  ReadHead head;
+  ASSERT_NO_FATAL_FAILURE(selectAndReadNewEmptyHead(head));
   const qsizetype before = junctionCount();
   QSignalSpy toHead(window->simulation(), &SimulationManager::signalPrivateHeadNetworkImported);
   const std::shared_ptr<ImportHold> hold = holdImports();
-  QTest::mouseClick(import, Qt::LeftButton);
+  QTest::mouseClick(head.import, Qt::LeftButton);
   choosePath(path);
   ASSERT_TRUE(QTest::qWaitFor([&] { return hold->holding(); }, 10000));
 
@@ -464,9 +488,76 @@ TEST_F(MainWindowEpanetJsImportTest, ClosingTheWindowDuringAHeadImportStopsItAnd
   EXPECT_EQ(toHead.count(), 0);
   EXPECT_EQ(junctionCount(), before);
   // The HEAD reads as it did: still empty and unborn, with no draft made for it.
-  page().select(ProjectsWidget::Head, head);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return status->text() != QStringLiteral("Checking network…"); }, 30000));
-  EXPECT_EQ(status->text(), emptyStatus);
+  expectHeadReadsAsBefore(head);
+  window.reset();
+}
+
+// The same window with its personal database behind a proxy that can hold a reply back, so that a
+// test stops the HEAD's import between two of its database requests.
+class MainWindowHeadImportRequestTest : public MainWindowEpanetJsImportTest {
+public:
+  // Its close is the window system's.
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+      GTEST_SKIP() << "needs an X server (run under xvfb-run)";
+    }
+    ProjectServerProfile personal;
+    personal.repositoryId = embeddedDatabase().target.profile.repositoryId;
+    personal.name = QStringLiteral("Personal");
+    personal.endpoint = QString::fromStdString(proxy.url());
+    personal.authMode = QStringLiteral("None");
+    personal.personal = true;
+    ASSERT_TRUE(saveProjectServerProfiles(QList<ProjectServerProfile>{personal}));
+    MainWindowEpanetJsImportTest::SetUp();
+  }
+
+  velto::test::FaultProxy proxy{portOf(embeddedDatabase().target)};
+};
+
+// The close comes once the network has left the file: the database has made the HEAD's draft but
+// its answer is held back. The import hears the close when the answer comes, takes the draft away
+// again and ends, and with it the application's event loop; the HEAD reads as before.
+TEST_F(MainWindowHeadImportRequestTest, ClosingTheWindowBetweenTheImportsRequestsLeavesTheHead) {
+  const QString path = writeFixture(QStringLiteral("held.inp"), kOnePipeInp);
+  ReadHead head;
+  ASSERT_NO_FATAL_FAILURE(selectAndReadNewEmptyHead(head));
+  const qsizetype before = junctionCount();
+  // The answer to the draft's creation, and only that, is held.
+  velto::test::FaultRule created;
+  created.method = "POST";
+  created.pathRegex = "/zofta/v1/working-copies";
+  created.action = velto::test::FaultAction::HoldReply;
+  proxy.setRules({created});
+  QTest::mouseClick(head.import, Qt::LeftButton);
+  choosePath(path);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return proxy.waitForUpstreamReplies("POST", "/zofta/v1/working-copies", 1,
+                                            std::chrono::milliseconds(0));
+      },
+      30000))
+      << "no draft was asked for; seen: " << [&] {
+           std::string seen;
+           for (const velto::test::ProxiedRequest& r : proxy.seen()) {
+             seen += r.method + " " + r.target + "; ";
+           }
+           return seen;
+         }();
+  EXPECT_EQ(head.status->text(), QStringLiteral("Importing hydraulic network into saved private HEAD…"));
+
+  // The held answer goes on once the window has gone.
+  QElapsedTimer sinceClose;
+  QObject::connect(window->windowHandle(), &QWindow::visibleChanged, window.get(), [&](bool visible) {
+    if (!visible) {
+      sinceClose.start();
+      proxy.releaseHeldReplies();
+    }
+  });
+  ASSERT_TRUE(closeWithTitleBarButton()) << "the event loop did not end after the close";
+  std::printf("event loop ended %lld ms after the close\n", static_cast<long long>(sinceClose.elapsed()));
+  proxy.clearRules();
+  EXPECT_EQ(junctionCount(), before);
+  expectHeadReadsAsBefore(head);
   window.reset();
 }
 

@@ -3,6 +3,7 @@
 #include <velto/model/model_codec.h>
 
 #include <QCoreApplication>
+#include <QEventLoopLocker>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPointer>
@@ -28,6 +29,8 @@ struct Import : std::enable_shared_from_this<Import> {
   // The branch was checked out into the personal database by this import (it was not there
   // before), so a failure removes that checkout again, with any draft made on it.
   bool checkedOut = false;
+  // The application's event loop runs on after a close until the import has taken away what it made.
+  std::unique_ptr<QEventLoopLocker> quitLock = std::make_unique<QEventLoopLocker>();
 
   void fail(const QString& message) { end(message, {}); }
   // The draft this import made could not be taken away: the user learns it is still there.
@@ -36,6 +39,17 @@ struct Import : std::enable_shared_from_this<Import> {
                      .arg(draftId, removalError));
   }
   bool selectionMoved() const { return hooks.stillSelected && !hooks.stillSelected(); }
+  bool stopped() const { return hooks.stopped && hooks.stopped(); }
+  // Why the import goes no further before its next request, or empty when it may.
+  QString haltReason() const {
+    if (stopped())
+      return transferText(QT_TRANSLATE_NOOP("ProjectsWidget", "The window closed during import."));
+    if (selectionMoved())
+      return transferText(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD selection changed during import."));
+    return {};
+  }
+  // The import has ended and said so: the application may quit.
+  void finished() { quitLock.reset(); }
   const PersonalRepositoryTarget& target() const { return request.head.target; }
 
 private:
@@ -61,9 +75,13 @@ private:
                   .arg(self->request.head.branchId, self->request.head.projectId, error));
         });
   }
-  void report(const QString& message, const QString& draftLeft, const QString& checkoutLeft) const {
+  void report(const QString& message, const QString& draftLeft, const QString& checkoutLeft) {
     if (client)
       client->deleteLater();
+    tell(message, draftLeft, checkoutLeft);
+    finished();
+  }
+  void tell(const QString& message, const QString& draftLeft, const QString& checkoutLeft) const {
     if (!checkoutLeft.isEmpty()) {
       if (!draftLeft.isEmpty())
         return hooks.failed({QString::fromUtf8(QT_TRANSLATE_NOOP(
@@ -128,6 +146,7 @@ void releaseAfterImport(const ImportPtr& job, const PersonalWorkingCopyInfo& dra
           return job->fail(importError);
         if (job->client)
           job->client->deleteLater();
+        job->finished();
         NetworkStatusMessage releaseStatus;
         if (!releaseError.isEmpty())
           releaseStatus = {
@@ -148,37 +167,42 @@ void leaseAndImport(const ImportPtr& job, const PersonalWorkingCopyInfo& draft) 
             return leaseAndDiscardCreatedDraft(job, draft, error);
           return job->fail(error);
         }
-        if (lease.generation == draft.generation && !job->selectionMoved()) {
+        const QString halt = job->haltReason();
+        if (lease.generation == draft.generation && halt.isEmpty()) {
           job->client->importNetworkIntoEmptyDraft(
               job->target(), draft.id, draft.sessionId, lease.token, lease.generation, *job->network,
               [job, draft, lease](const PersonalWorkingCopyInfo& imported, const QString& importError) {
                 if (!importError.isEmpty() && job->createdDraft)
                   return discardCreatedDraft(job, draft, lease, importError);
+                // A close while the network was on its way: the draft it filled goes again.
+                if (importError.isEmpty() && job->createdDraft && job->stopped()) {
+                  PersonalWorkingCopyInfo filled = draft;
+                  filled.generation = imported.generation;
+                  return discardCreatedDraft(job, filled, lease, job->haltReason());
+                }
                 releaseAfterImport(job, draft, lease, imported, importError);
               });
           return;
         }
         if (lease.generation == draft.generation && job->createdDraft)
-          return discardCreatedDraft(
-              job, draft, lease,
-              transferText(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD selection changed during import.")));
-        job->client->releaseLease(job->target(), draft.id, draft.sessionId, lease.token,
-                                  [job](const QString&) {
-                                    job->fail(QCoreApplication::translate(
-                                        "QObject", "Draft changed before import; no data was overwritten."));
-                                  });
+          return discardCreatedDraft(job, draft, lease, halt);
+        job->client->releaseLease(
+            job->target(), draft.id, draft.sessionId, lease.token, [job](const QString&) {
+              job->fail(job->stopped()
+                            ? job->haltReason()
+                            : QCoreApplication::translate(
+                                  "QObject", "Draft changed before import; no data was overwritten."));
+            });
       });
 }
 
 void draftReady(const ImportPtr& job, const PersonalWorkingCopyInfo& draft, const QString& error) {
   if (!error.isEmpty())
     return job->fail(error);
-  if (job->selectionMoved()) {
-    const QString moved =
-        transferText(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD selection changed during import."));
+  if (const QString halt = job->haltReason(); !halt.isEmpty()) {
     if (job->createdDraft)
-      return leaseAndDiscardCreatedDraft(job, draft, moved);
-    return job->fail(moved);
+      return leaseAndDiscardCreatedDraft(job, draft, halt);
+    return job->fail(halt);
   }
   const bool untouched = draft.projectId == job->request.head.projectId &&
                          draft.branchId == job->request.head.branchId && draft.baseRevision.isEmpty() &&
@@ -193,6 +217,8 @@ void draftReady(const ImportPtr& job, const PersonalWorkingCopyInfo& draft, cons
 void createDraft(const ImportPtr& job, const QString& error) {
   if (!error.isEmpty())
     return job->fail(error);
+  if (job->stopped())
+    return job->fail(job->haltReason());
   job->client->create(job->target(), job->request.head.projectId, job->request.head.branchId, QString(),
                       [job](const PersonalWorkingCopyInfo& draft, const QString& createError) {
                         job->createdDraft = createError.isEmpty();
@@ -203,9 +229,8 @@ void createDraft(const ImportPtr& job, const QString& error) {
 void draftsListed(const ImportPtr& job, const QList<PersonalWorkingCopyInfo>& drafts, const QString& error) {
   if (!error.isEmpty())
     return job->fail(error);
-  if (job->selectionMoved())
-    return job->fail(
-        transferText(QT_TRANSLATE_NOOP("ProjectsWidget", "HEAD selection changed during import.")));
+  if (const QString halt = job->haltReason(); !halt.isEmpty())
+    return job->fail(halt);
   const HeadImportRequest& request = job->request;
   QList<PersonalWorkingCopyInfo> matches;
   for (const PersonalWorkingCopyInfo& draft : drafts)
@@ -230,6 +255,8 @@ void draftsListed(const ImportPtr& job, const QList<PersonalWorkingCopyInfo>& dr
   // A branch already in the personal database was checked out before: a failure leaves it.
   job->client->branchHead(job->target(), request.head.projectId, request.head.branchId,
                           [job](const QString&, const QString& error) {
+                            if (job->stopped())
+                              return job->fail(job->haltReason());
                             const bool alreadyThere = error.isEmpty();
                             const HeadImportRequest& asked = job->request;
                             job->client->checkoutBranchPrivately(

@@ -275,6 +275,11 @@ void ProjectsWidget::beginInspectedNetworkImport() {
     emit selectedHeadImportFileRequested();
 }
 
+void ProjectsWidget::stopHeadImport() {
+  if (headImportInProgress)
+    headImportStopped = true;
+}
+
 void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic network, const QString& warnings) {
   // A request is used up by the first network that arrives, whether it is taken or refused. A
   // refused network is never dropped unseen: the user chose a file and is told why nothing changed.
@@ -310,6 +315,7 @@ void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic netwo
                                     "The personal database that holds this HEAD's draft is not available."));
   prepareImportedNetwork(network, project->name);
   headImportInProgress = true;
+  headImportStopped = false;
   updateButtons();
   const HeadImportChoice choice = *requested;
   showHeadImportOutcome(choice,
@@ -325,6 +331,7 @@ void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic netwo
                             checkoutSourceGet(profile)};
   HeadImportHooks hooks;
   hooks.stillSelected = stillSelected;
+  hooks.stopped = [this] { return headImportStopped; };
   // A failure that ends after the user moved on is still shown, in a box naming the HEAD it was
   // for, since that HEAD's block is no longer on screen; nothing reaches the new selection's block.
   const auto showElsewhere = [this, head = branch->name, projectName = project->name](
@@ -336,7 +343,13 @@ void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic netwo
   };
   hooks.failed = [this, choice, stillSelected, showElsewhere](const NetworkStatusMessage& status) {
     headImportInProgress = false;
-    if (!stillSelected())
+    // After a close no box is shown, the window has gone; an import that took away all it made
+    // leaves no outcome either, so the HEAD reads as before. What it left stays named below it.
+    if (headImportStopped && status.arguments.size() == 1) {
+      headImportOutcomeFor.reset();
+      return updateButtons();
+    }
+    if (!stillSelected() && !headImportStopped)
       showElsewhere(QT_TRANSLATE_NOOP("ProjectsWidget", "Network import failed"), status);
     showHeadImportOutcome(choice, status.source, status.arguments);
     updateButtons();

@@ -44,9 +44,13 @@ struct HeadImportHooks {
   std::function<void(const NetworkStatusMessage& status)> failed;
   // Written into `draftId`; `releaseStatus` is empty unless the lease's release is unconfirmed.
   std::function<void(const QString& draftId, const NetworkStatusMessage& releaseStatus)> imported;
+  // The window is going: no further request but those that take away what the import made (a
+  // draft it created is discarded, even one the network already reached), then `failed`.
+  std::function<bool()> stopped;
 };
 
-// Fills the HEAD's one untouched draft (made when there is none) with `network`.
+// Fills the HEAD's one untouched draft (made when there is none) with `network`. Until it ends the
+// application does not quit on its own, so that a close never leaves half an import behind.
 void importNetworkIntoHead(QObject* page, const HeadImportRequest& request, model::NetworkHydraulic network,
                            HeadImportHooks hooks);
 

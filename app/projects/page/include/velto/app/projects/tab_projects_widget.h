@@ -262,6 +262,9 @@ public:
   void openInspectedNetwork();
   // Whole networks into an unborn HEAD of the personal database and out of the inspected item.
   void beginInspectedNetworkImport();
+  // The window is going: a HEAD import sends no further request but those that take away the draft
+  // it made, and then ends.
+  void stopHeadImport();
   void exportInspectedNetwork();
   // The inspected revision's one network, for a read-only view or an export.
   void fetchInspectedNetwork(bool forExport);
@@ -525,6 +528,7 @@ private:
   QString summaryDraftGeneration;
   QString commitRecoveryState;
   bool headImportInProgress = false;
+  bool headImportStopped = false;
   QNetworkAccessManager* summaryManager = nullptr;  // local databases' summary reads
   QObject* summaryHost = nullptr;  // parent of the summary's working-copy clients, apart from the commands'
   QString creationDatabaseKey;     // the database and project current when the form opened
