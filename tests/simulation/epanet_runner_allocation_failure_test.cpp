@@ -15,8 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "epanet_prepared_project.h"
 #include "epanet_runner_thread_start.h"
 #include "failing_allocations.h"
+#include "run_memory_reserve.h"
 #include "test_paths.h"
 
 namespace velto::simulation {
@@ -97,6 +99,49 @@ TEST(EpanetRunnerAllocationFailure, RunFailsWithItsReasonAndTheNextRunWorks) {
     EXPECT_EQ(withoutClock(again.report_text), withoutClock(reference.report_text));
   }
   EXPECT_GT(failedRuns, 100);
+}
+
+// Once a failed allocation has taken the memory reserve, a network's build ends before its next
+// record with the reason, rather than going on with the little memory left into inserts that
+// would end the process if they failed too: far fewer allocations follow the failure than the
+// rest of the build would make.
+TEST(EpanetRunnerAllocationFailure, BuildStopsAtItsNextRecordOnceMemoryRanShort) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const EpanetResultImport imported =
+      EpanetRunner().importInp(QString::fromStdString(velto::test::sharedNetwork("Net6.inp").string()));
+  ASSERT_TRUE(imported.status.success) << imported.status.message.toStdString();
+  EpanetPreparedProject source;
+  ASSERT_TRUE(source.prepare(imported.network).success);
+  const RunMemoryReserve memory;
+  ASSERT_TRUE(memory.armed());
+  long perBuild = 0;
+  {
+    const long before = velto::test::allocations::count();
+    EpanetPreparedProject built;
+    ASSERT_TRUE(built.prepareDerived(source.network()).success);
+    perBuild = velto::test::allocations::count() - before;
+  }
+  ASSERT_GT(perBuild, 2000);
+  int stopped = 0;
+  for (long at = perBuild / 20; at < perBuild / 2; at += perBuild / 20) {
+    SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(perBuild));
+    const RunMemoryReserve rearmed;  // the reserve back for each case
+    ASSERT_TRUE(rearmed.armed());
+    EpanetPreparedProject built;
+    const long before = velto::test::allocations::count();
+    velto::test::allocations::failAt(at);
+    const HydraulicSimulationStatus status = built.prepareDerived(source.network());
+    velto::test::allocations::failNone();
+    ASSERT_TRUE(velto::test::allocations::chosenFailed());
+    EXPECT_TRUE(rearmed.spent());
+    if (status.message != QStringLiteral("Memory ran short while the network was built")) {
+      continue;  // the failure came before the build, while the project was made
+    }
+    ++stopped;
+    EXPECT_FALSE(status.success);
+    EXPECT_LT(velto::test::allocations::count() - before - at, perBuild / 10);
+  }
+  EXPECT_GE(stopped, 7);
 }
 
 // The system refusing a thread, as it does when it has none or no memory left for one: each of
