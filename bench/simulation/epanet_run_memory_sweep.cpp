@@ -3,12 +3,14 @@
 // the run ended; the parent counts successes, failed runs and bySignal per limit. A child that
 // aborts prints its stack (symbols with -rdynamic, lines with addr2line).
 //
-//   simulation_run_memory_sweep <side> <hours> <from MB> <to MB> <step MB> <repeats>
+//   simulation_run_memory_sweep <side> <hours> <from MB> <to MB> <step MB> <repeats> [window-heap]
 //
 // The network is the toolkit tests' generated grid (side x side junctions, three sources) over
 // `hours`, or with "plain" for hours a bare grid fed by one reservoir at a corner over a day; run
-// with three analyses (water age, chlorine, a trace) on three threads.
+// with three analyses (water age, chlorine, a trace) on three threads. With "window-heap" the
+// process first takes the heap policy the window's process takes at its start.
 #include <velto/simulation/epanet_runner.h>
+#include <velto/simulation/run_result_heap_policy.h>
 
 #include <QByteArray>
 
@@ -92,8 +94,9 @@ int runLimited(const EpanetRunRequest& request, long extraMb) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 7) {
-    std::fprintf(stderr, "usage: %s <side> <hours> <from MB> <to MB> <step MB> <repeats>\n", argv[0]);
+  if (argc != 7 && argc != 8) {
+    std::fprintf(stderr, "usage: %s <side> <hours> <from MB> <to MB> <step MB> <repeats> [window-heap]\n",
+                 argv[0]);
     return 2;
   }
   const int side = std::atoi(argv[1]);
@@ -103,6 +106,10 @@ int main(int argc, char** argv) {
   const long to = std::atol(argv[4]);
   const long step = std::max(std::atol(argv[5]), 1L);
   const int repeats = std::atoi(argv[6]);
+  if (argc == 8 && std::string(argv[7]) == "window-heap" && !applyRunResultHeapPolicy()) {
+    std::fprintf(stderr, "the heap policy could not be applied\n");
+    return 1;
+  }
   const std::string text = plain ? plainGrid(side) : velto::test::meshNetwork(side, hours);
   const EpanetRunner runner(3);
   const EpanetResultImport imported = runner.importInpText(
