@@ -2,16 +2,23 @@
 // toolkit, the start and work of its analyses' threads, their results), ends as a failed run that
 // says it ran out of memory, with its analyses settled; nothing is thrown and the process goes on.
 // The next run, with memory back, gives what a run always gives. The global operator new is
-// replaced to fail one chosen allocation, calling the new handler as the standard one does.
+// replaced to fail one chosen allocation, calling the new handler as the standard one does. A
+// thread the system refuses to start stops the run alike.
 #include <gtest/gtest.h>
 #include <velto/simulation/epanet_runner.h>
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
+#include "epanet_prepared_project.h"
+#include "epanet_runner_thread_start.h"
 #include "failing_allocations.h"
+#include "run_memory_reserve.h"
 #include "test_paths.h"
 
 namespace velto::simulation {
@@ -24,13 +31,11 @@ QString withoutClock(QString report) {
   return report.remove(clock);
 }
 
-TEST(EpanetRunnerAllocationFailure, RunFailsWithItsReasonAndTheNextRunWorks) {
-  VELTO_REQUIRE_SHARED_NETWORKS();
-  // Three analyses on threads of their own, so that the threads' start and work are reached too.
-  const EpanetRunner runner(3);
+// Net1 with three analyses, which three threads run at once.
+EpanetRunRequest threeAnalysesOfNet1() {
   const EpanetResultImport imported =
-      runner.importInp(QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
-  ASSERT_TRUE(imported.status.success) << imported.status.message.toStdString();
+      EpanetRunner().importInp(QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
+  EXPECT_TRUE(imported.status.success) << imported.status.message.toStdString();
   EpanetRunRequest request;
   request.network = imported.network;
   WaterQualitySolverOptions age;
@@ -40,8 +45,29 @@ TEST(EpanetRunnerAllocationFailure, RunFailsWithItsReasonAndTheNextRunWorks) {
   chlorine.chemical_name = QStringLiteral("Chlorine");
   WaterQualitySolverOptions trace;
   trace.analysis_type = WaterQualityAnalysisType::SourceTrace;
-  trace.source_trace_node_uuid = imported.network.nodes_reservoirs.first().uuid;
+  if (!imported.network.nodes_reservoirs.isEmpty()) {
+    trace.source_trace_node_uuid = imported.network.nodes_reservoirs.first().uuid;
+  }
   request.quality_runs = {age, chlorine, trace};
+  return request;
+}
+
+// A run stopped for a lack of memory or threads: failed with `reason`, every analysis skipped.
+void expectStoppedRun(const EpanetResultRun& result, const QString& reason) {
+  EXPECT_EQ(result.state, EpanetRunState::Failed);
+  EXPECT_EQ(result.status.message, reason);
+  EXPECT_EQ(result.hydraulics.status.message, reason);
+  ASSERT_EQ(result.quality_results.size(), 3);
+  for (const EpanetQualityResult& quality : result.quality_results) {
+    EXPECT_EQ(quality.state, EpanetRunState::Skipped);
+  }
+}
+
+TEST(EpanetRunnerAllocationFailure, RunFailsWithItsReasonAndTheNextRunWorks) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  // Three analyses on threads of their own, so that the threads' start and work are reached too.
+  const EpanetRunner runner(3);
+  const EpanetRunRequest request = threeAnalysesOfNet1();
 
   const long before = velto::test::allocations::count();
   const EpanetResultRun reference = runner.run(request);
@@ -67,18 +93,83 @@ TEST(EpanetRunnerAllocationFailure, RunFailsWithItsReasonAndTheNextRunWorks) {
       continue;  // the run took fewer allocations this time
     }
     ++failedRuns;
-    EXPECT_EQ(result.state, EpanetRunState::Failed);
-    EXPECT_EQ(result.status.message, outOfMemory);
-    EXPECT_EQ(result.hydraulics.status.message, outOfMemory);
-    ASSERT_EQ(result.quality_results.size(), 3);
-    for (const EpanetQualityResult& quality : result.quality_results) {
-      EXPECT_EQ(quality.state, EpanetRunState::Skipped);
-    }
+    expectStoppedRun(result, outOfMemory);
     const EpanetResultRun again = runner.run(request);
     EXPECT_EQ(again.state, EpanetRunState::Succeeded) << again.status.message.toStdString();
     EXPECT_EQ(withoutClock(again.report_text), withoutClock(reference.report_text));
   }
   EXPECT_GT(failedRuns, 100);
+}
+
+// Once a failed allocation has taken the memory reserve, a network's build ends before its next
+// record with the reason, rather than going on with the little memory left into inserts that
+// would end the process if they failed too: far fewer allocations follow the failure than the
+// rest of the build would make.
+TEST(EpanetRunnerAllocationFailure, BuildStopsAtItsNextRecordOnceMemoryRanShort) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const EpanetResultImport imported =
+      EpanetRunner().importInp(QString::fromStdString(velto::test::sharedNetwork("Net6.inp").string()));
+  ASSERT_TRUE(imported.status.success) << imported.status.message.toStdString();
+  EpanetPreparedProject source;
+  ASSERT_TRUE(source.prepare(imported.network).success);
+  const RunMemoryReserve memory;
+  ASSERT_TRUE(memory.armed());
+  long perBuild = 0;
+  {
+    const long before = velto::test::allocations::count();
+    EpanetPreparedProject built;
+    ASSERT_TRUE(built.prepareDerived(source.network()).success);
+    perBuild = velto::test::allocations::count() - before;
+  }
+  ASSERT_GT(perBuild, 2000);
+  int stopped = 0;
+  for (long at = perBuild / 20; at < perBuild / 2; at += perBuild / 20) {
+    SCOPED_TRACE("allocation " + std::to_string(at) + " of " + std::to_string(perBuild));
+    const RunMemoryReserve rearmed;  // the reserve back for each case
+    ASSERT_TRUE(rearmed.armed());
+    EpanetPreparedProject built;
+    const long before = velto::test::allocations::count();
+    velto::test::allocations::failAt(at);
+    const HydraulicSimulationStatus status = built.prepareDerived(source.network());
+    velto::test::allocations::failNone();
+    ASSERT_TRUE(velto::test::allocations::chosenFailed());
+    EXPECT_TRUE(rearmed.spent());
+    if (status.message != QStringLiteral("Memory ran short while the network was built")) {
+      continue;  // the failure came before the build, while the project was made
+    }
+    ++stopped;
+    EXPECT_FALSE(status.success);
+    EXPECT_LT(velto::test::allocations::count() - before - at, perBuild / 10);
+  }
+  EXPECT_GE(stopped, 7);
+}
+
+// The system refusing a thread, as it does when it has none or no memory left for one: each of
+// the run's thread starts refused in turn stops the run with the reason, the threads already
+// started are joined (one dropped running would end the process), and the next run works.
+TEST(EpanetRunnerAllocationFailure, RefusedThreadStartFailsTheRunWithItsReasonAndTheNextRunWorks) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const EpanetRunRequest request = threeAnalysesOfNet1();
+  const EpanetResultRun reference = runEpanetRequest(request, {}, 3, startEpanetThread);
+  ASSERT_EQ(reference.state, EpanetRunState::Succeeded) << reference.status.message.toStdString();
+  const QString noThread = QStringLiteral(
+      "The run could not start a thread (Resource temporarily unavailable) and was stopped. Close "
+      "other programs, then run it again.");
+  for (int refused = 0; refused < 3; ++refused) {
+    SCOPED_TRACE("thread start " + std::to_string(refused) + " refused");
+    int starts = 0;
+    const EpanetThreadStart refusing = [&](std::function<void()> work) {
+      if (starts++ == refused) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      return startEpanetThread(std::move(work));
+    };
+    expectStoppedRun(runEpanetRequest(request, {}, 3, refusing), noThread);
+    EXPECT_EQ(starts, refused + 1);
+    const EpanetResultRun again = runEpanetRequest(request, {}, 3, startEpanetThread);
+    EXPECT_EQ(again.state, EpanetRunState::Succeeded) << again.status.message.toStdString();
+    EXPECT_EQ(withoutClock(again.report_text), withoutClock(reference.report_text));
+  }
 }
 
 }  // namespace

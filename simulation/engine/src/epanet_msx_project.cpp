@@ -523,6 +523,9 @@ HydraulicSimulationStatus EpanetMsxProject::run(const NetworkHydraulic& network,
     return failed(fail.engine(code, E::Stage::RunQuality, E::Operation::OpenMultiSpecies, "MSXENopen",
                               "Failed to open the EPANET project for multi-species execution", true));
   }
+  // The model's pipes react on this thread alone: the engine's thread count is left at one, so
+  // that no OpenMP team is started. An OpenMP runtime that cannot start a worker ends the process
+  // (libgomp exits, libomp aborts), which a run short of memory or threads must never do.
   code = f.open(files.msx.constData());
   if (code != 0) {
     f.enClose();

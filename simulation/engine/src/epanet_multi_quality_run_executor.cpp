@@ -323,11 +323,13 @@ QualityAnalysisEnd analyseQualityApart(const NetworkHydraulic& derived, const QS
 
 EpanetMultiQualityRunExecutor::EpanetMultiQualityRunExecutor(EpanetPreparedProject& prepared,
                                                              bool persistReusableHydraulics,
-                                                             bool concurrentAnalyses, int qualityThreads)
+                                                             bool concurrentAnalyses, int qualityThreads,
+                                                             EpanetThreadStart startThread)
     : prepared_(prepared),
       persistReusableHydraulics_(persistReusableHydraulics),
       concurrentAnalyses_(concurrentAnalyses),
-      qualityThreads_(qualityThreads) {}
+      qualityThreads_(qualityThreads),
+      startThread_(std::move(startThread)) {}
 
 EpanetMultiQualityRunExecutor::~EpanetMultiQualityRunExecutor() {
   resetReusableHydraulics();
@@ -500,7 +502,7 @@ bool EpanetMultiQualityRunExecutor::runWithConcurrentQualityAnalyses(EpanetResul
   try {
     pool.reserve(static_cast<std::size_t>(threads));
     for (std::size_t t = 0; t < thrown.size(); ++t) {
-      pool.emplace_back(work, t);
+      pool.push_back(startThread_([&work, t] { work(t); }));
     }
     hydraulicsDone = runHydraulicPhase(run, cancel);
   } catch (...) {

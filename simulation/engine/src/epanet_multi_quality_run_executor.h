@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include "epanet_thread_start.h"
+
 class QTemporaryDir;
 
 namespace velto::simulation {
@@ -29,9 +31,10 @@ class EpanetMultiQualityRunExecutor {
 public:
   // The prepared project must outlive the executor. With `concurrentAnalyses` and more than one
   // thread, analyses run concurrently on at most `qualityThreads` threads; otherwise on
-  // `prepared`, one by one.
+  // `prepared`, one by one. Their threads are started through `startThread`.
   EpanetMultiQualityRunExecutor(EpanetPreparedProject& prepared, bool persistReusableHydraulics,
-                                bool concurrentAnalyses = false, int qualityThreads = 1);
+                                bool concurrentAnalyses = false, int qualityThreads = 1,
+                                EpanetThreadStart startThread = startEpanetThread);
   ~EpanetMultiQualityRunExecutor();
   EpanetMultiQualityRunExecutor(const EpanetMultiQualityRunExecutor&) = delete;
   EpanetMultiQualityRunExecutor& operator=(const EpanetMultiQualityRunExecutor&) = delete;
@@ -61,6 +64,7 @@ private:
   bool persistReusableHydraulics_;
   bool concurrentAnalyses_;
   int qualityThreads_;
+  EpanetThreadStart startThread_;
   std::unique_ptr<QTemporaryDir> temporaryDir_;
   QString hydraulicFilePath_;
   QString hydraulicInpText_;

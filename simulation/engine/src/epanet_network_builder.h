@@ -24,7 +24,8 @@ public:
 
   // Registers every ID, then adds patterns, curves, nodes, links, metadata, controls and rules in
   // that order. Every failed step becomes an Error diagnostic on the project and the build goes
-  // on; the result is the first failure, or success.
+  // on; the result is the first failure, or success. Once memory has run short (a failed
+  // allocation took the run's memory reserve) the build ends before its next record and fails.
   HydraulicSimulationStatus build(const model::NetworkHydraulic& network);
 
   // The per-kind steps of build, one record each; they need the tables of the registration pass.
@@ -83,8 +84,11 @@ private:
                                               const QList<model::HydraulicControlRuleAction>& actions,
                                               const QString& keyword, QStringList& lines) const;
 
+  HydraulicSimulationStatus buildAll(const model::NetworkHydraulic& network);
+
   EpanetProject& project_;
   EpanetIndexRegistry& registry_;
+  unsigned spendsAtStart_ = 0;
   EpanetBackendIdTable nodeBackendIds_;
   EpanetBackendIdTable patternBackendIds_;
   EpanetBackendIdTable tankVolumeCurveBackendIds_;

@@ -11,6 +11,7 @@
 #include "epanet_quality_run_configurator.h"
 #include "epanet_report_configurator.h"
 #include "epanet_result_finalizer.h"
+#include "epanet_runner_thread_start.h"
 #include "epanet_status_helpers.h"
 #include "run_memory_reserve.h"
 
@@ -208,7 +209,7 @@ EpanetResultInp finishInp(EpanetResultInp result, const HydraulicSimulationStatu
 
 // The run itself; memory or a thread that cannot be had is thrown out of it.
 EpanetResultRun runRequest(const EpanetRunRequest& request, const EpanetCancelCallback& cancel,
-                           int qualityThreads) {
+                           int qualityThreads, const EpanetThreadStart& startThread) {
   const QDateTime start = QDateTime::currentDateTimeUtc();
   EpanetResultRun result;
   result.status = makeEpanetSuccess();
@@ -244,7 +245,7 @@ EpanetResultRun runRequest(const EpanetRunRequest& request, const EpanetCancelCa
   }
   appendEpanetDiagnostics(result.diagnostics, prepared.project().diagnostics(), 0, -1);
   EpanetMultiQualityRunExecutor executor(prepared, request.multi_species_run.has_value(), true,
-                                         qualityThreads);
+                                         qualityThreads, startThread);
   result = executor.run(std::move(result), cancel);
   if (request.multi_species_run && result.multi_species) {
     runMultiSpeciesStage(result, request.network, executor, cancel, start);
@@ -290,6 +291,11 @@ EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request) const {
 }
 
 EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request, const EpanetCancelCallback& cancel) const {
+  return runEpanetRequest(request, cancel, qualityThreads_, startEpanetThread);
+}
+
+EpanetResultRun runEpanetRequest(const EpanetRunRequest& request, const EpanetCancelCallback& cancel,
+                                 int qualityThreads, const EpanetThreadStart& startThread) {
   const QString outOfMemory = QStringLiteral(
       "The run ran out of memory and was stopped. Close other programs or run fewer analyses at "
       "once, then run it again.");
@@ -300,7 +306,7 @@ EpanetResultRun EpanetRunner::run(const EpanetRunRequest& request, const EpanetC
   }
   const EpanetCancelCallback stop = [&] { return memory.spent() || epanetCancelRequested(cancel); };
   try {
-    EpanetResultRun result = runRequest(request, stop, qualityThreads_);
+    EpanetResultRun result = runRequest(request, stop, qualityThreads, startThread);
     if (!memory.spent()) {
       return result;
     }

@@ -51,6 +51,10 @@ bool armReserve() {
 
 }  // namespace
 
+unsigned runMemoryReserveSpends() {
+  return spends.load();
+}
+
 RunMemoryReserve::RunMemoryReserve() : spendsAtStart_(spends.load()), armed_(false) {
   installHandler();
   armed_ = armReserve();

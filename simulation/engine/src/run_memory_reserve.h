@@ -14,6 +14,9 @@ namespace velto::simulation {
 
 inline constexpr std::size_t kRunMemoryReserveBytes = std::size_t{32} << 20;
 
+// How many times, in this process so far, a failed allocation has taken the reserve.
+unsigned runMemoryReserveSpends();
+
 class RunMemoryReserve {
 public:
   RunMemoryReserve();
