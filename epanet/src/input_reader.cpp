@@ -291,11 +291,17 @@ std::size_t InputFileReader::reserveDeclarations() {
   // At most an ID per line that is neither blank nor a comment in the node and link sections up
   // to [END], all counted first: reserved section by section, the links and IDs read so far were
   // moved at each further section (a network's few pumps after its pipes copied all its links).
-  // A file of more is taken in steps, so that huge sections of junk reserve no more than that.
+  // Controls, labels and rules are counted so too: grown one by one, a long list of them held its
+  // old and its new block at once. A file of more is taken in steps, so that huge sections of junk
+  // reserve no more than that.
   constexpr std::size_t kMostReserved = std::size_t{1} << 20;
   std::size_t nodes = 0;
   std::size_t links = 0;
+  std::size_t controls = 0;
+  std::size_t labels = 0;
+  std::size_t rules = 0;
   std::size_t* count = nullptr;
+  Section section = Section::None;
   for (const Line& line : lines_) {
     if (stop_.requested())
       break;
@@ -304,22 +310,45 @@ std::size_t InputFileReader::reserveDeclarations() {
     if (first == std::string_view::npos || text[first] == ';')
       continue;
     if (text[first] == '[') {
-      const Section s = sectionOf(firstToken(line.body()));
-      if (s == Section::End)
+      section = sectionOf(firstToken(line.body()));
+      if (section == Section::End)
         break;
-      const bool nodeSection = s == Section::Junctions || s == Section::Reservoirs || s == Section::Tanks;
-      const bool linkSection = s == Section::Pipes || s == Section::Pumps || s == Section::Valves;
-      count = nodeSection ? &nodes : linkSection ? &links : nullptr;
+      switch (section) {
+        case Section::Junctions:
+        case Section::Reservoirs:
+        case Section::Tanks:
+          count = &nodes;
+          break;
+        case Section::Pipes:
+        case Section::Pumps:
+        case Section::Valves:
+          count = &links;
+          break;
+        case Section::Controls:
+          count = &controls;
+          break;
+        case Section::Labels:
+          count = &labels;
+          break;
+        default:
+          count = nullptr;
+      }
       continue;
     }
     if (count != nullptr)
       ++*count;
+    else if (section == Section::Rules && matchKeyword(firstToken(line.body()), "RULE"))
+      ++rules;
   }
   nodes = std::min(nodes, kMostReserved);
   links = std::min(links, kMostReserved);
-  p_.net.nodeIndex.reserve(p_.net.nodeIndex.size() + nodes);
-  p_.net.linkIndex.reserve(p_.net.linkIndex.size() + links);
-  p_.net.links.reserve(p_.net.links.size() + links);
+  Network& net = p_.net;
+  net.nodeIndex.reserve(net.nodeIndex.size() + nodes);
+  net.linkIndex.reserve(net.linkIndex.size() + links);
+  net.links.reserve(net.links.size() + links);
+  net.controls.reserve(net.controls.size() + std::min(controls, kMostReserved));
+  net.labels.reserve(net.labels.size() + std::min(labels, kMostReserved));
+  net.rules.reserve(net.rules.size() + std::min(rules, kMostReserved));
   return nodes;
 }
 

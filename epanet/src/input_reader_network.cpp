@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "report.h"
@@ -523,10 +524,11 @@ int InputFileReader::label(const Tokens& t) {
   Label l;
   if (!parseNumber(t[0], l.X) || !parseNumber(t[1], l.Y))
     return 0;
-  l.text = std::string(t[2]);
+  l.textAndAnchor = t[2];
+  l.textSize = t[2].size();
   if (t.size() > 3)
-    l.anchor = std::string(t[3]);
-  p_.net.labels.push_back(l);
+    l.textAndAnchor += t[3];
+  p_.net.labels.push_back(std::move(l));
   return 0;
 }
 

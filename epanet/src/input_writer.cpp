@@ -580,9 +580,13 @@ void Writer::vertices() {
 void Writer::labels() {
   section("[LABELS]");
   for (const Label& l : p_.net.labels) {
-    std::string text = " " + num(l.X) + "\t" + num(l.Y) + "\t\"" + l.text + "\"";
-    if (!l.anchor.empty())
-      text += "\t" + l.anchor;
+    std::string text = " " + num(l.X) + "\t" + num(l.Y) + "\t\"";
+    text += l.text();
+    text += "\"";
+    if (!l.anchor().empty()) {
+      text += "\t";
+      text += l.anchor();
+    }
     line(text);
   }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -163,8 +164,12 @@ struct Rule {
 
 struct Label {
   double X = 0.0, Y = 0.0;
-  std::string text;
-  std::string anchor;
+  // The text, then the anchor node's ID, in one string: a file of a million labels kept a second,
+  // mostly empty string for each.
+  std::string textAndAnchor;
+  std::size_t textSize = 0;
+  std::string_view text() const { return std::string_view(textAndAnchor).substr(0, textSize); }
+  std::string_view anchor() const { return std::string_view(textAndAnchor).substr(textSize); }
 };
 
 struct Network {

@@ -522,7 +522,7 @@ TEST(InputFile, ReaderToleratesWhatTheApplicationWrites) {
   const std::string text =
       "[junctions]\n J1 10\n[RESERVOIRS]\n R1 100\n[PIPES]\n P1 R1 J1 100 10 100\n[PATTERNS]\n 1 1 2\n"
       "[OPTIONS]\n PATTERN __VELTO_NO_DEFAULT\n[REPORT]\n FILE report file.txt\n SOMETHING NEW\n"
-      "[LABELS]\n 1 2 \"a label; with a semicolon\" J1\n"
+      "[LABELS]\n 1 2 \"a label; with a semicolon\" J1\n 3 4 \"no anchor\"\n"
       "[BACKDROP]\n DIMENSIONS 0 0 10 10\n UNITS DEGREES EPSG:4326\n[END]\n";
   TestProject p;
   ASSERT_EQ(EN_open(p, writeInput(text).c_str(), "", ""), 0);
@@ -533,7 +533,9 @@ TEST(InputFile, ReaderToleratesWhatTheApplicationWrites) {
   ASSERT_EQ(EN_saveinpfile(p, saved.c_str()), 0);
   const std::string out = readFile(saved);
   EXPECT_NE(out.find("SOMETHING NEW"), std::string::npos);
-  EXPECT_NE(out.find("a label; with a semicolon"), std::string::npos);
+  // A label keeps its text and its anchor apart; one without an anchor gains none.
+  EXPECT_NE(out.find("\"a label; with a semicolon\"\tJ1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"no anchor\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("EPSG:4326"), std::string::npos);
   TestProject back;
   ASSERT_EQ(EN_open(back, saved.c_str(), "", ""), 0) << out;
