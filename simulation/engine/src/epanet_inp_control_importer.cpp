@@ -8,6 +8,7 @@
 #include <velto_epanet.h>
 
 #include <cmath>
+#include <utility>
 
 namespace velto::simulation {
 
@@ -38,16 +39,28 @@ SettingMember settingMember(int linkType) {
   }
 }
 
-// The status or setting word of every [CONTROLS] statement, in file order. The toolkit has read
-// the file already: each statement it took is a control, whatever words stand in the places of
-// LINK, IF or AT and NODE ("PUMP P1 OPEN IF TANK T3 BELOW 10").
-HydraulicSimulationStatus scanSourceControls(const InpSourceText& source, QStringList& words) {
+// What the status or setting word of a [CONTROLS] statement asks for. Kept as one byte a control:
+// a file of many controls would otherwise hold a string for each while the model is built.
+enum class SourceControlAction : quint8 { Open, Closed, Setting };
+
+// Keywords match as the toolkit matches them: "OPENED" is OPEN, "Closed" is CLOSED.
+SourceControlAction sourceControlAction(const QString& word) {
+  if (sourceKeyword(word, "OPEN")) {
+    return SourceControlAction::Open;
+  }
+  return sourceKeyword(word, "CLOSED") ? SourceControlAction::Closed : SourceControlAction::Setting;
+}
+
+// The action of every [CONTROLS] statement, in file order. The toolkit has read the file already:
+// each statement it took is a control, whatever words stand in the places of LINK, IF or AT and
+// NODE ("PUMP P1 OPEN IF TANK T3 BELOW 10").
+HydraulicSimulationStatus scanSourceControls(const InpSourceText& source, QList<SourceControlAction>& words) {
   int shortLine = 0;
   if (!forEachSourceStatement(source, {"CONTROLS"}, [&](const SourceStatement& statement) {
         if (statement.tokens.size() < 3) {
           shortLine = shortLine == 0 ? statement.line : shortLine;
         } else if (shortLine == 0) {
-          words.append(statement.tokens[2]);
+          words.append(sourceControlAction(statement.tokens[2]));
         }
       })) {
     return importCancelled();
@@ -73,7 +86,7 @@ HydraulicSimulationStatus importSimpleControls(EpanetProject& project, NetworkHy
   if (!status.success) {
     return status;
   }
-  QStringList words;
+  QList<SourceControlAction> words;
   status = scanSourceControls(source, words);
   if (!status.success) {
     return status;
@@ -83,6 +96,7 @@ HydraulicSimulationStatus importSimpleControls(EpanetProject& project, NetworkHy
         E::EntityType::Control, QString(),
         QStringLiteral("Source INP control count does not match native EPANET control count"));
   }
+  network.controls_simple.reserve(network.controls_simple.size() + count);
   for (int n = 1; n <= count; ++n) {
     int type = 0;
     int link = 0;
@@ -110,11 +124,10 @@ HydraulicSimulationStatus importSimpleControls(EpanetProject& project, NetworkHy
                            control.uuid);
     }
     control.type = static_cast<HydraulicControlSimpleType>(type);
-    const QString& word = words[n - 1];
-    // Keywords match as the toolkit matches them: "OPENED" is OPEN, "Closed" is CLOSED.
-    if (sourceKeyword(word, "OPEN")) {
+    const SourceControlAction word = words[n - 1];
+    if (word == SourceControlAction::Open) {
       control.action = HydraulicControlActionType::TurnOn;
-    } else if (sourceKeyword(word, "CLOSED")) {
+    } else if (word == SourceControlAction::Closed) {
       control.action = HydraulicControlActionType::TurnOff;
     } else {
       const SettingMember member = settingMember(references.linkTypeByIndex.value(link));
@@ -168,7 +181,7 @@ HydraulicSimulationStatus importSimpleControls(EpanetProject& project, NetworkHy
       return status;
     }
     control.enabled = enabled == 1;
-    network.controls_simple.append(control);
+    network.controls_simple.append(std::move(control));
   }
   return makeEpanetSuccess();
 }
@@ -361,6 +374,8 @@ HydraulicSimulationStatus RuleImporter::run() {
   if (!status.success) {
     return status;
   }
+  // Reserved exactly: a list that grows to its size holds the old and the new block at once.
+  result_.network.controls_rules.reserve(result_.network.controls_rules.size() + count);
   for (int r = 1; r <= count; ++r) {
     char idBuffer[EN_MAXID + 1] = {};
     status = readFailure(project_, EN_getruleID(ph, r, idBuffer), QStringLiteral("EN_getruleID"),
@@ -381,6 +396,9 @@ HydraulicSimulationStatus RuleImporter::run() {
     if (!status.success) {
       return status;
     }
+    rule.premises.reserve(premises);
+    rule.actions_then.reserve(thens);
+    rule.actions_else.reserve(elses);
     QString leftOut;
     for (int p = 1; p <= premises && leftOut.isEmpty(); ++p) {
       HydraulicControlRulePremise premise;
@@ -416,7 +434,7 @@ HydraulicSimulationStatus RuleImporter::run() {
       return status;
     }
     rule.enabled = enabled == 1;
-    result_.network.controls_rules.append(rule);
+    result_.network.controls_rules.append(std::move(rule));
   }
   return makeEpanetSuccess();
 }

@@ -490,6 +490,7 @@ HydraulicSimulationStatus parseSourceMapMetadata(const InpSourceText& source, Ep
   static const QRegularExpression labelPattern(
       QStringLiteral("^\\s*([^\\s]+)\\s+([^\\s]+)\\s+\"([^\"]*)\"(?:\\s+([^\\s]+))?\\s*$"));
   enum class Section { None, Labels, Backdrop } section = Section::None;
+  metadata.labels.reserve(metadata.labels.size() + countSourceSectionLines(source, "[LABELS]"));
   const bool read = forEachSourceLine(source, [&](const QString& raw) {
     // Outside the two sections only a header matters: a long line of another section is not copied.
     if (section == Section::None && !QStringView(raw).trimmed().startsWith(QLatin1Char('['))) {
@@ -555,7 +556,13 @@ GeometryTransform makeGeometryTransform(EpanetImportMapUnits units,
                                         const QList<ImportedNodeCoordinate>& nodes,
                                         const QList<ImportedLinkVertices>& links,
                                         const SourceMapMetadata& metadata, EpanetResultImport& result) {
+  // Sized first: a large network's points would otherwise be moved as the lists grow.
+  qsizetype points = nodes.size();
+  for (const ImportedLinkVertices& link : links) {
+    points += link.vertices.size();
+  }
   QList<EpanetImportSourcePoint> primary;
+  primary.reserve(points);
   for (const ImportedNodeCoordinate& node : nodes) {
     if (node.source) {
       primary.append(*node.source);
@@ -564,7 +571,9 @@ GeometryTransform makeGeometryTransform(EpanetImportMapUnits units,
   for (const ImportedLinkVertices& link : links) {
     primary.append(link.vertices);
   }
-  QList<EpanetImportSourcePoint> full = primary;
+  QList<EpanetImportSourcePoint> full;
+  full.reserve(primary.size() + metadata.labels.size() + 2);
+  full.append(primary);
   for (const EpanetImportSourceMapLabel& label : metadata.labels) {
     full.append(label.position);
   }

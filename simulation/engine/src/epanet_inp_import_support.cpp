@@ -170,6 +170,25 @@ bool forEachSourceLine(const InpSourceText& source, const std::function<void(con
   return true;
 }
 
+qsizetype countSourceSectionLines(const InpSourceText& source, QByteArrayView header) {
+  const QByteArrayView bytes(source.bytes);
+  qsizetype count = 0;
+  bool inside = false;
+  for (qsizetype start = 0; start < bytes.size();) {
+    qsizetype end = bytes.indexOf('\n', start);
+    end = end < 0 ? bytes.size() : end;
+    const QByteArrayView line = bytes.sliced(start, end - start).trimmed();
+    start = end + 1;
+    if (line.startsWith('[')) {
+      inside =
+          line.size() >= header.size() && line.first(header.size()).compare(header, Qt::CaseInsensitive) == 0;
+    } else if (inside && !line.isEmpty() && !line.startsWith(';')) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 QString sourceDataLine(const QString& line) {
   const qsizetype cut = line.indexOf(QLatin1Char(';'));
   return (cut < 0 ? line : line.left(cut)).trimmed();

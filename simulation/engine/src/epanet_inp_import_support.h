@@ -14,20 +14,49 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace velto::simulation {
+
+// A value per toolkit index (1-based, dense): a hash would take several times the room of the
+// values on a large network, and the import holds these tables while it builds the model.
+template <class T>
+class ToolkitIndexTable {
+public:
+  void reserve(qsizetype count) { values_.reserve(static_cast<std::size_t>(count) + 1); }
+  void insert(int index, const T& value) {
+    if (index < 1) {
+      return;  // no element has it
+    }
+    if (static_cast<std::size_t>(index) >= values_.size()) {
+      values_.resize(static_cast<std::size_t>(index) + 1);
+    }
+    values_[static_cast<std::size_t>(index)] = value;
+  }
+  bool contains(int index) const {
+    return index >= 1 && static_cast<std::size_t>(index) < values_.size() &&
+           values_[static_cast<std::size_t>(index)].has_value();
+  }
+  T value(int index, const T& absent = T()) const {
+    return contains(index) ? *values_[static_cast<std::size_t>(index)] : absent;
+  }
+
+private:
+  std::vector<std::optional<T>> values_;
+};
 
 struct ImportReferences {
   QHash<int, QUuid> patternUuidByIndex;
   QHash<int, QUuid> curveUuidByIndex;
   QHash<int, int> curveTypeByIndex;  // the toolkit's curve type code
-  QHash<int, QUuid> nodeUuidByIndex;
-  QHash<int, QUuid> linkUuidByIndex;
-  QHash<int, int> linkTypeByIndex;  // the toolkit's link type code
+  ToolkitIndexTable<QUuid> nodeUuidByIndex;
+  ToolkitIndexTable<QUuid> linkUuidByIndex;
+  ToolkitIndexTable<int> linkTypeByIndex;  // the toolkit's link type code
   QHash<QString, double> sourcePumpSpeedById;
   QSet<QString> junctionIdsWithSourceDemand;
 };
@@ -73,6 +102,9 @@ HydraulicSimulationStatus importCancelled();
 // Every line of the source text, split at line feeds, carriage returns dropped; false when the
 // caller stopped the reading.
 bool forEachSourceLine(const InpSourceText& source, const std::function<void(const QString&)>& take);
+// At most how many statements the sections headed `header` ("[LABELS]") hold: their lines that are
+// neither blank nor a comment. Enough to size a list before the section is read.
+qsizetype countSourceSectionLines(const InpSourceText& source, QByteArrayView header);
 // A line with its comment cut at the first ";" and trimmed.
 QString sourceDataLine(const QString& line);
 // A number as the toolkit's reader takes it; nothing when the text is not one or not finite.
