@@ -863,11 +863,11 @@ const MsxUserSystem kUserSystems[] = {
      .network = "Net3.inp"},
     // In a loop a node can be mixed before the node upstream of it, and a short link then holds
     // less than the step's flow: only the water it holds reaches the node, a junction or a tank.
-    // E is mixed first on the pumped loop E-F-G of 100 ft pipes, T first from its dead end D (its
-    // inlet P3 holds 39 ft3 of the first step's 53,800). Made up with the upstream node's last
-    // water, E showed water of age 0.019 h for 0.083 h after the first step, and CL2 0.885 for
-    // 0.485; the tank took in water its inlet never held, and at 6 h showed age 4.661 h for
-    // 4.627 h.
+    // E is mixed first on the pumped loop E-F-G of 100 ft pipes (its inlet Q2 holds 35 ft3 of the
+    // first step's 388), T first from its dead end D (P3 holds 39 ft3 of 897). Made up with the
+    // upstream node's last water, E showed water of age 0.019 h for 0.083 h after the first step,
+    // and CL2 0.885 for 0.485; the tank took in water its inlet never held, and at 6 h showed age
+    // 4.661 h for 4.627 h.
     {.name = "OnlyTheWaterALinkHoldsReachesANodeMixedBeforeItsUpstreamNode",
      .mixing = "",
      .model = R"([OPTIONS]
