@@ -1379,6 +1379,9 @@ struct Engine::Impl : MsxReactionModel {
       captureWall();
     for (int n : order) {
       std::fill(massIn.begin(), massIn.end(), 0.0);
+      // A link read before its upstream node was mixed (in a loop) may hold less than the step's
+      // flow: only the water it holds reaches the node, a junction or a tank, as in the
+      // reference's engine.
       double vin = 0.0;
       double vout = 0.0;
       for (int k : adj[static_cast<std::size_t>(n)]) {
@@ -1386,14 +1389,7 @@ struct Engine::Impl : MsxReactionModel {
         if (q <= 0.0)
           continue;
         if (to[static_cast<std::size_t>(k)] == n && from[static_cast<std::size_t>(k)] != n) {
-          const double v = q * dt;
-          const double taken = takeFront(k, v);
-          const double* up = nodeQual.data() + m_.at(from[static_cast<std::size_t>(k)], 0);
-          for (int s = 0; s < S; ++s) {
-            if (!wall[static_cast<std::size_t>(s)])
-              massIn[static_cast<std::size_t>(s)] += (v - taken) * up[s];
-          }
-          vin += v;
+          vin += takeFront(k, q * dt);
         } else if (from[static_cast<std::size_t>(k)] == n && to[static_cast<std::size_t>(k)] != n) {
           vout += q * dt;
         }

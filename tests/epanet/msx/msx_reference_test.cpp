@@ -396,6 +396,8 @@ struct MsxUserSystem {
   double to = 1e12;
   // A shared network in place of the town, as it is (mixing, sections and tanks are the town's).
   const char* network = nullptr;
+  // A network's text in place of the town, as it is.
+  const char* inp = nullptr;
 };
 
 // The town with T1 able to run empty, and a chlorine decaying at 0.1 per hour as the
@@ -859,6 +861,72 @@ const MsxUserSystem kUserSystems[] = {
 [END]
 )",
      .network = "Net3.inp"},
+    // In a loop a node can be mixed before the node upstream of it, and a short link then holds
+    // less than the step's flow: only the water it holds reaches the node, a junction or a tank.
+    // E is mixed first on the pumped loop E-F-G of 100 ft pipes (its inlet Q2 holds 35 ft3 of the
+    // first step's 388), T first from its dead end D (P3 holds 39 ft3 of 897). Made up with the
+    // upstream node's last water, E showed water of age 0.019 h for 0.083 h after the first step,
+    // and CL2 0.885 for 0.485; the tank took in water its inlet never held, and at 6 h showed age
+    // 4.661 h for 4.627 h.
+    {.name = "OnlyTheWaterALinkHoldsReachesANodeMixedBeforeItsUpstreamNode",
+     .mixing = "",
+     .model = R"([OPTIONS]
+ RATE_UNITS SEC
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ BULK AGE HR
+[PIPES]
+ RATE CL2 -0.0001*CL2
+ RATE AGE 1/3600
+[TANKS]
+ RATE CL2 -0.0001*CL2
+ RATE AGE 1/3600
+[QUALITY]
+ GLOBAL CL2 0.5
+ NODE R CL2 1
+ NODE R2 CL2 1
+ NODE G CL2 1
+[END]
+)",
+     .inp = R"([JUNCTIONS]
+ A 0 0
+ B 0 0
+ C 0 50
+ D 0 0
+ E 0 0
+ F 0 100
+ G 0 0
+[RESERVOIRS]
+ R 100
+ R2 100
+[TANKS]
+ T 50 20 0 45 30 0
+[PIPES]
+ P0 R A 3000 8 100
+ P1 A B 50 12 100
+ P3 B T 50 12 100
+ P4 T C 50 12 100
+ P5 T D 200 6 100
+ Q0 R2 E 1000 8 100
+ Q1 E F 100 8 100
+ Q2 G E 100 8 100
+[PUMPS]
+ PU C A HEAD PC
+ QU F G HEAD QC
+[CURVES]
+ PC 400 40
+ QC 300 30
+[TIMES]
+ Duration 6:00
+ Hydraulic Timestep 1:00
+ Quality Timestep 0:05
+[OPTIONS]
+ Units GPM
+ Quality NONE
+[END]
+)"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
@@ -871,13 +939,14 @@ TEST_P(EpanetMsxUserSystemReference, AgreesOnTheTown) {
   const std::string msx = (scratchDir / "system.msx").string();
   if (system.network != nullptr)
     VELTO_REQUIRE_SHARED_NETWORKS();
-  std::string town =
-      system.network != nullptr ? readMsxText(sharedNetwork(system.network).string()) : kUserTown;
+  std::string town = system.network != nullptr ? readMsxText(sharedNetwork(system.network).string())
+                     : system.inp != nullptr   ? system.inp
+                                               : kUserTown;
   if (system.tanks != nullptr) {
     const std::size_t from = town.find("[TANKS]\n") + 8;
     town.replace(from, town.find("[PUMPS]") - from, system.tanks);
   }
-  if (system.network == nullptr)
+  if (system.network == nullptr && system.inp == nullptr)
     town.insert(town.find("[TIMES]"), std::string("[MIXING]\n") + system.mixing + system.sections);
   if (!system.singleSpecies.empty())
     town.replace(town.find("Quality NONE"), 12, "Quality CHEMICAL mg/L");
