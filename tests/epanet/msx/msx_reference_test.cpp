@@ -333,6 +333,17 @@ constexpr const char* kUserTown = R"([JUNCTIONS]
 )";
 
 // Per species (in the model's order), the single-species run it is held to: its mode arguments.
+// Our run of `msx` on `inp` over the hydraulics the reference writes to `hyd`; a fatal failure
+// when either cannot run.
+void runOverTheReferenceHydraulics(const std::string& inp, const std::string& msx, const std::string& hyd,
+                                   MsxRun& ours) {
+  std::string error;
+  ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
+  ours = runOurMsx(inp, msx, hyd);
+  ASSERT_EQ(ours.init, 0);
+  ASSERT_FALSE(ours.steps.empty());
+}
+
 using SingleSpeciesRuns = std::vector<std::vector<std::string>>;
 
 // Holds our run's species, step by step, to the reference's single-species runs of the same
@@ -956,12 +967,10 @@ TEST_P(EpanetMsxUserSystemReference, AgreesOnTheTown) {
     checkMsxAgainstReference(inp, msx);
   if (system.singleSpecies.empty() && system.hand == nullptr)
     return;
-  const std::string hyd = (scratchDir / "reference.hyd").string();
-  std::string error;
-  ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
-  const MsxRun ours = runOurMsx(inp, msx, hyd);
-  ASSERT_EQ(ours.init, 0);
-  ASSERT_FALSE(ours.steps.empty());
+  MsxRun ours;
+  runOverTheReferenceHydraulics(inp, msx, (scratchDir / "reference.hyd").string(), ours);
+  if (::testing::Test::HasFatalFailure())
+    return;
   std::ostringstream report;
   int bad = 0;
   if (!system.singleSpecies.empty())
@@ -1007,6 +1016,24 @@ TEST_P(EpanetMsxUserSystemReference, AgreesOnTheTown) {
 INSTANTIATE_TEST_SUITE_P(Systems, EpanetMsxUserSystemReference, ::testing::ValuesIn(kUserSystems),
                          [](const ::testing::TestParamInfo<MsxUserSystem>& info) { return info.param.name; });
 
+// Our run of `model` on `network`, over the reference's hydraulics, against the reference's
+// single-species runs of the same network, species by species in the model's order.
+void expectSingleSpeciesRunsFollowed(const std::string& network, const char* model,
+                                     const SingleSpeciesRuns& runs) {
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_single_species");
+  const std::string inp = (scratchDir / "network.inp").string();
+  const std::string msx = (scratchDir / "model.msx").string();
+  writeMsxText(inp, network);
+  writeMsxText(msx, model);
+  MsxRun ours;
+  runOverTheReferenceHydraulics(inp, msx, (scratchDir / "reference.hyd").string(), ours);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  std::ostringstream report;
+  const int bad = compareWithSingleSpecies(ours, inp, runs, report);
+  EXPECT_EQ(bad, 0) << report.str();
+}
+
 // Two-compartment tanks mix as the toolkit mixes them: inflow into the mixing zone (a fraction of
 // the tank's largest volume), what the full zone cannot hold into the stagnant zone, and while
 // the tank drains the stagnant zone empties first into the mixing zone. So a water age and a
@@ -1019,14 +1046,9 @@ INSTANTIATE_TEST_SUITE_P(Systems, EpanetMsxUserSystemReference, ::testing::Value
 // show 37.0 %.
 TEST(EpanetMsxReference, TwoCompartmentTanksFollowTheSingleSpeciesRuns) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
-  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_two_compartments");
-  const std::string inp = (scratchDir / "town.inp").string();
-  const std::string msx = (scratchDir / "age_trace.msx").string();
-  const std::string hyd = (scratchDir / "reference.hyd").string();
   std::string town = kUserTown;
   town.insert(town.find("[TIMES]"), "[MIXING]\n T1 2COMP 0.5\n T2 2COMP 0.3\n");
-  writeMsxText(inp, town);
-  writeMsxText(msx, R"([OPTIONS]
+  expectSingleSpeciesRunsFollowed(town, R"([OPTIONS]
  RATE_UNITS HR
  SOLVER EUL
  TIMESTEP 300
@@ -1042,15 +1064,125 @@ TEST(EpanetMsxReference, TwoCompartmentTanksFollowTheSingleSpeciesRuns) {
 [QUALITY]
  NODE River TR 100
 [END]
-)");
-  std::string error;
-  ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
-  const MsxRun ours = runOurMsx(inp, msx, hyd);
-  ASSERT_EQ(ours.init, 0);
-  ASSERT_FALSE(ours.steps.empty());
-  std::ostringstream report;
-  const int bad = compareWithSingleSpecies(ours, inp, {{"--age"}, {"--trace", "River"}}, report);
-  EXPECT_EQ(bad, 0) << report.str();
+)",
+                                  {{"--age"}, {"--trace", "River"}});
+}
+
+// A tank at its top level that goes on taking water (the hydraulics keep tank 3891's inlet open
+// at its top from 1.5 h, about 225 gpm) spills what it cannot hold, as the single-species runs
+// do, so its water age follows theirs. A known difference: the reference's multi-species engine
+// keeps all of it, and its age at 3891 grows away from theirs (48 h: 31.96 h against 15.35).
+TEST(EpanetMsxReference, AFullTankThatGoesOnFillingSpillsAsTheSingleSpeciesRunsDo) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  expectSingleSpeciesRunsFollowed(R"([JUNCTIONS]
+ 6329 29.972 0 DP
+ 66 0.224 25.473 DP
+ 324 4.146 0 DZ
+ N265 16.909 0.581438 DP
+ 1740 29.352 0 
+ 7913 17.360 0.159417 DP
+ 8180 25.991 0.521608 
+ 8012 24.912 0 DP
+ 3729 0.182 0 DZ
+ 3211 24.214 21.3849 DP
+ 5460 1.190 0.660413 DP
+ 4991 20.879 20.9713 DP
+ 7819 16.424 0 DP
+ 4120 15.084 0.583635 DZ
+ 3085 3.754 17.0825 DP
+ 3768 9.917 0.673808 DP
+ 7756 16.687 26.2584 DP
+ 489 4.257 0.00107444 DP
+ 4692 15.444 0.156164 
+ N173 4.642 0 
+ 2336 19.729 0.499548 DP
+ 6678 18.301 0.00342119 
+ N198 12.087 17.913 DP
+ 9458 5.424 0.10135 
+ 462 4.921 0.00334056 DZ
+ 2138 24.647 0.370481 
+ 6723 15.574 29.367 DP
+[RESERVOIRS]
+ 764 104.010
+ 9595 20.000
+[TANKS]
+ 3891 64.966 16.713 0.000 26.933 21.273 0
+[PIPES]
+ 2129 N173 N265 1564.26 6.000 110 0 OPEN
+ 6492 489 6723 689.12 6.000 117 0 OPEN
+ 7616 66 764 5433.51 8.000 139 0 OPEN
+ 6018 N173 7819 470.00 8.000 133 0 OPEN
+ 3487 7756 3211 2062.90 4.000 126 0 OPEN
+ 9399 N198 6723 686.49 8.000 116 0 OPEN
+ P125 2138 3729 848.38 6.000 103 0 OPEN
+ 40 5460 324 1664.06 4.000 104 0 OPEN
+ P436 3211 4991 2308.97 6.000 124 0 OPEN
+ 5245 489 1740 1317.20 2.000 101 0 OPEN
+ 5262 2138 3085 1843.65 2.000 132 0 OPEN
+ P705 6329 3085 2641.58 6.000 116 0 OPEN
+ 531 5460 3729 625.80 4.000 112 0 OPEN
+ 8889 66 4991 1679.41 8.000 103 0 OPEN
+ P947 8012 3085 172.53 4.000 100 0 OPEN
+ 8308 1740 7913 630.08 6.000 133 0 OPEN
+ 5318 7756 4120 448.46 4.000 136 0 OPEN
+ P807 324 9458 939.25 2.000 140 0 OPEN
+ 7271 66 N198 2549.16 1.000 118 0 OPEN
+ P701 N265 8180 751.25 8.000 134 0 OPEN
+ 8044 2336 462 1310.25 4.000 104 0 OPEN
+ 9149 7819 6723 100.39 4.000 129 0 OPEN
+ 7355 4692 462 431.85 6.000 113 0 OPEN
+ 177 7756 66 940.21 12.000 120 0 OPEN
+ 8643 8180 3768 1886.61 6.000 140 0 OPEN
+ 1489 6678 8012 1293.96 4.000 131 0 OPEN
+ 7016 N198 3085 319.89 10.000 130 0 OPEN
+ 7139 6723 6329 473.84 4.000 126 0 OPEN
+ 4572 3085 4991 2391.22 8.000 121 0 OPEN
+ 3125 3891 N198 791.65 8.000 106 0 OPEN
+ P481 4692 4120 1057.50 2.000 120 0 OPEN
+[PUMPS]
+ P788 9595 66 HEAD PC
+[CURVES]
+ PC 82.77 104.6
+[PATTERNS]
+ DP 0.348 0.181 0.385 0.313 0.178 0.555 1.384 1.135 0.976 1.215 1.134 1.080 0.846 1.077 1.278 1.845 1.196 1.095 0.804 1.196 1.459 1.605 1.127 1.342
+ DZ 0.978 1.203 1.012 1.280 0.000 0.686 1.490 1.043 0.000 0.000 1.393 0.770
+[CONTROLS]
+ LINK P436 CLOSED AT TIME 3
+ LINK P436 OPEN AT TIME 32
+ LINK P788 CLOSED AT TIME 31
+ LINK P788 CLOSED AT TIME 47
+ LINK P788 CLOSED AT TIME 124
+ LINK P788 OPEN AT TIME 176
+ LINK P788 CLOSED AT TIME 192
+ LINK P788 CLOSED AT TIME 229
+[MIXING]
+ 3891 MIXED
+[TIMES]
+ Duration 48:00
+ Hydraulic Timestep 1:00
+ Pattern Timestep 1:00
+ Quality Timestep 0:05
+[OPTIONS]
+ Units GPM
+ Headloss H-W
+ Quality NONE
+[END]
+)",
+                                  R"([OPTIONS]
+ RATE_UNITS SEC
+ SOLVER EUL
+ TIMESTEP 300
+ ATOL 0.01
+ RTOL 0.001
+[SPECIES]
+ BULK AGE HR
+[PIPES]
+ RATE AGE 1/3600
+[TANKS]
+ RATE AGE 1/3600
+[END]
+)",
+                                  {{"--age"}});
 }
 
 // A junction that nothing flows into and that no pipe next to it supplies (behind a closed valve,
