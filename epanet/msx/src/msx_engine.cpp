@@ -1593,7 +1593,9 @@ struct Engine::Impl : MsxReactionModel {
         std::copy(c, c + S, nq);
         return;
       } else {
-        const double spill = std::max(tk.v + vin - vout - tk.vmax, 0.0);
+        // A full mixed tank spills what it cannot hold, as the single-species runs spill it; their
+        // plug-flow tanks keep it, as a parcel behind the rest.
+        const double spill = tk.model >= kMsxFifo ? 0.0 : std::max(tk.v + vin - vout - tk.vmax, 0.0);
         mixTank(tk, vin, vin - vout - spill, c);
         for (int s = 0; s < S; ++s) {
           if (!wall[static_cast<std::size_t>(s)])
