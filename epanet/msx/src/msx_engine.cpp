@@ -1228,7 +1228,8 @@ struct Engine::Impl : MsxReactionModel {
             i = tk.segs.back;
           }
           const double sv = pool.vol(i);
-          const double part = std::min(sv, vout);
+          // The last parcel gives all the outflow left (see below).
+          const double part = tk.segs.front == tk.segs.back ? vout : std::min(sv, vout);
           const double* pc = pool.conc(i);
           for (int s = 0; s < S; ++s)
             cmix[static_cast<std::size_t>(s)] += pc[s] * part;
@@ -1239,10 +1240,9 @@ struct Engine::Impl : MsxReactionModel {
             break;
           }
           if (tk.segs.front == tk.segs.back) {
-            // An empty plug-flow tank keeps the water it last held, of no volume, reacting as it
-            // stands and shown, as the single-species runs show it; it leaves at the next outflow,
-            // ahead of what came in since, as the reference's engine lets it.
-            pool.vol(i) = 0.0;
+            // An empty plug-flow tank keeps the water it last held, with the volume it had, reacting
+            // as it stands and shown, as the single-species runs and the reference's engine keep
+            // it; it leaves at the next outflow, ahead of what came in since.
             break;
           }
           removeSegment(tk.segs, i);
@@ -1593,7 +1593,9 @@ struct Engine::Impl : MsxReactionModel {
         std::copy(c, c + S, nq);
         return;
       } else {
-        const double spill = std::max(tk.v + vin - vout - tk.vmax, 0.0);
+        // A full mixed tank spills what it cannot hold, as the single-species runs spill it; their
+        // plug-flow tanks keep it, as a parcel behind the rest.
+        const double spill = tk.model >= kMsxFifo ? 0.0 : std::max(tk.v + vin - vout - tk.vmax, 0.0);
         mixTank(tk, vin, vin - vout - spill, c);
         for (int s = 0; s < S; ++s) {
           if (!wall[static_cast<std::size_t>(s)])
