@@ -1298,7 +1298,7 @@ TEST(EpanetMsxReference, TwoCompartmentTanksFollowTheSingleSpeciesRuns) {
                                   {{"--age"}, {"--trace", "River"}});
 }
 
-// A tank at its top level that goes on taking water (the hydraulics keep tank 3891's inlet open
+// A mixed tank at its top level that goes on taking water (the hydraulics keep 3891's inlet open
 // at its top from 1.5 h, about 225 gpm) spills what it cannot hold, as the single-species runs
 // do, so its water age follows theirs. A known difference: the reference's multi-species engine
 // keeps all of it, and its age at 3891 grows away from theirs (48 h: 31.96 h against 15.35).
