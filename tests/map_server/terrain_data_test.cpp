@@ -808,28 +808,41 @@ public:
   bool started = false;
 };
 
+// A dead owner's lock is taken over, also when a process that came to remove it died while it made
+// the lock's removal lock, leaving that one empty: it would otherwise hold the dead owner's lock,
+// and every fill of the tile, for the stale age.
 TEST_F(TerrainStoreTest, ALockHeldByALiveProcessTimesOutAndADeadOnesIsTakenOver) {
   TerrainData& s = store();
-  const TerrainTileAddress address{13, 70, 80};
-  const QString path = tilePath(address);
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-  {
-    TerrainLockHolder holder(path + ".lock");
-    ASSERT_TRUE(holder.started) << holder.process.readAllStandardError().toStdString();
-    const TerrainTileLookupResult result = s.terrainTile(kStoreDataset, address, true);
-    EXPECT_EQ(result.status, LookupStatus::ProviderError);
-    EXPECT_EQ(result.message, "Timed out waiting for normalized terrain cache fill: " + path);
-    EXPECT_TRUE(calls.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(path + ".lock"));
+  for (const bool emptyRemovalLock : {false, true}) {
+    SCOPED_TRACE(emptyRemovalLock ? "an empty removal lock" : "no removal lock");
+    calls.clear();
+    const TerrainTileAddress address{13, emptyRemovalLock ? 71u : 70u, 80};
+    const QString path = tilePath(address);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+      TerrainLockHolder holder(path + ".lock");
+      ASSERT_TRUE(holder.started) << holder.process.readAllStandardError().toStdString();
+      const TerrainTileLookupResult result = s.terrainTile(kStoreDataset, address, true);
+      EXPECT_EQ(result.status, LookupStatus::ProviderError);
+      EXPECT_EQ(result.message, "Timed out waiting for normalized terrain cache fill: " + path);
+      EXPECT_TRUE(calls.isEmpty());
+      EXPECT_TRUE(QFileInfo::exists(path + ".lock"));
 
-    ::kill(pid_t(holder.process.processId()), SIGKILL);
-    holder.process.waitForFinished(5000);
-    ASSERT_TRUE(QFileInfo::exists(path + ".lock"));
+      ::kill(pid_t(holder.process.processId()), SIGKILL);
+      holder.process.waitForFinished(5000);
+      ASSERT_TRUE(QFileInfo::exists(path + ".lock"));
+    }
+    if (emptyRemovalLock) {
+      QFile removal(path + ".lock.rmlock");
+      ASSERT_TRUE(removal.open(QIODevice::WriteOnly));
+      ASSERT_TRUE(
+          removal.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+    }
+    const TerrainTileLookupResult filled = s.terrainTile(kStoreDataset, address, true);
+    EXPECT_EQ(filled.status, LookupStatus::Ready) << filled.message.toStdString();
+    EXPECT_EQ(calls.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(path + ".lock"));
   }
-  const TerrainTileLookupResult filled = s.terrainTile(kStoreDataset, address, true);
-  EXPECT_EQ(filled.status, LookupStatus::Ready) << filled.message.toStdString();
-  EXPECT_EQ(calls.size(), 1);
-  EXPECT_FALSE(QFileInfo::exists(path + ".lock"));
 }
 
 // Twenty processes filling tiles are SIGKILLed at random moments: no cached file is ever torn or

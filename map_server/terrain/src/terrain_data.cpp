@@ -234,6 +234,18 @@ bool TerrainData::coveragePermitsTile(const TerrainTileAddress& address) const {
                                       std::int32_t(address.y));
 }
 
+bool TerrainData::removeUnwrittenLockFile(const QString& lockPath) const {
+  qint64 pid = 0;
+  QString hostname;
+  QString application;
+  const QFileInfo info(lockPath);
+  if (QLockFile(lockPath).getLockInfo(&pid, &hostname, &application) || !info.exists() ||
+      info.lastModified().msecsTo(QDateTime::currentDateTime()) <= durations_.unwrittenLockAgeMs) {
+    return false;
+  }
+  return QFile::remove(lockPath);
+}
+
 bool TerrainData::takeFillLock(QLockFile& lock, const QString& lockPath) const {
   // The lock file names its owner only once the owner has written it: a filler killed between
   // creating and writing it leaves an empty file whose owner cannot be asked, which would block
@@ -249,13 +261,9 @@ bool TerrainData::takeFillLock(QLockFile& lock, const QString& lockPath) const {
     if (lock.error() != QLockFile::LockFailedError) {
       return false;
     }
-    qint64 pid = 0;
-    QString hostname;
-    QString application;
-    const QFileInfo info(lockPath);
-    if (!lock.getLockInfo(&pid, &hostname, &application) && info.exists() &&
-        info.lastModified().msecsTo(QDateTime::currentDateTime()) > durations_.unwrittenLockAgeMs) {
-      QFile::remove(lockPath);
+    // Qt removes a dead owner's lock only while it holds the lock's ".rmlock"; one whose remover
+    // died creating it is as empty, and would keep the dead owner's lock for the stale age.
+    if (removeUnwrittenLockFile(lockPath) || removeUnwrittenLockFile(lockPath + QStringLiteral(".rmlock"))) {
       continue;
     }
     if (left <= 0) {

@@ -241,6 +241,9 @@ public:
 
 private:
   bool takeFillLock(QLockFile& lock, const QString& lockPath) const;
+  // Removes a lock file that names no owner (its maker died before writing it) once it is older
+  // than a writer needs.
+  bool removeUnwrittenLockFile(const QString& lockPath) const;
   std::int64_t cascadeNowMs() const;
   // Waits an upstream's Retry-After on the cascade's clock; false when cancelled first.
   bool waitOutRetry(int retryAfterSeconds, const std::function<bool()>& cancelled) const;
