@@ -490,7 +490,11 @@ HydraulicSimulationStatus parseSourceMapMetadata(const InpSourceText& source, Ep
   static const QRegularExpression labelPattern(
       QStringLiteral("^\\s*([^\\s]+)\\s+([^\\s]+)\\s+\"([^\"]*)\"(?:\\s+([^\\s]+))?\\s*$"));
   enum class Section { None, Labels, Backdrop } section = Section::None;
-  metadata.labels.reserve(metadata.labels.size() + countSourceSectionLines(source, "[LABELS]"));
+  // Sized at the section's line count, at most a million: lines that are no label (each refused
+  // with a warning) must not make the import ask for memory no label list takes.
+  constexpr qsizetype kMostReservedLabels = qsizetype{1} << 20;
+  metadata.labels.reserve(metadata.labels.size() +
+                          std::min(countSourceSectionLines(source, "[LABELS]"), kMostReservedLabels));
   const bool read = forEachSourceLine(source, [&](const QString& raw) {
     // Outside the two sections only a header matters: a long line of another section is not copied.
     if (section == Section::None && !QStringView(raw).trimmed().startsWith(QLatin1Char('['))) {
