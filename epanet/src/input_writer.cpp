@@ -18,6 +18,18 @@ std::string num(double v) {
   return numberText(v);
 }
 
+// The significant digits of a number's text (its mantissa less leading zeros).
+int significantDigits(const std::string& text) {
+  int digits = 0;
+  for (const char c : text) {
+    if (c == 'e' || c == 'E')
+      break;
+    if ((c >= '1' && c <= '9') || (c == '0' && digits > 0))
+      ++digits;
+  }
+  return digits;
+}
+
 // The text of `shown`, a value the file holds for the stored `stored`, that the reader turns back
 // into `stored` through `back` (its own arithmetic for that field): the shortest such decimal of
 // at most 15 significant digits where one exists. A value converted from internal units carries
@@ -31,11 +43,33 @@ std::string storedText(double stored, double shown, const Back& back) {
     double value = 0.0;
     return parseNumber(text, value) && back(value) == stored;
   };
-  // Fewest digits first: the first that reads back is the number a person wrote, printed as its
-  // shortest text (60 rather than 6e+01).
-  for (int digits = 1; digits <= 17; ++digits) {
-    double value = 0.0;
-    if (parseNumber(numberText(shown, digits), value) && back(value) == stored)
+  // Most values read back from their own shortest text, which is then what was written.
+  if (std::string text = numberText(shown); significantDigits(text) <= 15 && readsBack(text))
+    return text;
+  // The fewest digits that read back: a person's number with a conversion's last bits reads
+  // back from fifteen digits and from every count down to its own (a binary search finds it);
+  // a number with more digits needs sixteen or seventeen.
+  const auto readBackAt = [&](int digits, double& value) {
+    return parseNumber(numberText(shown, digits), value) && back(value) == stored;
+  };
+  double value = 0.0;
+  if (readBackAt(15, value)) {
+    int lo = 1;
+    int hi = 14;
+    while (lo <= hi) {
+      const int mid = (lo + hi) / 2;
+      double candidate = 0.0;
+      if (readBackAt(mid, candidate)) {
+        value = candidate;
+        hi = mid - 1;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return numberText(value);  // its shortest text: 60 rather than 6e+01
+  }
+  for (int digits = 16; digits <= 17; ++digits) {
+    if (readBackAt(digits, value))
       return numberText(value);
   }
   // A conversion with a rounding of its own (a square root): a neighbour of the shown value may
