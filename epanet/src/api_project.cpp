@@ -243,7 +243,7 @@ int EN_settitle(EN_Project ph, const char* line1, const char* line2, const char*
     VELTO_OPEN_PROJECT(ph, p)
     const char* lines[] = {line1, line2, line3};
     for (int i = 0; i < kTitleLines; ++i)
-      p->Title[i] = std::string(textOf(lines[i]).substr(0, kMaxMsg));
+      p->Title[i] = std::string(textOf(lines[i]).substr(0, kMaxTitleLen));
     return 0;
   });
 }
