@@ -657,6 +657,17 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
      .inp = "[LEAKAGE]\n10 2 1\n11 2 1\n12 2 1\n21 2 1\n"
             "[RULES]\nRULE R1\nIF SYSTEM DEMAND > 1250\nTHEN PIPE 111 STATUS IS CLOSED\n",
      .onNet1 = true},
+    // A source trace from a tank: the tank shows 100 at every time, whatever water it holds.
+    {.name = "net1_trace_from_mixed_tank", .inp = "[OPTIONS]\nQuality Trace 2\n", .onNet1 = true},
+    {.name = "net1_trace_from_2comp_tank",
+     .inp = "[OPTIONS]\nQuality Trace 2\n[MIXING]\n2 2COMP 0.5\n",
+     .onNet1 = true},
+    {.name = "net1_trace_from_fifo_tank",
+     .inp = "[OPTIONS]\nQuality Trace 2\n[MIXING]\n2 FIFO\n",
+     .onNet1 = true},
+    {.name = "net1_trace_from_lifo_tank",
+     .inp = "[OPTIONS]\nQuality Trace 2\n[MIXING]\n2 LIFO\n",
+     .onNet1 = true},
 };
 
 class HydraulicRecord : public testing::TestWithParam<HydraulicRecordCase> {};
