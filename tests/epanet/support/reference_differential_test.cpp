@@ -668,6 +668,16 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
     {.name = "net1_trace_from_lifo_tank",
      .inp = "[OPTIONS]\nQuality Trace 2\n[MIXING]\n2 LIFO\n",
      .onNet1 = true},
+    // A pattern start: the reference cuts its steps and changes the factors on its own timing.
+    {.name = "net1_pattern_start",
+     .inp = "[TIMES]\nPattern Start 3:00\nReport Timestep 0:50\n",
+     .onNet1 = true},
+    {.name = "net1_pattern_start_two_days",
+     .inp = "[TIMES]\nPattern Start 3:00\nReport Timestep 0:50\nDuration 48:00\nReport Start 2:30\n",
+     .onNet1 = true},
+    {.name = "net1_pattern_start_within_the_step",
+     .inp = "[TIMES]\nPattern Start 0:20\nPattern Timestep 1:30\n",
+     .onNet1 = true},
 };
 
 class HydraulicRecord : public testing::TestWithParam<HydraulicRecordCase> {};
