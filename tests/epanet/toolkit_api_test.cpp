@@ -407,6 +407,50 @@ TEST(ToolkitApi, AllLinkQualitiesAtOnceAreEachLinksOwn) {
   }
 }
 
+// Trial limits as large as an int holds, set through the API: the reference gives back the largest
+// int for 1e10 and 1e30, and so does ours. Summed with the extra trials (Net1 allows 10), they
+// overflow nothing, and each run is Net1's own, step for step (the reference's sum overflows, and
+// its trials never run).
+TEST(ToolkitApi, HugeTrialLimitsLeaveTheRunAsItIs) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const std::string path = sharedNetwork("Net1.inp").string();
+  // The step times, codes and every node's head of a hydraulic run.
+  const auto run = [&](int option, double value) {
+    std::vector<double> steps;
+    TestProject p;
+    EXPECT_EQ(EN_open(p, path.c_str(), "", ""), 0);
+    if (option >= 0) {
+      EXPECT_EQ(EN_setoption(p, option, value), 0);
+      double taken = 0.0;
+      EXPECT_EQ(EN_getoption(p, option, &taken), 0);
+      EXPECT_EQ(taken, 2147483647.0) << option;
+    }
+    int nodes = 0;
+    EN_getcount(p, EN_NODECOUNT, &nodes);
+    EXPECT_EQ(EN_openH(p), 0);
+    EXPECT_EQ(EN_initH(p, EN_NOSAVE), 0);
+    long t = 0;
+    long step = 0;
+    do {
+      steps.push_back(EN_runH(p, &t));
+      steps.push_back(static_cast<double>(t));
+      for (int n = 1; n <= nodes; ++n) {
+        double head = 0.0;
+        EN_getnodevalue(p, n, EN_HEAD, &head);
+        steps.push_back(head);
+      }
+      EXPECT_EQ(EN_nextH(p, &step), 0);
+    } while (step > 0);
+    EN_closeH(p);
+    return steps;
+  };
+  const std::vector<double> own = run(-1, 0.0);
+  ASSERT_GT(own.size(), 24u * 12u);
+  for (const auto& [option, value] :
+       {std::pair{EN_TRIALS, 1e10}, std::pair{EN_TRIALS, 2147483647.0}, std::pair{EN_UNBALANCED, 1e30}})
+    EXPECT_EQ(run(option, value), own) << option << " at " << value;
+}
+
 // The count of junctions below their own elevation (with a demand) follows an elevation changed
 // between two solves of the open hydraulics.
 TEST(ToolkitApi, DeficientNodesFollowAnElevationSetWhileSolving) {

@@ -528,6 +528,8 @@ struct HydraulicRecordCase {
   const char* inp;
   bool age = false;
   bool onNet1 = false;
+  // A limit the reference overflows on: it reads Net1 itself, which the case must run as.
+  bool referenceReadsNet1 = false;
 };
 
 constexpr const char* kNet1 = R"([JUNCTIONS]
@@ -678,6 +680,11 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
     {.name = "net1_pattern_start_within_the_step",
      .inp = "[TIMES]\nPattern Start 0:20\nPattern Timestep 1:30\n",
      .onNet1 = true},
+    // Trial limits as large as an int holds, their sum with the extra trials beyond it.
+    {.name = "net1_largest_trial_limit",
+     .inp = "[OPTIONS]\nTrials 2147483647\n",
+     .onNet1 = true,
+     .referenceReadsNet1 = true},
 };
 
 class HydraulicRecord : public testing::TestWithParam<HydraulicRecordCase> {};
@@ -689,12 +696,19 @@ TEST_P(HydraulicRecord, Agrees) {
   const std::filesystem::path dir = scratchDir.path();
   const std::string path = (dir / (std::string(c.name) + ".inp")).string();
   std::ofstream(path) << (c.onNet1 ? std::string(kNet1) + c.inp : std::string(c.inp));
-  std::vector<velto::test::Run> runs{{"static", {}, false}, {"hydraulics", {}, false}};
+  std::string referencePath;
+  if (c.referenceReadsNet1) {
+    referencePath = (dir / "net1.inp").string();
+    std::ofstream(referencePath) << kNet1;
+  }
+  std::vector<velto::test::Run> runs{{"hydraulics", {}, false}};
+  if (!c.referenceReadsNet1)  // the options differ
+    runs.insert(runs.begin(), {"static", {}, false});
   if (c.age)
     runs.push_back({"quality", {QualityMode::Kind::Age, {}}, false});
   if (c.onNet1)
     runs.push_back({"quality", {}, false});
-  compareRuns(path, runs, false);
+  compareRuns(path, runs, false, {}, nullptr, referencePath);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, HydraulicRecord, testing::ValuesIn(kHydraulicRecordCases),
