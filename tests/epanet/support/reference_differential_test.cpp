@@ -685,6 +685,11 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
      .inp = "[OPTIONS]\nTrials 2147483647\n",
      .onNet1 = true,
      .referenceReadsNet1 = true},
+    // A number given a pipe in [CONTROLS] is a status: any but zero opens it, zero closes it.
+    {.name = "net1_pipe_control_numbers",
+     .inp = "[STATUS]\n12 Closed\n[CONTROLS]\nLINK 12 0.5 IF NODE 11 BELOW 103\nLINK 12 0.5 AT TIME 2\n"
+            "LINK 12 0 AT TIME 5\n",
+     .onNet1 = true},
 };
 
 class HydraulicRecord : public testing::TestWithParam<HydraulicRecordCase> {};
