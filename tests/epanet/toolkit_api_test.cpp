@@ -317,6 +317,18 @@ TEST_F(InitProject, DeletingALinkDropsItsControlsAndRenumbers) {
   EXPECT_EQ(EN_deletenode(p, t1, EN_CONDITIONAL), 259);  // links still attached
 }
 
+// A number a control gives a pipe is its status (zero closes it, as in the run) and comes back as
+// it was given, as the reference gives it back; the status words come back as themselves.
+TEST_F(InitProject, APipesControlNumberComesBackAsGiven) {
+  for (const double given : {0.5, 0.0, 2.0, EN_SET_OPEN, EN_SET_CLOSED}) {
+    int c = 0, type = 0, link = 0, node = 0;
+    double setting = -1.0, level = 0.0;
+    ASSERT_EQ(EN_addcontrol(p, EN_TIMER, l1, given, 0, 3600, &c), 0) << given;
+    ASSERT_EQ(EN_getcontrol(p, c, &type, &link, &setting, &node, &level), 0);
+    EXPECT_EQ(setting, given);
+  }
+}
+
 // A negative bulk or tank order (Michaelis-Menten kinetics), which EN_setoption refuses as the
 // reference does, is taken by its own call as the input file takes it: a network whose order is
 // set back through calls runs as the file does.
