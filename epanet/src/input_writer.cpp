@@ -31,31 +31,27 @@ int significantDigits(const std::string& text) {
 }
 
 // The text of `shown`, a value the file holds for the stored `stored`, that the reader turns back
-// into `stored` through `back` (its own arithmetic for that field): the shortest such decimal of
-// at most 15 significant digits where one exists. A value converted from internal units carries
-// the conversion's last bits; printed in full it would read back one bit off and drift with
-// every save.
+// into `stored` through `back` (its own arithmetic for that field). A value converted from internal
+// units carries the conversion's last bits: printed in full it reads 0.14599999999999996 where the
+// file said 0.146, and where it reads back one bit off it drifts with every save.
+enum class OwnText { Shorten, Keep };
+
 template <class Back>
-std::string storedText(double stored, double shown, const Back& back) {
+std::string storedText(double stored, double shown, const Back& back, OwnText own = OwnText::Shorten) {
   if (!std::isfinite(shown) || !std::isfinite(stored))
     return numberText(shown);
-  const auto readsBack = [&](const std::string& text) {
-    double value = 0.0;
-    return parseNumber(text, value) && back(value) == stored;
-  };
-  // Most values read back from their own shortest text, which is then what was written.
-  if (std::string text = numberText(shown); significantDigits(text) <= 15 && readsBack(text))
-    return text;
-  // The fewest digits that read back: a person's number with a conversion's last bits reads
-  // back from fifteen digits and from every count down to its own (a binary search finds it);
-  // a number with more digits needs sixteen or seventeen.
   const auto readBackAt = [&](int digits, double& value) {
     return parseNumber(numberText(shown, digits), value) && back(value) == stored;
   };
-  double value = 0.0;
-  if (readBackAt(15, value)) {
+  // The fewest digits up to `most` that read back, as the shortest text of their number (60 rather
+  // than 6e+01); empty where `most` digits do not. The count is found by halving: a number with a
+  // conversion's last bits reads back from every count down to its own.
+  const auto fewestDigits = [&](int most) -> std::string {
+    double value = 0.0;
+    if (!readBackAt(most, value))
+      return {};
     int lo = 1;
-    int hi = 14;
+    int hi = most - 1;
     while (lo <= hi) {
       const int mid = (lo + hi) / 2;
       double candidate = 0.0;
@@ -66,8 +62,24 @@ std::string storedText(double stored, double shown, const Back& back) {
         lo = mid + 1;
       }
     }
-    return numberText(value);  // its shortest text: 60 rather than 6e+01
+    return numberText(value);
+  };
+  std::string text = numberText(shown);
+  double value = 0.0;
+  if (parseNumber(text, value) && back(value) == stored) {
+    // The value's own text reads back. A shorter one that reads back too is the number a person
+    // wrote under the conversion's last bits, unless the reader works more than the stored number
+    // out of the text itself (`OwnText::Keep`): another reader's arithmetic may then round the
+    // shorter number elsewhere (a tank's level, whose volumes the reference works out of the
+    // level itself, fills the tank a step apart).
+    if (own == OwnText::Keep || significantDigits(text) <= 15)
+      return text;
+    std::string fewest = fewestDigits(15);
+    return fewest.empty() ? text : fewest;
   }
+  // The value's own text reads back one bit off: any text that reads back.
+  if (std::string fewest = fewestDigits(15); !fewest.empty())
+    return fewest;
   for (int digits = 16; digits <= 17; ++digits) {
     if (readBackAt(digits, value))
       return numberText(value);
@@ -80,12 +92,11 @@ std::string storedText(double stored, double shown, const Back& back) {
     below = std::nextafter(below, -HUGE_VAL);
     above = std::nextafter(above, HUGE_VAL);
     for (double candidate : {below, above}) {
-      std::string text = numberText(candidate);
-      if (readsBack(text))
-        return text;
+      if (back(candidate) == stored)
+        return numberText(candidate);
     }
   }
-  return numberText(shown);
+  return text;
 }
 
 // A name or label as one token: quoted where it is empty or holds a space, which would otherwise
@@ -103,8 +114,9 @@ std::string scaled(double stored, double factor) {
 
 // A level above a node's elevation, which the reader adds to that elevation.
 std::string aboveElevation(double stored, double elevation, double factor) {
-  return storedText(stored, (stored - elevation) * factor,
-                    [elevation, factor](double v) { return elevation + v / factor; });
+  return storedText(
+      stored, (stored - elevation) * factor, [elevation, factor](double v) { return elevation + v / factor; },
+      OwnText::Keep);
 }
 
 // A minor loss coefficient, which the reader scales by the link's (internal) diameter.
