@@ -484,6 +484,9 @@ int EN_setcurvevalue(EN_Project ph, int curveIndex, int pointIndex, double x, do
     if (pointIndex < n && x >= c.X[pointIndex])
       return kErrCurveNotIncreasing;
     if (pointIndex == n + 1) {
+      // Room for the point in both, so that neither takes it alone.
+      c.X.reserve(c.X.size() + 1);
+      c.Y.reserve(c.Y.size() + 1);
       c.X.push_back(x);
       c.Y.push_back(y);
     } else {
