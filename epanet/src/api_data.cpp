@@ -2,6 +2,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "api_common.h"
@@ -530,18 +531,30 @@ int EN_setcurve(EN_Project ph, int index, double* xValues, double* yValues, int 
       return code;
     // The new points, and what their users derive from the curve, are put in place only once
     // every user takes them: a refused curve (227) leaves the old one and all it gave.
+    // Only the users are kept aside, as they were.
     std::vector<double> x(xValues, xValues + nPoints), y(yValues, yValues + nPoints);
-    std::vector<Pump> pumps = p->net.pumps;
-    std::vector<Tank> tanks = p->net.tanks;
-    Curve& c = p->net.curves[index];
+    Network& net = p->net;
+    std::vector<std::pair<int, Pump>> pumps;
+    for (int i = 1; i <= net.Npumps(); ++i) {
+      if (net.pumps[i].Hcurve == index)
+        pumps.emplace_back(i, net.pumps[i]);
+    }
+    std::vector<std::pair<int, Tank>> tanks;
+    for (int t = 1; t <= net.Ntanks(); ++t) {
+      if (net.tanks[t].Vcurve == index)
+        tanks.emplace_back(t, net.tanks[t]);
+    }
+    Curve& c = net.curves[index];
     c.X.swap(x);
     c.Y.swap(y);
     int code = refreshCurveUsers(*p, index);
     if (code != 0) {
       c.X.swap(x);
       c.Y.swap(y);
-      p->net.pumps.swap(pumps);
-      p->net.tanks.swap(tanks);
+      for (const auto& [i, pump] : pumps)
+        net.pumps[static_cast<std::size_t>(i)] = pump;
+      for (const auto& [t, tank] : tanks)
+        net.tanks[static_cast<std::size_t>(t)] = tank;
       return code;
     }
     return recompileSolverCurve(*p, index);

@@ -184,6 +184,14 @@ std::vector<Edit> edits(const std::string& patternFile) {
                     int index = indexOfLink(ph, "121");
                     return EN_setlinktype(ph, &index, EN_TCV, EN_UNCONDITIONAL);
                   }});
+  list.push_back({"setlinktype pump", [](EN_Project ph) {
+                    int index = indexOfLink(ph, "121");
+                    return EN_setlinktype(ph, &index, EN_PUMP, EN_UNCONDITIONAL);
+                  }});
+  list.push_back({"setlinktype pump to pipe", [](EN_Project ph) {
+                    int index = indexOfLink(ph, "9");
+                    return EN_setlinktype(ph, &index, EN_PIPE, EN_UNCONDITIONAL);
+                  }});
   list.push_back(
       {"setnodeid", [](EN_Project ph) { return EN_setnodeid(ph, 3, "a_new_node_name_of_a_long_name"); }});
   list.push_back(
