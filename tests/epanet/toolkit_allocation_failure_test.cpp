@@ -24,8 +24,9 @@ struct FailingCall {
 };
 
 // What a script can see of a project: its input file as saved, every node's and link's ID found
-// back at its index, and the heads and flows of a new solve. Taken with no allocation failing.
-std::string projectState(EN_Project ph, const std::string& scratchFile) {
+// back at its index, and with `solve` the heads and flows of a new solve. Taken with no allocation
+// failing.
+std::string projectState(EN_Project ph, const std::string& scratchFile, bool solve) {
   std::string state;
   if (EN_saveinpfile(ph, scratchFile.c_str()) != 0)
     return "unsaved";
@@ -47,6 +48,8 @@ std::string projectState(EN_Project ph, const std::string& scratchFile) {
       state += "\n" + std::string(id) + " at " + std::to_string(i) + " found at " + std::to_string(found);
     }
   }
+  if (!solve)
+    return state;
   state += "\nsolve " + std::to_string(EN_solveH(ph));
   for (const bool nodes : {true, false}) {
     int n = 0;
@@ -282,7 +285,20 @@ std::vector<Edit> edits(const std::string& patternFile) {
   return list;
 }
 
-TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
+// Edits of the network's layout, which an open hydraulic solver refuses (262).
+bool changesTheLayout(const std::string& name) {
+  for (const char* prefix : {"addnode", "addlink", "deletenode", "deletelink", "deletepattern", "deletecurve",
+                             "setlinktype", "setlinknodes"}) {
+    if (name.starts_with(prefix))
+      return true;
+  }
+  return false;
+}
+
+// Every edit with each of its allocations failing in turn, on Net1 once solved, or with its
+// hydraulic solver open (then the edits recompile the solver's model, and the state compared is the
+// saved file and the IDs).
+void expectFailedEditsLeaveTheProject(bool solverOpen) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const std::string net1 = sharedNetwork("Net1.inp").string();
   const ScratchDir scratch = makeScratchDir("velto-failed-edit");
@@ -290,6 +306,7 @@ TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
   const std::string patternFile = (scratch.path() / "factors.pat").string();
   std::ofstream(patternFile) << "0.5 0.6 0.7 0.8\n0.9 1.0 1.1 1.2\n";
   for (const Edit& edit : edits(patternFile)) {
+    const int answer = solverOpen && changesTheLayout(edit.name) ? 262 : edit.code;
     // Each allocation of the call in turn, until it runs to its end with none failing.
     for (long at = 0;; ++at) {
       SCOPED_TRACE(std::string(edit.name) + ", allocation " + std::to_string(at));
@@ -301,20 +318,34 @@ TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
       ASSERT_EQ(EN_solveH(ph), 0);
       if (edit.prepare)
         ASSERT_EQ(edit.prepare(ph), 0);
-      const std::string before = projectState(ph, saved);
+      if (solverOpen) {
+        long t = 0;
+        ASSERT_EQ(EN_openH(ph), 0);
+        ASSERT_EQ(EN_initH(ph, EN_NOSAVE), 0);
+        ASSERT_EQ(EN_runH(ph, &t), 0);
+      }
+      const std::string before = projectState(ph, saved, !solverOpen);
       allocations::failAt(at);
       const int code = edit.call(ph);
       allocations::failNone();
       const bool last = !allocations::chosenFailed();
-      EXPECT_EQ(code, last ? edit.code : 101);
+      EXPECT_EQ(code, last ? answer : 101);
       if (code != 0) {
-        EXPECT_TRUE(projectState(ph, saved) == before) << "the failed edit changed the project";
+        EXPECT_TRUE(projectState(ph, saved, !solverOpen) == before) << "the failed edit changed the project";
       }
       EXPECT_EQ(EN_deleteproject(ph), 0);
       if (last)
         break;
     }
   }
+}
+
+TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
+  expectFailedEditsLeaveTheProject(false);
+}
+
+TEST(ToolkitAllocationFailure, FailedEditWithTheSolverOpenLeavesTheProjectAsItWas) {
+  expectFailedEditsLeaveTheProject(true);
 }
 
 TEST(ToolkitAllocationFailure, CallAnswers101AndTheProjectGoesOn) {

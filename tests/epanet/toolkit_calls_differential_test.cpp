@@ -419,8 +419,8 @@ TEST(ToolkitCalls, SettersAndTimeParametersAnswerAsTheReference) {
 }
 
 TEST(ToolkitCalls, IrregularEditsFindEveryIdAtItsIndexAsTheReference) {
-  std::vector<CallCase> cases = randomEditCases("Net1", 11, 13, 250, 169);
-  for (CallCase& c : randomEditCases("Net3", 97, 119, 50, 170))
+  std::vector<CallCase> cases = randomEditCases("Net1", 11, 13, testRounds(250), 169);
+  for (CallCase& c : randomEditCases("Net3", 97, 119, testRounds(50), 170))
     cases.push_back(std::move(c));
   expectSameAnswers(cases);
 }
