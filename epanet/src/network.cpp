@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "error_codes.h"
 #include "units.h"
 
 namespace velto::epanet {
+
+// Deletions and a link's new type change the network only once nothing can fail: they move these
+// along their arrays, which must then not fail either.
+static_assert(std::is_nothrow_move_assignable_v<Node> && std::is_nothrow_move_assignable_v<Link> &&
+              std::is_nothrow_move_assignable_v<Rule> && std::is_nothrow_move_assignable_v<Control> &&
+              std::is_nothrow_move_constructible_v<Link>);
 
 bool validId(std::string_view id) {
   if (id.empty() || id.size() > static_cast<std::size_t>(kMaxId))
