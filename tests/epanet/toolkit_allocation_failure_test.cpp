@@ -316,8 +316,9 @@ void expectFailedEditsLeaveTheProject(bool solverOpen) {
       ASSERT_EQ(EN_open(ph, net1.c_str(), "", ""), 0);
       // A first solve gives the pump's curve its type, which the saved file then shows.
       ASSERT_EQ(EN_solveH(ph), 0);
-      if (edit.prepare)
+      if (edit.prepare) {
         ASSERT_EQ(edit.prepare(ph), 0);
+      }
       if (solverOpen) {
         long t = 0;
         ASSERT_EQ(EN_openH(ph), 0);
