@@ -56,9 +56,9 @@ int makeControl(const Project& p, int type, int linkIndex, double setting, int n
   } else {
     if (l.Type == EN_GPV)
       return kErrControlsCheckValve;
-    if (l.Type <= EN_PIPE) {
-      c.Status = setting == 0.0 ? kClosed : kOpen;
-    } else if (l.Type == EN_PUMP) {
+    if (l.Type <= EN_PUMP) {
+      // A number is a pipe's or a pump's status too (zero closes it); a pipe keeps it only to
+      // give it back, as the reference does.
       c.Setting = setting;
       c.Status = setting == 0.0 ? kClosed : kOpen;
     } else {
@@ -89,7 +89,7 @@ int makeControl(const Project& p, int type, int linkIndex, double setting, int n
 
 double controlSetting(const Project& p, const Control& c) {
   const Link& l = p.net.links[c.Link];
-  if (c.Setting == kMissing || l.Type <= EN_PIPE || l.Type == EN_GPV) {
+  if (c.Setting == kMissing || l.Type == EN_GPV) {
     return c.Status == kClosed ? EN_SET_CLOSED : EN_SET_OPEN;
   }
   if (l.Type == EN_PRV || l.Type == EN_PSV || l.Type == EN_PBV)

@@ -245,7 +245,7 @@ int EN_settitle(EN_Project ph, const char* line1, const char* line2, const char*
     const char* lines[] = {line1, line2, line3};
     std::string title[kTitleLines];
     for (int i = 0; i < kTitleLines; ++i)
-      title[i] = std::string(textOf(lines[i]).substr(0, kMaxMsg));
+      title[i] = std::string(textOf(lines[i]).substr(0, kMaxTitleLen));
     for (int i = 0; i < kTitleLines; ++i)
       p->Title[i].swap(title[i]);
     return 0;

@@ -690,6 +690,15 @@ int checkValveConnection(const Project& p, int type, int n1, int n2, int skipLin
   const bool pressureOrFlow = type == 3 || type == 4 || type == 6;
   if (pressureOrFlow && (n1 > net.Njuncs || n2 > net.Njuncs))
     return kErrValveToTank;
+  for (int v = 1; v <= net.Nvalves(); ++v) {
+    const int k = net.valves[v].Link;
+    if (k != skipLink && valvesConflict(net.links[k], type, n1, n2))
+      return kErrValveToValve;
+  }
+  return 0;
+}
+
+bool valvesConflict(const Link& other, int type, int n1, int n2) {
   // (x: the other valve, y: the new one) pairs that EPANET refuses.
   auto conflict = [](int tx, int ux, int dx, int ty, int uy, int dy) {
     if (tx == 3 && ty == 3)
@@ -704,16 +713,8 @@ int checkValveConnection(const Project& p, int type, int n1, int n2, int skipLin
       return ux == dy;
     return false;
   };
-  for (int v = 1; v <= net.Nvalves(); ++v) {
-    const int k = net.valves[v].Link;
-    if (k == skipLink)
-      continue;
-    const Link& l = net.links[k];
-    if (conflict(l.Type, l.N1, l.N2, type, n1, n2) || conflict(type, n1, n2, l.Type, l.N1, l.N2)) {
-      return kErrValveToValve;
-    }
-  }
-  return 0;
+  return conflict(other.Type, other.N1, other.N2, type, n1, n2) ||
+         conflict(type, n1, n2, other.Type, other.N1, other.N2);
 }
 
 NodeLinkLists nodeLinkLists(const Network& net) {

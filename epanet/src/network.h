@@ -71,6 +71,9 @@ double tankVolume(const Project& p, int tank, double head);
 // Checks that a valve may join its two nodes: 219 with a tank, 220 when it
 // conflicts with another valve at the same nodes; 0 otherwise.
 int checkValveConnection(const Project& p, int type, int n1, int n2, int skipLink);
+// Whether a valve of `type` from n1 to n2 may not sit beside the valve `other` (pairs that share a
+// node in a way EPANET refuses).
+bool valvesConflict(const Link& other, int type, int n1, int n2);
 
 // The links at each node as compressed lists: node n's are link[start[n]] to link[start[n + 1] - 1],
 // in increasing index (a link whose ends are one node is listed there twice).

@@ -199,6 +199,12 @@ std::vector<CallCase> setterCases() {
        R"([["open","$Net1"],["openH"],["initH",1],["runH"],["nextH"],["runH"],["nextH"],["settime",11,0],)"
        R"(["loopH",[["gettime",11],["getnode",11,10]]],["closeH"],["solveQ"],["openH"],)"
        R"(["initH",0],["runH"],["settime",11,2147483647],["runH"],["nextH"],["closeH"]])"},
+      // Status checks as far apart as an int holds: a trial's number plus the frequency overflows
+      // nothing, and the run checks its check valve only where it converges, as the reference's.
+      {"HugeStatusCheckFrequency",
+       R"([["open","$cv_controls"],["setoption",15,1e10],["getoption",15],["setoption",16,1e10],)"
+       R"(["getoption",16],["openH"],["initH",0],)"
+       R"(["loopH",[["getnode",1,10],["getnode",2,10],["getlink",1,8],["getstatistic",0]]],["closeH"]])"},
       {"AveragedReport", R"([["open","$Net3"],["settime",0,1296000],["settime",6,1123200],["settime",8,1],)"
                          R"(["solveH"],["saveH"],["gettime",9],["solveQ"],["gettime",9]])"},
       {"DurationBetweenReports",
