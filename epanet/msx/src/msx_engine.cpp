@@ -1807,6 +1807,17 @@ struct Engine::Impl : MsxReactionModel {
     // A step that failed in a later part goes on to the end it set out for.
     const long end = stepEnd > qtime ? stepEnd : std::min(qtime + m_.options.timestep, std::max(dur, qtime));
     stepEnd = end;
+    const int code = advanceTo(end);
+    if (code == 0)
+      stepEnd = -1;
+    // A step that failed tells the time it set out for, as one that ended tells the time it
+    // reached: where the run got to, and what was left from there.
+    t = static_cast<double>(end);
+    tleft = static_cast<double>(std::max(dur - end, 0L));
+    return code;
+  }
+
+  int advanceTo(long end) {
     while (qtime < end) {
       if (loaded && qtime >= hnext && !lastPeriod) {
         if (int code = loadPeriod(); code != 0)
@@ -1827,9 +1838,6 @@ struct Engine::Impl : MsxReactionModel {
         return nodeCode;
       qtime += dt;
     }
-    stepEnd = -1;
-    t = static_cast<double>(qtime);
-    tleft = static_cast<double>(std::max(dur - qtime, 0L));
     return 0;
   }
   long stepEnd = -1;  // the end of a step under way
