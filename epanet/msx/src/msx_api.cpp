@@ -2,6 +2,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "api_common.h"
@@ -244,7 +245,12 @@ int MSXstep(double* t, double* tleft) {
           return msx::kMsxErrNotOpen;
         double tt = 0.0;
         double left = 0.0;
-        const int code = e->step(tt, left);
+        int code = msx::kMsxErrMemory;
+        try {
+          code = e->step(tt, left);
+        } catch (const std::bad_alloc&) {
+          // The times the step set out for are given all the same.
+        }
         if (t != nullptr)
           *t = tt;
         if (tleft != nullptr)

@@ -1834,13 +1834,13 @@ struct Engine::Impl : MsxReactionModel {
     // A step that failed in a later part goes on to the end it set out for.
     const long end = stepEnd > qtime ? stepEnd : std::min(qtime + m_.options.timestep, std::max(dur, qtime));
     stepEnd = end;
+    // A step that fails, with a code or for lack of memory, tells the time it set out for, as one
+    // that ends tells the time it reached: where the run got to, and what was left from there.
+    t = static_cast<double>(end);
+    tleft = static_cast<double>(std::max(dur - end, 0L));
     const int code = advanceTo(end);
     if (code == 0)
       stepEnd = -1;
-    // A step that failed tells the time it set out for, as one that ended tells the time it
-    // reached: where the run got to, and what was left from there.
-    t = static_cast<double>(end);
-    tleft = static_cast<double>(std::max(dur - end, 0L));
     return code;
   }
 

@@ -111,10 +111,15 @@ TEST(EpanetMsxAllocationFailure, StepAnswers501AndTheModelGoesOn) {
         ASSERT_EQ(MSXinit(0), 0);
         allocations::failAt(i);
         int code = 0;
-        for (t = 0.0, left = 1.0; code == 0 && !allocations::chosenFailed() && t < kUntil && left > 0.0;)
+        double reached = 0.0;
+        for (t = 0.0, left = 1.0; code == 0 && !allocations::chosenFailed() && t < kUntil && left > 0.0;) {
+          reached = t;
           code = MSXstep(&t, &left);
+        }
         allocations::failNone();
         EXPECT_EQ(code, allocations::chosenFailed() ? 501 : 0);
+        // A failed step tells the time it set out for, as any step does.
+        EXPECT_EQ(t, reached + 420.0);
         // Memory is back: a failed step left the water as it was and is simply taken again.
         EXPECT_EQ(stepTo(kUntil, nodes, links, species), expected);
         ASSERT_EQ(MSXclose(), 0);
