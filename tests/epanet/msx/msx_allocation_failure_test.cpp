@@ -173,7 +173,8 @@ TEST(EpanetMsxAllocationFailure, AnOpenThatFailsLeavesNoModel) {
       writeMsxText(msx, c.model);
     }
     epanet::msx::setMsxThreads(c.threads);
-    ASSERT_EQ(MSXENopen(inp.c_str(), "", ""), 0);
+    const std::string report = (scratch.path() / "run.rpt").string();
+    ASSERT_EQ(MSXENopen(inp.c_str(), report.c_str(), ""), 0);
     int nodes = 0, links = 0;
     ASSERT_EQ(ENgetcount(EN_NODECOUNT, &nodes), 0);
     ASSERT_EQ(ENgetcount(EN_LINKCOUNT, &links), 0);
@@ -208,6 +209,10 @@ TEST(EpanetMsxAllocationFailure, AnOpenThatFailsLeavesNoModel) {
       EXPECT_EQ(run(), expected);
     }
     EXPECT_EQ(MSXENclose(), 0);
+    // No lack of memory was written down as a fault of the model's file.
+    const std::string written = readMsxText(report);
+    for (const char* fault : {"Error 4", "Error 5"})
+      EXPECT_EQ(written.find(fault), std::string::npos) << written;
   }
   epanet::msx::setMsxThreads(1);
 }
