@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <initializer_list>
+
 namespace velto::simulation {
 
 template <class T>
@@ -17,6 +19,16 @@ void detachListChecked(QList<T>& list) {
   QList<T> own;
   own.append(list.cbegin(), list.cend());  // grows through Qt's checked path
   list.swap(own);
+}
+
+// The list of `items`. Qt's list constructor from braces does not check its storage either.
+template <class T>
+QList<T> checkedListOf(std::initializer_list<T> items) {
+  QList<T> list;
+  for (const T& item : items) {
+    list.append(item);
+  }
+  return list;
 }
 
 }  // namespace velto::simulation

@@ -13,13 +13,13 @@
 #include "epanet_result_finalizer.h"
 #include "epanet_result_reader.h"
 #include "epanet_status_helpers.h"
+#include "run_memory_reserve.h"
+#include "scratch_folder.h"
 
 #include <velto_epanet.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -339,7 +339,9 @@ bool EpanetMultiQualityRunExecutor::hasHydraulicFile() const {
   return isRegularFile(hydraulicFilePath_);
 }
 
-void EpanetMultiQualityRunExecutor::resetReusableHydraulics() {
+// Asks no memory and throws nothing: the destructor calls it, also on a run's way out once its
+// memory ran out.
+void EpanetMultiQualityRunExecutor::resetReusableHydraulics() noexcept {
   hydraulicFilePath_.clear();
   hydraulicInpText_.clear();
   temporaryDir_.reset();
@@ -360,8 +362,7 @@ HydraulicSimulationStatus EpanetMultiQualityRunExecutor::saveHydraulics() {
     return makeEpanetStatus(E::Stage::SaveHydraulics, E::Operation::SaveHydraulics, type, QString(),
                             QString::fromLatin1(message));
   };
-  temporaryDir_ =
-      std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velto-epanet-hydraulics-XXXXXX"));
+  temporaryDir_ = std::make_unique<ScratchFolder>("velto-epanet-hydraulics");
   if (!temporaryDir_->isValid()) {
     return failure(E::EntityType::HydraulicSolver,
                    "Failed to create a temporary directory for reusable EPANET hydraulic results");
@@ -480,7 +481,10 @@ bool EpanetMultiQualityRunExecutor::runWithConcurrentQualityAnalyses(EpanetResul
   // What a thread throws (memory running out) is thrown again on the calling thread, as it would
   // be one after another, once every thread has stopped.
   std::vector<std::exception_ptr> thrown(static_cast<std::size_t>(threads));
+  // The analyses' threads work for the run of the thread that starts them: their memory is its.
+  RunMemoryReserve* const memory = currentRunMemoryReserve();
   const auto work = [&](std::size_t thread) {
+    const RunMemoryReserve::ThreadBinding bound(memory);
     try {
       for (std::size_t i = next++; i < count; i = next++) {
         ends[i] = analyseQualityApart(derived, header, analyses[i], cancel, abandon, building);
