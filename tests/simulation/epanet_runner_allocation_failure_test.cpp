@@ -222,7 +222,8 @@ TEST(EpanetRunnerAllocationFailure, FailedMallocFailsTheRunAsOutOfMemoryAndLeave
     ~TemporaryFolderSetting() { qputenv("TMPDIR", system); }
   } restored;
   qputenv("TMPDIR", QFile::encodeName(scratch.path()));
-  const EpanetRunner runner(3);
+  // On one thread, so that the call that fails is the same one from run to run.
+  const EpanetRunner runner(1);
   const EpanetRunRequest request = threeAnalysesAndMultiSpeciesOfNet1();
   const long before = velto::test::mallocs::calls().count();
   const EpanetResultRun reference = runner.run(request);

@@ -1,5 +1,6 @@
 #include "epanet_msx_project.h"
 
+#include "checked_list_detach.h"
 #include "epanet_msx_exporter.h"
 #include "epanet_msx_statuses.h"
 #include "scratch_folder.h"
@@ -117,10 +118,10 @@ HydraulicSimulationStatus readMsxSpeciesValues(const EpanetMsxFunctions& f, cons
     failure.property = E::Property::Quality;
     failure.entity_index = entity.index;
     failure.details =
-        QStringList{QStringLiteral("Species: %1").arg(s.id),
-                    QStringLiteral("Species UUID: %1").arg(s.uuid.toString(QUuid::WithoutBraces)),
-                    QStringLiteral("MSX species index: %1").arg(s.msx_index),
-                    QStringLiteral("Simulation time: %1 s").arg(msxTimeText(t))};
+        checkedListOf({QStringLiteral("Species: %1").arg(s.id),
+                       QStringLiteral("Species UUID: %1").arg(s.uuid.toString(QUuid::WithoutBraces)),
+                       QStringLiteral("MSX species index: %1").arg(s.msx_index),
+                       QStringLiteral("Simulation time: %1 s").arg(msxTimeText(t))});
     return failure;
   }
   return msxSuccessStatus();
@@ -227,7 +228,7 @@ HydraulicSimulationStatus resolveReportedSpecies(const EpanetMsxFunctions& f, co
       HydraulicSimulationStatus status =
           fail.engine(code, E::Stage::ReadResults, E::Operation::ResolveEntity, "MSXgetIDlen",
                       "Failed to read a multi-species identifier length", false);
-      status.details = QStringList{indexLine};
+      status.details = checkedListOf({indexLine});
       return status;
     }
     std::vector<char> buffer(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
@@ -236,7 +237,7 @@ HydraulicSimulationStatus resolveReportedSpecies(const EpanetMsxFunctions& f, co
       HydraulicSimulationStatus status =
           fail.engine(code, E::Stage::ReadResults, E::Operation::ResolveEntity, "MSXgetID",
                       "Failed to read a multi-species identifier", false);
-      status.details = QStringList{indexLine};
+      status.details = checkedListOf({indexLine});
       return status;
     }
     buffer.back() = '\0';
@@ -247,7 +248,7 @@ HydraulicSimulationStatus resolveReportedSpecies(const EpanetMsxFunctions& f, co
           fail.adapter(E::Stage::ReadResults, E::Operation::ResolveEntity,
                        "EPANET-MSX returned a species that cannot be mapped back to the VELTO model");
       status.backend_operation = QStringLiteral("MSXgetID");
-      status.details = QStringList{QStringLiteral("Species: %1").arg(id), indexLine};
+      status.details = checkedListOf({QStringLiteral("Species: %1").arg(id), indexLine});
       return status;
     }
     if (!selected.isEmpty() && !selected.contains(*found)) {
@@ -364,11 +365,11 @@ HydraulicSimulationStatus readMassBalance(const EpanetMsxFunctions& f, const Msx
       status.backend_operation = QStringLiteral("veltoMsxGetMassBalanceRatio");
       status.property = E::Property::Quality;
       status.details =
-          QStringList{QStringLiteral("Species: %1").arg(s.id),
-                      QStringLiteral("Species UUID: %1").arg(s.uuid.toString(QUuid::WithoutBraces)),
-                      QStringLiteral("MSX species index: %1").arg(s.msx_index),
-                      QStringLiteral("Bridge status: %1").arg(bridge),
-                      QStringLiteral("Mass-balance ratio: %1").arg(msxTimeText(ratio))};
+          checkedListOf({QStringLiteral("Species: %1").arg(s.id),
+                         QStringLiteral("Species UUID: %1").arg(s.uuid.toString(QUuid::WithoutBraces)),
+                         QStringLiteral("MSX species index: %1").arg(s.msx_index),
+                         QStringLiteral("Bridge status: %1").arg(bridge),
+                         QStringLiteral("Mass-balance ratio: %1").arg(msxTimeText(ratio))});
       return status;
     }
     result.mass_balance.append({s.uuid, ratio});

@@ -1,6 +1,7 @@
 #include "epanet_multi_quality_run_executor.h"
 
 #include <velto/simulation/epanet_inp_export.h>
+#include "checked_list_detach.h"
 #include "epanet_diagnostic_helpers.h"
 #include "epanet_hydraulic_run_configurator.h"
 #include "epanet_hydraulic_solver.h"
@@ -85,7 +86,8 @@ HydraulicSimulationStatus generateReport(EpanetPreparedProject& prepared, QStrin
     }
   }
   checkpoint.appendSince(diagnostics, prepared.project().diagnostics());
-  appendEpanetReportDiagnostics(diagnostics, before < lines.size() ? lines.mid(before) : QStringList());
+  appendEpanetReportDiagnostics(diagnostics,
+                                before < lines.size() ? checkedMid(lines, before) : QStringList());
   return result;
 }
 
@@ -178,7 +180,7 @@ QualityAnalysisEnd failQualityAnalysis(EpanetQualityResult& quality, const Epane
   finalizeEpanetQualityResultValidity(timeline);
   quality.report_lines = prepared.reportCollector().lines();
   quality.state = EpanetRunState::Failed;
-  return {{std::nullopt, failure}, false};
+  return {checkedListOf<std::optional<HydraulicSimulationStatus>>({std::nullopt, failure}), false};
 }
 
 EpanetRunState settledQualityState(const WaterQualitySimulationResultTimeline& timeline) {
@@ -249,7 +251,7 @@ QualityAnalysisEnd analyseQuality(EpanetPreparedProject& prepared, EpanetQuality
     markEpanetQualityResultCancelled(timeline);
     quality.report_lines = prepared.reportCollector().lines();
     quality.state = EpanetRunState::Cancelled;
-    return {{std::nullopt}, true};
+    return {checkedListOf<std::optional<HydraulicSimulationStatus>>({std::nullopt}), true};
   }
   QualityAnalysisEnd end;
   finalizeEpanetQualityResultValidity(timeline);

@@ -1,6 +1,7 @@
 #include <velto/simulation/epanet_runner.h>
 
 #include <velto/simulation/epanet_inp_export.h>
+#include "checked_list_detach.h"
 #include "epanet_diagnostic_helpers.h"
 #include "epanet_hydraulic_run_configurator.h"
 #include "epanet_msx_project.h"
@@ -96,7 +97,7 @@ QStringList qualityBodyLines(const QStringList& lines, const QStringList& hydrau
   while (shared < lines.size() && shared < hydraulic.size() && lines[shared] == hydraulic[shared]) {
     ++shared;
   }
-  return lines.mid(shared);
+  return checkedMid(lines, shared);
 }
 
 void finalizeReportText(EpanetResultRun& result, const NetworkHydraulic& network) {
@@ -110,9 +111,10 @@ void finalizeReportText(EpanetResultRun& result, const NetworkHydraulic& network
     QStringList body = qualityBodyLines(quality.report_lines, result.report_lines);
     const HydraulicSimulationStatus& status = quality.timeline.status;
     if (!status.success) {
-      QStringList error{QStringLiteral("ERROR: %1")
-                            .arg(status.message.isEmpty() ? QStringLiteral("The water-quality run failed.")
-                                                          : status.message)};
+      QStringList error =
+          checkedListOf({QStringLiteral("ERROR: %1")
+                             .arg(status.message.isEmpty() ? QStringLiteral("The water-quality run failed.")
+                                                           : status.message)});
       if (!status.backend_message.isEmpty()) {
         error.append(QStringLiteral("EPANET error: %1").arg(status.backend_message));
       }

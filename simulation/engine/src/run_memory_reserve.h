@@ -45,8 +45,8 @@ public:
   unsigned spends() const { return spends_.load(); }
   bool spent() const { return spends() != 0; }
 
-  // Binds the calling thread to a run (none for null) while it lives, as the thread it replaces
-  // was bound before.
+  // Binds the calling thread to a run (to none for null) while it lives; the binding it replaces
+  // comes back after.
   class ThreadBinding {
   public:
     explicit ThreadBinding(RunMemoryReserve* run);
