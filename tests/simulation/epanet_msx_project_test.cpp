@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -380,6 +381,48 @@ bool sameTimelineValues(const MultiSpeciesSimulationResultTimeline& a,
 
 // Two runs of different networks at once take turns on the one engine and give what each gives
 // alone.
+// Memory that runs out while the engine is open throws out of the stage; the engine's model and
+// project, which are the process's, are closed on the way out, so the next stage opens them and
+// gives what a stage gives, and so does the run engine's next run.
+TEST(EpanetMsxProject, AStageThatThrowsLeavesTheEngineClosedForTheNextRun) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const NetworkHydraulic network = net3WithArsenic();
+  const velto::test::ScratchDir scratch = velto::test::makeScratchDir("msx_throw");
+  const std::string inp = velto::test::sharedNetwork("Net3.inp").string();
+  const QString hyd = QString::fromStdString((scratch.path() / "net3.hyd").string());
+  ASSERT_EQ(velto::test::writeOwnHydraulics(inp, hyd.toStdString()), 0);
+  const QString inpText = readWholeFile(inp);
+  MultiSpeciesSimulationResultTimeline reference;
+  bool cancelled = false;
+  ASSERT_TRUE(EpanetMsxProject().run(network, {}, inpText, hyd, reference, {}, cancelled).success);
+  ASSERT_FALSE(reference.results.isEmpty());
+
+  // Before the model is initialised, and in its first step.
+  EpanetMsxFunctions functions = epanetMsxEngineFunctions();
+  functions.getCount = [](int, int*) -> int { throw std::bad_alloc(); };
+  MultiSpeciesSimulationResultTimeline timeline;
+  EXPECT_THROW(EpanetMsxProject(functions).run(network, {}, inpText, hyd, timeline, {}, cancelled),
+               std::bad_alloc);
+  const HydraulicSimulationStatus status =
+      EpanetMsxProject().run(network, {}, inpText, hyd, timeline, {}, cancelled);
+  ASSERT_TRUE(status.success) << status.message.toStdString();
+  ASSERT_EQ(timeline.results.size(), reference.results.size());
+  const MultiSpeciesSimulationResultEntry& first = timeline.results.back().junctions.first();
+  EXPECT_EQ(first.values.first().value, reference.results.back().junctions.first().values.first().value);
+
+  functions = epanetMsxEngineFunctions();
+  functions.step = [](double*, double*) -> int { throw std::bad_alloc(); };
+  EXPECT_THROW(EpanetMsxProject(functions).run(network, {}, inpText, hyd, timeline, {}, cancelled),
+               std::bad_alloc);
+  EpanetRunRequest request;
+  request.network = network;
+  request.multi_species_run = MultiSpeciesRunOptions{};
+  const EpanetResultRun run = EpanetRunner(1).run(request);
+  ASSERT_TRUE(run.multi_species.has_value());
+  EXPECT_EQ(run.multi_species->state, EpanetRunState::Succeeded) << run.status.message.toStdString();
+  EXPECT_EQ(run.multi_species->timeline.results.size(), reference.results.size());
+}
+
 TEST(EpanetMsxProject, TwoThreadsGiveTheirSoloResults) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const velto::test::ScratchDir scratch = velto::test::makeScratchDir("msx_threads");

@@ -1,44 +1,31 @@
 #include "failing_allocations.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
+
+#include "failure_countdown.h"
 
 namespace velto::test::allocations {
 namespace {
 
-// Allocations left before the one that fails; below zero, none fails.
-std::atomic<long> left{-1};
-std::atomic<long> made{0};
-std::atomic<bool> failed{false};
-
-bool failsNow() {
-  made.fetch_add(1, std::memory_order_relaxed);
-  if (left.load(std::memory_order_relaxed) < 0)
-    return false;
-  if (left.fetch_sub(1, std::memory_order_relaxed) != 0)
-    return false;
-  failed.store(true, std::memory_order_relaxed);
-  return true;
-}
+constinit FailureCountdown countdown;
 
 }  // namespace
 
 void failAt(long n) {
-  failed = false;
-  left = n;
+  countdown.failAt(n);
 }
 
 void failNone() {
-  left = -1;
+  countdown.failNone();
 }
 
 bool chosenFailed() {
-  return failed.load();
+  return countdown.chosenFailed();
 }
 
 long count() {
-  return made.load();
+  return countdown.count();
 }
 
 }  // namespace velto::test::allocations
@@ -48,7 +35,7 @@ long count() {
 
 void* operator new(std::size_t size) {
   while (true) {
-    if (!velto::test::allocations::failsNow()) {
+    if (!velto::test::allocations::countdown.failsNow()) {
       if (void* p = std::malloc(size == 0 ? 1 : size))
         return p;
     }

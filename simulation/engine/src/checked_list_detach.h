@@ -7,6 +7,9 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace velto::simulation {
 
 template <class T>
@@ -17,6 +20,37 @@ void detachListChecked(QList<T>& list) {
   QList<T> own;
   own.append(list.cbegin(), list.cend());  // grows through Qt's checked path
   list.swap(own);
+}
+
+// The list of `items`. Qt's list constructor from braces does not check its storage either, nor do
+// its constructor of a size and its `mid`: these build by appending instead.
+template <class T>
+QList<T> checkedListOf(std::initializer_list<T> items) {
+  QList<T> list;
+  for (const T& item : items) {
+    list.append(item);
+  }
+  return list;
+}
+
+// `size` default values.
+template <class T>
+QList<T> checkedListOfSize(qsizetype size) {
+  QList<T> list;
+  list.resize(size);
+  return list;
+}
+
+// The items of `list` from `from` on, at most `length` of them (all for a negative one).
+template <class T>
+QList<T> checkedMid(const QList<T>& list, qsizetype from, qsizetype length = -1) {
+  QList<T> part;
+  if (from >= list.size()) {
+    return part;
+  }
+  const qsizetype end = length < 0 ? list.size() : std::min(list.size(), from + length);
+  part.append(list.cbegin() + from, list.cbegin() + end);
+  return part;
 }
 
 }  // namespace velto::simulation

@@ -1,5 +1,6 @@
 #include "epanet_hydraulic_solver.h"
 
+#include "checked_list_detach.h"
 #include "epanet_hydraulic_accounting.h"
 #include "epanet_project.h"
 #include "epanet_report_configurator.h"
@@ -131,7 +132,7 @@ HydraulicSimulationStatus EpanetHydraulicSolver::solve(const EpanetCancelCallbac
 
 HydraulicSimulationStatus EpanetHydraulicSolver::run(HydraulicSimulationResultTimeline& timeline,
                                                      const EpanetCancelCallback& cancel, bool& cancelled) {
-  QList<PumpEnergyAccumulator> pumps(network_.links_pumps.size());
+  QList<PumpEnergyAccumulator> pumps = checkedListOfSize<PumpEnergyAccumulator>(network_.links_pumps.size());
   SystemEnergyAccumulator system;
   FlowBalanceAccumulator flow;
   // The pipes' unit head loss and friction factor follow from their length and diameter: the

@@ -4,11 +4,11 @@
 #include "epanet_status_helpers.h"
 
 #include "epanet_inp_text_rewrites.h"
+#include "scratch_folder.h"
 
 #include <velto_epanet.h>
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -116,7 +116,7 @@ HydraulicSimulationStatus retrieveEpanetInpText(EpanetProject& project,
       return status;
     }
   }
-  QTemporaryDir dir;
+  const ScratchFolder dir("velto-epanet-inp");
   if (!dir.isValid()) {
     return exportFailure(QStringLiteral("Failed to create a temporary directory for the EPANET INP export"));
   }

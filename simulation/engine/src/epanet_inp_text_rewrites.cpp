@@ -1,5 +1,7 @@
 #include "epanet_inp_text_rewrites.h"
 
+#include "checked_list_detach.h"
+
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
@@ -160,7 +162,7 @@ QString preserveDemandCategories(QString text, const NetworkHydraulic& network, 
   const QString constantId = !network.options_hydraulic.default_demand_pattern_uuid.isNull() && constantDemand
                                  ? constantDemandPatternId(network)
                                  : QString();
-  QStringList body = {QStringLiteral(";;Junction\tDemand\tPattern\tCategory")};
+  QStringList body = checkedListOf({QStringLiteral(";;Junction\tDemand\tPattern\tCategory")});
   for (const auto& junction : network.nodes_junctions) {
     for (const auto& demand : junction.demands) {
       // A demand that follows the default pattern leaves the column empty, as the file it came
@@ -250,7 +252,8 @@ QString preserveFrictionReportField(QString text, const HydraulicSimulationRepor
       }
     }
   }
-  QStringList written = {field.enabled ? QStringLiteral("F-FACTOR YES") : QStringLiteral("F-FACTOR NO")};
+  QStringList written =
+      checkedListOf({field.enabled ? QStringLiteral("F-FACTOR YES") : QStringLiteral("F-FACTOR NO")});
   if (field.enabled) {
     if (field.precision) {
       written.append(QStringLiteral("F-FACTOR PRECISION %1").arg(*field.precision));

@@ -1,7 +1,9 @@
 #include "epanet_msx_project.h"
 
+#include "checked_list_detach.h"
 #include "epanet_msx_exporter.h"
 #include "epanet_msx_statuses.h"
+#include "scratch_folder.h"
 
 #include <velto_epanet_legacy.h>
 #include <velto_epanetmsx.h>
@@ -10,11 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace velto::simulation {
@@ -116,10 +118,10 @@ HydraulicSimulationStatus readMsxSpeciesValues(const EpanetMsxFunctions& f, cons
     failure.property = E::Property::Quality;
     failure.entity_index = entity.index;
     failure.details =
-        QStringList{QStringLiteral("Species: %1").arg(s.id),
-                    QStringLiteral("Species UUID: %1").arg(s.uuid.toString(QUuid::WithoutBraces)),
-                    QStringLiteral("MSX species index: %1").arg(s.msx_index),
-                    QStringLiteral("Simulation time: %1 s").arg(msxTimeText(t))};
+        checkedListOf({QStringLiteral("Species: %1").arg(s.id),
+                       QStringLiteral("Species UUID: %1").arg(s.uuid.toString(QUuid::WithoutBraces)),
+                       QStringLiteral("MSX species index: %1").arg(s.msx_index),
+                       QStringLiteral("Simulation time: %1 s").arg(msxTimeText(t))});
     return failure;
   }
   return msxSuccessStatus();
@@ -178,7 +180,7 @@ HydraulicSimulationStatus checkMsxRunInputs(const MsxFailures& fail, const QStri
   return msxSuccessStatus();
 }
 
-HydraulicSimulationStatus writeMsxRunFiles(const MsxFailures& fail, const QTemporaryDir& folder,
+HydraulicSimulationStatus writeMsxRunFiles(const MsxFailures& fail, const ScratchFolder& folder,
                                            const QString& inpText, const QString& msxText,
                                            const QString& hydraulicsFile, MsxRunFiles& files) {
   if (!folder.isValid()) {
@@ -226,7 +228,7 @@ HydraulicSimulationStatus resolveReportedSpecies(const EpanetMsxFunctions& f, co
       HydraulicSimulationStatus status =
           fail.engine(code, E::Stage::ReadResults, E::Operation::ResolveEntity, "MSXgetIDlen",
                       "Failed to read a multi-species identifier length", false);
-      status.details = QStringList{indexLine};
+      status.details = checkedListOf({indexLine});
       return status;
     }
     std::vector<char> buffer(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
@@ -235,7 +237,7 @@ HydraulicSimulationStatus resolveReportedSpecies(const EpanetMsxFunctions& f, co
       HydraulicSimulationStatus status =
           fail.engine(code, E::Stage::ReadResults, E::Operation::ResolveEntity, "MSXgetID",
                       "Failed to read a multi-species identifier", false);
-      status.details = QStringList{indexLine};
+      status.details = checkedListOf({indexLine});
       return status;
     }
     buffer.back() = '\0';
@@ -246,7 +248,7 @@ HydraulicSimulationStatus resolveReportedSpecies(const EpanetMsxFunctions& f, co
           fail.adapter(E::Stage::ReadResults, E::Operation::ResolveEntity,
                        "EPANET-MSX returned a species that cannot be mapped back to the VELTO model");
       status.backend_operation = QStringLiteral("MSXgetID");
-      status.details = QStringList{QStringLiteral("Species: %1").arg(id), indexLine};
+      status.details = checkedListOf({QStringLiteral("Species: %1").arg(id), indexLine});
       return status;
     }
     if (!selected.isEmpty() && !selected.contains(*found)) {
@@ -363,11 +365,11 @@ HydraulicSimulationStatus readMassBalance(const EpanetMsxFunctions& f, const Msx
       status.backend_operation = QStringLiteral("veltoMsxGetMassBalanceRatio");
       status.property = E::Property::Quality;
       status.details =
-          QStringList{QStringLiteral("Species: %1").arg(s.id),
-                      QStringLiteral("Species UUID: %1").arg(s.uuid.toString(QUuid::WithoutBraces)),
-                      QStringLiteral("MSX species index: %1").arg(s.msx_index),
-                      QStringLiteral("Bridge status: %1").arg(bridge),
-                      QStringLiteral("Mass-balance ratio: %1").arg(msxTimeText(ratio))};
+          checkedListOf({QStringLiteral("Species: %1").arg(s.id),
+                         QStringLiteral("Species UUID: %1").arg(s.uuid.toString(QUuid::WithoutBraces)),
+                         QStringLiteral("MSX species index: %1").arg(s.msx_index),
+                         QStringLiteral("Bridge status: %1").arg(bridge),
+                         QStringLiteral("Mass-balance ratio: %1").arg(msxTimeText(ratio))});
       return status;
     }
     result.mass_balance.append({s.uuid, ratio});
@@ -420,22 +422,44 @@ bool stepToTheEnd(const EpanetMsxFunctions& f, const MsxFailures& fail,
   return true;
 }
 
-// Closes the model and the project; a failure to close is kept in `firstFailure`.
-void closeEngine(const EpanetMsxFunctions& f, const MsxFailures& fail,
+// Closes the engine's open model and project when it goes, unless the run closed them itself.
+class EngineCloser {
+public:
+  explicit EngineCloser(const EpanetMsxFunctions& functions) : f_(functions) {}
+  EngineCloser(const EngineCloser&) = delete;
+  EngineCloser& operator=(const EngineCloser&) = delete;
+  ~EngineCloser() { closeNow(); }
+
+  // Closes the model and the project now; their codes, 0 for those already closed.
+  std::pair<int, int> closeNow() noexcept {
+    const int model = modelOpen_ ? f_.close() : 0;
+    const int project = projectOpen_ ? f_.enClose() : 0;
+    modelOpen_ = projectOpen_ = false;
+    return {model, project};
+  }
+
+private:
+  const EpanetMsxFunctions& f_;
+  bool modelOpen_ = true;
+  bool projectOpen_ = true;
+};
+
+// A failure to close the model or the project, as `EngineCloser::closeNow` gave their codes, is
+// kept in `firstFailure`.
+void reportClose(const std::pair<int, int>& codes, const MsxFailures& fail,
                  MultiSpeciesSimulationResultTimeline& timeline, HydraulicSimulationStatus& firstFailure) {
-  int code = f.close();
-  if (code != 0) {
+  if (codes.first != 0) {
     appendMsxFailure(timeline,
-                     fail.engine(code, E::Stage::CloseQuality, E::Operation::CloseMultiSpecies, "MSXclose",
-                                 "Failed to close the multi-species reaction model", false),
+                     fail.engine(codes.first, E::Stage::CloseQuality, E::Operation::CloseMultiSpecies,
+                                 "MSXclose", "Failed to close the multi-species reaction model", false),
                      firstFailure, Severity::Error);
   }
-  code = f.enClose();
-  if (code != 0) {
-    appendMsxFailure(timeline,
-                     fail.engine(code, E::Stage::CloseQuality, E::Operation::CloseMultiSpecies, "MSXENclose",
-                                 "Failed to close the EPANET project after the multi-species run", true),
-                     firstFailure, Severity::Error);
+  if (codes.second != 0) {
+    appendMsxFailure(
+        timeline,
+        fail.engine(codes.second, E::Stage::CloseQuality, E::Operation::CloseMultiSpecies, "MSXENclose",
+                    "Failed to close the EPANET project after the multi-species run", true),
+        firstFailure, Severity::Error);
   }
 }
 
@@ -506,7 +530,7 @@ HydraulicSimulationStatus EpanetMsxProject::run(const NetworkHydraulic& network,
   if (!written.success) {
     return failed(written);
   }
-  QTemporaryDir folder;
+  const ScratchFolder folder("velto-epanet-msx");
   MsxRunFiles files;
   if (HydraulicSimulationStatus status =
           writeMsxRunFiles(fail, folder, inpText, msxText, hydraulicsFile, files);
@@ -532,37 +556,33 @@ HydraulicSimulationStatus EpanetMsxProject::run(const NetworkHydraulic& network,
     return failed(fail.engine(code, E::Stage::RunQuality, E::Operation::OpenMultiSpecies, "MSXopen",
                               "Failed to open the multi-species reaction model", false));
   }
-  // From here on both closing calls are made on every way out.
-  auto closeAndFail = [&](const HydraulicSimulationStatus& status) {
-    f.close();
-    f.enClose();
-    return failed(status);
-  };
+  // The engine's model and project are the process's: whatever way the run leaves from here (memory
+  // that runs out throws), both are closed, or every later run would find them open.
+  EngineCloser closer(f);
   code = f.useHydFile(files.hydraulics.constData());
   if (code != 0) {
-    return closeAndFail(
-        fail.engine(code, E::Stage::RunQuality, E::Operation::RunMultiSpecies, "MSXusehydfile",
-                    "Failed to load the VELTO EPANET hydraulic results for the multi-species run", false));
+    return failed(fail.engine(code, E::Stage::RunQuality, E::Operation::RunMultiSpecies, "MSXusehydfile",
+                              "Failed to load the VELTO EPANET hydraulic results for the multi-species run",
+                              false));
   }
   std::vector<IndexedMsxSpecies> reported;
   if (HydraulicSimulationStatus status = resolveReportedSpecies(f, fail, network, options, reported);
       !status.success) {
-    return closeAndFail(status);
+    return failed(status);
   }
   std::vector<MsxEntityKind> kinds;
   if (HydraulicSimulationStatus resolved = resolveEntityKinds(f, network, kinds); !resolved.success) {
-    return closeAndFail(resolved);
+    return failed(resolved);
   }
   code = f.init(1);
   if (code != 0) {
-    return closeAndFail(fail.engine(code, E::Stage::RunQuality, E::Operation::InitializeMultiSpecies,
-                                    "MSXinit", "Failed to initialize multi-species water-quality state",
-                                    false));
+    return failed(fail.engine(code, E::Stage::RunQuality, E::Operation::InitializeMultiSpecies, "MSXinit",
+                              "Failed to initialize multi-species water-quality state", false));
   }
 
   HydraulicSimulationStatus firstFailure = msxSuccessStatus();
   const bool finished = stepToTheEnd(f, fail, kinds, reported, cancel, timeline, firstFailure);
-  closeEngine(f, fail, timeline, firstFailure);
+  reportClose(closer.closeNow(), fail, timeline, firstFailure);
   if (!finished) {
     return cancelledRun();
   }

@@ -1,4 +1,5 @@
 #include "epanet_msx_validator.h"
+#include "checked_list_detach.h"
 #include "epanet_network_validator_support.h"
 #include "epanet_status_helpers.h"
 
@@ -410,7 +411,7 @@ void validateSpeciesNumerics(const NumericChecks& checks, const QList<MultiSpeci
           *dispersion,
           indexedPath("multi_species.species[%1].longitudinal_dispersion_coefficient_m2_per_s", i));
     }
-    const QStringList speciesLine{QStringLiteral("Species: %1").arg(s.id)};
+    const QStringList speciesLine = checkedListOf({QStringLiteral("Species: %1").arg(s.id)});
     if (s.type == MultiSpeciesSpeciesType::WALL && (diffusivity.has_value() || dispersion.has_value())) {
       checks.rejected(QStringLiteral("Multi-species dispersion coefficients are valid only for bulk species"),
                       speciesLine);

@@ -1,6 +1,7 @@
 #include "epanet_multi_quality_run_executor.h"
 
 #include <velto/simulation/epanet_inp_export.h>
+#include "checked_list_detach.h"
 #include "epanet_diagnostic_helpers.h"
 #include "epanet_hydraulic_run_configurator.h"
 #include "epanet_hydraulic_solver.h"
@@ -13,13 +14,13 @@
 #include "epanet_result_finalizer.h"
 #include "epanet_result_reader.h"
 #include "epanet_status_helpers.h"
+#include "run_memory_reserve.h"
+#include "scratch_folder.h"
 
 #include <velto_epanet.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
@@ -85,7 +86,8 @@ HydraulicSimulationStatus generateReport(EpanetPreparedProject& prepared, QStrin
     }
   }
   checkpoint.appendSince(diagnostics, prepared.project().diagnostics());
-  appendEpanetReportDiagnostics(diagnostics, before < lines.size() ? lines.mid(before) : QStringList());
+  appendEpanetReportDiagnostics(diagnostics,
+                                before < lines.size() ? checkedMid(lines, before) : QStringList());
   return result;
 }
 
@@ -178,7 +180,7 @@ QualityAnalysisEnd failQualityAnalysis(EpanetQualityResult& quality, const Epane
   finalizeEpanetQualityResultValidity(timeline);
   quality.report_lines = prepared.reportCollector().lines();
   quality.state = EpanetRunState::Failed;
-  return {{std::nullopt, failure}, false};
+  return {checkedListOf<std::optional<HydraulicSimulationStatus>>({std::nullopt, failure}), false};
 }
 
 EpanetRunState settledQualityState(const WaterQualitySimulationResultTimeline& timeline) {
@@ -249,7 +251,7 @@ QualityAnalysisEnd analyseQuality(EpanetPreparedProject& prepared, EpanetQuality
     markEpanetQualityResultCancelled(timeline);
     quality.report_lines = prepared.reportCollector().lines();
     quality.state = EpanetRunState::Cancelled;
-    return {{std::nullopt}, true};
+    return {checkedListOf<std::optional<HydraulicSimulationStatus>>({std::nullopt}), true};
   }
   QualityAnalysisEnd end;
   finalizeEpanetQualityResultValidity(timeline);
@@ -339,7 +341,9 @@ bool EpanetMultiQualityRunExecutor::hasHydraulicFile() const {
   return isRegularFile(hydraulicFilePath_);
 }
 
-void EpanetMultiQualityRunExecutor::resetReusableHydraulics() {
+// Asks no memory and throws nothing: the destructor calls it, also on a run's way out once its
+// memory ran out.
+void EpanetMultiQualityRunExecutor::resetReusableHydraulics() noexcept {
   hydraulicFilePath_.clear();
   hydraulicInpText_.clear();
   temporaryDir_.reset();
@@ -360,8 +364,7 @@ HydraulicSimulationStatus EpanetMultiQualityRunExecutor::saveHydraulics() {
     return makeEpanetStatus(E::Stage::SaveHydraulics, E::Operation::SaveHydraulics, type, QString(),
                             QString::fromLatin1(message));
   };
-  temporaryDir_ =
-      std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velto-epanet-hydraulics-XXXXXX"));
+  temporaryDir_ = std::make_unique<ScratchFolder>("velto-epanet-hydraulics");
   if (!temporaryDir_->isValid()) {
     return failure(E::EntityType::HydraulicSolver,
                    "Failed to create a temporary directory for reusable EPANET hydraulic results");
@@ -480,7 +483,10 @@ bool EpanetMultiQualityRunExecutor::runWithConcurrentQualityAnalyses(EpanetResul
   // What a thread throws (memory running out) is thrown again on the calling thread, as it would
   // be one after another, once every thread has stopped.
   std::vector<std::exception_ptr> thrown(static_cast<std::size_t>(threads));
+  // The analyses' threads work for the run of the thread that starts them: their memory is its.
+  RunMemoryReserve* const memory = currentRunMemoryReserve();
   const auto work = [&](std::size_t thread) {
+    const RunMemoryReserve::ThreadBinding bound(memory);
     try {
       for (std::size_t i = next++; i < count; i = next++) {
         ends[i] = analyseQualityApart(derived, header, analyses[i], cancel, abandon, building);

@@ -21,11 +21,10 @@
 
 #include "epanet_thread_start.h"
 
-class QTemporaryDir;
-
 namespace velto::simulation {
 
 class EpanetPreparedProject;
+class ScratchFolder;
 
 class EpanetMultiQualityRunExecutor {
 public:
@@ -53,7 +52,7 @@ public:
   QString hydraulicInpText() const { return hydraulicInpText_; }
 
 private:
-  void resetReusableHydraulics();
+  void resetReusableHydraulics() noexcept;
   bool runHydraulicPhase(EpanetResultRun& run, const EpanetCancelCallback& cancel);
   bool runQualityAnalysis(EpanetResultRun& run, qsizetype index, const EpanetCancelCallback& cancel);
   bool runWithConcurrentQualityAnalyses(EpanetResultRun& run, const EpanetCancelCallback& cancel,
@@ -65,7 +64,7 @@ private:
   bool concurrentAnalyses_;
   int qualityThreads_;
   EpanetThreadStart startThread_;
-  std::unique_ptr<QTemporaryDir> temporaryDir_;
+  std::unique_ptr<ScratchFolder> temporaryDir_;
   QString hydraulicFilePath_;
   QString hydraulicInpText_;
 };

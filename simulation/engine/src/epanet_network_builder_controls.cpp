@@ -1,3 +1,4 @@
+#include "checked_list_detach.h"
 #include "epanet_control_checks.h"
 #include "epanet_network_builder.h"
 #include "epanet_project.h"
@@ -239,7 +240,7 @@ HydraulicSimulationStatus EpanetNetworkBuilder::buildControlRuleText(const model
   if (const auto refusal = EpanetControlChecks::ruleRefusal(rule, targets)) {
     return ruleFailure(rule, refusal->operation, refusal->message);
   }
-  QStringList lines{QStringLiteral("RULE %1").arg(rule.id)};
+  QStringList lines = checkedListOf({QStringLiteral("RULE %1").arg(rule.id)});
   for (qsizetype i = 0; i < rule.premises.size(); ++i) {
     if (const HydraulicSimulationStatus status = appendRulePremise(rule, i, lines); !status.success) {
       return status;

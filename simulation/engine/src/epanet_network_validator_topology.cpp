@@ -1,3 +1,4 @@
+#include "checked_list_detach.h"
 #include "epanet_network_validator.h"
 #include "epanet_network_validator_support.h"
 
@@ -118,15 +119,13 @@ HydraulicSimulationStatus conflictFailure(const HydraulicLinkValve& earlier, con
                               "junction '%5': %6")
                               .arg(later.id, valveTypeName(later.type), earlier.id,
                                    valveTypeName(earlier.type), junction, reason);
-  const QStringList details{
-      QStringLiteral("EPANET restriction: Error 220 (illegal valve connection to another valve)"),
-      QStringLiteral("Valve 1: %1").arg(endpointDescription(earlier, nodeIds)),
-      QStringLiteral("Valve 2: %1").arg(endpointDescription(later, nodeIds)),
-      QStringLiteral("Conflicting junction: %1").arg(junction),
-      QStringLiteral("Reason: %1").arg(reason),
-      QStringLiteral(
-          "Revise the topology so these regulating valves do not impose incompatible constraints on the same "
-          "junction.")};
+  const QStringList details = checkedListOf(
+      {QStringLiteral("EPANET restriction: Error 220 (illegal valve connection to another valve)"),
+       QStringLiteral("Valve 1: %1").arg(endpointDescription(earlier, nodeIds)),
+       QStringLiteral("Valve 2: %1").arg(endpointDescription(later, nodeIds)),
+       QStringLiteral("Conflicting junction: %1").arg(junction), QStringLiteral("Reason: %1").arg(reason),
+       QStringLiteral("Revise the topology so these regulating valves do not impose incompatible constraints "
+                      "on the same junction.")});
   return validationStatus(Operation::SetEntityMetadata, EntityType::Valve, later.id, later.uuid, message,
                           details);
 }

@@ -1,6 +1,7 @@
 #include <velto/simulation/epanet_runner.h>
 
 #include <velto/simulation/epanet_inp_export.h>
+#include "checked_list_detach.h"
 #include "epanet_diagnostic_helpers.h"
 #include "epanet_hydraulic_run_configurator.h"
 #include "epanet_msx_project.h"
@@ -96,7 +97,7 @@ QStringList qualityBodyLines(const QStringList& lines, const QStringList& hydrau
   while (shared < lines.size() && shared < hydraulic.size() && lines[shared] == hydraulic[shared]) {
     ++shared;
   }
-  return lines.mid(shared);
+  return checkedMid(lines, shared);
 }
 
 void finalizeReportText(EpanetResultRun& result, const NetworkHydraulic& network) {
@@ -110,9 +111,10 @@ void finalizeReportText(EpanetResultRun& result, const NetworkHydraulic& network
     QStringList body = qualityBodyLines(quality.report_lines, result.report_lines);
     const HydraulicSimulationStatus& status = quality.timeline.status;
     if (!status.success) {
-      QStringList error{QStringLiteral("ERROR: %1")
-                            .arg(status.message.isEmpty() ? QStringLiteral("The water-quality run failed.")
-                                                          : status.message)};
+      QStringList error =
+          checkedListOf({QStringLiteral("ERROR: %1")
+                             .arg(status.message.isEmpty() ? QStringLiteral("The water-quality run failed.")
+                                                           : status.message)});
       if (!status.backend_message.isEmpty()) {
         error.append(QStringLiteral("EPANET error: %1").arg(status.backend_message));
       }
@@ -254,6 +256,40 @@ EpanetResultRun runRequest(const EpanetRunRequest& request, const EpanetCancelCa
   return result;
 }
 
+// Whether a toolkit's answer was that it had no memory: the toolkit's and the multi-species
+// stage's project's 101, the multi-species engine's 501. A toolkit takes what it can of its
+// memory without the new handler (Qt's strings and lists, malloc), so it may run out with the
+// run's reserve untouched.
+bool saysOutOfMemory(const QString& backend, int code) {
+  return code == 101 || (code == 501 && backend == QLatin1String("EPANET-MSX"));
+}
+
+bool ranOutOfMemory(const EpanetResultRun& run) {
+  if (run.state != EpanetRunState::Failed) {
+    return false;
+  }
+  const auto status = [](const HydraulicSimulationStatus& s) {
+    return !s.success && saysOutOfMemory(s.backend, s.backend_code);
+  };
+  const auto anyDiagnostic = [](const QList<HydraulicSimulationDiagnostic>& list) {
+    return std::any_of(list.begin(), list.end(), [](const HydraulicSimulationDiagnostic& d) {
+      return saysOutOfMemory(d.backend, d.backend_code);
+    });
+  };
+  if (status(run.status) || status(run.hydraulics.status) || anyDiagnostic(run.diagnostics) ||
+      anyDiagnostic(run.hydraulics.diagnostics)) {
+    return true;
+  }
+  if (run.multi_species && (status(run.multi_species->timeline.status) ||
+                            anyDiagnostic(run.multi_species->timeline.diagnostics))) {
+    return true;
+  }
+  return std::any_of(run.quality_results.begin(), run.quality_results.end(),
+                     [&](const EpanetQualityResult& q) {
+                       return status(q.timeline.status) || anyDiagnostic(q.timeline.diagnostics);
+                     });
+}
+
 // A run that memory or a thread failed: every analysis skipped, the reason as its failure. The
 // run's projects and threads are gone by now, and what they held is handed back, so this and the
 // next run have it again.
@@ -307,7 +343,7 @@ EpanetResultRun runEpanetRequest(const EpanetRunRequest& request, const EpanetCa
   const EpanetCancelCallback stop = [&] { return memory.spent() || epanetCancelRequested(cancel); };
   try {
     EpanetResultRun result = runRequest(request, stop, qualityThreads, startThread);
-    if (!memory.spent()) {
+    if (!memory.spent() && !ranOutOfMemory(result)) {
       return result;
     }
     result = EpanetResultRun();  // what it held goes back before the failed run is made

@@ -195,7 +195,7 @@ HydraulicSimulationStatus aggregateProjectedDemands(const NetworkHydraulic& sour
     if (own + 1 >= count) {
       continue;
     }
-    QList<HydraulicDemand> merged = junction.demands.mid(0, own);
+    QList<HydraulicDemand> merged = checkedMid(junction.demands, 0, own);
     for (qsizetype i = own; i < count; ++i) {
       const HydraulicDemand& entry = junction.demands.at(i);
       bool absorbed = false;

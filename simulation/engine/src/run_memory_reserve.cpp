@@ -1,22 +1,24 @@
 #include "run_memory_reserve.h"
 
-#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace velto::simulation {
 namespace {
 
-std::atomic<void*> reserve{nullptr};
-std::atomic<unsigned> spends{0};
+thread_local RunMemoryReserve* boundRun = nullptr;
 std::atomic<std::new_handler> previousHandler{nullptr};
 
-// Called by operator new when an allocation failed; returning makes it try again.
-void handBackReserve() {
-  if (void* block = reserve.exchange(nullptr)) {
-    std::free(block);
-    spends.fetch_add(1);
-    return;
+}  // namespace
+
+void RunMemoryReserve::handBack() {
+  if (RunMemoryReserve* run = boundRun) {
+    run->spends_.fetch_add(1);
+    if (void* block = run->block_.exchange(nullptr)) {
+      std::free(block);
+      return;
+    }
   }
   if (const std::new_handler previous = previousHandler.load()) {
     previous();
@@ -25,43 +27,44 @@ void handBackReserve() {
   throw std::bad_alloc();
 }
 
-void installHandler() {
-  static const bool installed = [] {
-    previousHandler = std::set_new_handler(&handBackReserve);
-    return true;
-  }();
-  (void)installed;
+// Makes the handler the process's again if another has taken its place since, keeping that one.
+void RunMemoryReserve::installHandler() {
+  static std::mutex installing;
+  const std::lock_guard<std::mutex> lock(installing);
+  const std::new_handler current = std::get_new_handler();
+  if (current != &handBack) {
+    previousHandler = current;
+    std::set_new_handler(&handBack);
+  }
+}
+
+unsigned runMemoryReserveSpends() {
+  const RunMemoryReserve* run = boundRun;
+  return run == nullptr ? 0 : run->spends();
+}
+
+RunMemoryReserve* currentRunMemoryReserve() {
+  return boundRun;
+}
+
+RunMemoryReserve::ThreadBinding::ThreadBinding(RunMemoryReserve* run) : previous_(boundRun) {
+  boundRun = run;
+}
+
+RunMemoryReserve::ThreadBinding::~ThreadBinding() {
+  boundRun = previous_;
 }
 
 // Taken with malloc, not new, so that the handler is not asked to make good its own reserve.
-bool armReserve() {
-  if (reserve.load() != nullptr) {
-    return true;
-  }
-  void* block = std::malloc(kRunMemoryReserveBytes);
-  if (block == nullptr) {
-    return false;
-  }
-  void* none = nullptr;
-  if (!reserve.compare_exchange_strong(none, block)) {
-    std::free(block);  // another run armed it meanwhile
-  }
-  return true;
-}
-
-}  // namespace
-
-unsigned runMemoryReserveSpends() {
-  return spends.load();
-}
-
-RunMemoryReserve::RunMemoryReserve() : spendsAtStart_(spends.load()), armed_(false) {
+RunMemoryReserve::RunMemoryReserve() : binding_(this) {
   installHandler();
-  armed_ = armReserve();
+  void* block = std::malloc(kRunMemoryReserveBytes);
+  block_ = block;
+  armed_ = block != nullptr;
 }
 
-bool RunMemoryReserve::spent() const {
-  return spends.load() != spendsAtStart_;
+RunMemoryReserve::~RunMemoryReserve() {
+  std::free(block_.exchange(nullptr));
 }
 
 }  // namespace velto::simulation
