@@ -1,5 +1,6 @@
 #include "replacing_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,10 @@
 namespace velto::epanet {
 
 namespace {
+
+// Old bytes up to this size are kept in memory while a file is written in place, so that no
+// room on the disk is needed for them; a larger file's go to a file of their own.
+constexpr off_t kHeldBytes = off_t{16} << 20;
 
 // As many links as the system follows on one path before it calls the path a loop.
 constexpr int kMaxLinks = 40;
@@ -189,6 +194,19 @@ int backupOf(int old, int dir, off_t size) {
   return fd;
 }
 
+// Moves `size` bytes between `bytes` and the start of `fd` by `io` (pread or pwrite), as far as
+// it takes.
+template <typename Io, typename Byte>
+bool wholeAt(Io io, int fd, Byte* bytes, off_t size) {
+  for (off_t done = 0; done < size;) {
+    const ssize_t n = io(fd, bytes + done, static_cast<std::size_t>(size - done), done);
+    if (n <= 0)
+      return false;
+    done += n;
+  }
+  return true;
+}
+
 void closeFd(int& fd) {
   if (fd >= 0)
     ::close(fd);
@@ -209,6 +227,8 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
     dir_ = std::exchange(other.dir_, -1);
     backup_ = std::exchange(other.backup_, -1);
     oldSize_ = other.oldSize_;
+    held_ = std::move(other.held_);
+    kept_ = std::exchange(other.kept_, false);
     keptFd_ = std::exchange(other.keptFd_, -1);
     std::memcpy(name_, other.name_, sizeof name_);
     other.name_[0] = '\0';
@@ -293,8 +313,7 @@ bool ReplacingFile::open(const std::string& target, Durability durability) {
         // Written in place, the old bytes kept aside until the new ones are complete.
         mode_ = Mode::kInPlace;
         oldSize_ = was.st_size;
-        backup_ = backupOf(old, dir_, was.st_size);
-        fd = backup_ >= 0 ? ::dup(old) : -1;
+        fd = keepOldBytes(old) ? ::dup(old) : -1;
       }
     }
   }
@@ -356,7 +375,7 @@ bool ReplacingFile::putInPlace(int fd) {
       failed_ = true;
       return false;
     }
-    closeFd(backup_);
+    dropOldBytes();
   } else {
     if (!giveName() || ::renameat(dir_, name_, dir_, targetName_.c_str()) != 0) {
       failed_ = true;
@@ -394,10 +413,34 @@ bool ReplacingFile::commit() {
   return done;
 }
 
+bool ReplacingFile::keepOldBytes(int old) {
+  if (oldSize_ <= kHeldBytes) {
+    held_.resize(static_cast<std::size_t>(oldSize_));
+    kept_ = wholeAt(::pread, old, held_.data(), oldSize_);
+  } else {
+    backup_ = backupOf(old, dir_, oldSize_);
+    kept_ = backup_ >= 0;
+  }
+  return kept_;
+}
+
+void ReplacingFile::dropOldBytes() {
+  kept_ = false;
+  std::string().swap(held_);
+  closeFd(backup_);
+}
+
+// Puts back the old bytes as far as the new ones reached (beyond, nothing was written over them:
+// under a file size limit, nothing could be), and the old length.
 void ReplacingFile::restore() {
-  if (backup_ < 0 || keptFd_ < 0)
+  if (!kept_ || keptFd_ < 0)
     return;
-  (void)copyBytes(backup_, keptFd_, oldSize_);
+  const off_t reached = ::lseek(keptFd_, 0, SEEK_CUR);
+  const off_t length = reached < 0 ? oldSize_ : std::min(reached, oldSize_);
+  if (backup_ >= 0)
+    (void)copyBytes(backup_, keptFd_, length);
+  else
+    (void)wholeAt(::pwrite, keptFd_, held_.data(), length);
   (void)::ftruncate(keptFd_, oldSize_);
 }
 
@@ -416,7 +459,7 @@ void ReplacingFile::discard() {
 void ReplacingFile::closeAll() {
   name_[0] = '\0';
   closeFd(dir_);
-  closeFd(backup_);
+  dropOldBytes();
   closeFd(keptFd_);
   mode_ = Mode::kBeside;
   published_ = false;

@@ -72,13 +72,19 @@ private:
   bool syncFile();
   bool putInPlace(int fd);
   bool giveName();
+  bool keepOldBytes(int old);
+  void dropOldBytes();
   void restore();
   void closeAll();
 
   std::FILE* file_ = nullptr;
   std::string target_;
-  int dir_ = -1;     // the target's folder
-  int backup_ = -1;  // in place: the target's old bytes, until published
+  int dir_ = -1;  // the target's folder
+  // In place: the target's old bytes until published, in memory or, for a large file, in a file
+  // of their own.
+  bool kept_ = false;
+  std::string held_;
+  int backup_ = -1;
   off_t oldSize_ = 0;
   int keptFd_ = -1;         // in place: the target, to put the old bytes back through
   char name_[32] = {};      // beside: the file's own name in the folder, empty while it has none
