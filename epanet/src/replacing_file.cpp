@@ -59,18 +59,18 @@ void nameOfOwn(char (&name)[32], unsigned attempt) {
 // Creates a file of its own in `dir` with `mode`; -1 when none can be made. Where the system
 // allows, the file has no name until it is put in place (`name` stays empty), so that a program
 // that ends before leaves nothing.
-int createIn(int dir, mode_t mode, char (&name)[32]) {
+int createIn(int dir, mode_t mode, char (&name)[32], int access = O_WRONLY) {
   name[0] = '\0';
 #if defined(O_TMPFILE)
   if (::access("/proc/self/fd", X_OK) == 0) {
-    const int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    const int fd = ::openat(dir, ".", O_TMPFILE | access | O_CLOEXEC, mode);
     if (fd >= 0)
       return fd;
   }
 #endif
   for (unsigned attempt = 0; attempt < 64; ++attempt) {
     nameOfOwn(name, attempt);
-    const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    const int fd = ::openat(dir, name, access | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0)
       return fd;
     if (errno != EEXIST)
@@ -207,6 +207,26 @@ bool wholeAt(Io io, int fd, Byte* bytes, off_t size) {
   return true;
 }
 
+// A file just made beside the target, removed again unless released (an allocation that fails
+// while it is given the old file's attributes included).
+struct NewFile {
+  NewFile(int dir, char (&name)[32], int made) : dir(dir), name(name), fd(made) {}
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  ~NewFile() {
+    if (fd < 0)
+      return;
+    ::close(fd);
+    if (name[0] != '\0')
+      ::unlinkat(dir, name, 0);
+    name[0] = '\0';
+  }
+  int release() { return std::exchange(fd, -1); }
+  int dir;
+  char (&name)[32];
+  int fd;
+};
+
 void closeFd(int& fd) {
   if (fd >= 0)
     ::close(fd);
@@ -289,22 +309,33 @@ bool ReplacingFile::open(const std::string& target, Durability durability) {
       }
       mode_ = Mode::kBeside;
       fd = createIn(dir_, 0666, name_);
+      fresh_ = true;
     } else {
       keptFd_ = old;
       if (::fstat(old, &was) != 0 || !S_ISREG(was.st_mode)) {
         discard();
         return false;
       }
+      oldSize_ = was.st_size;
+      if (durability == Durability::kWritten && readable && was.st_size <= kHeldBytes && keepOldBytes(old)) {
+        // Written beside and copied over the old bytes, held meanwhile: the file stays the same
+        // file (its owner, links and attributes with it), and the copy costs less than a rename.
+        NewFile copy(dir_, name_, createIn(dir_, 0600, name_, O_RDWR));
+        if (copy.fd >= 0 && name_[0] != '\0')
+          ::unlinkat(dir_, name_, 0);  // never put in place by its name
+        name_[0] = '\0';
+        if (copy.fd >= 0) {
+          mode_ = Mode::kCopy;
+          return openStream(copy.release());
+        }
+        dropOldBytes();
+      }
       // A new file is made with no more access than the old one gives, and the old one's
       // owner, group and mode only then.
-      if (was.st_nlink == 1)
-        fd = createIn(dir_, was.st_mode & 0600, name_);
-      if (fd >= 0 && !carryOver(fd, old, was)) {
-        ::close(fd);
-        fd = -1;
-        if (name_[0] != '\0')
-          ::unlinkat(dir_, name_, 0);
-        name_[0] = '\0';
+      if (was.st_nlink == 1) {
+        NewFile beside(dir_, name_, createIn(dir_, was.st_mode & 0600, name_));
+        if (beside.fd >= 0 && carryOver(beside.fd, old, was))
+          fd = beside.release();
       }
       if (fd >= 0) {
         mode_ = Mode::kBeside;
@@ -312,18 +343,18 @@ bool ReplacingFile::open(const std::string& target, Durability durability) {
       } else if (readable) {
         // Written in place, the old bytes kept aside until the new ones are complete.
         mode_ = Mode::kInPlace;
-        oldSize_ = was.st_size;
         fd = keepOldBytes(old) ? ::dup(old) : -1;
       }
     }
   }
-  if (fd < 0) {
-    discard();
-    return false;
-  }
-  file_ = ::fdopen(fd, "wb");
+  return openStream(fd);
+}
+
+bool ReplacingFile::openStream(int fd) {
+  file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (file_ == nullptr) {
-    ::close(fd);
+    if (fd >= 0)
+      ::close(fd);
     discard();
     return false;
   }
@@ -347,6 +378,18 @@ bool ReplacingFile::giveName() {
     return true;
   char self[48];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", ::fileno(file_));
+  // A file with no name for a target that did not exist takes the target's name itself: that
+  // puts it in place.
+  if (std::exchange(fresh_, false)) {
+    if (::linkat(AT_FDCWD, self, dir_, targetName_.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      published_ = true;
+      return true;
+    }
+    if (errno != EEXIST) {
+      failed_ = true;
+      return false;
+    }
+  }
   for (unsigned attempt = 0; attempt < 64; ++attempt) {
     nameOfOwn(name_, attempt);
     if (::linkat(AT_FDCWD, self, dir_, name_, AT_SYMLINK_FOLLOW) == 0)
@@ -369,6 +412,23 @@ bool ReplacingFile::syncFile() {
 // target's descriptor when it is written in place; what was written up to its offset is the file.
 bool ReplacingFile::putInPlace(int fd) {
   const bool onDisk = durability_ == Durability::kOnDisk;
+  if (mode_ == Mode::kCopy) {
+    // What was written over the old bytes, then cut to its length; the old bytes are put back
+    // as far as the copy went when any of it fails.
+    const off_t length = ::lseek(fd, 0, SEEK_CUR);
+    if (length < 0 || !copyBytes(fd, keptFd_, length) || ::ftruncate(keptFd_, length) != 0) {
+      failed_ = true;
+      restore(length < 0 ? oldSize_ : length);
+      return false;
+    }
+    dropOldBytes();
+    published_ = true;
+    // Writes after this go to the file itself, at its end.
+    if (file_ != nullptr &&
+        (::lseek(keptFd_, length, SEEK_SET) != length || ::dup2(keptFd_, ::fileno(file_)) < 0))
+      failed_ = true;
+    return !failed_;
+  }
   if (mode_ == Mode::kInPlace) {
     const off_t length = ::lseek(fd, 0, SEEK_CUR);
     if (length < 0 || ::ftruncate(fd, length) != 0 || (onDisk && ::fsync(fd) != 0)) {
@@ -377,7 +437,7 @@ bool ReplacingFile::putInPlace(int fd) {
     }
     dropOldBytes();
   } else {
-    if (!giveName() || ::renameat(dir_, name_, dir_, targetName_.c_str()) != 0) {
+    if (!giveName() || (!published_ && ::renameat(dir_, name_, dir_, targetName_.c_str()) != 0)) {
       failed_ = true;
       return false;
     }
@@ -398,16 +458,30 @@ bool ReplacingFile::publish() {
 bool ReplacingFile::commit() {
   if (file_ == nullptr)
     return false;
-  // A file without a name takes one before it is closed, or it would be gone.
+  // A file without a name takes one before it is closed, or it would be gone (a new target's
+  // own name, which puts it in place).
+  const bool wasPublished = published_;
   if (flush() && !published_ && mode_ == Mode::kBeside && syncFile())
     giveName();
   // A close that fails may have lost what was written: the file waits for it. A file written in
   // place is then cut to its new length through the descriptor kept for it, which shares the
-  // stream's offset.
+  // stream's offset; a copy is made from a descriptor of its own, kept past the close.
+  const bool copied = mode_ == Mode::kCopy && !published_;
+  const int written = copied ? ::dup(::fileno(file_)) : keptFd_;
+  if (copied && written < 0)
+    failed_ = true;
   if (std::fclose(std::exchange(file_, nullptr)) != 0)
     failed_ = true;
   if (!failed_ && !published_)
-    putInPlace(keptFd_);
+    putInPlace(written);
+  else if (!failed_ && !wasPublished && durability_ == Durability::kOnDisk)
+    (void)::fsync(dir_);
+  // A new file that took the target's name before a close that failed goes again, as the target
+  // was not there.
+  if (failed_ && !wasPublished && published_ && mode_ == Mode::kBeside)
+    ::unlinkat(dir_, targetName_.c_str(), 0);
+  if (copied && written >= 0)
+    ::close(written);
   const bool done = !failed_;
   discard();
   return done;
@@ -432,10 +506,9 @@ void ReplacingFile::dropOldBytes() {
 
 // Puts back the old bytes as far as the new ones reached (beyond, nothing was written over them:
 // under a file size limit, nothing could be), and the old length.
-void ReplacingFile::restore() {
+void ReplacingFile::restore(off_t reached) {
   if (!kept_ || keptFd_ < 0)
     return;
-  const off_t reached = ::lseek(keptFd_, 0, SEEK_CUR);
   const off_t length = reached < 0 ? oldSize_ : std::min(reached, oldSize_);
   if (backup_ >= 0)
     (void)copyBytes(backup_, keptFd_, length);
@@ -449,7 +522,7 @@ void ReplacingFile::discard() {
     std::fclose(std::exchange(file_, nullptr));
   if (!published_) {
     if (mode_ == Mode::kInPlace)
-      restore();
+      restore(::lseek(keptFd_, 0, SEEK_CUR));
     if (name_[0] != '\0' && dir_ >= 0)
       ::unlinkat(dir_, name_, 0);
   }
@@ -463,6 +536,7 @@ void ReplacingFile::closeAll() {
   closeFd(keptFd_);
   mode_ = Mode::kBeside;
   published_ = false;
+  fresh_ = false;
 }
 
 }  // namespace velto::epanet

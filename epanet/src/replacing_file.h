@@ -3,18 +3,24 @@
 // the caller may not write, a link loop or a folder that is not there is refused, leaving the
 // target as it was.
 //
-// An existing plain file of one name is replaced by a new file written beside it (without a name
-// where the system allows, else a short name of its own created exclusively with no more access
-// than the old file gives) that takes the old one's owner, group, mode, ACL and extended
-// attributes, and is renamed over it only once written in full and closed without error. Where
-// the new file cannot carry all of that (a second hard link, an owner the caller cannot give, a
-// folder the caller cannot write), the target is written in place, with its old bytes kept in a
-// copy of their own until the new ones are complete, and put back on any failure. A failure at
-// any step (a short write, a full disk, an error of the flush or the close) leaves the target's
-// bytes as they were. A target that is no plain file (a device, a FIFO) is written in place.
+// The new bytes are written beside the target first (in a file without a name where the system
+// allows, else under a short name of its own created exclusively with no more access than the
+// old file gives), so that a program that ends before leaves the target alone. A new target
+// takes that file's name. An existing plain file is then either
+// - (files a run makes again, up to 16 MiB) written over with the new bytes, its old ones held
+//   until the copy is complete and put back if it fails: the file stays the same file, its
+//   owner, group, mode, ACL, extended attributes and every name with it; or
+// - (the input file, kept on disk, and larger files) replaced by the new file, given the old
+//   one's owner, group, mode, ACL and extended attributes and renamed over it. Where the new file
+//   cannot carry all of that (a second hard link, an owner the caller cannot give, a folder the
+//   caller cannot write), the target is written in place as the bytes come, its old bytes kept
+//   (in memory, or in a file of their own for a large file) and put back on any failure.
+// A failure at any step (a short write, a full disk, an error of the flush or the close) leaves
+// the target's bytes as they were. A target that is no plain file (a device, a FIFO) is written
+// in place.
 //
-// Nothing that can fail comes after the file is in place: once renamed (or cut to its length in
-// place) the write has succeeded.
+// Nothing that can fail comes after the file is in place: once renamed, linked or copied and cut
+// to its length, the write has succeeded.
 #pragma once
 
 #include <sys/types.h>
@@ -66,15 +72,18 @@ public:
   void discard();
 
 private:
-  enum class Mode { kBeside, kInPlace, kDevice };
+  // kBeside: renamed over the target; kCopy: copied over its old bytes once complete; kInPlace:
+  // written over them as it goes; kDevice: written into a target that is no plain file.
+  enum class Mode { kBeside, kCopy, kInPlace, kDevice };
 
   bool flush();
   bool syncFile();
   bool putInPlace(int fd);
   bool giveName();
+  bool openStream(int fd);
   bool keepOldBytes(int old);
   void dropOldBytes();
-  void restore();
+  void restore(off_t reached);
   void closeAll();
 
   std::FILE* file_ = nullptr;
@@ -93,6 +102,7 @@ private:
   Durability durability_ = Durability::kWritten;
   bool published_ = false;
   bool failed_ = false;
+  bool fresh_ = false;  // beside: the target did not exist
 };
 
 // Writes the whole file at `target` through `write` (true when it wrote everything) as a
