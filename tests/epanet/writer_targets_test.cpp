@@ -3,12 +3,16 @@
 // it, and its answer, the file and the file's metadata afterwards are checked: a target the
 // caller may not write is refused with the reference's code and left byte for byte; otherwise
 // the file gets the new bytes and keeps its owner, group, mode, ACL, extended attributes and
-// every name it has; a link is followed as an open for writing follows it.
+// every name it has; a link is followed as an open for writing follows it. The table runs once
+// where files beside the target are made without a name and once, with /proc hidden, where they
+// are named at once (created with no more access than the old file gives).
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -140,9 +144,16 @@ std::vector<Writer> writers() {
   };
 }
 
+// Hides /proc from this process (a mount namespace of its own), as on a system where files cannot
+// be made without a name and named later: the writers then name the files beside at once.
+bool hideProc() {
+  return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") == 0;
+}
+
 // Runs `write` in a child process, as the ordinary user (with its second group) when `asUser`,
-// and answers its codes.
-std::vector<int> inChild(bool asUser, const std::function<std::vector<int>()>& write) {
+// with /proc hidden when `named`, and answers its codes.
+std::vector<int> inChild(bool asUser, bool named, const std::function<std::vector<int>()>& write) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0)
     return {-2};
@@ -150,6 +161,8 @@ std::vector<int> inChild(bool asUser, const std::function<std::vector<int>()>& w
   if (child == 0) {
     ::close(pipeFds[0]);
     const gid_t groups[] = {kOtherGroup};
+    if (named && !hideProc())
+      ::_exit(5);
     if (asUser && (::setgroups(1, groups) != 0 || ::setgid(kUserGroup) != 0 || ::setuid(kUser) != 0))
       ::_exit(3);
     std::array<int, 16> codes{};
@@ -292,53 +305,69 @@ TEST(WriterTargets, EachKindOfTargetIsWrittenOrRefusedAsAnOpenForWritingWouldBe)
   ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
   const std::string old = "an existing file of the user's\n" + std::string(3000, 'x') + "\n";
   int folder = 0;
-  for (const Kind& kind : kinds()) {
-    for (const Writer& w : writers()) {
-      SCOPED_TRACE(std::string(kind.name) + ", " + w.name);
-      const fs::path dir = scratch.path() / std::to_string(folder++);
-      fs::create_directory(dir);
-      ASSERT_EQ(::chown(dir.c_str(), kUser, kUserGroup), 0);
-      std::string skip;
-      const std::string target = kind.make(dir, old, skip);
-      if (!skip.empty()) {
-        // Only a file system that cannot keep the case excuses it, and never under CI.
-        if (runningUnderCi())
-          ADD_FAILURE() << "cannot make the case: " << skip;
-        else
-          std::printf("[  SKIPPED ] %s, %s: %s\n", kind.name, w.name, skip.c_str());
-        continue;
-      }
-      const fs::path file = *kind.file == '\0' ? fs::path(target) : dir / kind.file;
-      std::error_code looping;
-      const bool existed = fs::exists(file, looping);
-      const Metadata before = metadataOf(file);
-      const std::string own = (dir / "own.rpt").string();
-      const std::vector<int> codes = inChild(kind.asUser, [&] { return w.write(target, own); });
-      EXPECT_EQ(codes, kind.writable ? w.written : w.refused);
-      const std::string now = readText(file);
-      if (kind.writable) {
-        EXPECT_TRUE(now != old && now.size() > 500) << "the file was not written";
-        if (existed) {
-          EXPECT_EQ(metadataOf(file), before);
-        } else {
-          EXPECT_EQ(metadataOf(file).uid, kUser);
+  // Where files beside can be made without a name, and where they are named at once.
+  bool named = false;
+  if (const pid_t probe = ::fork(); probe == 0) {
+    ::_exit(hideProc() ? 0 : 1);
+  } else {
+    int status = 0;
+    named =
+        probe > 0 && ::waitpid(probe, &status, 0) == probe && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  if (!named)
+    std::printf(
+        "[  SKIPPED ] files beside named at once: /proc cannot be hidden here (mount needs CAP_SYS_ADMIN)\n");
+  for (const bool hidden : {false, true}) {
+    if (hidden && !named)
+      break;
+    for (const Kind& kind : kinds()) {
+      for (const Writer& w : writers()) {
+        SCOPED_TRACE(std::string(kind.name) + ", " + w.name + (hidden ? ", files beside named at once" : ""));
+        const fs::path dir = scratch.path() / std::to_string(folder++);
+        fs::create_directory(dir);
+        ASSERT_EQ(::chown(dir.c_str(), kUser, kUserGroup), 0);
+        std::string skip;
+        const std::string target = kind.make(dir, old, skip);
+        if (!skip.empty()) {
+          // Only a file system that cannot keep the case excuses it, and never under CI.
+          if (runningUnderCi())
+            ADD_FAILURE() << "cannot make the case: " << skip;
+          else
+            std::printf("[  SKIPPED ] %s, %s: %s\n", kind.name, w.name, skip.c_str());
+          continue;
         }
-      } else {
-        EXPECT_TRUE(now == (existed ? old : "")) << "the target changed";
-        EXPECT_EQ(metadataOf(file), before);
-      }
-      if (*kind.alsoWritten != '\0') {
-        EXPECT_TRUE(readText(dir / kind.alsoWritten) == now) << "the second name kept the old bytes";
-      }
-      if (fs::is_symlink(target)) {
-        EXPECT_EQ(fs::read_symlink(target), fs::path(target).filename() == "loop" ? "loop" : kind.file);
-      }
-      // Nothing left beside the target.
-      for (const auto& entry : fs::directory_iterator(dir)) {
-        const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(entry.path() == fs::path(target) || entry.path() == file || name == "own.rpt" ||
-                    name == kind.alsoWritten)
-            << name;
+        const fs::path file = *kind.file == '\0' ? fs::path(target) : dir / kind.file;
+        std::error_code looping;
+        const bool existed = fs::exists(file, looping);
+        const Metadata before = metadataOf(file);
+        const std::string own = (dir / "own.rpt").string();
+        const std::vector<int> codes = inChild(kind.asUser, hidden, [&] { return w.write(target, own); });
+        EXPECT_EQ(codes, kind.writable ? w.written : w.refused);
+        const std::string now = readText(file);
+        if (kind.writable) {
+          EXPECT_TRUE(now != old && now.size() > 500) << "the file was not written";
+          if (existed) {
+            EXPECT_EQ(metadataOf(file), before);
+          } else {
+            EXPECT_EQ(metadataOf(file).uid, kUser);
+          }
+        } else {
+          EXPECT_TRUE(now == (existed ? old : "")) << "the target changed";
+          EXPECT_EQ(metadataOf(file), before);
+        }
+        if (*kind.alsoWritten != '\0') {
+          EXPECT_TRUE(readText(dir / kind.alsoWritten) == now) << "the second name kept the old bytes";
+        }
+        if (fs::is_symlink(target)) {
+          EXPECT_EQ(fs::read_symlink(target), fs::path(target).filename() == "loop" ? "loop" : kind.file);
+        }
+        // Nothing left beside the target.
+        for (const auto& entry : fs::directory_iterator(dir)) {
+          const std::string name = entry.path().filename().string();
+          EXPECT_TRUE(entry.path() == fs::path(target) || entry.path() == file || name == "own.rpt" ||
+                      name == kind.alsoWritten)
+              << name;
+        }
       }
     }
   }
