@@ -203,14 +203,19 @@ TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
   }
 }
 
+// Read whole in one go: a file of 17 MiB, char by char, takes a second in this build.
 std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string text(in ? static_cast<std::size_t>(in.tellg()) : 0, '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
 }
 
 // A save that fails at any of its allocations answers 101 and leaves the old file (both names of
-// it, where it has two and is written in place); one that answers 0 has put the whole new file in
-// place. Nothing that can fail comes after the file is in place.
+// it, where it has two and is written in place, its old bytes held in memory or, past 16 MiB, in a
+// file of their own); one that answers 0 has put the whole new file in place. Nothing that can
+// fail comes after the file is in place.
 TEST(ToolkitAllocationFailure, SaveAnswers101WithTheOldFileOr0WithTheNewOne) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const std::string net1 = sharedNetwork("Net1.inp").string();
@@ -222,17 +227,29 @@ TEST(ToolkitAllocationFailure, SaveAnswers101WithTheOldFileOr0WithTheNewOne) {
   struct Save {
     const char* name;
     std::function<int(EN_Project, const std::string&)> call;
+    bool large = true;  // also over a large file (the input file's many allocations would write it too often)
   };
   const Save list[] = {
-      {"saveinpfile",
-       [](EN_Project ph, const std::string& path) { return EN_saveinpfile(ph, path.c_str()); }},
+      {"saveinpfile", [](EN_Project ph, const std::string& path) { return EN_saveinpfile(ph, path.c_str()); },
+       false},
       {"savehydfile",
        [](EN_Project ph, const std::string& path) { return EN_savehydfile(ph, path.c_str()); }},
       {"copyreport", [](EN_Project ph, const std::string& path) { return EN_copyreport(ph, path.c_str()); }},
   };
-  const std::string old = "the user's own file\n";
+  struct Old {
+    const char* name;
+    bool twoNames;
+    std::string bytes;
+  };
+  const Old olds[] = {{"one name", false, "the user's own file\n"},
+                      {"two names", true, "the user's own file\n"},
+                      {"two names, 17 MiB", true, std::string(std::size_t{17} << 20, 'o')}};
   for (const Save& save : list) {
-    for (const bool twoNames : {false, true}) {
+    for (const Old& kind : olds) {
+      if (kind.bytes.size() > 1000 && !save.large)
+        continue;
+      const bool twoNames = kind.twoNames;
+      const std::string& old = kind.bytes;
       EN_Project ph = nullptr;
       ASSERT_EQ(EN_createproject(&ph), 0);
       ASSERT_EQ(EN_open(ph, net1.c_str(), report.c_str(), ""), 0);
@@ -240,8 +257,7 @@ TEST(ToolkitAllocationFailure, SaveAnswers101WithTheOldFileOr0WithTheNewOne) {
       ASSERT_EQ(save.call(ph, clean), 0);
       const std::string expected = fileText(clean);
       for (long at = 0;; ++at) {
-        SCOPED_TRACE(std::string(save.name) + (twoNames ? ", two names" : ", one name") + ", allocation " +
-                     std::to_string(at));
+        SCOPED_TRACE(std::string(save.name) + ", " + kind.name + ", allocation " + std::to_string(at));
         ASSERT_LT(at, 5000);
         std::filesystem::remove(second);
         std::ofstream(target, std::ios::binary | std::ios::trunc) << old;
