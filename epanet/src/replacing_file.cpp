@@ -18,8 +18,9 @@ namespace velto::epanet {
 
 namespace {
 
-// Old bytes up to this size are kept in memory while a file is written in place, so that no
-// room on the disk is needed for them; a larger file's go to a file of their own.
+// Old bytes up to this size are held in memory while the new ones are copied or written over
+// them, so that no room on the disk is needed for them; a larger file's go to a file of their own
+// (and a larger file a run makes again is renamed over rather than copied over).
 constexpr off_t kHeldBytes = off_t{16} << 20;
 
 // As many links as the system follows on one path before it calls the path a loop.
