@@ -374,11 +374,11 @@ bool ReplacingFile::flush() {
   return !failed_;
 }
 
-bool ReplacingFile::giveName() {
-  if (name_[0] != '\0')
+bool ReplacingFile::giveName(int fd) {
+  if (name_[0] != '\0' || published_)
     return true;
   char self[48];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", ::fileno(file_));
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
   // A file with no name for a target that did not exist takes the target's name itself: that
   // puts it in place.
   if (std::exchange(fresh_, false)) {
@@ -413,6 +413,8 @@ bool ReplacingFile::syncFile() {
 // target's descriptor when it is written in place; what was written up to its offset is the file.
 bool ReplacingFile::putInPlace(int fd) {
   const bool onDisk = durability_ == Durability::kOnDisk;
+  if (mode_ == Mode::kCopy && !stillTheTarget(fd))
+    return false;
   if (mode_ == Mode::kCopy) {
     // What was written over the old bytes, then cut to its length; the old bytes are put back
     // as far as the copy went when any of it fails.
@@ -438,7 +440,7 @@ bool ReplacingFile::putInPlace(int fd) {
     }
     dropOldBytes();
   } else {
-    if (!giveName() || (!published_ && ::renameat(dir_, name_, dir_, targetName_.c_str()) != 0)) {
+    if (!giveName(fd) || (!published_ && ::renameat(dir_, name_, dir_, targetName_.c_str()) != 0)) {
       failed_ = true;
       return false;
     }
@@ -447,6 +449,29 @@ bool ReplacingFile::putInPlace(int fd) {
       (void)::fsync(dir_);  // the new name lasts once its folder is on disk too
   }
   published_ = true;
+  return true;
+}
+
+// Whether the file opened as the target is still the one of its name. One that was replaced or
+// removed meanwhile (a long run's report an editor saved over) is not written: the new file
+// then takes the name as a new file does, with the old one's mode, and is `fd` from then on.
+bool ReplacingFile::stillTheTarget(int fd) {
+  struct stat now {
+  }, kept{};
+  const bool named = ::fstatat(dir_, targetName_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+  if (::fstat(keptFd_, &kept) != 0) {
+    failed_ = true;
+    return false;
+  }
+  if (named && now.st_dev == kept.st_dev && now.st_ino == kept.st_ino)
+    return true;
+  if (::fchmod(fd, kept.st_mode & 07777) != 0) {
+    failed_ = true;
+    return false;
+  }
+  dropOldBytes();
+  mode_ = Mode::kBeside;
+  fresh_ = !named;
   return true;
 }
 
@@ -463,7 +488,7 @@ bool ReplacingFile::commit() {
   // own name, which puts it in place).
   const bool wasPublished = published_;
   if (flush() && !published_ && mode_ == Mode::kBeside && syncFile())
-    giveName();
+    giveName(::fileno(file_));
   // A close that fails may have lost what was written: the file waits for it. A file written in
   // place is then cut to its new length through the descriptor kept for it, which shares the
   // stream's offset; a copy is made from a descriptor of its own, kept past the close.

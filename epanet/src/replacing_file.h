@@ -79,7 +79,8 @@ private:
   bool flush();
   bool syncFile();
   bool putInPlace(int fd);
-  bool giveName();
+  bool giveName(int fd);
+  bool stillTheTarget(int fd);
   bool openStream(int fd);
   bool keepOldBytes(int old);
   void dropOldBytes();
