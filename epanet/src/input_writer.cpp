@@ -680,8 +680,8 @@ int writeInputFile(const Project& p, const std::string& path) {
   // not be written in full. A saved input file is kept on disk before it replaces the old one.
   bool opened = false;
   const bool written = replaceFile(
-      path, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); },
-      &opened, Durability::kOnDisk);
+      path, Replacement::kRenamedOnDisk,
+      [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); }, &opened);
   return written ? 0 : opened ? kErrSaveResults : kErrOpenInputFile;
 }
 

@@ -255,7 +255,7 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
     other.name_[0] = '\0';
     targetName_ = std::move(other.targetName_);
     mode_ = other.mode_;
-    durability_ = other.durability_;
+    replacement_ = other.replacement_;
     published_ = other.published_;
     failed_ = other.failed_;
   }
@@ -266,11 +266,11 @@ ReplacingFile::~ReplacingFile() {
   discard();
 }
 
-bool ReplacingFile::open(const std::string& target, Durability durability) {
+bool ReplacingFile::open(const std::string& target, Replacement replacement) {
   discard();
   if (target.empty())
     return false;
-  durability_ = durability;
+  replacement_ = replacement;
   failed_ = false;
   published_ = false;
   target_ = target;
@@ -318,7 +318,8 @@ bool ReplacingFile::open(const std::string& target, Durability durability) {
         return false;
       }
       oldSize_ = was.st_size;
-      if (durability == Durability::kWritten && readable && was.st_size <= kHeldBytes && keepOldBytes(old)) {
+      if (replacement == Replacement::kCopiedOver && readable && was.st_size <= kHeldBytes &&
+          keepOldBytes(old)) {
         // Written beside and copied over the old bytes, held meanwhile: the file stays the same
         // file (its owner, links and attributes with it), and the copy costs less than a rename.
         NewFile copy(dir_, name_, createIn(dir_, 0600, name_, O_RDWR));
@@ -404,7 +405,7 @@ bool ReplacingFile::giveName(int fd) {
 }
 
 bool ReplacingFile::syncFile() {
-  if (durability_ == Durability::kOnDisk && ::fsync(::fileno(file_)) != 0)
+  if (replacement_ == Replacement::kRenamedOnDisk && ::fsync(::fileno(file_)) != 0)
     failed_ = true;
   return !failed_;
 }
@@ -412,7 +413,7 @@ bool ReplacingFile::syncFile() {
 // Nothing here allocates: once the file is in place, the write has succeeded. `fd` is the
 // target's descriptor when it is written in place; what was written up to its offset is the file.
 bool ReplacingFile::putInPlace(int fd) {
-  const bool onDisk = durability_ == Durability::kOnDisk;
+  const bool onDisk = replacement_ == Replacement::kRenamedOnDisk;
   if (mode_ == Mode::kCopy && !stillTheTarget(fd))
     return false;
   if (mode_ == Mode::kCopy) {
@@ -500,7 +501,7 @@ bool ReplacingFile::commit() {
     failed_ = true;
   if (!failed_ && !published_)
     putInPlace(written);
-  else if (!failed_ && !wasPublished && durability_ == Durability::kOnDisk)
+  else if (!failed_ && !wasPublished && replacement_ == Replacement::kRenamedOnDisk)
     (void)::fsync(dir_);
   // A new file that took the target's name before a close that failed goes again, as the target
   // was not there.

@@ -7,10 +7,10 @@
 // allows, else under a short name of its own created exclusively with no more access than the
 // old file gives), so that a program that ends before leaves the target alone. A new target
 // takes that file's name. An existing plain file is then either
-// - (files a run makes again, up to 16 MiB) written over with the new bytes, its old ones held
-//   until the copy is complete and put back if it fails: the file stays the same file, its
-//   owner, group, mode, ACL, extended attributes and every name with it; or
-// - (the input file, kept on disk, and larger files) replaced by the new file, given the old
+// - (reports, up to 16 MiB) written over with the new bytes, its old ones held until the copy
+//   is complete and put back if it fails: the file stays the same file, its owner, group, mode,
+//   ACL, extended attributes and every name with it; or
+// - (the input and hydraulics files, and larger reports) replaced by the new file, given the old
 //   one's owner, group, mode, ACL and extended attributes and renamed over it. Where the new file
 //   cannot carry all of that (a second hard link, an owner the caller cannot give, a folder the
 //   caller cannot write), the target is written in place as the bytes come, its old bytes kept
@@ -31,10 +31,19 @@
 
 namespace velto::epanet {
 
-// Whether a written file is flushed to the disk itself before it is put in place (and its
-// folder after), so that it outlasts a crash of the system. Files a run makes again need only
-// the errors of their writes and close, which already show a full disk.
-enum class Durability { kWritten, kOnDisk };
+// How the new file takes an existing one's place. Files a run makes again are not flushed to the
+// disk itself: the errors of their writes and close already show a full disk.
+enum class Replacement {
+  // Copied over the old bytes once complete (a report): the cheapest, and the file stays the
+  // same file.
+  kCopiedOver,
+  // Renamed over it (the hydraulics file): a program that holds the old file open, as one that
+  // uses it for its water quality does, goes on reading the old bytes.
+  kRenamed,
+  // Renamed over it once flushed to the disk, the folder flushed after (the input file), so that
+  // it outlasts a crash of the system.
+  kRenamedOnDisk,
+};
 
 class ReplacingFile {
 public:
@@ -48,7 +57,7 @@ public:
 
   // Starts a new file for `target`. False when the target cannot be written (it is left as it
   // was); any file held before is discarded first.
-  bool open(const std::string& target, Durability durability = Durability::kWritten);
+  bool open(const std::string& target, Replacement replacement);
   bool isOpen() const { return file_ != nullptr; }
   // The stream to write (null when not open). A write through it that fails must be noted with
   // noteFailure unless it is checked by ferror, which publish reads.
@@ -100,7 +109,7 @@ private:
   char name_[32] = {};      // beside: the file's own name in the folder, empty while it has none
   std::string targetName_;  // the target's name in its folder
   Mode mode_ = Mode::kBeside;
-  Durability durability_ = Durability::kWritten;
+  Replacement replacement_ = Replacement::kRenamed;
   bool published_ = false;
   bool failed_ = false;
   bool fresh_ = false;  // beside: the target did not exist
@@ -110,10 +119,9 @@ private:
 // ReplacingFile: false, with `target` as it was, when the file cannot be made or any step fails.
 // `opened` tells which: false when the target could not be opened for writing.
 template <typename Write>
-bool replaceFile(const std::string& target, Write&& write, bool* opened = nullptr,
-                 Durability durability = Durability::kWritten) {
+bool replaceFile(const std::string& target, Replacement replacement, Write&& write, bool* opened = nullptr) {
   ReplacingFile file;
-  const bool made = file.open(target, durability);
+  const bool made = file.open(target, replacement);
   if (opened != nullptr)
     *opened = made;
   if (!made)

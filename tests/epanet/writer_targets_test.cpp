@@ -373,5 +373,64 @@ TEST(WriterTargets, EachKindOfTargetIsWrittenOrRefusedAsAnOpenForWritingWouldBe)
   }
 }
 
+// Every node's quality at the end of a water-quality run of Net1 over the hydraulics file `hyd`;
+// `midway` runs when the run is half done.
+std::vector<double> qualityOver(const std::string& hyd, const std::function<void()>& midway) {
+  EN_Project ph = nullptr;
+  std::vector<double> quality;
+  if (EN_createproject(&ph) != 0)
+    return quality;
+  EXPECT_EQ(EN_open(ph, sharedNetwork("Net1.inp").c_str(), "", ""), 0);
+  EXPECT_EQ(EN_usehydfile(ph, hyd.c_str()), 0);
+  EXPECT_EQ(EN_openQ(ph), 0);
+  EXPECT_EQ(EN_initQ(ph, EN_NOSAVE), 0);
+  long t = 0, step = 0;
+  bool called = false;
+  do {
+    EXPECT_EQ(EN_runQ(ph, &t), 0);
+    if (!called && t >= 12 * 3600) {
+      midway();
+      called = true;
+    }
+    EXPECT_EQ(EN_nextQ(ph, &step), 0);
+  } while (step > 0 && !::testing::Test::HasFailure());
+  int nodes = 0;
+  EN_getcount(ph, EN_NODECOUNT, &nodes);
+  for (int i = 1; i <= nodes; ++i) {
+    double q = 0.0;
+    EN_getnodevalue(ph, i, EN_QUALITY, &q);
+    quality.push_back(q);
+  }
+  EN_closeQ(ph);
+  EN_deleteproject(ph);
+  return quality;
+}
+
+// A hydraulics file saved over while a project uses it for its water quality: that project reads
+// on in the old bytes, as in a file renamed over, and the new file is the other network's.
+TEST(WriterTargets, HydraulicsFileSavedOverWhileInUseIsReadOnAsItWas) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-hydraulics-in-use");
+  const std::string hyd = (scratch.path() / "run.hyd").string();
+  const auto save = [&hyd](const char* network) {
+    EN_Project ph = nullptr;
+    ASSERT_EQ(EN_createproject(&ph), 0);
+    ASSERT_EQ(EN_open(ph, sharedNetwork(network).c_str(), "", ""), 0);
+    ASSERT_EQ(EN_solveH(ph), 0);
+    EXPECT_EQ(EN_savehydfile(ph, hyd.c_str()), 0);
+    EXPECT_EQ(EN_deleteproject(ph), 0);
+  };
+  save("Net1.inp");
+  const std::vector<double> undisturbed = qualityOver(hyd, [] {});
+  const std::vector<double> disturbed = qualityOver(hyd, [&] { save("Net2.inp"); });
+  ASSERT_FALSE(undisturbed.empty());
+  EXPECT_EQ(disturbed, undisturbed);
+  EN_Project ph = nullptr;
+  ASSERT_EQ(EN_createproject(&ph), 0);
+  ASSERT_EQ(EN_open(ph, sharedNetwork("Net1.inp").c_str(), "", ""), 0);
+  EXPECT_EQ(EN_usehydfile(ph, hyd.c_str()), 306) << "the saved file is not the other network's";
+  EXPECT_EQ(EN_deleteproject(ph), 0);
+}
+
 }  // namespace
 }  // namespace velto::test
