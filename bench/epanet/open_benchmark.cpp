@@ -33,13 +33,17 @@ void openNetwork(benchmark::State& state, const char* name) {
   }
 }
 
-void saveNetwork(benchmark::State& state, const char* name) {
+// `flowUnits` >= 0 switches the network to those units first, so that every converted value
+// carries the conversion's last bits.
+void saveNetwork(benchmark::State& state, const char* name, int flowUnits) {
   const std::string path = networkPath(name);
   const std::string out = (std::filesystem::temp_directory_path() / "velto-bench-save.inp").string();
   EN_Project ph = nullptr;
   EN_createproject(&ph);
   if (EN_open(ph, path.c_str(), "", "") != 0) {
     state.SkipWithError(("cannot open " + path).c_str());
+  } else if (flowUnits >= 0 && EN_setflowunits(ph, flowUnits) != 0) {
+    state.SkipWithError("cannot switch the flow units");
   } else {
     for (auto _ : state)
       EN_saveinpfile(ph, out.c_str());
@@ -52,4 +56,5 @@ void saveNetwork(benchmark::State& state, const char* name) {
 
 BENCHMARK_CAPTURE(openNetwork, Net6, "Net6.inp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(openNetwork, ky4, "ky4.inp")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(saveNetwork, Net6, "Net6.inp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saveNetwork, Net6, "Net6.inp", -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(saveNetwork, Net6_in_LPS, "Net6.inp", EN_LPS)->Unit(benchmark::kMillisecond);

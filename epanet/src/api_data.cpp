@@ -2,6 +2,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "api_common.h"
@@ -55,9 +56,9 @@ int makeControl(const Project& p, int type, int linkIndex, double setting, int n
   } else {
     if (l.Type == EN_GPV)
       return kErrControlsCheckValve;
-    if (l.Type <= EN_PIPE) {
-      c.Status = setting == 0.0 ? kClosed : kOpen;
-    } else if (l.Type == EN_PUMP) {
+    if (l.Type <= EN_PUMP) {
+      // A number is a pipe's or a pump's status too (zero closes it); a pipe keeps it only to
+      // give it back, as the reference does.
       c.Setting = setting;
       c.Status = setting == 0.0 ? kClosed : kOpen;
     } else {
@@ -88,7 +89,7 @@ int makeControl(const Project& p, int type, int linkIndex, double setting, int n
 
 double controlSetting(const Project& p, const Control& c) {
   const Link& l = p.net.links[c.Link];
-  if (c.Setting == kMissing || l.Type <= EN_PIPE || l.Type == EN_GPV) {
+  if (c.Setting == kMissing || l.Type == EN_GPV) {
     return c.Status == kClosed ? EN_SET_CLOSED : EN_SET_OPEN;
   }
   if (l.Type == EN_PRV || l.Type == EN_PSV || l.Type == EN_PBV)
@@ -125,6 +126,58 @@ int refreshCurveUsers(Project& p, int curve) {
       updateTankVolumes(p, t);
   }
   return 0;
+}
+
+// The pumps and tanks that use a curve, as they were before an edit of it, to put back (by plain
+// assignment, which cannot fail) when the edit fails.
+struct CurveUsers {
+  std::vector<std::pair<int, Pump>> pumps;
+  std::vector<std::pair<int, Tank>> tanks;
+};
+
+CurveUsers curveUsers(const Network& net, int curve) {
+  CurveUsers users;
+  for (int i = 1; i <= net.Npumps(); ++i) {
+    if (net.pumps[i].Hcurve == curve)
+      users.pumps.emplace_back(i, net.pumps[i]);
+  }
+  for (int t = 1; t <= net.Ntanks(); ++t) {
+    if (net.tanks[t].Vcurve == curve)
+      users.tanks.emplace_back(t, net.tanks[t]);
+  }
+  return users;
+}
+
+void putBack(Network& net, const CurveUsers& users) {
+  for (const auto& [i, pump] : users.pumps)
+    net.pumps[static_cast<std::size_t>(i)] = pump;
+  for (const auto& [t, tank] : users.tanks)
+    net.tanks[static_cast<std::size_t>(t)] = tank;
+}
+
+// Compiles an edited curve into the open solver. When that fails (its code, or out of memory),
+// `undo` puts the network's curve and its users back, and the solver's curve is compiled again
+// from them: the solver holds room for the points it had, so that needs nothing new, and were it
+// not compiled before, it is simply left to the next compile.
+template <typename Undo>
+int recompileCurveOrUndo(Project& p, int curve, const Undo& undo) {
+  const auto restore = [&] {
+    undo();
+    try {
+      recompileSolverCurve(p, curve);
+    } catch (...) {
+    }
+  };
+  int code = 0;
+  try {
+    code = recompileSolverCurve(p, curve);
+  } catch (...) {
+    restore();
+    throw;
+  }
+  if (code != 0)
+    restore();
+  return code;
 }
 
 Action* actionOf(Project& p, int ruleIndex, int actionIndex, bool isElse, int& code) {
@@ -364,10 +417,8 @@ int EN_addcurve(EN_Project ph, const char* id) {
     VELTO_OPEN_PROJECT(ph, p)
     if (int code = addCurve(*p, textOf(id)); code != 0)
       return code;
-    const int code = recompileSolverCurve(*p, p->net.Ncurves());
-    if (code != 0)
-      p->net.curves.pop_back();
-    return code;
+    // An open solver that cannot take the curve leaves the project without it.
+    return recompileCurveOrUndo(*p, p->net.Ncurves(), [p] { p->net.curves.pop_back(); });
   });
 }
 
@@ -473,7 +524,8 @@ int EN_setcurvevalue(EN_Project ph, int curveIndex, int pointIndex, double x, do
     VELTO_OPEN_PROJECT(ph, p)
     if (!validCurve(*p, curveIndex))
       return kErrUndefinedCurve;
-    Curve& c = p->net.curves[curveIndex];
+    Network& net = p->net;
+    Curve& c = net.curves[curveIndex];
     const int n = static_cast<int>(c.X.size());
     if (pointIndex < 1 || pointIndex > n + 1)
       return kErrInvalidParameter;
@@ -483,16 +535,32 @@ int EN_setcurvevalue(EN_Project ph, int curveIndex, int pointIndex, double x, do
       return kErrCurveNotIncreasing;
     if (pointIndex < n && x >= c.X[pointIndex])
       return kErrCurveNotIncreasing;
-    if (pointIndex == n + 1) {
+    const CurveUsers users = curveUsers(net, curveIndex);
+    const bool appended = pointIndex == n + 1;
+    double oldX = 0.0, oldY = 0.0;
+    if (appended) {
+      // Room for the point in both, so that neither takes it alone.
+      c.X.reserve(c.X.size() + 1);
+      c.Y.reserve(c.Y.size() + 1);
       c.X.push_back(x);
       c.Y.push_back(y);
     } else {
-      c.X[pointIndex - 1] = x;
-      c.Y[pointIndex - 1] = y;
+      oldX = std::exchange(c.X[pointIndex - 1], x);
+      oldY = std::exchange(c.Y[pointIndex - 1], y);
     }
+    // A point its pump cannot use stays, answered with 227 (the reference keeps it too).
     if (int code = refreshCurveUsers(*p, curveIndex); code != 0)
       return code;
-    return recompileSolverCurve(*p, curveIndex);
+    return recompileCurveOrUndo(*p, curveIndex, [&] {
+      if (appended) {
+        c.X.pop_back();
+        c.Y.pop_back();
+      } else {
+        c.X[pointIndex - 1] = oldX;
+        c.Y[pointIndex - 1] = oldY;
+      }
+      putBack(net, users);
+    });
   });
 }
 
@@ -528,20 +596,21 @@ int EN_setcurve(EN_Project ph, int index, double* xValues, double* yValues, int 
     // The new points, and what their users derive from the curve, are put in place only once
     // every user takes them: a refused curve (227) leaves the old one and all it gave.
     std::vector<double> x(xValues, xValues + nPoints), y(yValues, yValues + nPoints);
-    std::vector<Pump> pumps = p->net.pumps;
-    std::vector<Tank> tanks = p->net.tanks;
-    Curve& c = p->net.curves[index];
+    Network& net = p->net;
+    const CurveUsers users = curveUsers(net, index);
+    Curve& c = net.curves[index];
     c.X.swap(x);
     c.Y.swap(y);
-    int code = refreshCurveUsers(*p, index);
-    if (code != 0) {
+    const auto undo = [&] {
       c.X.swap(x);
       c.Y.swap(y);
-      p->net.pumps.swap(pumps);
-      p->net.tanks.swap(tanks);
+      putBack(net, users);
+    };
+    if (int code = refreshCurveUsers(*p, index); code != 0) {
+      undo();
       return code;
     }
-    return recompileSolverCurve(*p, index);
+    return recompileCurveOrUndo(*p, index, undo);
   });
 }
 

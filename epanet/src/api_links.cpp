@@ -452,37 +452,22 @@ int EN_setlinktype(EN_Project ph, int* inout_index, int linkType, int actionCode
     if (linkType < EN_CVPIPE || linkType > EN_PCV || actionCode < 0 || actionCode > 1)
       return kErrInvalidParameter;
     const int index = *inout_index;
-    Link old = p->net.links[index];
+    const Link& old = p->net.links[index];
     if (old.Type == linkType)
       return 0;
+    // Refused while controls use the link, whatever the new type, as the reference does.
+    if (actionCode == EN_CONDITIONAL && linkInControls(*p, index))
+      return kErrUsedInControl;
     // A pipe and a check-valve pipe differ only in type.
     if (old.Type <= EN_PIPE && linkType <= EN_PIPE) {
       p->net.links[index].Type = linkType;
       return 0;
     }
-    if (actionCode == EN_CONDITIONAL && linkInControls(*p, index))
-      return kErrUsedInControl;
     if (isValve(linkType)) {
       if (int code = checkValveConnection(*p, linkType, old.N1, old.N2, index); code != 0)
         return code;
     }
-    // Deleted and added again: as one edit, or none.
-    NetworkBackup backup(*p);
-    if (int code = deleteLink(*p, index, EN_UNCONDITIONAL); code != 0)
-      return code;
-    int added = 0;
-    if (int code = addLink(*p, old.ID, linkType, old.N1, old.N2, &added); code != 0)
-      return code;
-    Link& l = p->net.links[added];
-    l.Comment = old.Comment;
-    l.Tag = old.Tag;
-    l.Vertices = old.Vertices;
-    if (linkType != EN_PUMP && old.Type != EN_PUMP) {
-      l.Diam = old.Diam;
-      l.Km = old.Km;
-    }
-    backup.keep();
-    *inout_index = added;
+    *inout_index = retypeLink(*p, index, linkType);
     return 0;
   });
 }

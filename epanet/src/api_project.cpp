@@ -241,9 +241,13 @@ int EN_gettitle(EN_Project ph, char* out_line1, char* out_line2, char* out_line3
 int EN_settitle(EN_Project ph, const char* line1, const char* line2, const char* line3) {
   return guarded([&]() -> int {
     VELTO_OPEN_PROJECT(ph, p)
+    // All three lines are made before any replaces the old one.
     const char* lines[] = {line1, line2, line3};
+    std::string title[kTitleLines];
     for (int i = 0; i < kTitleLines; ++i)
-      p->Title[i] = std::string(textOf(lines[i]).substr(0, kMaxMsg));
+      title[i] = std::string(textOf(lines[i]).substr(0, kMaxTitleLen));
+    for (int i = 0; i < kTitleLines; ++i)
+      p->Title[i].swap(title[i]);
     return 0;
   });
 }
@@ -940,6 +944,12 @@ int EN_setqualtype(EN_Project ph, int qualType, const char* chemName, const char
     if (qualType < EN_NONE || qualType > EN_TRACE)
       return kErrInvalidParameter;
     Quality& q = p->qual;
+    // The chemical's name and units are made before anything changes.
+    std::string chemical, units;
+    if (qualType == EN_CHEM) {
+      chemical = std::string(textOf(chemName).substr(0, kMaxId));
+      units = std::string(textOf(chemUnits).substr(0, kMaxId));
+    }
     if (qualType == EN_TRACE) {
       const int node = findNode(p->net, textOf(traceNode));
       if (node == 0)
@@ -950,8 +960,8 @@ int EN_setqualtype(EN_Project ph, int qualType, const char* chemName, const char
     }
     q.Qualflag = qualType;
     if (qualType == EN_CHEM) {
-      q.ChemName = std::string(textOf(chemName).substr(0, kMaxId));
-      q.ChemUnits = std::string(textOf(chemUnits).substr(0, kMaxId));
+      q.ChemName.swap(chemical);
+      q.ChemUnits.swap(units);
     }
     setQualityNames(q);
     initUnits(*p);

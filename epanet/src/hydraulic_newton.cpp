@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <limits>
 
 #include "error_codes.h"
 #include "hydraulic_model.h"
@@ -458,6 +459,11 @@ void reportRelativeError(Project& p, const HydraulicEngine& e, int trial, double
   });
 }
 
+// A trial counted wide, as the statistics hold it.
+int trialCount(long long trial) {
+  return static_cast<int>(std::min<long long>(trial, std::numeric_limits<int>::max()));
+}
+
 }  // namespace
 
 int valvestatus(Project& p, HydraulicEngine& e) {
@@ -565,9 +571,10 @@ int hydsolve(Project& p, HydraulicEngine& e, int& iterations, double& relativeEr
   e.RelaxFactor = 1.0;
   std::fill(e.PumpLandedAtZero.begin(), e.PumpLandedAtZero.end(), 0);
   reportRelativeError(p, e, 0, 0.0);
-  const int maxTrials = h.MaxIter + (h.ExtraIter > 0 ? h.ExtraIter : 0);
-  int nextCheck = h.CheckFreq;
-  int trial = 1;
+  // The limits may each be as large as an int holds: their sums are counted wider.
+  const long long maxTrials = static_cast<long long>(h.MaxIter) + (h.ExtraIter > 0 ? h.ExtraIter : 0);
+  long long nextCheck = h.CheckFreq;
+  long long trial = 1;
   int badRow = 0;
   double relerr = 0.0;
   double headError = 0.0;
@@ -590,7 +597,7 @@ int hydsolve(Project& p, HydraulicEngine& e, int& iterations, double& relativeEr
     newLeakageFlows(p, e, change);
     relerr = change.qsum > m.SolverHacc ? change.dqsum / change.qsum : change.dqsum * m.FlowScale;
     dqmax = change.dqmax;
-    reportRelativeError(p, e, trial, relerr);
+    reportRelativeError(p, e, trialCount(trial), relerr);
 
     e.RelaxFactor = 1.0;
     int valveChange = 0;
@@ -642,7 +649,7 @@ int hydsolve(Project& p, HydraulicEngine& e, int& iterations, double& relativeEr
                   net.nodes[badRow].ID.c_str());
     if (p.rpt.Statflag != EN_NO_REPORT)
       writeStatusLine(p, e, buf);
-    iterations = trial;
+    iterations = trialCount(trial);
     relativeError = relerr;
     return kErrHydraulicsUnsolved;
   }
@@ -651,8 +658,8 @@ int hydsolve(Project& p, HydraulicEngine& e, int& iterations, double& relativeEr
   e.RelativeError = relerr;
   e.MaxHeadError = headError * m.HeadScale;
   e.MaxFlowChange = dqmax * m.FlowScale;
-  e.Iterations = trial;
-  iterations = trial;
+  e.Iterations = trialCount(trial);
+  iterations = e.Iterations;
   relativeError = relerr;
   savehydraulicsolverstate(p, e);
   return 0;

@@ -75,9 +75,11 @@ bool premiseValue(const Project& p, const HydraulicEngine& e, const Premise& pr,
   switch (pr.variable) {
     case EN_R_DEMAND:
       if (pr.object == EN_R_SYSTEM) {
+        // What the consumers ask for, as the reference sums it: the full demands under
+        // pressure-driven analysis, without emitter outflow or leakage.
         double sum = 0.0;
         for (int j = 1; j <= net.Njuncs; ++j)
-          sum += e.NodeDemand[j];
+          sum += e.FullDemand[j];
         x = sum * u[kDemand];
       } else {
         x = e.NodeDemand[i] * u[kDemand];

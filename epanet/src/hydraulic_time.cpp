@@ -374,8 +374,12 @@ long timestep(Project& p, HydraulicEngine& e) {
   const Times& tm = p.times;
   long tstep = tm.Hstep;
   if (tm.Pstep > 0) {
+    // The reference's cut: the next period's start on the clock of the pattern start, taken as
+    // a time of the run (without the pattern start). With a pattern start, the factors then change
+    // at the first step taken past the period's real start; results that match the reference's
+    // are what users compare, so the step is cut where the reference cuts it.
     const long n = (e.Htime + tm.Pstart) / tm.Pstep + 1;
-    const long t = n * tm.Pstep - tm.Pstart - e.Htime;
+    const long t = n * tm.Pstep - e.Htime;
     if (t > 0 && t < tstep)
       tstep = t;
   }

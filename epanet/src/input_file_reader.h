@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "error_codes.h"
@@ -197,6 +198,7 @@ private:
   std::vector<char> demandsFromSection_;  // junction's demands replaced by [DEMANDS]
   std::vector<char> patternStarted_, curveStarted_;
   std::vector<double> emitterCoeff_;
+  std::unordered_multimap<int, int> valveAtNode_;  // the valves read so far, by each end node
   std::string pendingComment_;
   bool hasPendingComment_ = false;
   int titleLines_ = 0;

@@ -288,6 +288,15 @@ int InputFileReader::valve(const Tokens& t, int k, std::string_view& bad) {
       return kErrValveToTank;
     }
   }
+  // A pair of valves the API refuses to connect is refused here too, wherever the two are in
+  // the file.
+  for (const int node : {l.N1, l.N2}) {
+    const auto [first, last] = valveAtNode_.equal_range(node);
+    for (auto it = first; it != last; ++it) {
+      if (valvesConflict(p_.net.links[it->second], type, l.N1, l.N2))
+        return kErrValveToValve;
+    }
+  }
   l.Type = type;
   l.Diam = diam;
   l.Kc = setting;
@@ -302,6 +311,8 @@ int InputFileReader::valve(const Tokens& t, int k, std::string_view& bad) {
   v.Link = k;
   v.Curve = curve;
   p_.net.valves.push_back(v);
+  valveAtNode_.emplace(l.N1, k);
+  valveAtNode_.emplace(l.N2, k);
   return 0;
 }
 

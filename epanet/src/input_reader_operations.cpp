@@ -49,7 +49,7 @@ int InputFileReader::control(const Tokens& t, std::string_view& bad) {
     c.Status = kActive;
     c.Setting = l.Kc;
   } else {
-    if (l.Type == 8 || l.Type <= 1) {
+    if (l.Type == 8) {
       bad = t[1];
       return kErrControlsCheckValve;
     }
@@ -60,7 +60,9 @@ int InputFileReader::control(const Tokens& t, std::string_view& bad) {
     }
     c.Setting = v;
     c.Status = kActive;
-    if (l.Type == 2)
+    // A pipe's or a pump's number is also a status: zero closes it, any other value opens it (a
+    // pipe keeps the number only to give it back).
+    if (l.Type <= 2)
       c.Status = v == 0.0 ? kClosed : kOpen;
   }
   std::size_t n = t.size();

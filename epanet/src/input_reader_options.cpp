@@ -138,9 +138,13 @@ int InputFileReader::hydraulicsFileOption(const Tokens& t, std::string_view& bad
 
 int InputFileReader::qualityOption(const Tokens& t, std::string_view& bad) {
   const std::string_view value = optionValue(t);
-  if (t.size() < 2)
-    return kErrSyntax;
   Quality& q = p_.qual;
+  // The keyword alone names no analysis (the reference reads it so, and writes it for a chemical
+  // saved without a name).
+  if (t.size() < 2) {
+    q.Qualflag = 0;
+    return 0;
+  }
   if (matchKeyword(value, "NONE")) {
     q.Qualflag = 0;
   } else if (matchKeyword(value, "CHEM")) {
@@ -172,10 +176,8 @@ int InputFileReader::qualityOption(const Tokens& t, std::string_view& bad) {
         q.ChemUnits = "mg/L";
       else if (equalsIgnoreCase(t[2], "ug/L"))
         q.ChemUnits = "ug/L";
-      else {
-        bad = t[2];
-        return kErrInvalidOption;
-      }
+      else
+        q.ChemUnits = std::string(t[2].substr(0, kMaxId));  // a label of the user's, as the API takes it
     }
   }
   return 0;

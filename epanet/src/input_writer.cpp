@@ -18,6 +18,120 @@ std::string num(double v) {
   return numberText(v);
 }
 
+// The significant digits of a number's text (its mantissa less leading zeros).
+int significantDigits(const std::string& text) {
+  int digits = 0;
+  for (const char c : text) {
+    if (c == 'e' || c == 'E')
+      break;
+    if ((c >= '1' && c <= '9') || (c == '0' && digits > 0))
+      ++digits;
+  }
+  return digits;
+}
+
+// The text of `shown`, a value the file holds for the stored `stored`, that the reader turns back
+// into `stored` through `back` (its own arithmetic for that field). A value converted from internal
+// units carries the conversion's last bits: printed in full it reads 0.14599999999999996 where the
+// file said 0.146, and where it reads back one bit off it drifts with every save.
+enum class OwnText { Shorten, Keep };
+
+template <class Back>
+std::string storedText(double stored, double shown, const Back& back, OwnText own = OwnText::Shorten) {
+  if (!std::isfinite(shown) || !std::isfinite(stored))
+    return numberText(shown);
+  const auto readBackAt = [&](int digits, double& value) {
+    return parseNumber(numberText(shown, digits), value) && back(value) == stored;
+  };
+  // The fewest digits up to `most` that read back, as the shortest text of their number (60 rather
+  // than 6e+01); empty where `most` digits do not. The count is found by halving: a number with a
+  // conversion's last bits reads back from every count down to its own.
+  const auto fewestDigits = [&](int most) -> std::string {
+    double value = 0.0;
+    if (!readBackAt(most, value))
+      return {};
+    int lo = 1;
+    int hi = most - 1;
+    while (lo <= hi) {
+      const int mid = (lo + hi) / 2;
+      double candidate = 0.0;
+      if (readBackAt(mid, candidate)) {
+        value = candidate;
+        hi = mid - 1;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return numberText(value);
+  };
+  std::string text = numberText(shown);
+  double value = 0.0;
+  if (parseNumber(text, value) && back(value) == stored) {
+    // The value's own text reads back. A shorter one that reads back too is the number a person
+    // wrote under the conversion's last bits, unless the reader works more than the stored number
+    // out of the text itself (`OwnText::Keep`): another reader's arithmetic may then round the
+    // shorter number elsewhere (a tank's level, whose volumes the reference works out of the
+    // level itself, fills the tank a step apart).
+    if (own == OwnText::Keep || significantDigits(text) <= 15)
+      return text;
+    std::string fewest = fewestDigits(15);
+    return fewest.empty() ? text : fewest;
+  }
+  // The value's own text reads back one bit off: any text that reads back.
+  if (std::string fewest = fewestDigits(15); !fewest.empty())
+    return fewest;
+  for (int digits = 16; digits <= 17; ++digits) {
+    if (readBackAt(digits, value))
+      return numberText(value);
+  }
+  // A conversion with a rounding of its own (a square root): a neighbour of the shown value may
+  // still read back.
+  double below = shown;
+  double above = shown;
+  for (int step = 0; step < 4; ++step) {
+    below = std::nextafter(below, -HUGE_VAL);
+    above = std::nextafter(above, HUGE_VAL);
+    for (double candidate : {below, above}) {
+      if (back(candidate) == stored)
+        return numberText(candidate);
+    }
+  }
+  return text;
+}
+
+// A name or label as one token: quoted where it is empty or holds a space, which would otherwise
+// read back as another token or none.
+std::string quotedToken(const std::string& text) {
+  const bool plain = !text.empty() &&
+                     (text.find_first_of(" \t") == std::string::npos || text.find('"') != std::string::npos);
+  return plain ? text : "\"" + text + "\"";
+}
+
+// A value the reader divides by its unit factor.
+std::string scaled(double stored, double factor) {
+  return storedText(stored, stored * factor, [factor](double v) { return v / factor; });
+}
+
+// A level above a node's elevation, which the reader adds to that elevation.
+std::string aboveElevation(double stored, double elevation, double factor) {
+  return storedText(
+      stored, (stored - elevation) * factor, [elevation, factor](double v) { return elevation + v / factor; },
+      OwnText::Keep);
+}
+
+// A minor loss coefficient, which the reader scales by the link's (internal) diameter.
+std::string minorLoss(double km, double diam) {
+  const double d2 = diam * diam;
+  return storedText(km, km * d2 * d2 / 0.02517,
+                    [diam](double v) { return 0.02517 * v / (diam * diam * diam * diam); });
+}
+
+// A reaction rate per day, which the reader turns into one per second.
+std::string perDay(double stored) {
+  const double perSecond = 1.0 / kSecPerDay;
+  return storedText(stored, stored * kSecPerDay, [perSecond](double v) { return v * perSecond; });
+}
+
 // The reader takes a count option's whole part but refuses a zero, so a count that is zero (read
 // from a fraction below one) is written as a fraction that reads back as zero.
 std::string countText(int count) {
@@ -43,6 +157,9 @@ private:
   }
   std::string patternId(int index) const { return index > 0 ? p_.net.patterns[index].ID : std::string(); }
   std::string curveId(int index) const { return index > 0 ? p_.net.curves[index].ID : std::string(); }
+  std::string valveSetting(const Link& l, double setting) const;
+  std::string minimumVolume(const Tank& tk, double elevation) const;
+  std::string relativeToWater(double stored, double water, double threshold) const;
 
   void title();
   void junctions();
@@ -111,6 +228,30 @@ std::string Writer::run() {
   return out_;
 }
 
+// A pressure or flow setting in the file's units; other valves' settings are kept as given.
+std::string Writer::valveSetting(const Link& l, double setting) const {
+  if (l.Type == 3 || l.Type == 4 || l.Type == 5)
+    return scaled(setting, u_[kPressure]);
+  if (l.Type == 6)
+    return scaled(setting, u_[kFlow]);
+  return num(setting);
+}
+
+// A viscosity or diffusivity relative to water's, which the reader takes as absolute (m2/s in SI
+// units) at or below `threshold`.
+std::string Writer::relativeToWater(double stored, double water, double threshold) const {
+  const double area = isUsFlowUnits(p_.hyd.Flowflag) ? 1.0 : kMPerFt * kMPerFt;
+  return storedText(stored, stored / water, [=](double v) { return v > threshold ? v * water : v / area; });
+}
+
+// A tank's volume at its minimum level. Where it is what the reader works out from the level and the
+// area (the file gave none), none is written, so that it is worked out again to the same bits.
+std::string Writer::minimumVolume(const Tank& tk, double elevation) const {
+  if (tk.Vcurve == 0 && tk.Vmin == tk.A * (tk.Hmin - elevation))
+    return "0";
+  return scaled(tk.Vmin, u_[kVolume]);
+}
+
 void Writer::title() {
   out_ += "[TITLE]\n";
   for (const std::string& t : p_.Title) {
@@ -125,7 +266,7 @@ void Writer::junctions() {
   const Network& net = p_.net;
   for (int i = 1; i <= net.Njuncs; ++i) {
     const Node& n = net.nodes[i];
-    line(withComment(" " + n.ID + "\t" + num(n.El * u_[kElev]), n.Comment));
+    line(withComment(" " + n.ID + "\t" + scaled(n.El, u_[kElev]), n.Comment));
   }
 }
 
@@ -138,7 +279,7 @@ void Writer::reservoirs() {
     const Node& n = net.nodes[tk.Node];
     if (n.Type != 1)
       continue;
-    std::string text = " " + n.ID + "\t" + num(n.El * u_[kElev]);
+    std::string text = " " + n.ID + "\t" + scaled(n.El, u_[kElev]);
     if (tk.Pat > 0)
       text += "\t" + patternId(tk.Pat);
     line(withComment(text, n.Comment));
@@ -154,10 +295,16 @@ void Writer::tanks() {
     const Node& n = net.nodes[tk.Node];
     if (n.Type != 2)
       continue;
-    const double diam = std::sqrt(4.0 * tk.A / 3.14159265358979323846) * u_[kElev];
-    std::string text = " " + n.ID + "\t" + num(n.El * u_[kElev]) + "\t" + num((tk.H0 - n.El) * u_[kElev]) +
-                       "\t" + num((tk.Hmin - n.El) * u_[kElev]) + "\t" + num((tk.Hmax - n.El) * u_[kElev]) +
-                       "\t" + num(diam) + "\t" + num(tk.Vmin * u_[kVolume]);
+    const double elev = u_[kElev];
+    // The reader takes the diameter and works the area out of it.
+    const std::string diam =
+        storedText(tk.A, std::sqrt(4.0 * tk.A / 3.14159265358979323846) * elev, [elev](double v) {
+          const double d = v / elev;
+          return 3.14159265358979323846 * d * d / 4.0;
+        });
+    std::string text = " " + n.ID + "\t" + scaled(n.El, elev) + "\t" + aboveElevation(tk.H0, n.El, elev) +
+                       "\t" + aboveElevation(tk.Hmin, n.El, elev) + "\t" +
+                       aboveElevation(tk.Hmax, n.El, elev) + "\t" + diam + "\t" + minimumVolume(tk, n.El);
     if (tk.Vcurve > 0 || tk.CanOverflow)
       text += "\t" + (tk.Vcurve > 0 ? curveId(tk.Vcurve) : std::string("*"));
     if (tk.CanOverflow)
@@ -174,12 +321,10 @@ void Writer::pipes() {
     const Link& l = net.links[k];
     if (l.Type > 1)
       continue;
-    const double rough = p_.hyd.Formflag == 1 ? l.Kc * 1000.0 * u_[kElev] : l.Kc;
-    const double d2 = l.Diam * l.Diam;
-    const double mloss = l.Km * d2 * d2 / 0.02517;
+    const std::string rough = p_.hyd.Formflag == 1 ? scaled(l.Kc, 1000.0 * u_[kElev]) : num(l.Kc);
     std::string text = " " + l.ID + "\t" + net.nodes[l.N1].ID + "\t" + net.nodes[l.N2].ID + "\t" +
-                       num(l.Len * u_[kLength]) + "\t" + num(l.Diam * u_[kDiam]) + "\t" + num(rough) + "\t" +
-                       num(mloss) + "\t" +
+                       scaled(l.Len, u_[kLength]) + "\t" + scaled(l.Diam, u_[kDiam]) + "\t" + rough + "\t" +
+                       minorLoss(l.Km, l.Diam) + "\t" +
                        (l.Type == 0               ? "CV"
                         : l.InitStatus <= kClosed ? "Closed"
                                                   : "Open");
@@ -200,7 +345,7 @@ void Writer::pumps() {
     // The reader divides the file's power by the power unit factor: written times that factor,
     // the file reads back as the same pump.
     if (pump.Power > 0.0)
-      text += "\tPOWER " + num(pump.Power * u_[kPower]);
+      text += "\tPOWER " + scaled(pump.Power, u_[kPower]);
     if (l.Kc != 1.0 && l.Kc != kMissing)
       text += "\tSPEED " + num(l.Kc);
     if (pump.Upat > 0)
@@ -217,17 +362,11 @@ void Writer::valves() {
   for (int i = 1; i <= net.Nvalves(); ++i) {
     const Valve& v = net.valves[i];
     const Link& l = net.links[v.Link];
-    double setting = l.Kc;
-    if (l.Type == 3 || l.Type == 4 || l.Type == 5)
-      setting *= u_[kPressure];
-    else if (l.Type == 6)
-      setting *= u_[kFlow];
-    const double d2 = l.Diam * l.Diam;
-    const double mloss = l.Km * d2 * d2 / 0.02517;
+    const std::string setting =
+        l.Type == 8 ? curveId(static_cast<int>(std::lround(l.Kc))) : valveSetting(l, l.Kc);
     std::string text = " " + l.ID + "\t" + net.nodes[l.N1].ID + "\t" + net.nodes[l.N2].ID + "\t" +
-                       num(l.Diam * u_[kDiam]) + "\t" + kTypes[l.Type] + "\t" +
-                       (l.Type == 8 ? curveId(static_cast<int>(std::lround(l.Kc))) : num(setting)) + "\t" +
-                       num(mloss);
+                       scaled(l.Diam, u_[kDiam]) + "\t" + kTypes[l.Type] + "\t" + setting + "\t" +
+                       minorLoss(l.Km, l.Diam);
     if (l.Type == 9 && v.Curve > 0)
       text += "\t" + curveId(v.Curve);
     line(withComment(text, l.Comment));
@@ -254,7 +393,7 @@ void Writer::demands() {
   for (int i = 1; i <= net.Njuncs; ++i) {
     const Node& n = net.nodes[i];
     for (const Demand& d : n.D) {
-      std::string text = " " + n.ID + "\t" + num(d.Base * u_[kDemand]);
+      std::string text = " " + n.ID + "\t" + scaled(d.Base, u_[kDemand]);
       if (d.Pat > 0)
         text += "\t" + patternId(d.Pat);
       line(withComment(text, d.Name));
@@ -326,19 +465,14 @@ void Writer::controls() {
     } else if (l.Type == 2) {
       action = num(c.Setting);
     } else {
-      double s = c.Setting;
-      if (l.Type == 3 || l.Type == 4 || l.Type == 5)
-        s *= u_[kPressure];
-      else if (l.Type == 6)
-        s *= u_[kFlow];
-      action = num(s);
+      action = valveSetting(l, c.Setting);
     }
     std::string text = " LINK " + l.ID + " " + action;
     if (c.Type <= 1) {
       const Node& n = net.nodes[c.Node];
-      const double level =
-          c.Node > net.Njuncs ? (c.Grade - n.El) * u_[kElev] : (c.Grade - n.El) * u_[kPressure];
-      text += " IF NODE " + n.ID + (c.Type == 0 ? " BELOW " : " ABOVE ") + num(level);
+      const double factor = c.Node > net.Njuncs ? u_[kElev] : u_[kPressure];
+      text +=
+          " IF NODE " + n.ID + (c.Type == 0 ? " BELOW " : " ABOVE ") + aboveElevation(c.Grade, n.El, factor);
     } else {
       text += (c.Type == 2 ? " AT TIME " : " AT CLOCKTIME ") + clockText(c.Time);
     }
@@ -385,7 +519,10 @@ void Writer::emitters() {
     if (ke <= 0.0)
       continue;
     // Per root psi in US flow units and per root metre in SI, as the reader takes it.
-    line(" " + net.nodes[i].ID + "\t" + num(emitterToUser(p_, ke)));
+    const double pressureFactor = emitterPressureFactor(p_);
+    line(" " + net.nodes[i].ID + "\t" + storedText(ke, emitterToUser(p_, ke), [&](double v) {
+           return emitterToInternal(p_, v, pressureFactor);
+         }));
   }
 }
 
@@ -396,7 +533,11 @@ void Writer::leakage() {
     const Link& l = net.links[k];
     if (l.Type > 1 || (l.LeakArea == 0.0 && l.LeakExpan == 0.0))
       continue;
-    line(" " + l.ID + "\t" + num(l.LeakArea / u_[kLength]) + "\t" + num(l.LeakExpan / u_[kLength]));
+    // The reader multiplies these by the length factor.
+    const double length = u_[kLength];
+    const auto back = [length](double v) { return v * length; };
+    line(" " + l.ID + "\t" + storedText(l.LeakArea, l.LeakArea / length, back) + "\t" +
+         storedText(l.LeakExpan, l.LeakExpan / length, back));
   }
 }
 
@@ -405,7 +546,7 @@ void Writer::quality() {
   const Network& net = p_.net;
   for (int i = 1; i <= net.Nnodes(); ++i) {
     if (net.nodes[i].C0 != 0.0)
-      line(" " + net.nodes[i].ID + "\t" + num(net.nodes[i].C0 * u_[kQuality]));
+      line(" " + net.nodes[i].ID + "\t" + scaled(net.nodes[i].C0, u_[kQuality]));
   }
 }
 
@@ -431,8 +572,8 @@ void Writer::reactions() {
   line(" Order Bulk\t" + num(q.BulkOrder));
   line(" Order Wall\t" + num(q.WallOrder));
   line(" Order Tank\t" + num(q.TankOrder));
-  line(" Global Bulk\t" + num(q.Kbulk * kSecPerDay));
-  line(" Global Wall\t" + num(q.Kwall * kSecPerDay / wallUnits));
+  line(" Global Bulk\t" + perDay(q.Kbulk));
+  line(" Global Wall\t" + perDay(q.Kwall / wallUnits));
   if (q.Climit != 0.0)
     line(" Limiting Potential\t" + num(q.Climit));
   if (q.Rfactor != 0.0)
@@ -443,14 +584,14 @@ void Writer::reactions() {
     if (l.Type > 1)
       continue;
     if (l.Kb != q.Kbulk)
-      line(" Bulk\t" + l.ID + "\t" + num(l.Kb * kSecPerDay));
+      line(" Bulk\t" + l.ID + "\t" + perDay(l.Kb));
     if (l.Kw != q.Kwall)
-      line(" Wall\t" + l.ID + "\t" + num(l.Kw * kSecPerDay / wallUnits));
+      line(" Wall\t" + l.ID + "\t" + perDay(l.Kw / wallUnits));
   }
   for (int t = 1; t <= net.Ntanks(); ++t) {
     const Tank& tk = net.tanks[t];
     if (net.nodes[tk.Node].Type == 2 && tk.Kb != q.Kbulk) {
-      line(" Tank\t" + net.nodes[tk.Node].ID + "\t" + num(tk.Kb * kSecPerDay));
+      line(" Tank\t" + net.nodes[tk.Node].ID + "\t" + perDay(tk.Kb));
     }
   }
 }
@@ -487,7 +628,7 @@ void Writer::options() {
     line(std::string(" HYDRAULICS\t") + (h.HydFileMode == 1 ? "USE\t" : "SAVE\t") + h.HydFileName);
   switch (q.Qualflag) {
     case 1:
-      line(" QUALITY\t" + q.ChemName + "\t" + q.ChemUnits);
+      line(" QUALITY\t" + quotedToken(q.ChemName) + "\t" + quotedToken(q.ChemUnits));
       break;
     case 2:
       line(" QUALITY\tAGE");
@@ -513,25 +654,25 @@ void Writer::options() {
   const double pmin = h.Pmin * u_[kPressure];
   const double preq = h.Preq * u_[kPressure];
   if (preq >= pmin + 0.1) {
-    line(" MINIMUM PRESSURE\t" + num(pmin));
-    line(" REQUIRED PRESSURE\t" + num(preq));
+    line(" MINIMUM PRESSURE\t" + scaled(h.Pmin, u_[kPressure]));
+    line(" REQUIRED PRESSURE\t" + scaled(h.Preq, u_[kPressure]));
   }
   line(" PRESSURE EXPONENT\t" + num(h.Pexp));
-  line(" EMITTER EXPONENT\t" + num(1.0 / h.Qexp));
+  line(" EMITTER EXPONENT\t" + storedText(h.Qexp, 1.0 / h.Qexp, [](double v) { return 1.0 / v; }));
   line(std::string(" BACKFLOW ALLOWED\t") + (h.EmitBackFlag ? "YES" : "NO"));
-  line(" VISCOSITY\t" + num(h.Viscos / kViscosity));
-  line(" DIFFUSIVITY\t" + num(q.Diffus / kDiffusivity));
+  line(" VISCOSITY\t" + relativeToWater(h.Viscos, kViscosity, 1.0e-3));
+  line(" DIFFUSIVITY\t" + relativeToWater(q.Diffus, kDiffusivity, 1.0e-4));
   line(" SPECIFIC GRAVITY\t" + num(h.SpGrav));
   line(" TRIALS\t" + countText(h.MaxIter));
   line(" ACCURACY\t" + num(h.Hacc));
-  line(" TOLERANCE\t" + num(q.Ctol * u_[kQuality]));
+  line(" TOLERANCE\t" + scaled(q.Ctol, u_[kQuality]));
   line(" CHECKFREQ\t" + countText(h.CheckFreq));
   line(" MAXCHECK\t" + countText(h.MaxCheck));
   line(" DAMPLIMIT\t" + num(h.DampLimit));
   if (h.HeadErrorLimit > 0.0)
-    line(" HEADERROR\t" + num(h.HeadErrorLimit * u_[kHead]));
+    line(" HEADERROR\t" + scaled(h.HeadErrorLimit, u_[kHead]));
   if (h.FlowChangeLimit > 0.0)
-    line(" FLOWCHANGE\t" + num(h.FlowChangeLimit * u_[kFlow]));
+    line(" FLOWCHANGE\t" + scaled(h.FlowChangeLimit, u_[kFlow]));
   if (!p_.MapFile.empty())
     line(" MAP\t" + p_.MapFile);
 }

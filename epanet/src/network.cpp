@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "error_codes.h"
 #include "units.h"
 
 namespace velto::epanet {
+
+// Deletions and a link's new type change the network only once nothing can fail: they move these
+// along their arrays, which must then not fail either.
+static_assert(std::is_nothrow_move_assignable_v<Node> && std::is_nothrow_move_assignable_v<Link> &&
+              std::is_nothrow_move_assignable_v<Rule> && std::is_nothrow_move_assignable_v<Control> &&
+              std::is_nothrow_move_constructible_v<Link>);
 
 bool validId(std::string_view id) {
   if (id.empty() || id.size() > static_cast<std::size_t>(kMaxId))
@@ -51,43 +58,39 @@ void shiftAfterDelete(int& ref, int removed) {
   }
 }
 
-// The index of the IDs of `items` (1-based) without those `dropped` picks, each at its place once
-// they are gone. A deletion builds it before it changes anything, as it is what allocates.
-template <typename T, typename Dropped>
-IdIndex indexWithout(const std::vector<T>& items, Dropped&& dropped) {
-  IdIndex index;
-  index.reserve(items.size());
-  int at = 0;
-  for (std::size_t i = 1; i < items.size(); ++i) {
-    if (!dropped(static_cast<int>(i)))
-      index.try_emplace(items[i].ID, ++at);
-  }
-  return index;
+// Gives the IDs of `items` from `from` on their index in `ids`, where a deletion or an insertion
+// moved them; allocates nothing, so that an edit that has begun to change the network goes to its
+// end. Only the moved ones: rebuilding the whole index made each deletion cost the network's size.
+template <typename T>
+void reindexFrom(const std::vector<T>& items, IdIndex& ids, int from) {
+  for (std::size_t i = static_cast<std::size_t>(from); i < items.size(); ++i)
+    ids.assign(items[i].ID, static_cast<int>(i));
 }
 
 // Renumbers every reference to nodes after `map` (old index -> new index, 0 = removed).
-void renumberNodes(Project& p, const std::vector<int>& map) {
+template <typename Map>
+void renumberNodes(Project& p, const Map& map) {
   ++p.net.demandRevision;  // the junctions, and so their demands, moved
   Network& net = p.net;
   for (int k = 1; k <= net.Nlinks(); ++k) {
-    net.links[k].N1 = map[net.links[k].N1];
-    net.links[k].N2 = map[net.links[k].N2];
+    net.links[k].N1 = map(net.links[k].N1);
+    net.links[k].N2 = map(net.links[k].N2);
   }
   for (int t = 1; t <= net.Ntanks(); ++t)
-    net.tanks[t].Node = map[net.tanks[t].Node];
+    net.tanks[t].Node = map(net.tanks[t].Node);
   for (int c = 1; c <= net.Ncontrols(); ++c)
-    net.controls[c].Node = map[net.controls[c].Node];
+    net.controls[c].Node = map(net.controls[c].Node);
   for (int r = 1; r <= net.Nrules(); ++r) {
     for (Premise& pr : net.rules[r].premises) {
       if (pr.object == 6)
-        pr.index = map[pr.index];
+        pr.index = map(pr.index);
     }
   }
-  p.qual.TraceNode = map[p.qual.TraceNode];
+  p.qual.TraceNode = map(p.qual.TraceNode);
   // In place: renumbering allocates nothing, so that an edit reserves all it needs beforehand.
   std::vector<int>& reported = p.rpt.nodesReported;
   for (int& n : reported)
-    n = map[n];
+    n = map(n);
   reported.erase(std::remove(reported.begin(), reported.end(), 0), reported.end());
 }
 
@@ -150,6 +153,53 @@ int valveIndex(const Network& net, int link) {
   return 0;
 }
 
+namespace {
+
+// A new link of `type` from `n1` to `n2` with the defaults of an added one, its ID still empty.
+Link newLink(const Project& p, int type, int n1, int n2) {
+  Link link;
+  link.Type = type;
+  link.N1 = n1;
+  link.N2 = n2;
+  if (type <= 1) {
+    link.Diam = 10.0 / p.Ucf[kDiam];
+    link.Len = 330.0;
+    link.Kc = p.hyd.Formflag == 0 ? 130.0 : p.hyd.Formflag == 1 ? 0.0005 : 0.01;
+    link.InitStatus = kOpen;
+  } else if (type == 2) {
+    link.Kc = 1.0;
+    link.InitStatus = kOpen;
+  } else {
+    link.Diam = 10.0 / p.Ucf[kDiam];
+    link.Kc = 0.0;
+    link.InitStatus = kActive;
+  }
+  link.InitSetting = link.Kc;
+  return link;
+}
+
+// Puts `link` last, with its result slot and its pump or valve; the caller reserved the room, so
+// that nothing here allocates. Gives its index; its ID is the caller's to index.
+int appendLink(Network& net, Link&& link) {
+  const int type = link.Type;
+  net.links.push_back(std::move(link));
+  if (!net.linkResults.empty())
+    net.linkResults.push_back(0);
+  const int k = net.Nlinks();
+  if (type == 2) {
+    Pump pump;
+    pump.Link = k;
+    net.pumps.push_back(pump);
+  } else if (isValve(type)) {
+    Valve valve;
+    valve.Link = k;
+    net.valves.push_back(valve);
+  }
+  return k;
+}
+
+}  // namespace
+
 int addNode(Project& p, std::string_view id, int type, int* index) {
   Network& net = p.net;
   if (type < 0 || type > 2)
@@ -175,12 +225,7 @@ int addNode(Project& p, std::string_view id, int type, int* index) {
   net.nodeIndex.reserveOneMore();
   const int at = junction ? net.Njuncs + 1 : net.Nnodes() + 1;
   // Tanks and reservoirs move up by one behind a new junction; with none yet, nothing moves.
-  std::vector<int> map;
-  if (junction && at <= net.Nnodes()) {
-    map.resize(net.nodes.size());
-    for (int i = 0; i < static_cast<int>(map.size()); ++i)
-      map[i] = i < at ? i : i + 1;
-  }
+  const bool moved = junction && at <= net.Nnodes();
 
   net.nodes.insert(net.nodes.begin() + at, std::move(node));
   if (!net.nodeResults.empty())
@@ -188,8 +233,8 @@ int addNode(Project& p, std::string_view id, int type, int* index) {
   if (junction) {
     ++net.Njuncs;
     ++net.demandRevision;
-    if (!map.empty()) {
-      renumberNodes(p, map);
+    if (moved) {
+      renumberNodes(p, [at](int i) { return i < at ? i : i + 1; });
       for (int t = 1; t <= net.Ntanks(); ++t)
         net.tanks[t].Node = net.Njuncs + t;
     }
@@ -202,8 +247,7 @@ int addNode(Project& p, std::string_view id, int type, int* index) {
   // Only the nodes from the new one on have a new index: rebuilding the whole index on every
   // addition would make building a large network quadratic.
   net.nodeIndex.try_emplace(std::move(key), at);
-  for (int i = at + 1; i <= net.Nnodes(); ++i)
-    net.nodeIndex.assign(net.nodes[i].ID, i);
+  reindexFrom(net.nodes, net.nodeIndex, at + 1);
   if (type == 2)
     updateTankVolumes(p, net.Ntanks());
   if (index != nullptr)
@@ -228,25 +272,8 @@ int addLink(Project& p, std::string_view id, int type, int n1, int n2, int* inde
       return code;
   }
 
-  Link link;
+  Link link = newLink(p, type, n1, n2);
   link.ID = std::string(id);
-  link.Type = type;
-  link.N1 = n1;
-  link.N2 = n2;
-  if (type <= 1) {
-    link.Diam = 10.0 / p.Ucf[kDiam];
-    link.Len = 330.0;
-    link.Kc = p.hyd.Formflag == 0 ? 130.0 : p.hyd.Formflag == 1 ? 0.0005 : 0.01;
-    link.InitStatus = kOpen;
-  } else if (type == 2) {
-    link.Kc = 1.0;
-    link.InitStatus = kOpen;
-  } else {
-    link.Diam = 10.0 / p.Ucf[kDiam];
-    link.Kc = 0.0;
-    link.InitStatus = kActive;
-  }
-  link.InitSetting = link.Kc;
   // Reserved first, as for a node.
   std::string key = link.ID;
   reserveOneMore(net.links);
@@ -258,20 +285,8 @@ int addLink(Project& p, std::string_view id, int type, int n1, int n2, int* inde
     reserveOneMore(net.valves);
   net.linkIndex.reserveOneMore();
 
-  net.links.push_back(std::move(link));
-  if (!net.linkResults.empty())
-    net.linkResults.push_back(0);
-  const int k = net.Nlinks();
+  const int k = appendLink(net, std::move(link));
   net.linkIndex.try_emplace(std::move(key), k);
-  if (type == 2) {
-    Pump pump;
-    pump.Link = k;
-    net.pumps.push_back(pump);
-  } else if (isValve(type)) {
-    Valve valve;
-    valve.Link = k;
-    net.valves.push_back(valve);
-  }
   if (index != nullptr)
     *index = k;
   return 0;
@@ -420,10 +435,39 @@ int deleteLink(Project& p, int index, int actionCode) {
     return kErrInvalidParameter;
   if (actionCode == 1 && linkInControls(p, index))
     return kErrUsedInControl;
-  IdIndex links = indexWithout(net.links, [index](int k) { return k == index; });
+  // Nothing here allocates: the ID leaves the index, and those after it move down in place.
+  net.linkIndex.erase(net.links[index].ID);
   removeLink(p, index);
-  net.linkIndex = std::move(links);
+  reindexFrom(net.links, net.linkIndex, index);
   return 0;
+}
+
+int retypeLink(Project& p, int index, int type) {
+  Network& net = p.net;
+  Link& old = net.links[index];
+  // What allocates comes first: the new link's defaults and the room for its pump or valve. The
+  // links and their results keep their count.
+  Link link = newLink(p, type, old.N1, old.N2);
+  if (type == 2)
+    reserveOneMore(net.pumps);
+  else if (isValve(type) && !isValve(old.Type))
+    reserveOneMore(net.valves);
+  if (!net.linkResults.empty() && static_cast<std::size_t>(index) >= net.linkResults.size())
+    reserveOneMore(net.linkResults);
+
+  link.ID = std::move(old.ID);
+  link.Comment = std::move(old.Comment);
+  link.Tag = std::move(old.Tag);
+  link.Vertices = std::move(old.Vertices);
+  if (type != 2 && old.Type != 2) {
+    link.Diam = old.Diam;
+    link.Km = old.Km;
+  }
+  removeLink(p, index);
+  const int k = appendLink(net, std::move(link));
+  // The ID keeps its entry; it and those after its old place have new indices.
+  reindexFrom(net.links, net.linkIndex, index);
+  return k;
 }
 
 int deleteNode(Project& p, int index, int actionCode) {
@@ -442,20 +486,21 @@ int deleteNode(Project& p, int index, int actionCode) {
         return kErrNodeHasLinks;
     }
   }
-  // What allocates comes first: the new indices and the renumbering.
-  const auto joined = [&net, index](int k) { return net.links[k].N1 == index || net.links[k].N2 == index; };
-  IdIndex links = indexWithout(net.links, joined);
-  IdIndex nodes = indexWithout(net.nodes, [index](int i) { return i == index; });
-  std::vector<int> map(net.nodes.size());
-  for (int i = 0; i < static_cast<int>(map.size()); ++i)
-    map[i] = i < index ? i : (i == index ? 0 : i - 1);
-  // Links joined to the node go first.
+  // Nothing here allocates: the IDs of the node and of its links leave their indices, and those
+  // after them move down in place. Links joined to the node go first.
+  int firstLink = 0;
   for (int k = net.Nlinks(); k >= 1; --k) {
-    if (joined(k))
+    if (net.links[k].N1 == index || net.links[k].N2 == index) {
+      net.linkIndex.erase(net.links[k].ID);
       removeLink(p, k);
+      firstLink = k;
+    }
   }
+  if (firstLink > 0)
+    reindexFrom(net.links, net.linkIndex, firstLink);
   dropControlsOf(p, true, index);
   const int tank = tankIndex(net, index);
+  net.nodeIndex.erase(net.nodes[index].ID);
   net.nodes.erase(net.nodes.begin() + index);
   if (static_cast<std::size_t>(index) < net.nodeResults.size())
     net.nodeResults.erase(net.nodeResults.begin() + index);
@@ -464,11 +509,10 @@ int deleteNode(Project& p, int index, int actionCode) {
   } else {
     --net.Njuncs;
   }
-  renumberNodes(p, map);
+  renumberNodes(p, [index](int i) { return i < index ? i : (i == index ? 0 : i - 1); });
   for (int t = 1; t <= net.Ntanks(); ++t)
     net.tanks[t].Node = net.Njuncs + t;
-  net.nodeIndex = std::move(nodes);
-  net.linkIndex = std::move(links);
+  reindexFrom(net.nodes, net.nodeIndex, index);
   return 0;
 }
 
@@ -646,6 +690,15 @@ int checkValveConnection(const Project& p, int type, int n1, int n2, int skipLin
   const bool pressureOrFlow = type == 3 || type == 4 || type == 6;
   if (pressureOrFlow && (n1 > net.Njuncs || n2 > net.Njuncs))
     return kErrValveToTank;
+  for (int v = 1; v <= net.Nvalves(); ++v) {
+    const int k = net.valves[v].Link;
+    if (k != skipLink && valvesConflict(net.links[k], type, n1, n2))
+      return kErrValveToValve;
+  }
+  return 0;
+}
+
+bool valvesConflict(const Link& other, int type, int n1, int n2) {
   // (x: the other valve, y: the new one) pairs that EPANET refuses.
   auto conflict = [](int tx, int ux, int dx, int ty, int uy, int dy) {
     if (tx == 3 && ty == 3)
@@ -660,16 +713,8 @@ int checkValveConnection(const Project& p, int type, int n1, int n2, int skipLin
       return ux == dy;
     return false;
   };
-  for (int v = 1; v <= net.Nvalves(); ++v) {
-    const int k = net.valves[v].Link;
-    if (k == skipLink)
-      continue;
-    const Link& l = net.links[k];
-    if (conflict(l.Type, l.N1, l.N2, type, n1, n2) || conflict(type, n1, n2, l.Type, l.N1, l.N2)) {
-      return kErrValveToValve;
-    }
-  }
-  return 0;
+  return conflict(other.Type, other.N1, other.N2, type, n1, n2) ||
+         conflict(type, n1, n2, other.Type, other.N1, other.N2);
 }
 
 NodeLinkLists nodeLinkLists(const Network& net) {

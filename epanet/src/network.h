@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <velto_epanet_ids.h>
@@ -48,36 +47,12 @@ int deleteLink(Project& p, int index, int actionCode);
 int deletePattern(Project& p, int index);
 int deleteCurve(Project& p, int index);
 
-// A copy of what an edit made of several others (a link's new type) changes, put back unless the
-// edit is kept: one that fails midway leaves the project as it was. For edits that cost the
-// network's size anyway.
-class NetworkBackup {
-public:
-  explicit NetworkBackup(Project& p)
-      : p_(p),
-        net_(p.net),
-        nodesReported_(p.rpt.nodesReported),
-        linksReported_(p.rpt.linksReported),
-        traceNode_(p.qual.TraceNode) {}
-  NetworkBackup(const NetworkBackup&) = delete;
-  NetworkBackup& operator=(const NetworkBackup&) = delete;
-  ~NetworkBackup() {
-    if (kept_)
-      return;
-    p_.net = std::move(net_);
-    p_.rpt.nodesReported = std::move(nodesReported_);
-    p_.rpt.linksReported = std::move(linksReported_);
-    p_.qual.TraceNode = traceNode_;
-  }
-  void keep() { kept_ = true; }
-
-private:
-  Project& p_;
-  Network net_;
-  std::vector<int> nodesReported_, linksReported_;
-  int traceNode_;
-  bool kept_ = false;
-};
+// Gives link `index` another type `type` (checked by the caller: valid, another than its own, not
+// between the two kinds of pipe) as deleting it and adding it again would: its controls go, and it
+// comes last with the new type's defaults, keeping its ID, end nodes, comment, tag and vertices,
+// and its diameter and minor loss unless it is or becomes a pump. Gives its new index. On failure
+// (out of memory) nothing has changed.
+int retypeLink(Project& p, int index, int type);
 
 // Whether a simple control or a rule refers to a node or a link.
 bool nodeInControls(const Project& p, int node);
@@ -96,6 +71,9 @@ double tankVolume(const Project& p, int tank, double head);
 // Checks that a valve may join its two nodes: 219 with a tank, 220 when it
 // conflicts with another valve at the same nodes; 0 otherwise.
 int checkValveConnection(const Project& p, int type, int n1, int n2, int skipLink);
+// Whether a valve of `type` from n1 to n2 may not sit beside the valve `other` (pairs that share a
+// node in a way EPANET refuses).
+bool valvesConflict(const Link& other, int type, int n1, int n2);
 
 // The links at each node as compressed lists: node n's are link[start[n]] to link[start[n + 1] - 1],
 // in increasing index (a link whose ends are one node is listed there twice).

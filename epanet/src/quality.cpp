@@ -841,7 +841,8 @@ double QualitySolver::mixOtherNode(const Project& p, int n, double dt, double vi
     const double spill = std::max(tank.v + vin - vout - net.tanks[t].Vmax, 0.0);
     c = mixTank(tank, pool_, vin, massIn, vin - vout - spill, p.qual.Ctol);
     balance_.outflow += c * spill;
-    nodeQual_[n] = tankNodeQuality(tank);
+    // A traced tank is its own source: it shows what it sends, whatever water it holds.
+    nodeQual_[n] = q.Qualflag == kTrace && n == q.TraceNode ? kTraceQuality : tankNodeQuality(tank);
   }
   if (q.Qualflag == kTrace && n == q.TraceNode) {
     balance_.inflow += (kTraceQuality - c) * vout;

@@ -291,6 +291,8 @@ int selectObjects(Project& p, const std::vector<std::string_view>& words, bool n
     list.clear();
     return 0;
   }
+  // Room for every one named, so that a failed allocation keeps none of them.
+  list.reserve(list.size() + words.size() - 1);
   for (std::size_t i = 1; i < words.size(); ++i) {
     const int index = nodes ? findNode(p.net, words[i]) : findLink(p.net, words[i]);
     if (index == 0)

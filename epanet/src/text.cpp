@@ -320,8 +320,10 @@ std::string numberText(double value, int precision) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
   }
-  std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-  return buffer;
+  // As printf's %.*g in the C locale, without the C library's locale look-ups.
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+  return std::string(buffer, result.ptr);
 }
 
 std::string toUpper(std::string_view text) {

@@ -383,6 +383,11 @@ TEST(InputFile, ErrorsNameTheirCodeAndLine) {
       {"[JUNCTIONS]", " J9 5 1 NOPAT", 205},
       {"[PUMPS]", " P9 J1 J2 HEAD NOCURVE", 206},
       {"[VALVES]", " V9 J1 R1 6 PRV 30", 219},
+      // A PSV below a PRV, as the API refuses it, next to it in the file or not (the reference's
+      // reader refuses the second and opens the first: it does not compare a valve with the one
+      // read just before it).
+      {"[VALVES]", " V1 J1 J2 6 PRV 30\n V2 J2 J1 6 PSV 30", 220},
+      {"[VALVES]", " V1 J1 J2 6 PRV 30\n V8 R1 J2 6 TCV 1\n V2 J2 J1 6 PSV 30", 220},
       {"[OPTIONS]", " UNITS FURLONGS", 213},
       {"[OPTIONS]", " NOSUCHOPTION 3", 201},
       {"[OPTIONS]", " REQUIRED PRESSURE 0.05", 208},

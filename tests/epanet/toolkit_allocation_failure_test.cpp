@@ -25,8 +25,9 @@ struct FailingCall {
 };
 
 // What a script can see of a project: its input file as saved, every node's and link's ID found
-// back at its index, and the heads and flows of a new solve. Taken with no allocation failing.
-std::string projectState(EN_Project ph, const std::string& scratchFile) {
+// back at its index, and with `solve` the heads and flows of a new solve. Taken with no allocation
+// failing.
+std::string projectState(EN_Project ph, const std::string& scratchFile, bool solve) {
   std::string state;
   if (EN_saveinpfile(ph, scratchFile.c_str()) != 0)
     return "unsaved";
@@ -48,6 +49,8 @@ std::string projectState(EN_Project ph, const std::string& scratchFile) {
       state += "\n" + std::string(id) + " at " + std::to_string(i) + " found at " + std::to_string(found);
     }
   }
+  if (!solve)
+    return state;
   state += "\nsolve " + std::to_string(EN_solveH(ph));
   for (const bool nodes : {true, false}) {
     int n = 0;
@@ -65,6 +68,8 @@ struct Edit {
   const char* name;
   std::function<int(EN_Project)> call;  // on a project that holds Net1
   int code = 0;                         // its answer when no allocation fails
+  // What the project is given first (with no allocation failing), for an edit that needs it.
+  std::function<int(EN_Project)> prepare = nullptr;
 };
 
 int indexOfNode(EN_Project ph, const char* id) {
@@ -77,6 +82,83 @@ int indexOfLink(EN_Project ph, const char* id) {
   int index = 0;
   EN_getlinkindex(ph, id, &index);
   return index;
+}
+
+// A rule on pump 9 with two premises, a THEN and an ELSE action, for the rules' setters.
+int addPumpRule(EN_Project ph) {
+  char rule[] =
+      "RULE a_rule_of_a_long_name_here\nIF TANK 2 LEVEL ABOVE 140\nAND SYSTEM CLOCKTIME >= 6 AM\n"
+      "THEN PUMP 9 STATUS IS CLOSED\nELSE PUMP 9 STATUS IS OPEN\nPRIORITY 2";
+  return EN_addrule(ph, rule);
+}
+
+// The setters that change one value in place, each once: none of them may keep a part of itself.
+void addValueSetters(std::vector<Edit>& list) {
+  list.push_back({"setnodevalue", [](EN_Project ph) { return EN_setnodevalue(ph, 2, EN_ELEVATION, 700.0); }});
+  list.push_back({"setnodevalue basedemand",
+                  [](EN_Project ph) { return EN_setnodevalue(ph, 1, EN_BASEDEMAND, 50.0); }, 0,
+                  [](EN_Project ph) { return EN_deletedemand(ph, 1, 1); }});
+  list.push_back({"setjuncdata", [](EN_Project ph) { return EN_setjuncdata(ph, 1, 800.0, 50.0, "1"); }, 0,
+                  [](EN_Project ph) { return EN_deletedemand(ph, 1, 1); }});
+  list.push_back({"settankdata", [](EN_Project ph) {
+                    return EN_settankdata(ph, indexOfNode(ph, "2"), 860.0, 110.0, 90.0, 160.0, 60.0, 0.0, "");
+                  }});
+  list.push_back({"setcoord", [](EN_Project ph) { return EN_setcoord(ph, 1, 12.5, 70.25); }});
+  list.push_back({"setbasedemand", [](EN_Project ph) { return EN_setbasedemand(ph, 2, 1, 120.0); }});
+  list.push_back({"setdemandpattern", [](EN_Project ph) { return EN_setdemandpattern(ph, 2, 1, 0); }});
+  list.push_back(
+      {"setdemandmodel", [](EN_Project ph) { return EN_setdemandmodel(ph, EN_PDA, 0.0, 20.0, 0.5); }});
+  list.push_back({"setlinkvalue", [](EN_Project ph) { return EN_setlinkvalue(ph, 1, EN_DIAMETER, 16.0); }});
+  list.push_back({"setlinkvalue pump", [](EN_Project ph) {
+                    return EN_setlinkvalue(ph, indexOfLink(ph, "9"), EN_PUMP_ECOST, 0.1);
+                  }});
+  list.push_back(
+      {"setpipedata", [](EN_Project ph) { return EN_setpipedata(ph, 1, 9000.0, 16.0, 110.0, 0.5); }});
+  list.push_back({"setlinknodes", [](EN_Project ph) {
+                    return EN_setlinknodes(ph, indexOfLink(ph, "110"), indexOfNode(ph, "2"),
+                                           indexOfNode(ph, "13"));
+                  }});
+  list.push_back(
+      {"setheadcurveindex", [](EN_Project ph) { return EN_setheadcurveindex(ph, indexOfLink(ph, "9"), 1); }});
+  list.push_back({"setvertex", [](EN_Project ph) { return EN_setvertex(ph, 1, 1, 30.0, 40.0); }, 0,
+                  [](EN_Project ph) {
+                    double x[] = {10.0, 20.0}, y[] = {10.0, 20.0};
+                    return EN_setvertices(ph, 1, x, y, 2);
+                  }});
+  list.push_back({"setpatternvalue", [](EN_Project ph) { return EN_setpatternvalue(ph, 1, 3, 1.25); }});
+  list.push_back({"setcurvetype", [](EN_Project ph) { return EN_setcurvetype(ph, 1, EN_GENERIC_CURVE); }});
+  list.push_back({"setcontrol", [](EN_Project ph) {
+                    return EN_setcontrol(ph, 1, EN_TIMER, indexOfLink(ph, "110"), 0.0, 0, 7200.0);
+                  }});
+  list.push_back({"setcontrolenabled", [](EN_Project ph) { return EN_setcontrolenabled(ph, 1, 0); }});
+  list.push_back({"setoption", [](EN_Project ph) { return EN_setoption(ph, EN_TRIALS, 60.0); }});
+  list.push_back(
+      {"setreactionorder", [](EN_Project ph) { return EN_setreactionorder(ph, EN_BULKORDER, -1.0); }});
+  list.push_back({"settimeparam", [](EN_Project ph) { return EN_settimeparam(ph, EN_DURATION, 36000); }});
+  list.push_back({"setstatusreport", [](EN_Project ph) { return EN_setstatusreport(ph, EN_FULL_REPORT); }});
+  list.push_back({"deleterule", [](EN_Project ph) { return EN_deleterule(ph, 1); }, 0, addPumpRule});
+  list.push_back({"setpremise",
+                  [](EN_Project ph) {
+                    return EN_setpremise(ph, 1, 1, 1, EN_R_NODE, indexOfNode(ph, "2"), EN_R_LEVEL, EN_R_BELOW,
+                                         0, 100.0);
+                  },
+                  0, addPumpRule});
+  list.push_back({"setpremiseindex",
+                  [](EN_Project ph) { return EN_setpremiseindex(ph, 1, 1, indexOfNode(ph, "9")); }, 0,
+                  addPumpRule});
+  list.push_back({"setpremisestatus",
+                  [](EN_Project ph) { return EN_setpremisestatus(ph, 1, 1, EN_R_IS_OPEN); }, 0, addPumpRule});
+  list.push_back(
+      {"setpremisevalue", [](EN_Project ph) { return EN_setpremisevalue(ph, 1, 1, 120.0); }, 0, addPumpRule});
+  list.push_back({"setthenaction", [](EN_Project ph) { return EN_setthenaction(ph, 1, 1, 1, 0, 80.0); }, 0,
+                  addPumpRule});
+  list.push_back({"setelseaction",
+                  [](EN_Project ph) { return EN_setelseaction(ph, 1, 1, 1, EN_R_IS_CLOSED, 0.0); }, 0,
+                  addPumpRule});
+  list.push_back(
+      {"setrulepriority", [](EN_Project ph) { return EN_setrulepriority(ph, 1, 5.0); }, 0, addPumpRule});
+  list.push_back(
+      {"setruleenabled", [](EN_Project ph) { return EN_setruleenabled(ph, 1, 0); }, 0, addPumpRule});
 }
 
 // `patternFile` holds pattern factors for EN_loadpatternfile.
@@ -105,6 +187,14 @@ std::vector<Edit> edits(const std::string& patternFile) {
   list.push_back({"setlinktype", [](EN_Project ph) {
                     int index = indexOfLink(ph, "121");
                     return EN_setlinktype(ph, &index, EN_TCV, EN_UNCONDITIONAL);
+                  }});
+  list.push_back({"setlinktype pump", [](EN_Project ph) {
+                    int index = indexOfLink(ph, "121");
+                    return EN_setlinktype(ph, &index, EN_PUMP, EN_UNCONDITIONAL);
+                  }});
+  list.push_back({"setlinktype pump to pipe", [](EN_Project ph) {
+                    int index = indexOfLink(ph, "9");
+                    return EN_setlinktype(ph, &index, EN_PIPE, EN_UNCONDITIONAL);
                   }});
   list.push_back(
       {"setnodeid", [](EN_Project ph) { return EN_setnodeid(ph, 3, "a_new_node_name_of_a_long_name"); }});
@@ -167,10 +257,49 @@ std::vector<Edit> edits(const std::string& patternFile) {
                     return EN_setcurve(ph, 1, x, y, 3);
                   },
                   227});
+  // A point appended to the pump's curve of one point.
+  list.push_back({"setcurvevalue", [](EN_Project ph) { return EN_setcurvevalue(ph, 1, 2, 2000.0, 100.0); }});
+  list.push_back({"settitle", [](EN_Project ph) {
+                    return EN_settitle(ph, "a first title line long enough to be held apart",
+                                       "a second title line long enough to be held apart",
+                                       "a third title line long enough to be held apart");
+                  }});
+  list.push_back({"settag", [](EN_Project ph) {
+                    return EN_settag(ph, EN_LINK, 1, "a_tag_long_enough_to_be_held_apart");
+                  }});
+  // From water age, whose name and units are the engine's own, to a chemical of the caller's.
+  list.push_back({"setqualtype chemical",
+                  [](EN_Project ph) {
+                    return EN_setqualtype(ph, EN_CHEM, "a_chemical_of_a_long_name", "milligrams_per_litre",
+                                          "");
+                  },
+                  0, [](EN_Project ph) { return EN_setqualtype(ph, EN_AGE, "", "", ""); }});
+  list.push_back(
+      {"setqualtype trace", [](EN_Project ph) { return EN_setqualtype(ph, EN_TRACE, "", "", "9"); }});
+  // Nodes added to those already reported.
+  list.push_back({"setreport nodes",
+                  [](EN_Project ph) { return EN_setreport(ph, "NODES 11 12 13 21 22 23 31 32 9 2"); }, 0,
+                  [](EN_Project ph) { return EN_setreport(ph, "NODES 10"); }});
+  list.push_back({"setreport file",
+                  [](EN_Project ph) { return EN_setreport(ph, "FILE a_report_file_of_a_long_name.rpt"); }});
+  addValueSetters(list);
   return list;
 }
 
-TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
+// Edits of the network's layout, which an open hydraulic solver refuses (262).
+bool changesTheLayout(const std::string& name) {
+  for (const char* prefix : {"addnode", "addlink", "deletenode", "deletelink", "deletepattern", "deletecurve",
+                             "setlinktype", "setlinknodes"}) {
+    if (name.starts_with(prefix))
+      return true;
+  }
+  return false;
+}
+
+// Every edit with each of its allocations failing in turn, on Net1 once solved, or with its
+// hydraulic solver open (then the edits recompile the solver's model, and the state compared is the
+// saved file and the IDs).
+void expectFailedEditsLeaveTheProject(bool solverOpen) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const std::string net1 = sharedNetwork("Net1.inp").string();
   const ScratchDir scratch = makeScratchDir("velto-failed-edit");
@@ -178,6 +307,7 @@ TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
   const std::string patternFile = (scratch.path() / "factors.pat").string();
   std::ofstream(patternFile) << "0.5 0.6 0.7 0.8\n0.9 1.0 1.1 1.2\n";
   for (const Edit& edit : edits(patternFile)) {
+    const int answer = solverOpen && changesTheLayout(edit.name) ? 262 : edit.code;
     // Each allocation of the call in turn, until it runs to its end with none failing.
     for (long at = 0;; ++at) {
       SCOPED_TRACE(std::string(edit.name) + ", allocation " + std::to_string(at));
@@ -187,20 +317,37 @@ TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
       ASSERT_EQ(EN_open(ph, net1.c_str(), "", ""), 0);
       // A first solve gives the pump's curve its type, which the saved file then shows.
       ASSERT_EQ(EN_solveH(ph), 0);
-      const std::string before = projectState(ph, saved);
+      if (edit.prepare) {
+        ASSERT_EQ(edit.prepare(ph), 0);
+      }
+      if (solverOpen) {
+        long t = 0;
+        ASSERT_EQ(EN_openH(ph), 0);
+        ASSERT_EQ(EN_initH(ph, EN_NOSAVE), 0);
+        ASSERT_EQ(EN_runH(ph, &t), 0);
+      }
+      const std::string before = projectState(ph, saved, !solverOpen);
       allocations::failAt(at);
       const int code = edit.call(ph);
       allocations::failNone();
       const bool last = !allocations::chosenFailed();
-      EXPECT_EQ(code, last ? edit.code : 101);
+      EXPECT_EQ(code, last ? answer : 101);
       if (code != 0) {
-        EXPECT_TRUE(projectState(ph, saved) == before) << "the failed edit changed the project";
+        EXPECT_TRUE(projectState(ph, saved, !solverOpen) == before) << "the failed edit changed the project";
       }
       EXPECT_EQ(EN_deleteproject(ph), 0);
       if (last)
         break;
     }
   }
+}
+
+TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
+  expectFailedEditsLeaveTheProject(false);
+}
+
+TEST(ToolkitAllocationFailure, FailedEditWithTheSolverOpenLeavesTheProjectAsItWas) {
+  expectFailedEditsLeaveTheProject(true);
 }
 
 // Read whole in one go: a file of 17 MiB, char by char, takes a second in this build.

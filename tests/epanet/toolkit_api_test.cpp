@@ -317,6 +317,18 @@ TEST_F(InitProject, DeletingALinkDropsItsControlsAndRenumbers) {
   EXPECT_EQ(EN_deletenode(p, t1, EN_CONDITIONAL), 259);  // links still attached
 }
 
+// A number a control gives a pipe is its status (zero closes it, as in the run) and comes back as
+// it was given, as the reference gives it back; the status words come back as themselves.
+TEST_F(InitProject, APipesControlNumberComesBackAsGiven) {
+  for (const double given : {0.5, 0.0, 2.0, EN_SET_OPEN, EN_SET_CLOSED}) {
+    int c = 0, type = 0, link = 0, node = 0;
+    double setting = -1.0, level = 0.0;
+    ASSERT_EQ(EN_addcontrol(p, EN_TIMER, l1, given, 0, 3600, &c), 0) << given;
+    ASSERT_EQ(EN_getcontrol(p, c, &type, &link, &setting, &node, &level), 0);
+    EXPECT_EQ(setting, given);
+  }
+}
+
 // A negative bulk or tank order (Michaelis-Menten kinetics), which EN_setoption refuses as the
 // reference does, is taken by its own call as the input file takes it: a network whose order is
 // set back through calls runs as the file does.
@@ -405,6 +417,50 @@ TEST(ToolkitApi, AllLinkQualitiesAtOnceAreEachLinksOwn) {
     EN_closeQ(ph);
     EN_deleteproject(ph);
   }
+}
+
+// Trial limits as large as an int holds, set through the API: the reference gives back the largest
+// int for 1e10 and 1e30, and so does ours. Summed with the extra trials (Net1 allows 10), they
+// overflow nothing, and each run is Net1's own, step for step (the reference's sum overflows, and
+// its trials never run).
+TEST(ToolkitApi, HugeTrialLimitsLeaveTheRunAsItIs) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const std::string path = sharedNetwork("Net1.inp").string();
+  // The step times, codes and every node's head of a hydraulic run.
+  const auto run = [&](int option, double value) {
+    std::vector<double> steps;
+    TestProject p;
+    EXPECT_EQ(EN_open(p, path.c_str(), "", ""), 0);
+    if (option >= 0) {
+      EXPECT_EQ(EN_setoption(p, option, value), 0);
+      double taken = 0.0;
+      EXPECT_EQ(EN_getoption(p, option, &taken), 0);
+      EXPECT_EQ(taken, 2147483647.0) << option;
+    }
+    int nodes = 0;
+    EN_getcount(p, EN_NODECOUNT, &nodes);
+    EXPECT_EQ(EN_openH(p), 0);
+    EXPECT_EQ(EN_initH(p, EN_NOSAVE), 0);
+    long t = 0;
+    long step = 0;
+    do {
+      steps.push_back(EN_runH(p, &t));
+      steps.push_back(static_cast<double>(t));
+      for (int n = 1; n <= nodes; ++n) {
+        double head = 0.0;
+        EN_getnodevalue(p, n, EN_HEAD, &head);
+        steps.push_back(head);
+      }
+      EXPECT_EQ(EN_nextH(p, &step), 0);
+    } while (step > 0);
+    EN_closeH(p);
+    return steps;
+  };
+  const std::vector<double> own = run(-1, 0.0);
+  ASSERT_GT(own.size(), 24u * 12u);
+  for (const auto& [option, value] :
+       {std::pair{EN_TRIALS, 1e10}, std::pair{EN_TRIALS, 2147483647.0}, std::pair{EN_UNBALANCED, 1e30}})
+    EXPECT_EQ(run(option, value), own) << option << " at " << value;
 }
 
 // The count of junctions below their own elevation (with a demand) follows an elevation changed

@@ -5,6 +5,8 @@
 #include <velto_epanet.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,10 @@ std::vector<CallCase> answerCases() {
       {"ResultIndex", R"([["open","$Net1"],["getresultindex",0,5],["getresultindex",1,5],["solveH"],)"
                       R"(["getresultindex",0,5],["getresultindex",1,5],["getresultindex",0,11],)"
                       R"(["getresultindex",1,13],["getresultindex",0,12],["getresultindex",2,1]])"},
+      // A pipe in a control becomes a check-valve pipe: refused while the control uses it.
+      {"RetypedPipeInAControl",
+       R"([["open","$Net1"],["addcontrol",0,1,1,11,10],["setlinktype",1,0,1],["ids"],)"
+       R"(["setlinktype",1,0,0],["ids"],["setlinktype",1,1,1],["ids"]])"},
       {"ClosedProject", R"([["open","$Net1"],["close"],["getcount",0],["getcount",2],["solveH"]])"},
       {"HydraulicsReopened", R"([["open","$Net1"],["solveH"],["openH"],["closeH"],["solveQ"]])"},
       {"HydraulicsReinitialised", R"([["open","$Net1"],["solveH"],["openH"],["initH",0],["closeH"],)"
@@ -193,6 +199,12 @@ std::vector<CallCase> setterCases() {
        R"([["open","$Net1"],["openH"],["initH",1],["runH"],["nextH"],["runH"],["nextH"],["settime",11,0],)"
        R"(["loopH",[["gettime",11],["getnode",11,10]]],["closeH"],["solveQ"],["openH"],)"
        R"(["initH",0],["runH"],["settime",11,2147483647],["runH"],["nextH"],["closeH"]])"},
+      // Status checks as far apart as an int holds: a trial's number plus the frequency overflows
+      // nothing, and the run checks its check valve only where it converges, as the reference's.
+      {"HugeStatusCheckFrequency",
+       R"([["open","$cv_controls"],["setoption",15,1e10],["getoption",15],["setoption",16,1e10],)"
+       R"(["getoption",16],["openH"],["initH",0],)"
+       R"(["loopH",[["getnode",1,10],["getnode",2,10],["getlink",1,8],["getstatistic",0]]],["closeH"]])"},
       {"AveragedReport", R"([["open","$Net3"],["settime",0,1296000],["settime",6,1123200],["settime",8,1],)"
                          R"(["solveH"],["saveH"],["gettime",9],["solveQ"],["gettime",9]])"},
       {"DurationBetweenReports",
@@ -242,6 +254,86 @@ std::vector<CallCase> getterCases() {
       {"Net3", gettersAroundRuns("Net3", {1, 92, 95, 97}, {1, 118, 119})},
       {"TankControls2", gettersAroundRuns("tank_controls_2", {1, 2, 3, 4}, {1, 2, 3})},
   };
+}
+
+// Irregular sequences of additions, deletions, retyping and renaming of nodes and links (some
+// refused: unknown or duplicate IDs, indices past the end, conditional deletions of what controls
+// the network's controls use, valves a tank or another valve refuses), with every ID, the index found for it,
+// each type and end nodes read after every few edits: the edits move only the entries they change in the ID
+// indices, which must answer as the reference, which finds IDs its own way.
+std::vector<CallCase> randomEditCases(const std::string& network, int nodes, int links, int count,
+                                      std::uint32_t seed) {
+  std::mt19937 random(seed);
+  const auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  std::vector<CallCase> cases;
+  for (int c = 0; c < count; ++c) {
+    // IDs the edits name: some of the network's own (by their index, read back first) and the
+    // added ones, some of them deleted or renamed since.
+    std::vector<std::string> names;
+    // No trace node: the reference leaves its trace node's index where it was when a junction is
+    // added before it.
+    std::string calls = R"([["open","$)" + network + R"("],["setqualtype",0,"","",""],["ids"])";
+    const int edits = pick(4, 30);
+    for (int e = 0; e < edits; ++e) {
+      const std::string tag = std::to_string(c) + "_" + std::to_string(e);
+      const auto anyNode = [&]() -> std::string {
+        if (names.empty() || pick(0, 2) == 0)
+          return "__index__";
+        return names[static_cast<std::size_t>(pick(0, static_cast<int>(names.size()) - 1))];
+      };
+      std::string call;
+      switch (pick(0, 8)) {
+        case 0:
+        case 1: {
+          const std::string id = pick(0, 9) == 0 && !names.empty() ? names.front() : "n" + tag;
+          names.push_back(id);
+          call = R"(["addnode",")" + id + R"(",)" + std::to_string(pick(0, 2)) + "]";
+          break;
+        }
+        case 2:
+        case 3: {
+          std::string from = anyNode(), to = anyNode();
+          // A network's own node by its place in the first read: Net1's and Net3's first IDs.
+          if (from == "__index__")
+            from = network == "Net1" ? "1" + std::to_string(pick(0, 3)) : "1" + std::to_string(pick(0, 99));
+          if (to == "__index__")
+            to = network == "Net1" ? "2" + std::to_string(pick(1, 3)) : "2" + std::to_string(pick(0, 99));
+          // (A link from a node to itself is left out: the reference takes it as a valve.)
+          if (from != to)
+            call = R"(["addlink","l)" + tag + R"(",)" + std::to_string(pick(0, 8)) + R"(,")" + from +
+                   R"(",")" + to + R"("])";
+          break;
+        }
+        case 4:
+          call = R"(["deletenode",)" + std::to_string(pick(1, nodes + 2)) + "," + std::to_string(pick(0, 1)) +
+                 "]";
+          break;
+        case 5:
+          call = R"(["deletelink",)" + std::to_string(pick(1, links + 2)) + "," + std::to_string(pick(0, 1)) +
+                 "]";
+          break;
+        case 6:
+        case 7:
+          call = R"(["setlinktype",)" + std::to_string(pick(1, links + 2)) + "," +
+                 std::to_string(pick(0, 8)) + "," + std::to_string(pick(0, 1)) + "]";
+          break;
+        case 8:
+          call = pick(0, 1) == 0
+                     ? R"(["setnodeid",)" + std::to_string(pick(1, nodes)) + R"(,"r)" + tag + R"("])"
+                     : R"(["setlinkid",)" + std::to_string(pick(1, links)) + R"(,"r)" + tag + R"("])";
+          break;
+      }
+      if (!call.empty())
+        calls += "," + call;
+      if (pick(0, 3) == 0)
+        calls += R"(,["ids"])";
+    }
+    calls += R"(,["ids"]])";
+    cases.push_back({"random edits", calls});
+  }
+  return cases;
 }
 
 std::string withPaths(std::string text) {
@@ -330,6 +422,13 @@ TEST(ToolkitCalls, AnswersAroundRunsAndEditsAgreeWithTheReference) {
 
 TEST(ToolkitCalls, SettersAndTimeParametersAnswerAsTheReference) {
   expectSameAnswers(setterCases());
+}
+
+TEST(ToolkitCalls, IrregularEditsFindEveryIdAtItsIndexAsTheReference) {
+  std::vector<CallCase> cases = randomEditCases("Net1", 11, 13, testRounds(250), 169);
+  for (CallCase& c : randomEditCases("Net3", 97, 119, testRounds(50), 170))
+    cases.push_back(std::move(c));
+  expectSameAnswers(cases);
 }
 
 TEST(ToolkitCalls, EveryGetterAroundRunsAgreesWithTheReference) {

@@ -700,6 +700,10 @@ function runQualitySteps(engine, file, cmh, mode, from, to, next) {
 //   ["addnode", id, type], ["addlink", id, type, fromId, toId] -> code
 //   ["deletenode", index, actionCode], ["deletelink", index, actionCode] -> code
 //   ["addcontrol", type, linkIndex, setting, nodeIndex, level] -> code
+//   ["setlinktype", index, type, actionCode] -> [code, the link's index after]
+//   ["setnodeid", index, id], ["setlinkid", index, id] -> code
+//   ["ids"] -> [[[id, index found for it, type] of each node], [[id, index found, type, node1,
+//       node2] of each link], the count of simple controls]
 //   ["setnode", index, code, value], ["setlink", index, code, value], ["setoption", code, value],
 //   ["settime", code, seconds], ["setflowunits", units], ["setreport", text],
 //   ["setqualtype", type, chemName, chemUnits, traceNodeId] -> code
@@ -736,6 +740,29 @@ function runCalls(engine, calls) {
     deletelink: (index, action) => m._EN_deletelink(p.ph, index, action),
     addcontrol: (type, link, setting, node, level) =>
       m._EN_addcontrol(p.ph, type, link, setting, node, level, p.e.ptr(0)),
+    setlinktype: (index, type, action) => {
+      m.setValue(p.e.ptr(0), index, "i32");
+      const code = m._EN_setlinktype(p.ph, p.e.ptr(0), type, action);
+      return [code, p.e.intAt(0)];
+    },
+    setnodeid: (index, id) => withText(id, (s) => m._EN_setnodeid(p.ph, index, s)),
+    setlinkid: (index, id) => withText(id, (s) => m._EN_setlinkid(p.ph, index, s)),
+    ids: () => {
+      const idOf = (getId, getIndex, i) => {
+        const id = p.getText(getId, i);
+        const found = withText(id, (s) => p.getInt(getIndex, s));
+        return [id, typeof found === "number" ? found : 0];
+      };
+      const nodes = [];
+      for (let i = 1; i <= p.count(0); i++)
+        nodes.push([...idOf(m._EN_getnodeid, m._EN_getnodeindex, i), p.getInt(m._EN_getnodetype, i)]);
+      const links = [];
+      for (let k = 1; k <= p.count(2); k++) {
+        const ends = m._EN_getlinknodes(p.ph, k, p.e.ptr(1), p.e.ptr(2)) === 0 ? [p.e.intAt(1), p.e.intAt(2)] : [0, 0];
+        links.push([...idOf(m._EN_getlinkid, m._EN_getlinkindex, k), p.getInt(m._EN_getlinktype, k), ...ends]);
+      }
+      return [nodes, links, p.count(5)];
+    },
     setnode: (index, code, value) => m._EN_setnodevalue(p.ph, index, code, value),
     setlink: (index, code, value) => m._EN_setlinkvalue(p.ph, index, code, value),
     setoption: (code, value) => m._EN_setoption(p.ph, code, value),

@@ -282,6 +282,8 @@ HL 10 2
 [CONTROLS]
 LINK P1 open IF NODE T1 BELOW 1.5
 LINK PU1 1.2 AT TIME 2:00
+LINK P1 0.5 AT TIME 3:00
+LINK P1 0 AT TIME 4:00
 
 ;comment only
 [controls]
@@ -312,7 +314,7 @@ TEST_F(InpFiles, ControlsKeepTheirWordingAndRulesTheModelCannotHoldAreLeftOutWit
   ASSERT_TRUE(result.status.success) << result.status.message.toStdString();
   EXPECT_FALSE(result.complete);
   const NetworkHydraulic& net = result.network;
-  ASSERT_EQ(net.controls_simple.size(), 3);
+  ASSERT_EQ(net.controls_simple.size(), 5);
   const HydraulicControlSimple& open = net.controls_simple[0];
   EXPECT_EQ(open.id, QStringLiteral("CONTROL_1"));
   EXPECT_EQ(open.action, HydraulicControlActionType::TurnOn);
@@ -322,7 +324,12 @@ TEST_F(InpFiles, ControlsKeepTheirWordingAndRulesTheModelCannotHoldAreLeftOutWit
   EXPECT_EQ(speed.setting.pump_speed_ratio, 1.2);
   EXPECT_FALSE(speed.setting.valve_pressure_head_m.has_value());
   EXPECT_EQ(speed.trigger_elapsed_time_s, 7200u);
-  const HydraulicControlSimple& closed = net.controls_simple[2];
+  // A number given a pipe is a status: any but zero opens it, zero closes it.
+  EXPECT_EQ(net.controls_simple[2].action, HydraulicControlActionType::TurnOn);
+  EXPECT_EQ(net.controls_simple[2].trigger_elapsed_time_s, 3u * 3600u);
+  EXPECT_EQ(net.controls_simple[3].action, HydraulicControlActionType::TurnOff);
+  EXPECT_EQ(net.controls_simple[3].trigger_elapsed_time_s, 4u * 3600u);
+  const HydraulicControlSimple& closed = net.controls_simple[4];
   EXPECT_EQ(closed.action, HydraulicControlActionType::TurnOff);
   EXPECT_NEAR(closed.trigger_pressure_head_m, 40, 1e-9);
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
+#include <new>
 #include <string>
 
 #include "api_common.h"
@@ -25,9 +25,10 @@ MsxApiState& msxApiState() {
 
 void setMsxThreads(int threads) {
   MsxApiState& st = msxApiState();
-  st.threads = threads < 1 ? 1 : threads;
+  const int count = threads < 1 ? 1 : threads;
   if (st.engine)
-    st.engine->setThreads(st.threads);
+    st.engine->setThreads(count);
+  st.threads = count;
 }
 
 }  // namespace velto::epanet::msx
@@ -92,6 +93,25 @@ int checkIndex(const Model& m, int type, int index) {
   return 0;
 }
 
+// The whole of the file at `path` in `text`: 0, or kMsxErrOpenInput when it cannot be opened or
+// read to its end. A lack of memory on the way comes out as std::bad_alloc, never as a text cut
+// short (a stream copy into another stream would swallow it and stop).
+int readWholeFile(const char* path, std::string& text) {
+  std::ifstream in;
+  in.exceptions(std::ios::badbit);
+  try {
+    in.open(path, std::ios::binary);
+    if (!in.is_open())
+      return msx::kMsxErrOpenInput;
+    char buffer[16384];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+      text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  } catch (const std::ios_base::failure&) {
+    return msx::kMsxErrOpenInput;
+  }
+  return in.eof() ? 0 : msx::kMsxErrOpenInput;
+}
+
 // Every period follows the one before it, and the last one (of no length) is there.
 bool periodsRunToTheirEnd(const velto::epanet::Project& p) {
   velto::epanet::HydraulicsFileReader reader;
@@ -147,22 +167,24 @@ int MSXopen(const char* fname) {
           return msx::kMsxErrNoEpanet;
         if (st.engine)
           return msx::kMsxErrAlreadyOpen;
-        std::ifstream in(fname != nullptr ? fname : "", std::ios::binary);
-        if (!in)
-          return msx::kMsxErrOpenInput;
-        std::ostringstream text;
-        text << in.rdbuf();
+        st.lastError = msx::InputError{};
+        std::string text;
+        if (const int code = readWholeFile(fname != nullptr ? fname : "", text); code != 0)
+          return code;
         Model model;
         msx::InputError error;
-        const int code = msx::parseInput(text.str(), *p, model, error);
-        st.lastError = error;
+        const int code = msx::parseInput(text, *p, model, error);
         if (code != 0) {
           // Through the project's open report file, in turn with the toolkit's own lines.
           p->reportOut.append(error.message());
+          st.lastError = std::move(error);
           return code;
         }
-        st.engine = std::make_unique<Engine>(*p, std::move(model));
-        st.engine->setThreads(st.threads);
+        // Built whole before it is kept: an open that fails on the way leaves no model.
+        auto engine = std::make_unique<Engine>(*p, std::move(model));
+        engine->setThreads(st.threads);
+        st.engine = std::move(engine);
+        st.lastError = std::move(error);
         st.hydraulics = false;
         return 0;
       },
@@ -223,7 +245,12 @@ int MSXstep(double* t, double* tleft) {
           return msx::kMsxErrNotOpen;
         double tt = 0.0;
         double left = 0.0;
-        const int code = e->step(tt, left);
+        int code = msx::kMsxErrMemory;
+        try {
+          code = e->step(tt, left);
+        } catch (const std::bad_alloc&) {
+          // The times the step set out for are given all the same.
+        }
         if (t != nullptr)
           *t = tt;
         if (tleft != nullptr)

@@ -389,12 +389,17 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<double> hStartPipe, hStartTank;
   std::vector<double> massIn, cmix, work;
 
+  // The reactors are all made before any is replaced: one that cannot be made leaves the engine
+  // with the threads it had.
   void setThreads(int n) {
-    threads = std::max(n, 1);
-    reactors.clear();
+    const int count = std::max(n, 1);
+    std::vector<std::unique_ptr<Reactor>> made;
+    made.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+      made.push_back(std::make_unique<Reactor>(this));
+    reactors.swap(made);
+    threads = count;
     reactingPipes.clear();
-    for (int i = 0; i < threads; ++i)
-      reactors.push_back(std::make_unique<Reactor>(this));
   }
   std::vector<QualityMassBalance>* balance = nullptr;
 
@@ -832,21 +837,38 @@ struct Engine::Impl : MsxReactionModel {
     }
   }
 
+  // The reactor of the calling thread of a parallel region.
+  Reactor& threadReactor() {
+#ifdef _OPENMP
+    return *reactors[static_cast<std::size_t>(omp_get_thread_num())];
+#else
+    return *reactors[0];
+#endif
+  }
+
+  // One thread enters no parallel region at all: the OpenMP runtime allocates on entering one,
+  // even for a team of one, and ends the process when it cannot. The regions are in functions of
+  // their own, never inlined, as a function that holds one may call into the runtime from its
+  // first line.
   void reactPipesInBatches(double dt) {
     prepareBatches();
+    if (threads > 1) {
+      reactChunksInParallel(dt);
+      return;
+    }
+    for (const std::vector<int>& chunk : pipeChunks)
+      reactPipesBatched(*reactors[0], chunk, dt);
+  }
+
+  [[gnu::noinline]] void reactChunksInParallel(double dt) {
     const int chunks = static_cast<int>(pipeChunks.size());
     bool outOfMemory = false;
 #ifdef _OPENMP
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads) if (threads > 1)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
 #endif
     for (int c = 0; c < chunks; ++c) {
-#ifdef _OPENMP
-      Reactor& r = *reactors[static_cast<std::size_t>(omp_get_thread_num())];
-#else
-      Reactor& r = *reactors[0];
-#endif
       try {
-        reactPipesBatched(r, pipeChunks[static_cast<std::size_t>(c)], dt);
+        reactPipesBatched(threadReactor(), pipeChunks[static_cast<std::size_t>(c)], dt);
       } catch (const std::bad_alloc&) {
 #ifdef _OPENMP
 #pragma omp atomic write
@@ -858,30 +880,35 @@ struct Engine::Impl : MsxReactionModel {
       throw std::bad_alloc();
   }
 
+  // Nothing there allocates; should anything, the failure is the pipe's answer, not an abort.
+  void reactPipeInTurn(Reactor& r, int k, double dt) {
+    if (p_.net.links[k].Type > 1)
+      return;
+    try {
+      pipeCode[static_cast<std::size_t>(k)] = reactPipe(r, k, dt);
+    } catch (const std::bad_alloc&) {
+      pipeCode[static_cast<std::size_t>(k)] = kMsxErrMemory;
+    }
+  }
+
+  [[gnu::noinline]] void reactPipesInParallel(double dt) {
+#ifdef _OPENMP
+#pragma omp parallel for schedule(dynamic, 8) num_threads(threads)
+#endif
+    for (int k = 1; k <= L; ++k)
+      reactPipeInTurn(threadReactor(), k, dt);
+  }
+
   int reactPipes(double dt) {
     pipeCode.assign(static_cast<std::size_t>(L) + 1, 0);
     pipeReacted.resize((static_cast<std::size_t>(L) + 1) * static_cast<std::size_t>(S));
     if (batchesPipes(dt)) {
       reactPipesInBatches(dt);
+    } else if (threads > 1) {
+      reactPipesInParallel(dt);
     } else {
-#ifdef _OPENMP
-#pragma omp parallel for schedule(dynamic, 8) num_threads(threads) if (threads > 1)
-#endif
-      for (int k = 1; k <= L; ++k) {
-        if (p_.net.links[k].Type > 1)
-          continue;
-#ifdef _OPENMP
-        Reactor& r = *reactors[static_cast<std::size_t>(omp_get_thread_num())];
-#else
-        Reactor& r = *reactors[0];
-#endif
-        // Nothing there allocates; should anything, the failure is the pipe's answer, not an abort.
-        try {
-          pipeCode[static_cast<std::size_t>(k)] = reactPipe(r, k, dt);
-        } catch (const std::bad_alloc&) {
-          pipeCode[static_cast<std::size_t>(k)] = kMsxErrMemory;
-        }
-      }
+      for (int k = 1; k <= L; ++k)
+        reactPipeInTurn(*reactors[0], k, dt);
     }
     std::vector<QualityMassBalance>& mb = *balance;
     for (int k = 1; k <= L; ++k) {
@@ -1807,6 +1834,17 @@ struct Engine::Impl : MsxReactionModel {
     // A step that failed in a later part goes on to the end it set out for.
     const long end = stepEnd > qtime ? stepEnd : std::min(qtime + m_.options.timestep, std::max(dur, qtime));
     stepEnd = end;
+    // A step that fails, with a code or for lack of memory, tells the time it set out for, as one
+    // that ends tells the time it reached: where the run got to, and what was left from there.
+    t = static_cast<double>(end);
+    tleft = static_cast<double>(std::max(dur - end, 0L));
+    const int code = advanceTo(end);
+    if (code == 0)
+      stepEnd = -1;
+    return code;
+  }
+
+  int advanceTo(long end) {
     while (qtime < end) {
       if (loaded && qtime >= hnext && !lastPeriod) {
         if (int code = loadPeriod(); code != 0)
@@ -1827,9 +1865,6 @@ struct Engine::Impl : MsxReactionModel {
         return nodeCode;
       qtime += dt;
     }
-    stepEnd = -1;
-    t = static_cast<double>(qtime);
-    tleft = static_cast<double>(std::max(dur - qtime, 0L));
     return 0;
   }
   long stepEnd = -1;  // the end of a step under way

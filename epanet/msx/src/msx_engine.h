@@ -35,7 +35,8 @@ public:
   // Starts a run over the project's hydraulics file (kMsxErrNoHydraulics without one,
   // kMsxErrReadHydFile when it cannot be read). `save`: the mass balance is filled at the end.
   int init(bool save);
-  // One water-quality step: the time reached and the time left (s).
+  // One water-quality step: the time reached and the time left (s); a step that fails gives the
+  // time it set out for, and the time left from there.
   int step(double& t, double& tleft);
   bool initialized() const { return initialized_; }
 

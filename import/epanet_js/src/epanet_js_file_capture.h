@@ -1,10 +1,12 @@
 #pragma once
 
 // What a project read takes from disk: the chosen file and the two files SQLite reads beside it
-// (its rollback journal and its write-ahead log). Each is opened once, the descriptor is checked
-// (a regular file within the size limit) and read; then every file is looked at again (its status,
-// what its path names and its bytes read a second time), so that a file another program changed
-// meanwhile is read again or refused, never taken half old and half new.
+// (its rollback journal and its write-ahead log), beside the file the chosen one resolves to. Each
+// is looked at before it is opened (nothing but a regular file is opened, and a journal or log that
+// is a link is refused, as SQLite follows none), opened once, the descriptor checked (the same
+// regular file, within the size limit) and read; then every file is looked at again (its status,
+// what its name and the chosen path resolve to, and its bytes read a second time), so that a file
+// another program changed meanwhile is read again or refused, never taken half old and half new.
 
 #include <QByteArray>
 #include <QString>
@@ -30,6 +32,8 @@ struct EpanetJsCapturedProject {
   // Empty when the files were captured; otherwise the whole message for the user.
   QString refusal;
   QByteArray main;
+  // The journal's name beside the file the chosen one resolves to, read or not.
+  QString journalName;
   std::optional<QByteArray> journal;
   std::optional<QByteArray> wal;
 };
@@ -42,6 +46,9 @@ QString epanetJsFileTooLargeMessage(qint64 size);
 // The refusal of a read that took longer than its limit, and the end of one that was stopped.
 QString epanetJsTimeLimitMessage(std::chrono::milliseconds limit);
 QString epanetJsStoppedMessage();
+// A name read from a file or a link, as a message shows it: what is no printable text replaced, and
+// cut short.
+QString epanetJsShownFileName(const QByteArray& name);
 
 EpanetJsCapturedProject captureEpanetJsProject(const QString& path, const EpanetJsCaptureControl& control);
 

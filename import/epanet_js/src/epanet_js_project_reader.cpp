@@ -6,13 +6,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -616,11 +614,12 @@ struct ReadBound {
   std::chrono::milliseconds timeLimit;
   std::chrono::steady_clock::time_point end;
   std::function<void()> betweenReads;
+  std::function<void()> whileCopied;
 };
 
 ReadBound boundOf(const EpanetJsReadControl& control) {
   return {control.stop, control.timeLimit, std::chrono::steady_clock::now() + control.timeLimit,
-          control.betweenReads};
+          control.betweenReads, control.whileCopied};
 }
 
 // Why SQLite's work on the file was interrupted, if it was.
@@ -747,12 +746,6 @@ struct SqliteCloser {
   void operator()(sqlite3* handle) const { sqlite3_close(handle); }
 };
 
-bool writeNewFile(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(bytes) == bytes.size() &&
-         file.flush();
-}
-
 QString recoveryFailure(sqlite3* handle, int code, const ReadWatch& watch) {
   if (watch.interruption != ReadInterruption::None) {
     return watch.message();
@@ -767,17 +760,35 @@ QString recoveryFailure(sqlite3* handle, int code, const ReadWatch& watch) {
           .arg(QString::fromUtf8(handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(code))));
 }
 
+// SQLite takes a database of no pages for an empty one, which it then gives no image of.
+QString emptyRecoveryMessage(const EpanetJsCapturedProject& project) {
+  if (project.journal) {
+    return damagedFileMessage(
+        QStringLiteral("its journal '%1' rolls it back to an empty file, as a first save "
+                       "that died part-way leaves it; it holds no project to import.")
+            .arg(project.journalName));
+  }
+  return damagedFileMessage(QStringLiteral(
+      "with its write-ahead log beside it, it is an empty file; it holds no project to import."));
+}
+
 // What SQLite reads of a file with its journal or log beside it: the files are copied into a
 // private folder of their own, SQLite opens the copy (rolling back what a save that died part-way
 // left in the file, taking the commits of the log) and the database is taken whole from it. The
 // user's files are only read; the copy goes with its folder.
 std::optional<QByteArray> recoveredImage(const EpanetJsCapturedProject& project, const ReadBound& bound,
                                          QString& error) {
-  QTemporaryDir folder(epanetJsPrivateFolderTemplate(QDir::tempPath()));
-  const QString copy = folder.filePath(QStringLiteral("project.ejsdb"));
-  if (!folder.isValid() || !writeNewFile(copy, project.main) ||
-      (project.journal && !writeNewFile(copy + QStringLiteral("-journal"), *project.journal)) ||
-      (project.wal && !writeNewFile(copy + QStringLiteral("-wal"), *project.wal))) {
+  const EpanetJsPrivateFolder folder(QDir::tempPath());
+  if (!folder.error().isEmpty()) {
+    error = QStringLiteral(
+                "Could not open SQLite project: no private folder for its copy beside its journal or log "
+                "could be made in the temporary folder '%1' (%2).")
+                .arg(QDir::tempPath(), folder.error());
+    return std::nullopt;
+  }
+  if (!folder.write("project.ejsdb", project.main) ||
+      (project.journal && !folder.write("project.ejsdb-journal", *project.journal)) ||
+      (project.wal && !folder.write("project.ejsdb-wal", *project.wal))) {
     error = QStringLiteral(
         "Could not open SQLite project: its copy beside its journal or log could not be "
         "written to the temporary folder.");
@@ -785,15 +796,18 @@ std::optional<QByteArray> recoveredImage(const EpanetJsCapturedProject& project,
   }
   // Whatever the files name, SQLite reaches nothing outside their folder; the connection closes
   // before the file layer goes.
-  const SqliteFolderVfs files(folder.path());
+  const SqliteFolderVfs files(folder.descriptor());
   if (!files.isRegistered()) {
     error = QStringLiteral("Could not open SQLite project: its copy cannot be kept to the temporary folder.");
     return std::nullopt;
   }
+  if (bound.whileCopied) {
+    bound.whileCopied();
+  }
   limitSqliteHeap();
   ReadWatch watch{bound.stop, bound.timeLimit, bound.end};
   sqlite3* opened = nullptr;
-  const int code = sqlite3_open_v2(QFile::encodeName(copy).constData(), &opened,
+  const int code = sqlite3_open_v2(files.filePath("project.ejsdb").constData(), &opened,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, files.name());
   const std::unique_ptr<sqlite3, SqliteCloser> handle(opened);
   if (code != SQLITE_OK) {
@@ -816,6 +830,10 @@ std::optional<QByteArray> recoveredImage(const EpanetJsCapturedProject& project,
   }
   sqlite3_int64 size = 0;
   unsigned char* image = sqlite3_serialize(handle.get(), "main", &size, 0);
+  if (image == nullptr && sqlite3_errcode(handle.get()) == SQLITE_OK) {
+    error = emptyRecoveryMessage(project);
+    return std::nullopt;
+  }
   if (image == nullptr) {
     error = recoveryFailure(handle.get(), sqlite3_errcode(handle.get()), watch);
     return std::nullopt;
@@ -835,8 +853,16 @@ std::optional<QByteArray> recoveredImage(const EpanetJsCapturedProject& project,
 // The journal of a transaction over several databases ends with the name of its super-journal:
 // the name, its length and checksum (4 bytes each, big-endian) and the journal's 8-byte magic. SQLite
 // opens that file after rolling the journal back and deletes it unless a journal it lists points
-// back. The epanet-js application writes a project alone, never such a journal.
-std::optional<QByteArray> superJournalName(const QByteArray& journal) {
+// back. The epanet-js application writes a project alone, never such a journal, so one that ends so
+// is refused, even where SQLite would pass the record by.
+struct SuperJournalRecord {
+  QByteArray name;
+  quint32 length = 0;
+  // The stated length fits within the journal.
+  bool fits = true;
+};
+
+std::optional<SuperJournalRecord> superJournalRecord(const QByteArray& journal) {
   static constexpr unsigned char kMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
   constexpr qsizetype trailer_bytes = 16;
   if (journal.size() < trailer_bytes ||
@@ -844,34 +870,42 @@ std::optional<QByteArray> superJournalName(const QByteArray& journal) {
     return std::nullopt;
   }
   const qsizetype before = journal.size() - trailer_bytes;
-  const qsizetype length = std::min<qsizetype>(bigEndianAt(journal, before, 4), before);
+  const quint32 length = bigEndianAt(journal, before, 4);
   if (length == 0) {
     return std::nullopt;
   }
-  return journal.mid(before - length, length);
+  if (qsizetype(length) > before) {
+    return SuperJournalRecord{{}, length, false};
+  }
+  return SuperJournalRecord{journal.mid(before - length, length), length, true};
 }
 
-// A name read from a file, as a message shows it: what is no printable text replaced, and cut short.
-QString shownFileName(const QByteArray& name) {
-  constexpr qsizetype shown_characters = 160;
-  QString shown = QString::fromUtf8(name);
-  for (QChar& c : shown) {
-    if (!c.isPrint()) {
-      c = QChar::ReplacementCharacter;
-    }
+// SQLite rolls back only a journal whose header it finds: one whose first byte is cleared it leaves
+// alone, with whatever file it names.
+QString superJournalRefusal(const QString& journalName, const QByteArray& journal,
+                            const SuperJournalRecord& record) {
+  if (!record.fits) {
+    return refusedFileMessage(
+        QStringLiteral("its journal '%1' ends as a journal naming another file would, but its name would be "
+                       "%2 bytes long, more than the journal holds: the journal is damaged, and the "
+                       "epanet-js application never writes one that names another file, so the project is "
+                       "not imported.")
+            .arg(journalName)
+            .arg(record.length));
   }
-  if (shown.size() > shown_characters) {
-    shown = shown.left(shown_characters) + QChar(0x2026);
+  if (journal.at(0) == '\0') {
+    return refusedFileMessage(
+        QStringLiteral("its journal '%1' names another file, '%2', in a record SQLite would not read, since "
+                       "the journal's header is cleared; the epanet-js application never writes such a "
+                       "journal, so the project is not imported. If no program has the project open, the "
+                       "journal can be removed.")
+            .arg(journalName, epanetJsShownFileName(record.name)));
   }
-  return shown;
-}
-
-QString superJournalRefusal(const QString& path, const QByteArray& name) {
   return refusedFileMessage(
       QStringLiteral("its journal '%1' names another file, '%2', that SQLite would open and delete after "
                      "rolling it back; the epanet-js application never writes such a journal, so the "
                      "project is not imported.")
-          .arg(QFileInfo(path).fileName() + QStringLiteral("-journal"), shownFileName(name)));
+          .arg(journalName, epanetJsShownFileName(record.name)));
 }
 
 }  // namespace
@@ -895,8 +929,9 @@ EpanetJsProjectReadResult EpanetJsProjectReader::readFile(const QString& path,
     return classified(readDatabaseBytes(project.main, bound));
   }
   if (project.journal) {
-    if (const std::optional<QByteArray> name = superJournalName(*project.journal)) {
-      return classified(failedEpanetJsRead(superJournalRefusal(path, *name)));
+    if (const std::optional<SuperJournalRecord> record = superJournalRecord(*project.journal)) {
+      return classified(
+          failedEpanetJsRead(superJournalRefusal(project.journalName, *project.journal, *record)));
     }
   }
   QString error;

@@ -1,24 +1,37 @@
 #include "sqlite_folder_vfs.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QUuid>
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace velto::epanet_js {
 
-SqliteFolderVfs::SqliteFolderVfs(const QString& folder)
+namespace {
+
+// The system's own name of the descriptor's folder, whatever path it was opened by.
+QByteArray descriptorPath(int folder) {
+  return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(folder);
+}
+
+bool sameFolder(int folder, const QByteArray& path) {
+  struct stat opened {};
+  struct stat named {};
+  return folder >= 0 && ::fstat(folder, &opened) == 0 && S_ISDIR(opened.st_mode) &&
+         ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+SqliteFolderVfs::SqliteFolderVfs(int folder)
     : base_(sqlite3_vfs_find(nullptr)),
       name_(QByteArrayLiteral("velto-folder-") + QUuid::createUuid().toByteArray(QUuid::WithoutBraces)) {
-  const QString canonical = QFileInfo(folder).canonicalFilePath();
-  if (base_ == nullptr || canonical.isEmpty() || !QFileInfo(canonical).isDir()) {
+  if (base_ == nullptr || !sameFolder(folder, descriptorPath(folder))) {
     return;
   }
-  folder_ = QFile::encodeName(canonical);
-  if (!folder_.endsWith('/')) {
-    folder_ += '/';
-  }
+  folder_ = descriptorPath(folder) + '/';
   vfs_.iVersion = 2;
   vfs_.szOsFile = base_->szOsFile;
   vfs_.mxPathname = base_->mxPathname;
@@ -84,8 +97,17 @@ int SqliteFolderVfs::access(sqlite3_vfs* vfs, const char* path, int flags, int* 
   return self.base_->xAccess(self.base_, path, flags, result);
 }
 
+// A name of the folder's is taken as it is: SQLite's own would follow the descriptor's path to the
+// folder's long one.
 int SqliteFolderVfs::fullPathname(sqlite3_vfs* vfs, const char* path, int size, char* out) {
   const SqliteFolderVfs& self = of(vfs);
+  if (self.admits(path)) {
+    if (std::strlen(path) >= size_t(size)) {
+      return SQLITE_CANTOPEN;
+    }
+    std::memcpy(out, path, std::strlen(path) + 1);
+    return SQLITE_OK;
+  }
   return self.base_->xFullPathname(self.base_, path, size, out);
 }
 

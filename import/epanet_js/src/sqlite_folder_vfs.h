@@ -6,7 +6,9 @@
 // be read, held or removed through it. Files SQLite would make without a name (temporary tables,
 // sorts) are refused too: a connection over it keeps its temporary storage in memory. Each object
 // registers a file layer of its own name with SQLite for its lifetime; open connections through
-// name() and close them before it goes.
+// name() and close them before it goes. The folder is reached through its open descriptor, by a
+// short path of its own, so that however long the folder's path, the names SQLite makes of it stay
+// within its limit.
 
 #include <QByteArray>
 #include <QString>
@@ -17,8 +19,8 @@ namespace velto::epanet_js {
 
 class SqliteFolderVfs {
 public:
-  // `folder` must exist; its canonical path is the one compared.
-  explicit SqliteFolderVfs(const QString& folder);
+  // `folder`, an open descriptor of a folder, stays the caller's and open for the object's life.
+  explicit SqliteFolderVfs(int folder);
   ~SqliteFolderVfs();
   SqliteFolderVfs(const SqliteFolderVfs&) = delete;
   SqliteFolderVfs& operator=(const SqliteFolderVfs&) = delete;
@@ -28,6 +30,8 @@ public:
   const char* name() const { return name_.constData(); }
   // Whether the absolute path names a file directly inside the folder.
   bool admits(const char* path) const;
+  // The path of the folder's file of that name, as the connection opens it.
+  QByteArray filePath(const char* name) const { return folder_ + name; }
 
 private:
   static SqliteFolderVfs& of(sqlite3_vfs* vfs);
@@ -48,7 +52,7 @@ private:
   sqlite3_vfs* base_ = nullptr;
   sqlite3_vfs vfs_{};
   QByteArray name_;
-  QByteArray folder_;  // canonical, ending in '/'
+  QByteArray folder_;  // the descriptor's path, ending in '/'
   bool registered_ = false;
 };
 

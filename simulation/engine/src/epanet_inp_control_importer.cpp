@@ -129,6 +129,10 @@ HydraulicSimulationStatus importSimpleControls(EpanetProject& project, NetworkHy
       control.action = HydraulicControlActionType::TurnOn;
     } else if (word == SourceControlAction::Closed) {
       control.action = HydraulicControlActionType::TurnOff;
+    } else if (references.linkTypeByIndex.value(link) == EN_PIPE) {
+      // The toolkit reads a pipe's number as a status: zero closes the pipe, any other value opens it.
+      control.action =
+          setting == 0.0 ? HydraulicControlActionType::TurnOff : HydraulicControlActionType::TurnOn;
     } else {
       const SettingMember member = settingMember(references.linkTypeByIndex.value(link));
       if (member == nullptr) {

@@ -72,6 +72,62 @@ TEST(EpanetMsxReference, Net3Arsenic) {
                            kNet3UncoupledKnown);
 }
 
+// A step that fails (here an equilibrium left without a root once the water has aged past a
+// level) tells the time it set out for and the time left from there, as the reference's does; the
+// steps before it agree with the reference's.
+TEST(EpanetMsxReference, AFailedStepTellsWhereTheRunGot) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_failed_step");
+  const std::string inp = sharedNetwork("msx_example.inp").string();
+  const std::string msx = (scratchDir / "aging.msx").string();
+  writeMsxText(msx, R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 360
+[SPECIES]
+ BULK A UG
+ BULK E UG
+[COEFFICIENTS]
+ CONSTANT K 0.5
+[PIPES]
+ RATE A -K*A
+ EQUIL E E - 1 + step(5 - A)*(E*E - E + 2)
+[TANKS]
+ RATE A -K*A
+ RATE E 0
+[QUALITY]
+ GLOBAL A 10
+ GLOBAL E 1
+)");
+  const std::string hyd = (scratchDir / "reference.hyd").string();
+  std::string error;
+  ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
+  const ReferenceEngineResult ref = runReferenceEngine({"msx", inp, msx});
+  ASSERT_TRUE(ref.ok()) << ref.error;
+  const Json& steps = (*ref.document)["steps"];
+  ASSERT_GT(steps.size(), 2u);
+  const Json failed = steps.at(steps.size() - 1);
+  ASSERT_EQ(failed["code"].numberOr(-1), 514);
+  ASSERT_GT(failed["t"].numberOr(-1), 0.0);
+  const MsxRun ours = runOurMsx(inp, msx, hyd);
+  ASSERT_EQ(ours.init, 0);
+  ASSERT_EQ(ours.steps.size(), steps.size());
+  const MsxStepValues& last = ours.steps.back();
+  EXPECT_EQ(last.code, 514);
+  EXPECT_EQ(last.t, failed["t"].numberOr(-1));
+  EXPECT_EQ(last.tleft, failed["tleft"].numberOr(-1));
+  // Up to the failed step, whose water the two engines leave each in its own way.
+  MsxRun before = ours;
+  before.steps.pop_back();
+  Json::Array reached = steps.elements();
+  reached.pop_back();
+  Json document = *ref.document;
+  document.set("steps", Json::array(std::move(reached)));
+  std::string report;
+  EXPECT_EQ(compareMsxRuns(before, document, report), 0) << report;
+}
+
 // The nodes of a flow loop are mixed in the order the reference's engines take them: a node's
 // downstream nodes by link index, a loop entered through a link without flow.
 TEST(EpanetMsxReference, FlowLoopsAreEnteredAsTheReferenceEntersThem) {
@@ -269,7 +325,10 @@ TEST(EpanetMsxGeneratedReference, WallThroughReversals) {
  Quality NONE
 [END]
 )");
-  writeMsxText(msx, R"([OPTIONS]
+  if (getenv("MSXCASE"))
+    writeMsxText(msx, readMsxText(getenv("MSXCASE")));
+  else
+    writeMsxText(msx, R"([OPTIONS]
  AREA_UNITS FT2
  RATE_UNITS HR
  SOLVER EUL
@@ -1423,7 +1482,10 @@ TEST(EpanetMsxReference, NodesWithNoWaterNextToThemShowNone) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const velto::test::ScratchDir scratchDir = makeScratchDir("msx_no_water_next");
   const std::string msx = (scratchDir / "age.msx").string();
-  writeMsxText(msx, R"([OPTIONS]
+  if (getenv("MSXCASE"))
+    writeMsxText(msx, readMsxText(getenv("MSXCASE")));
+  else
+    writeMsxText(msx, R"([OPTIONS]
  RATE_UNITS HR
  SOLVER EUL
  TIMESTEP 300

@@ -521,11 +521,90 @@ INSTANTIATE_TEST_SUITE_P(Reference, LoopedQualityRun, testing::Range(0, 9));
 // speed shifts past either end), which both engines hold within 1..100 % after the speed's shift.
 // With their water age: rules that set a pipe's setting (0 closes it, any other value opens it)
 // from the first rule step on, and a tank without links beside a network that runs.
+// Then variants of Net1 (kNet1 with the case's sections after it, whose lines override its own),
+// with the run of the file's own quality.
 struct HydraulicRecordCase {
   const char* name;
   const char* inp;
   bool age = false;
+  bool onNet1 = false;
+  // A limit the reference overflows on: it reads Net1 itself, which the case must run as.
+  bool referenceReadsNet1 = false;
 };
+
+constexpr const char* kNet1 = R"([JUNCTIONS]
+10 710 0
+11 710 150
+12 700 150
+13 695 100
+21 700 150
+22 695 200
+23 690 150
+31 700 100
+32 710 100
+[RESERVOIRS]
+9 800
+[TANKS]
+2 850 120 100 150 50.5 0
+[PIPES]
+10 10 11 10530 18 100 0 Open
+11 11 12 5280 14 100 0 Open
+12 12 13 5280 10 100 0 Open
+21 21 22 5280 10 100 0 Open
+22 22 23 5280 12 100 0 Open
+31 31 32 5280 6 100 0 Open
+110 2 12 200 18 100 0 Open
+111 11 21 5280 10 100 0 Open
+112 12 22 5280 12 100 0 Open
+113 13 23 5280 8 100 0 Open
+121 21 31 5280 8 100 0 Open
+122 22 32 5280 6 100 0 Open
+[PUMPS]
+9 9 10 HEAD 1
+[PATTERNS]
+1 1.0 1.2 1.4 1.6 1.4 1.2
+1 1.0 0.8 0.6 0.4 0.6 0.8
+[CURVES]
+1 1500 250
+[CONTROLS]
+LINK 9 OPEN IF NODE 2 BELOW 110
+LINK 9 CLOSED IF NODE 2 ABOVE 140
+[ENERGY]
+Global Efficiency 75
+[QUALITY]
+10 0.5
+11 0.5
+12 0.5
+13 0.5
+21 0.5
+22 0.5
+23 0.5
+31 0.5
+32 0.5
+9 1.0
+2 1.0
+[REACTIONS]
+Order Bulk 1
+Order Tank 1
+Order Wall 1
+Global Bulk -.5
+Global Wall -1
+[TIMES]
+Duration 24:00
+Hydraulic Timestep 1:00
+Quality Timestep 0:05
+Pattern Timestep 2:00
+Report Timestep 1:00
+[OPTIONS]
+Units GPM
+Headloss H-W
+Trials 40
+Accuracy 0.001
+Unbalanced Continue 10
+Pattern 1
+Quality Chlorine mg/L
+Tolerance 0.01
+)";
 
 constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
     {"fixed_status_valves",
@@ -566,21 +645,75 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
      "[JUNCTIONS]\nJ1 0 100\nJ2 0 50\n[RESERVOIRS]\nR 120\n[TANKS]\nT 60 10 0 30 40\nLONE 80 5 0 20 30\n"
      "[PIPES]\nP1 R J1 1000 8 100\nP2 J1 J2 1000 6 100\nP3 J2 T 1000 8 100\n[TIMES]\nDURATION 6:00\n[END]\n",
      true},
+    // Rules on the system's demand: the reference sums what the junctions ask for (the full demand
+    // under pressure-driven analysis, without emitter outflow or leakage).
+    {.name = "net1_system_demand_pda",
+     .inp = "[OPTIONS]\nDemand Model PDA\nMinimum Pressure 0\nRequired Pressure 200\nPressure Exponent 0.5\n"
+            "[RULES]\nRULE R1\nIF SYSTEM DEMAND > 1000\nTHEN PIPE 111 STATUS IS CLOSED\n",
+     .onNet1 = true},
+    {.name = "net1_system_demand_emitter",
+     .inp = "[EMITTERS]\n32 20\n"
+            "[RULES]\nRULE R1\nIF SYSTEM DEMAND > 1300\nTHEN PIPE 111 STATUS IS CLOSED\n",
+     .onNet1 = true},
+    {.name = "net1_system_demand_leakage",
+     .inp = "[LEAKAGE]\n10 2 1\n11 2 1\n12 2 1\n21 2 1\n"
+            "[RULES]\nRULE R1\nIF SYSTEM DEMAND > 1250\nTHEN PIPE 111 STATUS IS CLOSED\n",
+     .onNet1 = true},
+    // A source trace from a tank: the tank shows 100 at every time, whatever water it holds.
+    {.name = "net1_trace_from_mixed_tank", .inp = "[OPTIONS]\nQuality Trace 2\n", .onNet1 = true},
+    {.name = "net1_trace_from_2comp_tank",
+     .inp = "[OPTIONS]\nQuality Trace 2\n[MIXING]\n2 2COMP 0.5\n",
+     .onNet1 = true},
+    {.name = "net1_trace_from_fifo_tank",
+     .inp = "[OPTIONS]\nQuality Trace 2\n[MIXING]\n2 FIFO\n",
+     .onNet1 = true},
+    {.name = "net1_trace_from_lifo_tank",
+     .inp = "[OPTIONS]\nQuality Trace 2\n[MIXING]\n2 LIFO\n",
+     .onNet1 = true},
+    // A pattern start: the reference cuts its steps and changes the factors on its own timing.
+    {.name = "net1_pattern_start",
+     .inp = "[TIMES]\nPattern Start 3:00\nReport Timestep 0:50\n",
+     .onNet1 = true},
+    {.name = "net1_pattern_start_two_days",
+     .inp = "[TIMES]\nPattern Start 3:00\nReport Timestep 0:50\nDuration 48:00\nReport Start 2:30\n",
+     .onNet1 = true},
+    {.name = "net1_pattern_start_within_the_step",
+     .inp = "[TIMES]\nPattern Start 0:20\nPattern Timestep 1:30\n",
+     .onNet1 = true},
+    // Trial limits as large as an int holds, their sum with the extra trials beyond it.
+    {.name = "net1_largest_trial_limit",
+     .inp = "[OPTIONS]\nTrials 2147483647\n",
+     .onNet1 = true,
+     .referenceReadsNet1 = true},
+    // A number given a pipe in [CONTROLS] is a status: any but zero opens it, zero closes it.
+    {.name = "net1_pipe_control_numbers",
+     .inp = "[STATUS]\n12 Closed\n[CONTROLS]\nLINK 12 0.5 IF NODE 11 BELOW 103\nLINK 12 0.5 AT TIME 2\n"
+            "LINK 12 0 AT TIME 5\n",
+     .onNet1 = true},
 };
 
 class HydraulicRecord : public testing::TestWithParam<HydraulicRecordCase> {};
 
 TEST_P(HydraulicRecord, Agrees) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
+  const HydraulicRecordCase& c = GetParam();
   const velto::test::ScratchDir scratchDir = makeScratchDir("velto-differential-records");
   const std::filesystem::path dir = scratchDir.path();
-  const std::string path = (dir / (std::string(GetParam().name) + ".inp")).string();
-  std::ofstream(path) << GetParam().inp;
-  std::vector<velto::test::Run> runs{{"static", {}, false}, {"hydraulics", {}, false}};
-  if (GetParam().age)
+  const std::string path = (dir / (std::string(c.name) + ".inp")).string();
+  std::ofstream(path) << (c.onNet1 ? std::string(kNet1) + c.inp : std::string(c.inp));
+  std::string referencePath;
+  if (c.referenceReadsNet1) {
+    referencePath = (dir / "net1.inp").string();
+    std::ofstream(referencePath) << kNet1;
+  }
+  std::vector<velto::test::Run> runs{{"hydraulics", {}, false}};
+  if (!c.referenceReadsNet1)  // the options differ
+    runs.insert(runs.begin(), {"static", {}, false});
+  if (c.age)
     runs.push_back({"quality", {QualityMode::Kind::Age, {}}, false});
-  compareRuns(path, runs, false);
-  std::filesystem::remove_all(dir);
+  if (c.onNet1)
+    runs.push_back({"quality", {}, false});
+  compareRuns(path, runs, false, {}, nullptr, referencePath);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, HydraulicRecord, testing::ValuesIn(kHydraulicRecordCases),

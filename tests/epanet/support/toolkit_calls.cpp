@@ -60,6 +60,17 @@ Json ToolkitCalls::call(const Json& c) {
     return EN_deletelink(ph_, i(1), i(2));
   if (name == "addcontrol")
     return EN_addcontrol(ph_, i(1), i(2), n(3), i(4), n(5), &index);
+  if (name == "setlinktype") {
+    index = i(1);
+    const int code = EN_setlinktype(ph_, &index, i(2), i(3));
+    return Json::array({Json(code), Json(index)});
+  }
+  if (name == "setnodeid")
+    return EN_setnodeid(ph_, i(1), s(2).c_str());
+  if (name == "setlinkid")
+    return EN_setlinkid(ph_, i(1), s(2).c_str());
+  if (name == "ids")
+    return ids();
   if (name == "setnode")
     return EN_setnodevalue(ph_, i(1), i(2), n(3));
   if (name == "setlink")
@@ -161,6 +172,33 @@ Json ToolkitCalls::call(const Json& c) {
   }
   // Answered so that it cannot match the reference script, which refuses it.
   return Json::object({{"unknownCall", name}});
+}
+
+Json ToolkitCalls::ids() {
+  Json::Array nodes, links;
+  int count = 0;
+  EN_getcount(ph_, EN_NODECOUNT, &count);
+  for (int i = 1; i <= count; ++i) {
+    char id[EN_MAXID + 1] = "";
+    int found = 0, type = 0;
+    EN_getnodeid(ph_, i, id);
+    EN_getnodeindex(ph_, id, &found);
+    EN_getnodetype(ph_, i, &type);
+    nodes.push_back(Json::array({Json(std::string(id)), Json(found), Json(type)}));
+  }
+  EN_getcount(ph_, EN_LINKCOUNT, &count);
+  for (int k = 1; k <= count; ++k) {
+    char id[EN_MAXID + 1] = "";
+    int found = 0, type = 0, n1 = 0, n2 = 0;
+    EN_getlinkid(ph_, k, id);
+    EN_getlinkindex(ph_, id, &found);
+    EN_getlinktype(ph_, k, &type);
+    EN_getlinknodes(ph_, k, &n1, &n2);
+    links.push_back(Json::array({Json(std::string(id)), Json(found), Json(type), Json(n1), Json(n2)}));
+  }
+  int controls = 0;
+  EN_getcount(ph_, EN_CONTROLCOUNT, &controls);
+  return Json::array({Json::array(std::move(nodes)), Json::array(std::move(links)), Json(controls)});
 }
 
 Json ToolkitCalls::loop(bool quality, const Json& reads) {

@@ -25,6 +25,7 @@ public:
 
 private:
   Json loop(bool quality, const Json& reads);
+  Json ids();
 
   std::filesystem::path dir_;
   ::VeltoEpanetProject* ph_ = nullptr;

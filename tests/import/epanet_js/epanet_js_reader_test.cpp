@@ -26,9 +26,12 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <optional>
 #include <stop_token>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -684,6 +687,9 @@ TEST_F(EpanetJsReaderTest, AProjectIsReadAsSqliteReadsItWithWhatIsBesideIt) {
     // The read's time, which counts from the opening of the file, and whether it is stopped.
     std::chrono::milliseconds limit = EpanetJsReadLimits::maxReadTime;
     bool stopped = false;
+    QString fileName = QStringLiteral("project.ejsdb");
+    // A temporary folder whose path is longer than SQLite opens, for the private copy.
+    bool longTemporaryFolder = false;
   };
   const auto rewrite = [](const QString& path, bool raised) {
     QTemporaryDir work;
@@ -774,12 +780,135 @@ TEST_F(EpanetJsReaderTest, AProjectIsReadAsSqliteReadsItWithWhatIsBesideIt) {
        },
        {},
        kElevations},
+      {"a link to a save that died part-way, its journal beside the file linked to",
+       [](const QString& path) {
+         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path() + "/target"));
+         crashedSave(QFileInfo(path).path() + "/target/real.ejsdb");
+         ASSERT_TRUE(QFile::link("target/real.ejsdb", path));
+       },
+       {},
+       {},
+       kElevations},
+      {"a link to a sound project, a journal of another save beside the link",
+       [](const QString& path) {
+         const QString target = QFileInfo(path).path() + "/target/real.ejsdb";
+         ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+         ASSERT_TRUE(writeProject(target));
+         raiseElevations(target, false);
+         QTemporaryDir work;
+         crashedSave(work.filePath("other.ejsdb"));
+         ASSERT_TRUE(QFile::copy(work.filePath("other.ejsdb-journal"), path + "-journal"));
+         ASSERT_TRUE(QFile::link("target/real.ejsdb", path));
+       },
+       {},
+       {},
+       kRaisedElevations},
+      {"a link to a save that died part-way whose name is not UTF-8, its journal beside it",
+       [](const QString& path) {
+         const QString written = QFileInfo(path).path() + "/written.ejsdb";
+         crashedSave(written);
+         const QByteArray target = QFile::encodeName(QFileInfo(path).path()) + "/t\xff.ejsdb";
+         ASSERT_EQ(::rename(QFile::encodeName(written).constData(), target.constData()), 0);
+         ASSERT_EQ(
+             ::rename(QFile::encodeName(written + "-journal").constData(), (target + "-journal").constData()),
+             0);
+         ASSERT_EQ(::symlink("t\xff.ejsdb", QFile::encodeName(path).constData()), 0);
+       },
+       {},
+       {},
+       kElevations},
+      {"a link pointed at another project while it is read, then read with that one's journal",
+       [](const QString& path) {
+         const QString first = QFileInfo(path).path() + "/first.ejsdb";
+         ASSERT_TRUE(writeProject(first));
+         raiseElevations(first, false);
+         crashedSave(QFileInfo(path).path() + "/second.ejsdb");
+         ASSERT_TRUE(QFile::link("first.ejsdb", path));
+       },
+       [](const QString& path, int calls) {
+         if (calls == 0) {
+           ASSERT_TRUE(QFile::remove(path));
+           ASSERT_TRUE(QFile::link("second.ejsdb", path));
+         }
+       },
+       {},
+       kElevations},
+      {"a journal that is a link to another save's journal",
+       [](const QString& path) {
+         ASSERT_TRUE(writeProject(path));
+         crashedSave(QFileInfo(path).path() + "/elsewhere.ejsdb");
+         ASSERT_TRUE(QFile::link("elsewhere.ejsdb-journal", path + "-journal"));
+       },
+       {},
+       refused("its journal 'project.ejsdb-journal' is a symbolic link (to 'elsewhere.ejsdb-journal'), "
+               "which SQLite does not follow for a file beside a database: SQLite cannot open the "
+               "project while it is there."),
+       0.0},
+      {"a log that is a link to a device",
+       [](const QString& path) {
+         ASSERT_TRUE(writeProject(path));
+         ASSERT_TRUE(QFile::link("/dev/zero", path + "-wal"));
+       },
+       {},
+       refused("its write-ahead log 'project.ejsdb-wal' is a symbolic link (to '/dev/zero'), which SQLite "
+               "does not follow for a file beside a database: SQLite cannot open the project while it is "
+               "there."),
+       0.0},
+      {"a name of 250 bytes, whose journal's name the system cannot hold",
+       [](const QString& path) {
+         // Written under a short name: no journal of the long one can be made.
+         const QString written = QFileInfo(path).path() + "/short.ejsdb";
+         ASSERT_TRUE(writeProject(written));
+         ASSERT_TRUE(QFile::rename(written, path));
+       },
+       {},
+       {},
+       kElevations,
+       EpanetJsReadLimits::maxReadTime,
+       false,
+       QString(244, QLatin1Char('p')) + QStringLiteral(".ejsdb")},
+      {"a save that died part-way, copied into a temporary folder of a long path",
+       crashedSave,
+       {},
+       {},
+       kElevations,
+       EpanetJsReadLimits::maxReadTime,
+       false,
+       QStringLiteral("project.ejsdb"),
+       true},
+      {"a name that is not UTF-8 beside one that reads the same",
+       [](const QString& path) {
+         // The chosen bytes are a\xff; the text the program receives for them encodes as another
+         // file's name.
+         ASSERT_TRUE(writeProject(path));
+         const QString other = QFileInfo(path).path() + "/other.ejsdb";
+         ASSERT_TRUE(writeProject(other));
+         raiseElevations(other, false);
+         const QByteArray chosen = QFile::encodeName(QFileInfo(path).path()) + "/a\xff.ejsdb";
+         ASSERT_EQ(::rename(QFile::encodeName(other).constData(), chosen.constData()), 0);
+       },
+       {},
+       refused(QStringLiteral("the name 'a\uFFFD.ejsdb' in its path is not valid UTF-8, so the file "
+                              "chosen cannot be told for certain from another; rename it and import it "
+                              "again.")),
+       0.0,
+       EpanetJsReadLimits::maxReadTime,
+       false,
+       QString::fromUtf8("a\xff.ejsdb")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QTemporaryDir directory;
-    const QString path = directory.filePath("project.ejsdb");
+    const QString path = directory.filePath(c.fileName);
     c.make(path);
+    std::optional<velto::test::ScopedEnv> temporary;
+    if (c.longTemporaryFolder) {
+      const QString deep = directory.filePath(QString(200, QLatin1Char('t')) + '/' + QString(200, 'u') + '/' +
+                                              QString(200, 'v'));
+      ASSERT_TRUE(QDir().mkpath(deep));
+      ASSERT_GT(QFile::encodeName(deep).size(), 620);
+      temporary.emplace("TMPDIR", QFile::encodeName(deep).toStdString());
+    }
     const QMap<QString, QByteArray> before = folderHashes(directory.path());
     int calls = 0;
     std::stop_source stop;
@@ -802,10 +931,57 @@ TEST_F(EpanetJsReaderTest, AProjectIsReadAsSqliteReadsItWithWhatIsBesideIt) {
     if (!c.meanwhile) {
       EXPECT_EQ(folderHashes(directory.path()), before);
     }
+    // Qt reaches no name that is not UTF-8, so the folder cannot remove it.
+    for (const char* name : {"/a\xff.ejsdb", "/t\xff.ejsdb", "/t\xff.ejsdb-journal"}) {
+      ::unlink((QFile::encodeName(directory.path()) + name).constData());
+    }
   }
   EXPECT_TRUE(readerConnections().isEmpty());
   EXPECT_TRUE(QDir(QDir::tempPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
       << "the private copies went with their folders";
+}
+
+// What is no regular file is refused by what it is before it is opened: opening a FIFO wakes its
+// writer, and a device's open may act. The system reports every open of the FIFOs watched.
+TEST_F(EpanetJsReaderTest, NothingButARegularFileIsOpened) {
+  struct Case {
+    const char* name;
+    const char* fifo;  // beside the project
+    const char* link;  // a link of that name to the FIFO, if any
+    QString message;
+  };
+  const QList<Case> cases{
+      {"a FIFO chosen", "project.ejsdb", nullptr, "'%1' is a FIFO, not a plain file."},
+      {"a link to a FIFO chosen", "pipe", "project.ejsdb", "'%1' is a FIFO, not a plain file."},
+      {"a FIFO for a journal", "project.ejsdb-journal", nullptr,
+       "its journal 'project.ejsdb-journal' is a FIFO, not a plain file."},
+      {"a link to a FIFO for a log", "pipe", "project.ejsdb-wal",
+       "its write-ahead log 'project.ejsdb-wal' is a symbolic link (to 'pipe'), which SQLite does not "
+       "follow for a file beside a database: SQLite cannot open the project while it is there."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir directory;
+    const QString path = directory.filePath("project.ejsdb");
+    if (QLatin1String(c.fifo) != QLatin1String("project.ejsdb") &&
+        QLatin1String(c.link) != QLatin1String("project.ejsdb")) {
+      ASSERT_TRUE(writeProject(path));
+    }
+    makeFifo(directory.filePath(c.fifo));
+    if (c.link != nullptr) {
+      ASSERT_TRUE(QFile::link(c.fifo, directory.filePath(c.link)));
+    }
+    const velto::simulation::FileDescriptor watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    ASSERT_GE(watch.get(), 0);
+    ASSERT_GE(::inotify_add_watch(watch.get(), QFile::encodeName(directory.filePath(c.fifo)).constData(),
+                                  IN_OPEN | IN_DONT_FOLLOW),
+              0);
+    const EpanetJsProjectReadResult result = EpanetJsProjectReader::readFile(path);
+    EXPECT_EQ(result.errorMessage, QStringLiteral("The project file is refused: ") +
+                                       (c.message.contains("%1") ? c.message.arg(path) : c.message));
+    char events[4096];
+    EXPECT_LT(::read(watch.get(), events, sizeof(events)), 0) << "the FIFO was opened";
+  }
 }
 
 namespace {
@@ -930,6 +1106,49 @@ TEST_F(EpanetJsReaderTest, AJournalThatNamesAnotherFileIsRefusedAndNothingOutsid
   }
 }
 
+// A journal that gives no project, or whose end is not what a transaction over several databases
+// writes, is refused with what is wrong with it, in words that fit it.
+TEST_F(EpanetJsReaderTest, AJournalThatCannotBeTakenIsRefusedWithWhatIsWrongWithIt) {
+  struct Case {
+    const char* name;
+    std::function<QByteArray(quint32 pageSize)> journal;
+    QString message;
+  };
+  const QList<Case> cases{
+      {"a journal that gives the file no pages", [](quint32 pageSize) { return journalHeader(pageSize, 0); },
+       QStringLiteral("The project file is damaged or incomplete: its journal 'project.ejsdb-journal' rolls "
+                      "it back to an empty file, as a first save that died part-way leaves it; it holds "
+                      "no project to import.")},
+      {"a record whose length points past the journal's start",
+       [](quint32 pageSize) {
+         QByteArray record = superJournalRecord("letter.txt", pageSize);
+         record.replace(4 + 10, 4, bigEndian32(1000000));
+         return journalHeader(pageSize, 1) + record;
+       },
+       QStringLiteral("The project file is refused: its journal 'project.ejsdb-journal' ends as a journal "
+                      "naming another file would, but its name would be 1000000 bytes long, more than the "
+                      "journal holds: the journal is damaged, and the epanet-js application never writes "
+                      "one that names another file, so the project is not imported.")},
+      {"a journal SQLite would not roll back that names another file",
+       [](quint32 pageSize) { return QByteArray(512, '\0') + superJournalRecord("letter.txt", pageSize); },
+       QStringLiteral("The project file is refused: its journal 'project.ejsdb-journal' names another file, "
+                      "'letter.txt', in a record SQLite would not read, since the journal's header is "
+                      "cleared; the epanet-js application never writes such a journal, so the project is "
+                      "not imported. If no program has the project open, the journal can be removed.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir directory;
+    const QString path = directory.filePath("project.ejsdb");
+    ASSERT_TRUE(writeProject(path));
+    ASSERT_TRUE(writeText(path + "-journal", c.journal(pageSizeOf(path))));
+    const EpanetJsProjectReadResult result = EpanetJsProjectReader::readFile(path);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.errorMessage, c.message);
+  }
+  EXPECT_TRUE(readerTempFiles().isEmpty()) << readerTempFiles().join(',').toStdString();
+}
+
 // The copy's file layer opens, tests and deletes files of its folder alone: no path out of it is
 // reached, by its name or by a name that climbs out, and a hot journal naming a file outside (read
 // past the reader's own refusal) rolls nothing onto it.
@@ -942,16 +1161,20 @@ TEST_F(EpanetJsReaderTest, TheCopysFileLayerReachesNothingOutsideItsFolder) {
   const ScopedCurrentFolder current(root.path());
   const QMap<QString, QByteArray> before = folderHashes(root.path());
   QByteArray name;
+  const velto::simulation::FileDescriptor descriptor(
+      ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   {
-    const SqliteFolderVfs files(folder);
+    const SqliteFolderVfs files(descriptor.get());
     ASSERT_TRUE(files.isRegistered());
     name = files.name();
     sqlite3_vfs* layer = sqlite3_vfs_find(files.name());
     ASSERT_NE(layer, nullptr);
+    const QString inside = QString::fromUtf8(files.filePath("")).chopped(1);
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     for (const QString& path :
-         {QFileInfo(decoy).canonicalFilePath(), canonical + "/../letter.txt", canonical + "/./../letter.txt",
-          canonical + "/sub/letter.txt", canonical, canonical + "/", QStringLiteral("letter.txt")}) {
+         {QFileInfo(decoy).canonicalFilePath(), inside + "/../letter.txt", inside + "/./../letter.txt",
+          inside + "/sub/letter.txt", inside, inside + "/", QStringLiteral("letter.txt"),
+          canonical + "/../letter.txt", canonical + "/own.db"}) {
       SCOPED_TRACE(path.toStdString());
       const QByteArray native = QFile::encodeName(path);
       EXPECT_FALSE(files.admits(native.constData()));
@@ -969,7 +1192,7 @@ TEST_F(EpanetJsReaderTest, TheCopysFileLayerReachesNothingOutsideItsFolder) {
     EXPECT_FALSE(files.admits(""));
 
     // Its own files it opens, writes and deletes; an attached file outside it does not reach.
-    const QByteArray own = QFile::encodeName(canonical + "/own.db");
+    const QByteArray own = files.filePath("own.db");
     EXPECT_TRUE(files.admits(own.constData()));
     sqlite3* handle = nullptr;
     ASSERT_EQ(
@@ -985,9 +1208,9 @@ TEST_F(EpanetJsReaderTest, TheCopysFileLayerReachesNothingOutsideItsFolder) {
     const QString copy = folder + "/project.ejsdb";
     crashedSave(copy);
     ASSERT_TRUE(appendTo(copy + "-journal", superJournalRecord(QFile::encodeName(decoy), pageSizeOf(copy))));
-    ASSERT_EQ(
-        sqlite3_open_v2(QFile::encodeName(copy).constData(), &handle, SQLITE_OPEN_READWRITE, files.name()),
-        SQLITE_OK);
+    ASSERT_EQ(sqlite3_open_v2(files.filePath("project.ejsdb").constData(), &handle, SQLITE_OPEN_READWRITE,
+                              files.name()),
+              SQLITE_OK);
     EXPECT_NE(sqlite3_exec(handle, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr),
               SQLITE_OK)
         << "the rollback cannot ask after the decoy";
@@ -999,6 +1222,72 @@ TEST_F(EpanetJsReaderTest, TheCopysFileLayerReachesNothingOutsideItsFolder) {
   QMap<QString, QByteArray> expected = before;
   expected.remove("private");
   EXPECT_EQ(after, expected);
+}
+
+namespace {
+
+// A start's sweep of `temporary` run where the reads of this process cannot be seen running: in a pid
+// namespace of its own (in a child, where the system permits one), else with every owner said to
+// have ended. Its count of folders removed, and whether it ran in the namespace.
+int sweepWhereNoReadIsSeen(const QString& temporary, bool& namespaced) {
+  constexpr int not_permitted = 200;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const uid_t user = ::geteuid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) {
+      ::_exit(not_permitted);
+    }
+    const auto put = [](const char* file, const QByteArray& text) {
+      const int descriptor = ::open(file, O_WRONLY);
+      const bool written = descriptor >= 0 &&
+                           ::write(descriptor, text.constData(), size_t(text.size())) == ssize_t(text.size());
+      ::close(descriptor);
+      return written;
+    };
+    const QByteArray mapping = QByteArray::number(user) + ' ' + QByteArray::number(user) + " 1";
+    if (!put("/proc/self/setgroups", "deny") || !put("/proc/self/uid_map", mapping)) {
+      ::_exit(not_permitted);
+    }
+    const pid_t first = ::fork();  // the first process of the new namespace
+    if (first == 0) {
+      ::_exit(removeEpanetJsLeftoverFolders(temporary));
+    }
+    int status = 0;
+    ::waitpid(first, &status, 0);
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 201);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  namespaced = WIFEXITED(status) && WEXITSTATUS(status) != not_permitted;
+  if (!namespaced) {
+    return removeEpanetJsLeftoverFolders(temporary, [](pid_t) { return false; });
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// A start that cannot see a running read's process (another pid namespace sharing the temporary
+// folder) leaves the folder of its copy alone, since the read holds it, and the read takes what
+// SQLite reads. Once the read ended, its folder is gone.
+TEST_F(EpanetJsReaderTest, AStartThatCannotSeeARunningReadLeavesItsFolderAlone) {
+  QTemporaryDir directory;
+  const QString path = directory.filePath("project.ejsdb");
+  crashedSave(path);
+  int swept = -1;
+  bool namespaced = false;
+  EpanetJsReadControl control;
+  control.whileCopied = [&] {
+    EXPECT_EQ(readerTempFiles().size(), 1);
+    swept = sweepWhereNoReadIsSeen(QDir::tempPath(), namespaced);
+  };
+  const EpanetJsProjectReadResult result = EpanetJsProjectReader::readFile(path, control);
+  RecordProperty("sweep",
+                 namespaced ? "in a pid namespace of its own" : "with every owner said to have ended");
+  EXPECT_EQ(swept, 0);
+  EXPECT_TRUE(result.ok) << result.errorMessage.toStdString();
+  EXPECT_EQ(elevationSum(result), kElevations);
+  EXPECT_TRUE(readerTempFiles().isEmpty());
 }
 
 namespace {

@@ -71,6 +71,9 @@ struct EpanetJsReadControl {
   // Runs after readFile has read the files and before it looks at them again, the moment at which
   // another program's write would go unseen without that look; for tests, which write there.
   std::function<void()> betweenReads = {};
+  // Runs while the private copy of a project with its journal or log lies in its folder, before
+  // SQLite opens it; for tests, which sweep the temporary folder there.
+  std::function<void()> whileCopied = {};
 };
 
 // Why a file could not be read, so that the user is told what is wrong with it.
@@ -94,11 +97,12 @@ struct EpanetJsProjectReadResult {
 // Stateless; each read opens its own uniquely named connection, so reads on several threads at
 // once do not meet. The database and the files beside it are never written, and nothing is created
 // beside them. readFile reads the file with the journal and write-ahead log beside it, as SQLite
-// does: a file with neither is read in memory; otherwise a private copy of the files in a folder of
-// its own under the temporary folder is opened (and removed with its folder), through a file layer
-// that reaches no path outside that folder; a journal that names another file is refused. A file
-// that is not a regular one is refused unread, and one that changes while it is read is read again
-// or refused.
+// does (beside the file a link chosen resolves to; a journal or log that is a link is refused): a
+// file with neither is read in memory; otherwise a private copy of the files in a folder of its own
+// under the temporary folder is opened (and removed with its folder), through a file layer that
+// reaches no path outside that folder; a journal that names another file is refused. A file that is
+// not a regular one is refused unopened, one whose name is not UTF-8 and cannot be kept exactly is
+// refused, and one that changes while it is read is read again or refused.
 class EpanetJsProjectReader {
 public:
   static bool hasSqliteHeader(const QByteArray& bytes);
@@ -106,7 +110,8 @@ public:
   static EpanetJsProjectReadResult readBytes(const QByteArray& bytes,
                                              const EpanetJsReadControl& control = {});
   // Removes the private folders that reads of processes no longer running (killed or crashed)
-  // left under `temporaryFolder`, and returns how many; for the program's start.
+  // left under `temporaryFolder`, and returns how many; for the program's start. A folder a read
+  // holds is left alone, whatever pid namespace the read runs in.
   static int removeLeftoverCopies(const QString& temporaryFolder);
 };
 

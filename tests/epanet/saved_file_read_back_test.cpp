@@ -1,0 +1,316 @@
+// A saved file reads back as the very network that was saved: every stored number the same double,
+// and a second save the same text, for the shared networks and a few hundred generated ones.
+#include <gtest/gtest.h>
+#include <velto_epanet.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "network_generator.h"
+#include "project.h"
+#include "reference_engine.h"
+#include "test_paths.h"
+
+namespace velto::test {
+namespace {
+
+using epanet::Project;
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Opened {
+  EN_Project handle = nullptr;
+  int code = 0;
+  explicit Opened(const std::filesystem::path& path) {
+    EN_createproject(&handle);
+    code = EN_open(handle, path.string().c_str(), "", "");
+  }
+  ~Opened() { EN_deleteproject(handle); }
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+  const Project& project() const { return handle->project; }
+};
+
+// Collects the names of the stored numbers that differ, bit for bit.
+class Differences {
+public:
+  void same(const std::string& what, double a, double b) {
+    if (std::memcmp(&a, &b, sizeof a) != 0 && !(a != a && b != b)) {
+      std::ostringstream line;
+      line.precision(17);
+      line << what << ": " << a << " read back as " << b;
+      lines_.push_back(line.str());
+    }
+  }
+  void same(const std::string& what, const std::vector<double>& a, const std::vector<double>& b) {
+    if (a.size() != b.size()) {
+      lines_.push_back(what + ": another count");
+      return;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i)
+      same(what + "[" + std::to_string(i) + "]", a[i], b[i]);
+  }
+  std::string report() const {
+    std::string text;
+    for (std::size_t i = 0; i < lines_.size() && i < 20; ++i)
+      text += lines_[i] + "\n";
+    return text;
+  }
+  bool none() const { return lines_.empty(); }
+
+private:
+  std::vector<std::string> lines_;
+};
+
+Differences compareStored(const Project& a, const Project& b) {
+  Differences d;
+  const auto& na = a.net;
+  const auto& nb = b.net;
+  if (na.Nnodes() != nb.Nnodes() || na.Nlinks() != nb.Nlinks() || na.Ntanks() != nb.Ntanks() ||
+      na.Ncontrols() != nb.Ncontrols() || na.Npats() != nb.Npats() || na.Ncurves() != nb.Ncurves()) {
+    d.same("element counts", 0.0, 1.0);
+    return d;
+  }
+  for (int i = 1; i <= na.Nnodes(); ++i) {
+    const auto& x = na.nodes[i];
+    const auto& y = nb.nodes[i];
+    const std::string id = "node " + x.ID;
+    d.same(id + " elevation", x.El, y.El);
+    d.same(id + " emitter", x.Ke, y.Ke);
+    d.same(id + " initial quality", x.C0, y.C0);
+    d.same(id + " source", x.S.C0, y.S.C0);
+    d.same(id + " x", x.X, y.X);
+    d.same(id + " y", x.Y, y.Y);
+    if (x.D.size() != y.D.size()) {
+      d.same(id + " demand count", 0.0, 1.0);
+      continue;
+    }
+    for (std::size_t k = 0; k < x.D.size(); ++k)
+      d.same(id + " demand", x.D[k].Base, y.D[k].Base);
+  }
+  for (int t = 1; t <= na.Ntanks(); ++t) {
+    const auto& x = na.tanks[t];
+    const auto& y = nb.tanks[t];
+    const std::string id = "tank " + na.nodes[x.Node].ID;
+    d.same(id + " area", x.A, y.A);
+    d.same(id + " minimum", x.Hmin, y.Hmin);
+    d.same(id + " maximum", x.Hmax, y.Hmax);
+    d.same(id + " initial", x.H0, y.H0);
+    d.same(id + " minimum volume", x.Vmin, y.Vmin);
+    d.same(id + " bulk", x.Kb, y.Kb);
+    d.same(id + " mixing fraction", x.V1frac, y.V1frac);
+  }
+  for (int k = 1; k <= na.Nlinks(); ++k) {
+    const auto& x = na.links[k];
+    const auto& y = nb.links[k];
+    const std::string id = "link " + x.ID;
+    d.same(id + " diameter", x.Diam, y.Diam);
+    d.same(id + " length", x.Len, y.Len);
+    d.same(id + " roughness or setting", x.Kc, y.Kc);
+    d.same(id + " minor loss", x.Km, y.Km);
+    d.same(id + " bulk", x.Kb, y.Kb);
+    d.same(id + " wall", x.Kw, y.Kw);
+    d.same(id + " leak area", x.LeakArea, y.LeakArea);
+    d.same(id + " leak expansion", x.LeakExpan, y.LeakExpan);
+  }
+  for (int i = 1; i <= na.Npumps(); ++i)
+    d.same("pump " + std::to_string(i) + " power", na.pumps[i].Power, nb.pumps[i].Power);
+  for (int c = 1; c <= na.Ncontrols(); ++c) {
+    d.same("control " + std::to_string(c) + " grade", na.controls[c].Grade, nb.controls[c].Grade);
+    d.same("control " + std::to_string(c) + " setting", na.controls[c].Setting, nb.controls[c].Setting);
+  }
+  for (int i = 1; i <= na.Npats(); ++i)
+    d.same("pattern " + na.patterns[i].ID, na.patterns[i].F, nb.patterns[i].F);
+  for (int i = 1; i <= na.Ncurves(); ++i) {
+    d.same("curve " + na.curves[i].ID + " x", na.curves[i].X, nb.curves[i].X);
+    d.same("curve " + na.curves[i].ID + " y", na.curves[i].Y, nb.curves[i].Y);
+  }
+  const auto& ha = a.hyd;
+  const auto& hb = b.hyd;
+  d.same("minimum pressure", ha.Pmin, hb.Pmin);
+  d.same("required pressure", ha.Preq, hb.Preq);
+  d.same("emitter exponent", ha.Qexp, hb.Qexp);
+  d.same("viscosity", ha.Viscos, hb.Viscos);
+  d.same("head error limit", ha.HeadErrorLimit, hb.HeadErrorLimit);
+  d.same("flow change limit", ha.FlowChangeLimit, hb.FlowChangeLimit);
+  d.same("diffusivity", a.qual.Diffus, b.qual.Diffus);
+  d.same("global bulk", a.qual.Kbulk, b.qual.Kbulk);
+  d.same("global wall", a.qual.Kwall, b.qual.Kwall);
+  d.same("quality tolerance", a.qual.Ctol, b.qual.Ctol);
+  return d;
+}
+
+// Saves `path`'s network, reopens the copy and saves it again: the stored numbers and the text
+// are the same each time.
+void expectSavedFileReadsBack(const std::filesystem::path& path, const std::filesystem::path& dir) {
+  const Opened original(path);
+  if (original.code > 100)
+    return;  // a file that does not open has nothing to save
+  const std::filesystem::path first = dir / "first.inp";
+  const std::filesystem::path second = dir / "second.inp";
+  ASSERT_EQ(EN_saveinpfile(original.handle, first.string().c_str()), 0) << path;
+  const Opened reopened(first);
+  ASSERT_LE(reopened.code, 100) << path << " saved as\n" << fileText(first);
+  const Differences differences = compareStored(original.project(), reopened.project());
+  EXPECT_TRUE(differences.none()) << path << ":\n" << differences.report();
+  ASSERT_EQ(EN_saveinpfile(reopened.handle, second.string().c_str()), 0) << path;
+  EXPECT_EQ(fileText(first), fileText(second)) << path;
+}
+
+TEST(SavedFileReadBack, EverySharedNetworkReadsBackAsSaved) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  int networks = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(sharedNetworksDir())) {
+    if (entry.path().extension() != ".inp")
+      continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    expectSavedFileReadsBack(entry.path(), scratch.path());
+    ++networks;
+  }
+  EXPECT_GT(networks, 50);
+}
+
+TEST(SavedFileReadBack, GeneratedNetworksReadBackAsSaved) {
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  int networks = 0;
+  for (std::uint64_t seed = 0; seed < 200; ++seed) {
+    SCOPED_TRACE(seed);
+    expectSavedFileReadsBack(writeEdgeNetwork(seed, scratch.path()), scratch.path());
+    std::filesystem::path generated;
+    try {
+      generated = writeGeneratedNetwork(seed, scratch.path(), networkVariant(seed));
+    } catch (const std::logic_error&) {
+      continue;  // a grid too small for the generator's valves
+    }
+    expectSavedFileReadsBack(generated, scratch.path());
+    ++networks;
+  }
+  EXPECT_GT(networks, 100);
+}
+
+// Values converted from internal units print as the file gave them, not with the conversion's
+// last bits. A tank's levels keep their own text where it reads back: the reference works the
+// tank's volumes out of the level itself, and would round a shorter number elsewhere.
+TEST(SavedFileReadBack, ConvertedValuesPrintAsTheyWereWritten) {
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  const std::filesystem::path path = scratch.path() / "si.inp";
+  std::ofstream(path)
+      << "[JUNCTIONS]\n J1 12.3\n J2 10\n[RESERVOIRS]\n R1 60\n"
+         "[TANKS]\n T1 20 3.1 0.7 9.9 13.7 0\n"
+         "[PIPES]\n P1 R1 J1 426.7 152.4 0.146 0.146 OPEN\n P2 J1 J2 300 101.6 0.13 1.68 OPEN\n"
+         " P3 J2 T1 250 203.2 0.13 0 OPEN\n"
+         "[DEMANDS]\n J1 1.7\n J2 0.33\n[OPTIONS]\n UNITS LPS\n HEADLOSS D-W\n[END]\n";
+  const Opened opened(path);
+  ASSERT_EQ(opened.code, 0);
+  const std::filesystem::path saved = scratch.path() / "saved.inp";
+  ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
+  const std::string text = fileText(saved);
+  for (const char* expected : {" J1\t12.3", " R1\t60", " P1\tR1\tJ1\t426.7\t152.4\t0.146\t0.146\t",
+                               " P2\tJ1\tJ2\t300\t101.6\t0.13\t1.68\t", " T1\t20\t", " J2\t0.33"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in\n" << text;
+  }
+}
+
+// A title line is kept to the 79 bytes a file keeps, so it reads back as it was set.
+TEST(SavedFileReadBack, ATitleLineSetThroughTheApiIsCutAsAFileCutsIt) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  const Opened net1(sharedNetwork("Net1.inp"));
+  ASSERT_EQ(net1.code, 0);
+  const std::string longLine(120, 'x');
+  ASSERT_EQ(EN_settitle(net1.handle, longLine.c_str(), "second", ""), 0);
+  char line1[EN_MAXMSG + 1] = "";
+  char line2[EN_MAXMSG + 1] = "";
+  char line3[EN_MAXMSG + 1] = "";
+  ASSERT_EQ(EN_gettitle(net1.handle, line1, line2, line3), 0);
+  EXPECT_EQ(std::string(line1), std::string(79, 'x'));
+  const std::filesystem::path path = scratch.path() / "title.inp";
+  ASSERT_EQ(EN_saveinpfile(net1.handle, path.string().c_str()), 0);
+  const Opened reopened(path);
+  ASSERT_EQ(reopened.code, 0);
+  char again[EN_MAXMSG + 1] = "";
+  ASSERT_EQ(EN_gettitle(reopened.handle, again, line2, line3), 0);
+  EXPECT_STREQ(again, line1);
+  EXPECT_STREQ(line2, "second");
+}
+
+struct ChemicalCase {
+  const char* name;  // as given to EN_setqualtype; nullptr for none
+  const char* units;
+  const char* readName;  // what EN_getqualinfo answers after a save and reopen
+  const char* readUnits;
+};
+
+// A chemical set through the API with any name and units saves as a file that opens again as the
+// same analysis, in ours and in the reference.
+TEST(SavedFileReadBack, AChemicalOfAnyNameAndUnitsOpensAgain) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  const ChemicalCase cases[] = {
+      {nullptr, nullptr, "", ""},
+      {"", "", "", ""},
+      {"", "mg/L", "", "mg/L"},
+      {"free chlorine", "ug/L", "free chlorine", "ug/L"},
+      {"Fluoride", "ppm", "Fluoride", "ppm"},
+  };
+  std::vector<std::string> saved;
+  for (const ChemicalCase& c : cases) {
+    SCOPED_TRACE(c.readName + std::string("/") + c.readUnits);
+    const Opened net1(sharedNetwork("Net1.inp"));
+    ASSERT_EQ(net1.code, 0);
+    ASSERT_EQ(EN_setqualtype(net1.handle, EN_CHEM, c.name, c.units, ""), 0);
+    const std::filesystem::path path = scratch.path() / ("chemical-" + std::to_string(saved.size()) + ".inp");
+    ASSERT_EQ(EN_saveinpfile(net1.handle, path.string().c_str()), 0);
+    saved.push_back(path.string());
+    const Opened reopened(path);
+    ASSERT_EQ(reopened.code, 0) << fileText(path);
+    int type = -1;
+    int trace = -1;
+    char name[EN_MAXID + 1] = "?";
+    char units[EN_MAXID + 1] = "?";
+    ASSERT_EQ(EN_getqualinfo(reopened.handle, &type, name, units, &trace), 0);
+    EXPECT_EQ(type, EN_CHEM);
+    EXPECT_STREQ(name, c.readName);
+    EXPECT_STREQ(units, c.readUnits);
+  }
+  if (!referenceEngineDir().empty() || runningUnderCi()) {
+    std::vector<std::vector<std::string>> runs;
+    for (const std::string& path : saved)
+      runs.push_back({"static", path});
+    const ReferenceEngineResult reference = runReferenceEngineBatch(runs);
+    ASSERT_TRUE(reference.ok()) << reference.error;
+    for (std::size_t i = 0; i < saved.size(); ++i)
+      EXPECT_EQ(reference.document->at(i)["open"].numberOr(-1), 0) << fileText(saved[i]);
+  }
+}
+
+// The keyword QUALITY alone, as the reference saves a chemical without a name, opens as no analysis.
+TEST(SavedFileReadBack, AQualityKeywordWithoutAValueOpensAsNoAnalysis) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  std::string text = fileText(sharedNetwork("Net1.inp"));
+  const std::size_t at = text.find("Chlorine mg/L");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, std::string("Chlorine mg/L").size());
+  const std::filesystem::path path = scratch.path() / "bare.inp";
+  std::ofstream(path, std::ios::binary) << text;
+  const Opened opened(path);
+  ASSERT_EQ(opened.code, 0);
+  int type = -1;
+  ASSERT_EQ(EN_getqualtype(opened.handle, &type, nullptr), 0);
+  EXPECT_EQ(type, EN_NONE);
+}
+
+}  // namespace
+}  // namespace velto::test
