@@ -271,7 +271,9 @@ bool hasHydraulicsFile(const Project& p) {
 int saveHydraulicsFile(Project& p, const std::string& path) {
   if (!hasHydraulicsFile(p))
     return kErrNoHydraulics;
-  const bool written = replaceFile(path, [&](std::FILE* out) {
+  // Renamed over the old file: a project that uses it for a water-quality run reads on in the
+  // old bytes.
+  const bool written = replaceFile(path, Replacement::kRenamed, [&](std::FILE* out) {
     std::FILE* in = p.hydFile->stream;
     if (in == nullptr)
       return writeMemoryAsFile(p.hydFile->memory, out);

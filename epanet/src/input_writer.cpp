@@ -817,9 +817,13 @@ std::string inputText(const Project& p) {
 int writeInputFile(const Project& p, const std::string& path) {
   // The whole text first: a file that cannot be built leaves no file touched.
   const std::string text = inputText(p);
+  // As in the reference: 302 for a file that cannot be opened for writing, 308 for one that could
+  // not be written in full. A saved input file is kept on disk before it replaces the old one.
+  bool opened = false;
   const bool written = replaceFile(
-      path, [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); });
-  return written ? 0 : kErrSaveResults;
+      path, Replacement::kRenamedOnDisk,
+      [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); }, &opened);
+  return written ? 0 : opened ? kErrSaveResults : kErrOpenInputFile;
 }
 
 int setFlowUnits(Project& p, int units) {

@@ -13,7 +13,7 @@ constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
 
 // The buffer here is the project's: each flush is one write.
 bool openUnbuffered(ReplacingFile& file, const std::string& path) {
-  if (!file.open(path))
+  if (!file.open(path, Replacement::kCopiedOver))
     return false;
   std::setvbuf(file.stream(), nullptr, _IONBF, 0);
   return true;
@@ -93,7 +93,7 @@ bool ReportFile::copyTo(const std::string& path) {
   std::FILE* in = std::fopen(file_.target().c_str(), "rb");
   if (in == nullptr)
     return false;
-  const bool copied = replaceFile(path, [&](std::FILE* out) {
+  const bool copied = replaceFile(path, Replacement::kCopiedOver, [&](std::FILE* out) {
     std::vector<char> chunk(kBufferBytes);
     for (std::size_t n = 0; (n = std::fread(chunk.data(), 1, chunk.size(), in)) > 0;) {
       if (std::fwrite(chunk.data(), 1, n, out) != n)

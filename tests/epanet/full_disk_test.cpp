@@ -1,6 +1,7 @@
 // The toolkit's writers on a disk that cannot take the whole file: the input file, the hydraulics
 // file, the report and its copy each answer their error code and leave the file they were to
-// replace byte for byte, with nothing left beside it; once there is room, the same call writes the
+// replace byte for byte (written beside it, or in place where it has a second name), with nothing
+// left beside it; once there is room, the same call writes the
 // file. The disk is full in two ways: a file size limit (always) and a small filesystem, where
 // mounting one is allowed.
 #include <gtest/gtest.h>
@@ -112,6 +113,10 @@ struct Writer {
   // Writes `target`, answering the codes it gives on the way.
   std::function<std::vector<int>(EN_Project&, const std::string& target)> write;
   std::vector<int> refused;  // the codes when the disk is full
+  // The disk is full before `prepare` already: the report is written as the run goes, and a file
+  // written in place cannot be put back past a size limit lowered after it was written, which a
+  // process never meets.
+  bool fullFromTheStart = false;
 };
 
 std::vector<Writer> writers() {
@@ -148,7 +153,8 @@ std::vector<Writer> writers() {
          ph = nullptr;
          return std::vector{report, close, deleted};
        },
-       {309, 309, 0}},
+       {309, 309, 0},
+       true},
       {"copy of the report",
        [net1](EN_Project ph, const std::string& target) {
          const std::string report = fs::path(target).replace_filename("own.rpt").string();
@@ -169,39 +175,50 @@ std::vector<Writer> writers() {
 // beside it; written once there is room.
 void expectWritersKeepTheOldFile(const fs::path& dir, const Disk& disk) {
   const std::string old = "an existing file of the user's\n" + std::string(6000, 'x') + "\n";
-  for (const Writer& w : writers()) {
-    SCOPED_TRACE(w.name);
-    const fs::path target = dir / "target";
-    writeText(target, old);
-    for (const bool full : {true, false}) {
-      SCOPED_TRACE(full ? "full disk" : "room again");
-      EN_Project ph = nullptr;
-      ASSERT_EQ(EN_createproject(&ph), 0);
-      w.prepare(ph, target.string());
-      if (full)
-        disk.narrow();
-      const std::vector<int> codes = w.write(ph, target.string());
-      if (full)
-        disk.widen();
-      if (ph != nullptr) {
-        EXPECT_EQ(EN_deleteproject(ph), 0);
+  for (const Writer& w : writers())
+    for (const bool twoNames : {false, true}) {
+      // A file of two names is written in place, its old bytes put back after a failure.
+      SCOPED_TRACE(std::string(w.name) + (twoNames ? ", two names" : ", one name"));
+      const fs::path target = dir / "target";
+      writeText(target, old);
+      if (twoNames)
+        fs::create_hard_link(target, dir / "second");
+      for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full disk" : "room again");
+        EN_Project ph = nullptr;
+        ASSERT_EQ(EN_createproject(&ph), 0);
+        if (full && w.fullFromTheStart)
+          disk.narrow();
+        w.prepare(ph, target.string());
+        if (full && !w.fullFromTheStart)
+          disk.narrow();
+        const std::vector<int> codes = w.write(ph, target.string());
+        if (full)
+          disk.widen();
+        if (ph != nullptr) {
+          EXPECT_EQ(EN_deleteproject(ph), 0);
+        }
+        // A file written in place may fit in the room the old one took.
+        const bool fitted = full && twoNames && codes == std::vector<int>(codes.size(), 0);
+        if (full && !fitted) {
+          EXPECT_EQ(codes, w.refused);
+          EXPECT_TRUE(readText(target) == old) << "the old file changed";
+          // Nothing left beside it: the target, its second name and the copied report's own file only.
+          for (const std::string& name : namesIn(dir))
+            EXPECT_TRUE(name == "target" || name == "own.rpt" || (twoNames && name == "second")) << name;
+        } else {
+          EXPECT_EQ(codes, std::vector<int>(codes.size(), 0));
+          const std::string written = readText(target);
+          EXPECT_TRUE(written != old) << "the file was not written";
+          EXPECT_GT(written.size(), 1000u);
+        }
+        if (twoNames) {
+          EXPECT_TRUE(readText(dir / "second") == readText(target)) << "the two names differ";
+        }
       }
-      if (full) {
-        EXPECT_EQ(codes, w.refused);
-        EXPECT_TRUE(readText(target) == old) << "the old file changed";
-        // Nothing left beside it: the target and the copied report's own file only.
-        for (const std::string& name : namesIn(dir))
-          EXPECT_TRUE(name == "target" || name == "own.rpt") << name;
-      } else {
-        EXPECT_EQ(codes, std::vector<int>(codes.size(), 0));
-        const std::string written = readText(target);
-        EXPECT_TRUE(written != old) << "the file was not written";
-        EXPECT_GT(written.size(), 1000u);
-      }
+      for (const auto& entry : fs::directory_iterator(dir))
+        fs::remove(entry.path());
     }
-    for (const auto& entry : fs::directory_iterator(dir))
-      fs::remove(entry.path());
-  }
 }
 
 TEST(FullDisk, WritersLeaveTheOldFileUnderAFileSizeLimit) {

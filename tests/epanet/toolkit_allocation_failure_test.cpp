@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -347,6 +348,90 @@ TEST(ToolkitAllocationFailure, FailedEditLeavesTheProjectAsItWas) {
 
 TEST(ToolkitAllocationFailure, FailedEditWithTheSolverOpenLeavesTheProjectAsItWas) {
   expectFailedEditsLeaveTheProject(true);
+}
+
+// Read whole in one go: a file of 17 MiB, char by char, takes a second in this build.
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string text(in ? static_cast<std::size_t>(in.tellg()) : 0, '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  return text;
+}
+
+// A save that fails at any of its allocations answers 101 and leaves the old file (both names of
+// it, where it has two and is written in place, its old bytes held in memory or, past 16 MiB, in a
+// file of their own); one that answers 0 has put the whole new file in place. Nothing that can
+// fail comes after the file is in place.
+TEST(ToolkitAllocationFailure, SaveAnswers101WithTheOldFileOr0WithTheNewOne) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const std::string net1 = sharedNetwork("Net1.inp").string();
+  const ScratchDir scratch = makeScratchDir("velto-failed-save");
+  const std::string target = (scratch.path() / "target").string();
+  const std::string second = (scratch.path() / "second").string();
+  const std::string clean = (scratch.path() / "clean").string();
+  const std::string report = (scratch.path() / "own.rpt").string();
+  struct Save {
+    const char* name;
+    std::function<int(EN_Project, const std::string&)> call;
+    bool large = true;  // also over a large file (the input file's many allocations would write it too often)
+  };
+  const Save list[] = {
+      {"saveinpfile", [](EN_Project ph, const std::string& path) { return EN_saveinpfile(ph, path.c_str()); },
+       false},
+      {"savehydfile",
+       [](EN_Project ph, const std::string& path) { return EN_savehydfile(ph, path.c_str()); }},
+      {"copyreport", [](EN_Project ph, const std::string& path) { return EN_copyreport(ph, path.c_str()); }},
+  };
+  struct Old {
+    const char* name;
+    bool twoNames;
+    std::string bytes;
+  };
+  const Old olds[] = {{"one name", false, "the user's own file\n"},
+                      {"two names", true, "the user's own file\n"},
+                      {"two names, 17 MiB", true, std::string(std::size_t{17} << 20, 'o')}};
+  for (const Save& save : list) {
+    for (const Old& kind : olds) {
+      if (kind.bytes.size() > 1000 && !save.large)
+        continue;
+      const bool twoNames = kind.twoNames;
+      const std::string& old = kind.bytes;
+      EN_Project ph = nullptr;
+      ASSERT_EQ(EN_createproject(&ph), 0);
+      ASSERT_EQ(EN_open(ph, net1.c_str(), report.c_str(), ""), 0);
+      ASSERT_EQ(EN_solveH(ph), 0);
+      ASSERT_EQ(save.call(ph, clean), 0);
+      const std::string expected = fileText(clean);
+      for (long at = 0;; ++at) {
+        SCOPED_TRACE(std::string(save.name) + ", " + kind.name + ", allocation " + std::to_string(at));
+        ASSERT_LT(at, 5000);
+        std::filesystem::remove(second);
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << old;
+        if (twoNames)
+          std::filesystem::create_hard_link(target, second);
+        allocations::failAt(at);
+        const int code = save.call(ph, target);
+        allocations::failNone();
+        const bool last = !allocations::chosenFailed();
+        EXPECT_EQ(code, last ? 0 : 101);
+        const std::string now = fileText(target);
+        EXPECT_TRUE(now == (code == 0 ? expected : old))
+            << "answered " << code << " with " << now.size() << " bytes";
+        if (twoNames) {
+          EXPECT_TRUE(fileText(second) == now) << "the second name differs";
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+          const std::string name = entry.path().filename().string();
+          EXPECT_TRUE(name == "target" || name == "second" || name == "clean" || name == "own.rpt")
+              << name << " was left beside the target";
+        }
+        if (last)
+          break;
+      }
+      EXPECT_EQ(EN_deleteproject(ph), 0);
+    }
+  }
 }
 
 TEST(ToolkitAllocationFailure, CallAnswers101AndTheProjectGoesOn) {
