@@ -160,6 +160,9 @@ void InputFileReader::error(int code, std::string_view token, const Line& line) 
 }
 
 int InputFileReader::run(std::string_view text) {
+  // A file an editor saved with a UTF-8 byte-order mark reads as the same file without it.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    text.remove_prefix(3);
   lines_ = splitLines(text, stop_);
   textEnd_ = text.data() + text.size();
   if (stop_.requested())

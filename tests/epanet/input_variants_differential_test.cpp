@@ -54,6 +54,8 @@ struct Variant {
   const char* line;     // the base line replaced
   const char* variant;  // as other tools or hands write it
   const char* plain;    // the same meaning, plainly written; null: compared with the reference only
+  // The reference reads the file but loses its title (a difference of the reference's, not copied).
+  bool referenceLosesTitle = false;
 };
 
 const Variant kAccepted[] = {
@@ -87,6 +89,9 @@ const Variant kAccepted[] = {
      "UNITS LPS\nQUALITY CHEMICAL"},
     {"PumpKeywordWithoutValue", kPump, "P1 J1 J2 HEAD C1 SPEED", kPump},
     {"TankLineOfTwoFields", "T3 50 5 1 10 20 0", "T3 50", nullptr},
+    // Saved by an editor with a UTF-8 byte-order mark in front: the reference takes the marked
+    // [TITLE] for a line outside any section and reads the rest.
+    {"ByteOrderMark", "[TITLE]", "\xEF\xBB\xBF[TITLE]", "[TITLE]", true},
 };
 
 const Variant kRefused[] = {
@@ -123,7 +128,12 @@ TEST_P(AcceptedVariant, ReadsAsItsPlainFormAndAsTheReference) {
   }
   const ReferenceEngineResult reference = runReferenceEngine(referenceArguments("static", variant));
   ASSERT_TRUE(reference.ok()) << reference.error;
-  const DumpComparison agreed = compareDumps(*reference.document, ours);
+  Json compared = ours;
+  if (v.referenceLosesTitle) {
+    EXPECT_EQ((*reference.document)["title"].at(0).asString(), "");
+    compared.set("title", (*reference.document)["title"]);
+  }
+  const DumpComparison agreed = compareDumps(*reference.document, compared);
   EXPECT_TRUE(agreed.agrees()) << agreed.report();
 }
 

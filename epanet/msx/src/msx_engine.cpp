@@ -1012,8 +1012,10 @@ struct Engine::Impl : MsxReactionModel {
       const bool closed = period.status[static_cast<std::size_t>(k)] <= kClosed;
       const double q = closed ? 0.0 : period.flow[static_cast<std::size_t>(k)];
       const int d = std::fabs(q) < kMsxZeroFlow ? 0 : (q > 0.0 ? 1 : -1);
-      if (d != 0 && prevDir[static_cast<std::size_t>(k)] != 0 && d != prevDir[static_cast<std::size_t>(k)])
+      if (d != 0 && prevDir[static_cast<std::size_t>(k)] != 0 && d != prevDir[static_cast<std::size_t>(k)]) {
         pool.reverse(linkSegs[static_cast<std::size_t>(k)]);
+        reversed[static_cast<std::size_t>(k)] = 1;
+      }
       prevDir[static_cast<std::size_t>(k)] = d;
       if (d != 0 || first)
         dir[static_cast<std::size_t>(k)] = d;
@@ -1124,6 +1126,8 @@ struct Engine::Impl : MsxReactionModel {
         break;
       }
       const int nx = pool.next(i);
+      if (startBody[static_cast<std::size_t>(k)] == i)
+        startBody[static_cast<std::size_t>(k)] = -1;
       pool.release(i);
       q.front = nx;
       --q.count;
@@ -1133,16 +1137,65 @@ struct Engine::Impl : MsxReactionModel {
     return taken;
   }
 
+  // The most parcels a link holds, as the reference's engine caps them: never fewer than 50.
+  int segmentCap() const {
+    return std::max(m_.options.segments, 50);
+  }
+
+  // The water a pipe starts with, held as the reference's engine holds it: in equal pieces, as
+  // many as the cap allows up to 100, so that new water within the tolerance joins only the
+  // piece at the pipe's upstream end and the rest leaves as it was. Alike, all the pieces but
+  // the last are one parcel here (the link's starting body), counted as the pieces it spans.
+  void startingParcels(int k, const double* c) {
+    const auto ku = static_cast<std::size_t>(k);
+    MsxQueue& q = linkSegs[ku];
+    const double v = linkVol[ku];
+    const int pieces = std::min(segmentCap(), 100);
+    startPiece[ku] = v / pieces;
+    startBody[ku] = pool.allocate(v - startPiece[ku], c);
+    pool.pushBack(q, startBody[ku]);
+    pool.pushBack(q, pool.allocate(startPiece[ku], c));
+  }
+
+  // The parcels link k holds as the reference's engine counts them: its starting body as the
+  // pieces it spans.
+  int parcelCount(int k) const {
+    const auto ku = static_cast<std::size_t>(k);
+    const int body = startBody[ku];
+    const int count = linkSegs[ku].count;
+    if (body < 0)
+      return count;
+    return count - 1 + std::max(static_cast<int>(std::ceil(pool.vol(body) / startPiece[ku] - 1e-9)), 1);
+  }
+
+  // After a reversal the starting body may lie at the link's upstream end: the piece there, part
+  // of one where the water left from that end, becomes a parcel of its own again. The body's
+  // other end lies on a piece's boundary.
+  void splitStartingPiece(int k) {
+    const auto ku = static_cast<std::size_t>(k);
+    MsxQueue& q = linkSegs[ku];
+    const int body = startBody[ku];
+    if (body < 0 || q.back != body)
+      return;
+    const double p = startPiece[ku];
+    const double w = pool.vol(body);
+    double r = w - p * std::floor(w / p);
+    if (r <= 1e-9 * p)
+      r = p;
+    if (w - r <= 1e-9 * p) {
+      startBody[ku] = -1;  // a single piece
+      return;
+    }
+    std::copy(pool.conc(body), pool.conc(body) + S, cmix.begin());
+    pool.vol(body) = w - r;
+    pool.pushBack(q, pool.allocate(r, cmix.data()));
+  }
+
   // Adds water of bulk quality c at the back of link k; its wall species are those of the pipe's
   // upstream end.
   void pushBack(int k, double v, const double* c) {
     if (v <= 0.0)
       return;
-    // New water never joins the water a link held at the start, as the reference's engine keeps
-    // them apart: joined to it, some of the new water would leave at the link's far end within
-    // the same step.
-    const bool heldAtStart = heldFromStart[static_cast<std::size_t>(k)] != 0;
-    heldFromStart[static_cast<std::size_t>(k)] = 0;
     MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
     double* lw = lastWall.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(S);
     if (q.back >= 0) {
@@ -1151,7 +1204,7 @@ struct Engine::Impl : MsxReactionModel {
         if (wall[static_cast<std::size_t>(s)])
           lw[s] = bc[s];
       }
-      bool same = !heldAtStart;
+      bool same = true;
       for (int s = 0; s < S && same; ++s) {
         // New water joins the last parcel only where that parcel's wall holds no more than the
         // new water brings (none), as the reference's engine joins them.
@@ -1159,7 +1212,7 @@ struct Engine::Impl : MsxReactionModel {
         if (std::fabs(bc[s] - incoming) > m_.species[static_cast<std::size_t>(s)].atol)
           same = false;
       }
-      if (same || q.count >= m_.options.segments) {
+      if (same || parcelCount(k) >= segmentCap()) {
         double* b = pool.conc(q.back);
         const double bv = pool.vol(q.back);
         for (int s = 0; s < S; ++s) {
@@ -1337,8 +1390,8 @@ struct Engine::Impl : MsxReactionModel {
   }
 
   // Wall species belong to the pipe wall, not to the water: before the water moves the wall's
-  // profile is noted (from the downstream end, by volume), and after it moves each parcel takes
-  // the mean of the wall it now lies against.
+  // profile is noted (by volume), and after it moves each parcel takes the mean of the wall it
+  // now lies against.
   std::vector<int> wallSpecies;
   std::vector<std::size_t> profileStart;
   std::vector<double> profile;  // per parcel: volume, then one value per wall species
@@ -1361,47 +1414,65 @@ struct Engine::Impl : MsxReactionModel {
   void remapWall(int k) {
     const std::size_t W = wallSpecies.size();
     const std::size_t stride = W + 1;
-    std::size_t at = profileStart[static_cast<std::size_t>(k)];
+    const std::size_t first = profileStart[static_cast<std::size_t>(k)];
     const std::size_t end = profileStart[static_cast<std::size_t>(k) + 1];
-    if (at == end)
+    if (first == end)
       return;
-    double oldStart = 0.0;  // position of the current old parcel's downstream end
-    double pos = 0.0;
-    for (int i = linkSegs[static_cast<std::size_t>(k)].front; i >= 0; i = pool.next(i)) {
+    const MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
+    double oldTotal = 0.0;
+    for (std::size_t a = first; a < end; a += stride)
+      oldTotal += profile[a];
+    double newTotal = 0.0;
+    for (int i = q.front; i >= 0; i = pool.next(i))
+      newTotal += pool.vol(i);
+    // Old and new water are laid from the pipe's upstream end, where both came in (positions
+    // below run from the old water's downstream end). The wall lies along the pipe's own volume
+    // from there: a pipe mixed into a node before the node upstream of it (in a loop) holds
+    // more, a whole step's flow, and the water beyond its volume lies against no wall and takes
+    // the wall at the pipe's downstream end, as the reference's engine keeps it.
+    const double wallFrom = std::max(oldTotal - linkVol[static_cast<std::size_t>(k)], 0.0);
+    std::size_t at = first;  // the old parcel reached so far
+    double oldStart = 0.0;   // its downstream end
+    double pos = oldTotal - newTotal;
+    for (int i = q.front; i >= 0; i = pool.next(i)) {
       const double v = pool.vol(i);
-      const double segEnd = pos + v;
-      double* c = pool.conc(i);
-      for (std::size_t w = 0; w < W; ++w)
-        c[wallSpecies[w]] = 0.0;
-      double covered = 0.0;
-      while (at < end) {
-        const double ov = profile[at];
-        const double oldEnd = oldStart + ov;
-        const double lo = std::max(pos, oldStart);
-        const double hi = std::min(segEnd, oldEnd);
-        if (hi > lo) {
-          for (std::size_t w = 0; w < W; ++w)
-            c[wallSpecies[w]] += profile[at + 1 + w] * (hi - lo);
-          covered += hi - lo;
-        }
-        if (oldEnd > segEnd)
-          break;
-        oldStart = oldEnd;
+      double lo = std::max(pos, wallFrom);
+      double hi = std::min(pos + v, oldTotal);
+      if (hi <= lo)
+        lo = hi = pos + v <= wallFrom ? wallFrom : oldTotal;  // against no wall: its nearest end
+      while (at + stride < end && oldStart + profile[at] <= lo) {
+        oldStart += profile[at];
         at += stride;
       }
-      if (covered > 0.0) {
+      double* c = pool.conc(i);
+      for (std::size_t w = 0; w < W; ++w)
+        c[wallSpecies[w]] = hi > lo ? 0.0 : profile[at + 1 + w];
+      if (hi > lo) {
+        double covered = 0.0;
+        double from = oldStart;
+        for (std::size_t b = at; b < end && from < hi; b += stride) {
+          const double part = std::min(hi, from + profile[b]) - std::max(lo, from);
+          if (part > 0.0) {
+            for (std::size_t w = 0; w < W; ++w)
+              c[wallSpecies[w]] += profile[b + 1 + w] * part;
+            covered += part;
+          }
+          from += profile[b];
+        }
         for (std::size_t w = 0; w < W; ++w)
-          c[wallSpecies[w]] /= covered;
-      } else if (at >= end && end > profileStart[static_cast<std::size_t>(k)]) {
-        // Beyond the old parcels (rounding): the wall at the upstream end.
-        for (std::size_t w = 0; w < W; ++w)
-          c[wallSpecies[w]] = profile[end - stride + 1 + w];
+          c[wallSpecies[w]] = covered > 0.0 ? c[wallSpecies[w]] / covered : profile[at + 1 + w];
       }
-      pos = segEnd;
+      pos += v;
     }
   }
 
   void transport(double dt) {
+    for (int k = 1; k <= L; ++k) {
+      if (reversed[static_cast<std::size_t>(k)] != 0) {
+        reversed[static_cast<std::size_t>(k)] = 0;
+        splitStartingPiece(k);
+      }
+    }
     if (!wallSpecies.empty())
       captureWall();
     for (int n : order) {
@@ -1436,7 +1507,12 @@ struct Engine::Impl : MsxReactionModel {
   }
 
   std::vector<double> cmixNode;
-  std::vector<char> heldFromStart;  // per link: its last parcel is still the water it started with
+  // Per link: the parcel standing for the water it started with but the last piece (-1 once it
+  // has left or been cut up), that piece's volume, and whether its flow reversed since its water
+  // last moved.
+  std::vector<int> startBody;
+  std::vector<double> startPiece;
+  std::vector<char> reversed;
 
   // The longitudinal dispersion coefficient (ft2/s) of species s in link k at velocity u: the
   // fixed one, or from the molecular diffusivity by Taylor's laminar law, or in turbulent flow
@@ -1458,11 +1534,13 @@ struct Engine::Impl : MsxReactionModel {
 
   // Cuts parcels of more than `maxVolume` into equal parts (within the SEGMENTS cap), so that a
   // pipe's profile is fine enough for the diffusion step; the concentrations stay as they were.
-  void splitLongParcels(MsxQueue& q, double maxVolume) {
+  void splitLongParcels(int k, double maxVolume) {
+    MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
+    startBody[static_cast<std::size_t>(k)] = -1;  // cut into pieces of its own
     for (int i = q.front; i >= 0;) {
       const int after = pool.next(i);
       int pieces = static_cast<int>(std::ceil(pool.vol(i) / maxVolume - 1e-9));
-      pieces = std::min(pieces, m_.options.segments - q.count + 1);
+      pieces = std::min(pieces, segmentCap() - q.count + 1);
       if (pieces > 1) {
         std::copy(pool.conc(i), pool.conc(i) + S, cmix.begin());
         const double v = pool.vol(i) / pieces;
@@ -1509,7 +1587,7 @@ struct Engine::Impl : MsxReactionModel {
       }
       if (!any)
         continue;
-      splitLongParcels(q, l.Len / 100.0 * area);
+      splitLongParcels(k, l.Len / 100.0 * area);
       dispSegs.clear();
       dispLength.clear();
       for (int i = q.front; i >= 0; i = pool.next(i)) {
@@ -1727,7 +1805,9 @@ struct Engine::Impl : MsxReactionModel {
     hStartPipe.assign(Ls, 0.0);
     hStartTank.assign(static_cast<std::size_t>(T) + 1, 0.0);
     cmixNode.assign(static_cast<std::size_t>(S) + 1, 0.0);
-    heldFromStart.assign(Ls, 1);
+    startBody.assign(Ls, -1);
+    startPiece.assign(Ls, 0.0);
+    reversed.assign(Ls, 0);
     wallSpecies.clear();
     for (int s = 0; s < S; ++s) {
       if (wall[static_cast<std::size_t>(s)])
@@ -1767,8 +1847,7 @@ struct Engine::Impl : MsxReactionModel {
         std::copy(
             init, init + S,
             lastWall.begin() + static_cast<long>(static_cast<std::size_t>(k) * static_cast<std::size_t>(S)));
-        pool.pushBack(linkSegs[static_cast<std::size_t>(k)],
-                      pool.allocate(linkVol[static_cast<std::size_t>(k)], init));
+        startingParcels(k, init);
       }
     }
     loaded = false;
@@ -1815,11 +1894,12 @@ struct Engine::Impl : MsxReactionModel {
     return 0;
   }
 
-  // A part's transport makes at most one parcel per link and per tank, and notes every parcel's
-  // wall: room for them is made before anything reacts or moves, so that a part that cannot get
-  // that memory fails with the water as it was, and the step can be taken again.
+  // A part's transport makes at most two parcels per link (a reversed link's starting piece and
+  // its new water) and one per tank, and notes every parcel's wall: room for them is made before
+  // anything reacts or moves, so that a part that cannot get that memory fails with the water as
+  // it was, and the step can be taken again.
   void reserveForPart() {
-    pool.reserve(static_cast<std::size_t>(L + T));
+    pool.reserve(static_cast<std::size_t>(2 * L + T));
     if (!wallSpecies.empty()) {
       const std::size_t need = pool.slots() * (1 + wallSpecies.size());
       if (need > profile.capacity())

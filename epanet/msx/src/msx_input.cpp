@@ -114,6 +114,9 @@ private:
   }
 
   bool splitLines(std::string_view text) {
+    // A file an editor saved with a UTF-8 byte-order mark reads as the same file without it.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+      text.remove_prefix(3);
     int number = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -256,6 +259,9 @@ private:
         return true;
       }
       case MsxSection::Patterns: {
+        // An ID alone gives no factor, as the reference's engine reads it: refused, not taken as 1.
+        if (!need(line, 2))
+          return false;
         const std::string id(line.items[0]);
         auto it = std::find_if(m_.patterns.begin(), m_.patterns.end(),
                                [&](const Pattern& pt) { return pt.id == id; });

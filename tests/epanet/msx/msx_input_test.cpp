@@ -148,12 +148,16 @@ TEST(EpanetMsxInput, ParsedModelsAgreeWithTheReference) {
   unitsText.replace(unitsText.find("BULK AStot UG"), 13, "BULK AStot mg/L");
   unitsText.replace(unitsText.find("BULK NH2CL MG"), 13, "BULK NH2CL HR");
   writeMsxText(units, unitsText);
+  // Saved by an editor with a UTF-8 byte-order mark in front.
+  const std::string marked = (dir / "marked.msx").string();
+  writeMsxText(marked, "\xEF\xBB\xBF" + readMsxText(sharedNetwork("Net3_arsenic.msx").string()));
   struct Case {
     std::string inp, msx;
   };
   const std::vector<Case> cases = {
       {sharedNetwork("msx_example.inp").string(), sharedNetwork("msx_example.msx").string()},
       {sharedNetwork("Net3.inp").string(), sharedNetwork("Net3_arsenic.msx").string()},
+      {sharedNetwork("Net3.inp").string(), marked},
       {sharedNetwork("msx_example.inp").string(), every},
       {sharedNetwork("msx_example.inp").string(), units},
   };
@@ -174,6 +178,10 @@ TEST(EpanetMsxInput, ParsedModelsAgreeWithTheReference) {
   }
   std::filesystem::remove_all(dir);
 }
+
+// A pattern line with an ID alone, used by two sources.
+constexpr const char* kPatternWithoutFactors =
+    "[PATTERNS]\n P1\n[SOURCES]\n CONC Source AS3 2 P1\n MASS A NH2CL 30 P1\n[REPORT]";
 
 struct RefusedInput {
   const char* name;
@@ -242,6 +250,7 @@ TEST(EpanetMsxInput, RefusedInputsGiveTheirCodeTextAndLine) {
                    "  FORMULA AStot  AS3 + AS5\n  EQUIL AS5s AS5s-1\n\n[QUALITY]"),
        508, 0, "EQUIL AS5s"},
       {"compiler", exampleWith("TIMESTEP   360", "TIMESTEP   360\n COMPILER VC"), 522, 0, ""},
+      {"pattern without factors", exampleWith("[REPORT]", kPatternWithoutFactors), 506, 402, " P1\n"},
   };
   const velto::test::ScratchDir scratchDir = makeScratchDir("msx_refused");
   const std::filesystem::path dir = scratchDir.path();
@@ -294,6 +303,7 @@ TEST(EpanetMsxInput, RefusedWhereTheReferenceRefuses) {
       {"[REPORT]", "[SOURCES]\n CONC Source AS3 2 P9\n[REPORT]"},
       {"[REPORT]", "[SOURCES]\n FOO Source AS3 2\n[REPORT]"},
       {"Ks       K1/K2", "Ks       FOO(K1)"},
+      {"[REPORT]", kPatternWithoutFactors},
   };
   const velto::test::ScratchDir scratchDir = makeScratchDir("msx_refused_ref");
   const std::filesystem::path dir = scratchDir.path();

@@ -903,9 +903,10 @@ const MsxUserSystem kUserSystems[] = {
        return id == "P1" || id == "P4" || id == "PU" ? 3.0 : NAN;
      }},
     // A decaying chlorine boosted at one tank and a tracer injected at another, under the default
-    // absolute tolerance, within which new water joins a pipe's last parcel: never the water a
-    // pipe started with. Joined to it, 1 % of the water leaving node 61 reached node 123 at the
-    // far end of pipe 329 (45,500 ft) within the first step, and the parcels parted from there.
+    // absolute tolerance, within which new water joins a pipe's last parcel. A pipe starts with
+    // its water in 100 equal pieces (fewer under a SEGMENTS cap below 100): new water joins only
+    // the last. Joined to all of it, 1 % of the water leaving node 61 reached node 123 at the far
+    // end of pipe 329 (45,500 ft) within the first step, and the parcels parted from there.
     {.name = "NewWaterKeepsApartFromTheStartingWater",
      .mixing = "",
      .model = R"([OPTIONS]
@@ -931,6 +932,202 @@ const MsxUserSystem kUserSystems[] = {
 [END]
 )",
      .network = "Net3.inp"},
+    // The same pipe under RK5 at 60 s: the first step's water from node 61 (0.6) is within the
+    // tolerance of pipe 329's starting water (0.595) and joins its last piece, 1,759 ft3 into
+    // 2,233; the next step's joins it too, and node 123 shows the starting water, unmixed, until
+    // they arrive after 2.1 h. Kept apart from all of the starting water, that water made a parcel
+    // of its own and the parcels behind it parted from the reference's: 822 values differed, up
+    // to 0.0196 mg/L (node 159 at 5.1 h).
+    {.name = "NewWaterJoinsTheStartingWatersLastPiece",
+     .mixing = "",
+     .model = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 60
+[SPECIES]
+ BULK CL2 MG
+[COEFFICIENTS]
+ PARAMETER Kb 0.5
+ PARAMETER Kt 0.1
+[PIPES]
+ RATE CL2 -Kb*CL2
+[TANKS]
+ RATE CL2 -Kt*CL2
+[PARAMETERS]
+ PIPE 20 Kb 0.1
+ PIPE 40 Kb 2.0
+ PIPE 101 Kb 1.0
+ PIPE 60 Kb 0.0
+ TANK 1 Kt 0.05
+ TANK 2 Kt 0.8
+ TANK 3 Kt 0.0
+[SOURCES]
+ CONCEN River CL2 1.0
+ CONCEN Lake CL2 1.0
+[QUALITY]
+ GLOBAL CL2 0.6
+ NODE 1 CL2 1.0
+ NODE 2 CL2 0.2
+[REPORT]
+ NODES All
+ LINKS All
+ SPECIES CL2 YES
+[END]
+)",
+     .network = "Net3.inp"},
+    // A pipe's starting water is counted as its pieces under the SEGMENTS cap, which is never
+    // below 50: with SEGMENTS 60, P1 starts with 60 pieces, so the first step's water (2, far from
+    // the starting 1) joins the last of them, 10.5 ft3, as the cap allows no more parcels. Taken
+    // as one parcel, P1 kept it apart and J1 showed 1 at 2,820 s where the reference shows 1.438.
+    {.name = "TheStartingWaterCountsAsItsPiecesUnderTheCap",
+     .mixing = "",
+     .model = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 60
+ SEGMENTS 60
+[SPECIES]
+ BULK C MG
+[PIPES]
+ RATE C 0
+[TANKS]
+ RATE C 0
+[PATTERNS]
+ PS 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25
+[SOURCES]
+ SETPOINT R C 1 PS
+[QUALITY]
+ GLOBAL C 1
+[END]
+)",
+     .inp = R"([JUNCTIONS]
+ J1 0 100
+[RESERVOIRS]
+ R 100
+[PIPES]
+ P1 R J1 800 12 100
+[TIMES]
+ Duration 2:00
+ Hydraulic Timestep 1:00
+ Pattern Timestep 0:05
+ Quality Timestep 0:05
+[OPTIONS]
+ Units GPM
+ Quality NONE
+[END]
+)"},
+    // A pipe with low flow that reverses every hour (PX, 1,319 ft, 12 in, 1.2 to 2.3 gpm, some
+    // 1.5 ft3 a step of its 1,036) holds its starting water for days. After a reversal the new
+    // water joins the starting piece at its new upstream end, part of a piece where water left
+    // from that end, as the reference's engine keeps the pieces. With the first step's water
+    // kept apart from all of the starting water, and after a reversal joined to all that was
+    // left, 209 values differed (THM at B 1.578 at 50 min where the reference shows 1.498); with
+    // the first step's water alone mended, 3 (THM at A 2.616 at 7 h for 2.665).
+    {.name = "AfterAReversalNewWaterJoinsOneStartingPiece",
+     .mixing = "",
+     .model = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+ ATOL 0.5
+[SPECIES]
+ BULK CL2 MG
+ BULK THM UG
+ BULK FP UG
+[PIPES]
+ RATE CL2 -0.1*CL2
+ RATE THM 2*CL2*FP/100
+ RATE FP -2*CL2*FP/100
+[TANKS]
+ RATE CL2 -0.1*CL2
+ RATE THM 2*CL2*FP/100
+ RATE FP -2*CL2*FP/100
+[QUALITY]
+ GLOBAL CL2 1
+ GLOBAL FP 100
+ NODE R1 CL2 1.2
+ NODE R2 CL2 0.8
+[END]
+)",
+     .inp = R"([JUNCTIONS]
+ A 0 50
+ B 0 50
+[RESERVOIRS]
+ R1 100
+ R2 100 HP
+[PIPES]
+ P1 R1 A 1000 8 100
+ P2 R2 B 1000 8 100
+ PX A B 1319 12 100
+[PATTERNS]
+ HP 1.0002 0.9998 1.0001 0.99985 1.00015 0.9999
+[TIMES]
+ Duration 96:00
+ Hydraulic Timestep 1:00
+ Pattern Timestep 1:00
+ Quality Timestep 0:05
+[OPTIONS]
+ Units GPM
+ Quality NONE
+[END]
+)"},
+    // A pipe that carries a pump's recirculation back to its suction (PR, D to S, 900 ft, 6 in,
+    // 700 to 780 gpm: its 177 ft3 replaced about three times a step) is mixed into S before D
+    // fills it, so it holds a whole step's flow, some 500 ft3. Its wall lies along its own volume
+    // from the upstream end, against the water that entered last, as the reference's engine keeps
+    // it; the water it holds beyond that downstream takes the wall at its downstream end. Laid
+    // from the downstream end, the wall grew with the older water there too: B drifted from the
+    // hour the flow first fell, 105.45 against 105.61 at 44 h (210 values off over 48 h).
+    {.name = "AWallLiesAlongThePipesOwnVolume",
+     .mixing = "",
+     .model = R"([OPTIONS]
+ AREA_UNITS FT2
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK C MG
+ WALL B MG
+[PIPES]
+ RATE C -0.2*C - 0.01*B
+ RATE B 0.5*C + 0.05*B
+[TANKS]
+ RATE C -0.2*C
+[PATTERNS]
+ PC 1 2 0.5 1.5 3 0.2 1
+[SOURCES]
+ SETPOINT R C 1 PC
+[QUALITY]
+ GLOBAL C 1
+ NODE R C 1
+[END]
+)",
+     .inp = R"([JUNCTIONS]
+ S 0 0
+ D 0 0
+ J 0 400 DP
+[RESERVOIRS]
+ R 50
+[PIPES]
+ P0 R S 500 12 100
+ PR D S 900 6 100
+ P2 D J 1000 10 100
+[PUMPS]
+ PU S D HEAD C1
+[CURVES]
+ C1 1200 60
+[PATTERNS]
+ DP 1 0.5 1.5 0.8 1.2 0.3
+[TIMES]
+ Duration 48:00
+ Hydraulic Timestep 1:00
+ Pattern Timestep 1:00
+ Quality Timestep 0:05
+[OPTIONS]
+ Units GPM
+ Quality NONE
+[END]
+)"},
     // In a loop a node can be mixed before the node upstream of it, and a short link then holds
     // less than the step's flow: only the water it holds reaches the node, a junction or a tank.
     // E is mixed first on the pumped loop E-F-G of 100 ft pipes (its inlet Q2 holds 35 ft3 of the
