@@ -441,7 +441,17 @@ void SimulationManager::importInBackground(QWidget* parent, bool epanetJs,
       finishNetworkFileImport(window, *imported);
     }
   });
-  thread->start();
+  if (startWorker(*thread)) {
+    return;
+  }
+  // No worker: the import failed with its reason, and the next one may start.
+  importThread.clear();
+  delete thread;
+  fileImportInProgress = false;
+  busy->close();
+  imported->epanetJs = epanetJs;
+  imported->failure = tr("The import could not start. %1").arg(threadRefusedText());
+  finishNetworkFileImport(window, *imported);
 }
 
 void SimulationManager::abandonFileImport() {
