@@ -31,8 +31,7 @@ QString diskFullRestartText() {
       "database confirmed is lost.");
 }
 
-}  // namespace
-
+// Whether the disk that holds `directory` has no room left to speak of.
 bool diskNearlyFull(const QString& directory) {
   if (directory.isEmpty()) {
     return false;
@@ -40,6 +39,8 @@ bool diskNearlyFull(const QString& directory) {
   const QStorageInfo storage(directory);
   return storage.isValid() && storage.isReady() && storage.bytesAvailable() < kNearlyFullBytes;
 }
+
+}  // namespace
 
 QString databaseRefusalText(const QString& message, const QString& code, const QString& databaseDirectory) {
   if (code == QLatin1String("insufficient_storage")) {

@@ -23,7 +23,4 @@ bool refusalAsksRestart(const QString& text);
 // needs a restart, or both: a full disk that stopped the database); empty when it holds none.
 QString refusalAdvice(const QString& text);
 
-// Whether the disk that holds `directory` has no room left to speak of.
-bool diskNearlyFull(const QString& directory);
-
 }  // namespace velto::app
