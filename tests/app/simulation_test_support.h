@@ -13,6 +13,10 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
+#include <QThread>
+
+#include <functional>
+#include <memory>
 
 namespace velto::test {
 
@@ -38,5 +42,15 @@ simulation::HydraulicSimulationResultTimeline hourlyTimeline(int steps);
 QList<QMessageBox*> openMessageBoxes();
 // Closes every message box and lets the deferred deletions run.
 void closeMessageBoxes();
+
+// A worker start for the simulation manager that leaves the thread as `QThread::start` does when
+// the system refuses a new thread (neither running nor finished) while `*refuse` holds.
+inline std::function<void(QThread&)> threadStartRefusedWhile(std::shared_ptr<bool> refuse) {
+  return [refuse](QThread& thread) {
+    if (!*refuse) {
+      thread.start();
+    }
+  };
+}
 
 }  // namespace velto::test

@@ -4,6 +4,7 @@
 
 #include "local_commit_records.h"
 #include "local_commit_support.h"
+#include "small_disk.h"
 #include "working_copy_files.h"
 
 #include <gtest/gtest.h>
@@ -408,47 +409,10 @@ TEST(LocalCommitTest, CommitRefusedForSpaceCommitsOnceThereIsRoomAndLeavesNothin
   EXPECT_GT(refused, 40);
 }
 
-// A small file system of its own, where the test may mount one (else the test is skipped).
-class SmallDisk {
-public:
-  explicit SmallDisk(fs::path path) : path_(std::move(path)) {
-    fs::create_directories(path_);
-    mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m,mode=0700") == 0;
-    error_ = errno;
-  }
-  ~SmallDisk() {
-    if (mounted_) {
-      ::umount2(path_.c_str(), MNT_DETACH);
-    }
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-
-  bool mounted() const { return mounted_; }
-  std::string why() const { return std::strerror(error_); }
-  // Fills the disk but `room` bytes with one file.
-  void fillBut(std::uintmax_t room) {
-    const fs::path filler = path_ / "filler";
-    std::FILE* file = std::fopen(filler.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    const std::string block(65536, 'f');
-    while (std::fwrite(block.data(), 1, block.size(), file) == block.size() && std::fflush(file) == 0) {
-    }
-    std::fclose(file);
-    const std::uintmax_t full = fs::file_size(filler);
-    fs::resize_file(filler, full > room ? full - room : 0);
-  }
-  void empty() { fs::remove(path_ / "filler"); }
-
-private:
-  fs::path path_;
-  bool mounted_ = false;
-  int error_ = 0;
-};
-
 TEST(LocalCommitTest, CommitOnAFullFileSystemCommitsOnceSpaceIsFreed) {
   test::ScratchDir dir("velto-lc-small-disk");
-  SmallDisk disk(dir.path() / "disk");
+  // A small file system of its own, where the test may mount one (else the test is skipped).
+  const velto::test::SmallDisk disk(dir.path() / "disk", "4m", true);
   if (!disk.mounted()) {
     GTEST_SKIP() << "no small file system can be mounted here: " << disk.why();
   }
@@ -459,7 +423,7 @@ TEST(LocalCommitTest, CommitOnAFullFileSystemCommitsOnceSpaceIsFreed) {
       DraftRoot root(path);
       const CommitRequest request = test::savedDraft(*root.service, root.projectId, root.branchId,
                                                      std::nullopt, test::numberedChanges(0, 200, 1000));
-      disk.fillBut(room);
+      ASSERT_TRUE(disk.fill(room));
       const StorageError full = test::captureStorageError([&] { request.send(*root.service); });
       EXPECT_EQ(full.kind(), StorageErrorKind::ResourceExhausted) << full.what();
       disk.empty();

@@ -63,12 +63,12 @@ WaterQualitySolverOptions qualityRunOptions(const HydraulicData& data, WaterQual
   return options;
 }
 
-// An engine that throws must not end the program: the run ends failed with the exception's text.
-EpanetResultRun failedRun(const QString& what) {
+// A run that ended before its engine could answer: failed, with `message` for its reason.
+EpanetResultRun failedRun(const QString& message) {
   EpanetResultRun result;
   result.state = EpanetRunState::Failed;
   result.status.success = false;
-  result.status.message = QStringLiteral("The simulation engine stopped unexpectedly: %1").arg(what);
+  result.status.message = message;
   HydraulicSimulationDiagnostic diagnostic;
   diagnostic.severity = HydraulicSimulationDiagnosticSeverity::Fatal;
   diagnostic.stage = HydraulicSimulationStatusEnums::Stage::RunHydraulics;
@@ -80,14 +80,16 @@ EpanetResultRun failedRun(const QString& what) {
   return result;
 }
 
+// An engine that throws must not end the program: the run ends failed with the exception's text.
 EpanetResultRun runGuarded(const SimulationManagerServices::RunEngine& engine,
                            const EpanetRunRequest& request, const EpanetCancelCallback& cancel) {
   try {
     return engine(request, cancel);
   } catch (const std::exception& error) {
-    return failedRun(QString::fromLocal8Bit(error.what()));
+    return failedRun(QStringLiteral("The simulation engine stopped unexpectedly: %1")
+                         .arg(QString::fromLocal8Bit(error.what())));
   } catch (...) {
-    return failedRun(QStringLiteral("unknown exception"));
+    return failedRun(QStringLiteral("The simulation engine stopped unexpectedly: unknown exception"));
   }
 }
 
@@ -146,6 +148,7 @@ SimulationManagerServices defaultSimulationManagerServices() {
     return dialog.selectedFiles().first();
   };
   services.beforeImportRead = [](std::stop_token) {};
+  services.startThread = [](QThread& thread) { thread.start(); };
   return services;
 }
 
@@ -183,6 +186,19 @@ void SimulationManager::setServices(SimulationManagerServices replacement) {
       replacement.chooseExportFile ? std::move(replacement.chooseExportFile) : defaults.chooseExportFile;
   services.beforeImportRead =
       replacement.beforeImportRead ? std::move(replacement.beforeImportRead) : defaults.beforeImportRead;
+  services.startThread = replacement.startThread ? std::move(replacement.startThread) : defaults.startThread;
+}
+
+bool SimulationManager::startWorker(QThread& thread) {
+  services.startThread(thread);
+  // A thread that ran to its end already counts as started; its end is still reported.
+  return thread.isRunning() || thread.isFinished();
+}
+
+QString SimulationManager::threadRefusedText() {
+  return tr(
+      "The system refused a new thread (too little memory, or too many threads). Close other programs "
+      "or free memory, then try again.");
 }
 
 // ---- runs ----
@@ -246,7 +262,12 @@ void SimulationManager::run(const QList<WaterQualityAnalysisType>& analyses) {
   connect(thread, &QThread::finished, this,
           [this, thread, result, flag, generation] { finishRun(thread, result, flag, generation); });
   connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-  thread->start(QThread::InheritPriority);
+  if (!startWorker(*thread)) {
+    // Nothing runs: the run ends here as failed, with the reason, and the next one may start.
+    *result = failedRun(tr("The run could not start. %1").arg(threadRefusedText()));
+    finishRun(thread, result, flag, generation);
+    delete thread;
+  }
 }
 
 void SimulationManager::stop() {

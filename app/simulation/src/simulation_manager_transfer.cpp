@@ -9,6 +9,7 @@
 #include <velto/app/hydraulic_data.h>
 #include <velto/app/hydraulic_entity_index.h>
 #include <velto/app/hydraulic_network_editor.h>
+#include <velto/config/checked_file_save.h>
 #include <velto/epanet_js/epanet_js_conversion.h>
 #include <velto/epanet_js/epanet_js_unit_profile.h>
 #include <velto/simulation/epanet_inp_export.h>
@@ -24,7 +25,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QSaveFile>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
@@ -441,7 +441,17 @@ void SimulationManager::importInBackground(QWidget* parent, bool epanetJs,
       finishNetworkFileImport(window, *imported);
     }
   });
-  thread->start();
+  if (startWorker(*thread)) {
+    return;
+  }
+  // No worker: the import failed with its reason, and the next one may start.
+  importThread.clear();
+  delete thread;
+  fileImportInProgress = false;
+  busy->close();
+  imported->epanetJs = epanetJs;
+  imported->failure = tr("The import could not start. %1").arg(threadRefusedText());
+  finishNetworkFileImport(window, *imported);
 }
 
 void SimulationManager::abandonFileImport() {
@@ -647,23 +657,16 @@ void SimulationManager::exportSelectedEpanetNetwork(const velto::model::NetworkH
     return;
   }
 
-  const QByteArray bytes = result.inp_text.toUtf8();
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    showMessageBox(window, QMessageBox::Critical, tr("EPANET export failed"),
-                   tr("Could not open the selected file for writing:\n%1").arg(file.errorString()));
-    return;
-  }
-  if (file.write(bytes) != bytes.size()) {
-    const QString error = file.errorString();
-    file.cancelWriting();
-    showMessageBox(window, QMessageBox::Critical, tr("EPANET export failed"),
-                   tr("Could not write the complete INP document:\n%1").arg(error));
-    return;
-  }
-  if (!file.commit()) {
-    showMessageBox(window, QMessageBox::Critical, tr("EPANET export failed"),
-                   tr("Could not finalize the exported INP file:\n%1").arg(file.errorString()));
+  const velto::config::FileSaveResult saved = velto::config::saveFileChecked(path, result.inp_text.toUtf8());
+  if (!saved.saved) {
+    const QString text =
+        saved.diskFull
+            ? tr("Could not write the INP file: the disk is full. Free some space on it, then export "
+                 "again; %1.")
+                  .arg(QFileInfo::exists(path) ? tr("the existing file was left as it was")
+                                               : tr("no file was made"))
+            : tr("Could not write the INP file:\n%1").arg(saved.error);
+    showMessageBox(window, QMessageBox::Critical, tr("EPANET export failed"), text);
   }
 }
 

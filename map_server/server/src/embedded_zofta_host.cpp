@@ -156,6 +156,15 @@ QString embeddedZoftaCredential(const QString& url) {
   return QString();
 }
 
+void stopEmbeddedZoftaServices() {
+  std::map<QString, std::unique_ptr<LocalService>> stopped;
+  {
+    Registry& services = registry();
+    std::lock_guard lock(services.mutex);
+    stopped.swap(services.services);
+  }
+}
+
 bool embeddedZoftaStartAwaitsOwner(const QString& error) {
   return error == QString::fromUtf8(zofta::kRootOwnedElsewhereMessage);
 }

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -38,6 +39,8 @@ constexpr std::chrono::seconds kIdleWorkerLifetime{2};
 constexpr std::size_t kKeptWorkers = 4;
 // How many queued connections a worker looks over for one whose bytes have come.
 constexpr std::size_t kQueueScan = 1024;
+// Connections refused for want of a thread that stay open a moment so that their peers read why.
+constexpr std::size_t kRefusedLingering = 64;
 
 // A request's body must arrive at this minimum rate after a grace period (its whole head within
 // the server's head deadline).
@@ -323,8 +326,9 @@ bool Server::listen_after_bind() {
       break;
     }
     // Wakes now and then to end the workers that have ended, and to see a stop.
-    if (!waitFor(listener, POLLIN, 200)) {
+    if (!waitFor(listener, POLLIN, refused_.empty() ? 200 : 10)) {
       joinFinishedWorkers();
+      closeRefused(false);
       continue;
     }
     const socket_t sock = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -345,7 +349,9 @@ bool Server::listen_after_bind() {
     ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     admit(sock);
     joinFinishedWorkers();
+    closeRefused(false);
   }
+  closeRefused(true);
   std::list<std::thread> workers;
   {
     std::lock_guard lock(connectionsMutex_);
@@ -393,7 +399,7 @@ std::size_t Server::workerThreads() const {
 }
 
 void Server::admit(socket_t sock) {
-  std::lock_guard lock(connectionsMutex_);
+  std::unique_lock lock(connectionsMutex_);
   while (live_ >= maxConnections_ && shedOldestLocked()) {
   }
   // Every open connection holds a request: the newest waits for its peer to try again.
@@ -407,12 +413,96 @@ void Server::admit(socket_t sock) {
   ++live_;
   queue_.push_back(sock);
   if (idle_ < queue_.size() && workers_.size() < maxWorkers_) {
-    workers_.emplace_back();
-    const auto self = std::prev(workers_.end());
-    // The worker starts by taking the mutex held here, so `self` is set before it looks.
-    *self = std::thread([this, self] { work(self); });
+    if (const std::optional<std::string> refusal = startWorkerLocked()) {
+      // No thread for it: the connection is answered at once rather than left to wait for one.
+      queue_.pop_back();
+      sheddable_.erase(order);
+      connections_.erase(sock);
+      --live_;
+      lock.unlock();
+      refuseWithoutWorker(sock, *refusal);
+      return;
+    }
   }
   queued_.notify_one();
+}
+
+std::optional<std::string> Server::startWorkerLocked() {
+  try {
+    workers_.emplace_back();
+  } catch (const std::bad_alloc&) {
+    return std::string("out of memory");
+  }
+  const auto self = std::prev(workers_.end());
+  try {
+    // The worker starts by taking the mutex held here, so `self` is set before it looks.
+    std::function<void()> body = [this, self] { work(self); };
+    *self = threadStart_ ? threadStart_(std::move(body)) : std::thread(std::move(body));
+    return std::nullopt;
+  } catch (const std::system_error& error) {
+    workers_.erase(self);
+    return error.code().message();
+  } catch (const std::bad_alloc&) {
+    workers_.erase(self);
+    return std::string("out of memory");
+  }
+}
+
+namespace {
+
+std::string jsonEscaped(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      escaped += '\\';
+    }
+    if (static_cast<unsigned char>(c) >= 0x20) {
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
+// On the accept loop: one short reply into the socket's empty send buffer, never a wait for the
+// peer. The connection stays open a moment (drained at each turn of the loop, as a lingering close
+// does), so that its close does not reset it before the peer has read the reply.
+void Server::refuseWithoutWorker(socket_t sock, const std::string& reason) {
+  const std::string body =
+      "{\"error\":{\"code\":\"unavailable\",\"message\":\"the database cannot start a "
+      "thread for this request (" +
+      jsonEscaped(reason) + "); try again\"}}";
+  const std::string reply =
+      "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+      "Retry-After: 1\r\nConnection: close\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  ::send(sock, reply.data(), reply.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  ::shutdown(sock, SHUT_WR);
+  if (refused_.size() >= kRefusedLingering) {
+    ::close(refused_.front().sock);
+    refused_.erase(refused_.begin());
+  }
+  refused_.push_back({sock, Clock::now() + std::chrono::seconds(1)});
+}
+
+// Closes the refused connections whose peer has closed or whose moment is over (all of them when
+// the listener ends).
+void Server::closeRefused(bool all) {
+  const Clock::time_point now = Clock::now();
+  std::array<char, 4096> sink{};
+  std::erase_if(refused_, [&](const Refused& refused) {
+    ssize_t received = 1;
+    for (int reads = 0; reads < 16 && received > 0; ++reads) {
+      received = ::recv(refused.sock, sink.data(), sink.size(), MSG_DONTWAIT);
+    }
+    const bool done = all || now >= refused.until || received == 0 ||
+                      (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    if (done) {
+      ::close(refused.sock);
+    }
+    return done;
+  });
 }
 
 bool Server::shedOldestLocked() {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <memory>
@@ -215,7 +216,8 @@ TEST(EditingFilesPowerLoss, AHistoryIntentIsWholeOrAbsent) {
   expectEveryPowerCutRecovers(workload);
 }
 
-TEST(EditingFilesPowerLoss, ACommitIntentShowsOneOfItsStatesWhole) {
+// A pending Commit intent of a branch of its own.
+PersonalCommitIntent pendingIntent() {
   PersonalCommitIntent intent;
   intent.repositoryId = powerCutId();
   intent.projectId = powerCutId();
@@ -233,6 +235,11 @@ TEST(EditingFilesPowerLoss, ACommitIntentShowsOneOfItsStatesWhole) {
       {"message", "Pumps resized"},
   };
   intent.state = QStringLiteral("pending");
+  return intent;
+}
+
+TEST(EditingFilesPowerLoss, ACommitIntentShowsOneOfItsStatesWhole) {
+  const PersonalCommitIntent intent = pendingIntent();
   const QString revision = powerCutId();
   PowerCutWorkload workload;
   workload.start = [&](const QString& root) {
@@ -272,6 +279,50 @@ TEST(EditingFilesPowerLoss, ACommitIntentShowsOneOfItsStatesWhole) {
   };
   workload.states = {"absent", "pending", "succeeded" + revision, "absent"};
   expectEveryPowerCutRecovers(workload);
+}
+
+// A disk with no room left: every write is refused for want of it.
+class NoRoomLeft final : public velto::zofta::sys::ForwardingBackend {
+public:
+  std::int64_t write(int, const void*, std::uint64_t) override {
+    errno = ENOSPC;
+    return -1;
+  }
+};
+
+// An edit and a Commit intent refused for a full disk say so and what to do, and leave what was
+// there; with room again both are taken.
+TEST(EditingFilesPowerLoss, AFullDiskRefusesAnEditAndACommitIntentSayingSo) {
+  QTemporaryDir dir;
+  const QueueIdentity scope;
+  PersonalEditQueue queue;
+  ASSERT_TRUE(queue.open(dir.filePath("queue"), scope.repository, scope.draft));
+  ASSERT_TRUE(queue.append(velto::test::junctionCreationFrame(createUuidV7())));
+  const PersonalCommitIntentStore store(dir.filePath("intents"));
+  const PersonalCommitIntent intent = pendingIntent();
+  const QByteArray edit = velto::test::junctionCreationFrame(createUuidV7());
+  NoRoomLeft full;
+  velto::zofta::sys::Backend* previous = velto::zofta::sys::installBackend(&full);
+  QString queueError;
+  QString intentError;
+  const bool appended = queue.append(edit, &queueError);
+  const bool created = store.create(intent, &intentError);
+  velto::zofta::sys::installBackend(previous == &velto::zofta::sys::posixBackend() ? nullptr : previous);
+  EXPECT_FALSE(appended);
+  EXPECT_EQ(queueError,
+            "the disk is full. Free some space on it, then close the blocked draft and open it again; the "
+            "edits saved before this one are kept");
+  EXPECT_FALSE(created);
+  EXPECT_EQ(intentError,
+            "the disk of this computer is full. Free some space on it, then commit again; the "
+            "draft is kept");
+  EXPECT_EQ(queue.pending().size(), 1);
+  PersonalCommitIntent read;
+  EXPECT_EQ(store.read(intent.repositoryId, intent.projectId, intent.branchId, read),
+            PersonalCommitIntentStore::ReadResult::Absent);
+
+  EXPECT_TRUE(queue.append(edit));
+  EXPECT_TRUE(store.create(intent));
 }
 
 }  // namespace

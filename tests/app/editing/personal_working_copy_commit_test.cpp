@@ -275,10 +275,9 @@ TEST_F(WorkingCopyCommitTest, OutcomesTheReplyDoesNotProveAreSettledFromTheOpera
        {busy, full},
        {pending},
        QString(),
-       QStringLiteral(
-           "outcome unknown: The disk that holds the database is full. Free space on it, then "
-           "try again; nothing the database confirmed before is lost. (insufficient_storage). The saved "
-           "operation is retained; retry reconciliation, not a new Commit."),
+       // Said once, with what to do, whatever the status read answered.
+       QStringLiteral("The disk that holds the database is full. Free space on it, then try again; nothing "
+                      "the database confirmed before is lost."),
        "pending",
        2},
       {"unreachable",
@@ -315,7 +314,8 @@ TEST_F(WorkingCopyCommitTest, OutcomesTheReplyDoesNotProveAreSettledFromTheOpera
     const auto [got, error] = commit(client, scripted.target(), saved);
     EXPECT_EQ(got, c.revision) << c.name;
     EXPECT_TRUE(error.endsWith(c.error)) << c.name << ": " << error.toStdString();
-    if (!c.error.isEmpty() && c.state != QLatin1String("rejected")) {
+    if (!c.error.isEmpty() && c.state != QLatin1String("rejected") &&
+        !c.error.startsWith(QLatin1String("The disk"))) {
       EXPECT_TRUE(error.startsWith(QLatin1String("busy (unavailable); Commit ")))
           << c.name << ": " << error.toStdString();
     }

@@ -230,6 +230,22 @@ TEST(ProjectCommandState, CommitLabelsNameTheRecordedCommitsStateOnAHeadOnly) {
   }
 }
 
+// A HEAD whose database is not ready says why in its summary, over any recorded Commit's state; a
+// ready one or a revision does not.
+TEST(ProjectCommandState, AHeadWhoseDatabaseIsNotReadySaysWhyInItsStatusLine) {
+  ProjectCommandInputs in;
+  in.kind = Kind::Head;
+  in.commitRecoveryState = QStringLiteral("pending");
+  in.sourceProblem = QStringLiteral("Unavailable. The disk is full.");
+  EXPECT_EQ(computeProjectCommandState(in).headStatusLine, "Status: Unavailable. The disk is full.");
+  in.sourceReady = true;
+  EXPECT_EQ(computeProjectCommandState(in).headStatusLine,
+            "Status: Previous Commit pending — reconcile before continuing");
+  in.sourceReady = false;
+  in.kind = Kind::Revision;
+  EXPECT_EQ(computeProjectCommandState(in).headStatusLine, "Status: Immutable revision");
+}
+
 TEST(ProjectCommandState, NetworkActionTextsFollowTheHeadAndWhetherItIsUnborn) {
   ProjectCommandInputs in;
   in.kind = Kind::Head;

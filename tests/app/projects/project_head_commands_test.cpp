@@ -293,10 +293,10 @@ TEST_F(HeadCommandsTest, ACommitRefusedForAFullDiskSaysSoAndTheNextClickCommitsI
   }
   ASSERT_EQ(refused.size(), 1u);
   EXPECT_EQ(refused[0].title, "Commit not confirmed");
-  EXPECT_TRUE(
-      refused[0].text.contains("The disk that holds the database is full. Free space on it, then try "
-                               "again; nothing the database confirmed before is lost."))
-      << refused[0].text.toStdString();
+  // Said once, with what to do.
+  EXPECT_EQ(refused[0].text,
+            "The disk that holds the database is full. Free space on it, then try again; "
+            "nothing the database confirmed before is lost.");
   EXPECT_EQ(revisions(head), 0);
   EXPECT_EQ(PersonalWorkingCopyClient::recordedCommitState(head.target, head.projectId, head.branchId),
             "pending");

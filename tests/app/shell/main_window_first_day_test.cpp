@@ -6,8 +6,10 @@
 #include "map_gl_test_support.h"
 #include "menu_walk.h"
 #include "plain_text_lines.h"
+#include "scoped_env.h"
 #include "settings_test_support.h"
 #include "simulation_test_support.h"
+#include "small_disk.h"
 #include "test_paths.h"
 #include "x_display_main.h"
 
@@ -39,6 +41,7 @@
 #include <velto/map/map_widget.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
+#include <velto/map_server/embedded_zofta_host.h>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -448,14 +451,14 @@ void whenShown(const QString& name, std::function<void(QWidget*)> act) {
   poll->start();
 }
 
-// The message box titled `title` the window shows, once it is there.
-QMessageBox* messageBox(const QString& title) {
+// The message box titled `title` (any, without one) the window shows, once it is there.
+QMessageBox* messageBox(const QString& title = QString()) {
   QMessageBox* box = nullptr;
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
           auto* candidate = qobject_cast<QMessageBox*>(top);
-          if (candidate && candidate->isVisible() && candidate->windowTitle() == title)
+          if (candidate && candidate->isVisible() && (title.isEmpty() || candidate->windowTitle() == title))
             box = candidate;
         }
         return box != nullptr;
@@ -1648,6 +1651,180 @@ void renameInspected(WindowDay& day, const QString& name) {
   ASSERT_FALSE(day.window->draftBlocked());
 }
 
+// The export's file chooser answers `path`, as the user's choice (a replacement confirmed).
+void exportTo(velto::app::MainWindow& window, const QString& path) {
+  velto::app::SimulationManagerServices services = velto::app::defaultSimulationManagerServices();
+  services.chooseExportFile = [path](QWidget*, const QString&) { return path; };
+  window.simulation()->setServices(services);
+}
+
+// Export network… onto a full disk: over a file that is there, and under a new name. Each is told
+// with its reason, and neither leaves anything but what was there.
+TEST(FirstDay, AnExportOntoAFullDiskSaysSoAndKeepsTheOldFile) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  const velto::test::ScratchDir scratchDir = velto::test::makeScratchDir("velto-first-day-export-");
+  const velto::test::SmallDisk disk(scratchDir.path() / "disk", "64m");
+  if (!disk.mounted())
+    GTEST_SKIP() << "no small file system of its own here: " << disk.why();
+  const QDir folder(QString::fromStdString(disk.path().string()));
+  const QString existing = folder.filePath(QStringLiteral("net3-export.inp"));
+  const QByteArray before = QByteArray(16000, 'x');
+  {
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(before), before.size());
+  }
+  WindowDay day;
+  velto::app::MainWindow& window = *day.window;
+  window.networkModel()->replaceNetworkHydraulic(velto::test::sharedNetworkModel(QStringLiteral("Net3.inp")),
+                                                 {});
+  ASSERT_TRUE(disk.fill());
+  const struct {
+    QString path;
+    const char* told;
+  } exports[] = {
+      {existing,
+       "Could not write the INP file: the disk is full. Free some space on it, then export again; the "
+       "existing file was left as it was."},
+      {folder.filePath(QStringLiteral("net3-new.inp")),
+       "Could not write the INP file: the disk is full. Free some space on it, then export again; no file "
+       "was "
+       "made."},
+  };
+  for (const auto& e : exports) {
+    SCOPED_TRACE(e.path.toStdString());
+    exportTo(window, e.path);
+    press<QToolButton>(&window, "toolbarExportEpanet");
+    QMessageBox* failed = messageBox(QStringLiteral("EPANET export failed"));
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->text(), QString::fromUtf8(e.told));
+    click(failed->buttons().first());
+  }
+  QFile kept(existing);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), before);
+  EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{QStringLiteral(".filler"), QStringLiteral("net3-export.inp")}));
+
+  // Room again: the same export replaces the file.
+  disk.empty();
+  exportTo(window, existing);
+  press<QToolButton>(&window, "toolbarExportEpanet");
+  QFile replaced(existing);
+  ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(replaced.readAll().contains("[JUNCTIONS]"));
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// Commit pressed on the HEAD tab of `head` with `message` typed; the box it shows, title and text.
+std::pair<QString, QString> pressCommit(velto::app::MainWindow& window, ProjectsSteps& steps,
+                                        const QString& head, const QString& message) {
+  openPage(window, QStringLiteral("Servers and projects"));
+  clickRow(steps.page->headsTree(), head);
+  clickTab(steps.inspectorTabs(), QStringLiteral("HEAD"));
+  auto* text = shown<QPlainTextEdit>(&window, "projectsRevisionCommitMessage");
+  EXPECT_NE(text, nullptr);
+  if (text == nullptr)
+    return {};
+  QTest::mouseClick(text->viewport(), Qt::LeftButton);
+  QTest::keyClicks(text, message);
+  press(&window, "projectsHeadInspectorCommit");
+  QMessageBox* box = messageBox();
+  if (box == nullptr)
+    return {};
+  const std::pair<QString, QString> told{box->windowTitle(), box->text()};
+  click(box->buttons().first());
+  return told;
+}
+
+// A commit on a full disk, as a user meets it: the home (drafts, Commit intents) and the database
+// on one small file system, filled but a little room before Commit is clicked (each room stops the
+// commit at another step). The window says once that the disk is full and what to do; a database
+// that stopped taking changes says so on its page and in the HEAD's summary. Once space is back
+// and the program started again (its database service made anew), the draft commits.
+TEST(FirstDay, ACommitOnAFullDiskSaysWhatToDoAndTheDraftCommitsAfterARestart) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  const QString databaseFull = QStringLiteral(
+      "The disk that holds the database is full. Free space on it, then try again; nothing the database "
+      "confirmed before is lost.");
+  const QString databaseStopped = QStringLiteral(
+      "The disk that holds the database is full, so the database stopped taking changes. Free some space on "
+      "that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed "
+      "is lost.");
+  const QString localFull = QStringLiteral(
+      "Commit not sent: the disk of this computer is full. Free some space on it, then commit again; the "
+      "draft is kept");
+  bool stoppedSeen = false;
+  const struct {
+    std::uintmax_t room;
+    bool home;  // the home's data (drafts, Commit intents) on the small disk too
+  } rounds[] = {{0, true}, {0, false}, {16384, false}, {65536, false}};
+  for (const auto& [room, home] : rounds) {
+    SCOPED_TRACE("room " + std::to_string(room) + (home ? " with the home" : " for the database alone"));
+    const velto::test::ScratchDir scratchDir = velto::test::makeScratchDir("velto-first-day-full-");
+    const velto::test::SmallDisk disk(scratchDir.path() / "disk", "64m");
+    if (!disk.mounted())
+      GTEST_SKIP() << "no small file system of its own here: " << disk.why();
+    const velto::test::ScopedEnv data("XDG_DATA_HOME",
+                                      (home ? disk.path() / "share" : scratchDir.path() / "share").string());
+    const QString root = QString::fromStdString(disk.path().string());
+    const QString head = QStringLiteral("Full / main");
+    {
+      WindowDay day;
+      velto::app::MainWindow& window = *day.window;
+      window.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+      ProjectsSteps steps{&window, window.projectsPage(), root + QStringLiteral("/drafts")};
+      steps.headFromFile(QStringLiteral("Full"), "Net1.inp");
+      ASSERT_FALSE(window.draftEditing());
+      ASSERT_TRUE(disk.fill(room));
+
+      const auto [title, text] = pressCommit(window, steps, head, QStringLiteral("On a full disk"));
+      EXPECT_TRUE(title == QLatin1String("Commit not started") ||
+                  title == QLatin1String("Commit not confirmed"))
+          << title.toStdString();
+      EXPECT_TRUE(text == databaseFull || text == databaseStopped || text == localFull) << text.toStdString();
+      if (text == databaseStopped) {
+        stoppedSeen = true;
+        // The HEAD says it too, where its greyed Commit is.
+        auto* status = shown<QLabel>(&window, "projectsRevisionStatus");
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return status->text() == "Status: Unavailable. " + databaseStopped; }, 30000))
+            << status->text().toStdString();
+        clickRow(steps.page->explorerTree(), QString::fromUtf8("\u265b My drafts"));
+        auto* reason = shown<QLabel>(&window, "projectsDatabaseHealthReason");
+        ASSERT_NE(reason, nullptr);
+        EXPECT_EQ(reason->text(), databaseStopped);
+        screenshot(&window, QStringLiteral("full-disk-01-stopped"));
+      }
+      disk.empty();
+      QTimer::singleShot(0, &window, [&] { window.close(); });
+      EXPECT_EQ(QApplication::exec(), 0);
+    }
+    // The program started again: its database service is made anew.
+    velto::map_server::stopEmbeddedZoftaServices();
+    WindowDay day(true);
+    velto::app::MainWindow& window = *day.window;
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ProjectsSteps steps{&window, window.projectsPage(), root + QStringLiteral("/drafts")};
+    waitForHeadListed(steps.page, head);
+    const auto [title, text] = pressCommit(window, steps, head, QStringLiteral("Room again"));
+    EXPECT_TRUE(title == QLatin1String("Committed") || title == QLatin1String("Commit recovered"))
+        << title.toStdString() << ": " << text.toStdString();
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    velto::map_server::stopEmbeddedZoftaServices();
+  }
+  EXPECT_TRUE(stoppedSeen) << "no room stopped the database";
+}
+
 // A committed branch edited again: the History dock shows its commit as a jump it will not take,
 // says why when it is clicked, and editing goes on. Editing stopped, the inspector takes no edit
 // and says so. A restart opens the draft again as it was, with nothing left to replay.
@@ -2636,5 +2813,6 @@ TEST(FirstDay, TheEditableHeadsListStaysWhereItWasScrolled) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  velto::test::enterPrivateMountNamespace();
   return runTestsOnTheDisplay(argc, argv);
 }

@@ -235,6 +235,35 @@ TEST(SimulationManagerRun, AnEngineExceptionEndsAsAFailedRunWithItsText) {
   delete manager.simulationStatisticsDialog();
 }
 
+// A run whose thread the system refuses (left neither running nor finished, as `QThread::start`
+// leaves it) ends failed with the reason, and the next run starts.
+TEST(SimulationManagerRun, ARunWhoseThreadCannotStartFailsWithItsReasonAndTheNextOneRuns) {
+  HydraulicData data;
+  data.replaceNetworkHydraulic(test::smallNetwork(), {});
+  velto::app::SimulationManager manager(&data);
+  auto refuse = std::make_shared<bool>(true);
+  velto::app::SimulationManagerServices services;
+  services.startThread = test::threadStartRefusedWhile(refuse);
+  manager.setServices(services);
+  QSignalSpy finished(&manager, &velto::app::SimulationManager::signalSimulationFinished);
+  manager.run({});
+  ASSERT_EQ(finished.count(), 1);
+  EXPECT_FALSE(manager.isRunning());
+  ASSERT_TRUE(data.simulationResultTimeline().has_value());
+  ASSERT_EQ(data.simulationResultTimeline()->diagnostics.size(), 1);
+  EXPECT_EQ(
+      data.simulationResultTimeline()->diagnostics[0].message,
+      QStringLiteral("The run could not start. The system refused a new thread (too little memory, or too "
+                     "many threads). Close other programs or free memory, then try again."));
+  delete manager.simulationStatisticsDialog();
+
+  *refuse = false;
+  manager.run({});
+  ASSERT_TRUE(finished.wait(30000));
+  EXPECT_FALSE(manager.isRunning());
+  EXPECT_TRUE(data.simulationResultTimeline()->status.success);
+}
+
 // A run that waits for the test before it returns.
 struct GatedEngine {
   std::shared_ptr<std::atomic<bool>> open = std::make_shared<std::atomic<bool>>(false);

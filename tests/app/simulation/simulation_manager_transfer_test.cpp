@@ -16,14 +16,18 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
 using namespace velto::app;
 namespace test = velto::test;
@@ -337,6 +341,39 @@ TEST_F(TransferTest, PrivateDraftEditingRefusesEveryReplacement) {
   EXPECT_EQ(imported.count(), 0);
   EXPECT_EQ(data.networkHydraulic().nodes_junctions.size(), 1);
   EXPECT_EQ(onlyBox()->windowTitle(), QStringLiteral("Private draft editing active"));
+}
+
+// A worker the system refuses to start (as `QThread::start` leaves it when no thread can be made:
+// neither running nor finished) is a failed import with its reason, and the next import works.
+TEST_F(TransferTest, AnImportWhoseThreadCannotStartFailsWithItsReasonAndTheNextOneWorks) {
+  auto refuse = std::make_shared<bool>(true);
+  velto::app::SimulationManagerServices services;
+  services.startThread = test::threadStartRefusedWhile(refuse);
+  manager.setServices(services);
+  data.replaceNetworkHydraulic(test::smallNetwork(), {});
+  QSignalSpy imported(&manager, &velto::app::SimulationManager::signalEpanetNetworkImported);
+  const QByteArray bytes = readAll(QStringLiteral(":/examples/epanet/4tanks.inp"));
+  importContent(manager, QStringLiteral("4tanks.inp"), bytes);
+  EXPECT_FALSE(manager.fileImportPending());
+  EXPECT_EQ(imported.count(), 0);
+  EXPECT_EQ(data.networkHydraulic().nodes_junctions.size(), 1);
+  const QWidgetList shown = QApplication::topLevelWidgets();
+  EXPECT_TRUE(std::none_of(shown.begin(), shown.end(), [](QWidget* w) {
+    return w->isVisible() && qobject_cast<QProgressDialog*>(w);
+  })) << "the busy dialog stayed";
+  QMessageBox* box = onlyBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->windowTitle(), QStringLiteral("EPANET import failed"));
+  EXPECT_EQ(box->text(),
+            QStringLiteral("The import could not start. The system refused a new thread (too little "
+                           "memory, or too many threads). Close other programs or free memory, "
+                           "then try again."));
+  test::closeMessageBoxes();
+
+  *refuse = false;
+  importContent(manager, QStringLiteral("4tanks.inp"), bytes);
+  EXPECT_EQ(imported.count(), 1);
+  EXPECT_EQ(data.networkHydraulic().nodes_tanks.size(), 4);
 }
 
 class ExportTest : public TransferTest {

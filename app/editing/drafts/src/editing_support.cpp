@@ -4,8 +4,12 @@
 
 #include <velto/store/zofta_sys.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
+
+#include <cerrno>
 
 #include <cstddef>
 #include <string>
@@ -64,6 +68,20 @@ DurableWrite writeFileDurably(const QString& path, const QByteArray& bytes) {
   return zofta::sys::writeFileDurably(
       QFile::encodeName(path).toStdString(),
       std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+bool failedForWantOfRoom(const QString& path, int error) {
+  if (error == ENOSPC || error == EDQUOT) {
+    return true;
+  }
+  // Less than a few pages: nothing more fits.
+  constexpr qint64 kNoRoomBytes = 1024 * 1024;
+  QFileInfo folder(QFileInfo(path).absolutePath());
+  while (!folder.exists() && !folder.isRoot()) {
+    folder.setFile(folder.absolutePath());
+  }
+  const QStorageInfo storage(folder.absoluteFilePath());
+  return storage.isValid() && storage.isReady() && storage.bytesAvailable() < kNoRoomBytes;
 }
 
 bool removeFile(const QString& path) {

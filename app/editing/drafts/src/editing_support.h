@@ -42,6 +42,11 @@ bool syncDirectory(const QString& path);
 using DurableWrite = zofta::sys::DurableWrite;
 DurableWrite writeFileDurably(const QString& path, const QByteArray& bytes);
 
+// Whether a write of `path` that has just failed with `error` (its errno) failed for want of
+// room: the error says so, or the disk that holds the nearest existing folder above the path has
+// none left (for the writers that keep no error number, such as a lock file's).
+bool failedForWantOfRoom(const QString& path, int error);
+
 // Removes the file's name; false when it cannot be removed (a missing file included).
 bool removeFile(const QString& path);
 // Removes the file's name and flushes its directory; false when either fails.

@@ -10,6 +10,8 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 namespace velto::app {
 
 namespace {
@@ -59,6 +61,20 @@ bool validCommitScope(const QString& repositoryId, const QString& projectId, con
          isCanonicalUuidV7Text(branchId);
 }
 
+// A Commit whose intent found no room on this computer's disk: nothing was sent.
+QString diskFullIntentText() {
+  return QCoreApplication::translate("PersonalCommitIntentStore",
+                                     "the disk of this computer is full. Free some space on it, then commit "
+                                     "again; the draft is kept");
+}
+
+// What a Commit intent that could not be made says: a full disk as such, else `otherwise`.
+QString intentFailureText(const QString& path, int error, const char* otherwise) {
+  return editing_detail::failedForWantOfRoom(path, error)
+             ? diskFullIntentText()
+             : QCoreApplication::translate("PersonalCommitIntentStore", otherwise);
+}
+
 // Holds the lock file beside one intent for the length of one mutating call.
 class CommitIntentLock {
 public:
@@ -104,8 +120,10 @@ QByteArray encodeCommitIntent(const PersonalCommitIntent& intent) {
 bool writeCommitIntent(const QString& path, const PersonalCommitIntent& intent, QString* error) {
   if (editing_detail::writeFileDurably(path, encodeCommitIntent(intent)) !=
       editing_detail::DurableWrite::Written) {
-    return failCommitIntent(error, QCoreApplication::translate("PersonalCommitIntentStore",
-                                                               "Cannot persist durable Commit intent"));
+    return failCommitIntent(
+        error, intentFailureText(
+                   path, errno,
+                   QT_TRANSLATE_NOOP("PersonalCommitIntentStore", "Cannot persist durable Commit intent")));
   }
   return true;
 }
@@ -169,6 +187,14 @@ QString PersonalCommitIntentStore::filePath(const QString& repositoryId, const Q
                               QLatin1String(".json"));
 }
 
+bool PersonalCommitIntentStore::noRoom(QString* error) const {
+  if (root_.isEmpty() ||
+      !editing_detail::failedForWantOfRoom(QDir(root_).filePath(QStringLiteral("intent")), 0)) {
+    return false;
+  }
+  return !failCommitIntent(error, diskFullIntentText());
+}
+
 bool PersonalCommitIntentStore::create(const PersonalCommitIntent& intent, QString* error) const {
   if (error) {
     error->clear();
@@ -182,16 +208,20 @@ bool PersonalCommitIntentStore::create(const PersonalCommitIntent& intent, QStri
   const QString directory = QFileInfo(path).absolutePath();
   if (!QFileInfo::exists(directory)) {
     // The new directory's own entry must survive as well as the file in it.
+    errno = 0;
     if (!QDir().mkpath(directory) || !editing_detail::syncDirectory(QFileInfo(directory).absolutePath())) {
-      return failCommitIntent(error, QCoreApplication::translate("PersonalCommitIntentStore",
-                                                                 "Cannot create Commit intent directory"));
+      return failCommitIntent(error,
+                              intentFailureText(path, errno,
+                                                QT_TRANSLATE_NOOP("PersonalCommitIntentStore",
+                                                                  "Cannot create Commit intent directory")));
     }
   }
   CommitIntentLock lock(path);
-  if (!lock.acquire(
-          error,
-          QCoreApplication::translate("PersonalCommitIntentStore", "Cannot create Commit intent directory"),
-          lockAttempt_)) {
+  if (!lock.acquire(error,
+                    intentFailureText(path, 0,
+                                      QT_TRANSLATE_NOOP("PersonalCommitIntentStore",
+                                                        "Cannot create Commit intent directory")),
+                    lockAttempt_)) {
     return false;
   }
   const QFileInfo existing(path);

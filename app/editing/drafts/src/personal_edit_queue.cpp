@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace velto::app {
@@ -295,20 +296,22 @@ bool PersonalEditQueue::append(const QByteArray& frame, const model::ModelEditTr
   }
   // The file is flushed to stable storage before its rename, and the directory after it, so a
   // power loss cannot take back an edit that was reported stored.
-  switch (editing_detail::writeFileDurably(path, queueFileImage(nextSequence_, frame))) {
-    case editing_detail::DurableWrite::Written:
-      break;
-    case editing_detail::DurableWrite::NotWritten:
-      setQueueError(error,
-                    QCoreApplication::translate("PersonalEditQueue",
-                                                "Cannot durably commit editing transaction to local disk"));
-      return false;
-    case editing_detail::DurableWrite::RenamedUnflushed:
+  const editing_detail::DurableWrite written =
+      editing_detail::writeFileDurably(path, queueFileImage(nextSequence_, frame));
+  const int writeError = errno;
+  if (written != editing_detail::DurableWrite::Written) {
+    if (written == editing_detail::DurableWrite::RenamedUnflushed) {
       editing_detail::removeFile(path);
-      setQueueError(error,
-                    QCoreApplication::translate("PersonalEditQueue",
-                                                "Cannot durably commit editing transaction to local disk"));
-      return false;
+    }
+    setQueueError(
+        error, editing_detail::failedForWantOfRoom(path, writeError)
+                   ? QCoreApplication::translate(
+                         "PersonalEditQueue",
+                         "the disk is full. Free some space on it, then close the blocked draft "
+                         "and open it again; the edits saved before this one are kept")
+                   : QCoreApplication::translate("PersonalEditQueue",
+                                                 "Cannot durably commit editing transaction to local disk"));
+    return false;
   }
   entries_.append(Entry{nextSequence_, transactionId, frame});
   ++nextSequence_;

@@ -61,11 +61,12 @@ QString endpointRoot(const QString& endpoint) {
 }
 
 // "message (code)" from the error envelope, else the transport's own description.
-QString responseError(const HttpOutcome& outcome) {
+QString responseError(const HttpOutcome& outcome, const QString& databaseDirectory) {
   const QJsonObject error =
       QJsonDocument::fromJson(outcome.body).object().value(QLatin1String("error")).toObject();
   const QString code = error.value(QLatin1String("code")).toString();
-  const QString message = databaseRefusalText(error.value(QLatin1String("message")).toString(), code);
+  const QString message =
+      databaseRefusalText(error.value(QLatin1String("message")).toString(), code, databaseDirectory);
   if (!message.isEmpty()) {
     return code.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, code);
   }
@@ -370,8 +371,12 @@ void PersonalWorkingCopyClient::checkIdentity(const PersonalRepositoryTarget& ta
           if (transientStatus(outcome.status)) {
             setUncertain(uncertain);
           }
-          completion({}, QCoreApplication::translate("PersonalWorkingCopyClient",
-                                                     "Personal ZOFTA identity lookup failed."));
+          // A refusal that says what to do is told as it is.
+          const QString refusal = responseError(outcome, target.localPath);
+          completion({}, refusalAsksRestart(refusal) || refusalSaysDiskFull(refusal)
+                             ? refusal
+                             : QCoreApplication::translate("PersonalWorkingCopyClient",
+                                                           "Personal ZOFTA identity lookup failed."));
           return;
         }
         const QJsonObject identity = QJsonDocument::fromJson(outcome.body).object();
@@ -435,7 +440,7 @@ void PersonalWorkingCopyClient::identityChecked(const PersonalRepositoryTarget& 
           if (transientFailure(outcome)) {
             setUncertain(uncertain);
           }
-          completion({}, responseError(outcome));
+          completion({}, responseError(outcome, target.localPath));
           return;
         }
         const auto settle = [this, target, method, path, body, completion, retries,

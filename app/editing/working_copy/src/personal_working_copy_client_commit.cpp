@@ -7,6 +7,7 @@
 #include "personal_working_copy_support.h"
 
 #include <velto/app/editing/personal_commit_intent_store.h>
+#include <velto/app/projects_client/database_refusal.h>
 #include <velto/app/projects_client/zofta_identity.h>
 #include <velto/config/gui_preferences.h>
 
@@ -33,6 +34,13 @@ QString joined(const QString& first, const QString& separator, const QString& se
     return second;
   }
   return second.isEmpty() ? first : first + separator + second;
+}
+
+// Why a sent Commit did not finish: a full disk or a database that needs a restart said once with
+// what to do, else the send's reason and the reconciliation's.
+QString commitFailure(const QString& sendError, const QString& reconcileError) {
+  const QString advice = refusalAdvice(sendError + QLatin1Char(' ') + reconcileError);
+  return advice.isEmpty() ? joined(sendError, "; ", reconcileError) : advice;
 }
 
 // The stored author id, made and stored on first use.
@@ -168,7 +176,7 @@ void PersonalWorkingCopyClient::sendCommit(const PersonalRepositoryTarget& targe
         reconcileRecordedCommit(target, intent.projectId, intent.branchId,
                                 [sendError, completion](const QString& settled, const QString& error) {
                                   completion(settled,
-                                             error.isEmpty() ? QString() : joined(sendError, "; ", error));
+                                             error.isEmpty() ? QString() : commitFailure(sendError, error));
                                 });
       });
 }
@@ -248,6 +256,11 @@ void PersonalWorkingCopyClient::resendCommit(const PersonalRepositoryTarget& tar
 void PersonalWorkingCopyClient::decideCommit(const PersonalCommitIntent& intent, const QJsonObject& reply,
                                              const QString& error, RevisionCompletion completion) {
   if (!error.isEmpty()) {
+    // A full disk, or a database that needs a restart, is said once with what to do.
+    if (const QString advice = refusalAdvice(error); !advice.isEmpty()) {
+      completion({}, advice);
+      return;
+    }
     completion({}, QCoreApplication::translate(
                        "PersonalWorkingCopyClient",
                        "Commit %1 outcome unknown: %2. The saved operation is retained; retry "

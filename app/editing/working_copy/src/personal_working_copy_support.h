@@ -23,7 +23,7 @@ struct HttpOutcome;
 // The endpoint without trailing slashes, "/zofta/v1" appended unless it ends with it.
 QString endpointRoot(const QString& endpoint);
 // "message (code)" from the error envelope of a failed reply, else the transport's description.
-QString responseError(const HttpOutcome& outcome);
+QString responseError(const HttpOutcome& outcome, const QString& databaseDirectory = QString());
 
 // 1 to 20 ASCII digits; the value is not read.
 bool counterText(QStringView text);

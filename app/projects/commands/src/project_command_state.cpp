@@ -66,6 +66,9 @@ void fillCommitLabels(const ProjectCommandInputs& in, ProjectCommandState& out) 
                                           "Commit the saved private draft as an immutable revision"));
   if (recovering && head)
     out.headStatusLine = recoveryStatusLine(in.commitRecoveryState);
+  // A HEAD whose commands are greyed for its database says why, and what to do when it can.
+  if (head && !in.sourceReady && !in.sourceProblem.isEmpty())
+    out.headStatusLine = commandText(QT_TRANSLATE_NOOP("ProjectsWidget", "Status: %1")).arg(in.sourceProblem);
 }
 
 void fillNetworkActionText(const ProjectCommandInputs& in, bool importEnabled, ProjectCommandState& out) {

@@ -1,7 +1,9 @@
+#include <velto/app/editing/personal_commit_intent_store.h>
 #include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/editing/personal_working_copy_client.h>
 #include <velto/app/projects/project_command_state.h>
 #include <velto/app/projects/project_head_commands.h>
+#include <velto/app/projects_client/database_refusal.h>
 #include <velto/app/projects_client/zofta_identity.h>
 
 #include <QCoreApplication>
@@ -150,13 +152,22 @@ void commitListed(const AttemptPtr& attempt, const HeadCommitRequest& request,
                                 "ZOFTA. Open the network for editing so they are saved, stop editing, "
                                 "then commit."),
             queued)));
+  // No lease is taken that a full disk would keep from being given back.
+  QString noRoom;
+  if (PersonalCommitIntentStore(PersonalCommitIntentStore::defaultRoot()).noRoom(&noRoom))
+    return attempt->fail(
+        warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit not started"),
+                headText(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit not sent: %1")).arg(noRoom)));
   const QString session = ZoftaIdentity::newUuidV7();
   attempt->client->acquireLease(
       attempt->head.target, draft.id, session, kCommitLeaseSeconds,
       [attempt, draft, session, message = request.message](const PersonalWorkingCopyLease& lease,
                                                            const QString& leaseError) {
-        // The refusal alone does not say what to do: the writer holding the draft is most often
-        // this window's own editing session.
+        // A full disk, or a database that needs a restart, says what to do itself.
+        if (const QString advice = refusalAdvice(leaseError); !advice.isEmpty())
+          return attempt->fail(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit not started"), advice));
+        // Any other refusal alone does not say what to do: the writer holding the draft is most
+        // often this window's own editing session.
         if (!leaseError.isEmpty())
           return attempt->fail(warning(
               QT_TRANSLATE_NOOP("ProjectsWidget", "Draft is being edited"),

@@ -502,6 +502,10 @@ ProjectCommandInputs ProjectsWidget::commandInputs() const {
   in.busy = writer->isBusy();
   in.demo = isPreviewSource();
   in.sourceReady = in.demo || isSourceReady(currentDatabaseKey);
+  if (!in.sourceReady && profile) {
+    const ProjectServerAvailability availability = databaseAvailability(*profile);
+    in.sourceProblem = availability.label + QStringLiteral(". ") + availability.detail;
+  }
   in.kind = static_cast<ProjectSelectionKind>(selectionKind);
   in.creationMode = creationMode;
   in.formValid = creationMode != 0 && creationFormValid();

@@ -1,5 +1,6 @@
 #include "velto/app/projects_client/project_source_reader.h"
 #include <velto/app/projects_client/database_access_manager.h>
+#include <velto/app/projects_client/database_refusal.h>
 
 #include "velto/app/projects_client/zofta_identity.h"
 #include "zofta_rest_support.h"
@@ -343,7 +344,8 @@ void ProjectSourceReader::load(const ProjectServerProfile& newProfile, Completio
     const QString url = map_server::embeddedZoftaEndpoint(copy.localPath, copy.personal, nullptr, &error);
     if (url.isEmpty()) {
       if (done) {
-        done(SourceSnapshot{}, error.isEmpty() ? readerText("Embedded ZOFTA could not start.") : error);
+        done(SourceSnapshot{}, error.isEmpty() ? readerText("Embedded ZOFTA could not start.")
+                                               : databaseRefusalText(error, QString(), copy.localPath));
       }
       return;
     }

@@ -62,7 +62,8 @@ QString baseUrlOf(const ProjectServerProfile& profile, QString* error) {
       map_server::embeddedZoftaEndpoint(profile.localPath, profile.personal, nullptr, &hostError);
   if (url.isEmpty()) {
     // An empty reason would read as success to the caller.
-    *error = hostError.isEmpty() ? writerText("Embedded ZOFTA could not start.") : hostError;
+    *error = hostError.isEmpty() ? writerText("Embedded ZOFTA could not start.")
+                                 : databaseRefusalText(hostError, QString(), profile.localPath);
   }
   return url;
 }

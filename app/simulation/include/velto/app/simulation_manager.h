@@ -54,6 +54,10 @@ struct SimulationManagerServices {
   // Runs on an import's worker before the file is read; `stop` is requested when the manager goes.
   // The product's returns at once; tests hold an import pending here.
   std::function<void(std::stop_token stop)> beforeImportRead;
+  // Starts a run's or an import's worker thread; the product's is `QThread::start`, which leaves
+  // the thread neither running nor finished when the system refuses a new thread (tests refuse
+  // one so).
+  std::function<void(QThread& thread)> startThread;
 };
 
 SimulationManagerServices defaultSimulationManagerServices();
@@ -131,6 +135,9 @@ private slots:
   void importNetworkProjectContent(QString file_name, QByteArray file_content);
 
 private:
+  // Starts the worker through `services.startThread`; false when it did not start.
+  bool startWorker(QThread& thread);
+  static QString threadRefusedText();
   void finishRun(QThread* thread, const std::shared_ptr<velto::simulation::EpanetResultRun>& result,
                  const std::shared_ptr<std::atomic<bool>>& flag, quint64 networkGeneration);
   void publishEpanetLog(const velto::simulation::EpanetResultRun& result);

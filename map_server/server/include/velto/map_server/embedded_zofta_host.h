@@ -27,4 +27,9 @@ bool embeddedZoftaStartAwaitsOwner(const QString& error);
 // scripts and processes.
 QString embeddedZoftaCredential(const QString& url);
 
+// Ends every database service this process started, as the program's exit does; the next
+// `embeddedZoftaEndpoint` starts each anew, as the program's next start does. For tests of a
+// restart: nothing may still use a service.
+void stopEmbeddedZoftaServices();
+
 }  // namespace velto::map_server

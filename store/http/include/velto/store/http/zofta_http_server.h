@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -85,6 +86,11 @@ public:
   // finishes its head holds its connection for the whole test.
   void setHeadDeadlineForTesting(std::chrono::milliseconds deadline) { headDeadlineMs_ = deadline.count(); }
 
+  // Starts a worker thread in place of `std::thread` (set before listening): a test refuses some
+  // starts, as a system out of threads or memory does, by throwing `std::system_error`.
+  using ThreadStart = std::function<std::thread(std::function<void()>)>;
+  void setThreadStartForTesting(ThreadStart start) { threadStart_ = std::move(start); }
+
 private:
   // A place among the connections still waiting for their request head; released when destroyed.
   class SlowSlot {
@@ -116,8 +122,13 @@ private:
   bool process_and_close_socket(socket_t sock) override;
   SlowSlot admitSlow(std::uint32_t peer);
   void releaseSlow(std::uint32_t peer);
-  // Queues an accepted connection for a worker, shedding what the bound asks.
+  // Queues an accepted connection for a worker, shedding what the bound asks. A connection for
+  // which no worker thread can be started is answered 503 with the reason, and the server goes on.
   void admit(socket_t sock);
+  // Adds a worker; the reason when its thread could not be started.
+  std::optional<std::string> startWorkerLocked();
+  void refuseWithoutWorker(socket_t sock, const std::string& reason);
+  void closeRefused(bool all);
   // Sheds the oldest connection without a complete authenticated request head; false if none.
   bool shedOldestLocked();
   void setStage(socket_t sock, Stage stage);
@@ -131,6 +142,13 @@ private:
   std::atomic<int> loopbackPort_{0};
   std::atomic<std::int64_t> headDeadlineMs_{3000};
   std::string credential_;
+  ThreadStart threadStart_;
+  // Refused connections still open for their peers to read the reply; the accept loop's alone.
+  struct Refused {
+    socket_t sock;
+    std::chrono::steady_clock::time_point until;
+  };
+  std::vector<Refused> refused_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> running_{false};
   mutable std::mutex connectionsMutex_;

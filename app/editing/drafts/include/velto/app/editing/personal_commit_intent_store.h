@@ -52,6 +52,9 @@ public:
   static QString defaultRoot();
 
   QString filePath(const QString& repositoryId, const QString& projectId, const QString& branchId) const;
+  // True, with the reason in `error`, when the disk of the intents has no room left for one: a
+  // Commit is then not begun, so that it holds nothing it could not give back.
+  bool noRoom(QString* error) const;
   // Records a new "pending" intent; refused while any intent exists for the branch.
   bool create(const PersonalCommitIntent& intent, QString* error = nullptr) const;
   // On Failed the intent may be partly filled and must not be used.

@@ -28,6 +28,8 @@ enum class ProjectSelectionKind : int {
 struct ProjectCommandInputs {
   bool busy = false;         // the catalogue writer is busy
   bool sourceReady = false;  // a demonstration source, or the selected database's source is ready
+  // While it is not ready: the database's state and its reason as the page shows them.
+  QString sourceProblem;
   ProjectSelectionKind kind = ProjectSelectionKind::None;
   int creationMode = 0;     // 0 none, 1 project form, 2 branch form
   bool formValid = false;   // the open form's error label is empty
