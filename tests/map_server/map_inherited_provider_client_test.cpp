@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -134,6 +135,8 @@ public:
   struct Step {
     Reply reply;
     int delayMs = 0;
+    // When valid, the reply waits for it instead of the delay (a broken promise releases it too).
+    std::shared_future<void> gate = {};
   };
   explicit ScriptedCatalogServer(QList<Step> script)
       : script_(std::move(script)), server_([this](const RecordedRequest&) {
@@ -142,16 +145,23 @@ public:
             std::lock_guard lock(mutex_);
             step = script_.value(std::min<qsizetype>(next_++, script_.size() - 1));
           }
-          std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
+          if (step.gate.valid())
+            step.gate.wait_for(std::chrono::seconds(30));
+          else
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
+          ++answered_;
           return step.reply;
         }) {}
   QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.port()); }
   std::vector<RecordedRequest> requests() const { return server_.requests(); }
+  // Replies the handler has given back to the server to send.
+  int answered() const { return answered_.load(); }
 
 private:
   std::mutex mutex_;
   QList<Step> script_;
   qsizetype next_ = 0;
+  std::atomic<int> answered_{0};
   LocalHttpServer server_;
 };
 
@@ -221,16 +231,30 @@ TEST(MapInheritedProviderClient, AsksOnePathWithItsReadKeyAndKeepsTheLastStateOn
 }
 
 TEST(MapInheritedProviderClient, UsesOnlyTheAnswerToItsLatestRequest) {
+  // The first answer is held until the second has been taken, so that it arrives last whatever
+  // the machine's load.
+  std::promise<void> releaseFirst;
   ScriptedCatalogServer server(
-      {{jsonReply(clientBody(kClientInherited)), 400}, {jsonReply(clientBody(kClientLocal))}});
+      {{jsonReply(clientBody(kClientInherited)), 0, releaseFirst.get_future().share()},
+       {jsonReply(clientBody(kClientLocal))}});
+  bool released = false;
+  const auto release = [&] {
+    if (!released) {
+      released = true;
+      releaseFirst.set_value();
+    }
+  };
+  const auto releasedAtTheEnd = qScopeGuard([&] { release(); });
   MapInheritedProviderClient client;
   client.setServer(scriptedServer(server.url()));
   QSignalSpy changed(&client, &MapInheritedProviderClient::catalogChanged);
   client.refresh();
-  spinUntil([&] { return server.requests().size() == 1; });
+  ASSERT_TRUE(spinUntil([&] { return server.requests().size() == 1; }));
   client.refresh();
   ASSERT_TRUE(spinUntil([&] { return changed.count() == 1; }));
-  spinUntil([] { return false; }, 700);
+  release();
+  ASSERT_TRUE(spinUntil([&] { return server.answered() == 2; }));
+  spinUntil([] { return false; }, 300);
   EXPECT_EQ(changed.count(), 1) << "the slow first answer arrived last and was ignored";
   EXPECT_EQ(client.localProviderCount(), 1);
   EXPECT_TRUE(client.providers().isEmpty());
