@@ -30,12 +30,13 @@ int significantDigits(const std::string& text) {
   return digits;
 }
 
+// Whether a value's own text that reads back may give way to a shorter one (see storedText).
+enum class OwnText { Shorten, Keep };
+
 // The text of `shown`, a value the file holds for the stored `stored`, that the reader turns back
 // into `stored` through `back` (its own arithmetic for that field). A value converted from internal
 // units carries the conversion's last bits: printed in full it reads 0.14599999999999996 where the
 // file said 0.146, and where it reads back one bit off it drifts with every save.
-enum class OwnText { Shorten, Keep };
-
 template <class Back>
 std::string storedText(double stored, double shown, const Back& back, OwnText own = OwnText::Shorten) {
   if (!std::isfinite(shown) || !std::isfinite(stored))

@@ -469,6 +469,15 @@ std::string jsonEscaped(std::string_view text) {
 // peer. The connection stays open a moment (drained at each turn of the loop, as a lingering close
 // does), so that its close does not reset it before the peer has read the reply.
 void Server::refuseWithoutWorker(socket_t sock, const std::string& reason) {
+  try {
+    sendRefusal(sock, reason);
+  } catch (const std::bad_alloc&) {
+    // No memory even for the reply: the connection is closed, and the server goes on.
+    ::close(sock);
+  }
+}
+
+void Server::sendRefusal(socket_t sock, const std::string& reason) {
   const std::string body =
       "{\"error\":{\"code\":\"unavailable\",\"message\":\"the database cannot start a "
       "thread for this request (" +
@@ -483,7 +492,7 @@ void Server::refuseWithoutWorker(socket_t sock, const std::string& reason) {
     ::close(refused_.front().sock);
     refused_.erase(refused_.begin());
   }
-  refused_.push_back({sock, Clock::now() + std::chrono::seconds(1)});
+  refused_.push_back({sock, Clock::now() + std::chrono::seconds(1)});  // the last step that can throw
 }
 
 // Closes the refused connections whose peer has closed or whose moment is over (all of them when

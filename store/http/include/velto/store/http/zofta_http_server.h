@@ -128,6 +128,7 @@ private:
   // Adds a worker; the reason when its thread could not be started.
   std::optional<std::string> startWorkerLocked();
   void refuseWithoutWorker(socket_t sock, const std::string& reason);
+  void sendRefusal(socket_t sock, const std::string& reason);
   void closeRefused(bool all);
   // Sheds the oldest connection without a complete authenticated request head; false if none.
   bool shedOldestLocked();
