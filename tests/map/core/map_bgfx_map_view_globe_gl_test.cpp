@@ -289,10 +289,13 @@ TEST_F(MapViewGlobeReactionsTest, ModelReactionsOfTheSurfaceAndTheNetwork) {
       if (!held_.isEmpty()) {
         EXPECT_TRUE(answer(held_.size()));
       }
-      clock_.advance(1000);
-      if (waitFor([&] { return settled(); }) && held_.isEmpty()) {
+      // Time moves on only once the ground has settled, so that the X-ray check the settling armed
+      // runs on settled ground: moved on while meshes were still being made, the check would find
+      // them pending and arm itself again, and the loop would end with it never run.
+      if (waitFor([&] { return settled(); }) && held_.isEmpty() && clock_.pendingTimers() == 0) {
         return;
       }
+      clock_.advance(1000);
     }
     ADD_FAILURE() << "the globe did not settle";
   };
