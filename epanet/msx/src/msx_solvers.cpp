@@ -234,11 +234,16 @@ bool Integrators::factor(int n) {
   return true;
 }
 
+// factor() exchanges whole rows, the multipliers already found with them (P A = L U), so b takes
+// every exchange before the forward substitution; taken between the columns, a later exchange
+// would leave b's entries with the multipliers of the rows they left.
 void Integrators::solve(int n, double* b) const {
   for (int c = 0; c < n; ++c) {
     const int pr = pivot_[static_cast<std::size_t>(c)];
     if (pr != c)
       std::swap(b[c], b[pr]);
+  }
+  for (int c = 0; c < n; ++c) {
     for (int r = c + 1; r < n; ++r)
       b[r] -= lu_[static_cast<std::size_t>(r * n + c)] * b[c];
   }

@@ -1071,6 +1071,115 @@ const MsxUserSystem kUserSystems[] = {
  Quality NONE
 [END]
 )"},
+    // The same kind of pipe in a town under pressure-driven demand (PX, 1,319 ft, 12 in, 0.2 to
+    // 1.0 gpm, reversing every few hours), THM formed from chlorine and its formation potential
+    // under RK5, SEGMENTS 100 and the pipe's own starting water: the starting water keeps to its
+    // pieces through every reversal. With new water joined to all of the starting water, PX
+    // drifted from 52 h on (653 values off, CL2 0.077 at 96 h where the reference shows 0.044).
+    {.name = "AReversingLowFlowThmPipeUnderPressureDrivenDemand",
+     .mixing = "",
+     .model = R"([OPTIONS]
+ RATE_UNITS DAY
+ SOLVER RK5
+ TIMESTEP 240
+ ATOL 0.01
+ SEGMENTS 100
+[SPECIES]
+ BULK CL2 MG
+ BULK THM MG
+ BULK FP MG
+[COEFFICIENTS]
+ PARAMETER kb 8.5522
+ CONSTANT kf 0.015277
+[PIPES]
+ RATE CL2 -kb*CL2*CL2
+ RATE THM kf*CL2*FP
+ RATE FP -kf*CL2*FP
+[TANKS]
+ RATE CL2 -kb*CL2*CL2
+ RATE THM kf*CL2*FP
+ RATE FP -kf*CL2*FP
+[QUALITY]
+ GLOBAL CL2 1.102
+ GLOBAL FP 0.06556
+ GLOBAL THM 0.01845
+ NODE R1 CL2 1.247
+ NODE R1 FP 0.07212
+ NODE R2 CL2 0.971
+ LINK PX CL2 0.419
+ LINK PX THM 0.01644
+[END]
+)",
+     .inp = R"([JUNCTIONS]
+ A 0 50 DP
+ B 0 50 DP
+[RESERVOIRS]
+ R1 130
+ R2 130 HP
+[PIPES]
+ P1 R1 A 1000 8 100
+ P2 R2 B 1000 8 100
+ PX A B 1319 12 110
+[PATTERNS]
+ DP 0.8 1.0 1.2 1.1 0.9 0.7
+ HP 1.0000105 1.0000507 1.0000627 1.0000182 0.9999587 0.9999512
+[TIMES]
+ Duration 96:00
+ Hydraulic Timestep 2:00
+ Pattern Timestep 2:00
+ Quality Timestep 0:05
+[OPTIONS]
+ Units GPM
+ Quality NONE
+ Demand Model PDA
+ Minimum Pressure 0
+ Required Pressure 55
+ Pressure Exponent 0.5
+[END]
+)"},
+    // THM formed in proportion to the chlorine consumed, in ug/L, under ROS2 with a rate per day:
+    // a step's matrix (I - gamma h J) takes two row exchanges, as THM's and FP's rows outweigh
+    // chlorine's. The solve met the first column's multipliers in rows exchanged after them, so
+    // each step went astray and THM + FP, which the rates keep, drifted: 877 values off (FP at J
+    // 53.48 at 24 h where the reference shows 50.92).
+    {.name = "ARosenbrockStepSolvesThroughEveryRowExchange",
+     .mixing = "",
+     .model = R"([OPTIONS]
+ RATE_UNITS DAY
+ SOLVER ROS2
+ TIMESTEP 300
+[SPECIES]
+ BULK CL2 MG
+ BULK THM UG
+ BULK FP UG
+[PIPES]
+ RATE CL2 -4*CL2
+ RATE THM 50*4*CL2
+ RATE FP -50*4*CL2
+[TANKS]
+ RATE CL2 -4*CL2
+ RATE THM 50*4*CL2
+ RATE FP -50*4*CL2
+[QUALITY]
+ GLOBAL CL2 1
+ GLOBAL FP 100
+[END]
+)",
+     .inp = R"([JUNCTIONS]
+ J 0 1
+[RESERVOIRS]
+ R 100
+[PIPES]
+ P R J 1319 12 100
+[TIMES]
+ Duration 24:00
+ Hydraulic Timestep 1:00
+ Quality Timestep 0:05
+[OPTIONS]
+ Units GPM
+ Quality NONE
+[END]
+)"},
     // A pipe that carries a pump's recirculation back to its suction (PR, D to S, 900 ft, 6 in,
     // 700 to 780 gpm: its 177 ft3 replaced about three times a step) is mixed into S before D
     // fills it, so it holds a whole step's flow, some 500 ft3. Its wall lies along its own volume
