@@ -124,6 +124,17 @@ std::vector<CallCase> answerCases() {
       {"RetypedPipeInAControl",
        R"([["open","$Net1"],["addcontrol",0,1,1,11,10],["setlinktype",1,0,1],["ids"],)"
        R"(["setlinktype",1,0,0],["ids"],["setlinktype",1,1,1],["ids"]])"},
+      // A pipe made a valve and back takes the new type's diameter and minor loss, not the old
+      // link's: with small Chezy-Manning flows the valve's and its parallel pipe's flows show it.
+      {"RetypedLinkTakesTheNewTypesValues",
+       R"([["init",5,2],["addnode","A",0],["addnode","B",0],["addnode","R",1],["addlink","P1",1,"R","A"],)"
+       R"(["addlink","P2",1,"A","B"],["addlink","V",1,"A","B"],["setnode",3,0,10],["setnode",2,1,0.3],)"
+       R"(["setlink",1,0,300],["setlink",2,0,100],["setlink",2,1,426],["setlink",3,0,150],)"
+       R"(["setlink",3,3,2],["setlink",3,1,300],["setlinktype",3,7,0],["getlink",3,0],["getlink",3,3],)"
+       R"(["solveH"],["getlink",2,8],["getlink",3,8],["setlinktype",3,1,0],["getlink",3,0],)"
+       R"(["getlink",3,3],["solveH"],["getlink",2,8],["getlink",3,8],["setlinktype",3,5,0],)"
+       R"(["setlinktype",3,0,0],["getlink",3,0],["getlink",3,3],["getlink",3,1],["solveH"],)"
+       R"(["getlink",2,8],["getlink",3,8]])"},
       {"ClosedProject", R"([["open","$Net1"],["close"],["getcount",0],["getcount",2],["solveH"]])"},
       {"HydraulicsReopened", R"([["open","$Net1"],["solveH"],["openH"],["closeH"],["solveQ"]])"},
       {"HydraulicsReinitialised", R"([["open","$Net1"],["solveH"],["openH"],["initH",0],["closeH"],)"
