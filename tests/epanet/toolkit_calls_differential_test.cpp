@@ -135,6 +135,16 @@ std::vector<CallCase> answerCases() {
        R"(["getlink",3,3],["solveH"],["getlink",2,8],["getlink",3,8],["setlinktype",3,5,0],)"
        R"(["setlinktype",3,0,0],["getlink",3,0],["getlink",3,3],["getlink",3,1],["solveH"],)"
        R"(["getlink",2,8],["getlink",3,8]])"},
+      // A closed pipe made a check-valve pipe starts open; its parallel pipe, closed and retyped
+      // too, then shares the flow.
+      {"ClosedPipeRetypedAsCheckValve",
+       R"([["init",5,2],["addnode","A",0],["addnode","B",0],["addnode","R",1],["addlink","P1",1,"R","A"],)"
+       R"(["addlink","P2",1,"A","B"],["addlink","P3",1,"A","B"],["setnode",3,0,10],["setnode",2,1,0.27],)"
+       R"(["setlink",2,0,857],["setlink",2,1,805],["setlink",3,0,278],["setlink",3,1,722],)"
+       R"(["setlink",2,4,0],["setlink",3,4,0],["setlinktype",2,0,0],["getlink",2,4],["solveH"],)"
+       R"(["getlink",2,8],["getlink",3,8],["setlinktype",3,0,1],["getlink",3,4],["getlink",3,11],)"
+       R"(["solveH"],["getlink",2,8],["getlink",3,8],["setlinktype",2,1,0],["getlink",2,4],)"
+       R"(["solveH"],["getlink",2,8],["getlink",3,8]])"},
       {"ClosedProject", R"([["open","$Net1"],["close"],["getcount",0],["getcount",2],["solveH"]])"},
       {"HydraulicsReopened", R"([["open","$Net1"],["solveH"],["openH"],["closeH"],["solveQ"]])"},
       {"HydraulicsReinitialised", R"([["open","$Net1"],["solveH"],["openH"],["initH",0],["closeH"],)"
