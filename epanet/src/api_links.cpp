@@ -458,9 +458,13 @@ int EN_setlinktype(EN_Project ph, int* inout_index, int linkType, int actionCode
     // Refused while controls use the link, whatever the new type, as the reference does.
     if (actionCode == EN_CONDITIONAL && linkInControls(*p, index))
       return kErrUsedInControl;
-    // A pipe and a check-valve pipe differ only in type.
+    // A pipe and a check-valve pipe differ only in type, and a check valve's status is not set:
+    // a closed pipe becomes an open check-valve pipe, as in the reference.
     if (old.Type <= EN_PIPE && linkType <= EN_PIPE) {
-      p->net.links[index].Type = linkType;
+      Link& l = p->net.links[index];
+      l.Type = linkType;
+      if (linkType == EN_CVPIPE)
+        l.InitStatus = kOpen;
       return 0;
     }
     if (isValve(linkType)) {

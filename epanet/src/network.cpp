@@ -459,10 +459,8 @@ int retypeLink(Project& p, int index, int type) {
   link.Comment = std::move(old.Comment);
   link.Tag = std::move(old.Tag);
   link.Vertices = std::move(old.Vertices);
-  if (type != 2 && old.Type != 2) {
-    link.Diam = old.Diam;
-    link.Km = old.Km;
-  }
+  // Diameter and minor loss are the new type's defaults too, as the reference gives them: a script
+  // that retypes a link sets them again, and a kept pipe diameter would change what the valve passes.
   removeLink(p, index);
   const int k = appendLink(net, std::move(link));
   // The ID keeps its entry; it and those after its old place have new indices.

@@ -108,6 +108,18 @@ std::vector<CallCase> qualityEventCases() {
   };
 }
 
+// A network built by calls (LPS, Chezy-Manning): reservoir R (node 3, head 10) feeds junction A
+// through pipe 1, and pipes 2 and 3 join A to junction B (node 2), which draws 0.27 L/s; `calls`
+// follow.
+std::string parallelLinks(const std::string& calls) {
+  return R"([["init",5,2],["addnode","A",0],["addnode","B",0],["addnode","R",1],["addlink","P1",1,"R","A"],)"
+         R"(["addlink","P2",1,"A","B"],["addlink","P3",1,"A","B"],["setnode",3,0,10],["setnode",2,1,0.27],)" +
+         calls + "]";
+}
+
+// How the flow to B splits between links 2 and 3.
+constexpr const char* kSplit = R"(["solveH"],["getlink",2,8],["getlink",3,8])";
+
 std::vector<CallCase> answerCases() {
   return {
       {"UnconnectedReservoir", R"([["open","$Net1"],["addnode","x1",1],["solveH"],["getnode",12,10]])"},
@@ -124,6 +136,24 @@ std::vector<CallCase> answerCases() {
       {"RetypedPipeInAControl",
        R"([["open","$Net1"],["addcontrol",0,1,1,11,10],["setlinktype",1,0,1],["ids"],)"
        R"(["setlinktype",1,0,0],["ids"],["setlinktype",1,1,1],["ids"]])"},
+      // A pipe made a valve and back takes the new type's diameter and minor loss, not the old
+      // link's: with small Chezy-Manning flows the valve's and its parallel pipe's flows show it.
+      {"RetypedLinkTakesTheNewTypesValues",
+       parallelLinks(R"(["setlink",1,0,300],["setlink",2,0,100],["setlink",2,1,426],["setlink",3,0,150],)"
+                     R"(["setlink",3,3,2],["setlink",3,1,300],["setlinktype",3,7,0],["getlink",3,0],)"
+                     R"(["getlink",3,3],)" +
+                     std::string(kSplit) + R"(,["setlinktype",3,1,0],["getlink",3,0],["getlink",3,3],)" +
+                     kSplit +
+                     R"(,["setlinktype",3,5,0],["setlinktype",3,0,0],["getlink",3,0],["getlink",3,3],)"
+                     R"(["getlink",3,1],)" +
+                     kSplit)},
+      // A closed pipe made a check-valve pipe starts open; its parallel pipe, closed and retyped
+      // too, then shares the flow.
+      {"ClosedPipeRetypedAsCheckValve",
+       parallelLinks(R"(["setlink",2,0,857],["setlink",2,1,805],["setlink",3,0,278],["setlink",3,1,722],)"
+                     R"(["setlink",2,4,0],["setlink",3,4,0],["setlinktype",2,0,0],["getlink",2,4],)" +
+                     std::string(kSplit) + R"(,["setlinktype",3,0,1],["getlink",3,4],["getlink",3,11],)" +
+                     kSplit + R"(,["setlinktype",2,1,0],["getlink",2,4],)" + kSplit)},
       {"ClosedProject", R"([["open","$Net1"],["close"],["getcount",0],["getcount",2],["solveH"]])"},
       {"HydraulicsReopened", R"([["open","$Net1"],["solveH"],["openH"],["closeH"],["solveQ"]])"},
       {"HydraulicsReinitialised", R"([["open","$Net1"],["solveH"],["openH"],["initH",0],["closeH"],)"
