@@ -13,7 +13,6 @@ namespace velto::epanet {
 
 namespace {
 
-constexpr double kQualityZeroFlow = 1.114e-5;  // flows below this (cfs) carry nothing
 constexpr double kTraceQuality = 100.0;
 constexpr int kChem = 1;
 constexpr int kAge = 2;
@@ -224,7 +223,7 @@ void QualitySolver::applyFlows(const Project& p, bool first) {
     const bool closed = status[k] <= kClosed;
     const double q = closed ? 0.0 : periodFlow[k];
     const double size = std::abs(q);
-    const int d = size < kQualityZeroFlow ? 0 : (q > 0.0 ? 1 : -1);
+    const int d = size < kStandingFlow ? 0 : (q > 0.0 ? 1 : -1);
     // Segments are kept from the downstream end: a flow that reverses from one period to the
     // next reverses them. A pipe that stood in between keeps their order, so that its water,
     // when it flows again the other way, leaves from the end that was downstream before: the

@@ -319,6 +319,52 @@ INSTANTIATE_TEST_SUITE_P(Reference, WallMassTransfer, testing::Values("1", "0"),
                            return std::string("Order") + info.param;
                          });
 
+// A link stands while its flow, as the hydraulics file holds it (a float, in cfs), is below
+// 0.005 gpm: two such valves in series leave their downstream junction out of the order of the
+// nodes, so it shows its upstream water a step late (J0's age grows by 0.083 h a step). K1 and J1
+// carry just under 0.005 gpm, K2 and J2 0.005 gpm, K3 and J3 a flow above it whose float is below
+// it, K4 and J4 the next float above.
+constexpr const char* kValvesAtTheStandingLimit = R"([JUNCTIONS]
+ J0 0 1
+ K1 0 0
+ J1 0 0.0049999999
+ K2 0 0
+ J2 0 0.005
+ K3 0 0
+ J3 0 0.0050000001
+ K4 0 0
+ J4 0 0.0050000002
+[RESERVOIRS]
+ R0 100
+[PIPES]
+ P0 R0 J0 1000 4 100
+[VALVES]
+ V1 J0 K1 1 FCV 0.0049999999 0
+ W1 K1 J1 1 FCV 0.0049999999 0
+ V2 J0 K2 1 FCV 0.005 0
+ W2 K2 J2 1 FCV 0.005 0
+ V3 J0 K3 1 FCV 0.0050000001 0
+ W3 K3 J3 1 FCV 0.0050000001 0
+ V4 J0 K4 1 FCV 0.0050000002 0
+ W4 K4 J4 1 FCV 0.0050000002 0
+[OPTIONS]
+ UNITS GPM
+[TIMES]
+ DURATION 2:00
+ HYDRAULIC TIMESTEP 1:00
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 0:05
+[END]
+)";
+
+TEST(QualityReference, ValvesAtTheStandingLimit) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-quality-standing");
+  const std::string path = (scratch.path() / "standing.inp").string();
+  std::ofstream(path) << kValvesAtTheStandingLimit;
+  checkAgainstReference(path, {{path, "--age", "", false, ""}});
+}
+
 // Small plug-flow tank networks, each showing one behaviour of the tank T: what it releases and
 // what it shows as a node, step by step (5-minute hydraulic, quality and reporting steps).
 // After EN_solveH the reference decides whether a FIFO tank spills by the volume the hydraulic

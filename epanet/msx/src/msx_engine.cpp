@@ -19,8 +19,7 @@ namespace velto::epanet::msx {
 
 namespace {
 
-constexpr double kMsxZeroFlow = 1.114e-5;  // cfs: flows below carry nothing
-constexpr double kMsxGravity = 32.174;     // ft/s2
+constexpr double kMsxGravity = 32.174;  // ft/s2
 constexpr double kMsxFtPerM = 3.28084;
 constexpr double kMsxLPerFt3 = 28.317;
 constexpr int kMsxMix1 = 0;
@@ -1011,7 +1010,7 @@ struct Engine::Impl : MsxReactionModel {
     for (int k = 1; k <= L; ++k) {
       const bool closed = period.status[static_cast<std::size_t>(k)] <= kClosed;
       const double q = closed ? 0.0 : period.flow[static_cast<std::size_t>(k)];
-      const int d = std::fabs(q) < kMsxZeroFlow ? 0 : (q > 0.0 ? 1 : -1);
+      const int d = std::fabs(q) < kStandingFlow ? 0 : (q > 0.0 ? 1 : -1);
       if (d != 0 && prevDir[static_cast<std::size_t>(k)] != 0 && d != prevDir[static_cast<std::size_t>(k)]) {
         pool.reverse(linkSegs[static_cast<std::size_t>(k)]);
         reversed[static_cast<std::size_t>(k)] = 1;

@@ -1533,6 +1533,46 @@ const MsxUserSystem kUserSystems[] = {
  Quality NONE
 [END]
 )"},
+    // A link stands while its flow, as the hydraulics file holds it (a float, in cfs), is below
+    // 0.005 gpm. Each valve here feeds a junction of its own and the water of R0 reaches J0 hours
+    // old: a junction behind a standing valve shows no water. V2's 0.00031545281 L/s is above
+    // the limit and its float below; V3's float is the next above.
+    {.name = "AValveBelowFiveThousandthsOfAGpmStands",
+     .mixing = "",
+     .model = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK AGE HR
+[PIPES]
+ RATE AGE 1
+[TANKS]
+ RATE AGE 1
+[END]
+)",
+     .inp = R"([JUNCTIONS]
+ J0 0 0.1
+ J1 0 0.0003154528
+ J2 0 0.00031545281
+ J3 0 0.00031545283
+[RESERVOIRS]
+ R0 100
+[PIPES]
+ P0 R0 J0 300 100 100
+[VALVES]
+ V1 J0 J1 25 FCV 0.0003154528 0
+ V2 J0 J2 25 FCV 0.00031545281 0
+ V3 J0 J3 25 FCV 0.00031545283 0
+[OPTIONS]
+ UNITS LPS
+[TIMES]
+ DURATION 2:00
+ HYDRAULIC TIMESTEP 1:00
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 0:05
+[END]
+)"},
 };
 
 class EpanetMsxUserSystemReference : public ::testing::TestWithParam<MsxUserSystem> {};
