@@ -37,8 +37,8 @@ inline constexpr long kSecPerDayL = 86400;
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kViscosity = 1.1e-5;    // ft2/s of water at 20 C
 inline constexpr double kDiffusivity = 1.3e-8;  // ft2/s of chlorine at 20 C
-// Water quality: a link whose flow (cfs) is below 0.005 gpm stands. Both quality engines hold
-// it so, to the float the hydraulics file gives them.
+// Water quality: a link whose flow (cfs) is below 0.005 gpm stands. Both quality engines compare
+// the flow as they hold it: a hydraulics file's single-precision value, or the solver's own.
 inline constexpr double kStandingFlow = 0.005 / kGpmPerCfs;
 
 // Value markers.
