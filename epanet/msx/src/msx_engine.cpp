@@ -22,6 +22,9 @@ namespace {
 constexpr double kMsxGravity = 32.174;  // ft/s2
 constexpr double kMsxFtPerM = 3.28084;
 constexpr double kMsxLPerFt3 = 28.317;
+// The reference's engine takes a pipe's volume with pi to six places: a pipe holds 2e-7 less than
+// its full volume, which decides whether water at the edge of a species' tolerance joins a parcel.
+constexpr double kMsxPi = 3.141592;
 constexpr int kMsxMix1 = 0;
 constexpr int kMsxMix2 = 1;
 constexpr int kMsxFifo = 2;
@@ -468,7 +471,7 @@ struct Engine::Impl : MsxReactionModel {
     for (int k = 1; k <= L; ++k) {
       const Link& l = p_.net.links[k];
       if (l.Type <= 1) {
-        linkVol[static_cast<std::size_t>(k)] = kPi * l.Diam * l.Diam / 4.0 * l.Len;
+        linkVol[static_cast<std::size_t>(k)] = kMsxPi * l.Diam * l.Diam / 4.0 * l.Len;
         linkAv[static_cast<std::size_t>(k)] = l.Diam > 0.0 ? 4.0 / l.Diam * area / kMsxLPerFt3 : 0.0;
       }
     }

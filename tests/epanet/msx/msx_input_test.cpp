@@ -352,7 +352,7 @@ TEST(EpanetMsxInput, LongChainsOfTermsAreOrdered) {
   ASSERT_FALSE(run.steps.empty());
   for (const auto& rows : {run.steps.back().node, run.steps.back().link}) {
     for (const std::vector<double>& row : rows)
-      EXPECT_EQ(row[0], 2.5);
+      EXPECT_DOUBLE_EQ(row[0], 2.5);
   }
   writeMsxText(msx, chain("t1"));
   ASSERT_EQ(MSXENopen(inp.c_str(), "", ""), 0);

@@ -162,7 +162,7 @@ TEST(EpanetMsxReference, LinkReadBeforeTheFirstStepHoldsItsInitialWater) {
     std::string report;
     EXPECT_EQ(compareMsxRuns(ours, *ref.document, report), 0) << msx << ":\n" << report;
     ASSERT_EQ(ours.initial.link.size(), 1U);
-    EXPECT_EQ(ours.initial.link[0][0], initial);
+    EXPECT_DOUBLE_EQ(ours.initial.link[0][0], initial);
     EXPECT_EQ((*ref.document)["initial"]["link"].at(0).at(0).numberOr(NAN), 5.0) << "the known difference";
   }
 }
@@ -509,6 +509,31 @@ const char* decayingCBoostedAtT1() {
 // time against the single-species run of the same chlorine (`sections` give it to the town).
 MsxUserSystem tankRunsEmpty(const char* name, const char* mixing, const char* model, const char* sections) {
   return {name, mixing, model, sections, kT1EmptiesTanks, true, {{"--chem"}}, nullptr, 24300.0, 31500.0};
+}
+
+// A water age in hours.
+constexpr const char* kAgeInHours = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK AGE HR
+[PIPES]
+ RATE AGE 1
+[TANKS]
+ RATE AGE 1
+[END]
+)";
+
+// The same, its parcels joined within 0.5155256845773176 h (see
+// NewWaterAtTheEdgeOfTheToleranceJoinsAsInThePipesOwnVolume).
+const char* ageInHoursJoiningWithin() {
+  static const std::string model = [] {
+    std::string m = kAgeInHours;
+    const std::string species = " BULK AGE HR\n";
+    return m.replace(m.find(species), species.size(), " BULK AGE HR 0.5155256845773176 0.001\n");
+  }();
+  return model.c_str();
 }
 
 // Systems users write on the town, each of a kind the engines once parted on.
@@ -1539,18 +1564,7 @@ const MsxUserSystem kUserSystems[] = {
     // the limit and its float below; V3's float is the next above.
     {.name = "AValveBelowFiveThousandthsOfAGpmStands",
      .mixing = "",
-     .model = R"([OPTIONS]
- RATE_UNITS HR
- SOLVER EUL
- TIMESTEP 300
-[SPECIES]
- BULK AGE HR
-[PIPES]
- RATE AGE 1
-[TANKS]
- RATE AGE 1
-[END]
-)",
+     .model = kAgeInHours,
      .inp = R"([JUNCTIONS]
  J0 0 0.1
  J1 0 0.0003154528
@@ -1571,6 +1585,28 @@ const MsxUserSystem kUserSystems[] = {
  HYDRAULIC TIMESTEP 1:00
  QUALITY TIMESTEP 0:05
  REPORT TIMESTEP 0:05
+[END]
+)"},
+    // A pipe holds what the reference's engine takes it to hold, 2e-7 short of its full volume:
+    // from 55 min the age of the parcel at the pipe's upstream end stands 1.6e-9 h within the
+    // tolerance there and 1.6e-9 h beyond it with the full volume, so the reservoir's water joins
+    // it; else J1 shows up to 0.04 h too much from 3 h on.
+    {.name = "NewWaterAtTheEdgeOfTheToleranceJoinsAsInThePipesOwnVolume",
+     .mixing = "",
+     .model = ageInHoursJoiningWithin(),
+     .inp = R"([JUNCTIONS]
+ J1 0 20
+[RESERVOIRS]
+ R 100
+[PIPES]
+ P1 R J1 600 12 100
+[OPTIONS]
+ UNITS GPM
+[TIMES]
+ DURATION 6:00
+ HYDRAULIC TIMESTEP 1:00
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 1:00
 [END]
 )"},
 };
