@@ -45,6 +45,9 @@ constexpr int kOptionTolerance = 2;
 constexpr int kOptionDiffusivity = 18;
 constexpr int kOptionBulkOrder = 19;
 constexpr int kOptionConcentrationLimit = 22;
+// Toolkit codes that hold a curve's index.
+constexpr int kTankVolumeCurve = 19;
+const QSet<int> kLinkCurveCodes = {19, 20, 24, 25};  // pump head and efficiency, GPV, PCV
 
 std::vector<std::string> roundTripNetworks() {
   std::vector<std::string> names;
@@ -170,8 +173,50 @@ double effectivePattern(double index, double defaultPattern) {
   return index == 0 ? defaultPattern : index;
 }
 
+// The curves ordered by ID, and each curve's index in that order. The model keeps curves by
+// kind, so the export writes them grouped by kind (a curve no link uses after the pump curves);
+// what the file names by a curve's ID is the same, while its index follows the order.
+struct CurveOrder {
+  Json curves;
+  QHash<int, int> indexOf;  // the dump's index (1-based) -> the index in ID order
+};
+
+CurveOrder curvesById(const Json& curves) {
+  std::vector<std::size_t> order(curves.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return curves.at(a)["id"].asString() < curves.at(b)["id"].asString();
+  });
+  CurveOrder sorted;
+  Json::Array items;
+  for (std::size_t rank = 0; rank < order.size(); ++rank) {
+    items.push_back(curves.at(order[rank]));
+    sorted.indexOf.insert(static_cast<int>(order[rank]) + 1, static_cast<int>(rank) + 1);
+  }
+  sorted.curves = Json::array(items);
+  return sorted;
+}
+
+// `values` with every number whose code names a curve given the curve's index in ID order.
+Json curveIndicesById(const Json& values, const Json& codes, const QSet<int>& curveCodes,
+                      const QHash<int, int>& indexOf) {
+  if (!values.isNumbers()) {
+    return values;
+  }
+  Json::Numbers n = values.numbers();
+  for (std::size_t i = 0; i < n.size() && i < codes.size(); ++i) {
+    if (curveCodes.contains(static_cast<int>(codes.at(i).asNumber())) && n[i] > 0) {
+      n[i] = indexOf.value(static_cast<int>(n[i]), -1);
+    }
+  }
+  return Json(n);
+}
+
 Json view(const Json& dump, const DumpView& v) {
   Json out = Json::object();
+  const CurveOrder curves = curvesById(dump["curves"]);
   const double defaultPattern = dump["options"].at(23).numberOr(0);
   const bool chemical = v.qualityType == 1;
   QSet<int> nodeDropped;
@@ -202,15 +247,21 @@ Json view(const Json& dump, const DumpView& v) {
             continue;
           }
           if (k == "values") {
-            Json values = numbersWithout(member, dump[nodes ? "nodeCodes" : "linkCodes"],
-                                         nodes ? nodeDropped : linkDropped, nodes || !v.usWall ? -1 : kKwall,
-                                         v.wallFactor);
+            const Json& codes = dump[nodes ? "nodeCodes" : "linkCodes"];
+            Json values = numbersWithout(
+                curveIndicesById(member, codes, nodes ? QSet<int>{kTankVolumeCurve} : kLinkCurveCodes,
+                                 curves.indexOf),
+                codes, nodes ? nodeDropped : linkDropped, nodes || !v.usWall ? -1 : kKwall, v.wallFactor);
             if (nodes && element["type"].numberOr(-1) == 0) {
               Json::Numbers n = values.numbers();
               n[2] = effectivePattern(n[2], defaultPattern);  // EN_PATTERN, the first demand's
               values = Json(n);
             }
             item.set(k, values);
+          } else if (k == "pump" && member.size() == 2 && member.at(1).isNumber()) {
+            const int index = static_cast<int>(member.at(1).asNumber());
+            item.set(k,
+                     Json::array({member.at(0), Json(index > 0 ? curves.indexOf.value(index, -1) : index)}));
           } else if (k == "demands") {
             Json::Array demands;
             for (std::size_t d = 0; d < member.size(); ++d) {
@@ -227,6 +278,8 @@ Json view(const Json& dump, const DumpView& v) {
         items.push_back(item);
       }
       out.set(key, Json::array(items));
+    } else if (key == "curves") {
+      out.set(key, curves.curves);
     } else if (key == "options") {
       Json::Numbers kept;
       for (std::size_t i = 0; i < value.size(); ++i) {
@@ -614,6 +667,10 @@ TEST_P(InpRoundTrip, ExportedTextReadsBackAsTheSameNetworkAndResults) {
     test::CompareOptions options;
     options.stepTimesMayDiffer = true;
     options.codesOnly = roundingSensitive(GetParam());
+    if (const test::KnownUnitsDifference* units = test::knownUnitsDifference(GetParam()); units != nullptr) {
+      // Both runs are in SI here: only the links that follow the residual differ.
+      options.unsettledLinks = test::fragments(units->unsettledLinks);
+    }
     const test::DumpComparison comparison =
         test::compareDumps(docs.elements().at(k), docs.elements().at(k + 1), options);
     EXPECT_TRUE(comparison.agrees()) << GetParam() << " " << docs.elements().at(k)["command"].asString()

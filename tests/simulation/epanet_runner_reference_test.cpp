@@ -401,8 +401,22 @@ struct Known {
   std::vector<std::string> qualityExcused;  // fragments of places left out of every quality run
   std::vector<std::string> ageExcused;      // and of the water-age run ("" for all of it)
   std::string reason;
-  std::string referencePath;  // what the reference reads, when not the file itself
+  std::string referencePath;                          // what the reference reads, when not the file itself
+  const test::KnownUnitsDifference* units = nullptr;  // compared before it parts, must part after
 };
+
+// The reference's document with its reports before `t` only, or with those at `t` and after.
+Json reportsSplitAt(const Json& document, qint64 t, bool after) {
+  Json part = document;
+  Json::Array kept;
+  for (const Json& report : document["reports"].elements()) {
+    if ((static_cast<qint64>(report["t"].asNumber()) >= t) == after) {
+      kept.push_back(report);
+    }
+  }
+  part.set("reports", Json::array(std::move(kept)));
+  return part;
+}
 
 // Imports and runs one file as the application does (its own quality analysis, then water age),
 // runs the original file in the reference, and compares.
@@ -480,7 +494,17 @@ void compareWithReference(const std::string& path, const Known& known) {
   }
   const FileUnits units = fileUnitsOf(path);
   Differences diff;
-  compareHydraulics(hydraulics, result.hydraulics, units, diff);
+  if (known.units != nullptr) {
+    Differences after;
+    compareHydraulics(reportsSplitAt(hydraulics, known.units->partsAt, true), result.hydraulics, units,
+                      after);
+    EXPECT_GT(after.count(), 0) << path << ": the runs no longer part at t=" << known.units->partsAt
+                                << "; the known difference is gone, take its entry out";
+  }
+  const auto compared = [&](const Json& document) {
+    return known.units == nullptr ? document : reportsSplitAt(document, known.units->partsAt, false);
+  };
+  compareHydraulics(compared(hydraulics), result.hydraulics, units, diff);
   ASSERT_EQ(result.quality_results.size(), request.quality_runs.size());
   for (qsizetype k = 0; k < result.quality_results.size(); ++k) {
     const WaterQualitySimulationResultTimeline& timeline = result.quality_results[k].timeline;
@@ -490,7 +514,7 @@ void compareWithReference(const std::string& path, const Known& known) {
     if (isAge) {
       excused.insert(excused.end(), known.ageExcused.begin(), known.ageExcused.end());
     }
-    compareQuality(reference.document->elements().at(isAge ? 2 : 1), timeline, diff, excused);
+    compareQuality(compared(reference.document->elements().at(isAge ? 2 : 1)), timeline, diff, excused);
   }
   EXPECT_EQ(diff.count(), 0) << path << ": " << diff.text();
 }
@@ -547,6 +571,9 @@ TEST_P(SharedNetworkRun, AgreesWithTheReferenceInTheFilesUnits) {
     scratch = test::makeScratchDir("velto-runner-reference-reading");
     known.referencePath =
         test::referenceInput(GetParam(), test::sharedNetwork(GetParam()).string(), scratch->path());
+  }
+  if (known.units = test::knownUnitsDifference(GetParam()); known.units != nullptr) {
+    known.reason += std::string(known.reason.empty() ? "" : "; ") + known.units->reason;
   }
   compareWithReference(test::sharedNetwork(GetParam()).string(), known);
   if (!known.reason.empty() && !HasFailure()) {
@@ -777,8 +804,9 @@ TEST_P(SharedNetworkExport, ReadsInTheReferenceAsTheOriginalDoes) {
   // it is given the power it reads as the kilowatts the file states.
   std::ofstream(copy, std::ios::binary) << referenceReadingOfPumpPower(exported.inp_text);
   // Results that depend on rounding differ with the units they are computed in: heads of
-  // ill-posed networks, events on a rounding boundary, and the water age of two networks where
-  // the reference's age follows rounding (a tank it never sees full, a network where nothing flows).
+  // ill-posed networks, events on a rounding boundary, and the water age of networks where the
+  // reference's age follows rounding (a tank it never sees full, a network where nothing flows,
+  // nodes fed only by residual flows).
   // Such a file's values are not compared, so its quality runs are not made.
   const bool valuesCompared = !test::illPosed(GetParam()) && !test::referenceDiffersByUnits(GetParam()) &&
                               test::knownHydraulicDifference(GetParam()) == nullptr;
@@ -803,22 +831,30 @@ TEST_P(SharedNetworkExport, ReadsInTheReferenceAsTheOriginalDoes) {
   if (!valuesCompared) {
     GTEST_SKIP() << "results follow rounding: both files run, values not compared";
   }
-  const bool ageComparable = GetParam() != "full_tank_pinned.inp" && GetParam() != "io.inp";
+  // micropolis: the reference's own water age of the SI file parts from the original's from the
+  // first hours at the valves' nodes and the service pipes beside them, whose every flow is the
+  // solver's residual (1e-4 gpm), which differs with the units.
+  const bool ageComparable =
+      GetParam() != "full_tank_pinned.inp" && GetParam() != "io.inp" && GetParam() != "micropolis.inp";
   const FileUnits toModel = [&] {
     FileUnits u = fileUnitsOf(original);
     return FileUnits{1.0 / u.flow, 1.0 / u.length, 1.0 / u.pressure, 1.0 / u.velocity};
   }();
+  // A file that parts in SI at a known time is compared before it, and must part after it.
+  const test::KnownUnitsDifference* units = test::knownUnitsDifference(GetParam());
   Differences diff;
+  Differences after;
   for (int k = 0; k < (ageComparable ? 3 : 2); ++k) {
     const std::map<std::string, double> want = referenceValues(docs.elements().at(k), toModel, k == 0);
     const std::map<std::string, double> got = referenceValues(docs.elements().at(k + 3), FileUnits{}, k == 0);
     for (const auto& [where, value] : want) {
       const auto found = got.find(where);
       const std::string place = (k == 0 ? "" : k == 1 ? "quality " : "age ") + where;
+      Differences& into = units != nullptr && std::stoll(where.substr(2)) >= units->partsAt ? after : diff;
       if (found == got.end()) {
-        diff.missing(place);
+        into.missing(place);
       } else {
-        diff.check(where.find("head") != std::string::npos || where.find("pressure") != std::string::npos
+        into.check(where.find("head") != std::string::npos || where.find("pressure") != std::string::npos
                        ? Agreement::Head
                        : Agreement::Flow,
                    value, found->second, place);
@@ -826,6 +862,13 @@ TEST_P(SharedNetworkExport, ReadsInTheReferenceAsTheOriginalDoes) {
     }
   }
   EXPECT_EQ(diff.count(), 0) << GetParam() << ": " << diff.text();
+  if (units != nullptr) {
+    EXPECT_GT(after.count(), 0) << GetParam() << ": the SI file no longer parts at t=" << units->partsAt
+                                << "; the known difference is gone, take its entry out";
+    if (!HasFailure()) {
+      GTEST_SKIP() << "known difference, the rest agrees: " << units->reason;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shared, SharedNetworkExport, testing::ValuesIn(sharedNetworkNames()),

@@ -20,6 +20,22 @@ bool illPosed(const std::string& name);
 // results there are not compared with its results of the original).
 bool referenceDiffersByUnits(const std::string& name);
 
+// US files that part from the reference once they run in SI units, as the application's road
+// and its export run them: the reference compares a rule's premise with its value within 0.001 in
+// the file's own units, so in SI within 0.001 m (3.3 times 0.001 ft). A tank level within that band
+// of a rule's threshold and outside 0.001 ft of it fires the rule in SI and not in the original.
+// Their values are compared before `partsAt` (seconds), the first time that happens, and must
+// differ after it, so that an entry whose cause has gone shows. `unsettledLinks` ('|'-separated)
+// are links whose state follows the solver's residual in either units (a pump at its shut-off
+// head with nowhere to deliver): their states are not compared.
+struct KnownUnitsDifference {
+  const char* name;
+  long partsAt;
+  const char* unsettledLinks;
+  const char* reason;
+};
+const KnownUnitsDifference* knownUnitsDifference(const std::string& name);
+
 // Hydraulic runs known to differ from the reference in their numbers, with the reason: tank events
 // that fall on a rounding boundary, and links whose status follows rounding noise. They compare
 // codes and statuses only (save the step times, or those links' statuses), and record the reason.
