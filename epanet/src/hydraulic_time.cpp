@@ -727,12 +727,11 @@ void linkPower(const Project& p, int k, int status, double flow, double headDiff
     const Curve& c = net.curves[pump.Ecurve];
     const double x = (speed > 0.0 ? q / speed : q) * p.Ucf[kFlow];
     const int n = static_cast<int>(c.X.size());
-    if (n == 1 || (n > 0 && x <= c.X[0])) {
-      eff = n == 1 ? c.Y[0] : c.Y[0];
-      if (n > 1 && x < c.X[0]) {
-        const double dx = c.X[1] - c.X[0];
-        eff = dx != 0.0 ? c.Y[0] + (x - c.X[0]) * (c.Y[1] - c.Y[0]) / dx : c.Y[0];
-      }
+    // Outside its range the curve holds its end points' efficiencies, as the reference does.
+    if (n > 0 && x <= c.X[0]) {
+      eff = c.Y[0];
+    } else if (n > 0 && x >= c.X[n - 1]) {
+      eff = c.Y[n - 1];
     } else if (n > 1) {
       int i = 1;
       while (i < n - 1 && x > c.X[i])

@@ -24,6 +24,7 @@ struct Case {
   const char* reportLines;       // added at the end of the [REPORT] section
   bool quality;                  // then a saved quality run and its report
   const char* optionLines = "";  // added at the end of the [OPTIONS] section
+  const char* sections = "";     // sections added before [END]
 };
 
 const Case kCases[] = {
@@ -60,6 +61,9 @@ const Case kCases[] = {
     {"Net1StatusInMegalitresOnShortPages", "Net1.inp", " STATUS YES\n PAGESIZE 18\n NODES 10\n", false,
      " UNITS MLD\n"},
     {"Net1StatusInAcreFeet", "Net1.inp", " STATUS YES\n LINKS 10\n", false, " UNITS AFD\n"},
+    // The pump runs below its efficiency curve's first point, whose efficiency holds there.
+    {"Net1EnergyBelowTheEfficiencyCurve", "Net1.inp", " ENERGY YES\n", false, "",
+     "[CURVES]\nE1 2000 70\nE1 2400 75\nE1 3000 60\n[ENERGY]\nPump 9 Efficiency E1\n"},
 };
 
 // Appends lines at the end of a section of an input file's text.
@@ -78,6 +82,8 @@ std::string caseInput(const std::filesystem::path& source, const Case& c) {
   std::string s = text.str();
   addToSection(s, "[REPORT]", c.reportLines);
   addToSection(s, "[OPTIONS]", c.optionLines);
+  if (const std::size_t end = s.find("[END]"); end != std::string::npos)
+    s.insert(end, c.sections);
   return s;
 }
 

@@ -680,6 +680,14 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
     {.name = "net1_pattern_start_within_the_step",
      .inp = "[TIMES]\nPattern Start 0:20\nPattern Timestep 1:30\n",
      .onNet1 = true},
+    // An efficiency curve is held at its end points outside its range, also after a speed's shift.
+    {.name = "net1_efficiency_below_the_curve",
+     .inp = "[CURVES]\nE1 2000 70\nE1 2400 75\nE1 3000 60\n[ENERGY]\nPump 9 Efficiency E1\n",
+     .onNet1 = true},
+    {.name = "net1_efficiency_beyond_the_curve",
+     .inp = "[CURVES]\nE1 0 0\nE1 1000 70\nE1 1500 60\n[ENERGY]\nPump 9 Efficiency E1\n"
+            "[CONTROLS]\nLINK 9 1.2 AT TIME 3\n",
+     .onNet1 = true},
     // Trial limits as large as an int holds, their sum with the extra trials beyond it.
     {.name = "net1_largest_trial_limit",
      .inp = "[OPTIONS]\nTrials 2147483647\n",
