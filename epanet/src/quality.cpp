@@ -618,9 +618,9 @@ void QualitySolver::listReactingLinks(const Network& net) {
 
 void QualitySolver::updateWalls(const Project& p) {
   for (const int k : reacting_) {
-    // Without a wall coefficient of its own or from the roughness, a pipe's wall takes nothing:
-    // its transfer coefficient (a power of the Reynolds number) is not worth working out.
-    if (p.net.links[k].Kw != 0.0 || p.qual.Rfactor != 0.0)
+    // Without a wall coefficient a pipe's wall takes nothing: its transfer coefficient (a power
+    // of the Reynolds number) is not worth working out.
+    if (p.net.links[k].Kw != 0.0)
       wallReactionInto(p, k, flow_[k], wall_[k]);
     else
       wall_[k].kw = 0.0;

@@ -528,6 +528,8 @@ struct HydraulicRecordCase {
   const char* inp;
   bool age = false;
   bool onNet1 = false;
+  // The file's own quality run too (a variant of Net1 always has it).
+  bool ownQuality = false;
   // A limit the reference overflows on: it reads Net1 itself, which the case must run as.
   bool referenceReadsNet1 = false;
 };
@@ -688,6 +690,20 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
      .inp = "[CURVES]\nE1 0 0\nE1 1000 70\nE1 1500 60\n[ENERGY]\nPump 9 Efficiency E1\n"
             "[CONTROLS]\nLINK 9 1.2 AT TIME 3\n",
      .onNet1 = true},
+    // A roughness correlation gives each pipe without a wall coefficient of its own one, also where
+    // no other coefficient is set; under Darcy-Weisbach from the log of its relative roughness.
+    {.name = "roughness_correlation_alone_darcy_weisbach_si",
+     .inp = "[JUNCTIONS]\nJ1 0 10\nJ2 0 10\nJ3 0 10\n[RESERVOIRS]\nR 60\n[PIPES]\nP1 R J1 1000 200 0.5\n"
+            "P2 J1 J2 1000 150 0.5\nP3 J2 J3 1000 100 0.5\nP4 J1 J3 1500 100 0.5\n[QUALITY]\nR 1\n"
+            "[REACTIONS]\nRoughness Correlation 2.012\n[OPTIONS]\nUnits CMH\nHeadloss D-W\n"
+            "Quality Chlorine mg/L\n[TIMES]\nDuration 24:00\n[END]\n",
+     .ownQuality = true},
+    {.name = "net1_roughness_correlation",
+     .inp = "[REACTIONS]\nRoughness Correlation 0.5\n[REACTIONS]\nWall 110 -0.3\n",
+     .onNet1 = true},
+    {.name = "net1_roughness_correlation_alone_darcy_weisbach",
+     .inp = "[REACTIONS]\nGlobal Bulk 0\nGlobal Wall 0\nRoughness Correlation 2.012\n[OPTIONS]\nHeadloss D-W\n",
+     .onNet1 = true},
     // Trial limits as large as an int holds, their sum with the extra trials beyond it.
     {.name = "net1_largest_trial_limit",
      .inp = "[OPTIONS]\nTrials 2147483647\n",
@@ -719,7 +735,7 @@ TEST_P(HydraulicRecord, Agrees) {
     runs.insert(runs.begin(), {"static", {}, false});
   if (c.age)
     runs.push_back({"quality", {QualityMode::Kind::Age, {}}, false});
-  if (c.onNet1)
+  if (c.onNet1 || c.ownQuality)
     runs.push_back({"quality", {}, false});
   compareRuns(path, runs, false, {}, nullptr, referencePath);
 }
