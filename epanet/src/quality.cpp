@@ -773,7 +773,9 @@ double QualitySolver::sourceStrength(const Project& p, int n) const {
   const Node& node = p.net.nodes[n];
   if (p.qual.Qualflag != kChem || !node.HasSource)
     return 0.0;
-  return node.S.C0 * patternFactorAt(p, node.S.Pat, qtime_);
+  // The factor of the hydraulic step's start holds for the whole step, as in the reference (a
+  // pattern start can put a pattern's change within a step).
+  return node.S.C0 * patternFactorAt(p, node.S.Pat, htime_);
 }
 
 // Mixes what reached a plain junction (no source, not traced) during a step and gives the quality

@@ -704,6 +704,17 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
     {.name = "net1_roughness_correlation_alone_darcy_weisbach",
      .inp = "[REACTIONS]\nGlobal Bulk 0\nGlobal Wall 0\nRoughness Correlation 2.012\n[OPTIONS]\nHeadloss D-W\n",
      .onNet1 = true},
+    // Under a pattern start a source's pattern gives the factor of the hydraulic step's start for
+    // the whole of its transport.
+    {.name = "net1_source_pattern_under_pattern_start",
+     .inp = "[SOURCES]\n9 CONCEN 1.5 1\n[TIMES]\nPattern Start 0:30\n",
+     .onNet1 = true},
+    {.name = "net1_flow_paced_source_under_pattern_start",
+     .inp = "[SOURCES]\n11 FLOWPACED 1.5 1\n[TIMES]\nPattern Start 2:00\nReport Timestep 0:50\n",
+     .onNet1 = true},
+    {.name = "net1_setpoint_and_mass_sources_under_pattern_start",
+     .inp = "[SOURCES]\n12 SETPOINT 1.5 1\n21 MASS 500 1\n[TIMES]\nPattern Start 1:10\nPattern Timestep 0:50\n",
+     .onNet1 = true},
     // Trial limits as large as an int holds, their sum with the extra trials beyond it.
     {.name = "net1_largest_trial_limit",
      .inp = "[OPTIONS]\nTrials 2147483647\n",
