@@ -62,6 +62,8 @@ void InputFileReader::convertUnits() {
     const double diam = tk.A / u[kElev];
     tk.A = 3.14159265358979323846 * diam * diam / 4.0;
     tk.Vmin /= u[kVolume];
+    tk.GivenDiam = diam;
+    tk.GivenVmin = tk.Vmin;
     if (tk.Vcurve == 0 && tk.Vmin == 0.0)
       tk.Vmin = tk.A * (tk.Hmin - n.El);
     updateTankVolumes(p, t);
