@@ -820,6 +820,10 @@ int openHydraulics(Project& p) {
   for (int pump = 1; pump <= p.net.Npumps(); ++pump) {
     if (int code = updatePumpParams(p, pump); code != 0)
       return code;
+    // A pump with neither a head curve nor a power (retyped or added through the API, or a line
+    // without them) has no equation to solve, as in the reference.
+    if (p.net.pumps[pump].Ptype == kNoCurve)
+      return kErrHydraulicsUnsolved;
   }
   // The last run's engine stays readable after EN_closeH until this one replaces it.
   keepMatrixLayout(p);
