@@ -223,7 +223,7 @@ struct HydraulicEngine {
   double DemandReduction = 0.0;
   double LeakageLoss = 0.0;  // percent of the inflow, latest period
 
-  std::vector<PumpEnergy> energy;  // per pump record
+  std::vector<PumpEnergy> energy;            // per pump record
   std::vector<PumpPeriodPower> periodPower;  // per pump record, the period last solved
   // Per pump record: its last step in this solve left a rounding-level flow and was halved.
   std::vector<char> PumpLandedAtZero;

@@ -20,7 +20,7 @@ namespace {
 
 struct Case {
   const char* name;
-  const char* network;  // a shared network, or none for `sections` alone
+  const char* network;           // a shared network, or none for `sections` alone
   const char* reportLines;       // added at the end of the [REPORT] section
   bool quality;                  // then a saved quality run and its report
   const char* optionLines = "";  // added at the end of the [OPTIONS] section

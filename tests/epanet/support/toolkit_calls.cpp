@@ -178,7 +178,8 @@ Json ToolkitCalls::call(const Json& c) {
   if (name == "save") {
     const std::string path = (dir_ / "saved.inp").string();
     const int code = EN_saveinpfile(ph_, path.c_str());
-    return Json::object({{"code", code}, {"lines", code == 0 ? sectionLines(path, "[PUMPS]") : Json::array({})}});
+    return Json::object(
+        {{"code", code}, {"lines", code == 0 ? sectionLines(path, "[PUMPS]") : Json::array({})}});
   }
   if (name == "savereopen") {
     const std::string path = (dir_ / "saved.inp").string();
