@@ -60,6 +60,12 @@ endif()
 if(VELTO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # A double out of an integer's range cast to it: clang's undefined group checks it, GCC's leaves
+  # it out.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow)
+    add_link_options(-fsanitize=float-cast-overflow)
+  endif()
 endif()
 
 if(VELTO_FUZZ OR VELTO_FUZZ_TARGETS)

@@ -80,9 +80,8 @@ int makeControl(const Project& p, int type, int linkIndex, double setting, int n
     if (level < 0.0)
       return kErrIllegalNumber;
     c.Node = 0;
-    c.Time = static_cast<long>(level);
-    if (type == EN_TIMEOFDAY)
-      c.Time %= 86400;
+    // As the reference: a clock time past midnight is kept as given (a file's is wrapped round).
+    c.Time = controlSeconds(level);
   }
   return 0;
 }

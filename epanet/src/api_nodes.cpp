@@ -182,6 +182,7 @@ int setTankValue(Project& p, int index, int property, double value) {
         return kErrNotATank;
       if (value <= 0.0)
         return kErrIllegalNodeValue;
+      tk.GivenDiam = value / u[kElev];
       if (tk.Vcurve == 0) {
         const double d = value / u[kElev];
         const double oldA = tk.A;
@@ -195,6 +196,7 @@ int setTankValue(Project& p, int index, int property, double value) {
         return kErrNotATank;
       if (value < 0.0)
         return kErrIllegalNodeValue;
+      tk.GivenVmin = value / u[kVolume];
       if (tk.Vcurve == 0) {
         tk.Vmin = value / u[kVolume];
         updateTankVolumes(p, t);
@@ -527,6 +529,8 @@ int EN_settankdata(EN_Project ph, int index, double elev, double initlvl, double
     tk.Vcurve = curve;
     setTankLevels(*p, t, initlvl, minlvl, maxlvl);
     tk.Vmin = minvol / u[kVolume];
+    tk.GivenDiam = d;
+    tk.GivenVmin = tk.Vmin;
     if (curve == 0 && tk.Vmin == 0.0)
       tk.Vmin = tk.A * (tk.Hmin - n.El);
     updateTankVolumes(*p, t);

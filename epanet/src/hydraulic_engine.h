@@ -115,6 +115,14 @@ struct PumpEnergy {
   double TotalCost = 0.0;
 };
 
+// A pump's power as its period was solved, which the period's energy is accounted at.
+struct PumpPeriodPower {
+  bool online = false;
+  double kw = 0.0;
+  double efficiency = 0.0;
+  double flow = 0.0;  // cfs, at least the zero flow
+};
+
 // Volumes (ft3) that crossed the network's boundary over the run.
 struct FlowBalance {
   double totalInflow = 0.0;
@@ -215,7 +223,8 @@ struct HydraulicEngine {
   double DemandReduction = 0.0;
   double LeakageLoss = 0.0;  // percent of the inflow, latest period
 
-  std::vector<PumpEnergy> energy;  // per pump record
+  std::vector<PumpEnergy> energy;            // per pump record
+  std::vector<PumpPeriodPower> periodPower;  // per pump record, the period last solved
   // Per pump record: its last step in this solve left a rounding-level flow and was halved.
   std::vector<char> PumpLandedAtZero;
   double Emax = 0.0;  // peak total pump power (kW)

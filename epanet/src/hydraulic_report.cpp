@@ -94,6 +94,7 @@ const char* linkStatusText(int status) {
     case kTempClosed:
       return "temporarily closed";
     case kXhead:
+      return "closed because cannot deliver head";
     case kClosed:
       return "closed";
     case kActive:

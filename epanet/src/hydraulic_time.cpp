@@ -57,6 +57,7 @@ void allocState(const Project& p, HydraulicEngine& e) {
   e.OldStatus.assign(links, kOpen);
   e.TankVolume.assign(static_cast<std::size_t>(p.net.Ntanks() + 1), 0.0);
   e.energy.assign(static_cast<std::size_t>(p.net.Npumps() + 1), PumpEnergy{});
+  e.periodPower.assign(static_cast<std::size_t>(p.net.Npumps() + 1), PumpPeriodPower{});
   e.PumpLandedAtZero.assign(static_cast<std::size_t>(p.net.Npumps() + 1), 0);
 }
 
@@ -396,6 +397,20 @@ long timestep(Project& p, HydraulicEngine& e) {
   return tstep;
 }
 
+// The power of each pump as the period was solved, before the step's tank levels and rules move
+// heads and statuses: the reference accounts a period's energy so (a pump that a rule reopens at
+// the step's end was shut for want of head over the step).
+void notePumpPowers(const Project& p, HydraulicEngine& e) {
+  const Network& net = p.net;
+  for (int j = 1; j <= net.Npumps(); ++j) {
+    const int k = net.pumps[j].Link;
+    PumpPeriodPower& power = e.periodPower[static_cast<std::size_t>(j)];
+    power.online = e.LinkStatus[k] > kClosed;
+    power.flow = std::max(kQzero, std::fabs(e.LinkFlow[k]));
+    pumpEnergy(p, e, k, power.kw, power.efficiency);
+  }
+}
+
 void addenergy(Project& p, HydraulicEngine& e, long hstep) {
   double dt = 0.0;
   if (p.times.Dur == 0)
@@ -410,19 +425,17 @@ void addenergy(Project& p, HydraulicEngine& e, long hstep) {
   double psum = 0.0;
   for (int j = 1; j <= net.Npumps(); ++j) {
     const Pump& pump = net.pumps[j];
-    const int k = pump.Link;
-    if (e.LinkStatus[k] <= kClosed)
+    const PumpPeriodPower& power = e.periodPower[static_cast<std::size_t>(j)];
+    if (!power.online)
       continue;
-    const double q = std::max(kQzero, std::fabs(e.LinkFlow[k]));
     double c = pump.Ecost > 0.0 ? pump.Ecost : p.hyd.Ecost;
     c *= pump.Epat > 0 ? patternFactor(p, pump.Epat, period) : f0;
-    double kw = 0.0, eff = 0.0;
-    pumpEnergy(p, e, k, kw, eff);
+    const double kw = power.kw;
     psum += kw;
     PumpEnergy& en = e.energy[static_cast<std::size_t>(j)];
     en.TimeOnLine += dt;
-    en.Efficiency += eff * dt;
-    en.KwHrsPerVol += kw / q * dt;
+    en.Efficiency += power.efficiency * dt;
+    en.KwHrsPerVol += kw / power.flow * dt;
     en.KwHrs += kw * dt;
     en.MaxKwatts = std::max(en.MaxKwatts, kw);
     en.TotalCost += c * kw * dt;
@@ -633,7 +646,7 @@ int hydraulicWarnings(Project& p, HydraulicEngine& e, int iter, double relerr) {
     if (s == kXhead || s == kXflow) {
       warn([&] {
         return "Pump " + net.links[k].ID +
-               (s == kXhead ? " open but cannot deliver head" : " open but exceeds maximum flow");
+               (s == kXhead ? " closed because cannot deliver head" : " open but exceeds maximum flow");
       });
       flag = 4;
     }
@@ -727,12 +740,11 @@ void linkPower(const Project& p, int k, int status, double flow, double headDiff
     const Curve& c = net.curves[pump.Ecurve];
     const double x = (speed > 0.0 ? q / speed : q) * p.Ucf[kFlow];
     const int n = static_cast<int>(c.X.size());
-    if (n == 1 || (n > 0 && x <= c.X[0])) {
-      eff = n == 1 ? c.Y[0] : c.Y[0];
-      if (n > 1 && x < c.X[0]) {
-        const double dx = c.X[1] - c.X[0];
-        eff = dx != 0.0 ? c.Y[0] + (x - c.X[0]) * (c.Y[1] - c.Y[0]) / dx : c.Y[0];
-      }
+    // Outside its range the curve holds its end points' efficiencies, as the reference does.
+    if (n > 0 && x <= c.X[0]) {
+      eff = c.Y[0];
+    } else if (n > 0 && x >= c.X[n - 1]) {
+      eff = c.Y[n - 1];
     } else if (n > 1) {
       int i = 1;
       while (i < n - 1 && x > c.X[i])
@@ -808,6 +820,10 @@ int openHydraulics(Project& p) {
   for (int pump = 1; pump <= p.net.Npumps(); ++pump) {
     if (int code = updatePumpParams(p, pump); code != 0)
       return code;
+    // A pump with neither a head curve nor a power (retyped or added through the API, or a line
+    // without them) has no equation to solve, as in the reference.
+    if (p.net.pumps[pump].Ptype == kNoCurve)
+      return kErrHydraulicsUnsolved;
   }
   // The last run's engine stays readable after EN_closeH until this one replaces it.
   keepMatrixLayout(p);
@@ -909,6 +925,7 @@ int nextHydraulics(Project& p, long& tstep) {
     e.Htime = tm.Dur;
   tstep = 0;
   long hydstep = 0;
+  notePumpPowers(p, e);
   if (e.Htime < tm.Dur)
     hydstep = timestep(p, e);
   int code = 0;

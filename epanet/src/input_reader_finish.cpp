@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quality_reactions.h"
 #include "units.h"
 
 namespace velto::epanet {
@@ -61,6 +62,8 @@ void InputFileReader::convertUnits() {
     const double diam = tk.A / u[kElev];
     tk.A = 3.14159265358979323846 * diam * diam / 4.0;
     tk.Vmin /= u[kVolume];
+    tk.GivenDiam = diam;
+    tk.GivenVmin = tk.Vmin;
     if (tk.Vcurve == 0 && tk.Vmin == 0.0)
       tk.Vmin = tk.A * (tk.Hmin - n.El);
     updateTankVolumes(p, t);
@@ -72,6 +75,8 @@ void InputFileReader::convertUnits() {
     if (l.Type <= 1) {
       if (l.Kc == kMissing)
         l.Kc = h.Formflag == 0 ? 130.0 : h.Formflag == 1 ? 0.0005 * 1000.0 * u[kElev] : 0.01;
+      if (l.Kw == kMissing && p.qual.Rfactor != 0.0)
+        l.Kw = roughnessWallCoefficient(p.qual.Rfactor, h.Formflag, l.Kc, l.Diam);
       l.Len /= u[kLength];
       l.Diam /= u[kDiam];
       if (h.Formflag == 1)

@@ -108,7 +108,7 @@ int InputFileReader::control(const Tokens& t, std::string_view& bad) {
       bad = t[5];
       return kErrIllegalNumber;
     }
-    c.Time = std::lround(seconds);
+    c.Time = controlSeconds(seconds);
     if (c.Type == 3)
       c.Time %= 86400;
   }

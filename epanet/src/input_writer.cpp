@@ -250,6 +250,8 @@ std::string Writer::relativeToWater(double stored, double water, double threshol
 std::string Writer::minimumVolume(const Tank& tk, double elevation) const {
   if (tk.Vcurve == 0 && tk.Vmin == tk.A * (tk.Hmin - elevation))
     return "0";
+  if (tk.Vcurve > 0)  // the curve gives the run its volumes; the user's stays in the file
+    return scaled(tk.GivenVmin, u_[kVolume]);
   return scaled(tk.Vmin, u_[kVolume]);
 }
 
@@ -298,11 +300,14 @@ void Writer::tanks() {
       continue;
     const double elev = u_[kElev];
     // The reader takes the diameter and works the area out of it.
+    // A tank on a volume curve keeps the diameter the user gave it, which the run does not use.
     const std::string diam =
-        storedText(tk.A, std::sqrt(4.0 * tk.A / 3.14159265358979323846) * elev, [elev](double v) {
-          const double d = v / elev;
-          return 3.14159265358979323846 * d * d / 4.0;
-        });
+        tk.Vcurve > 0 && tk.GivenDiam > 0.0
+            ? scaled(tk.GivenDiam, elev)
+            : storedText(tk.A, std::sqrt(4.0 * tk.A / 3.14159265358979323846) * elev, [elev](double v) {
+                const double d = v / elev;
+                return 3.14159265358979323846 * d * d / 4.0;
+              });
     std::string text = " " + n.ID + "\t" + scaled(n.El, elev) + "\t" + aboveElevation(tk.H0, n.El, elev) +
                        "\t" + aboveElevation(tk.Hmin, n.El, elev) + "\t" +
                        aboveElevation(tk.Hmax, n.El, elev) + "\t" + diam + "\t" + minimumVolume(tk, n.El);

@@ -676,11 +676,17 @@ void updateTankVolumes(Project& p, int t) {
   }
   tank.V0 = tankVolume(p, t, tank.H0);
   tank.Vmax = tankVolume(p, t, tank.Hmax);
-  // A tank with a volume curve reports the area of the cylinder that holds its
-  // full volume at its maximum level.
-  const double maxLevel = tank.Hmax - p.net.nodes[tank.Node].El;
-  if (tank.Vcurve > 0 && maxLevel > 0.0)
-    tank.A = tank.Vmax / maxLevel;
+  // A tank with a volume curve reports a nominal area, as the reference does: the volume the
+  // curve gains from its first point to its last over the levels between them.
+  if (tank.Vcurve > 0 && tank.Vcurve <= p.net.Ncurves()) {
+    const Curve& c = p.net.curves[tank.Vcurve];
+    const double area =
+        c.X.size() > 1 && c.X.back() > c.X.front()
+            ? ((c.Y.back() - c.Y.front()) / p.Ucf[kVolume]) / ((c.X.back() - c.X.front()) / p.Ucf[kElev])
+            : 0.0;
+    if (area > 0.0)  // an area of 0 would make the tank a reservoir
+      tank.A = area;
+  }
 }
 
 int checkValveConnection(const Project& p, int type, int n1, int n2, int skipLink) {

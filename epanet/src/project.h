@@ -65,6 +65,10 @@ struct Tank {
   int MixModel = 0;     // EN_MixingModel
   double V1frac = 1.0;  // mixing zone fraction of a two-compartment tank
   bool CanOverflow = false;
+  // What the user gave a tank on a volume curve, which the curve overrides in the run and the
+  // saved file keeps: its diameter (ft) and minimum volume (ft3).
+  double GivenDiam = 0.0;
+  double GivenVmin = 0.0;
 };
 
 struct Vertex {

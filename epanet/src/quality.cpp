@@ -618,9 +618,9 @@ void QualitySolver::listReactingLinks(const Network& net) {
 
 void QualitySolver::updateWalls(const Project& p) {
   for (const int k : reacting_) {
-    // Without a wall coefficient of its own or from the roughness, a pipe's wall takes nothing:
-    // its transfer coefficient (a power of the Reynolds number) is not worth working out.
-    if (p.net.links[k].Kw != 0.0 || p.qual.Rfactor != 0.0)
+    // Without a wall coefficient a pipe's wall takes nothing: its transfer coefficient (a power
+    // of the Reynolds number) is not worth working out.
+    if (p.net.links[k].Kw != 0.0)
       wallReactionInto(p, k, flow_[k], wall_[k]);
     else
       wall_[k].kw = 0.0;
@@ -773,7 +773,9 @@ double QualitySolver::sourceStrength(const Project& p, int n) const {
   const Node& node = p.net.nodes[n];
   if (p.qual.Qualflag != kChem || !node.HasSource)
     return 0.0;
-  return node.S.C0 * patternFactorAt(p, node.S.Pat, qtime_);
+  // The factor of the hydraulic step's start holds for the whole step, as in the reference (a
+  // pattern start can put a pattern's change within a step).
+  return node.S.C0 * patternFactorAt(p, node.S.Pat, htime_);
 }
 
 // Mixes what reached a plain junction (no source, not traced) during a step and gives the quality

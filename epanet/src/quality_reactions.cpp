@@ -17,22 +17,21 @@ double michaelisMenten(double c, double kb, double climit) {
   return denominator == 0.0 ? 0.0 : kb * c / denominator;
 }
 
-// A pipe's wall coefficient from its roughness (per second, in the input's length units).
-double roughnessCorrelation(const Project& p, const Link& l) {
-  const double f = p.qual.Rfactor / kSecPerDay;
-  switch (p.hyd.Formflag) {
+}  // namespace
+
+double roughnessWallCoefficient(double factor, int formula, double roughness, double diameter) {
+  switch (formula) {
     case 0:
-      return l.Kc > 0.0 ? f / l.Kc : 0.0;
+      return roughness > 0.0 ? factor / roughness : 0.0;
     case 1: {
-      const double ratio = l.Diam > 0.0 ? l.Kc / l.Diam : 0.0;
-      return ratio > 0.0 && ratio != 1.0 ? f / std::log10(ratio) : 0.0;
+      // As the reference: the magnitude of the natural log of the relative roughness.
+      const double ratio = diameter > 0.0 ? roughness / diameter : 0.0;
+      return ratio > 0.0 && ratio != 1.0 ? factor / std::fabs(std::log(ratio)) : 0.0;
     }
     default:
-      return f * l.Kc;
+      return factor * roughness;
   }
 }
-
-}  // namespace
 
 double bulkRate(double c, double kb, const BulkKinetics& kinetics) {
   if (kb == 0.0)
@@ -91,9 +90,7 @@ void wallReactionInto(const Project& p, int k, double q, WallReaction& wall) {
   wall.order = p.qual.WallOrder;
   wall.radius = l.Diam / 2.0;
   // The link holds the coefficient per second in the length units of the input.
-  double kw = l.Kw;
-  if (p.qual.Rfactor != 0.0 && kw == p.qual.Kwall)
-    kw = roughnessCorrelation(p, l);
+  const double kw = l.Kw;
   const double lengthFactor = p.Ucf[kElev];
   wall.kw = wall.order == 0.0 ? kw * lengthFactor * lengthFactor : kw / lengthFactor;
   if (wall.order == 0.0)

@@ -35,6 +35,10 @@ inline double firstOrderWallCoefficient(const WallReaction& wall) {
   return wall.kf > 0.0 ? wall.kw * wall.kf / (wall.kf + std::abs(wall.kw)) : wall.kw;
 }
 
+// The wall coefficient (per day) that a roughness correlation `factor` gives a pipe of the file's
+// roughness and diameter, in the file's units, under head-loss formula 0 (H-W), 1 (D-W) or 2 (C-M).
+double roughnessWallCoefficient(double factor, int formula, double roughness, double diameter);
+
 // Mass transfer coefficient (ft/s) to the wall of a pipe of diameter d and length len at flow
 // q (cfs), for molecular diffusivity diffus and kinematic viscosity viscos (ft2/s).
 double massTransferCoeff(double q, double d, double len, double diffus, double viscos);

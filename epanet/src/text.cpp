@@ -244,21 +244,31 @@ bool parseNumber(std::string_view token, double& value) {
 }
 
 double parseTime(std::string_view value, std::string_view unit) {
+  const double hours = parseHours(value, unit);
+  return hours < 0.0 ? -1.0 : hours * 3600.0;
+}
+
+long controlSeconds(double seconds) {
+  constexpr long kLatest = 2147483647L;
+  return seconds >= static_cast<double>(kLatest) ? kLatest : static_cast<long>(seconds);
+}
+
+double parseHours(std::string_view value, std::string_view unit) {
   double hours = 0.0;
   if (value.find(':') == std::string_view::npos) {
     double v = 0.0;
     if (!parseNumber(value, v))
       return -1.0;
     if (unit.empty())
-      return v * 3600.0;
-    if (matchKeyword(unit, "SEC"))
       return v;
+    if (matchKeyword(unit, "SEC"))
+      return v / 3600.0;
     if (matchKeyword(unit, "MIN"))
-      return v * 60.0;
+      return v / 60.0;
     if (matchKeyword(unit, "HOU"))
-      return v * 3600.0;
+      return v;
     if (matchKeyword(unit, "DAY"))
-      return v * 86400.0;
+      return v * 24.0;
     if (matchKeyword(unit, "AM") || matchKeyword(unit, "PM")) {
       hours = v;
     } else {
@@ -297,7 +307,7 @@ double parseTime(std::string_view value, std::string_view unit) {
     if (matchKeyword(unit, "PM"))
       hours += 12.0;
   }
-  return hours * 3600.0;
+  return hours;
 }
 
 std::string clockText(long seconds) {

@@ -30,9 +30,16 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b);
 bool parseNumber(std::string_view token, double& value);
 
 // Parses a time: decimal hours or h:mm[:ss], optionally followed by a unit
-// token (SEC, MIN, HRS, DAY) or AM/PM for clock times. Returns seconds, or
+// token (SEC, MIN, HRS, DAY) or AM/PM for clock times. Returns hours, or
 // -1 when the text is not a time.
+double parseHours(std::string_view value, std::string_view unit);
+// The same in seconds (3600 times the hours, as the reference works them out).
 double parseTime(std::string_view value, std::string_view unit);
+
+// A simple control's time from seconds, as the reference holds it: truncated (8:40 is 8.6667 h,
+// 31,199 s) and at most the largest 32-bit time, which no run reaches (the caller refuses a
+// negative time).
+long controlSeconds(double seconds);
 
 // Formats seconds as h:mm[:ss] ("1:30", "0:00:30", "24:00").
 std::string clockText(long seconds);

@@ -111,6 +111,12 @@ const Variant kRefused[] = {
     {"TankLineOfFourFields", "T3 50 5 1 10 20 0", "T3 50 5 1", nullptr},
 };
 
+// What ours reads beyond the reference, which refuses it (200): read as its plain form.
+const Variant kReadBeyondTheReference[] = {
+    {"EmitterBackflowYes", kUnits, "UNITS LPS\nEMITTER BACKFLOW YES", "UNITS LPS\nBACKFLOW ALLOWED YES"},
+    {"EmitterBackflowNo", kUnits, "UNITS LPS\nEMITTER BACKFLOW NO", "UNITS LPS\nBACKFLOW ALLOWED NO"},
+};
+
 class AcceptedVariant : public testing::TestWithParam<Variant> {};
 
 TEST_P(AcceptedVariant, ReadsAsItsPlainFormAndAsTheReference) {
@@ -156,6 +162,29 @@ TEST_P(RefusedVariant, IsRefusedWithTheReferencesCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, RefusedVariant, testing::ValuesIn(kRefused),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class VariantReadBeyondTheReference : public testing::TestWithParam<Variant> {};
+
+TEST_P(VariantReadBeyondTheReference, IsReadAsItsPlainFormWhereTheReferenceRefusesIt) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const Variant& v = GetParam();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-variants");
+  const std::filesystem::path& dir = scratch.path();
+  const std::string variant = writeNetwork(dir, "variant.inp", replaced(v.line, v.variant));
+  const std::string plain = writeNetwork(dir, "plain.inp", replaced(v.line, v.plain));
+  const ReferenceEngineResult reference = runReferenceEngine(referenceArguments("static", variant));
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  EXPECT_EQ((*reference.document)["open"].numberOr(-1), 200) << "the reference reads it";
+  const ReferenceEngineResult referencePlain = runReferenceEngine(referenceArguments("static", plain));
+  ASSERT_TRUE(referencePlain.ok()) << referencePlain.error;
+  const Json ours = dumpStatic(variant);
+  ASSERT_EQ(ours["open"].numberOr(-1), 0) << ours["openMessage"].asString();
+  const DumpComparison same = compareDumps(*referencePlain.document, ours);
+  EXPECT_TRUE(same.agrees()) << same.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, VariantReadBeyondTheReference, testing::ValuesIn(kReadBeyondTheReference),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

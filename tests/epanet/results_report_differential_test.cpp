@@ -20,10 +20,12 @@ namespace {
 
 struct Case {
   const char* name;
-  const char* network;
+  const char* network;           // a shared network, or none for `sections` alone
   const char* reportLines;       // added at the end of the [REPORT] section
   bool quality;                  // then a saved quality run and its report
   const char* optionLines = "";  // added at the end of the [OPTIONS] section
+  const char* sections = "";     // added before [END], or the whole file without a network
+  const char* pumpLine = "";     // in place of Net1 pump 9's "HEAD 1"
 };
 
 const Case kCases[] = {
@@ -60,6 +62,27 @@ const Case kCases[] = {
     {"Net1StatusInMegalitresOnShortPages", "Net1.inp", " STATUS YES\n PAGESIZE 18\n NODES 10\n", false,
      " UNITS MLD\n"},
     {"Net1StatusInAcreFeet", "Net1.inp", " STATUS YES\n LINKS 10\n", false, " UNITS AFD\n"},
+    // The pump runs below its efficiency curve's first point, whose efficiency holds there.
+    {"Net1EnergyBelowTheEfficiencyCurve", "Net1.inp", " ENERGY YES\n", false, "",
+     "[CURVES]\nE1 2000 70\nE1 2400 75\nE1 3000 60\n[ENERGY]\nPump 9 Efficiency E1\n"},
+    // Slowed by its pattern and by a rule below its shut-off head, the pump is closed: it uses no
+    // energy, and the status report says why.
+    {"Net1PumpSlowedBelowItsShutoffHead", "Net1.inp", " ENERGY YES\n", false, "",
+     "[PATTERNS]\nPS 1 1 0.55 0.55 0.55 1\n[RULES]\nRULE SLOW\nIF SYSTEM CLOCKTIME >= 4 AM\n"
+     "AND SYSTEM CLOCKTIME < 10 AM\nTHEN PUMP 9 SETTING = 0.5\nELSE PUMP 9 SETTING = 1\n",
+     "HEAD 1 PATTERN PS"},
+    // A rule's ELSE reopens the pump that a control closed, at the step's end: the step's energy
+    // is accounted with the pump as the step was solved, closed.
+    {"Net1RuleReopensAClosedPump", "Net1.inp", " ENERGY YES\n", false, "",
+     "[CURVES]\nE1 1000 40\nE1 2000 80\n[ENERGY]\nPump 9 Efficiency E1\n[RULES]\nRULE S\n"
+     "IF SYSTEM TIME >= 2.5\nAND SYSTEM TIME < 2.6\nTHEN PUMP 9 SETTING = 0.8\nELSE PUMP 9 SETTING = 1\n"},
+    // A pump straight into a tank: its power is the one at the heads as solved, before the tank
+    // rises over the step.
+    {"PumpIntoATank", "", " ENERGY YES\n", false, "",
+     "[JUNCTIONS]\nJ1 0 50\n[RESERVOIRS]\nR 0\n[TANKS]\nT 10 5 0 30 30\n[PIPES]\nP2 T J1 1000 12 100\n"
+     "[PUMPS]\nPU R T HEAD C\n[CURVES]\nC 0 100\nC 500 80\nC 1000 40\nE 200 60\nE 600 80\n[ENERGY]\n"
+     "Pump PU Efficiency E\n[CONTROLS]\nLINK PU CLOSED IF NODE T ABOVE 25\nLINK PU OPEN IF NODE T BELOW 8\n"
+     "[TIMES]\nDuration 24:00\nHydraulic Timestep 1:00\n[REPORT]\n[END]\n"},
 };
 
 // Appends lines at the end of a section of an input file's text.
@@ -71,13 +94,20 @@ void addToSection(std::string& text, const std::string& section, const std::stri
   text.insert(next == std::string::npos ? text.size() : next + 1, lines);
 }
 
-std::string caseInput(const std::filesystem::path& source, const Case& c) {
-  std::ifstream in(source);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
+std::string caseInput(const Case& c) {
+  std::string s = c.sections;
+  if (*c.network != '\0') {
+    std::ifstream in(sharedNetworksDir() / c.network);
+    std::stringstream text;
+    text << in.rdbuf();
+    s = text.str();
+    if (const std::size_t end = s.find("[END]"); end != std::string::npos)
+      s.insert(end, c.sections);
+  }
   addToSection(s, "[REPORT]", c.reportLines);
   addToSection(s, "[OPTIONS]", c.optionLines);
+  if (const std::size_t pump = s.find("HEAD 1\t"); *c.pumpLine != '\0' && pump != std::string::npos)
+    s.replace(pump, 6, c.pumpLine);
   return s;
 }
 
@@ -188,7 +218,7 @@ TEST(ResultsReportDifferentialTest, MatchesTheReferenceReport) {
   std::vector<std::string> paths;
   for (const Case& c : kCases) {
     const std::filesystem::path path = dir / (std::string(c.name) + ".inp");
-    std::ofstream(path) << caseInput(sharedNetworksDir() / c.network, c);
+    std::ofstream(path) << caseInput(c);
     paths.push_back(path.string());
     commands.push_back({"report", path.string()});
     if (c.quality)

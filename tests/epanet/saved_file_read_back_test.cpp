@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -310,6 +311,58 @@ TEST(SavedFileReadBack, AQualityKeywordWithoutAValueOpensAsNoAnalysis) {
   int type = -1;
   ASSERT_EQ(EN_getqualtype(opened.handle, &type, nullptr), 0);
   EXPECT_EQ(type, EN_NONE);
+}
+
+// A tank on a volume curve keeps the diameter and minimum volume the user gave it, which the
+// curve overrides in the run, through a save, reading back, and a second save; the diameter the
+// toolkit answers is the curve's nominal one.
+TEST(SavedFileReadBack, ACurveTankKeepsTheUsersDiameterAndMinimumVolume) {
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  const std::filesystem::path path = scratch.path() / "curve_tank.inp";
+  std::ofstream(path) << "[JUNCTIONS]\n J1 0 100\n[RESERVOIRS]\n R 120\n[TANKS]\n T 60 10 2 30 45.5 1234 VC\n"
+                         "[PIPES]\n P1 R J1 1000 8 100\n P2 J1 T 1000 8 100\n"
+                         "[CURVES]\n VC 0 100\n VC 40 150000\n[END]\n";
+  const Opened opened(path);
+  ASSERT_EQ(opened.code, 0);
+  int tank = 0;
+  ASSERT_EQ(EN_getnodeindex(opened.handle, "T", &tank), 0);
+  double diameter = 0.0;
+  ASSERT_EQ(EN_getnodevalue(opened.handle, tank, EN_TANKDIAM, &diameter), 0);
+  EXPECT_NEAR(diameter, std::sqrt(4.0 * (150000.0 - 100.0) / 40.0 / 3.14159265358979323846), 1e-9);
+  std::filesystem::path saved = path;
+  for (int round = 1; round <= 2; ++round) {
+    const Opened from(saved);
+    ASSERT_EQ(from.code, 0);
+    const std::filesystem::path next = scratch.path() / ("saved" + std::to_string(round) + ".inp");
+    ASSERT_EQ(EN_saveinpfile(from.handle, next.string().c_str()), 0);
+    const std::string text = fileText(next);
+    EXPECT_NE(text.find(" T\t60\t10\t2\t30\t45.5\t1234\tVC"), std::string::npos) << text;
+    saved = next;
+  }
+}
+
+// A pump left without a head curve (here a pipe retyped) saves as a line without parameters,
+// which opens again, in ours and in the reference, and whose run is refused as the original's is:
+// the reference's own saved line for it does not read back (200).
+TEST(SavedFileReadBack, APumpWithoutAHeadCurveSavesALineThatOpensAgain) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  const Opened net1(sharedNetwork("Net1.inp"));
+  ASSERT_EQ(net1.code, 0);
+  int link = 12;
+  ASSERT_EQ(EN_setlinktype(net1.handle, &link, EN_PUMP, EN_UNCONDITIONAL), 0);
+  EXPECT_EQ(EN_solveH(net1.handle), 110);
+  const std::filesystem::path path = scratch.path() / "no_head_curve.inp";
+  ASSERT_EQ(EN_saveinpfile(net1.handle, path.string().c_str()), 0);
+  EXPECT_NE(fileText(path).find(" 122\t22\t32\n"), std::string::npos) << fileText(path);
+  const Opened reopened(path);
+  ASSERT_EQ(reopened.code, 0);
+  EXPECT_EQ(EN_solveH(reopened.handle), 110);
+  if (!referenceEngineDir().empty() || runningUnderCi()) {
+    const ReferenceEngineResult reference = runReferenceEngine({"static", path.string()});
+    ASSERT_TRUE(reference.ok()) << reference.error;
+    EXPECT_EQ((*reference.document)["open"].numberOr(-1), 0);
+  }
 }
 
 }  // namespace

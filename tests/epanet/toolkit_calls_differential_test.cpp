@@ -185,6 +185,18 @@ std::vector<CallCase> answerCases() {
                           R"(["settime",13,1],["settime",13,0],["gettime",13],)"
                           R"(["setreport","garbage"],["setreport",""],["setreport","FOO BAR"],)"
                           R"(["setreport","NODES ALL"],["setreport","PAGE 5"]])"},
+      // Control times beyond any run, and a clock time past midnight: what each call answers and
+      // keeps, the step times of a run, and the saved file opened again with the times it holds.
+      {"ControlTimesOutOfRange",
+       R"([["open","$Net1"],["addcontrol",2,13,0,0,1e30],["getcontrol",3],["addcontrol",3,9,1,0,1e20],)"
+       R"(["getcontrol",4],["addcontrol",2,9,0,0,1e20],["getcontrol",5],["addcontrol",3,9,0,0,1e30],)"
+       R"(["getcontrol",6],["setcontrol",1,2,13,1,0,1e30],["getcontrol",1],["setcontrol",2,3,13,0,0,1e20],)"
+       R"(["getcontrol",2],["addcontrol",3,9,0,0,90000],["getcontrol",7],["addcontrol",2,9,1,0,2147483647.5],)"
+       R"(["getcontrol",8],["savereopen"],["openH"],["initH",0],["loopH",[]],["closeH"]])"},
+      // A pump without a head curve, made so by a change of type or added: the run is refused.
+      {"PumpWithoutAHeadCurve",
+       R"([["open","$Net1"],["setlinktype",12,2,0],["solveH"],["openH"],["initH",0],["runH"],["closeH"],)"
+       R"(["addnode","x",0],["addlink","pz",2,"10","x"],["solveH"]])"},
       {"ReportDirectives",
        R"([["open","$Net1"],["setreport","FILE out.rpt"],["setreport","F-FACTOR PRECISION 2.5"],)"
        R"(["setreport","STATE BELOW 1"],["setreport","QUALITY ABOVE 2"],["setreport","NODES 10 11"],)"

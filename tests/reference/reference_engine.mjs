@@ -719,6 +719,10 @@ function runQualitySteps(engine, file, cmh, mode, from, to, next) {
 //       [t, run code, [reads' results], step, next code, [reads' results]], EN_runH (EN_runQ) then
 //       EN_nextH (EN_nextQ) until a code >= 100 or a step of 0; `reads` are calls as above
 //   ["save"] -> {code, lines}: the saved file's [PUMPS] lines
+//   ["savereopen"] -> {code, reopen, controls}: EN_saveinpfile's code, then EN_open's on the saved
+//       file in a project of its own and that project's simple controls, each as getcontrol gives
+//   ["getcontrol", index] -> [code, type, link, setting, node, level] ([code] on failure)
+//   ["setcontrol", index, type, link, setting, node, level] -> code
 // The command's document: {"command": "calls", "results": [...]}.
 function runCalls(engine, calls) {
   const p = new Project(engine);
@@ -806,8 +810,26 @@ function runCalls(engine, calls) {
       const code = withText("/saved.inp", (s) => m._EN_saveinpfile(p.ph, s));
       if (code !== 0) return { code, lines: [] };
       const text = new TextDecoder().decode(engine.ws.readFile("/saved.inp", "binary"));
-      return { code, lines: pumpLines(text) };
+      return { code, lines: sectionLines(text, "[PUMPS]") };
     },
+    savereopen: () => {
+      const code = withText("/saved.inp", (s) => m._EN_saveinpfile(p.ph, s));
+      if (code !== 0) return { code, reopen: null, controls: [] };
+      const other = new Project(engine);
+      try {
+        const reopen = withText("/saved.inp", (inp) =>
+          withText("/dev/null", (rpt) => withText("", (out) => m._EN_open(other.ph, inp, rpt, out))),
+        );
+        const controls = [];
+        for (let i = 1; reopen < 100 && i <= other.count(5); i++) controls.push(controlOf(other, i));
+        return { code, reopen, controls };
+      } finally {
+        other.delete();
+      }
+    },
+    getcontrol: (index) => controlOf(p, index),
+    setcontrol: (index, type, link, setting, node, level) =>
+      m._EN_setcontrol(p.ph, index, type, link, setting, node, level),
   };
   const perform = ([name, ...args]) => {
     if (!handlers[name]) throw new UsageError(`unknown call '${name}'`);
@@ -876,13 +898,21 @@ function runPeriods(engine, file, cmh) {
 }
 
 // The data lines of a saved file's [PUMPS] section, blanks squeezed.
-function pumpLines(text) {
+// A simple control as [code, type, link, setting, node, level], [code] when refused.
+function controlOf(p, index) {
+  const e = p.e;
+  const code = e.m._EN_getcontrol(p.ph, index, e.ptr(0), e.ptr(1), e.ptr(2), e.ptr(3), e.ptr(4));
+  return code === 0 ? [code, e.intAt(0), e.intAt(1), e.doubleAt(2), e.intAt(3), e.doubleAt(4)] : [code];
+}
+
+// The lines of one section of an input file's text, their words joined by single spaces.
+function sectionLines(text, section) {
   const lines = [];
-  let inPumps = false;
+  let inside = false;
   for (const raw of text.split(/\r?\n/)) {
     const line = raw.trim();
-    if (line.startsWith("[")) inPumps = line.toUpperCase() === "[PUMPS]";
-    else if (inPumps && line !== "" && !line.startsWith(";")) lines.push(line.split(/\s+/).join(" "));
+    if (line.startsWith("[")) inside = line.toUpperCase() === section;
+    else if (inside && line !== "" && !line.startsWith(";")) lines.push(line.split(/\s+/).join(" "));
   }
   return lines;
 }

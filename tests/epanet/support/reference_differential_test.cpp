@@ -528,6 +528,8 @@ struct HydraulicRecordCase {
   const char* inp;
   bool age = false;
   bool onNet1 = false;
+  // The file's own quality run too (a variant of Net1 always has it).
+  bool ownQuality = false;
   // A limit the reference overflows on: it reads Net1 itself, which the case must run as.
   bool referenceReadsNet1 = false;
 };
@@ -645,6 +647,12 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
      "[JUNCTIONS]\nJ1 0 100\nJ2 0 50\n[RESERVOIRS]\nR 120\n[TANKS]\nT 60 10 0 30 40\nLONE 80 5 0 20 30\n"
      "[PIPES]\nP1 R J1 1000 8 100\nP2 J1 J2 1000 6 100\nP3 J2 T 1000 8 100\n[TIMES]\nDURATION 6:00\n[END]\n",
      true},
+    // A tank on a volume curve: its diameter is the cylinder's that holds the curve's last volume
+    // at its last level, its minimum volume the curve's at the minimum level.
+    {"volume_curve_tank",
+     "[JUNCTIONS]\nJ1 0 100\n[RESERVOIRS]\nR 120\n[TANKS]\nT 60 10 2 30 40 500 VC\n[PIPES]\n"
+     "P1 R J1 1000 8 100\nP2 J1 T 1000 8 100\n[CURVES]\nVC 0 100\nVC 10 20000\nVC 25 90000\nVC 40 150000\n"
+     "[TIMES]\nDURATION 6:00\n[END]\n"},
     // Rules on the system's demand: the reference sums what the junctions ask for (the full demand
     // under pressure-driven analysis, without emitter outflow or leakage).
     {.name = "net1_system_demand_pda",
@@ -680,6 +688,47 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
     {.name = "net1_pattern_start_within_the_step",
      .inp = "[TIMES]\nPattern Start 0:20\nPattern Timestep 1:30\n",
      .onNet1 = true},
+    // An efficiency curve is held at its end points outside its range, also after a speed's shift.
+    {.name = "net1_efficiency_below_the_curve",
+     .inp = "[CURVES]\nE1 2000 70\nE1 2400 75\nE1 3000 60\n[ENERGY]\nPump 9 Efficiency E1\n",
+     .onNet1 = true},
+    {.name = "net1_efficiency_beyond_the_curve",
+     .inp = "[CURVES]\nE1 0 0\nE1 1000 70\nE1 1500 60\n[ENERGY]\nPump 9 Efficiency E1\n"
+            "[CONTROLS]\nLINK 9 1.2 AT TIME 3\n",
+     .onNet1 = true},
+    // A roughness correlation gives each pipe without a wall coefficient of its own one, also where
+    // no other coefficient is set; under Darcy-Weisbach from the log of its relative roughness.
+    {.name = "roughness_correlation_alone_darcy_weisbach_si",
+     .inp = "[JUNCTIONS]\nJ1 0 10\nJ2 0 10\nJ3 0 10\n[RESERVOIRS]\nR 60\n[PIPES]\nP1 R J1 1000 200 0.5\n"
+            "P2 J1 J2 1000 150 0.5\nP3 J2 J3 1000 100 0.5\nP4 J1 J3 1500 100 0.5\n[QUALITY]\nR 1\n"
+            "[REACTIONS]\nRoughness Correlation 2.012\n[OPTIONS]\nUnits CMH\nHeadloss D-W\n"
+            "Quality Chlorine mg/L\n[TIMES]\nDuration 24:00\n[END]\n",
+     .ownQuality = true},
+    {.name = "net1_roughness_correlation",
+     .inp = "[REACTIONS]\nRoughness Correlation 0.5\n[REACTIONS]\nWall 110 -0.3\n",
+     .onNet1 = true},
+    {.name = "net1_roughness_correlation_alone_darcy_weisbach",
+     .inp =
+         "[REACTIONS]\nGlobal Bulk 0\nGlobal Wall 0\nRoughness Correlation 2.012\n[OPTIONS]\nHeadloss D-W\n",
+     .onNet1 = true},
+    // Under a pattern start a source's pattern gives the factor of the hydraulic step's start for
+    // the whole of its transport.
+    {.name = "net1_source_pattern_under_pattern_start",
+     .inp = "[SOURCES]\n9 CONCEN 1.5 1\n[TIMES]\nPattern Start 0:30\n",
+     .onNet1 = true},
+    {.name = "net1_flow_paced_source_under_pattern_start",
+     .inp = "[SOURCES]\n11 FLOWPACED 1.5 1\n[TIMES]\nPattern Start 2:00\nReport Timestep 0:50\n",
+     .onNet1 = true},
+    {.name = "net1_setpoint_and_mass_sources_under_pattern_start",
+     .inp =
+         "[SOURCES]\n12 SETPOINT 1.5 1\n21 MASS 500 1\n[TIMES]\nPattern Start 1:10\nPattern Timestep 0:50\n",
+     .onNet1 = true},
+    // A control's time is taken in hours and truncated to the second: 8:40 (8.6667 h) and 31,200 s
+    // fire at 31,199 s, a clock time of 10:20 AM at 37,199 s.
+    {.name = "net1_control_times_truncated",
+     .inp = "[CONTROLS]\nLINK 11 CLOSED AT TIME 8:40\nLINK 11 OPEN AT CLOCKTIME 10:20 AM\n"
+            "LINK 12 CLOSED AT TIME 31200 SEC\nLINK 12 OPEN AT TIME 620 MIN\n",
+     .onNet1 = true},
     // Trial limits as large as an int holds, their sum with the extra trials beyond it.
     {.name = "net1_largest_trial_limit",
      .inp = "[OPTIONS]\nTrials 2147483647\n",
@@ -711,7 +760,7 @@ TEST_P(HydraulicRecord, Agrees) {
     runs.insert(runs.begin(), {"static", {}, false});
   if (c.age)
     runs.push_back({"quality", {QualityMode::Kind::Age, {}}, false});
-  if (c.onNet1)
+  if (c.onNet1 || c.ownQuality)
     runs.push_back({"quality", {}, false});
   compareRuns(path, runs, false, {}, nullptr, referencePath);
 }

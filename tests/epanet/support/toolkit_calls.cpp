@@ -18,6 +18,16 @@ Json stepped(int code, long t) {
   return Json::array({Json(code), Json(t)});
 }
 
+// A simple control as [code, type, link, setting, node, level], [code] when refused.
+Json controlOf(EN_Project ph, int index) {
+  int type = 0, link = 0, node = 0;
+  double setting = 0.0, level = 0.0;
+  const int code = EN_getcontrol(ph, index, &type, &link, &setting, &node, &level);
+  if (code != 0)
+    return Json::array({Json(code)});
+  return Json::array({Json(code), Json(type), Json(link), Json(setting), Json(node), Json(level)});
+}
+
 }  // namespace
 
 ToolkitCalls::ToolkitCalls(std::filesystem::path dir) : dir_(std::move(dir)) {
@@ -168,8 +178,30 @@ Json ToolkitCalls::call(const Json& c) {
   if (name == "save") {
     const std::string path = (dir_ / "saved.inp").string();
     const int code = EN_saveinpfile(ph_, path.c_str());
-    return Json::object({{"code", code}, {"lines", code == 0 ? pumpLines(path) : Json::array({})}});
+    return Json::object(
+        {{"code", code}, {"lines", code == 0 ? sectionLines(path, "[PUMPS]") : Json::array({})}});
   }
+  if (name == "savereopen") {
+    const std::string path = (dir_ / "saved.inp").string();
+    const int code = EN_saveinpfile(ph_, path.c_str());
+    if (code != 0)
+      return Json::object({{"code", code}, {"reopen", Json()}, {"controls", Json::array({})}});
+    EN_Project other = nullptr;
+    EN_createproject(&other);
+    const int reopen = EN_open(other, path.c_str(), "", "");
+    Json::Array controls;
+    int count = 0;
+    if (reopen < 100)
+      EN_getcount(other, EN_CONTROLCOUNT, &count);
+    for (int k = 1; k <= count; ++k)
+      controls.push_back(controlOf(other, k));
+    EN_deleteproject(other);
+    return Json::object({{"code", code}, {"reopen", reopen}, {"controls", Json::array(std::move(controls))}});
+  }
+  if (name == "getcontrol")
+    return controlOf(ph_, i(1));
+  if (name == "setcontrol")
+    return EN_setcontrol(ph_, i(1), i(2), i(3), n(4), i(5), n(6));
   // Answered so that it cannot match the reference script, which refuses it.
   return Json::object({{"unknownCall", name}});
 }
@@ -224,18 +256,18 @@ Json ToolkitCalls::loop(bool quality, const Json& reads) {
   return Json::array(std::move(rows));
 }
 
-Json pumpLines(const std::string& path) {
+Json sectionLines(const std::string& path, const std::string& section) {
   std::ifstream in(path);
   Json::Array lines;
-  bool inPumps = false;
+  bool inside = false;
   for (std::string raw; std::getline(in, raw);) {
     std::istringstream words(raw);
     std::string word, line;
     while (words >> word)
       line += (line.empty() ? "" : " ") + word;
     if (line.starts_with("["))
-      inPumps = line == "[PUMPS]";
-    else if (inPumps && !line.empty() && !line.starts_with(";"))
+      inside = line == section;
+    else if (inside && !line.empty() && !line.starts_with(";"))
       lines.emplace_back(line);
   }
   return Json::array(std::move(lines));

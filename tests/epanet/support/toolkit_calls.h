@@ -31,7 +31,7 @@ private:
   ::VeltoEpanetProject* ph_ = nullptr;
 };
 
-// The data lines of a saved input file's [PUMPS] section, blanks squeezed to one space.
-Json pumpLines(const std::string& path);
+// The data lines of one section of a saved input file ("[PUMPS]"), blanks squeezed to one space.
+Json sectionLines(const std::string& path, const std::string& section);
 
 }  // namespace velto::test
