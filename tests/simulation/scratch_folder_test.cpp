@@ -66,17 +66,9 @@ TEST(ScratchFolder, IsMadeInTheTemporaryFolderNamedOrRefusedWithIt) {
     std::string answer;
     if (c.folder == Folder::Full) {
       std::string why;
-      const std::optional<std::string> inChild = velto::test::inChildWithOwnMounts(
-          [&] {
-            const velto::test::SmallDisk disk(full.toStdString(), "64k", true);
-            if (!disk.mounted() || !disk.fill()) {
-              return "no full disk: " + disk.why();
-            }
-            ::setenv("TMPDIR", QFile::encodeName(full).constData(), 1);
-            std::string made = madeFolder();
-            return made + (scratchFoldersUnder(full).isEmpty() ? "" : ", left behind");
-          },
-          why);
+      const std::optional<std::string> inChild = velto::test::inFullTemporaryFolder(
+          full.toStdString(),
+          [&] { return madeFolder() + (scratchFoldersUnder(full).isEmpty() ? "" : ", left behind"); }, why);
       VELTO_REQUIRE(inChild.has_value(), "a full temporary folder needs a mount namespace (" + why + ")");
       answer = *inChild;
     } else {

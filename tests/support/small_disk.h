@@ -152,6 +152,23 @@ inline std::optional<std::string> inChildWithOwnMounts(const std::function<std::
   return answer.substr(1);
 }
 
+// Runs `body` in a child process whose TMPDIR is `folder`, a full small disk of its own mount
+// namespace; its answer, or nullopt with `why` set where no such disk can be had.
+inline std::optional<std::string> inFullTemporaryFolder(const std::filesystem::path& folder,
+                                                        const std::function<std::string()>& body,
+                                                        std::string& why) {
+  return inChildWithOwnMounts(
+      [&] {
+        const SmallDisk disk(folder, "64k", true);
+        if (!disk.mounted() || !disk.fill()) {
+          return "no full disk: " + disk.why();
+        }
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        return body();
+      },
+      why);
+}
+
 // Hides /proc in the calling process's mount namespace (one of its own: see inChildWithOwnMounts),
 // as on a system that does not mount it; false when it could not.
 inline bool hideProcInOwnMounts() {

@@ -1425,16 +1425,8 @@ TEST_F(EpanetJsReaderTest, TheCopyIsMadeInTheTemporaryFolderNamedOrRefusedWithIt
     std::string answer;
     if (c.folder == Folder::Full) {
       std::string why;
-      const std::optional<std::string> inChild = velto::test::inChildWithOwnMounts(
-          [&] {
-            const velto::test::SmallDisk disk(full.toStdString(), "64k", true);
-            if (!disk.mounted() || !disk.fill()) {
-              return "no full disk: " + disk.why();
-            }
-            ::setenv("TMPDIR", QFile::encodeName(full).constData(), 1);
-            return readAnswer(path);
-          },
-          why);
+      const std::optional<std::string> inChild = velto::test::inFullTemporaryFolder(
+          full.toStdString(), [&] { return readAnswer(path); }, why);
       VELTO_REQUIRE(inChild.has_value(), "a full temporary folder needs a mount namespace (" + why + ")");
       answer = *inChild;
     } else {

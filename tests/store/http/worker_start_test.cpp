@@ -19,10 +19,8 @@
 namespace velto::zofta::http::test {
 namespace {
 
-TEST(HttpWorkerStart, ARefusedThreadStartIsAnsweredAndTheNextRequestIsServed) {
-  std::atomic<bool> refuse{true};
-  std::atomic<int> refusals{0};
-  Server server(4, 16);
+// The server's thread starts fail, counted, while `refuse` holds, as a system out of threads fails.
+void refuseThreadStarts(Server& server, std::atomic<bool>& refuse, std::atomic<int>& refusals) {
   server.setThreadStartForTesting([&](std::function<void()> body) {
     if (refuse) {
       ++refusals;
@@ -30,6 +28,13 @@ TEST(HttpWorkerStart, ARefusedThreadStartIsAnsweredAndTheNextRequestIsServed) {
     }
     return std::thread(std::move(body));
   });
+}
+
+TEST(HttpWorkerStart, ARefusedThreadStartIsAnsweredAndTheNextRequestIsServed) {
+  std::atomic<bool> refuse{true};
+  std::atomic<int> refusals{0};
+  Server server(4, 16);
+  refuseThreadStarts(server, refuse, refusals);
   server.Get("/ping", [](const httplib::Request&, httplib::Response& response) {
     response.set_content("pong", "text/plain");
   });
@@ -66,13 +71,7 @@ TEST(HttpWorkerStart, ARefusedThreadStartBesideABusyWorkerWaitsForIt) {
   std::atomic<bool> refuse{false};
   std::atomic<int> refusals{0};
   Server server(4, 16);
-  server.setThreadStartForTesting([&](std::function<void()> body) {
-    if (refuse) {
-      ++refusals;
-      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-    }
-    return std::thread(std::move(body));
-  });
+  refuseThreadStarts(server, refuse, refusals);
   std::promise<void> entered;
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
