@@ -2,6 +2,28 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ar">
 <context>
+    <name>CheckedFileSave</name>
+    <message>
+        <source>The disk is full.</source>
+        <translation>القرص ممتلئ.</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseRefusal</name>
+    <message>
+        <source>The disk that holds the database is full. Free space on it, then try again; nothing the database confirmed before is lost.</source>
+        <translation>القرص الذي يحمل قاعدة البيانات ممتلئ. حرّر مساحة عليه ثم حاول مرة أخرى؛ لا يضيع شيء مما أكدته قاعدة البيانات من قبل.</translation>
+    </message>
+    <message>
+        <source>The database could not confirm a change it wrote, so it accepts no further changes until it is restarted. Quit and reopen VELTO (for a database on another computer, have its server restarted), then try again; nothing the database confirmed is lost.</source>
+        <translation>لم تتمكن قاعدة البيانات من تأكيد تغيير كتبته، لذا لن تقبل أي تغييرات أخرى حتى يُعاد تشغيلها. أغلق VELTO وأعد فتحه (لقاعدة بيانات على حاسوب آخر، اطلب إعادة تشغيل خادمها)، ثم حاول مرة أخرى؛ لا يضيع شيء مما أكدته قاعدة البيانات.</translation>
+    </message>
+    <message>
+        <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>القرص الذي يحمل قاعدة البيانات ممتلئ، لذا توقفت قاعدة البيانات عن قبول التغييرات. حرّر بعض المساحة على ذلك القرص، ثم أغلق VELTO وشغّله من جديد؛ تبقى مسودتك محفوظة، ولا يضيع شيء مما أكدته قاعدة البيانات.</translation>
+    </message>
+</context>
+<context>
     <name>EntityInspectorPresentation</name>
     <message>
         <source>[Not available]</source>
@@ -340,6 +362,10 @@ Total base demand: %1</source>
     <message>
         <source>[Missing Node]</source>
         <translation>[عقدة مفقودة]</translation>
+    </message>
+    <message>
+        <source>Terrain elevation transport is not available in this map-server mode</source>
+        <translation>نقل ارتفاعات التضاريس غير متاح في وضع خادم الخرائط هذا</translation>
     </message>
 </context>
 <context>
@@ -1136,6 +1162,22 @@ Total base demand: %1</source>
     <message>
         <source>VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for flow unit &apos;%2&apos;, chemical unit &apos;%3&apos;, and reaction order %4.</source>
         <translation>لا يستطيع VELTO تحويل معامل تفاعل الجدار للأنبوب ذي المعرف %1 في epanet-js لوحدة التدفق &apos;%2&apos; ووحدة المادة الكيميائية &apos;%3&apos; ورتبة التفاعل %4.</translation>
+    </message>
+    <message>
+        <source>which holds a NUL, a control character or bytes that are not UTF-8</source>
+        <translation>الذي يحتوي على NUL أو محرف تحكم أو بايتات ليست UTF-8</translation>
+    </message>
+    <message>
+        <source>which is not a valid EPANET ID (an ID has 1 to %1 bytes and no spaces, tabs, double quotes or semicolons)</source>
+        <translation>الذي ليس معرّف EPANET صالحًا (للمعرّف من 1 إلى %1 بايت دون مسافات أو علامات جدولة أو علامات اقتباس مزدوجة أو فواصل منقوطة)</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has label &apos;%3&apos;, %4; VELTO generated id &apos;%5&apos;.</source>
+        <translation>epanet-js %1 المعرّف %2 له التسمية &apos;%3&apos;، %4؛ أنشأ VELTO المعرّف &apos;%5&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has label &apos;%3&apos;: %4; VELTO generated id &apos;%5&apos;.</source>
+        <translation>epanet-js %1 المعرّف %2 له التسمية &apos;%3&apos;: %4؛ أنشأ VELTO المعرّف &apos;%5&apos;.</translation>
     </message>
 </context>
 <context>
@@ -5644,6 +5686,10 @@ Right-click to reset.</source>
         <source>Cannot clear acknowledged Commit intent</source>
         <translation>تعذّر مسح نية الالتزام المؤكدة</translation>
     </message>
+    <message>
+        <source>the disk of this computer is full. Free some space on it, then commit again; the draft is kept</source>
+        <translation>قرص هذا الحاسوب ممتلئ. حرّر بعض المساحة عليه ثم نفّذ الالتزام مرة أخرى؛ تبقى المسودة محفوظة</translation>
+    </message>
 </context>
 <context>
     <name>PersonalDraftEditSession</name>
@@ -5860,7 +5906,7 @@ Right-click to reset.</source>
     </message>
     <message>
         <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
-        <translation type="unfinished"></translation>
+        <translation>تعذرت قراءة مؤشر سجل ZOFTA (%1)؛ يُعاد الطلب.</translation>
     </message>
     <message>
         <source>The draft has changes that are not committed. Commit or discard the draft&apos;s changes before jumping to a commit.</source>
@@ -5991,6 +6037,10 @@ Right-click to reset.</source>
     <message>
         <source>Cannot remove acknowledged editing transaction</source>
         <translation>تعذّرت إزالة معاملة التحرير المؤكدة</translation>
+    </message>
+    <message>
+        <source>the disk is full. Free some space on it, then close the blocked draft and open it again; the edits saved before this one are kept</source>
+        <translation>القرص ممتلئ. حرّر بعض المساحة عليه، ثم أغلق المسودة المحظورة وافتحها من جديد؛ تبقى التعديلات المحفوظة قبل هذا التعديل</translation>
     </message>
 </context>
 <context>
@@ -8858,6 +8908,18 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
         <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
         <translation>الشبكة المستوردة أكبر من أن تتسع لها مسودة: تحتاج إلى %1 سجلًا، والمسودة تتسع لـ %2 سجلًا على الأكثر. لم يتغيّر HEAD.</translation>
     </message>
+    <message>
+        <source>Status: %1</source>
+        <translation>الحالة: %1</translation>
+    </message>
+    <message>
+        <source>Commit not started</source>
+        <translation>لم يبدأ الالتزام</translation>
+    </message>
+    <message>
+        <source>Commit not sent: %1</source>
+        <translation type="unfinished">لم يُرسل الالتزام: %1</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -9030,7 +9092,7 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
     </message>
     <message>
         <source>Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>فشل</translation>
     </message>
     <message>
         <source>Completed with %1 error</source>
@@ -9068,7 +9130,7 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
     </message>
     <message>
         <source>Successful</source>
-        <translation type="unfinished"></translation>
+        <translation>ناجح</translation>
     </message>
     <message>
         <source>Run Configured Simulations&lt;br&gt;</source>
@@ -9741,7 +9803,7 @@ Any unsaved changes in the current model will be lost. The Distribution Monitor 
     </message>
     <message>
         <source>The editor opens once the draft&apos;s History position is verified.</source>
-        <translation type="unfinished"></translation>
+        <translation>يُفتح المحرر بعد التحقق من موضع المسودة في السجل.</translation>
     </message>
     <message>
         <source>This network is read-only: the change was not made. Open its branch for editing on the Projects page to change it.</source>
@@ -9910,11 +9972,11 @@ The draft is as it was, and editing goes on.</source>
     </message>
     <message>
         <source>Could not create temporary storage for the selected INP file.</source>
-        <translation>تعذّر إنشاء تخزين مؤقت لملف INP المحدد.</translation>
+        <translation type="vanished">تعذّر إنشاء تخزين مؤقت لملف INP المحدد.</translation>
     </message>
     <message>
         <source>Could not prepare the selected INP file for import.</source>
-        <translation>تعذّر تجهيز ملف INP المحدد للاستيراد.</translation>
+        <translation type="vanished">تعذّر تجهيز ملف INP المحدد للاستيراد.</translation>
     </message>
     <message>
         <source>The selected EPANET network could not be imported.</source>
@@ -9963,19 +10025,19 @@ The draft is as it was, and editing goes on.</source>
     <message>
         <source>Could not open the selected file for writing:
 %1</source>
-        <translation>تعذّر فتح الملف المحدد للكتابة:
+        <translation type="vanished">تعذّر فتح الملف المحدد للكتابة:
 %1</translation>
     </message>
     <message>
         <source>Could not write the complete INP document:
 %1</source>
-        <translation>تعذّرت كتابة مستند INP كاملًا:
+        <translation type="vanished">تعذّرت كتابة مستند INP كاملًا:
 %1</translation>
     </message>
     <message>
         <source>Could not finalize the exported INP file:
 %1</source>
-        <translation>تعذّر إنهاء ملف INP المُصدَّر:
+        <translation type="vanished">تعذّر إنهاء ملف INP المُصدَّر:
 %1</translation>
     </message>
     <message>
@@ -10082,7 +10144,7 @@ A custom unit system cannot reproduce those particular choices. This does not af
     </message>
     <message>
         <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
-        <translation>يحتوي مشروع SQLite المحدد على ما لا يحتويه أي مشروع epanet-js، ولم تتم قراءته.</translation>
+        <translation type="vanished">يحتوي مشروع SQLite المحدد على ما لا يحتويه أي مشروع epanet-js، ولم تتم قراءته.</translation>
     </message>
     <message>
         <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
@@ -10106,19 +10168,61 @@ A custom unit system cannot reproduce those particular choices. This does not af
     </message>
     <message>
         <source>The selected file %1 is not a plain file.</source>
-        <translation>الملف المحدد %1 ليس ملفًا عاديًا.</translation>
+        <translation type="vanished">الملف المحدد %1 ليس ملفًا عاديًا.</translation>
     </message>
     <message>
         <source>Could not open the selected file %1: %2</source>
-        <translation>تعذر فتح الملف المحدد %1: %2</translation>
+        <translation type="vanished">تعذر فتح الملف المحدد %1: %2</translation>
     </message>
     <message>
         <source>Could not read the selected file %1: %2</source>
-        <translation>تعذرت قراءة الملف المحدد %1: %2</translation>
+        <translation type="vanished">تعذرت قراءة الملف المحدد %1: %2</translation>
     </message>
     <message>
         <source>Importing EPANET network…</source>
         <translation>جارٍ استيراد شبكة EPANET…</translation>
+    </message>
+    <message>
+        <source>The system refused a new thread (too little memory, or too many threads). Close other programs or free memory, then try again.</source>
+        <translation>رفض النظام إنشاء خيط جديد (ذاكرة قليلة جدًا أو خيوط كثيرة جدًا). أغلق البرامج الأخرى أو حرّر الذاكرة، ثم حاول مرة أخرى.</translation>
+    </message>
+    <message>
+        <source>The run could not start. %1</source>
+        <translation>تعذر بدء التشغيل. %1</translation>
+    </message>
+    <message>
+        <source>The import stopped unexpectedly: %1</source>
+        <translation>توقف الاستيراد على نحو غير متوقع: %1</translation>
+    </message>
+    <message>
+        <source>Could not import the selected file: %1</source>
+        <translation>تعذر استيراد الملف المحدد: %1</translation>
+    </message>
+    <message>
+        <source>The import could not start. %1</source>
+        <translation>تعذر بدء الاستيراد. %1</translation>
+    </message>
+    <message>
+        <source>The selected EPANET project could not be imported: %1</source>
+        <translation>تعذر استيراد مشروع EPANET المحدد: %1</translation>
+    </message>
+    <message>
+        <source>Could not write the INP file: the disk is full. Free some space on it, then export again; %1.</source>
+        <translation>تعذرت كتابة ملف INP: القرص ممتلئ. حرّر بعض المساحة عليه ثم صدّر مرة أخرى؛ %1.</translation>
+    </message>
+    <message>
+        <source>the existing file was left as it was</source>
+        <translation>بقي الملف الموجود كما كان</translation>
+    </message>
+    <message>
+        <source>no file was made</source>
+        <translation>لم يُنشأ أي ملف</translation>
+    </message>
+    <message>
+        <source>Could not write the INP file:
+%1</source>
+        <translation>تعذرت كتابة ملف INP:
+%1</translation>
     </message>
 </context>
 <context>

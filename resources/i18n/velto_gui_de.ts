@@ -2,6 +2,28 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>CheckedFileSave</name>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Der Datenträger ist voll.</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseRefusal</name>
+    <message>
+        <source>The disk that holds the database is full. Free space on it, then try again; nothing the database confirmed before is lost.</source>
+        <translation>Der Datenträger der Datenbank ist voll. Geben Sie dort Platz frei und versuchen Sie es erneut; nichts, was die Datenbank zuvor bestätigt hat, geht verloren.</translation>
+    </message>
+    <message>
+        <source>The database could not confirm a change it wrote, so it accepts no further changes until it is restarted. Quit and reopen VELTO (for a database on another computer, have its server restarted), then try again; nothing the database confirmed is lost.</source>
+        <translation>Die Datenbank konnte eine geschriebene Änderung nicht bestätigen und nimmt daher bis zu ihrem Neustart keine weiteren Änderungen an. Beenden Sie VELTO und öffnen Sie es erneut (bei einer Datenbank auf einem anderen Computer lassen Sie deren Server neu starten) und versuchen Sie es dann erneut; nichts, was die Datenbank bestätigt hat, geht verloren.</translation>
+    </message>
+    <message>
+        <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Der Datenträger der Datenbank ist voll, daher nimmt die Datenbank keine Änderungen mehr an. Geben Sie auf diesem Datenträger Platz frei, beenden Sie VELTO und starten Sie es erneut; Ihr Entwurf bleibt erhalten, und nichts, was die Datenbank bestätigt hat, geht verloren.</translation>
+    </message>
+</context>
+<context>
     <name>EntityInspectorPresentation</name>
     <message>
         <source>[Not available]</source>
@@ -332,6 +354,10 @@ Gesamter Grundbedarf: %1</numerusform>
     <message>
         <source>[Missing Node]</source>
         <translation>[Fehlender Knoten]</translation>
+    </message>
+    <message>
+        <source>Terrain elevation transport is not available in this map-server mode</source>
+        <translation>Die Übertragung der Geländehöhen ist in diesem Kartenserver-Modus nicht verfügbar</translation>
     </message>
 </context>
 <context>
@@ -1124,6 +1150,22 @@ Gesamter Grundbedarf: %1</numerusform>
     <message>
         <source>VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for flow unit &apos;%2&apos;, chemical unit &apos;%3&apos;, and reaction order %4.</source>
         <translation>VELTO kann den Wandreaktionskoeffizienten der epanet-js-Rohr-ID %1 für die Durchflusseinheit &apos;%2&apos;, die Stoffeinheit &apos;%3&apos; und die Reaktionsordnung %4 nicht umrechnen.</translation>
+    </message>
+    <message>
+        <source>which holds a NUL, a control character or bytes that are not UTF-8</source>
+        <translation>das ein NUL, ein Steuerzeichen oder Bytes enthält, die kein UTF-8 sind</translation>
+    </message>
+    <message>
+        <source>which is not a valid EPANET ID (an ID has 1 to %1 bytes and no spaces, tabs, double quotes or semicolons)</source>
+        <translation>das keine gültige EPANET-ID ist (eine ID hat 1 bis %1 Bytes und keine Leerzeichen, Tabulatoren, doppelten Anführungszeichen oder Semikolons)</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has label &apos;%3&apos;, %4; VELTO generated id &apos;%5&apos;.</source>
+        <translation>epanet-js %1 ID %2 hat die Bezeichnung &apos;%3&apos;, %4; VELTO hat die ID &apos;%5&apos; erzeugt.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has label &apos;%3&apos;: %4; VELTO generated id &apos;%5&apos;.</source>
+        <translation>epanet-js %1 ID %2 hat die Bezeichnung &apos;%3&apos;: %4; VELTO hat die ID &apos;%5&apos; erzeugt.</translation>
     </message>
 </context>
 <context>
@@ -5624,6 +5666,10 @@ Rechtsklick zum Zurücksetzen.</translation>
         <source>Cannot clear acknowledged Commit intent</source>
         <translation>Bestätigte Commit-Absicht kann nicht entfernt werden</translation>
     </message>
+    <message>
+        <source>the disk of this computer is full. Free some space on it, then commit again; the draft is kept</source>
+        <translation>der Datenträger dieses Computers ist voll. Geben Sie dort Platz frei und führen Sie den Commit erneut aus; der Entwurf bleibt erhalten</translation>
+    </message>
 </context>
 <context>
     <name>PersonalDraftEditSession</name>
@@ -5836,7 +5882,7 @@ Rechtsklick zum Zurücksetzen.</translation>
     </message>
     <message>
         <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der ZOFTA-Verlaufszeiger konnte nicht gelesen werden (%1); erneute Anfrage.</translation>
     </message>
     <message>
         <source>The draft has changes that are not committed. Commit or discard the draft&apos;s changes before jumping to a commit.</source>
@@ -5967,6 +6013,10 @@ Rechtsklick zum Zurücksetzen.</translation>
     <message>
         <source>Cannot remove acknowledged editing transaction</source>
         <translation>Bestätigte Bearbeitungstransaktion kann nicht entfernt werden</translation>
+    </message>
+    <message>
+        <source>the disk is full. Free some space on it, then close the blocked draft and open it again; the edits saved before this one are kept</source>
+        <translation>der Datenträger ist voll. Geben Sie dort Platz frei, schließen Sie dann den blockierten Entwurf und öffnen Sie ihn erneut; die zuvor gespeicherten Änderungen bleiben erhalten</translation>
     </message>
 </context>
 <context>
@@ -8810,6 +8860,18 @@ Der Entwurf ist zur Bearbeitung geöffnet. Beenden Sie zuerst die Bearbeitung (S
         <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
         <translation>Das importierte Netz ist zu groß für einen Entwurf: Es braucht %1 Datensätze, ein Entwurf fasst höchstens %2. Der HEAD wurde nicht geändert.</translation>
     </message>
+    <message>
+        <source>Status: %1</source>
+        <translation>Status: %1</translation>
+    </message>
+    <message>
+        <source>Commit not started</source>
+        <translation>Commit nicht gestartet</translation>
+    </message>
+    <message>
+        <source>Commit not sent: %1</source>
+        <translation type="unfinished">Commit nicht gesendet: %1</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -9685,7 +9747,7 @@ Nicht gespeicherte Änderungen am aktuellen Modell gehen verloren. Distribution 
     </message>
     <message>
         <source>The editor opens once the draft&apos;s History position is verified.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Editor öffnet sich, sobald die Verlaufsposition des Entwurfs geprüft ist.</translation>
     </message>
     <message>
         <source>This network is read-only: the change was not made. Open its branch for editing on the Projects page to change it.</source>
@@ -9854,11 +9916,11 @@ Der Entwurf ist unverändert, und die Bearbeitung geht weiter.</translation>
     </message>
     <message>
         <source>Could not create temporary storage for the selected INP file.</source>
-        <translation>Für die gewählte INP-Datei konnte kein temporärer Speicher angelegt werden.</translation>
+        <translation type="vanished">Für die gewählte INP-Datei konnte kein temporärer Speicher angelegt werden.</translation>
     </message>
     <message>
         <source>Could not prepare the selected INP file for import.</source>
-        <translation>Die gewählte INP-Datei konnte nicht für den Import vorbereitet werden.</translation>
+        <translation type="vanished">Die gewählte INP-Datei konnte nicht für den Import vorbereitet werden.</translation>
     </message>
     <message>
         <source>The selected EPANET network could not be imported.</source>
@@ -9907,19 +9969,19 @@ Der Entwurf ist unverändert, und die Bearbeitung geht weiter.</translation>
     <message>
         <source>Could not open the selected file for writing:
 %1</source>
-        <translation>Die gewählte Datei konnte nicht zum Schreiben geöffnet werden:
+        <translation type="vanished">Die gewählte Datei konnte nicht zum Schreiben geöffnet werden:
 %1</translation>
     </message>
     <message>
         <source>Could not write the complete INP document:
 %1</source>
-        <translation>Das INP-Dokument konnte nicht vollständig geschrieben werden:
+        <translation type="vanished">Das INP-Dokument konnte nicht vollständig geschrieben werden:
 %1</translation>
     </message>
     <message>
         <source>Could not finalize the exported INP file:
 %1</source>
-        <translation>Die exportierte INP-Datei konnte nicht abgeschlossen werden:
+        <translation type="vanished">Die exportierte INP-Datei konnte nicht abgeschlossen werden:
 %1</translation>
     </message>
     <message>
@@ -10026,7 +10088,7 @@ Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importier
     </message>
     <message>
         <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
-        <translation>Das gewählte SQLite-Projekt enthält, was kein epanet-js-Projekt enthält, und wurde nicht gelesen.</translation>
+        <translation type="vanished">Das gewählte SQLite-Projekt enthält, was kein epanet-js-Projekt enthält, und wurde nicht gelesen.</translation>
     </message>
     <message>
         <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
@@ -10050,19 +10112,61 @@ Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importier
     </message>
     <message>
         <source>The selected file %1 is not a plain file.</source>
-        <translation>Die gewählte Datei %1 ist keine gewöhnliche Datei.</translation>
+        <translation type="vanished">Die gewählte Datei %1 ist keine gewöhnliche Datei.</translation>
     </message>
     <message>
         <source>Could not open the selected file %1: %2</source>
-        <translation>Die gewählte Datei %1 konnte nicht geöffnet werden: %2</translation>
+        <translation type="vanished">Die gewählte Datei %1 konnte nicht geöffnet werden: %2</translation>
     </message>
     <message>
         <source>Could not read the selected file %1: %2</source>
-        <translation>Die gewählte Datei %1 konnte nicht gelesen werden: %2</translation>
+        <translation type="vanished">Die gewählte Datei %1 konnte nicht gelesen werden: %2</translation>
     </message>
     <message>
         <source>Importing EPANET network…</source>
         <translation>EPANET-Netz wird importiert…</translation>
+    </message>
+    <message>
+        <source>The system refused a new thread (too little memory, or too many threads). Close other programs or free memory, then try again.</source>
+        <translation>Das System hat einen neuen Thread verweigert (zu wenig Speicher oder zu viele Threads). Schließen Sie andere Programme oder geben Sie Speicher frei und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The run could not start. %1</source>
+        <translation>Der Lauf konnte nicht starten. %1</translation>
+    </message>
+    <message>
+        <source>The import stopped unexpectedly: %1</source>
+        <translation>Der Import wurde unerwartet beendet: %1</translation>
+    </message>
+    <message>
+        <source>Could not import the selected file: %1</source>
+        <translation>Die ausgewählte Datei konnte nicht importiert werden: %1</translation>
+    </message>
+    <message>
+        <source>The import could not start. %1</source>
+        <translation>Der Import konnte nicht starten. %1</translation>
+    </message>
+    <message>
+        <source>The selected EPANET project could not be imported: %1</source>
+        <translation>Das ausgewählte EPANET-Projekt konnte nicht importiert werden: %1</translation>
+    </message>
+    <message>
+        <source>Could not write the INP file: the disk is full. Free some space on it, then export again; %1.</source>
+        <translation>Die INP-Datei konnte nicht geschrieben werden: Der Datenträger ist voll. Geben Sie dort Platz frei und exportieren Sie erneut; %1.</translation>
+    </message>
+    <message>
+        <source>the existing file was left as it was</source>
+        <translation>die vorhandene Datei blieb unverändert</translation>
+    </message>
+    <message>
+        <source>no file was made</source>
+        <translation>es wurde keine Datei angelegt</translation>
+    </message>
+    <message>
+        <source>Could not write the INP file:
+%1</source>
+        <translation>Die INP-Datei konnte nicht geschrieben werden:
+%1</translation>
     </message>
 </context>
 <context>

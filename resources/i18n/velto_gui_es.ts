@@ -2,6 +2,28 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>CheckedFileSave</name>
+    <message>
+        <source>The disk is full.</source>
+        <translation>El disco está lleno.</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseRefusal</name>
+    <message>
+        <source>The disk that holds the database is full. Free space on it, then try again; nothing the database confirmed before is lost.</source>
+        <translation>El disco que contiene la base de datos está lleno. Libere espacio en él y vuelva a intentarlo; no se pierde nada de lo que la base de datos confirmó antes.</translation>
+    </message>
+    <message>
+        <source>The database could not confirm a change it wrote, so it accepts no further changes until it is restarted. Quit and reopen VELTO (for a database on another computer, have its server restarted), then try again; nothing the database confirmed is lost.</source>
+        <translation>La base de datos no pudo confirmar un cambio que escribió, por lo que no acepta más cambios hasta que se reinicie. Salga de VELTO y vuelva a abrirlo (para una base de datos en otro equipo, haga reiniciar su servidor) y vuelva a intentarlo; no se pierde nada de lo que la base de datos confirmó.</translation>
+    </message>
+    <message>
+        <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>El disco que contiene la base de datos está lleno, por lo que la base de datos dejó de aceptar cambios. Libere espacio en ese disco, luego salga de VELTO y vuelva a iniciarlo; su borrador se conserva y no se pierde nada de lo que la base de datos confirmó.</translation>
+    </message>
+</context>
+<context>
     <name>EntityInspectorPresentation</name>
     <message>
         <source>[Not available]</source>
@@ -332,6 +354,10 @@ Demanda base total: %1</numerusform>
     <message>
         <source>[Missing Node]</source>
         <translation>[Nodo inexistente]</translation>
+    </message>
+    <message>
+        <source>Terrain elevation transport is not available in this map-server mode</source>
+        <translation>La transferencia de elevaciones del terreno no está disponible en este modo del servidor de mapas</translation>
     </message>
 </context>
 <context>
@@ -1124,6 +1150,22 @@ Demanda base total: %1</numerusform>
     <message>
         <source>VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for flow unit &apos;%2&apos;, chemical unit &apos;%3&apos;, and reaction order %4.</source>
         <translation>VELTO no puede convertir el coeficiente de reacción en la pared de la tubería de epanet-js con id %1 para la unidad de caudal «%2», la unidad química «%3» y el orden de reacción %4.</translation>
+    </message>
+    <message>
+        <source>which holds a NUL, a control character or bytes that are not UTF-8</source>
+        <translation>que contiene un NUL, un carácter de control o bytes que no son UTF-8</translation>
+    </message>
+    <message>
+        <source>which is not a valid EPANET ID (an ID has 1 to %1 bytes and no spaces, tabs, double quotes or semicolons)</source>
+        <translation>que no es un ID de EPANET válido (un ID tiene de 1 a %1 bytes y no contiene espacios, tabulaciones, comillas dobles ni puntos y coma)</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has label &apos;%3&apos;, %4; VELTO generated id &apos;%5&apos;.</source>
+        <translation>epanet-js %1 id %2 tiene la etiqueta &apos;%3&apos;, %4; VELTO generó el id &apos;%5&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has label &apos;%3&apos;: %4; VELTO generated id &apos;%5&apos;.</source>
+        <translation>epanet-js %1 id %2 tiene la etiqueta &apos;%3&apos;: %4; VELTO generó el id &apos;%5&apos;.</translation>
     </message>
 </context>
 <context>
@@ -4790,19 +4832,19 @@ Esta acción no se puede deshacer.</translation>
     </message>
     <message>
         <source>Embedded MAP cascading</source>
-        <translation type="unfinished"></translation>
+        <translation>Cascada del MAP integrado</translation>
     </message>
     <message>
         <source>Standalone only: each missing map or terrain tile is requested from these MAP servers in order. Local cache is checked first. Prefer HTTPS for API keys. Each upstream is reached directly or through a WireGuard profile of Settings → WireGuard VPN; a WireGuard upstream is never contacted directly. Changes apply immediately.</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo en modo independiente: cada tesela de mapa o de terreno que falta se solicita a estos servidores MAP, en orden. Primero se consulta la caché local. Prefiera HTTPS para las claves de API. Cada servidor superior se alcanza directamente o a través de un perfil WireGuard de Ajustes → VPN WireGuard; un servidor superior WireGuard nunca se contacta directamente. Los cambios se aplican de inmediato.</translation>
     </message>
     <message>
         <source>Upstream MAP URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL del MAP superior</translation>
     </message>
     <message>
         <source>Read API key</source>
-        <translation type="unfinished"></translation>
+        <translation>Clave de API de lectura</translation>
     </message>
     <message>
         <source>Connection</source>
@@ -4810,115 +4852,115 @@ Esta acción no se puede deshacer.</translation>
     </message>
     <message>
         <source>Add upstream</source>
-        <translation type="unfinished"></translation>
+        <translation>Añadir servidor superior</translation>
     </message>
     <message>
         <source>Remove selected</source>
-        <translation type="unfinished"></translation>
+        <translation>Quitar lo seleccionado</translation>
     </message>
     <message>
         <source>Move up</source>
-        <translation type="unfinished"></translation>
+        <translation>Subir</translation>
     </message>
     <message>
         <source>Move down</source>
-        <translation type="unfinished"></translation>
+        <translation>Bajar</translation>
     </message>
     <message>
         <source>Allow direct OSM/imagery/Copernicus downloads as last resort</source>
-        <translation type="unfinished"></translation>
+        <translation>Permitir como último recurso las descargas directas de OSM/imágenes/Copernicus</translation>
     </message>
     <message>
         <source>Poor Internet mode (optimized MAP-to-MAP transfers)</source>
-        <translation type="unfinished"></translation>
+        <translation>Modo de Internet deficiente (transferencias MAP a MAP optimizadas)</translation>
     </message>
     <message>
         <source>JPEG quality</source>
-        <translation type="unfinished"></translation>
+        <translation>Calidad JPEG</translation>
     </message>
     <message>
         <source>Manage WireGuard profiles…</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestionar perfiles WireGuard…</translation>
     </message>
     <message>
         <source>MAP provider acquisition and upstreams</source>
-        <translation type="unfinished"></translation>
+        <translation>Obtención de proveedores MAP y servidores superiores</translation>
     </message>
     <message>
         <source>This section lists only additional providers inherited from upstream MAP servers. Providers already defined locally appear in the editor above, even if an upstream also offers them. Inherited definitions are read-only; an administrator key is required to change their local availability.</source>
-        <translation type="unfinished"></translation>
+        <translation>Esta sección solo enumera los proveedores adicionales heredados de los servidores MAP superiores. Los proveedores ya definidos localmente aparecen en el editor de arriba, aunque un servidor superior también los ofrezca. Las definiciones heredadas son de solo lectura; se necesita una clave de administrador para cambiar su disponibilidad local.</translation>
     </message>
     <message>
         <source>Display name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nombre visible</translation>
     </message>
     <message>
         <source>Tile URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL de teselas</translation>
     </message>
     <message>
         <source>Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom</translation>
     </message>
     <message>
         <source>Upstream servers</source>
-        <translation type="unfinished"></translation>
+        <translation>Servidores superiores</translation>
     </message>
     <message>
         <source>Upstream routing is configured separately for each provider, including locally defined providers also offered upstream. Select the permitted MAP servers and their priority. Choose Automatic (MAP then permitted origin), Cascade only, or Direct only for locally defined providers if permitted. Changes are local and saved automatically.</source>
-        <translation type="unfinished"></translation>
+        <translation>El enrutamiento superior se configura por separado para cada proveedor, incluidos los proveedores definidos localmente que también se ofrecen arriba. Seleccione los servidores MAP permitidos y su prioridad. Elija Automático (MAP y luego el origen permitido), Solo cascada o Solo directo para los proveedores definidos localmente, si está permitido. Los cambios son locales y se guardan automáticamente.</translation>
     </message>
     <message>
         <source>Provider</source>
-        <translation type="unfinished"></translation>
+        <translation>Proveedor</translation>
     </message>
     <message>
         <source>Advertised by</source>
-        <translation type="unfinished"></translation>
+        <translation>Anunciado por</translation>
     </message>
     <message>
         <source>Preferred order</source>
-        <translation type="unfinished"></translation>
+        <translation>Orden preferido</translation>
     </message>
     <message>
         <source>Acquisition</source>
-        <translation type="unfinished"></translation>
+        <translation>Obtención</translation>
     </message>
     <message>
         <source>Routing</source>
-        <translation type="unfinished"></translation>
+        <translation>Enrutamiento</translation>
     </message>
     <message>
         <source>Standalone providers are editable and saved locally. The cascading upstreams and low-bandwidth settings are just below this table.</source>
-        <translation type="unfinished"></translation>
+        <translation>Los proveedores independientes se pueden editar y se guardan localmente. Los servidores superiores en cascada y los ajustes de poco ancho de banda están justo debajo de esta tabla.</translation>
     </message>
     <message>
         <source>Provider changes are saved automatically. Each provider can fall back to another when you zoom beyond its maximum level. Fallbacks can form a chain: A → B → C, as long as each source offers more detail. Your fallback choices are personal; they don&apos;t change the server&apos;s providers. With no further fallback, the highest-resolution tiles are smoothly enlarged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Los cambios de proveedores se guardan automáticamente. Cada proveedor puede recurrir a otro cuando amplía más allá de su nivel máximo. Los respaldos pueden formar una cadena: A → B → C, siempre que cada fuente ofrezca más detalle. Sus elecciones de respaldo son personales; no cambian los proveedores del servidor. Sin otro respaldo, las teselas de mayor resolución se amplían de forma suave.</translation>
     </message>
     <message>
         <source>Min</source>
-        <translation type="unfinished"></translation>
+        <translation>Mín</translation>
     </message>
     <message>
         <source>Max</source>
-        <translation type="unfinished"></translation>
+        <translation>Máx</translation>
     </message>
     <message>
         <source>My fallback</source>
-        <translation type="unfinished"></translation>
+        <translation>Mi respaldo</translation>
     </message>
     <message>
         <source>Add provider</source>
-        <translation type="unfinished"></translation>
+        <translation>Añadir proveedor</translation>
     </message>
     <message>
         <source>Reload from server</source>
-        <translation type="unfinished"></translation>
+        <translation>Recargar desde el servidor</translation>
     </message>
     <message>
         <source>2D Map Providers</source>
-        <translation type="unfinished"></translation>
+        <translation>Proveedores de mapas 2D</translation>
     </message>
     <message>
         <source>Chemical</source>
@@ -5316,27 +5358,27 @@ Clic derecho para editar los atajos.</translation>
     </message>
     <message>
         <source>Saving embedded MAP settings automatically...</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardando automáticamente los ajustes del MAP integrado...</translation>
     </message>
     <message>
         <source>At most 32 MAP upstream servers are supported.</source>
-        <translation type="unfinished"></translation>
+        <translation>Se admiten como máximo 32 servidores MAP superiores.</translation>
     </message>
     <message>
         <source>Embedded MAP settings saved and applied.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes del MAP integrado guardados y aplicados.</translation>
     </message>
     <message>
         <source>Invalid stored cascade settings: %1. Remote fetching is disabled until they are corrected here.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajustes de cascada guardados no válidos: %1. La obtención remota está desactivada hasta que se corrijan aquí.</translation>
     </message>
     <message>
         <source>Not saved yet: %1. Correct the settings to save automatically.</source>
-        <translation type="unfinished"></translation>
+        <translation>Aún no guardado: %1. Corrija los ajustes para que se guarden automáticamente.</translation>
     </message>
     <message>
         <source>Saved, but not applied: %1. The previous settings stay in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>Guardado, pero no aplicado: %1. Los ajustes anteriores siguen en uso.</translation>
     </message>
     <message>
         <source>Direct connection</source>
@@ -5344,7 +5386,7 @@ Clic derecho para editar los atajos.</translation>
     </message>
     <message>
         <source>WireGuard: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>WireGuard: %1</translation>
     </message>
     <message>
         <source>Missing profile (not usable)</source>
@@ -5356,115 +5398,115 @@ Clic derecho para editar los atajos.</translation>
     </message>
     <message>
         <source>Waiting for MAP&apos;s available-provider catalog.</source>
-        <translation type="unfinished"></translation>
+        <translation>Esperando el catálogo de proveedores disponibles del MAP.</translation>
     </message>
     <message>
         <source>Inherited availability changes are saved immediately on this MAP server.</source>
-        <translation type="unfinished"></translation>
+        <translation>Los cambios de disponibilidad heredada se guardan de inmediato en este servidor MAP.</translation>
     </message>
     <message>
         <source>Read-only: configure the MAP admin/delete key to change inherited provider availability.</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo lectura: configure la clave de administración/eliminación del MAP para cambiar la disponibilidad de los proveedores heredados.</translation>
     </message>
     <message>
         <source>MAP advertises %1 local providers; %2 are also offered upstream. No additional providers to inherit.</source>
-        <translation type="unfinished"></translation>
+        <translation>El MAP anuncia %1 proveedores locales; %2 también se ofrecen arriba. No hay proveedores adicionales que heredar.</translation>
     </message>
     <message>
         <source>MAP advertises no providers. Check its local catalog and upstream settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>El MAP no anuncia ningún proveedor. Compruebe su catálogo local y sus ajustes superiores.</translation>
     </message>
     <message>
         <source>MAP advertises %1 local providers. No additional upstream providers are available.</source>
-        <translation type="unfinished"></translation>
+        <translation>El MAP anuncia %1 proveedores locales. No hay proveedores superiores adicionales disponibles.</translation>
     </message>
     <message>
         <source>Automatic</source>
-        <translation type="unfinished"></translation>
+        <translation>Automático</translation>
     </message>
     <message>
         <source>Cascade only</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo cascada</translation>
     </message>
     <message>
         <source>Direct only</source>
-        <translation type="unfinished"></translation>
+        <translation>Solo directo</translation>
     </message>
     <message>
         <source>Configure…</source>
-        <translation type="unfinished"></translation>
+        <translation>Configurar…</translation>
     </message>
     <message>
         <source>MAP upstream priority — %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Prioridad de servidores MAP superiores — %1</translation>
     </message>
     <message>
         <source>Check the MAP servers allowed for this provider. Move checked servers up or down to set their priority. Changes save automatically; Reset restores global order.</source>
-        <translation type="unfinished"></translation>
+        <translation>Marque los servidores MAP permitidos para este proveedor. Suba o baje los servidores marcados para fijar su prioridad. Los cambios se guardan automáticamente; Restablecer recupera el orden global.</translation>
     </message>
     <message>
         <source>Move up</source>
-        <translation type="unfinished"></translation>
+        <translation>Subir</translation>
     </message>
     <message>
         <source>Move down</source>
-        <translation type="unfinished"></translation>
+        <translation>Bajar</translation>
     </message>
     <message>
         <source>Reset to global order</source>
-        <translation type="unfinished"></translation>
+        <translation>Restablecer el orden global</translation>
     </message>
     <message>
         <source>MAP routing could not be sent; check the upstream names.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo enviar el enrutamiento MAP; compruebe los nombres de los servidores superiores.</translation>
     </message>
     <message>
         <source>Select at least one upstream, or use Reset.</source>
-        <translation type="unfinished"></translation>
+        <translation>Seleccione al menos un servidor superior o use Restablecer.</translation>
     </message>
     <message>
         <source>Updating MAP routing…</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualizando el enrutamiento MAP…</translation>
     </message>
     <message>
         <source>Resetting MAP routing…</source>
-        <translation type="unfinished"></translation>
+        <translation>Restableciendo el enrutamiento MAP…</translation>
     </message>
     <message>
         <source>None (enlarge available tiles)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ninguno (ampliar las teselas disponibles)</translation>
     </message>
     <message>
         <source>Provider UUID: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>UUID del proveedor: %1</translation>
     </message>
     <message>
         <source>Enter an XYZ tile URL template such as https://tiles.example.org/{z}/{x}/{y}.png</source>
-        <translation type="unfinished"></translation>
+        <translation>Introduzca una plantilla de URL de teselas XYZ como https://tiles.example.org/{z}/{x}/{y}.png</translation>
     </message>
     <message>
         <source>New map provider</source>
-        <translation type="unfinished"></translation>
+        <translation>Nuevo proveedor de mapas</translation>
     </message>
     <message>
         <source>Provider changes saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cambios de proveedores guardados.</translation>
     </message>
     <message>
         <source>Cannot edit providers until the server catalog has loaded. Check the map server connection and click Reload.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pueden editar los proveedores hasta que se cargue el catálogo del servidor. Compruebe la conexión con el servidor de mapas y haga clic en Recargar.</translation>
     </message>
     <message>
         <source>Enter a provider name and tile URL, and check its zoom limits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Introduzca un nombre de proveedor y una URL de teselas, y compruebe sus límites de zoom.</translation>
     </message>
     <message>
         <source>Updating map providers...</source>
-        <translation type="unfinished"></translation>
+        <translation>Actualizando los proveedores de mapas...</translation>
     </message>
     <message>
         <source>Enter the new provider&apos;s tile URL. Changes save when the row is complete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Introduzca la URL de teselas del nuevo proveedor. Los cambios se guardan cuando la fila está completa.</translation>
     </message>
     <message>
         <source>The new upstream is not saved yet: enter its URL, choose its connection, then click &quot;Confirm upstream&quot;.</source>
@@ -5623,6 +5665,10 @@ Clic derecho para restablecer.</translation>
     <message>
         <source>Cannot clear acknowledged Commit intent</source>
         <translation>No se puede borrar la intención de commit confirmada</translation>
+    </message>
+    <message>
+        <source>the disk of this computer is full. Free some space on it, then commit again; the draft is kept</source>
+        <translation>el disco de este equipo está lleno. Libere espacio en él y vuelva a hacer el commit; el borrador se conserva</translation>
     </message>
 </context>
 <context>
@@ -5836,7 +5882,7 @@ Clic derecho para restablecer.</translation>
     </message>
     <message>
         <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
-        <translation type="unfinished"></translation>
+        <translation>No se pudo leer el cursor del historial de ZOFTA (%1); se vuelve a solicitar.</translation>
     </message>
     <message>
         <source>The draft has changes that are not committed. Commit or discard the draft&apos;s changes before jumping to a commit.</source>
@@ -5967,6 +6013,10 @@ Clic derecho para restablecer.</translation>
     <message>
         <source>Cannot remove acknowledged editing transaction</source>
         <translation>No se puede eliminar la transacción de edición confirmada</translation>
+    </message>
+    <message>
+        <source>the disk is full. Free some space on it, then close the blocked draft and open it again; the edits saved before this one are kept</source>
+        <translation>el disco está lleno. Libere espacio en él, luego cierre el borrador bloqueado y vuelva a abrirlo; las ediciones guardadas antes de esta se conservan</translation>
     </message>
 </context>
 <context>
@@ -8810,6 +8860,18 @@ El borrador está abierto para edición. Detenga primero su edición (botón «D
         <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
         <translation>La red importada es demasiado grande para un borrador: necesita %1 registros y un borrador admite como máximo %2. El HEAD no se ha modificado.</translation>
     </message>
+    <message>
+        <source>Status: %1</source>
+        <translation>Estado: %1</translation>
+    </message>
+    <message>
+        <source>Commit not started</source>
+        <translation>Commit no iniciado</translation>
+    </message>
+    <message>
+        <source>Commit not sent: %1</source>
+        <translation type="unfinished">Commit no enviado: %1</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -8871,11 +8933,11 @@ El borrador está abierto para edición. Detenga primero su edición (botón «D
     </message>
     <message>
         <source>At least one upstream must remain selected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Debe quedar seleccionado al menos un servidor superior.</translation>
     </message>
     <message>
         <source>Routing saved on this MAP server.</source>
-        <translation type="unfinished"></translation>
+        <translation>Enrutamiento guardado en este servidor MAP.</translation>
     </message>
 </context>
 <context>
@@ -9685,7 +9747,7 @@ Se perderán los cambios no guardados del modelo actual. Distribution Monitor pu
     </message>
     <message>
         <source>The editor opens once the draft&apos;s History position is verified.</source>
-        <translation type="unfinished"></translation>
+        <translation>El editor se abre cuando se verifica la posición del borrador en el historial.</translation>
     </message>
     <message>
         <source>This network is read-only: the change was not made. Open its branch for editing on the Projects page to change it.</source>
@@ -9854,11 +9916,11 @@ El borrador sigue como estaba y la edición continúa.</translation>
     </message>
     <message>
         <source>Could not create temporary storage for the selected INP file.</source>
-        <translation>No se pudo crear almacenamiento temporal para el archivo INP seleccionado.</translation>
+        <translation type="vanished">No se pudo crear almacenamiento temporal para el archivo INP seleccionado.</translation>
     </message>
     <message>
         <source>Could not prepare the selected INP file for import.</source>
-        <translation>No se pudo preparar el archivo INP seleccionado para la importación.</translation>
+        <translation type="vanished">No se pudo preparar el archivo INP seleccionado para la importación.</translation>
     </message>
     <message>
         <source>The selected EPANET network could not be imported.</source>
@@ -9907,19 +9969,19 @@ El borrador sigue como estaba y la edición continúa.</translation>
     <message>
         <source>Could not open the selected file for writing:
 %1</source>
-        <translation>No se pudo abrir el archivo seleccionado para escritura:
+        <translation type="vanished">No se pudo abrir el archivo seleccionado para escritura:
 %1</translation>
     </message>
     <message>
         <source>Could not write the complete INP document:
 %1</source>
-        <translation>No se pudo escribir el documento INP completo:
+        <translation type="vanished">No se pudo escribir el documento INP completo:
 %1</translation>
     </message>
     <message>
         <source>Could not finalize the exported INP file:
 %1</source>
-        <translation>No se pudo finalizar el archivo INP exportado:
+        <translation type="vanished">No se pudo finalizar el archivo INP exportado:
 %1</translation>
     </message>
     <message>
@@ -10026,7 +10088,7 @@ Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta 
     </message>
     <message>
         <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
-        <translation>El proyecto SQLite elegido contiene lo que ningún proyecto epanet-js contiene y no se ha leído.</translation>
+        <translation type="vanished">El proyecto SQLite elegido contiene lo que ningún proyecto epanet-js contiene y no se ha leído.</translation>
     </message>
     <message>
         <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
@@ -10050,19 +10112,61 @@ Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta 
     </message>
     <message>
         <source>The selected file %1 is not a plain file.</source>
-        <translation>El archivo seleccionado %1 no es un archivo normal.</translation>
+        <translation type="vanished">El archivo seleccionado %1 no es un archivo normal.</translation>
     </message>
     <message>
         <source>Could not open the selected file %1: %2</source>
-        <translation>No se pudo abrir el archivo seleccionado %1: %2</translation>
+        <translation type="vanished">No se pudo abrir el archivo seleccionado %1: %2</translation>
     </message>
     <message>
         <source>Could not read the selected file %1: %2</source>
-        <translation>No se pudo leer el archivo seleccionado %1: %2</translation>
+        <translation type="vanished">No se pudo leer el archivo seleccionado %1: %2</translation>
     </message>
     <message>
         <source>Importing EPANET network…</source>
         <translation>Importando red EPANET…</translation>
+    </message>
+    <message>
+        <source>The system refused a new thread (too little memory, or too many threads). Close other programs or free memory, then try again.</source>
+        <translation>El sistema rechazó un hilo nuevo (muy poca memoria o demasiados hilos). Cierre otros programas o libere memoria y vuelva a intentarlo.</translation>
+    </message>
+    <message>
+        <source>The run could not start. %1</source>
+        <translation>No se pudo iniciar la simulación. %1</translation>
+    </message>
+    <message>
+        <source>The import stopped unexpectedly: %1</source>
+        <translation>La importación se detuvo inesperadamente: %1</translation>
+    </message>
+    <message>
+        <source>Could not import the selected file: %1</source>
+        <translation>No se pudo importar el archivo seleccionado: %1</translation>
+    </message>
+    <message>
+        <source>The import could not start. %1</source>
+        <translation>No se pudo iniciar la importación. %1</translation>
+    </message>
+    <message>
+        <source>The selected EPANET project could not be imported: %1</source>
+        <translation>No se pudo importar el proyecto EPANET seleccionado: %1</translation>
+    </message>
+    <message>
+        <source>Could not write the INP file: the disk is full. Free some space on it, then export again; %1.</source>
+        <translation>No se pudo escribir el archivo INP: el disco está lleno. Libere espacio en él y vuelva a exportar; %1.</translation>
+    </message>
+    <message>
+        <source>the existing file was left as it was</source>
+        <translation>el archivo existente quedó como estaba</translation>
+    </message>
+    <message>
+        <source>no file was made</source>
+        <translation>no se creó ningún archivo</translation>
+    </message>
+    <message>
+        <source>Could not write the INP file:
+%1</source>
+        <translation>No se pudo escribir el archivo INP:
+%1</translation>
     </message>
 </context>
 <context>
@@ -10936,7 +11040,7 @@ de caudal [%1]</translation>
     </message>
     <message>
         <source>MAP upstream</source>
-        <translation type="unfinished"></translation>
+        <translation>MAP superior</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,28 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>CheckedFileSave</name>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Le disque est plein.</translation>
+    </message>
+</context>
+<context>
+    <name>DatabaseRefusal</name>
+    <message>
+        <source>The disk that holds the database is full. Free space on it, then try again; nothing the database confirmed before is lost.</source>
+        <translation>Le disque qui contient la base de données est plein. Libérez de l’espace, puis réessayez ; rien de ce que la base de données a confirmé auparavant n’est perdu.</translation>
+    </message>
+    <message>
+        <source>The database could not confirm a change it wrote, so it accepts no further changes until it is restarted. Quit and reopen VELTO (for a database on another computer, have its server restarted), then try again; nothing the database confirmed is lost.</source>
+        <translation>La base de données n’a pas pu confirmer une modification qu’elle a écrite ; elle n’accepte donc plus de modifications jusqu’à son redémarrage. Quittez puis rouvrez VELTO (pour une base de données sur un autre ordinateur, faites redémarrer son serveur), puis réessayez ; rien de ce que la base de données a confirmé n’est perdu.</translation>
+    </message>
+    <message>
+        <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Le disque qui contient la base de données est plein ; la base de données n’accepte donc plus de modifications. Libérez de l’espace sur ce disque, puis quittez VELTO et relancez-le ; votre brouillon est conservé et rien de ce que la base de données a confirmé n’est perdu.</translation>
+    </message>
+</context>
+<context>
     <name>EntityInspectorPresentation</name>
     <message>
         <source>[Not available]</source>
@@ -332,6 +354,10 @@ Demande de base totale : %1</numerusform>
     <message>
         <source>[Missing Node]</source>
         <translation>[Nœud manquant]</translation>
+    </message>
+    <message>
+        <source>Terrain elevation transport is not available in this map-server mode</source>
+        <translation>Le transfert des altitudes du terrain n’est pas disponible dans ce mode du serveur de cartes</translation>
     </message>
 </context>
 <context>
@@ -1124,6 +1150,22 @@ Demande de base totale : %1</numerusform>
     <message>
         <source>VELTO cannot convert epanet-js pipe id %1 wall reaction coefficient for flow unit &apos;%2&apos;, chemical unit &apos;%3&apos;, and reaction order %4.</source>
         <translation>VELTO ne peut pas convertir le coefficient de réaction à la paroi de la conduite epanet-js d’identifiant %1 pour l’unité de débit « %2 », l’unité chimique « %3 » et l’ordre de réaction %4.</translation>
+    </message>
+    <message>
+        <source>which holds a NUL, a control character or bytes that are not UTF-8</source>
+        <translation>qui contient un NUL, un caractère de contrôle ou des octets qui ne sont pas de l’UTF-8</translation>
+    </message>
+    <message>
+        <source>which is not a valid EPANET ID (an ID has 1 to %1 bytes and no spaces, tabs, double quotes or semicolons)</source>
+        <translation>qui n’est pas un identifiant EPANET valide (un identifiant a de 1 à %1 octets, sans espaces, tabulations, guillemets doubles ni points-virgules)</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has label &apos;%3&apos;, %4; VELTO generated id &apos;%5&apos;.</source>
+        <translation>epanet-js %1 id %2 a le libellé &apos;%3&apos;, %4 ; VELTO a généré l’id &apos;%5&apos;.</translation>
+    </message>
+    <message>
+        <source>epanet-js %1 id %2 has label &apos;%3&apos;: %4; VELTO generated id &apos;%5&apos;.</source>
+        <translation>epanet-js %1 id %2 a le libellé &apos;%3&apos; : %4 ; VELTO a généré l’id &apos;%5&apos;.</translation>
     </message>
 </context>
 <context>
@@ -4790,19 +4832,19 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Embedded MAP cascading</source>
-        <translation type="unfinished"></translation>
+        <translation>Cascade du MAP intégré</translation>
     </message>
     <message>
         <source>Standalone only: each missing map or terrain tile is requested from these MAP servers in order. Local cache is checked first. Prefer HTTPS for API keys. Each upstream is reached directly or through a WireGuard profile of Settings → WireGuard VPN; a WireGuard upstream is never contacted directly. Changes apply immediately.</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode autonome uniquement : chaque tuile de carte ou de terrain manquante est demandée à ces serveurs MAP, dans l’ordre. Le cache local est consulté d’abord. Préférez HTTPS pour les clés d’API. Chaque serveur amont est joint directement ou par un profil WireGuard de Réglages → VPN WireGuard ; un serveur amont WireGuard n’est jamais contacté directement. Les modifications s’appliquent immédiatement.</translation>
     </message>
     <message>
         <source>Upstream MAP URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL du MAP amont</translation>
     </message>
     <message>
         <source>Read API key</source>
-        <translation type="unfinished"></translation>
+        <translation>Clé d’API de lecture</translation>
     </message>
     <message>
         <source>Connection</source>
@@ -4810,115 +4852,115 @@ Cette action est irréversible.</translation>
     </message>
     <message>
         <source>Add upstream</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un serveur amont</translation>
     </message>
     <message>
         <source>Remove selected</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer la sélection</translation>
     </message>
     <message>
         <source>Move up</source>
-        <translation type="unfinished"></translation>
+        <translation>Monter</translation>
     </message>
     <message>
         <source>Move down</source>
-        <translation type="unfinished"></translation>
+        <translation>Descendre</translation>
     </message>
     <message>
         <source>Allow direct OSM/imagery/Copernicus downloads as last resort</source>
-        <translation type="unfinished"></translation>
+        <translation>Autoriser en dernier recours les téléchargements directs OSM/imagerie/Copernicus</translation>
     </message>
     <message>
         <source>Poor Internet mode (optimized MAP-to-MAP transfers)</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode Internet faible (transferts MAP à MAP optimisés)</translation>
     </message>
     <message>
         <source>JPEG quality</source>
-        <translation type="unfinished"></translation>
+        <translation>Qualité JPEG</translation>
     </message>
     <message>
         <source>Manage WireGuard profiles…</source>
-        <translation type="unfinished"></translation>
+        <translation>Gérer les profils WireGuard…</translation>
     </message>
     <message>
         <source>MAP provider acquisition and upstreams</source>
-        <translation type="unfinished"></translation>
+        <translation>Acquisition des fournisseurs MAP et serveurs amont</translation>
     </message>
     <message>
         <source>This section lists only additional providers inherited from upstream MAP servers. Providers already defined locally appear in the editor above, even if an upstream also offers them. Inherited definitions are read-only; an administrator key is required to change their local availability.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cette section ne liste que les fournisseurs supplémentaires hérités des serveurs MAP amont. Les fournisseurs déjà définis localement apparaissent dans l’éditeur ci-dessus, même si un serveur amont les propose aussi. Les définitions héritées sont en lecture seule ; une clé d’administrateur est nécessaire pour modifier leur disponibilité locale.</translation>
     </message>
     <message>
         <source>Display name</source>
-        <translation type="unfinished"></translation>
+        <translation>Nom affiché</translation>
     </message>
     <message>
         <source>Tile URL</source>
-        <translation type="unfinished"></translation>
+        <translation>URL des tuiles</translation>
     </message>
     <message>
         <source>Zoom</source>
-        <translation type="unfinished"></translation>
+        <translation>Zoom</translation>
     </message>
     <message>
         <source>Upstream servers</source>
-        <translation type="unfinished"></translation>
+        <translation>Serveurs amont</translation>
     </message>
     <message>
         <source>Upstream routing is configured separately for each provider, including locally defined providers also offered upstream. Select the permitted MAP servers and their priority. Choose Automatic (MAP then permitted origin), Cascade only, or Direct only for locally defined providers if permitted. Changes are local and saved automatically.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le routage amont se configure séparément pour chaque fournisseur, y compris les fournisseurs définis localement et aussi proposés en amont. Sélectionnez les serveurs MAP autorisés et leur priorité. Choisissez Automatique (MAP puis origine autorisée), Cascade uniquement ou Direct uniquement pour les fournisseurs définis localement, si c’est permis. Les modifications sont locales et enregistrées automatiquement.</translation>
     </message>
     <message>
         <source>Provider</source>
-        <translation type="unfinished"></translation>
+        <translation>Fournisseur</translation>
     </message>
     <message>
         <source>Advertised by</source>
-        <translation type="unfinished"></translation>
+        <translation>Annoncé par</translation>
     </message>
     <message>
         <source>Preferred order</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordre préféré</translation>
     </message>
     <message>
         <source>Acquisition</source>
-        <translation type="unfinished"></translation>
+        <translation>Acquisition</translation>
     </message>
     <message>
         <source>Routing</source>
-        <translation type="unfinished"></translation>
+        <translation>Routage</translation>
     </message>
     <message>
         <source>Standalone providers are editable and saved locally. The cascading upstreams and low-bandwidth settings are just below this table.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les fournisseurs autonomes sont modifiables et enregistrés localement. Les serveurs amont en cascade et les réglages de faible bande passante se trouvent juste sous ce tableau.</translation>
     </message>
     <message>
         <source>Provider changes are saved automatically. Each provider can fall back to another when you zoom beyond its maximum level. Fallbacks can form a chain: A → B → C, as long as each source offers more detail. Your fallback choices are personal; they don&apos;t change the server&apos;s providers. With no further fallback, the highest-resolution tiles are smoothly enlarged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les modifications des fournisseurs sont enregistrées automatiquement. Chaque fournisseur peut se replier sur un autre quand vous zoomez au-delà de son niveau maximal. Les replis peuvent former une chaîne : A → B → C, tant que chaque source offre plus de détail. Vos choix de repli sont personnels ; ils ne modifient pas les fournisseurs du serveur. Sans autre repli, les tuiles de plus haute résolution sont agrandies en douceur.</translation>
     </message>
     <message>
         <source>Min</source>
-        <translation type="unfinished"></translation>
+        <translation>Min</translation>
     </message>
     <message>
         <source>Max</source>
-        <translation type="unfinished"></translation>
+        <translation>Max</translation>
     </message>
     <message>
         <source>My fallback</source>
-        <translation type="unfinished"></translation>
+        <translation>Mon repli</translation>
     </message>
     <message>
         <source>Add provider</source>
-        <translation type="unfinished"></translation>
+        <translation>Ajouter un fournisseur</translation>
     </message>
     <message>
         <source>Reload from server</source>
-        <translation type="unfinished"></translation>
+        <translation>Recharger depuis le serveur</translation>
     </message>
     <message>
         <source>2D Map Providers</source>
-        <translation type="unfinished"></translation>
+        <translation>Fournisseurs de cartes 2D</translation>
     </message>
     <message>
         <source>Chemical</source>
@@ -5316,27 +5358,27 @@ Clic droit pour modifier les raccourcis.</translation>
     </message>
     <message>
         <source>Saving embedded MAP settings automatically...</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrement automatique des réglages du MAP intégré...</translation>
     </message>
     <message>
         <source>At most 32 MAP upstream servers are supported.</source>
-        <translation type="unfinished"></translation>
+        <translation>32 serveurs MAP amont au plus sont pris en charge.</translation>
     </message>
     <message>
         <source>Embedded MAP settings saved and applied.</source>
-        <translation type="unfinished"></translation>
+        <translation>Réglages du MAP intégré enregistrés et appliqués.</translation>
     </message>
     <message>
         <source>Invalid stored cascade settings: %1. Remote fetching is disabled until they are corrected here.</source>
-        <translation type="unfinished"></translation>
+        <translation>Réglages de cascade enregistrés non valides : %1. La récupération distante est désactivée jusqu’à leur correction ici.</translation>
     </message>
     <message>
         <source>Not saved yet: %1. Correct the settings to save automatically.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pas encore enregistré : %1. Corrigez les réglages pour qu’ils soient enregistrés automatiquement.</translation>
     </message>
     <message>
         <source>Saved, but not applied: %1. The previous settings stay in use.</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistré, mais non appliqué : %1. Les réglages précédents restent en vigueur.</translation>
     </message>
     <message>
         <source>Direct connection</source>
@@ -5344,7 +5386,7 @@ Clic droit pour modifier les raccourcis.</translation>
     </message>
     <message>
         <source>WireGuard: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>WireGuard : %1</translation>
     </message>
     <message>
         <source>Missing profile (not usable)</source>
@@ -5356,115 +5398,115 @@ Clic droit pour modifier les raccourcis.</translation>
     </message>
     <message>
         <source>Waiting for MAP&apos;s available-provider catalog.</source>
-        <translation type="unfinished"></translation>
+        <translation>En attente du catalogue des fournisseurs disponibles du MAP.</translation>
     </message>
     <message>
         <source>Inherited availability changes are saved immediately on this MAP server.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les modifications de disponibilité héritée sont enregistrées immédiatement sur ce serveur MAP.</translation>
     </message>
     <message>
         <source>Read-only: configure the MAP admin/delete key to change inherited provider availability.</source>
-        <translation type="unfinished"></translation>
+        <translation>Lecture seule : configurez la clé d’administration/suppression du MAP pour modifier la disponibilité des fournisseurs hérités.</translation>
     </message>
     <message>
         <source>MAP advertises %1 local providers; %2 are also offered upstream. No additional providers to inherit.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le MAP annonce %1 fournisseurs locaux ; %2 sont aussi proposés en amont. Aucun fournisseur supplémentaire à hériter.</translation>
     </message>
     <message>
         <source>MAP advertises no providers. Check its local catalog and upstream settings.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le MAP n’annonce aucun fournisseur. Vérifiez son catalogue local et ses réglages amont.</translation>
     </message>
     <message>
         <source>MAP advertises %1 local providers. No additional upstream providers are available.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le MAP annonce %1 fournisseurs locaux. Aucun fournisseur amont supplémentaire n’est disponible.</translation>
     </message>
     <message>
         <source>Automatic</source>
-        <translation type="unfinished"></translation>
+        <translation>Automatique</translation>
     </message>
     <message>
         <source>Cascade only</source>
-        <translation type="unfinished"></translation>
+        <translation>Cascade uniquement</translation>
     </message>
     <message>
         <source>Direct only</source>
-        <translation type="unfinished"></translation>
+        <translation>Direct uniquement</translation>
     </message>
     <message>
         <source>Configure…</source>
-        <translation type="unfinished"></translation>
+        <translation>Configurer…</translation>
     </message>
     <message>
         <source>MAP upstream priority — %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Priorité des serveurs MAP amont — %1</translation>
     </message>
     <message>
         <source>Check the MAP servers allowed for this provider. Move checked servers up or down to set their priority. Changes save automatically; Reset restores global order.</source>
-        <translation type="unfinished"></translation>
+        <translation>Cochez les serveurs MAP autorisés pour ce fournisseur. Montez ou descendez les serveurs cochés pour fixer leur priorité. Les modifications sont enregistrées automatiquement ; Réinitialiser rétablit l’ordre global.</translation>
     </message>
     <message>
         <source>Move up</source>
-        <translation type="unfinished"></translation>
+        <translation>Monter</translation>
     </message>
     <message>
         <source>Move down</source>
-        <translation type="unfinished"></translation>
+        <translation>Descendre</translation>
     </message>
     <message>
         <source>Reset to global order</source>
-        <translation type="unfinished"></translation>
+        <translation>Rétablir l’ordre global</translation>
     </message>
     <message>
         <source>MAP routing could not be sent; check the upstream names.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le routage MAP n’a pas pu être envoyé ; vérifiez les noms des serveurs amont.</translation>
     </message>
     <message>
         <source>Select at least one upstream, or use Reset.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sélectionnez au moins un serveur amont, ou utilisez Réinitialiser.</translation>
     </message>
     <message>
         <source>Updating MAP routing…</source>
-        <translation type="unfinished"></translation>
+        <translation>Mise à jour du routage MAP…</translation>
     </message>
     <message>
         <source>Resetting MAP routing…</source>
-        <translation type="unfinished"></translation>
+        <translation>Réinitialisation du routage MAP…</translation>
     </message>
     <message>
         <source>None (enlarge available tiles)</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucun (agrandir les tuiles disponibles)</translation>
     </message>
     <message>
         <source>Provider UUID: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>UUID du fournisseur : %1</translation>
     </message>
     <message>
         <source>Enter an XYZ tile URL template such as https://tiles.example.org/{z}/{x}/{y}.png</source>
-        <translation type="unfinished"></translation>
+        <translation>Saisissez un modèle d’URL de tuiles XYZ tel que https://tiles.example.org/{z}/{x}/{y}.png</translation>
     </message>
     <message>
         <source>New map provider</source>
-        <translation type="unfinished"></translation>
+        <translation>Nouveau fournisseur de cartes</translation>
     </message>
     <message>
         <source>Provider changes saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifications des fournisseurs enregistrées.</translation>
     </message>
     <message>
         <source>Cannot edit providers until the server catalog has loaded. Check the map server connection and click Reload.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de modifier les fournisseurs avant le chargement du catalogue du serveur. Vérifiez la connexion au serveur de cartes et cliquez sur Recharger.</translation>
     </message>
     <message>
         <source>Enter a provider name and tile URL, and check its zoom limits.</source>
-        <translation type="unfinished"></translation>
+        <translation>Saisissez un nom de fournisseur et une URL de tuiles, et vérifiez ses limites de zoom.</translation>
     </message>
     <message>
         <source>Updating map providers...</source>
-        <translation type="unfinished"></translation>
+        <translation>Mise à jour des fournisseurs de cartes...</translation>
     </message>
     <message>
         <source>Enter the new provider&apos;s tile URL. Changes save when the row is complete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Saisissez l’URL des tuiles du nouveau fournisseur. Les modifications sont enregistrées une fois la ligne complète.</translation>
     </message>
     <message>
         <source>The new upstream is not saved yet: enter its URL, choose its connection, then click &quot;Confirm upstream&quot;.</source>
@@ -5623,6 +5665,10 @@ Clic droit pour réinitialiser.</translation>
     <message>
         <source>Cannot clear acknowledged Commit intent</source>
         <translation>Impossible d’effacer l’intention de commit confirmée</translation>
+    </message>
+    <message>
+        <source>the disk of this computer is full. Free some space on it, then commit again; the draft is kept</source>
+        <translation>le disque de cet ordinateur est plein. Libérez de l’espace, puis refaites le commit ; le brouillon est conservé</translation>
     </message>
 </context>
 <context>
@@ -5836,7 +5882,7 @@ Clic droit pour réinitialiser.</translation>
     </message>
     <message>
         <source>The ZOFTA History cursor could not be read (%1); asking again.</source>
-        <translation type="unfinished"></translation>
+        <translation>Le curseur d’historique ZOFTA n’a pas pu être lu (%1) ; nouvelle demande.</translation>
     </message>
     <message>
         <source>The draft has changes that are not committed. Commit or discard the draft&apos;s changes before jumping to a commit.</source>
@@ -5967,6 +6013,10 @@ Clic droit pour réinitialiser.</translation>
     <message>
         <source>Cannot remove acknowledged editing transaction</source>
         <translation>Impossible de supprimer la transaction de modification confirmée</translation>
+    </message>
+    <message>
+        <source>the disk is full. Free some space on it, then close the blocked draft and open it again; the edits saved before this one are kept</source>
+        <translation>le disque est plein. Libérez de l’espace, puis fermez le brouillon bloqué et rouvrez-le ; les modifications enregistrées avant celle-ci sont conservées</translation>
     </message>
 </context>
 <context>
@@ -8810,6 +8860,18 @@ Le brouillon est ouvert en modification. Arrêtez d’abord sa modification (bou
         <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
         <translation>Le réseau importé est trop grand pour un brouillon : il lui faut %1 enregistrements, un brouillon en contient au plus %2. Le HEAD n’a pas été modifié.</translation>
     </message>
+    <message>
+        <source>Status: %1</source>
+        <translation>État : %1</translation>
+    </message>
+    <message>
+        <source>Commit not started</source>
+        <translation>Commit non lancé</translation>
+    </message>
+    <message>
+        <source>Commit not sent: %1</source>
+        <translation type="unfinished">Commit non envoyé : %1</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -8871,11 +8933,11 @@ Le brouillon est ouvert en modification. Arrêtez d’abord sa modification (bou
     </message>
     <message>
         <source>At least one upstream must remain selected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Au moins un serveur amont doit rester sélectionné.</translation>
     </message>
     <message>
         <source>Routing saved on this MAP server.</source>
-        <translation type="unfinished"></translation>
+        <translation>Routage enregistré sur ce serveur MAP.</translation>
     </message>
 </context>
 <context>
@@ -8982,7 +9044,7 @@ Le brouillon est ouvert en modification. Arrêtez d’abord sa modification (bou
     </message>
     <message>
         <source>Failed</source>
-        <translation type="unfinished"></translation>
+        <translation>Échec</translation>
     </message>
     <message>
         <source>Completed with %1 error</source>
@@ -9685,7 +9747,7 @@ Les modifications non enregistrées du modèle actuel seront perdues. Distributi
     </message>
     <message>
         <source>The editor opens once the draft&apos;s History position is verified.</source>
-        <translation type="unfinished"></translation>
+        <translation>L’éditeur s’ouvre une fois la position du brouillon dans l’historique vérifiée.</translation>
     </message>
     <message>
         <source>This network is read-only: the change was not made. Open its branch for editing on the Projects page to change it.</source>
@@ -9854,11 +9916,11 @@ Le brouillon est inchangé et l’édition continue.</translation>
     </message>
     <message>
         <source>Could not create temporary storage for the selected INP file.</source>
-        <translation>Impossible de créer un stockage temporaire pour le fichier INP choisi.</translation>
+        <translation type="vanished">Impossible de créer un stockage temporaire pour le fichier INP choisi.</translation>
     </message>
     <message>
         <source>Could not prepare the selected INP file for import.</source>
-        <translation>Impossible de préparer le fichier INP choisi pour l’import.</translation>
+        <translation type="vanished">Impossible de préparer le fichier INP choisi pour l’import.</translation>
     </message>
     <message>
         <source>The selected EPANET network could not be imported.</source>
@@ -9907,19 +9969,19 @@ Le brouillon est inchangé et l’édition continue.</translation>
     <message>
         <source>Could not open the selected file for writing:
 %1</source>
-        <translation>Impossible d’ouvrir le fichier choisi en écriture :
+        <translation type="vanished">Impossible d’ouvrir le fichier choisi en écriture :
 %1</translation>
     </message>
     <message>
         <source>Could not write the complete INP document:
 %1</source>
-        <translation>Impossible d’écrire le document INP complet :
+        <translation type="vanished">Impossible d’écrire le document INP complet :
 %1</translation>
     </message>
     <message>
         <source>Could not finalize the exported INP file:
 %1</source>
-        <translation>Impossible de finaliser le fichier INP exporté :
+        <translation type="vanished">Impossible de finaliser le fichier INP exporté :
 %1</translation>
     </message>
     <message>
@@ -10026,7 +10088,7 @@ Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n
     </message>
     <message>
         <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
-        <translation>Le projet SQLite choisi contient ce qu’aucun projet epanet-js ne contient et n’a pas été lu.</translation>
+        <translation type="vanished">Le projet SQLite choisi contient ce qu’aucun projet epanet-js ne contient et n’a pas été lu.</translation>
     </message>
     <message>
         <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
@@ -10050,19 +10112,61 @@ Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n
     </message>
     <message>
         <source>The selected file %1 is not a plain file.</source>
-        <translation>Le fichier choisi %1 n’est pas un fichier ordinaire.</translation>
+        <translation type="vanished">Le fichier choisi %1 n’est pas un fichier ordinaire.</translation>
     </message>
     <message>
         <source>Could not open the selected file %1: %2</source>
-        <translation>Impossible d’ouvrir le fichier choisi %1 : %2</translation>
+        <translation type="vanished">Impossible d’ouvrir le fichier choisi %1 : %2</translation>
     </message>
     <message>
         <source>Could not read the selected file %1: %2</source>
-        <translation>Impossible de lire le fichier choisi %1 : %2</translation>
+        <translation type="vanished">Impossible de lire le fichier choisi %1 : %2</translation>
     </message>
     <message>
         <source>Importing EPANET network…</source>
         <translation>Importation du réseau EPANET…</translation>
+    </message>
+    <message>
+        <source>The system refused a new thread (too little memory, or too many threads). Close other programs or free memory, then try again.</source>
+        <translation>Le système a refusé un nouveau thread (trop peu de mémoire ou trop de threads). Fermez d’autres programmes ou libérez de la mémoire, puis réessayez.</translation>
+    </message>
+    <message>
+        <source>The run could not start. %1</source>
+        <translation>Le calcul n’a pas pu démarrer. %1</translation>
+    </message>
+    <message>
+        <source>The import stopped unexpectedly: %1</source>
+        <translation>L’importation s’est arrêtée de façon inattendue : %1</translation>
+    </message>
+    <message>
+        <source>Could not import the selected file: %1</source>
+        <translation>Impossible d’importer le fichier sélectionné : %1</translation>
+    </message>
+    <message>
+        <source>The import could not start. %1</source>
+        <translation>L’importation n’a pas pu démarrer. %1</translation>
+    </message>
+    <message>
+        <source>The selected EPANET project could not be imported: %1</source>
+        <translation>Le projet EPANET sélectionné n’a pas pu être importé : %1</translation>
+    </message>
+    <message>
+        <source>Could not write the INP file: the disk is full. Free some space on it, then export again; %1.</source>
+        <translation>Impossible d’écrire le fichier INP : le disque est plein. Libérez de l’espace, puis exportez de nouveau ; %1.</translation>
+    </message>
+    <message>
+        <source>the existing file was left as it was</source>
+        <translation>le fichier existant est resté tel quel</translation>
+    </message>
+    <message>
+        <source>no file was made</source>
+        <translation>aucun fichier n’a été créé</translation>
+    </message>
+    <message>
+        <source>Could not write the INP file:
+%1</source>
+        <translation>Impossible d’écrire le fichier INP :
+%1</translation>
     </message>
 </context>
 <context>
@@ -10936,7 +11040,7 @@ max. [%1]</translation>
     </message>
     <message>
         <source>MAP upstream</source>
-        <translation type="unfinished"></translation>
+        <translation>MAP amont</translation>
     </message>
 </context>
 <context>

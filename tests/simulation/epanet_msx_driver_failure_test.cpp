@@ -732,7 +732,9 @@ TEST_F(ScriptedDriver, ThePreparationFailuresOfTheWriterAndTheFolder) {
   MsxScript second;
   status = runScript(second, scriptedNetwork(), timeline, cancelled);
   EXPECT_EQ(status.message,
-            QStringLiteral("Failed to create a temporary directory for the multi-species run"));
+            QStringLiteral("Failed to create a temporary directory for the multi-species run: the temporary "
+                           "folder '%1' is a file, not a folder")
+                .arg(notAFolder));
   EXPECT_EQ(status.operation, E::Operation::OpenMultiSpecies);
   EXPECT_EQ(status.backend, QStringLiteral("EPANET-MSX"));
   EXPECT_EQ(timeline.validity, Validity::NoResults);

@@ -5,12 +5,16 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -96,5 +100,79 @@ private:
   bool mounted_ = false;
   std::string why_;
 };
+
+// Runs `body` in a child process with a mount namespace of its own, whose mounts `body` may change
+// at will (nothing outside the child sees them), and answers what `body` answers. Where the system
+// refuses the namespace, nullopt and `why` says why. The child ends with _exit, leaving the
+// parent's state alone.
+inline std::optional<std::string> inChildWithOwnMounts(const std::function<std::string()>& body,
+                                                       std::string& why) {
+  int ends[2];
+  if (::pipe(ends) != 0) {
+    why = std::string("pipe: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    std::string answer;
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      answer = std::string("R") + "a mount namespace of its own: " + std::strerror(errno);
+    } else {
+      answer = "A" + body();
+    }
+    std::size_t sent = 0;
+    while (sent < answer.size()) {
+      const ssize_t wrote = ::write(ends[1], answer.data() + sent, answer.size() - sent);
+      if (wrote <= 0) {
+        ::_exit(1);
+      }
+      sent += std::size_t(wrote);
+    }
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  std::string answer;
+  char buffer[4096];
+  ssize_t got = 0;
+  while (child > 0 && (got = ::read(ends[0], buffer, sizeof buffer)) > 0) {
+    answer.append(buffer, std::size_t(got));
+  }
+  ::close(ends[0]);
+  int status = 0;
+  if (child <= 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      answer.empty()) {
+    why = "the child process failed";
+    return std::nullopt;
+  }
+  if (answer[0] == 'R') {
+    why = answer.substr(1);
+    return std::nullopt;
+  }
+  return answer.substr(1);
+}
+
+// Runs `body` in a child process whose TMPDIR is `folder`, a full small disk of its own mount
+// namespace; its answer, or nullopt with `why` set where no such disk can be had.
+inline std::optional<std::string> inFullTemporaryFolder(const std::filesystem::path& folder,
+                                                        const std::function<std::string()>& body,
+                                                        std::string& why) {
+  return inChildWithOwnMounts(
+      [&] {
+        const SmallDisk disk(folder, "64k", true);
+        if (!disk.mounted() || !disk.fill()) {
+          return "no full disk: " + disk.why();
+        }
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        return body();
+      },
+      why);
+}
+
+// Hides /proc in the calling process's mount namespace (one of its own: see inChildWithOwnMounts),
+// as on a system that does not mount it; false when it could not.
+inline bool hideProcInOwnMounts() {
+  return ::mount("tmpfs", "/proc", "tmpfs", 0, "size=16k") == 0;
+}
 
 }  // namespace velto::test

@@ -34,9 +34,31 @@ fs::path sharedNetworksDir() {
   return {};
 }
 
+// The skip or failure is recorded, then the test is left by the exception GoogleTest takes for an
+// assertion already reported: it ends the test where it stands, as a fatal assertion would, from
+// however deep a helper it is called.
+void requireSharedNetworks() {
+  if (!sharedNetworksDir().empty()) {
+    return;
+  }
+  const std::string where = environment("VELTO_SHARED_DIR").empty()
+                                ? (sourceRoot().parent_path() / "shared" / "networks").string()
+                                : (fs::path(environment("VELTO_SHARED_DIR")) / "networks").string();
+  const std::string why = "shared test networks not found (expected " + where + ")";
+  const bool ci = runningUnderCi();
+  if (ci) {
+    [&] { FAIL() << why; }();
+  } else {
+    [&] { GTEST_SKIP() << why << "; skipped"; }();
+  }
+  throw ::testing::AssertionException(::testing::TestPartResult(
+      ci ? ::testing::TestPartResult::kFatalFailure : ::testing::TestPartResult::kSkip, __FILE__, __LINE__,
+      why.c_str()));
+}
+
 fs::path sharedNetwork(const std::string& fileName) {
-  const fs::path dir = sharedNetworksDir();
-  return dir.empty() ? fs::path() : dir / fileName;
+  requireSharedNetworks();
+  return sharedNetworksDir() / fileName;
 }
 
 fs::path referenceEngineDir() {

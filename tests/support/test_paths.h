@@ -14,8 +14,15 @@ std::filesystem::path sourceRoot();
 // VELTO_SHARED_DIR/networks). Empty when the folder is absent.
 std::filesystem::path sharedNetworksDir();
 
-// The path of one shared network file; empty when the folder is absent.
+// The path of one shared network file. Called in a test (its body, SetUp or TearDown) where the
+// folder is absent, it ends the test there: skipped with the reason on a developer's machine (a
+// fresh clone has no ../shared beside it), failed under CI, where the networks are given. Called in
+// a suite's SetUpTestSuite it ends that, but GoogleTest still runs the suite's tests: a fixture that
+// reads its networks there asks again in SetUp (VELTO_REQUIRE_SHARED_NETWORKS).
 std::filesystem::path sharedNetwork(const std::string& fileName);
+
+// Ends the current test as sharedNetwork does where the shared networks are absent.
+void requireSharedNetworks();
 
 // tests/reference, where the reference engine's node_modules are installed.
 // Empty when epanet-js is not installed there.
@@ -69,16 +76,8 @@ ScratchDir makeScratchDir(const std::string& prefix);
 }  // namespace velto::test
 
 // Skips the current test with a clear message on a developer's machine and fails
-// it under CI when the shared networks are absent.
-#define VELTO_REQUIRE_SHARED_NETWORKS()                                                        \
-  do {                                                                                         \
-    if (::velto::test::sharedNetworksDir().empty()) {                                          \
-      if (::velto::test::runningUnderCi()) {                                                   \
-        FAIL() << "shared test networks not found (expected ../shared/networks)";              \
-      }                                                                                        \
-      GTEST_SKIP() << "shared test networks not found (expected ../shared/networks); skipped"; \
-    }                                                                                          \
-  } while (false)
+// it under CI when the shared networks are absent (see requireSharedNetworks).
+#define VELTO_REQUIRE_SHARED_NETWORKS() ::velto::test::requireSharedNetworks()
 
 // The same for the reference engine (epanet-js installed by scripts/test.sh).
 #define VELTO_REQUIRE_REFERENCE_ENGINE()                                                               \

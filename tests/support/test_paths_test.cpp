@@ -1,5 +1,7 @@
 #include "test_paths.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -43,6 +45,41 @@ TEST(TestPaths, SharedDirectoryOverrideAndAbsence) {
     EXPECT_EQ(velto::test::sharedNetwork("x.inp"),
               std::filesystem::canonical(scratch / "networks" / "x.inp"));
   }
+}
+
+// Where the shared networks are absent, asking for one ends the test where it stands: skipped with
+// the folder it looked in on a developer's machine, failed under CI. What it records is caught here
+// rather than given to this test.
+TEST(TestPaths, AnAbsentNetworkEndsTheTestSkippedOrFailedUnderCi) {
+  const auto scratch = velto::test::makeScratchDir("velto-paths");
+  const std::string absent = (scratch / "absent").string();
+  ScopedEnvironment shared("VELTO_SHARED_DIR", absent);
+  for (const char* ci : {"", "true"}) {
+    SCOPED_TRACE(std::string("CI=") + ci);
+    ScopedEnvironment flag("CI", ci);
+    ::testing::TestPartResultArray recorded;
+    bool ended = false;
+    bool went_on = false;
+    {
+      const ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &recorded);
+      try {
+        velto::test::sharedNetwork("Net1.inp");
+        went_on = true;
+      } catch (const ::testing::AssertionException&) {
+        ended = true;
+      }
+    }
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(went_on);
+    ASSERT_EQ(recorded.size(), 1);
+    EXPECT_EQ(recorded.GetTestPartResult(0).type(),
+              *ci == '\0' ? ::testing::TestPartResult::kSkip : ::testing::TestPartResult::kFatalFailure);
+    EXPECT_NE(std::string(recorded.GetTestPartResult(0).message()).find(absent + "/networks"),
+              std::string::npos)
+        << recorded.GetTestPartResult(0).message();
+  }
+  EXPECT_FALSE(std::filesystem::exists(absent));
 }
 
 // The folder lives as long as its owner and goes with everything in it, a folder without write

@@ -158,26 +158,31 @@ EpanetJsPrivateFolder::~EpanetJsPrivateFolder() {
   }
 }
 
-bool EpanetJsPrivateFolder::write(const char* name, const QByteArray& bytes) const {
+QString EpanetJsPrivateFolder::write(const char* name, const QByteArray& bytes) const {
   if (!error_.isEmpty()) {
-    return false;
+    return error_;
   }
   const int file = ::openat(folder_.get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (file < 0) {
-    return false;
+    return systemErrorText(errno);
   }
   qint64 done = 0;
+  int failure = 0;
   while (done < bytes.size()) {
     const ssize_t wrote = ::write(file, bytes.constData() + done, size_t(bytes.size() - done));
     if (wrote < 0 && errno == EINTR) {
       continue;
     }
     if (wrote <= 0) {
+      failure = wrote < 0 ? errno : ENOSPC;
       break;
     }
     done += wrote;
   }
-  return ::close(file) == 0 && done == bytes.size();
+  if (::close(file) != 0 && failure == 0) {
+    failure = errno;
+  }
+  return failure == 0 ? QString() : systemErrorText(failure);
 }
 
 int removeEpanetJsLeftoverFolders(const QString& temporaryFolder) {

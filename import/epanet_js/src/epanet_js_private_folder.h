@@ -30,15 +30,17 @@ public:
 
   // Empty when the folder was made and locked; otherwise why not.
   const QString& error() const { return error_; }
-  // The folder's open descriptor, valid for the object's lifetime.
+  // The folder's open descriptor, valid for the object's lifetime; its lock is held on it.
   int descriptor() const { return folder_.get(); }
-  // Writes a new file of that name in the folder, flushed and closed; false when it could not be.
-  bool write(const char* name, const QByteArray& bytes) const;
+  // The path it was made by; empty when it was not made.
+  const QByteArray& path() const { return path_; }
+  // Writes a new file of that name in the folder, flushed and closed; empty when it was written,
+  // else the system's reason.
+  QString write(const char* name, const QByteArray& bytes) const;
 
 private:
   QByteArray path_;
   velto::simulation::FileDescriptor folder_;
-  velto::simulation::FileDescriptor lock_;
   QString error_;
 };
 

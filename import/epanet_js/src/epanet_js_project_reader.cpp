@@ -1,5 +1,7 @@
 #include <velto/epanet_js/epanet_js_project_reader.h>
 
+#include <velto/simulation/temporary_folder.h>
+
 #include "epanet_js_file_capture.h"
 #include "epanet_js_private_folder.h"
 #include "sqlite_folder_vfs.h"
@@ -778,27 +780,44 @@ QString emptyRecoveryMessage(const EpanetJsCapturedProject& project) {
 // user's files are only read; the copy goes with its folder.
 std::optional<QByteArray> recoveredImage(const EpanetJsCapturedProject& project, const ReadBound& bound,
                                          QString& error) {
-  const EpanetJsPrivateFolder folder(QDir::tempPath());
+  const velto::simulation::TemporaryFolder temporary = velto::simulation::temporaryFolder();
+  if (!temporary.refusal.isEmpty()) {
+    error = QStringLiteral(
+                "Could not open SQLite project: no private folder for its copy beside its journal "
+                "or log could be made: %1.")
+                .arg(temporary.refusal);
+    return std::nullopt;
+  }
+  const EpanetJsPrivateFolder folder(temporary.path);
   if (!folder.error().isEmpty()) {
     error = QStringLiteral(
                 "Could not open SQLite project: no private folder for its copy beside its journal or log "
                 "could be made in the temporary folder '%1' (%2).")
-                .arg(QDir::tempPath(), folder.error());
+                .arg(temporary.path, folder.error());
     return std::nullopt;
   }
-  if (!folder.write("project.ejsdb", project.main) ||
-      (project.journal && !folder.write("project.ejsdb-journal", *project.journal)) ||
-      (project.wal && !folder.write("project.ejsdb-wal", *project.wal))) {
+  const QString folderName = QFile::decodeName(folder.path());
+  QString written = folder.write("project.ejsdb", project.main);
+  if (written.isEmpty() && project.journal) {
+    written = folder.write("project.ejsdb-journal", *project.journal);
+  }
+  if (written.isEmpty() && project.wal) {
+    written = folder.write("project.ejsdb-wal", *project.wal);
+  }
+  if (!written.isEmpty()) {
     error = QStringLiteral(
-        "Could not open SQLite project: its copy beside its journal or log could not be "
-        "written to the temporary folder.");
+                "Could not open SQLite project: its copy beside its journal or log could not be "
+                "written to '%1' in the temporary folder (%2).")
+                .arg(folderName, written);
     return std::nullopt;
   }
   // Whatever the files name, SQLite reaches nothing outside their folder; the connection closes
   // before the file layer goes.
-  const SqliteFolderVfs files(folder.descriptor());
+  const SqliteFolderVfs files(folder.descriptor(), folder.path());
   if (!files.isRegistered()) {
-    error = QStringLiteral("Could not open SQLite project: its copy cannot be kept to the temporary folder.");
+    error =
+        QStringLiteral("Could not open SQLite project: its copy in '%1' cannot be kept to that folder (%2).")
+            .arg(folderName, files.refusal());
     return std::nullopt;
   }
   if (bound.whileCopied) {

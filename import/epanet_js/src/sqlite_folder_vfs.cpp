@@ -10,6 +10,9 @@ namespace velto::epanet_js {
 
 namespace {
 
+// The longest name the reader gives a file of the folder.
+constexpr int kLongestFileName = int(sizeof("project.ejsdb-journal")) - 1;
+
 // The system's own name of the descriptor's folder, whatever path it was opened by.
 QByteArray descriptorPath(int folder) {
   return QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(folder);
@@ -18,20 +21,37 @@ QByteArray descriptorPath(int folder) {
 bool sameFolder(int folder, const QByteArray& path) {
   struct stat opened {};
   struct stat named {};
-  return folder >= 0 && ::fstat(folder, &opened) == 0 && S_ISDIR(opened.st_mode) &&
+  return folder >= 0 && !path.isEmpty() && ::fstat(folder, &opened) == 0 && S_ISDIR(opened.st_mode) &&
          ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
          opened.st_ino == named.st_ino;
 }
 
 }  // namespace
 
-SqliteFolderVfs::SqliteFolderVfs(int folder)
+SqliteFolderVfs::SqliteFolderVfs(int folder, const QByteArray& path)
     : base_(sqlite3_vfs_find(nullptr)),
       name_(QByteArrayLiteral("velto-folder-") + QUuid::createUuid().toByteArray(QUuid::WithoutBraces)) {
-  if (base_ == nullptr || !sameFolder(folder, descriptorPath(folder))) {
+  if (base_ == nullptr) {
+    refusal_ = QStringLiteral("SQLite has no file layer to open it with");
     return;
   }
-  folder_ = descriptorPath(folder) + '/';
+  if (sameFolder(folder, descriptorPath(folder))) {
+    folder_ = descriptorPath(folder) + '/';
+  } else if (sameFolder(folder, path)) {
+    folder_ = path.endsWith('/') ? path : path + '/';
+    if (folder_.size() + kLongestFileName >= base_->mxPathname) {
+      refusal_ = QStringLiteral(
+                     "without /proc it is reached by its path, which at %1 bytes is longer than "
+                     "the %2 SQLite takes")
+                     .arg(folder_.size() - 1)
+                     .arg(base_->mxPathname - kLongestFileName - 2);
+      folder_.clear();
+      return;
+    }
+  } else {
+    refusal_ = QStringLiteral("its path no longer names the folder made for it");
+    return;
+  }
   vfs_.iVersion = 2;
   vfs_.szOsFile = base_->szOsFile;
   vfs_.mxPathname = base_->mxPathname;
@@ -51,6 +71,9 @@ SqliteFolderVfs::SqliteFolderVfs(int folder)
   vfs_.xGetLastError = &SqliteFolderVfs::lastError;
   vfs_.xCurrentTimeInt64 = &SqliteFolderVfs::currentTimeInt64;
   registered_ = sqlite3_vfs_register(&vfs_, 0) == SQLITE_OK;
+  if (!registered_) {
+    refusal_ = QStringLiteral("SQLite did not take its file layer");
+  }
 }
 
 SqliteFolderVfs::~SqliteFolderVfs() {

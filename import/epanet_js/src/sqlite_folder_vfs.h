@@ -7,8 +7,9 @@
 // sorts) are refused too: a connection over it keeps its temporary storage in memory. Each object
 // registers a file layer of its own name with SQLite for its lifetime; open connections through
 // name() and close them before it goes. The folder is reached through its open descriptor, by a
-// short path of its own, so that however long the folder's path, the names SQLite makes of it stay
-// within its limit.
+// short path of its own (/proc/self/fd/N), so that however long the folder's path, the names SQLite
+// makes of it stay within its limit. Where the system has no /proc, it is reached by its own path,
+// once that is checked to name the same folder; a path too long for SQLite is then refused.
 
 #include <QByteArray>
 #include <QString>
@@ -19,14 +20,16 @@ namespace velto::epanet_js {
 
 class SqliteFolderVfs {
 public:
-  // `folder`, an open descriptor of a folder, stays the caller's and open for the object's life.
-  explicit SqliteFolderVfs(int folder);
+  // `folder`, an open descriptor of a folder, stays the caller's and open for the object's life;
+  // `path` is the path it was opened by.
+  SqliteFolderVfs(int folder, const QByteArray& path);
   ~SqliteFolderVfs();
   SqliteFolderVfs(const SqliteFolderVfs&) = delete;
   SqliteFolderVfs& operator=(const SqliteFolderVfs&) = delete;
 
-  // False when SQLite has no default file layer or the folder does not exist.
+  // False when SQLite has no default file layer or the folder cannot be reached; refusal() says why.
   bool isRegistered() const { return registered_; }
+  const QString& refusal() const { return refusal_; }
   const char* name() const { return name_.constData(); }
   // Whether the absolute path names a file directly inside the folder.
   bool admits(const char* path) const;
@@ -52,7 +55,8 @@ private:
   sqlite3_vfs* base_ = nullptr;
   sqlite3_vfs vfs_{};
   QByteArray name_;
-  QByteArray folder_;  // the descriptor's path, ending in '/'
+  QByteArray folder_;  // the path the folder is reached by, ending in '/'
+  QString refusal_;
   bool registered_ = false;
 };
 

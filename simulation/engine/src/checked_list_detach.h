@@ -23,7 +23,8 @@ void detachListChecked(QList<T>& list) {
 }
 
 // The list of `items`. Qt's list constructor from braces does not check its storage either, nor do
-// its constructor of a size and its `mid`: these build by appending instead.
+// its constructor of a size and its `mid`: these build an empty list and grow it through Qt's checked
+// path instead (appending, or `resize`, which throws where the storage cannot be had).
 template <class T>
 QList<T> checkedListOf(std::initializer_list<T> items) {
   QList<T> list;

@@ -118,7 +118,9 @@ HydraulicSimulationStatus retrieveEpanetInpText(EpanetProject& project,
   }
   const ScratchFolder dir("velto-epanet-inp");
   if (!dir.isValid()) {
-    return exportFailure(QStringLiteral("Failed to create a temporary directory for the EPANET INP export"));
+    return exportFailure(
+        QStringLiteral("Failed to create a temporary directory for the EPANET INP export: %1")
+            .arg(dir.error()));
   }
   const QString path = dir.filePath(QStringLiteral("network.inp"));
   scaleSiPumpPowerForWriting(project, true);

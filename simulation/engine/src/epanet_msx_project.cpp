@@ -184,8 +184,11 @@ HydraulicSimulationStatus writeMsxRunFiles(const MsxFailures& fail, const Scratc
                                            const QString& inpText, const QString& msxText,
                                            const QString& hydraulicsFile, MsxRunFiles& files) {
   if (!folder.isValid()) {
-    return fail.adapter(E::Stage::RunQuality, E::Operation::OpenMultiSpecies,
-                        "Failed to create a temporary directory for the multi-species run");
+    return msxAdapterErrorStatus(
+        E::Stage::RunQuality, E::Operation::OpenMultiSpecies, E::EntityType::MultiSpeciesSolver,
+        fail.network.name, fail.network.uuid,
+        QStringLiteral("Failed to create a temporary directory for the multi-species run: %1")
+            .arg(folder.error()));
   }
   const QString inpPath = folder.filePath(QStringLiteral("network.inp"));
   const QString msxPath = folder.filePath(QStringLiteral("network.msx"));

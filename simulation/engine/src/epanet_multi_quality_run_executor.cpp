@@ -366,8 +366,12 @@ HydraulicSimulationStatus EpanetMultiQualityRunExecutor::saveHydraulics() {
   };
   temporaryDir_ = std::make_unique<ScratchFolder>("velto-epanet-hydraulics");
   if (!temporaryDir_->isValid()) {
-    return failure(E::EntityType::HydraulicSolver,
-                   "Failed to create a temporary directory for reusable EPANET hydraulic results");
+    const QString why = temporaryDir_->error();
+    resetReusableHydraulics();
+    return makeEpanetStatus(
+        E::Stage::SaveHydraulics, E::Operation::SaveHydraulics, E::EntityType::HydraulicSolver, QString(),
+        QStringLiteral("Failed to create a temporary directory for reusable EPANET hydraulic results: %1")
+            .arg(why));
   }
   hydraulicFilePath_ = temporaryDir_->filePath(QStringLiteral("hydraulics.hyd"));
   if (const int code = EN_savehydfile(project.handle(), QFile::encodeName(hydraulicFilePath_).constData());

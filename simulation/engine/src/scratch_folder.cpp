@@ -1,6 +1,8 @@
 #include "scratch_folder.h"
 
-#include <QDir>
+#include <velto/simulation/file_descriptor.h>
+#include <velto/simulation/temporary_folder.h>
+
 #include <QFile>
 
 #include <dirent.h>
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -48,11 +51,19 @@ void removeContents(int folder) noexcept {
 }  // namespace
 
 ScratchFolder::ScratchFolder(const char* prefix) {
-  std::string pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + QLatin1String(prefix) +
-                                          QStringLiteral("-XXXXXX"))
-                            .toStdString();
+  const TemporaryFolder temporary = temporaryFolder();
+  if (!temporary.refusal.isEmpty()) {
+    error_ = temporary.refusal;
+    return;
+  }
+  std::string pattern =
+      QFile::encodeName(temporary.path + QLatin1Char('/') + QLatin1String(prefix) + QStringLiteral("-XXXXXX"))
+          .toStdString();
   if (mkdtemp(pattern.data()) != nullptr) {
     path_ = std::move(pattern);
+  } else {
+    error_ = QStringLiteral("no folder could be made in the temporary folder '%1' (%2)")
+                 .arg(temporary.path, systemErrorText(errno));
   }
 }
 

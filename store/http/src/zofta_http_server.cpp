@@ -413,8 +413,10 @@ void Server::admit(socket_t sock) {
   ++live_;
   queue_.push_back(sock);
   if (idle_ < queue_.size() && workers_.size() < maxWorkers_) {
-    if (const std::optional<std::string> refusal = startWorkerLocked()) {
-      // No thread for it: the connection is answered at once rather than left to wait for one.
+    // Without a new thread a worker of the pool takes it once free, as in a full pool; only with no
+    // worker at all is the connection answered at once rather than left to wait for one.
+    const std::optional<std::string> refusal = startWorkerLocked();
+    if (refusal && workers_.empty()) {
       queue_.pop_back();
       sheddable_.erase(order);
       connections_.erase(sock);

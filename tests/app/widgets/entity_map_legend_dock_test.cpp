@@ -64,7 +64,9 @@ protected:
     delete network_;
     delete run_;
   }
+  // The suite's network is read once, before its tests: each test asks again, to end where it is absent.
   void SetUp() override {
+    VELTO_REQUIRE_SHARED_NETWORKS();
     velto::test::useMemoryGuiStore();
     // The dock takes its palettes from the process-wide record, which follows the fresh store only
     // once rebuilt (an earlier test of the program may have saved other palettes into it).

@@ -4,6 +4,8 @@
 
 #include "epanet_js_fixture.h"
 #include "scoped_env.h"
+#include "small_disk.h"
+#include "test_paths.h"
 
 #include <velto/epanet_js/epanet_js_conversion.h>
 #include <velto/epanet_js/epanet_js_project_reader.h>
@@ -1164,7 +1166,7 @@ TEST_F(EpanetJsReaderTest, TheCopysFileLayerReachesNothingOutsideItsFolder) {
   const velto::simulation::FileDescriptor descriptor(
       ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   {
-    const SqliteFolderVfs files(descriptor.get());
+    const SqliteFolderVfs files(descriptor.get(), QFile::encodeName(folder));
     ASSERT_TRUE(files.isRegistered());
     name = files.name();
     sqlite3_vfs* layer = sqlite3_vfs_find(files.name());
@@ -1377,4 +1379,131 @@ TEST_F(EpanetJsReaderTest, AStartRemovesWhatReadsOfEndedProcessesLeftAndNothingE
   EXPECT_TRUE(QFileInfo(file).isFile());
   EXPECT_EQ(folderHashes(elsewhere.path()), elsewhereBefore);
   EXPECT_EQ(EpanetJsProjectReader::removeLeftoverCopies(temporary + "/none such"), 0);
+}
+
+namespace {
+
+// This process's private folders directly under `folder`.
+QStringList ownFoldersUnder(const QString& folder) {
+  return QDir(folder).entryList({QStringLiteral("velto-epanet-js-%1-*").arg(::getpid())},
+                                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A read of a project with its journal, answered as "ok <elevations>" or its message.
+std::string readAnswer(const QString& path) {
+  const EpanetJsProjectReadResult result = EpanetJsProjectReader::readFile(path);
+  return result.ok ? "ok " + std::to_string(elevationSum(result)) : result.errorMessage.toStdString();
+}
+
+}  // namespace
+
+// The copy beside a journal is made in TMPDIR when it is set and not empty, else in /tmp; a name
+// that is no folder is refused with that name, a full one says so with the folder and the reason,
+// and nothing is made outside it (at the root above all).
+TEST_F(EpanetJsReaderTest, TheCopyIsMadeInTheTemporaryFolderNamedOrRefusedWithIt) {
+  enum class Folder { Unset, Empty, Missing, Full, Long };
+  struct Case {
+    const char* name;
+    Folder folder;
+  };
+  const std::string ok = "ok " + std::to_string(kElevations);
+  QTemporaryDir directory;
+  const QString path = directory.filePath("project.ejsdb");
+  crashedSave(path);
+  const QString missing = directory.filePath("no/such");
+  const QString full = directory.filePath("full");
+  const QString deep =
+      directory.filePath(QString(200, 't') + '/' + QString(200, 'u') + '/' + QString(230, 'v'));
+  ASSERT_TRUE(QDir().mkpath(deep));
+  ASSERT_GT(QFile::encodeName(deep).size(), 620);
+  for (const Case& c :
+       {Case{"unset", Folder::Unset}, Case{"empty", Folder::Empty}, Case{"missing", Folder::Missing},
+        Case{"full", Folder::Full}, Case{"over 620 bytes", Folder::Long}}) {
+    SCOPED_TRACE(c.name);
+    const QStringList atRootBefore = ownFoldersUnder("/");
+    const QStringList inTmpBefore = ownFoldersUnder("/tmp");
+    std::string answer;
+    if (c.folder == Folder::Full) {
+      std::string why;
+      const std::optional<std::string> inChild = velto::test::inFullTemporaryFolder(
+          full.toStdString(), [&] { return readAnswer(path); }, why);
+      VELTO_REQUIRE(inChild.has_value(), "a full temporary folder needs a mount namespace (" + why + ")");
+      answer = *inChild;
+    } else {
+      std::optional<velto::test::ScopedEnv> temporary;
+      switch (c.folder) {
+        case Folder::Unset:
+          temporary.emplace("TMPDIR", nullptr);
+          break;
+        case Folder::Empty:
+          temporary.emplace("TMPDIR", "");
+          break;
+        case Folder::Missing:
+          temporary.emplace("TMPDIR", QFile::encodeName(missing).toStdString());
+          break;
+        default:
+          temporary.emplace("TMPDIR", QFile::encodeName(deep).toStdString());
+          break;
+      }
+      answer = readAnswer(path);
+    }
+    switch (c.folder) {
+      case Folder::Missing:
+        EXPECT_EQ(answer,
+                  QStringLiteral("Could not open SQLite project: no private folder for its copy beside "
+                                 "its journal or log could be made: the temporary folder '%1' cannot "
+                                 "be used (No such file or directory).")
+                      .arg(missing)
+                      .toStdString());
+        EXPECT_FALSE(QFileInfo::exists(directory.filePath("no")));
+        break;
+      case Folder::Full:
+        EXPECT_NE(answer.find("'" + full.toStdString() + "/velto-epanet-js-"), std::string::npos) << answer;
+        EXPECT_NE(answer.find("(No space left on device)"), std::string::npos) << answer;
+        break;
+      default:
+        EXPECT_EQ(answer, ok);
+    }
+    EXPECT_EQ(ownFoldersUnder("/"), atRootBefore) << "nothing is made at the root";
+    EXPECT_EQ(ownFoldersUnder("/tmp"), inTmpBefore);
+    EXPECT_TRUE(ownFoldersUnder(deep).isEmpty());
+  }
+}
+
+// Without /proc (a container that does not mount it) the copy's folder is reached by its own path,
+// checked to be the folder made, and the project reads as with it; a path too long for SQLite is
+// then refused, saying so.
+TEST_F(EpanetJsReaderTest, WithoutProcTheCopyIsReachedByItsFolder) {
+  QTemporaryDir directory;
+  const QString path = directory.filePath("project.ejsdb");
+  crashedSave(path);
+  const QString deep =
+      directory.filePath(QString(200, 't') + '/' + QString(200, 'u') + '/' + QString(230, 'v'));
+  ASSERT_TRUE(QDir().mkpath(deep));
+  std::string why;
+  const std::optional<std::string> answers = velto::test::inChildWithOwnMounts(
+      [&] {
+        if (!velto::test::hideProcInOwnMounts()) {
+          return std::string("R") + std::strerror(errno);
+        }
+        const std::string plain = readAnswer(path);
+        ::setenv("TMPDIR", QFile::encodeName(deep).constData(), 1);
+        return "A" + plain + "\n" + readAnswer(path);
+      },
+      why);
+  VELTO_REQUIRE(answers.has_value(), "hiding /proc needs a mount namespace (" + why + ")");
+  VELTO_REQUIRE(answers->front() == 'A', "/proc cannot be hidden here (" + answers->substr(1) + ")");
+  const std::string ok = "ok " + std::to_string(kElevations);
+  const std::size_t split = answers->find('\n');
+  ASSERT_NE(split, std::string::npos) << *answers;
+  EXPECT_EQ(answers->substr(1, split - 1), ok);
+  const std::string refused = answers->substr(split + 1);
+  EXPECT_EQ(refused.rfind("Could not open SQLite project: its copy in '" +
+                              QFile::encodeName(deep).toStdString() + "/velto-epanet-js-",
+                          0),
+            0u)
+      << refused;
+  EXPECT_NE(refused.find("without /proc it is reached by its path, which at "), std::string::npos) << refused;
+  EXPECT_TRUE(readerTempFiles().isEmpty());
+  EXPECT_TRUE(ownFoldersUnder(deep).isEmpty());
 }

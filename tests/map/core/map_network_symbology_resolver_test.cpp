@@ -229,6 +229,9 @@ protected:
     delete net1_;
     delete net3_;
   }
+  // The suite's networks are read once, before its tests: each test asks again, to end where they
+  // are absent.
+  void SetUp() override { VELTO_REQUIRE_SHARED_NETWORKS(); }
 
   // The network (with one extra demand point, which the engine never sees) and its results.
   static std::unique_ptr<HydraulicData> install(const RunNetwork& source) {

@@ -60,7 +60,9 @@ protected:
     network_ = nullptr;
   }
 
+  // The suite's network is read once, before its tests: each test asks again, to end where it is absent.
   void SetUp() override {
+    VELTO_REQUIRE_SHARED_NETWORKS();
     if (QGuiApplication::platformName() != QLatin1String("xcb") ||
         QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
       GTEST_SKIP() << "needs an X display and ImageMagick's import";
