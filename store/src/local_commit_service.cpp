@@ -9,6 +9,7 @@
 #include "service_checks.h"
 #include "working_copy_files.h"
 
+#include <exception>
 #include <functional>
 
 namespace velto::zofta {
@@ -45,6 +46,15 @@ void publishOutcome(const fs::path& root, const PersistedLocalCommit& record,
   }
 }
 
+// Whether the branch holds the reserved revision, at its head or below it.
+bool reservedOnBranch(Repository& repository, const RecordIds& ids) {
+  const std::optional<RevisionGraphHead> head =
+      translated([&] { return repository.branchById(ids.project, ids.branch); });
+  return head && head->revision && (*head->revision == ids.reserved || translated([&] {
+           return repository.revisionReachableFrom(ids.project, *head->revision, ids.reserved);
+         }));
+}
+
 // Settles a pending record from the branch: true when it is final afterwards, false when the
 // commit has not happened and may still be made.
 bool resolvePendingLocalCommit(Repository& repository, PersistedLocalCommit& record, const fs::path& root,
@@ -53,16 +63,11 @@ bool resolvePendingLocalCommit(Repository& repository, PersistedLocalCommit& rec
     return true;
   }
   const RecordIds ids = recordIds(record);
-  std::optional<RevisionGraphHead> head =
-      translated([&] { return repository.branchById(ids.project, ids.branch); });
-  const bool published =
-      head && head->revision && (*head->revision == ids.reserved || translated([&] {
-        return repository.revisionReachableFrom(ids.project, *head->revision, ids.reserved);
-      }));
-  if (published) {
+  if (reservedOnBranch(repository, ids)) {
     record.state = LocalCommitState::Succeeded;
   } else {
-    head = translated([&] { return repository.branchById(ids.project, ids.branch); });
+    const std::optional<RevisionGraphHead> head =
+        translated([&] { return repository.branchById(ids.project, ids.branch); });
     if (head && head->revision == record.expected) {
       return false;
     }
@@ -102,6 +107,31 @@ void commitReserved(Repository& repository, PersistedLocalCommit& record) {
         throw;  // the record stays pending; the next request settles or commits it
     }
     record.state = LocalCommitState::Rejected;
+  }
+}
+
+// A repository commit that failed after its head was renamed into place (the folder flush that
+// confirms the rename failed) left the revision on the branch, but not surely on the disk: a
+// second flush proves nothing after a failed one. The record stays pending and the draft as it
+// was, and the service stops, so that nothing is built on a head that a power cut could take
+// back; the next start settles the record from the branch and moves the draft. A failure that
+// left the branch as it was changes nothing: the same request commits later.
+void commitReservedOrStop(Repository& repository, PersistedLocalCommit& record,
+                          const std::function<void()>& onUnconfirmed) {
+  try {
+    commitReserved(repository, record);
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    bool published = true;
+    try {
+      published = reservedOnBranch(repository, recordIds(record));
+    } catch (...) {
+      // Unknown counts as published: only a restart can read the branch again.
+    }
+    if (published) {
+      onUnconfirmed();
+    }
+    std::rethrow_exception(failure);
   }
 }
 
@@ -228,7 +258,7 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
       }
     }
     if (!resolvePendingLocalCommit(repository, record, root_, uncertain)) {
-      commitReserved(repository, record);
+      commitReservedOrStop(repository, record, uncertain);
       publishOutcome(root_, record, uncertain, payload ? &*payload : nullptr);
     }
     rebaseCommittedDraft(root_, record, uncertain);
