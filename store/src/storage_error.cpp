@@ -38,7 +38,8 @@ void throwSystemError(std::string_view context) {
   std::string message(context);
   message += ": ";
   message += std::strerror(error);
-  throw StorageError(error == ENOSPC ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io, message);
+  throw StorageError(error == ENOSPC ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io, message,
+                     error);
 }
 
 std::string toHex(const Digest& digest) {

@@ -47,7 +47,10 @@ void throwFilesystemError(std::string_view context, const std::error_code& error
   message += ": ";
   message += error.message();
   const bool full = error == std::errc::no_space_on_device;
-  throw StorageError(full ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io, message);
+  const int number = error.category() == std::generic_category() || error.category() == std::system_category()
+                         ? error.value()
+                         : 0;
+  throw StorageError(full ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io, message, number);
 }
 
 void readExact(int fd, void* buffer, std::uint64_t n, std::uint64_t offset) {

@@ -4,6 +4,7 @@
 // the draft on it, or the service says it must be restarted; and the draft commits again after the
 // very same request, after a restart, and once more with a new edit.
 
+#include "failing_file_call.h"
 #include "local_commit_support.h"
 #include "project_service_support.h"
 
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace velto::zofta::commit_faults {
@@ -18,79 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CommitRequest;
-
-// Fails the `failAt`-th call that opens, changes or flushes a file with `error`, once; counts them.
-class FailingCall final : public sys::ForwardingBackend {
-public:
-  FailingCall(std::uint64_t failAt, int error) : failAt_(failAt), error_(error) {}
-  std::uint64_t calls() const { return calls_; }
-  bool failed() const { return failed_; }
-  const std::string& failedCall() const { return failedCall_; }
-
-  int open(const char* path, int flags, int mode) override {
-    return fails("open", path) ? -1 : real().open(path, flags, mode);
-  }
-  int openat(int directory, const char* path, int flags, int mode) override {
-    return fails("openat", path) ? -1 : real().openat(directory, path, flags, mode);
-  }
-  std::int64_t write(int fd, const void* buffer, std::uint64_t count) override {
-    return fails("write", nullptr) ? -1 : real().write(fd, buffer, count);
-  }
-  std::int64_t pwrite(int fd, const void* buffer, std::uint64_t count, std::int64_t offset) override {
-    return fails("pwrite", nullptr) ? -1 : real().pwrite(fd, buffer, count, offset);
-  }
-  int ftruncate(int fd, std::int64_t length) override {
-    return fails("ftruncate", nullptr) ? -1 : real().ftruncate(fd, length);
-  }
-  int posix_fallocate(int fd, std::int64_t offset, std::int64_t length) override {
-    if (fails("posix_fallocate", nullptr)) {
-      errno = 0;
-      return error_;
-    }
-    return real().posix_fallocate(fd, offset, length);
-  }
-  int link(const char* existing, const char* created) override {
-    return fails("link", created) ? -1 : real().link(existing, created);
-  }
-  int linkat(int fromDirectory, const char* existing, int toDirectory, const char* created,
-             int flags) override {
-    return fails("linkat", created) ? -1
-                                    : real().linkat(fromDirectory, existing, toDirectory, created, flags);
-  }
-  int unlink(const char* path) override { return fails("unlink", path) ? -1 : real().unlink(path); }
-  int unlinkat(int directory, const char* path, int flags) override {
-    return fails("unlinkat", path) ? -1 : real().unlinkat(directory, path, flags);
-  }
-  int rename(const char* from, const char* to) override {
-    return fails("rename", to) ? -1 : real().rename(from, to);
-  }
-  int mkdir(const char* path, int mode) override { return fails("mkdir", path) ? -1 : real().mkdir(path, mode); }
-  int mkdirat(int directory, const char* path, int mode) override {
-    return fails("mkdirat", path) ? -1 : real().mkdirat(directory, path, mode);
-  }
-  int fsync(int fd) override {
-    sys::Stat status{};
-    const bool directory = real().fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
-    return fails(directory ? "fsync of a folder" : "fsync", nullptr) ? -1 : real().fsync(fd);
-  }
-
-private:
-  bool fails(const char* call, const char* path) {
-    if (++calls_ != failAt_) {
-      return false;
-    }
-    failed_ = true;
-    failedCall_ = std::string(call) + (path != nullptr ? std::string(" ") + path : std::string());
-    errno = error_;
-    return true;
-  }
-
-  const std::uint64_t failAt_;
-  const int error_;
-  std::uint64_t calls_ = 0;
-  bool failed_ = false;
-  std::string failedCall_;
-};
 
 struct Prepared {
   std::string projectId;
@@ -192,7 +121,7 @@ struct Round {
 Round failOnce(const fs::path& root, const Prepared& prepared, test::ManualClock& clock,
                std::uint64_t failAt, int error) {
   ProjectService service(root, 4, clock.leaseClock());
-  FailingCall backend(failAt, error);
+  test::FailingFileCall backend(failAt, error);
   Round round;
   {
     const test::InstalledBackend installed(backend);

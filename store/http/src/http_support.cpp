@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <cerrno>
 #include <iostream>
 
 namespace velto::zofta::http::detail {
@@ -70,6 +71,15 @@ Reply storageFailure(const StorageError& error) {
       break;
     case StorageErrorKind::Io:
       logLine("VELTO database request failed [io]: " + text);
+      if (error.systemError() == EMFILE || error.systemError() == ENFILE) {
+        return errorReply(503, "too_many_open_files",
+                          QStringLiteral("the database cannot open its files: too many files are open; close "
+                                         "other programs, or raise the limit of open files, then try again"));
+      }
+      if (error.systemError() == EROFS) {
+        return errorReply(500, "read_only_storage",
+                          QStringLiteral("the database folder is read-only; make it writable, then try again"));
+      }
       break;
     default:
       logLine("VELTO database request failed [internal]: " + text);
@@ -343,6 +353,36 @@ Reply errorReply(int status, const char* code, const QString& message) {
   reply.body.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), QLatin1String(code)},
                                                          {QStringLiteral("message"), message}});
   return reply;
+}
+
+void markStopped(httplib::Response& response, const ProjectService& service) {
+  if (response.status < 500) {
+    return;
+  }
+  const std::optional<int> cause = service.stopCause();
+  if (!cause) {
+    return;
+  }
+  QJsonParseError parsed{};
+  QJsonObject body =
+      QJsonDocument::fromJson(QByteArray::fromStdString(response.body), &parsed).object();
+  if (parsed.error != QJsonParseError::NoError || !body.value(QLatin1String("error")).isObject()) {
+    return;
+  }
+  QJsonObject error = body.value(QLatin1String("error")).toObject();
+  const char* named = "io";
+  if (*cause == ENOSPC) {
+    named = "disk_full";
+  } else if (*cause == EROFS) {
+    named = "read_only_storage";
+  } else if (*cause == EMFILE || *cause == ENFILE) {
+    named = "too_many_open_files";
+  }
+  error.insert(QStringLiteral("stopped"), true);
+  error.insert(QStringLiteral("cause"), QLatin1String(named));
+  body.insert(QStringLiteral("error"), error);
+  const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  response.set_content(json.constData(), static_cast<std::size_t>(json.size()), "application/json");
 }
 
 Reply failureReply(const std::exception_ptr& error) {

@@ -33,13 +33,16 @@ std::string_view storageErrorKindName(StorageErrorKind kind);
 // Thrown by value, caught by reference. The message is final text for the client.
 class StorageError : public std::runtime_error {
 public:
-  StorageError(StorageErrorKind kind, const std::string& message)
-      : std::runtime_error(message), kind_(kind) {}
+  StorageError(StorageErrorKind kind, const std::string& message, int systemError = 0)
+      : std::runtime_error(message), kind_(kind), systemError_(systemError) {}
 
   StorageErrorKind kind() const noexcept { return kind_; }
+  // The operating system's error number of a failed file call (EROFS, EMFILE, ...); 0 otherwise.
+  int systemError() const noexcept { return systemError_; }
 
 private:
   StorageErrorKind kind_;
+  int systemError_;
 };
 
 // A SHA-256 digest; byte 0 is the first byte of the hash output.
