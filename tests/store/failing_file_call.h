@@ -20,17 +20,17 @@ namespace velto::zofta::test {
 class FailingFileCall final : public sys::ForwardingBackend {
 public:
   FailingFileCall(std::uint64_t failAt, int error) : failAt_(failAt), error_(error) {}
-  // Fails every call named `call` (as `failedCall` names it, without its path) whose path ends
-  // with `pathSuffix`; with `afterCall`, only once a call so named on a path ending with
-  // `afterSuffix` has run.
-  FailingFileCall(std::string call, std::string pathSuffix, int error, std::string afterCall = {},
-                  std::string afterSuffix = {})
+  // Fails every call named `call` (as `failedCall` names it, without its path) on a path that
+  // holds `pathPart`; with `afterCall`, only once a call so named on a path holding `afterPart`
+  // has run.
+  FailingFileCall(std::string call, std::string pathPart, int error, std::string afterCall = {},
+                  std::string afterPart = {})
       : failAt_(0),
         error_(error),
         call_(std::move(call)),
-        suffix_(std::move(pathSuffix)),
+        part_(std::move(pathPart)),
         afterCall_(std::move(afterCall)),
-        afterSuffix_(std::move(afterSuffix)),
+        afterPart_(std::move(afterPart)),
         armed_(afterCall_.empty()) {}
   std::uint64_t calls() const { return calls_; }
   bool failed() const { return failed_; }
@@ -86,8 +86,8 @@ public:
 private:
   bool fails(const char* call, const char* path) {
     const std::uint64_t index = ++calls_;
-    const bool chosen = failAt_ != 0 ? index == failAt_ : armed_ && matches(call, path, call_, suffix_);
-    if (failAt_ == 0 && !armed_ && matches(call, path, afterCall_, afterSuffix_)) {
+    const bool chosen = failAt_ != 0 ? index == failAt_ : armed_ && matches(call, path, call_, part_);
+    if (failAt_ == 0 && !armed_ && matches(call, path, afterCall_, afterPart_)) {
       armed_ = true;
     }
     if (!chosen) {
@@ -99,18 +99,17 @@ private:
     return true;
   }
 
-  static bool matches(std::string_view call, const char* path, std::string_view wanted,
-                      std::string_view suffix) {
+  static bool matches(std::string_view call, const char* path, std::string_view wanted, std::string_view part) {
     const std::string_view named = path != nullptr ? std::string_view(path) : std::string_view();
-    return call == wanted && named.size() >= suffix.size() && named.substr(named.size() - suffix.size()) == suffix;
+    return call == wanted && named.find(part) != std::string_view::npos;
   }
 
   const std::uint64_t failAt_;
   const int error_;
   const std::string call_;
-  const std::string suffix_;
+  const std::string part_;
   const std::string afterCall_;
-  const std::string afterSuffix_;
+  const std::string afterPart_;
   std::atomic<bool> armed_;
   std::atomic<std::uint64_t> calls_ = 0;
   std::atomic<bool> failed_ = false;

@@ -2,6 +2,7 @@
 
 #include "http_support.h"
 
+#include <velto/store/http/zofta_http_routes.h>
 #include <velto/store/http/zofta_http_server.h>
 
 #include <QJsonDocument>
@@ -370,16 +371,8 @@ void markStopped(httplib::Response& response, const ProjectService& service) {
     return;
   }
   QJsonObject error = body.value(QLatin1String("error")).toObject();
-  const char* named = "io";
-  if (*cause == ENOSPC) {
-    named = "disk_full";
-  } else if (*cause == EROFS) {
-    named = "read_only_storage";
-  } else if (*cause == EMFILE || *cause == ENFILE) {
-    named = "too_many_open_files";
-  }
   error.insert(QStringLiteral("stopped"), true);
-  error.insert(QStringLiteral("cause"), QLatin1String(named));
+  error.insert(QStringLiteral("cause"), QLatin1String(stopCauseName(*cause)));
   body.insert(QStringLiteral("error"), error);
   const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
   response.set_content(json.constData(), static_cast<std::size_t>(json.size()), "application/json");
@@ -400,3 +393,21 @@ Reply failureReply(const std::exception_ptr& error) {
 }
 
 }  // namespace velto::zofta::http::detail
+
+namespace velto::zofta::http {
+
+const char* stopCauseName(int systemError) {
+  switch (systemError) {
+    case ENOSPC:
+      return "disk_full";
+    case EROFS:
+      return "read_only_storage";
+    case EMFILE:
+    case ENFILE:
+      return "too_many_open_files";
+    default:
+      return "io";
+  }
+}
+
+}  // namespace velto::zofta::http

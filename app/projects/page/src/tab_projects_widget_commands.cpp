@@ -65,6 +65,13 @@ void ProjectsWidget::commitSelectedHead() {
     return;
   }
   const PersonalRepositoryTarget target = resolvePersonalRepositoryTarget();
+  // A personal database that refuses is not a missing one: its refusal says what to do.
+  if (target.kind == PersonalRepositoryTarget::None && !target.unavailable.isEmpty()) {
+    showCommandMessage(QMessageBox::Warning,
+                       commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit not started")),
+                       target.unavailable, QMessageBox::Ok);
+    return;
+  }
   if (target.kind == PersonalRepositoryTarget::None || target.profile.repositoryId != project->repositoryId) {
     showCommandMessage(
         QMessageBox::Warning,
@@ -106,8 +113,10 @@ void ProjectsWidget::discardInspectedHead() {
   if (target.kind == PersonalRepositoryTarget::None) {
     showCommandMessage(
         QMessageBox::Warning, commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot discard HEAD")),
-        commandsText(QT_TRANSLATE_NOOP(
-            "ProjectsWidget", "A personal working database must be available to discard HEAD changes.")),
+        !target.unavailable.isEmpty()
+            ? target.unavailable
+            : commandsText(QT_TRANSLATE_NOOP(
+                  "ProjectsWidget", "A personal working database must be available to discard HEAD changes.")),
         QMessageBox::Ok);
     return;
   }
