@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ar">
 <context>
+    <name>DatabaseRefusal</name>
+    <message>
+        <source>The disk that holds the database is full. Free space on it, then try again; nothing the database confirmed before is lost.</source>
+        <translation>القرص الذي يحوي قاعدة البيانات ممتلئ. حرّر مساحة عليه، ثم أعد المحاولة؛ لا يضيع شيء مما أكدته قاعدة البيانات من قبل.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database has become read-only. Make it writable again (check the disk and how it is mounted), then try again; nothing the database confirmed before is lost.</source>
+        <translation>أصبح المجلد الذي يحوي قاعدة البيانات للقراءة فقط. اجعله قابلًا للكتابة من جديد (افحص القرص وطريقة تركيبه)، ثم أعد المحاولة؛ لا يضيع شيء مما أكدته قاعدة البيانات من قبل.</translation>
+    </message>
+    <message>
+        <source>Too many files are open on this computer, so the database cannot open its own. Close other programs, or raise the limit of open files, then try again; nothing the database confirmed before is lost.</source>
+        <translation>توجد ملفات مفتوحة كثيرة جدًا على هذا الحاسوب، لذا لا تستطيع قاعدة البيانات فتح ملفاتها. أغلق برامج أخرى، أو ارفع حدّ الملفات المفتوحة، ثم أعد المحاولة؛ لا يضيع شيء مما أكدته قاعدة البيانات من قبل.</translation>
+    </message>
+    <message>
+        <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>القرص الذي يحوي قاعدة البيانات ممتلئ، لذا توقفت قاعدة البيانات عن قبول التغييرات. حرّر بعض المساحة على ذلك القرص، ثم أغلق VELTO وشغّله من جديد؛ تبقى مسودتك محفوظة، ولا يضيع شيء مما أكدته قاعدة البيانات.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database became read-only, so the database stopped taking changes. Make that folder writable again, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>أصبح المجلد الذي يحوي قاعدة البيانات للقراءة فقط، لذا توقفت قاعدة البيانات عن قبول التغييرات. اجعل ذلك المجلد قابلًا للكتابة من جديد، ثم أغلق VELTO وشغّله من جديد؛ تبقى مسودتك محفوظة، ولا يضيع شيء مما أكدته قاعدة البيانات.</translation>
+    </message>
+    <message>
+        <source>Too many files were open on this computer, so the database stopped taking changes. Close other programs, or raise the limit of open files, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>كانت هناك ملفات مفتوحة كثيرة جدًا على هذا الحاسوب، لذا توقفت قاعدة البيانات عن قبول التغييرات. أغلق برامج أخرى، أو ارفع حدّ الملفات المفتوحة، ثم أغلق VELTO وشغّله من جديد؛ تبقى مسودتك محفوظة، ولا يضيع شيء مما أكدته قاعدة البيانات.</translation>
+    </message>
+    <message>
+        <source>The database could not confirm a change it wrote, so it accepts no further changes until it is restarted. Quit and reopen VELTO (for a database on another computer, have its server restarted), then try again; nothing the database confirmed is lost.</source>
+        <translation>لم تستطع قاعدة البيانات تأكيد تغيير كتبته، لذا لا تقبل تغييرات أخرى حتى يُعاد تشغيلها. أغلق VELTO وافتحه من جديد (لقاعدة بيانات على حاسوب آخر، اطلب إعادة تشغيل خادمها)، ثم أعد المحاولة؛ لا يضيع شيء مما أكدته قاعدة البيانات.</translation>
+    </message>
+</context>
+<context>
     <name>EntityInspectorPresentation</name>
     <message>
         <source>[Not available]</source>
@@ -8857,6 +8888,10 @@ The draft is open for editing. Stop editing it first (the &quot;Stop private edi
     <message>
         <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
         <translation>الشبكة المستوردة أكبر من أن تتسع لها مسودة: تحتاج إلى %1 سجلًا، والمسودة تتسع لـ %2 سجلًا على الأكثر. لم يتغيّر HEAD.</translation>
+    </message>
+    <message>
+        <source>Commit not started</source>
+        <translation>لم يبدأ Commit</translation>
     </message>
 </context>
 <context>

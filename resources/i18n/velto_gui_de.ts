@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>DatabaseRefusal</name>
+    <message>
+        <source>The disk that holds the database is full. Free space on it, then try again; nothing the database confirmed before is lost.</source>
+        <translation>Der Datenträger, auf dem die Datenbank liegt, ist voll. Geben Sie dort Speicherplatz frei und versuchen Sie es dann erneut; nichts, was die Datenbank zuvor bestätigt hat, geht verloren.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database has become read-only. Make it writable again (check the disk and how it is mounted), then try again; nothing the database confirmed before is lost.</source>
+        <translation>Der Ordner, in dem die Datenbank liegt, ist schreibgeschützt geworden. Machen Sie ihn wieder beschreibbar (prüfen Sie den Datenträger und wie er eingehängt ist) und versuchen Sie es dann erneut; nichts, was die Datenbank zuvor bestätigt hat, geht verloren.</translation>
+    </message>
+    <message>
+        <source>Too many files are open on this computer, so the database cannot open its own. Close other programs, or raise the limit of open files, then try again; nothing the database confirmed before is lost.</source>
+        <translation>Auf diesem Computer sind zu viele Dateien geöffnet, daher kann die Datenbank ihre eigenen nicht öffnen. Schließen Sie andere Programme oder erhöhen Sie die Grenze für geöffnete Dateien und versuchen Sie es dann erneut; nichts, was die Datenbank zuvor bestätigt hat, geht verloren.</translation>
+    </message>
+    <message>
+        <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Der Datenträger, auf dem die Datenbank liegt, ist voll, daher nimmt die Datenbank keine Änderungen mehr an. Geben Sie auf diesem Datenträger Speicherplatz frei, beenden Sie dann VELTO und starten Sie es erneut; Ihr Entwurf bleibt erhalten, und nichts, was die Datenbank bestätigt hat, geht verloren.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database became read-only, so the database stopped taking changes. Make that folder writable again, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Der Ordner, in dem die Datenbank liegt, wurde schreibgeschützt, daher nimmt die Datenbank keine Änderungen mehr an. Machen Sie diesen Ordner wieder beschreibbar, beenden Sie dann VELTO und starten Sie es erneut; Ihr Entwurf bleibt erhalten, und nichts, was die Datenbank bestätigt hat, geht verloren.</translation>
+    </message>
+    <message>
+        <source>Too many files were open on this computer, so the database stopped taking changes. Close other programs, or raise the limit of open files, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Auf diesem Computer waren zu viele Dateien geöffnet, daher nimmt die Datenbank keine Änderungen mehr an. Schließen Sie andere Programme oder erhöhen Sie die Grenze für geöffnete Dateien, beenden Sie dann VELTO und starten Sie es erneut; Ihr Entwurf bleibt erhalten, und nichts, was die Datenbank bestätigt hat, geht verloren.</translation>
+    </message>
+    <message>
+        <source>The database could not confirm a change it wrote, so it accepts no further changes until it is restarted. Quit and reopen VELTO (for a database on another computer, have its server restarted), then try again; nothing the database confirmed is lost.</source>
+        <translation>Die Datenbank konnte eine geschriebene Änderung nicht bestätigen und nimmt daher bis zu ihrem Neustart keine weiteren Änderungen an. Beenden Sie VELTO und öffnen Sie es erneut (bei einer Datenbank auf einem anderen Computer lassen Sie deren Server neu starten) und versuchen Sie es dann erneut; nichts, was die Datenbank bestätigt hat, geht verloren.</translation>
+    </message>
+</context>
+<context>
     <name>EntityInspectorPresentation</name>
     <message>
         <source>[Not available]</source>
@@ -8809,6 +8840,10 @@ Der Entwurf ist zur Bearbeitung geöffnet. Beenden Sie zuerst die Bearbeitung (S
     <message>
         <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
         <translation>Das importierte Netz ist zu groß für einen Entwurf: Es braucht %1 Datensätze, ein Entwurf fasst höchstens %2. Der HEAD wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>Commit not started</source>
+        <translation>Commit nicht begonnen</translation>
     </message>
 </context>
 <context>

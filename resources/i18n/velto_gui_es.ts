@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es">
 <context>
+    <name>DatabaseRefusal</name>
+    <message>
+        <source>The disk that holds the database is full. Free space on it, then try again; nothing the database confirmed before is lost.</source>
+        <translation>El disco que contiene la base de datos está lleno. Libere espacio en él y vuelva a intentarlo; no se pierde nada de lo que la base de datos confirmó antes.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database has become read-only. Make it writable again (check the disk and how it is mounted), then try again; nothing the database confirmed before is lost.</source>
+        <translation>La carpeta que contiene la base de datos ha pasado a ser de solo lectura. Vuelva a hacerla escribible (compruebe el disco y cómo está montado) y vuelva a intentarlo; no se pierde nada de lo que la base de datos confirmó antes.</translation>
+    </message>
+    <message>
+        <source>Too many files are open on this computer, so the database cannot open its own. Close other programs, or raise the limit of open files, then try again; nothing the database confirmed before is lost.</source>
+        <translation>Hay demasiados archivos abiertos en este equipo, así que la base de datos no puede abrir los suyos. Cierre otros programas o aumente el límite de archivos abiertos y vuelva a intentarlo; no se pierde nada de lo que la base de datos confirmó antes.</translation>
+    </message>
+    <message>
+        <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>El disco que contiene la base de datos está lleno, así que la base de datos dejó de aceptar cambios. Libere espacio en ese disco, luego cierre VELTO y vuelva a iniciarlo; su borrador se conserva y no se pierde nada de lo que la base de datos confirmó.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database became read-only, so the database stopped taking changes. Make that folder writable again, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>La carpeta que contiene la base de datos pasó a ser de solo lectura, así que la base de datos dejó de aceptar cambios. Vuelva a hacer escribible esa carpeta, luego cierre VELTO y vuelva a iniciarlo; su borrador se conserva y no se pierde nada de lo que la base de datos confirmó.</translation>
+    </message>
+    <message>
+        <source>Too many files were open on this computer, so the database stopped taking changes. Close other programs, or raise the limit of open files, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Había demasiados archivos abiertos en este equipo, así que la base de datos dejó de aceptar cambios. Cierre otros programas o aumente el límite de archivos abiertos, luego cierre VELTO y vuelva a iniciarlo; su borrador se conserva y no se pierde nada de lo que la base de datos confirmó.</translation>
+    </message>
+    <message>
+        <source>The database could not confirm a change it wrote, so it accepts no further changes until it is restarted. Quit and reopen VELTO (for a database on another computer, have its server restarted), then try again; nothing the database confirmed is lost.</source>
+        <translation>La base de datos no pudo confirmar un cambio que escribió, así que no acepta más cambios hasta que se reinicie. Cierre VELTO y vuelva a abrirlo (para una base de datos en otro equipo, haga reiniciar su servidor) y vuelva a intentarlo; no se pierde nada de lo que la base de datos confirmó.</translation>
+    </message>
+</context>
+<context>
     <name>EntityInspectorPresentation</name>
     <message>
         <source>[Not available]</source>
@@ -8809,6 +8840,10 @@ El borrador está abierto para edición. Detenga primero su edición (botón «D
     <message>
         <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
         <translation>La red importada es demasiado grande para un borrador: necesita %1 registros y un borrador admite como máximo %2. El HEAD no se ha modificado.</translation>
+    </message>
+    <message>
+        <source>Commit not started</source>
+        <translation>Commit no iniciado</translation>
     </message>
 </context>
 <context>

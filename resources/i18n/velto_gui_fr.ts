@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
+    <name>DatabaseRefusal</name>
+    <message>
+        <source>The disk that holds the database is full. Free space on it, then try again; nothing the database confirmed before is lost.</source>
+        <translation>Le disque qui contient la base de données est plein. Libérez de l’espace sur ce disque, puis réessayez ; rien de ce que la base de données a confirmé auparavant n’est perdu.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database has become read-only. Make it writable again (check the disk and how it is mounted), then try again; nothing the database confirmed before is lost.</source>
+        <translation>Le dossier qui contient la base de données est passé en lecture seule. Rendez-le de nouveau accessible en écriture (vérifiez le disque et la façon dont il est monté), puis réessayez ; rien de ce que la base de données a confirmé auparavant n’est perdu.</translation>
+    </message>
+    <message>
+        <source>Too many files are open on this computer, so the database cannot open its own. Close other programs, or raise the limit of open files, then try again; nothing the database confirmed before is lost.</source>
+        <translation>Trop de fichiers sont ouverts sur cet ordinateur : la base de données ne peut pas ouvrir les siens. Fermez d’autres programmes ou augmentez la limite de fichiers ouverts, puis réessayez ; rien de ce que la base de données a confirmé auparavant n’est perdu.</translation>
+    </message>
+    <message>
+        <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Le disque qui contient la base de données est plein : la base de données n’accepte plus de modifications. Libérez de l’espace sur ce disque, puis quittez VELTO et relancez-le ; votre brouillon est conservé, et rien de ce que la base de données a confirmé n’est perdu.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database became read-only, so the database stopped taking changes. Make that folder writable again, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Le dossier qui contient la base de données est passé en lecture seule : la base de données n’accepte plus de modifications. Rendez ce dossier de nouveau accessible en écriture, puis quittez VELTO et relancez-le ; votre brouillon est conservé, et rien de ce que la base de données a confirmé n’est perdu.</translation>
+    </message>
+    <message>
+        <source>Too many files were open on this computer, so the database stopped taking changes. Close other programs, or raise the limit of open files, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Trop de fichiers étaient ouverts sur cet ordinateur : la base de données n’accepte plus de modifications. Fermez d’autres programmes ou augmentez la limite de fichiers ouverts, puis quittez VELTO et relancez-le ; votre brouillon est conservé, et rien de ce que la base de données a confirmé n’est perdu.</translation>
+    </message>
+    <message>
+        <source>The database could not confirm a change it wrote, so it accepts no further changes until it is restarted. Quit and reopen VELTO (for a database on another computer, have its server restarted), then try again; nothing the database confirmed is lost.</source>
+        <translation>La base de données n’a pas pu confirmer une modification qu’elle a écrite : elle n’accepte plus de modifications jusqu’à son redémarrage. Quittez VELTO et rouvrez-le (pour une base de données sur un autre ordinateur, faites redémarrer son serveur), puis réessayez ; rien de ce que la base de données a confirmé n’est perdu.</translation>
+    </message>
+</context>
+<context>
     <name>EntityInspectorPresentation</name>
     <message>
         <source>[Not available]</source>
@@ -8809,6 +8840,10 @@ Le brouillon est ouvert en modification. Arrêtez d’abord sa modification (bou
     <message>
         <source>Imported network is too large for a draft: it needs %1 records, a draft holds at most %2. The HEAD was not changed.</source>
         <translation>Le réseau importé est trop grand pour un brouillon : il lui faut %1 enregistrements, un brouillon en contient au plus %2. Le HEAD n’a pas été modifié.</translation>
+    </message>
+    <message>
+        <source>Commit not started</source>
+        <translation>Commit non lancé</translation>
     </message>
 </context>
 <context>
