@@ -4,12 +4,12 @@
 
 #include <velto/store/project_service.h>
 
+#include "branch_records.h"
 #include "local_commit_records.h"
 #include "project_files.h"
 #include "service_checks.h"
 #include "working_copy_files.h"
 
-#include <exception>
 #include <functional>
 
 namespace velto::zofta {
@@ -110,28 +110,39 @@ void commitReserved(Repository& repository, PersistedLocalCommit& record) {
   }
 }
 
+// Whether the branch record on the disk names the reserved revision as its head. Read from the
+// files, not through the repository: a repository whose commit failed may refuse reads until it
+// is opened again.
+bool reservedIsStoredHead(const fs::path& repositoryDirectory, const RecordIds& ids) {
+  for (const StoredBranch& branch : readStoredBranches(repositoryDirectory)) {
+    if (branch.branchId == ids.branch) {
+      return branch.revision == ids.reserved;
+    }
+  }
+  return false;
+}
+
 // A repository commit that failed after its head was renamed into place (the folder flush that
 // confirms the rename failed) left the revision on the branch, but not surely on the disk: a
 // second flush proves nothing after a failed one. The record stays pending and the draft as it
 // was, and the service stops, so that nothing is built on a head that a power cut could take
 // back; the next start settles the record from the branch and moves the draft. A failure that
 // left the branch as it was changes nothing: the same request commits later.
-void commitReservedOrStop(Repository& repository, PersistedLocalCommit& record,
-                          const std::function<void()>& onUnconfirmed) {
+void commitReservedOrStop(Repository& repository, const fs::path& repositoryDirectory,
+                          PersistedLocalCommit& record, const std::function<void()>& onUnconfirmed) {
   try {
     commitReserved(repository, record);
   } catch (...) {
-    const std::exception_ptr failure = std::current_exception();
     bool published = true;
     try {
-      published = reservedOnBranch(repository, recordIds(record));
+      published = reservedIsStoredHead(repositoryDirectory, recordIds(record));
     } catch (...) {
       // Unknown counts as published: only a restart can read the branch again.
     }
     if (published) {
       onUnconfirmed();
     }
-    std::rethrow_exception(failure);
+    throw;
   }
 }
 
@@ -258,7 +269,7 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
       }
     }
     if (!resolvePendingLocalCommit(repository, record, root_, uncertain)) {
-      commitReservedOrStop(repository, record, uncertain);
+      commitReservedOrStop(repository, projectsRoot_ / project / "repository", record, uncertain);
       publishOutcome(root_, record, uncertain, payload ? &*payload : nullptr);
     }
     rebaseCommittedDraft(root_, record, uncertain);
