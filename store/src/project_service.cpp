@@ -302,10 +302,12 @@ int currentSystemError() {
   try {
     std::rethrow_exception(current);
   } catch (const StorageError& error) {
-    return error.kind() == StorageErrorKind::ResourceExhausted && error.systemError() == 0 ? ENOSPC
-                                                                                          : error.systemError();
+    return error.kind() == StorageErrorKind::ResourceExhausted && error.systemError() == 0
+               ? ENOSPC
+               : error.systemError();
   } catch (const std::filesystem::filesystem_error& error) {
-    return error.code().category() == std::generic_category() || error.code().category() == std::system_category()
+    return error.code().category() == std::generic_category() ||
+                   error.code().category() == std::system_category()
                ? error.code().value()
                : 0;
   } catch (...) {

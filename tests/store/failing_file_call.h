@@ -73,7 +73,9 @@ public:
   int rename(const char* from, const char* to) override {
     return fails("rename", to) ? -1 : real().rename(from, to);
   }
-  int mkdir(const char* path, int mode) override { return fails("mkdir", path) ? -1 : real().mkdir(path, mode); }
+  int mkdir(const char* path, int mode) override {
+    return fails("mkdir", path) ? -1 : real().mkdir(path, mode);
+  }
   int mkdirat(int directory, const char* path, int mode) override {
     return fails("mkdirat", path) ? -1 : real().mkdirat(directory, path, mode);
   }
@@ -99,7 +101,8 @@ private:
     return true;
   }
 
-  static bool matches(std::string_view call, const char* path, std::string_view wanted, std::string_view part) {
+  static bool matches(std::string_view call, const char* path, std::string_view wanted,
+                      std::string_view part) {
     const std::string_view named = path != nullptr ? std::string_view(path) : std::string_view();
     return call == wanted && named.find(part) != std::string_view::npos;
   }

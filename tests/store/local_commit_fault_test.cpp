@@ -99,11 +99,15 @@ void expectCommitsAgain(ProjectService& service, const Prepared& prepared) {
   const WorkingCopyInfo draft = service.workingCopy(prepared.request.draftId, true);
   const WorkingCopyLease lease =
       service.acquireWorkingCopyLease(draft.draftId, prepared.request.sessionId, 120);
-  const WorkingCopyInfo saved =
-      service.saveWorkingCopyChanges(draft.draftId, prepared.request.sessionId, lease.token,
-                                     lease.generation, test::numberedChanges(20, 1));
-  const CommitRequest next{test::freshId(), draft.draftId, prepared.request.sessionId, lease.token,
-                           saved.generation, RevisionId::parse(info.revision), test::commitAuthor("next")};
+  const WorkingCopyInfo saved = service.saveWorkingCopyChanges(
+      draft.draftId, prepared.request.sessionId, lease.token, lease.generation, test::numberedChanges(20, 1));
+  const CommitRequest next{test::freshId(),
+                           draft.draftId,
+                           prepared.request.sessionId,
+                           lease.token,
+                           saved.generation,
+                           RevisionId::parse(info.revision),
+                           test::commitAuthor("next")};
   EXPECT_EQ(next.send(service).state, LocalCommitState::Succeeded);
 }
 
@@ -118,8 +122,8 @@ struct Round {
 
 // Sends the request once with file call `failAt` failing with `error`, and checks what the live
 // service says afterwards.
-Round failOnce(const fs::path& root, const Prepared& prepared, test::ManualClock& clock,
-               std::uint64_t failAt, int error) {
+Round failOnce(const fs::path& root, const Prepared& prepared, test::ManualClock& clock, std::uint64_t failAt,
+               int error) {
   ProjectService service(root, 4, clock.leaseClock());
   test::FailingFileCall backend(failAt, error);
   Round round;

@@ -305,10 +305,10 @@ TEST(LocalCommitTest, FailuresAfterAPublicationAreSettledLater) {
     test::captureStorageError([&] { request.send(*root.service); });
   }
   EXPECT_EQ(recordOf(root, request.operationId).state, LocalCommitState::Pending);
-  EXPECT_PROJECT_ERROR(root.service->saveWorkingCopyChanges(request.draftId, request.sessionId,
-                                                            request.fencingToken, request.expectedGeneration,
-                                                            test::numberedChanges(5, 1)),
-                       Kind::Unavailable, "catalogue publication status is uncertain; restart the database server");
+  EXPECT_PROJECT_ERROR(
+      root.service->saveWorkingCopyChanges(request.draftId, request.sessionId, request.fencingToken,
+                                           request.expectedGeneration, test::numberedChanges(5, 1)),
+      Kind::Unavailable, "catalogue publication status is uncertain; restart the database server");
   EXPECT_PROJECT_ERROR(request.send(*root.service), Kind::Unavailable,
                        "catalogue publication status is uncertain; restart the database server");
   root.restart();

@@ -78,8 +78,9 @@ Reply storageFailure(const StorageError& error) {
                                          "other programs, or raise the limit of open files, then try again"));
       }
       if (error.systemError() == EROFS) {
-        return errorReply(500, "read_only_storage",
-                          QStringLiteral("the database folder is read-only; make it writable, then try again"));
+        return errorReply(
+            500, "read_only_storage",
+            QStringLiteral("the database folder is read-only; make it writable, then try again"));
       }
       break;
     default:
@@ -365,8 +366,7 @@ void markStopped(httplib::Response& response, const ProjectService& service) {
     return;
   }
   QJsonParseError parsed{};
-  QJsonObject body =
-      QJsonDocument::fromJson(QByteArray::fromStdString(response.body), &parsed).object();
+  QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(response.body), &parsed).object();
   if (parsed.error != QJsonParseError::NoError || !body.value(QLatin1String("error")).isObject()) {
     return;
   }

@@ -389,8 +389,10 @@ TEST(WorkingCopyCommitRefusalTest, ARefusedCommitSaysWhyAndAStoppedOneIsRecovere
       "that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed "
       "is lost.");
   const QString stoppedReadOnly = QStringLiteral(
-      "The folder that holds the database became read-only, so the database stopped taking changes. Make that "
-      "folder writable again, then quit VELTO and start it again; your draft is kept, and nothing the database "
+      "The folder that holds the database became read-only, so the database stopped taking changes. Make "
+      "that "
+      "folder writable again, then quit VELTO and start it again; your draft is kept, and nothing the "
+      "database "
       "confirmed is lost.");
   const QString stoppedFiles = QStringLiteral(
       "Too many files were open on this computer, so the database stopped taking changes. Close other "

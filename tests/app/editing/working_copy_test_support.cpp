@@ -79,7 +79,8 @@ int portOf(const PersonalRepositoryTarget& target) {
   return QUrl(target.profile.endpoint).port();
 }
 
-QString unbornBranch(PersonalWorkingCopyClient& client, const QString& name, const EmbeddedDatabase& database) {
+QString unbornBranch(PersonalWorkingCopyClient& client, const QString& name,
+                     const EmbeddedDatabase& database) {
   const QString branchId = ZoftaIdentity::newUuidV7();
   const auto [branch, error] = await<const QJsonObject&, const QString&>([&](auto done) {
     client.request(

@@ -211,13 +211,15 @@ TEST(LocalCommitRoutesTest, AFailedFileCallNamesItsCauseAndAStoppedDatabaseSaysW
     const QJsonObject error = failed.body.value("error").toObject();
     EXPECT_EQ(error.value("code").toString().toStdString(), c.code);
     if (c.error == EMFILE || c.error == ENFILE) {
-      EXPECT_NE(messageOf(failed).find("raise the limit of open files"), std::string::npos) << messageOf(failed);
+      EXPECT_NE(messageOf(failed).find("raise the limit of open files"), std::string::npos)
+          << messageOf(failed);
     }
     const Answer later = getJson(db.server, "/zofta/v1/working-copies/" + writer.draft);
     if (c.cause == nullptr) {
       EXPECT_FALSE(error.contains("stopped"));
       EXPECT_EQ(later.status, 200);
-      EXPECT_EQ(postJson(db.server, "/zofta/v1/local-commits", body).status, 200) << "the same request commits";
+      EXPECT_EQ(postJson(db.server, "/zofta/v1/local-commits", body).status, 200)
+          << "the same request commits";
       continue;
     }
     EXPECT_EQ(error.value("stopped"), QJsonValue(true));

@@ -111,13 +111,14 @@ void ProjectsWidget::discardInspectedHead() {
     return;
   const PersonalRepositoryTarget target = resolvePersonalRepositoryTarget();
   if (target.kind == PersonalRepositoryTarget::None) {
-    showCommandMessage(
-        QMessageBox::Warning, commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot discard HEAD")),
-        !target.unavailable.isEmpty()
-            ? target.unavailable
-            : commandsText(QT_TRANSLATE_NOOP(
-                  "ProjectsWidget", "A personal working database must be available to discard HEAD changes.")),
-        QMessageBox::Ok);
+    showCommandMessage(QMessageBox::Warning,
+                       commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot discard HEAD")),
+                       !target.unavailable.isEmpty()
+                           ? target.unavailable
+                           : commandsText(QT_TRANSLATE_NOOP(
+                                 "ProjectsWidget",
+                                 "A personal working database must be available to discard HEAD changes.")),
+                       QMessageBox::Ok);
     return;
   }
   const HeadCommandTarget head{target, project->projectId, databaseBranchId(*project, *branch)};

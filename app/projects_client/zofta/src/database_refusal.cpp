@@ -21,9 +21,10 @@ enum class Cause { DiskFull, ReadOnly, OpenFiles, Unknown };
 QString refusedText(Cause cause) {
   switch (cause) {
     case Cause::DiskFull:
-      return QCoreApplication::translate("DatabaseRefusal",
-                                         "The disk that holds the database is full. Free space on it, then try "
-                                         "again; nothing the database confirmed before is lost.");
+      return QCoreApplication::translate(
+          "DatabaseRefusal",
+          "The disk that holds the database is full. Free space on it, then try "
+          "again; nothing the database confirmed before is lost.");
     case Cause::ReadOnly:
       return QCoreApplication::translate(
           "DatabaseRefusal",
@@ -132,9 +133,10 @@ QString databaseRefusalText(const QString& message, const QString& code, const Q
 }
 
 QString databaseRefusalText(const QJsonObject& error, const QString& databaseDirectory) {
-  return refusal(error.value(QLatin1String("message")).toString(), error.value(QLatin1String("code")).toString(),
-                 error.value(QLatin1String("stopped")).toBool(), error.value(QLatin1String("cause")).toString(),
-                 databaseDirectory);
+  return refusal(error.value(QLatin1String("message")).toString(),
+                 error.value(QLatin1String("code")).toString(),
+                 error.value(QLatin1String("stopped")).toBool(),
+                 error.value(QLatin1String("cause")).toString(), databaseDirectory);
 }
 
 bool refusalSaysDiskFull(const QString& text) {
