@@ -1742,6 +1742,27 @@ std::pair<QString, QString> pressCommit(velto::app::MainWindow& window, Projects
   return told;
 }
 
+// The program started again (its database service made anew): Commit of `head` pressed, and
+// the box it shows.
+std::pair<QString, QString> commitAfterARestart(const QString& databaseDirectory, const QString& head,
+                                                const QString& message) {
+  velto::map_server::stopEmbeddedZoftaServices();
+  std::pair<QString, QString> told;
+  {
+    WindowDay day(true);
+    velto::app::MainWindow& window = *day.window;
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    ProjectsSteps steps{&window, window.projectsPage(), databaseDirectory};
+    waitForHeadListed(steps.page, head);
+    told = pressCommit(window, steps, head, message);
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+  }
+  velto::map_server::stopEmbeddedZoftaServices();
+  return told;
+}
+
 // A commit on a full disk, as a user meets it: the home (drafts, Commit intents) and the database
 // on one small file system, filled but a little room before Commit is clicked (each room stops the
 // commit at another step). The window says once that the disk is full and what to do; a database
@@ -1809,20 +1830,10 @@ TEST(FirstDay, ACommitOnAFullDiskSaysWhatToDoAndTheDraftCommitsAfterARestart) {
       QTimer::singleShot(0, &window, [&] { window.close(); });
       EXPECT_EQ(QApplication::exec(), 0);
     }
-    // The program started again: its database service is made anew.
-    velto::map_server::stopEmbeddedZoftaServices();
-    WindowDay day(true);
-    velto::app::MainWindow& window = *day.window;
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    ProjectsSteps steps{&window, window.projectsPage(), root + QStringLiteral("/drafts")};
-    waitForHeadListed(steps.page, head);
-    const auto [title, text] = pressCommit(window, steps, head, QStringLiteral("Room again"));
+    const auto [title, text] =
+        commitAfterARestart(root + QStringLiteral("/drafts"), head, QStringLiteral("Room again"));
     EXPECT_TRUE(title == QLatin1String("Committed") || title == QLatin1String("Commit recovered"))
         << title.toStdString() << ": " << text.toStdString();
-    QTimer::singleShot(0, &window, [&] { window.close(); });
-    EXPECT_EQ(QApplication::exec(), 0);
-    velto::map_server::stopEmbeddedZoftaServices();
   }
   EXPECT_TRUE(stoppedSeen) << "no room stopped the database";
 }
@@ -1883,18 +1894,8 @@ TEST(FirstDay, AStoppedDatabaseSaysSoInItsFirstMessageAndNeverAsksForACheckout) 
     QTimer::singleShot(0, &window, [&] { window.close(); });
     EXPECT_EQ(QApplication::exec(), 0);
   }
-  velto::map_server::stopEmbeddedZoftaServices();
-  WindowDay day(true);
-  velto::app::MainWindow& window = *day.window;
-  window.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-  ProjectsSteps steps{&window, window.projectsPage(), root};
-  waitForHeadListed(steps.page, head);
-  const auto [title, text] = pressCommit(window, steps, head, QStringLiteral("Started again"));
+  const auto [title, text] = commitAfterARestart(root, head, QStringLiteral("Started again"));
   EXPECT_EQ(title, QStringLiteral("Commit recovered")) << text.toStdString();
-  QTimer::singleShot(0, &window, [&] { window.close(); });
-  EXPECT_EQ(QApplication::exec(), 0);
-  velto::map_server::stopEmbeddedZoftaServices();
 }
 
 // A committed branch edited again: the History dock shows its commit as a jump it will not take,
