@@ -9,6 +9,7 @@
 #include <QJsonParseError>
 
 #include <cerrno>
+#include <filesystem>
 #include <iostream>
 
 namespace velto::zofta::http::detail {
@@ -385,6 +386,15 @@ Reply failureReply(const std::exception_ptr& error) {
     return projectFailure(failure);
   } catch (const StorageError& failure) {
     return storageFailure(failure);
+  } catch (const std::filesystem::filesystem_error& failure) {
+    // The platform's file-system library fails as the file layer does: the same replies.
+    const std::error_code& code = failure.code();
+    const bool system =
+        code.category() == std::generic_category() || code.category() == std::system_category();
+    const int number = system ? code.value() : 0;
+    return storageFailure(
+        StorageError(number == ENOSPC ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io,
+                     failure.what(), number));
   } catch (const std::exception& failure) {
     return internalFailure(failure.what());
   } catch (...) {
