@@ -306,10 +306,7 @@ int currentSystemError() {
                ? ENOSPC
                : error.systemError();
   } catch (const std::filesystem::filesystem_error& error) {
-    return error.code().category() == std::generic_category() ||
-                   error.code().category() == std::system_category()
-               ? error.code().value()
-               : 0;
+    return systemErrorNumber(error.code());
   } catch (...) {
     return 0;
   }

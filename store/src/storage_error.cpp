@@ -33,6 +33,12 @@ std::string_view storageErrorKindName(StorageErrorKind kind) {
   }
 }
 
+int systemErrorNumber(const std::error_code& code) {
+  return code.category() == std::generic_category() || code.category() == std::system_category()
+             ? code.value()
+             : 0;
+}
+
 void throwSystemError(std::string_view context) {
   const int error = errno;
   std::string message(context);

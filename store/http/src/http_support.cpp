@@ -388,10 +388,7 @@ Reply failureReply(const std::exception_ptr& error) {
     return storageFailure(failure);
   } catch (const std::filesystem::filesystem_error& failure) {
     // The platform's file-system library fails as the file layer does: the same replies.
-    const std::error_code& code = failure.code();
-    const bool system =
-        code.category() == std::generic_category() || code.category() == std::system_category();
-    const int number = system ? code.value() : 0;
+    const int number = systemErrorNumber(failure.code());
     return storageFailure(
         StorageError(number == ENOSPC ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io,
                      failure.what(), number));

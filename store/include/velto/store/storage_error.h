@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace velto::zofta {
@@ -52,6 +53,9 @@ using Bytes = std::vector<std::uint8_t>;
 // Call right after a failed file-layer call, while errno still holds its error. The message is
 // `context` + ": " + strerror(errno); ENOSPC gives `ResourceExhausted`, anything else `Io`.
 [[noreturn]] void throwSystemError(std::string_view context);
+
+// The operating system's error number that `code` holds; 0 for a code of another category.
+int systemErrorNumber(const std::error_code& code);
 
 // 64 lower-case hexadecimal digits.
 std::string toHex(const Digest& digest);
