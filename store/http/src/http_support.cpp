@@ -78,7 +78,8 @@ Reply storageFailure(const StorageError& error) {
                           QStringLiteral("the database cannot open its files: too many files are open; close "
                                          "other programs, or raise the limit of open files, then try again"));
       }
-      if (error.systemError() == EROFS) {
+      // A folder the database may no longer write to is read-only to it, whatever made it so.
+      if (error.systemError() == EROFS || error.systemError() == EACCES) {
         return errorReply(
             500, "read_only_storage",
             QStringLiteral("the database folder is read-only; make it writable, then try again"));
@@ -408,6 +409,7 @@ const char* stopCauseName(int systemError) {
     case ENOSPC:
       return "disk_full";
     case EROFS:
+    case EACCES:
       return "read_only_storage";
     case EMFILE:
     case ENFILE:

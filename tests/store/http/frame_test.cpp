@@ -389,9 +389,9 @@ TEST(HttpRequestHelpers, FileCallFailuresNameTheCauseTheUserMustAct) {
     int status;
     const char* code;
   } cases[] = {
-      {EMFILE, 503, "too_many_open_files"}, {ENFILE, 503, "too_many_open_files"},
-      {EROFS, 500, "read_only_storage"},    {ENOSPC, 507, "insufficient_storage"},
-      {EIO, 500, "internal_error"},
+      {EMFILE, 503, "too_many_open_files"},  {ENFILE, 503, "too_many_open_files"},
+      {EROFS, 500, "read_only_storage"},     {EACCES, 500, "read_only_storage"},
+      {ENOSPC, 507, "insufficient_storage"}, {EIO, 500, "internal_error"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::strerror(c.error));

@@ -3,6 +3,7 @@
 #include <velto/map_server/embedded_zofta_host.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonValue>
 #include <QStorageInfo>
 
@@ -103,7 +104,7 @@ Cause localStopCause(const QString& directory) {
   if (!storage.isValid() || !storage.isReady()) {
     return Cause::Unknown;
   }
-  if (storage.isReadOnly()) {
+  if (storage.isReadOnly() || !QFileInfo(directory).isWritable()) {
     return Cause::ReadOnly;
   }
   return storage.bytesAvailable() < kNearlyFullBytes ? Cause::DiskFull : Cause::Unknown;

@@ -32,7 +32,8 @@ void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimi
 QJsonObject historyActionJson(const WorkingCopyEvent& event, bool withFrame);
 
 // The name a reply gives what stopped a service (`ProjectService::stopCause`): "disk_full",
-// "read_only_storage", "too_many_open_files", or "io" for any other or no known error.
+// "read_only_storage" (EROFS, EACCES), "too_many_open_files", or "io" for any other or no known
+// error.
 const char* stopCauseName(int systemError);
 
 }  // namespace velto::zofta::http
