@@ -22,6 +22,22 @@
         <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
         <translation>القرص الذي يحمل قاعدة البيانات ممتلئ، لذا توقفت قاعدة البيانات عن قبول التغييرات. حرّر بعض المساحة على ذلك القرص، ثم أغلق VELTO وشغّله من جديد؛ تبقى مسودتك محفوظة، ولا يضيع شيء مما أكدته قاعدة البيانات.</translation>
     </message>
+    <message>
+        <source>The folder that holds the database has become read-only. Make it writable again (check the disk and how it is mounted), then try again; nothing the database confirmed before is lost.</source>
+        <translation>أصبح المجلد الذي يحوي قاعدة البيانات للقراءة فقط. اجعله قابلًا للكتابة من جديد (افحص القرص وطريقة تركيبه)، ثم أعد المحاولة؛ لا يضيع شيء مما أكدته قاعدة البيانات من قبل.</translation>
+    </message>
+    <message>
+        <source>Too many files are open on this computer, so the database cannot open its own. Close other programs, or raise the limit of open files, then try again; nothing the database confirmed before is lost.</source>
+        <translation>توجد ملفات مفتوحة كثيرة جدًا على هذا الحاسوب، لذا لا تستطيع قاعدة البيانات فتح ملفاتها. أغلق برامج أخرى، أو ارفع حدّ الملفات المفتوحة، ثم أعد المحاولة؛ لا يضيع شيء مما أكدته قاعدة البيانات من قبل.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database became read-only, so the database stopped taking changes. Make that folder writable again, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>أصبح المجلد الذي يحوي قاعدة البيانات للقراءة فقط، لذا توقفت قاعدة البيانات عن قبول التغييرات. اجعل ذلك المجلد قابلًا للكتابة من جديد، ثم أغلق VELTO وشغّله من جديد؛ تبقى مسودتك محفوظة، ولا يضيع شيء مما أكدته قاعدة البيانات.</translation>
+    </message>
+    <message>
+        <source>Too many files were open on this computer, so the database stopped taking changes. Close other programs, or raise the limit of open files, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>كانت هناك ملفات مفتوحة كثيرة جدًا على هذا الحاسوب، لذا توقفت قاعدة البيانات عن قبول التغييرات. أغلق برامج أخرى، أو ارفع حدّ الملفات المفتوحة، ثم أغلق VELTO وشغّله من جديد؛ تبقى مسودتك محفوظة، ولا يضيع شيء مما أكدته قاعدة البيانات.</translation>
+    </message>
 </context>
 <context>
     <name>EntityInspectorPresentation</name>
@@ -9971,14 +9987,6 @@ The draft is as it was, and editing goes on.</source>
         <translation>فشل استيراد EPANET</translation>
     </message>
     <message>
-        <source>Could not create temporary storage for the selected INP file.</source>
-        <translation type="vanished">تعذّر إنشاء تخزين مؤقت لملف INP المحدد.</translation>
-    </message>
-    <message>
-        <source>Could not prepare the selected INP file for import.</source>
-        <translation type="vanished">تعذّر تجهيز ملف INP المحدد للاستيراد.</translation>
-    </message>
-    <message>
         <source>The selected EPANET network could not be imported.</source>
         <translation type="vanished">تعذّر استيراد شبكة EPANET المحددة.</translation>
     </message>
@@ -10021,24 +10029,6 @@ The draft is as it was, and editing goes on.</source>
     <message>
         <source>EPANET export failed</source>
         <translation>فشل تصدير EPANET</translation>
-    </message>
-    <message>
-        <source>Could not open the selected file for writing:
-%1</source>
-        <translation type="vanished">تعذّر فتح الملف المحدد للكتابة:
-%1</translation>
-    </message>
-    <message>
-        <source>Could not write the complete INP document:
-%1</source>
-        <translation type="vanished">تعذّرت كتابة مستند INP كاملًا:
-%1</translation>
-    </message>
-    <message>
-        <source>Could not finalize the exported INP file:
-%1</source>
-        <translation type="vanished">تعذّر إنهاء ملف INP المُصدَّر:
-%1</translation>
     </message>
     <message>
         <source>Water network projects (*.inp *.ejsdb)</source>
@@ -10143,10 +10133,6 @@ A custom unit system cannot reproduce those particular choices. This does not af
         <translation>تعذرت قراءة مشروع epanet-js المحدد على هذا الحاسوب.</translation>
     </message>
     <message>
-        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
-        <translation type="vanished">يحتوي مشروع SQLite المحدد على ما لا يحتويه أي مشروع epanet-js، ولم تتم قراءته.</translation>
-    </message>
-    <message>
         <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
         <translation>مشروع SQLite المحدد أكبر من الحد البالغ %1 لملف مشروع epanet-js، ولم تتم قراءته.</translation>
     </message>
@@ -10165,18 +10151,6 @@ A custom unit system cannot reproduce those particular choices. This does not af
     <message>
         <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 an INP file.</source>
         <translation>تحتوي شبكة EPANET المحددة %1 على %2 بايت، أي أكثر من الحد البالغ %3 لملف INP.</translation>
-    </message>
-    <message>
-        <source>The selected file %1 is not a plain file.</source>
-        <translation type="vanished">الملف المحدد %1 ليس ملفًا عاديًا.</translation>
-    </message>
-    <message>
-        <source>Could not open the selected file %1: %2</source>
-        <translation type="vanished">تعذر فتح الملف المحدد %1: %2</translation>
-    </message>
-    <message>
-        <source>Could not read the selected file %1: %2</source>
-        <translation type="vanished">تعذرت قراءة الملف المحدد %1: %2</translation>
     </message>
     <message>
         <source>Importing EPANET network…</source>
@@ -10223,6 +10197,48 @@ A custom unit system cannot reproduce those particular choices. This does not af
 %1</source>
         <translation>تعذرت كتابة ملف INP:
 %1</translation>
+    </message>
+    <message>
+        <source>Could not create temporary storage for the selected INP file.</source>
+        <translation type="vanished">تعذّر إنشاء تخزين مؤقت لملف INP المحدد.</translation>
+    </message>
+    <message>
+        <source>Could not prepare the selected INP file for import.</source>
+        <translation type="vanished">تعذّر تجهيز ملف INP المحدد للاستيراد.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file for writing:
+%1</source>
+        <translation type="vanished">تعذّر فتح الملف المحدد للكتابة:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not write the complete INP document:
+%1</source>
+        <translation type="vanished">تعذّرت كتابة مستند INP كاملًا:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not finalize the exported INP file:
+%1</source>
+        <translation type="vanished">تعذّر إنهاء ملف INP المُصدَّر:
+%1</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
+        <translation type="vanished">يحتوي مشروع SQLite المحدد على ما لا يحتويه أي مشروع epanet-js، ولم تتم قراءته.</translation>
+    </message>
+    <message>
+        <source>The selected file %1 is not a plain file.</source>
+        <translation type="vanished">الملف المحدد %1 ليس ملفًا عاديًا.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file %1: %2</source>
+        <translation type="vanished">تعذر فتح الملف المحدد %1: %2</translation>
+    </message>
+    <message>
+        <source>Could not read the selected file %1: %2</source>
+        <translation type="vanished">تعذرت قراءة الملف المحدد %1: %2</translation>
     </message>
 </context>
 <context>

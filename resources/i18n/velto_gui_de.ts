@@ -22,6 +22,22 @@
         <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
         <translation>Der Datenträger der Datenbank ist voll, daher nimmt die Datenbank keine Änderungen mehr an. Geben Sie auf diesem Datenträger Platz frei, beenden Sie VELTO und starten Sie es erneut; Ihr Entwurf bleibt erhalten, und nichts, was die Datenbank bestätigt hat, geht verloren.</translation>
     </message>
+    <message>
+        <source>The folder that holds the database has become read-only. Make it writable again (check the disk and how it is mounted), then try again; nothing the database confirmed before is lost.</source>
+        <translation>Der Ordner, in dem die Datenbank liegt, ist schreibgeschützt geworden. Machen Sie ihn wieder beschreibbar (prüfen Sie den Datenträger und wie er eingehängt ist) und versuchen Sie es dann erneut; nichts, was die Datenbank zuvor bestätigt hat, geht verloren.</translation>
+    </message>
+    <message>
+        <source>Too many files are open on this computer, so the database cannot open its own. Close other programs, or raise the limit of open files, then try again; nothing the database confirmed before is lost.</source>
+        <translation>Auf diesem Computer sind zu viele Dateien geöffnet, daher kann die Datenbank ihre eigenen nicht öffnen. Schließen Sie andere Programme oder erhöhen Sie die Grenze für geöffnete Dateien und versuchen Sie es dann erneut; nichts, was die Datenbank zuvor bestätigt hat, geht verloren.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database became read-only, so the database stopped taking changes. Make that folder writable again, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Der Ordner, in dem die Datenbank liegt, wurde schreibgeschützt, daher nimmt die Datenbank keine Änderungen mehr an. Machen Sie diesen Ordner wieder beschreibbar, beenden Sie dann VELTO und starten Sie es erneut; Ihr Entwurf bleibt erhalten, und nichts, was die Datenbank bestätigt hat, geht verloren.</translation>
+    </message>
+    <message>
+        <source>Too many files were open on this computer, so the database stopped taking changes. Close other programs, or raise the limit of open files, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Auf diesem Computer waren zu viele Dateien geöffnet, daher nimmt die Datenbank keine Änderungen mehr an. Schließen Sie andere Programme oder erhöhen Sie die Grenze für geöffnete Dateien, beenden Sie dann VELTO und starten Sie es erneut; Ihr Entwurf bleibt erhalten, und nichts, was die Datenbank bestätigt hat, geht verloren.</translation>
+    </message>
 </context>
 <context>
     <name>EntityInspectorPresentation</name>
@@ -9915,14 +9931,6 @@ Der Entwurf ist unverändert, und die Bearbeitung geht weiter.</translation>
         <translation>EPANET-Import fehlgeschlagen</translation>
     </message>
     <message>
-        <source>Could not create temporary storage for the selected INP file.</source>
-        <translation type="vanished">Für die gewählte INP-Datei konnte kein temporärer Speicher angelegt werden.</translation>
-    </message>
-    <message>
-        <source>Could not prepare the selected INP file for import.</source>
-        <translation type="vanished">Die gewählte INP-Datei konnte nicht für den Import vorbereitet werden.</translation>
-    </message>
-    <message>
         <source>The selected EPANET network could not be imported.</source>
         <translation type="vanished">Das gewählte EPANET-Netz konnte nicht importiert werden.</translation>
     </message>
@@ -9965,24 +9973,6 @@ Der Entwurf ist unverändert, und die Bearbeitung geht weiter.</translation>
     <message>
         <source>EPANET export failed</source>
         <translation>EPANET-Export fehlgeschlagen</translation>
-    </message>
-    <message>
-        <source>Could not open the selected file for writing:
-%1</source>
-        <translation type="vanished">Die gewählte Datei konnte nicht zum Schreiben geöffnet werden:
-%1</translation>
-    </message>
-    <message>
-        <source>Could not write the complete INP document:
-%1</source>
-        <translation type="vanished">Das INP-Dokument konnte nicht vollständig geschrieben werden:
-%1</translation>
-    </message>
-    <message>
-        <source>Could not finalize the exported INP file:
-%1</source>
-        <translation type="vanished">Die exportierte INP-Datei konnte nicht abgeschlossen werden:
-%1</translation>
     </message>
     <message>
         <source>Water network projects (*.inp *.ejsdb)</source>
@@ -10087,10 +10077,6 @@ Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importier
         <translation>Das gewählte epanet-js-Projekt konnte auf diesem Computer nicht gelesen werden.</translation>
     </message>
     <message>
-        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
-        <translation type="vanished">Das gewählte SQLite-Projekt enthält, was kein epanet-js-Projekt enthält, und wurde nicht gelesen.</translation>
-    </message>
-    <message>
         <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
         <translation>Das gewählte SQLite-Projekt ist größer als die Grenze von %1 für eine epanet-js-Projektdatei und wurde nicht gelesen.</translation>
     </message>
@@ -10109,18 +10095,6 @@ Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importier
     <message>
         <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 an INP file.</source>
         <translation>Das gewählte EPANET-Netz %1 umfasst %2 Bytes, mehr als die Grenze von %3 für eine INP-Datei.</translation>
-    </message>
-    <message>
-        <source>The selected file %1 is not a plain file.</source>
-        <translation type="vanished">Die gewählte Datei %1 ist keine gewöhnliche Datei.</translation>
-    </message>
-    <message>
-        <source>Could not open the selected file %1: %2</source>
-        <translation type="vanished">Die gewählte Datei %1 konnte nicht geöffnet werden: %2</translation>
-    </message>
-    <message>
-        <source>Could not read the selected file %1: %2</source>
-        <translation type="vanished">Die gewählte Datei %1 konnte nicht gelesen werden: %2</translation>
     </message>
     <message>
         <source>Importing EPANET network…</source>
@@ -10167,6 +10141,48 @@ Ein eigenes Einheitensystem kann diese Einheiten nicht nachbilden. Die importier
 %1</source>
         <translation>Die INP-Datei konnte nicht geschrieben werden:
 %1</translation>
+    </message>
+    <message>
+        <source>Could not create temporary storage for the selected INP file.</source>
+        <translation type="vanished">Für die gewählte INP-Datei konnte kein temporärer Speicher angelegt werden.</translation>
+    </message>
+    <message>
+        <source>Could not prepare the selected INP file for import.</source>
+        <translation type="vanished">Die gewählte INP-Datei konnte nicht für den Import vorbereitet werden.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file for writing:
+%1</source>
+        <translation type="vanished">Die gewählte Datei konnte nicht zum Schreiben geöffnet werden:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not write the complete INP document:
+%1</source>
+        <translation type="vanished">Das INP-Dokument konnte nicht vollständig geschrieben werden:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not finalize the exported INP file:
+%1</source>
+        <translation type="vanished">Die exportierte INP-Datei konnte nicht abgeschlossen werden:
+%1</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
+        <translation type="vanished">Das gewählte SQLite-Projekt enthält, was kein epanet-js-Projekt enthält, und wurde nicht gelesen.</translation>
+    </message>
+    <message>
+        <source>The selected file %1 is not a plain file.</source>
+        <translation type="vanished">Die gewählte Datei %1 ist keine gewöhnliche Datei.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file %1: %2</source>
+        <translation type="vanished">Die gewählte Datei %1 konnte nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>Could not read the selected file %1: %2</source>
+        <translation type="vanished">Die gewählte Datei %1 konnte nicht gelesen werden: %2</translation>
     </message>
 </context>
 <context>

@@ -22,6 +22,22 @@
         <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
         <translation>El disco que contiene la base de datos está lleno, por lo que la base de datos dejó de aceptar cambios. Libere espacio en ese disco, luego salga de VELTO y vuelva a iniciarlo; su borrador se conserva y no se pierde nada de lo que la base de datos confirmó.</translation>
     </message>
+    <message>
+        <source>The folder that holds the database has become read-only. Make it writable again (check the disk and how it is mounted), then try again; nothing the database confirmed before is lost.</source>
+        <translation>La carpeta que contiene la base de datos ha pasado a ser de solo lectura. Vuelva a hacerla escribible (compruebe el disco y cómo está montado) y vuelva a intentarlo; no se pierde nada de lo que la base de datos confirmó antes.</translation>
+    </message>
+    <message>
+        <source>Too many files are open on this computer, so the database cannot open its own. Close other programs, or raise the limit of open files, then try again; nothing the database confirmed before is lost.</source>
+        <translation>Hay demasiados archivos abiertos en este equipo, así que la base de datos no puede abrir los suyos. Cierre otros programas o aumente el límite de archivos abiertos y vuelva a intentarlo; no se pierde nada de lo que la base de datos confirmó antes.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database became read-only, so the database stopped taking changes. Make that folder writable again, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>La carpeta que contiene la base de datos pasó a ser de solo lectura, así que la base de datos dejó de aceptar cambios. Vuelva a hacer escribible esa carpeta, luego cierre VELTO y vuelva a iniciarlo; su borrador se conserva y no se pierde nada de lo que la base de datos confirmó.</translation>
+    </message>
+    <message>
+        <source>Too many files were open on this computer, so the database stopped taking changes. Close other programs, or raise the limit of open files, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Había demasiados archivos abiertos en este equipo, así que la base de datos dejó de aceptar cambios. Cierre otros programas o aumente el límite de archivos abiertos, luego cierre VELTO y vuelva a iniciarlo; su borrador se conserva y no se pierde nada de lo que la base de datos confirmó.</translation>
+    </message>
 </context>
 <context>
     <name>EntityInspectorPresentation</name>
@@ -9915,14 +9931,6 @@ El borrador sigue como estaba y la edición continúa.</translation>
         <translation>Error en la importación EPANET</translation>
     </message>
     <message>
-        <source>Could not create temporary storage for the selected INP file.</source>
-        <translation type="vanished">No se pudo crear almacenamiento temporal para el archivo INP seleccionado.</translation>
-    </message>
-    <message>
-        <source>Could not prepare the selected INP file for import.</source>
-        <translation type="vanished">No se pudo preparar el archivo INP seleccionado para la importación.</translation>
-    </message>
-    <message>
         <source>The selected EPANET network could not be imported.</source>
         <translation type="vanished">No se pudo importar la red EPANET seleccionada.</translation>
     </message>
@@ -9965,24 +9973,6 @@ El borrador sigue como estaba y la edición continúa.</translation>
     <message>
         <source>EPANET export failed</source>
         <translation>Error en la exportación EPANET</translation>
-    </message>
-    <message>
-        <source>Could not open the selected file for writing:
-%1</source>
-        <translation type="vanished">No se pudo abrir el archivo seleccionado para escritura:
-%1</translation>
-    </message>
-    <message>
-        <source>Could not write the complete INP document:
-%1</source>
-        <translation type="vanished">No se pudo escribir el documento INP completo:
-%1</translation>
-    </message>
-    <message>
-        <source>Could not finalize the exported INP file:
-%1</source>
-        <translation type="vanished">No se pudo finalizar el archivo INP exportado:
-%1</translation>
     </message>
     <message>
         <source>Water network projects (*.inp *.ejsdb)</source>
@@ -10087,10 +10077,6 @@ Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta 
         <translation>El proyecto de epanet-js seleccionado no se pudo leer en este equipo.</translation>
     </message>
     <message>
-        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
-        <translation type="vanished">El proyecto SQLite elegido contiene lo que ningún proyecto epanet-js contiene y no se ha leído.</translation>
-    </message>
-    <message>
         <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
         <translation>El proyecto SQLite elegido supera el límite de %1 de un archivo de proyecto epanet-js y no se ha leído.</translation>
     </message>
@@ -10109,18 +10095,6 @@ Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta 
     <message>
         <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 an INP file.</source>
         <translation>La red EPANET seleccionada %1 contiene %2 bytes, más que el límite de %3 de un archivo INP.</translation>
-    </message>
-    <message>
-        <source>The selected file %1 is not a plain file.</source>
-        <translation type="vanished">El archivo seleccionado %1 no es un archivo normal.</translation>
-    </message>
-    <message>
-        <source>Could not open the selected file %1: %2</source>
-        <translation type="vanished">No se pudo abrir el archivo seleccionado %1: %2</translation>
-    </message>
-    <message>
-        <source>Could not read the selected file %1: %2</source>
-        <translation type="vanished">No se pudo leer el archivo seleccionado %1: %2</translation>
     </message>
     <message>
         <source>Importing EPANET network…</source>
@@ -10167,6 +10141,48 @@ Un sistema de unidades propio no puede reproducir esas unidades. Esto no afecta 
 %1</source>
         <translation>No se pudo escribir el archivo INP:
 %1</translation>
+    </message>
+    <message>
+        <source>Could not create temporary storage for the selected INP file.</source>
+        <translation type="vanished">No se pudo crear almacenamiento temporal para el archivo INP seleccionado.</translation>
+    </message>
+    <message>
+        <source>Could not prepare the selected INP file for import.</source>
+        <translation type="vanished">No se pudo preparar el archivo INP seleccionado para la importación.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file for writing:
+%1</source>
+        <translation type="vanished">No se pudo abrir el archivo seleccionado para escritura:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not write the complete INP document:
+%1</source>
+        <translation type="vanished">No se pudo escribir el documento INP completo:
+%1</translation>
+    </message>
+    <message>
+        <source>Could not finalize the exported INP file:
+%1</source>
+        <translation type="vanished">No se pudo finalizar el archivo INP exportado:
+%1</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
+        <translation type="vanished">El proyecto SQLite elegido contiene lo que ningún proyecto epanet-js contiene y no se ha leído.</translation>
+    </message>
+    <message>
+        <source>The selected file %1 is not a plain file.</source>
+        <translation type="vanished">El archivo seleccionado %1 no es un archivo normal.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file %1: %2</source>
+        <translation type="vanished">No se pudo abrir el archivo seleccionado %1: %2</translation>
+    </message>
+    <message>
+        <source>Could not read the selected file %1: %2</source>
+        <translation type="vanished">No se pudo leer el archivo seleccionado %1: %2</translation>
     </message>
 </context>
 <context>

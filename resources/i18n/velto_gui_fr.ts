@@ -22,6 +22,22 @@
         <source>The disk that holds the database is full, so the database stopped taking changes. Free some space on that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
         <translation>Le disque qui contient la base de données est plein ; la base de données n’accepte donc plus de modifications. Libérez de l’espace sur ce disque, puis quittez VELTO et relancez-le ; votre brouillon est conservé et rien de ce que la base de données a confirmé n’est perdu.</translation>
     </message>
+    <message>
+        <source>The folder that holds the database has become read-only. Make it writable again (check the disk and how it is mounted), then try again; nothing the database confirmed before is lost.</source>
+        <translation>Le dossier qui contient la base de données est passé en lecture seule. Rendez-le de nouveau accessible en écriture (vérifiez le disque et la façon dont il est monté), puis réessayez ; rien de ce que la base de données a confirmé auparavant n’est perdu.</translation>
+    </message>
+    <message>
+        <source>Too many files are open on this computer, so the database cannot open its own. Close other programs, or raise the limit of open files, then try again; nothing the database confirmed before is lost.</source>
+        <translation>Trop de fichiers sont ouverts sur cet ordinateur : la base de données ne peut pas ouvrir les siens. Fermez d’autres programmes ou augmentez la limite de fichiers ouverts, puis réessayez ; rien de ce que la base de données a confirmé auparavant n’est perdu.</translation>
+    </message>
+    <message>
+        <source>The folder that holds the database became read-only, so the database stopped taking changes. Make that folder writable again, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Le dossier qui contient la base de données est passé en lecture seule : la base de données n’accepte plus de modifications. Rendez ce dossier de nouveau accessible en écriture, puis quittez VELTO et relancez-le ; votre brouillon est conservé, et rien de ce que la base de données a confirmé n’est perdu.</translation>
+    </message>
+    <message>
+        <source>Too many files were open on this computer, so the database stopped taking changes. Close other programs, or raise the limit of open files, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed is lost.</source>
+        <translation>Trop de fichiers étaient ouverts sur cet ordinateur : la base de données n’accepte plus de modifications. Fermez d’autres programmes ou augmentez la limite de fichiers ouverts, puis quittez VELTO et relancez-le ; votre brouillon est conservé, et rien de ce que la base de données a confirmé n’est perdu.</translation>
+    </message>
 </context>
 <context>
     <name>EntityInspectorPresentation</name>
@@ -9915,14 +9931,6 @@ Le brouillon est inchangé et l’édition continue.</translation>
         <translation>Échec de l’import EPANET</translation>
     </message>
     <message>
-        <source>Could not create temporary storage for the selected INP file.</source>
-        <translation type="vanished">Impossible de créer un stockage temporaire pour le fichier INP choisi.</translation>
-    </message>
-    <message>
-        <source>Could not prepare the selected INP file for import.</source>
-        <translation type="vanished">Impossible de préparer le fichier INP choisi pour l’import.</translation>
-    </message>
-    <message>
         <source>The selected EPANET network could not be imported.</source>
         <translation type="vanished">Le réseau EPANET choisi n’a pas pu être importé.</translation>
     </message>
@@ -9965,24 +9973,6 @@ Le brouillon est inchangé et l’édition continue.</translation>
     <message>
         <source>EPANET export failed</source>
         <translation>Échec de l’export EPANET</translation>
-    </message>
-    <message>
-        <source>Could not open the selected file for writing:
-%1</source>
-        <translation type="vanished">Impossible d’ouvrir le fichier choisi en écriture :
-%1</translation>
-    </message>
-    <message>
-        <source>Could not write the complete INP document:
-%1</source>
-        <translation type="vanished">Impossible d’écrire le document INP complet :
-%1</translation>
-    </message>
-    <message>
-        <source>Could not finalize the exported INP file:
-%1</source>
-        <translation type="vanished">Impossible de finaliser le fichier INP exporté :
-%1</translation>
     </message>
     <message>
         <source>Water network projects (*.inp *.ejsdb)</source>
@@ -10087,10 +10077,6 @@ Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n
         <translation>Le projet epanet-js choisi n’a pas pu être lu sur cet ordinateur.</translation>
     </message>
     <message>
-        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
-        <translation type="vanished">Le projet SQLite choisi contient ce qu’aucun projet epanet-js ne contient et n’a pas été lu.</translation>
-    </message>
-    <message>
         <source>The selected SQLite project is larger than the limit of %1 an epanet-js project file may take and was not read.</source>
         <translation>Le projet SQLite choisi dépasse la limite de %1 d’un fichier de projet epanet-js et n’a pas été lu.</translation>
     </message>
@@ -10109,18 +10095,6 @@ Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n
     <message>
         <source>The selected EPANET network %1 holds %2 bytes, more than the limit of %3 an INP file.</source>
         <translation>Le réseau EPANET choisi %1 contient %2 octets, plus que la limite de %3 d’un fichier INP.</translation>
-    </message>
-    <message>
-        <source>The selected file %1 is not a plain file.</source>
-        <translation type="vanished">Le fichier choisi %1 n’est pas un fichier ordinaire.</translation>
-    </message>
-    <message>
-        <source>Could not open the selected file %1: %2</source>
-        <translation type="vanished">Impossible d’ouvrir le fichier choisi %1 : %2</translation>
-    </message>
-    <message>
-        <source>Could not read the selected file %1: %2</source>
-        <translation type="vanished">Impossible de lire le fichier choisi %1 : %2</translation>
     </message>
     <message>
         <source>Importing EPANET network…</source>
@@ -10167,6 +10141,48 @@ Un système d’unités personnalisé ne peut pas reproduire ces unités. Cela n
 %1</source>
         <translation>Impossible d’écrire le fichier INP :
 %1</translation>
+    </message>
+    <message>
+        <source>Could not create temporary storage for the selected INP file.</source>
+        <translation type="vanished">Impossible de créer un stockage temporaire pour le fichier INP choisi.</translation>
+    </message>
+    <message>
+        <source>Could not prepare the selected INP file for import.</source>
+        <translation type="vanished">Impossible de préparer le fichier INP choisi pour l’import.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file for writing:
+%1</source>
+        <translation type="vanished">Impossible d’ouvrir le fichier choisi en écriture :
+%1</translation>
+    </message>
+    <message>
+        <source>Could not write the complete INP document:
+%1</source>
+        <translation type="vanished">Impossible d’écrire le document INP complet :
+%1</translation>
+    </message>
+    <message>
+        <source>Could not finalize the exported INP file:
+%1</source>
+        <translation type="vanished">Impossible de finaliser le fichier INP exporté :
+%1</translation>
+    </message>
+    <message>
+        <source>The selected SQLite project holds what no epanet-js project does and was not read.</source>
+        <translation type="vanished">Le projet SQLite choisi contient ce qu’aucun projet epanet-js ne contient et n’a pas été lu.</translation>
+    </message>
+    <message>
+        <source>The selected file %1 is not a plain file.</source>
+        <translation type="vanished">Le fichier choisi %1 n’est pas un fichier ordinaire.</translation>
+    </message>
+    <message>
+        <source>Could not open the selected file %1: %2</source>
+        <translation type="vanished">Impossible d’ouvrir le fichier choisi %1 : %2</translation>
+    </message>
+    <message>
+        <source>Could not read the selected file %1: %2</source>
+        <translation type="vanished">Impossible de lire le fichier choisi %1 : %2</translation>
     </message>
 </context>
 <context>

@@ -267,7 +267,7 @@ void rethrowBundleFailure() {
   try {
     throw;
   } catch (const LocalStorageFailure& failure) {
-    throw StorageError(failure.kind(), failure.what());
+    throw StorageError(failure.kind(), failure.what(), failure.systemError());
   } catch (const StorageError& error) {
     if (error.kind() == StorageErrorKind::Corruption) {
       throw StorageError(StorageErrorKind::InvalidInput,

@@ -4,6 +4,7 @@
 
 #include <velto/store/project_service.h>
 
+#include "branch_records.h"
 #include "local_commit_records.h"
 #include "project_files.h"
 #include "service_checks.h"
@@ -45,6 +46,15 @@ void publishOutcome(const fs::path& root, const PersistedLocalCommit& record,
   }
 }
 
+// Whether the branch holds the reserved revision, at its head or below it.
+bool reservedOnBranch(Repository& repository, const RecordIds& ids) {
+  const std::optional<RevisionGraphHead> head =
+      translated([&] { return repository.branchById(ids.project, ids.branch); });
+  return head && head->revision && (*head->revision == ids.reserved || translated([&] {
+           return repository.revisionReachableFrom(ids.project, *head->revision, ids.reserved);
+         }));
+}
+
 // Settles a pending record from the branch: true when it is final afterwards, false when the
 // commit has not happened and may still be made.
 bool resolvePendingLocalCommit(Repository& repository, PersistedLocalCommit& record, const fs::path& root,
@@ -53,16 +63,11 @@ bool resolvePendingLocalCommit(Repository& repository, PersistedLocalCommit& rec
     return true;
   }
   const RecordIds ids = recordIds(record);
-  std::optional<RevisionGraphHead> head =
-      translated([&] { return repository.branchById(ids.project, ids.branch); });
-  const bool published =
-      head && head->revision && (*head->revision == ids.reserved || translated([&] {
-        return repository.revisionReachableFrom(ids.project, *head->revision, ids.reserved);
-      }));
-  if (published) {
+  if (reservedOnBranch(repository, ids)) {
     record.state = LocalCommitState::Succeeded;
   } else {
-    head = translated([&] { return repository.branchById(ids.project, ids.branch); });
+    const std::optional<RevisionGraphHead> head =
+        translated([&] { return repository.branchById(ids.project, ids.branch); });
     if (head && head->revision == record.expected) {
       return false;
     }
@@ -102,6 +107,42 @@ void commitReserved(Repository& repository, PersistedLocalCommit& record) {
         throw;  // the record stays pending; the next request settles or commits it
     }
     record.state = LocalCommitState::Rejected;
+  }
+}
+
+// Whether the branch record on the disk names the reserved revision as its head. Read from the
+// files, not through the repository: a repository whose commit failed may refuse reads until it
+// is opened again.
+bool reservedIsStoredHead(const fs::path& repositoryDirectory, const RecordIds& ids) {
+  for (const StoredBranch& branch : readStoredBranches(repositoryDirectory)) {
+    if (branch.branchId == ids.branch) {
+      return branch.revision == ids.reserved;
+    }
+  }
+  return false;
+}
+
+// A repository commit that failed after its head was renamed into place (the folder flush that
+// confirms the rename failed) left the revision on the branch, but not surely on the disk: a
+// second flush proves nothing after a failed one. The record stays pending and the draft as it
+// was, and the service stops, so that nothing is built on a head that a power cut could take
+// back; the next start settles the record from the branch and moves the draft. A failure that
+// left the branch as it was changes nothing: the same request commits later.
+void commitReservedOrStop(Repository& repository, const fs::path& repositoryDirectory,
+                          PersistedLocalCommit& record, const std::function<void()>& onUnconfirmed) {
+  try {
+    commitReserved(repository, record);
+  } catch (...) {
+    bool published = true;
+    try {
+      published = reservedIsStoredHead(repositoryDirectory, recordIds(record));
+    } catch (...) {
+      // Unknown counts as published: only a restart can read the branch again.
+    }
+    if (published) {
+      onUnconfirmed();
+    }
+    throw;
   }
 }
 
@@ -228,7 +269,7 @@ LocalCommitInfo ProjectService::commitWorkingCopy(std::string_view operationId, 
       }
     }
     if (!resolvePendingLocalCommit(repository, record, root_, uncertain)) {
-      commitReserved(repository, record);
+      commitReservedOrStop(repository, projectsRoot_ / project / "repository", record, uncertain);
       publishOutcome(root_, record, uncertain, payload ? &*payload : nullptr);
     }
     rebaseCommittedDraft(root_, record, uncertain);

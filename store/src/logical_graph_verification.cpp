@@ -774,7 +774,7 @@ void rethrowWithContext(const std::string& prefix) {
   } catch (const LocalStorageFailure& failure) {
     throw LocalStorageFailure(failure.kind(), prefix + failure.what());
   } catch (const StorageError& error) {
-    throw StorageError(error.kind(), prefix + error.what());
+    throw StorageError(error.kind(), prefix + error.what(), error.systemError());
   } catch (const std::exception& error) {
     throw StorageError(StorageErrorKind::Internal, prefix + error.what());
   }

@@ -291,9 +291,44 @@ void ProjectService::checkReady() const {
   }
 }
 
+namespace {
+
+// The error number of the failure being handled, when it is a failed file call.
+int currentSystemError() {
+  const std::exception_ptr current = std::current_exception();
+  if (!current) {
+    return 0;
+  }
+  try {
+    std::rethrow_exception(current);
+  } catch (const StorageError& error) {
+    return error.kind() == StorageErrorKind::ResourceExhausted && error.systemError() == 0
+               ? ENOSPC
+               : error.systemError();
+  } catch (const std::filesystem::filesystem_error& error) {
+    return systemErrorNumber(error.code());
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
+
 void ProjectService::markUncertain() {
   const std::lock_guard lock(serviceMutex_);
+  markUncertainLocked();
+}
+
+void ProjectService::markUncertainLocked() {
+  if (!uncertain_) {
+    stopCause_ = currentSystemError();
+  }
   uncertain_ = true;
+}
+
+std::optional<int> ProjectService::stopCause() const {
+  const std::lock_guard lock(serviceMutex_);
+  return uncertain_ ? std::optional<int>(stopCause_) : std::nullopt;
 }
 
 std::uint64_t ProjectService::wallClockMs() const {
@@ -494,7 +529,7 @@ ProjectInfo ProjectService::createProjectImpl(
     syncProjectDirectory(projectsRoot_);
     projects_.emplace(id, std::make_shared<Project>(info));
   } catch (...) {
-    uncertain_ = true;
+    markUncertainLocked();
     throw;
   }
   return info;
@@ -532,7 +567,7 @@ ProjectInfo ProjectService::renameProject(std::string_view projectId, std::strin
     syncProjectDirectory(dir);
     project.info.name = renamed.name;
   } catch (...) {
-    uncertain_ = true;
+    markUncertainLocked();
     throw;
   }
   return renamed;

@@ -396,7 +396,7 @@ void ProjectService::persistTrackingMetadata() {
     }
     syncProjectDirectory(root_);
   } catch (...) {
-    uncertain_ = true;
+    markUncertainLocked();
     throw;
   }
 }

@@ -33,12 +33,19 @@ std::string_view storageErrorKindName(StorageErrorKind kind) {
   }
 }
 
+int systemErrorNumber(const std::error_code& code) {
+  return code.category() == std::generic_category() || code.category() == std::system_category()
+             ? code.value()
+             : 0;
+}
+
 void throwSystemError(std::string_view context) {
   const int error = errno;
   std::string message(context);
   message += ": ";
   message += std::strerror(error);
-  throw StorageError(error == ENOSPC ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io, message);
+  throw StorageError(error == ENOSPC ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io, message,
+                     error);
 }
 
 std::string toHex(const Digest& digest) {

@@ -47,7 +47,8 @@ void throwFilesystemError(std::string_view context, const std::error_code& error
   message += ": ";
   message += error.message();
   const bool full = error == std::errc::no_space_on_device;
-  throw StorageError(full ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io, message);
+  throw StorageError(full ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io, message,
+                     systemErrorNumber(error));
 }
 
 void readExact(int fd, void* buffer, std::uint64_t n, std::uint64_t offset) {

@@ -298,15 +298,24 @@ TEST(LocalCommitTest, FailuresAfterAPublicationAreSettledLater) {
   test::FailingSyncBackend backend;
   {
     // The branch record's rename reaches the disk, its flush fails inside the repository commit:
-    // the record stays pending and the service healthy.
+    // the record stays pending, the draft as it was, and the service stops (no save may build on
+    // the old base while the branch holds the revision).
     const test::InstalledBackend installed(backend);
     backend.failSyncAfterNextRename();
     test::captureStorageError([&] { request.send(*root.service); });
   }
   EXPECT_EQ(recordOf(root, request.operationId).state, LocalCommitState::Pending);
+  EXPECT_PROJECT_ERROR(
+      root.service->saveWorkingCopyChanges(request.draftId, request.sessionId, request.fencingToken,
+                                           request.expectedGeneration, test::numberedChanges(5, 1)),
+      Kind::Unavailable, "catalogue publication status is uncertain; restart the database server");
+  EXPECT_PROJECT_ERROR(request.send(*root.service), Kind::Unavailable,
+                       "catalogue publication status is uncertain; restart the database server");
+  root.restart();
   const std::optional<RevisionId> head = root.service->optionalHead(root.projectId, "main");
   ASSERT_TRUE(head);
   EXPECT_EQ(head->toString(), recordOf(root, request.operationId).reserved);
+  EXPECT_TRUE(root.service->workingCopy(request.draftId, false).dirty);
 
   // Settling it: the outcome's rename reaches the disk unconfirmed, so the service stops.
   test::FailingSyncBackend again;

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -163,6 +164,31 @@ void stopEmbeddedZoftaServices() {
     std::lock_guard lock(services.mutex);
     stopped.swap(services.services);
   }
+}
+
+void stopEmbeddedZoftaService(const QString& dataDirectory) {
+  std::unique_ptr<LocalService> stopped;
+  {
+    Registry& services = registry();
+    std::lock_guard lock(services.mutex);
+    const auto found = services.services.find(QDir::cleanPath(dataDirectory));
+    if (found == services.services.end()) {
+      return;
+    }
+    stopped = std::move(found->second);
+    services.services.erase(found);
+  }
+}
+
+QString embeddedZoftaStopCause(const QString& dataDirectory) {
+  Registry& services = registry();
+  std::lock_guard lock(services.mutex);
+  const auto found = services.services.find(QDir::cleanPath(dataDirectory));
+  if (found == services.services.end()) {
+    return QString();
+  }
+  const std::optional<int> cause = found->second->service().stopCause();
+  return cause ? QString::fromLatin1(zofta::http::stopCauseName(*cause)) : QString();
 }
 
 bool embeddedZoftaStartAwaitsOwner(const QString& error) {

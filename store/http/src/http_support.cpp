@@ -2,11 +2,14 @@
 
 #include "http_support.h"
 
+#include <velto/store/http/zofta_http_routes.h>
 #include <velto/store/http/zofta_http_server.h>
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <cerrno>
+#include <filesystem>
 #include <iostream>
 
 namespace velto::zofta::http::detail {
@@ -70,6 +73,17 @@ Reply storageFailure(const StorageError& error) {
       break;
     case StorageErrorKind::Io:
       logLine("VELTO database request failed [io]: " + text);
+      if (error.systemError() == EMFILE || error.systemError() == ENFILE) {
+        return errorReply(503, "too_many_open_files",
+                          QStringLiteral("the database cannot open its files: too many files are open; close "
+                                         "other programs, or raise the limit of open files, then try again"));
+      }
+      // A folder the database may no longer write to is read-only to it, whatever made it so.
+      if (error.systemError() == EROFS || error.systemError() == EACCES) {
+        return errorReply(
+            500, "read_only_storage",
+            QStringLiteral("the database folder is read-only; make it writable, then try again"));
+      }
       break;
     default:
       logLine("VELTO database request failed [internal]: " + text);
@@ -345,6 +359,27 @@ Reply errorReply(int status, const char* code, const QString& message) {
   return reply;
 }
 
+void markStopped(httplib::Response& response, const ProjectService& service) {
+  if (response.status < 500) {
+    return;
+  }
+  const std::optional<int> cause = service.stopCause();
+  if (!cause) {
+    return;
+  }
+  QJsonParseError parsed{};
+  QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(response.body), &parsed).object();
+  if (parsed.error != QJsonParseError::NoError || !body.value(QLatin1String("error")).isObject()) {
+    return;
+  }
+  QJsonObject error = body.value(QLatin1String("error")).toObject();
+  error.insert(QStringLiteral("stopped"), true);
+  error.insert(QStringLiteral("cause"), QLatin1String(stopCauseName(*cause)));
+  body.insert(QStringLiteral("error"), error);
+  const QByteArray json = QJsonDocument(body).toJson(QJsonDocument::Compact);
+  response.set_content(json.constData(), static_cast<std::size_t>(json.size()), "application/json");
+}
+
 Reply failureReply(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
@@ -352,6 +387,12 @@ Reply failureReply(const std::exception_ptr& error) {
     return projectFailure(failure);
   } catch (const StorageError& failure) {
     return storageFailure(failure);
+  } catch (const std::filesystem::filesystem_error& failure) {
+    // The platform's file-system library fails as the file layer does: the same replies.
+    const int number = systemErrorNumber(failure.code());
+    return storageFailure(
+        StorageError(number == ENOSPC ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io,
+                     failure.what(), number));
   } catch (const std::exception& failure) {
     return internalFailure(failure.what());
   } catch (...) {
@@ -360,3 +401,22 @@ Reply failureReply(const std::exception_ptr& error) {
 }
 
 }  // namespace velto::zofta::http::detail
+
+namespace velto::zofta::http {
+
+const char* stopCauseName(int systemError) {
+  switch (systemError) {
+    case ENOSPC:
+      return "disk_full";
+    case EROFS:
+    case EACCES:
+      return "read_only_storage";
+    case EMFILE:
+    case ENFILE:
+      return "too_many_open_files";
+    default:
+      return "io";
+  }
+}
+
+}  // namespace velto::zofta::http

@@ -83,6 +83,10 @@ void send(httplib::Response& response, const Reply& reply);
 void sendAndClose(httplib::Response& response, const Reply& reply);
 Reply errorReply(int status, const char* code, const QString& message);
 Reply failureReply(const std::exception_ptr& error);
+// A failure answered by a service that has stopped taking changes says so in its error object
+// ("stopped": true) with what stopped it ("cause": "disk_full", "read_only_storage",
+// "too_many_open_files" or "io"), so that a client says first why, then how to get out.
+void markStopped(httplib::Response& response, const ProjectService& service);
 
 // Runs a route's body; any exception becomes `failureReply`, written with `send`.
 template <typename Body>

@@ -327,6 +327,7 @@ void dispatch(const RouteTable& table, const ProjectService& service, std::uint6
     }
   }
   route->handler(call);
+  markStopped(response, service);
 }
 
 void healthRoute(RouteList& routes) {

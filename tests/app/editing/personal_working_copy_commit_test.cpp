@@ -4,12 +4,14 @@
 // Intents and preferences live in a scratch home.
 
 #include "embedded_access.h"
+#include "failing_file_call.h"
 #include "fault_proxy.h"
 #include "test_paths.h"
 #include "working_copy_test_support.h"
 
 #include <velto/app/projects_client/zofta_identity.h>
 #include <velto/map_server/embedded_zofta_host.h>
+#include <velto/store/zofta_sys.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <csignal>
 
 namespace velto::app::test {
@@ -42,8 +45,8 @@ struct SavedDraft {
 };
 
 SavedDraft savedDraft(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
-                      const QString& branch) {
-  const LeasedDraft leased = leasedDraft(client, unbornBranch(client, branch));
+                      const QString& branch, const EmbeddedDatabase& database = embeddedDatabase()) {
+  const LeasedDraft leased = leasedDraft(client, unbornBranch(client, branch, database), database);
   SavedDraft saved;
   saved.session = leased.session;
   saved.draft = std::get<0>(await<const PersonalWorkingCopyInfo&, const QString&>(
@@ -364,6 +367,101 @@ TEST_F(WorkingCopyCommitTest, OnlyARemoteTargetMustBeReachedWhereTheCommitWasSen
   EXPECT_TRUE(settledError.isEmpty()) << settledError.toStdString();
   EXPECT_EQ(settled, revision);
   EXPECT_EQ(PersonalWorkingCopyClient::recordedCommitState(local, v7, v7), QStringLiteral("succeeded"));
+}
+
+// The file layer of this process fails chosen calls while installed.
+class InstalledFaults {
+public:
+  explicit InstalledFaults(zofta::sys::Backend& backend) { zofta::sys::installBackend(&backend); }
+  ~InstalledFaults() { zofta::sys::installBackend(nullptr); }
+  InstalledFaults(const InstalledFaults&) = delete;
+  InstalledFaults& operator=(const InstalledFaults&) = delete;
+};
+
+// A database of its own that refuses a commit says why and what to do; one that stopped because
+// the branch took the revision unconfirmed says so first, and once started again the window's
+// recovery finds the commit and the draft on it.
+TEST(WorkingCopyCommitRefusalTest, ARefusedCommitSaysWhyAndAStoppedOneIsRecoveredAfterARestart) {
+  scratchHome();
+  PersonalWorkingCopyClient client;
+  const QString stoppedFull = QStringLiteral(
+      "The disk that holds the database is full, so the database stopped taking changes. Free some space on "
+      "that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed "
+      "is lost.");
+  const QString stoppedReadOnly = QStringLiteral(
+      "The folder that holds the database became read-only, so the database stopped taking changes. Make "
+      "that "
+      "folder writable again, then quit VELTO and start it again; your draft is kept, and nothing the "
+      "database "
+      "confirmed is lost.");
+  const QString stoppedFiles = QStringLiteral(
+      "Too many files were open on this computer, so the database stopped taking changes. Close other "
+      "programs, or raise the limit of open files, then quit VELTO and start it again; your draft is kept, "
+      "and nothing the database confirmed is lost.");
+  const QString stoppedUnconfirmed = QStringLiteral(
+      "The database could not confirm a change it wrote, so it accepts no further changes until it is "
+      "restarted. Quit and reopen VELTO (for a database on another computer, have its server restarted), "
+      "then try again; nothing the database confirmed is lost.");
+  const QString refusedFiles = QStringLiteral(
+      "Too many files are open on this computer, so the database cannot open its own. Close other programs, "
+      "or raise the limit of open files, then try again; nothing the database confirmed before is lost.");
+  const QString refusedReadOnly = QStringLiteral(
+      "The folder that holds the database has become read-only. Make it writable again (check the disk and "
+      "how it is mounted), then try again; nothing the database confirmed before is lost.");
+  const struct {
+    const char* name;
+    int error;
+    bool afterRename;  // the flush that confirms the branch's new head fails, else every open
+    QString text;
+  } cases[] = {
+      {"descriptors used up", EMFILE, false, refusedFiles},
+      {"read-only folder", EROFS, false, refusedReadOnly},
+      {"head unconfirmed, disk full", ENOSPC, true, stoppedFull},
+      {"head unconfirmed, read-only", EROFS, true, stoppedReadOnly},
+      {"head unconfirmed, descriptors", EMFILE, true, stoppedFiles},
+      {"head unconfirmed, I/O error", EIO, true, stoppedUnconfirmed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir directory;
+    const EmbeddedDatabase database = startEmbeddedDatabase(directory.path());
+    const SavedDraft saved = savedDraft(client, database.target, QStringLiteral("refused"), database);
+    const std::string under = directory.path().toStdString();
+    Committed refused;
+    {
+      zofta::test::FailingFileCall backend =
+          c.afterRename ? zofta::test::FailingFileCall("open", under + "/projects/", c.error, "rename",
+                                                       "refs/heads/" + saved.draft.branchId.toStdString())
+                        : zofta::test::FailingFileCall("open", under + "/", c.error);
+      const InstalledFaults installed(backend);
+      refused = commit(client, database.target, saved);
+      EXPECT_TRUE(backend.failed());
+    }
+    EXPECT_TRUE(std::get<0>(refused).isEmpty());
+    EXPECT_EQ(std::get<1>(refused), c.text);
+    EXPECT_EQ(PersonalWorkingCopyClient::recordedCommitState(database.target, saved.draft.projectId,
+                                                             saved.draft.branchId),
+              QStringLiteral("pending"));
+    // Started again, as the words ask; the window's recovery settles the recorded commit.
+    map_server::stopEmbeddedZoftaService(directory.path());
+    PersonalRepositoryTarget restarted = database.target;
+    QString repositoryId;
+    restarted.profile.endpoint =
+        map_server::embeddedZoftaEndpoint(directory.path(), true, &repositoryId, nullptr);
+    ASSERT_FALSE(restarted.profile.endpoint.isEmpty());
+    const auto [revision, error] = await<const QString&, const QString&>([&](auto done) {
+      client.reconcileRecordedCommit(restarted, saved.draft.projectId, saved.draft.branchId, done);
+    });
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(ZoftaIdentity::isUuidV7(revision));
+    const auto [draft, reopenError] = await<const PersonalWorkingCopyInfo&, const QString&>(
+        [&](auto done) { client.reopen(restarted, saved.draft.id, done); });
+    ASSERT_TRUE(reopenError.isEmpty()) << reopenError.toStdString();
+    EXPECT_EQ(draft.baseRevision, revision) << "the draft is on the commit";
+    EXPECT_FALSE(draft.dirty);
+    acknowledge(restarted, saved);
+    map_server::stopEmbeddedZoftaService(directory.path());
+  }
 }
 
 TEST(WorkingCopyCommitAuthorTest, TheAuthorNameComesFromTheEnvironment) {

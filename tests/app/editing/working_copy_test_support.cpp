@@ -31,10 +31,11 @@ PersonalRepositoryTarget startPrivateDatabase(const QString& directory) {
   return target;
 }
 
-EmbeddedDatabase startEmbeddedDatabase() {
-  static QTemporaryDir directory;
+}  // namespace
+
+EmbeddedDatabase startEmbeddedDatabase(const QString& directory) {
   EmbeddedDatabase database;
-  database.target = startPrivateDatabase(directory.path());
+  database.target = startPrivateDatabase(directory);
 
   PersonalWorkingCopyClient client;
   const auto [project, projectError] = await<const QJsonObject&, const QString&>([&](auto done) {
@@ -57,10 +58,9 @@ EmbeddedDatabase startEmbeddedDatabase() {
   return database;
 }
 
-}  // namespace
-
 const EmbeddedDatabase& embeddedDatabase() {
-  static const EmbeddedDatabase database = startEmbeddedDatabase();
+  static QTemporaryDir directory;
+  static const EmbeddedDatabase database = startEmbeddedDatabase(directory.path());
   return database;
 }
 
@@ -79,8 +79,8 @@ int portOf(const PersonalRepositoryTarget& target) {
   return QUrl(target.profile.endpoint).port();
 }
 
-QString unbornBranch(PersonalWorkingCopyClient& client, const QString& name) {
-  const EmbeddedDatabase& database = embeddedDatabase();
+QString unbornBranch(PersonalWorkingCopyClient& client, const QString& name,
+                     const EmbeddedDatabase& database) {
   const QString branchId = ZoftaIdentity::newUuidV7();
   const auto [branch, error] = await<const QJsonObject&, const QString&>([&](auto done) {
     client.request(
@@ -92,8 +92,8 @@ QString unbornBranch(PersonalWorkingCopyClient& client, const QString& name) {
   return branchId;
 }
 
-LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branchId) {
-  const EmbeddedDatabase& database = embeddedDatabase();
+LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branchId,
+                        const EmbeddedDatabase& database) {
   const auto [draft, createError] = await<const PersonalWorkingCopyInfo&, const QString&>([&](auto done) {
     client.create(database.target, database.projectId, branchId.isEmpty() ? database.branchId : branchId,
                   QString(), done);

@@ -44,6 +44,8 @@ struct EmbeddedDatabase {
   QString branchId;
 };
 const EmbeddedDatabase& embeddedDatabase();
+// A private database of its own in `directory`, with one project and its unborn branch "work".
+EmbeddedDatabase startEmbeddedDatabase(const QString& directory);
 // Another private database of its own, with nothing in it.
 const PersonalRepositoryTarget& otherEmbeddedDatabase();
 // The same database reached through `endpoint` instead (a proxy in front of it).
@@ -59,7 +61,8 @@ struct LeasedDraft {
   QString generation;
   model::NetworkHydraulic network;  // as the draft holds it
 };
-LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branchId = QString());
+LeasedDraft leasedDraft(PersonalWorkingCopyClient& client, const QString& branchId = QString(),
+                        const EmbeddedDatabase& database = embeddedDatabase());
 // The draft's network and its saved journal's frames (oldest first) as the database keeps them.
 model::NetworkHydraulic savedDraftNetwork(PersonalWorkingCopyClient& client,
                                           const PersonalRepositoryTarget& target, const QString& draftId,
@@ -67,7 +70,8 @@ model::NetworkHydraulic savedDraftNetwork(PersonalWorkingCopyClient& client,
 QList<QByteArray> savedDraftFrames(PersonalWorkingCopyClient& client, const PersonalRepositoryTarget& target,
                                    const QString& draftId);
 // A new branch without commits in the embedded database's project, named `name`; its id.
-QString unbornBranch(PersonalWorkingCopyClient& client, const QString& name);
+QString unbornBranch(PersonalWorkingCopyClient& client, const QString& name,
+                     const EmbeddedDatabase& database = embeddedDatabase());
 
 // The record changes and membership of a frame on a network, which then takes it.
 struct PreparedFrame {

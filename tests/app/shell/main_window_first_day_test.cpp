@@ -2,6 +2,7 @@
 // it, in a scratch home, driven by clicks and keys on the X server (xvfb-run). Screenshots of each
 // step are kept in the build tree, in a folder whose path the test prints.
 
+#include "failing_file_call.h"
 #include "language_menu_walk.h"
 #include "map_gl_test_support.h"
 #include "menu_walk.h"
@@ -42,6 +43,7 @@
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 #include <velto/map_server/embedded_zofta_host.h>
+#include <velto/store/zofta_sys.h>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -1740,6 +1742,27 @@ std::pair<QString, QString> pressCommit(velto::app::MainWindow& window, Projects
   return told;
 }
 
+// The program started again (its database service made anew): Commit of `head` pressed, and
+// the box it shows.
+std::pair<QString, QString> commitAfterARestart(const QString& databaseDirectory, const QString& head,
+                                                const QString& message) {
+  velto::map_server::stopEmbeddedZoftaServices();
+  std::pair<QString, QString> told;
+  {
+    WindowDay day(true);
+    velto::app::MainWindow& window = *day.window;
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    ProjectsSteps steps{&window, window.projectsPage(), databaseDirectory};
+    waitForHeadListed(steps.page, head);
+    told = pressCommit(window, steps, head, message);
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+  }
+  velto::map_server::stopEmbeddedZoftaServices();
+  return told;
+}
+
 // A commit on a full disk, as a user meets it: the home (drafts, Commit intents) and the database
 // on one small file system, filled but a little room before Commit is clicked (each room stops the
 // commit at another step). The window says once that the disk is full and what to do; a database
@@ -1807,22 +1830,72 @@ TEST(FirstDay, ACommitOnAFullDiskSaysWhatToDoAndTheDraftCommitsAfterARestart) {
       QTimer::singleShot(0, &window, [&] { window.close(); });
       EXPECT_EQ(QApplication::exec(), 0);
     }
-    // The program started again: its database service is made anew.
-    velto::map_server::stopEmbeddedZoftaServices();
-    WindowDay day(true);
+    const auto [title, text] =
+        commitAfterARestart(root + QStringLiteral("/drafts"), head, QStringLiteral("Room again"));
+    EXPECT_TRUE(title == QLatin1String("Committed") || title == QLatin1String("Commit recovered"))
+        << title.toStdString() << ": " << text.toStdString();
+  }
+  EXPECT_TRUE(stoppedSeen) << "no room stopped the database";
+}
+
+// A database that stops in the middle of a commit (the branch took the revision, but the disk
+// full at the flush that confirms it), as a user meets it: the first box already says that the
+// database stopped, why, and how to get out; a second click says the same, never that a checkout
+// is missing; started again, the window recovers the commit.
+TEST(FirstDay, AStoppedDatabaseSaysSoInItsFirstMessageAndNeverAsksForACheckout) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  const QString databaseStopped = QStringLiteral(
+      "The disk that holds the database is full, so the database stopped taking changes. Free some space on "
+      "that disk, then quit VELTO and start it again; your draft is kept, and nothing the database confirmed "
+      "is lost.");
+  const velto::test::ScratchDir scratchDir = velto::test::makeScratchDir("velto-first-day-stopped-");
+  const velto::test::ScopedEnv data("XDG_DATA_HOME", (scratchDir.path() / "share").string());
+  const QString root = QString::fromStdString((scratchDir.path() / "drafts").string());
+  const QString head = QStringLiteral("Stopped / main");
+  {
+    WindowDay day;
     velto::app::MainWindow& window = *day.window;
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    ProjectsSteps steps{&window, window.projectsPage(), root + QStringLiteral("/drafts")};
-    waitForHeadListed(steps.page, head);
-    const auto [title, text] = pressCommit(window, steps, head, QStringLiteral("Room again"));
-    EXPECT_TRUE(title == QLatin1String("Committed") || title == QLatin1String("Commit recovered"))
-        << title.toStdString() << ": " << text.toStdString();
+    ProjectsSteps steps{&window, window.projectsPage(), root};
+    steps.headFromFile(QStringLiteral("Stopped"), "Net1.inp");
+    ASSERT_FALSE(window.draftEditing());
+    {
+      velto::zofta::test::FailingFileCall disk("open", root.toStdString() + "/projects/", ENOSPC, "rename",
+                                               "/refs/heads/");
+      velto::zofta::sys::installBackend(&disk);
+      const auto [title, text] = pressCommit(window, steps, head, QStringLiteral("Into a stop"));
+      velto::zofta::sys::installBackend(nullptr);
+      EXPECT_TRUE(disk.failed());
+      EXPECT_EQ(title, QStringLiteral("Commit not confirmed"));
+      EXPECT_EQ(text, databaseStopped);
+    }
+    // Space is back, but the database stays stopped until the program starts again: the HEAD says
+    // so where its Commit is greyed.
+    auto* status = shown<QLabel>(&window, "projectsRevisionStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return status->text() == "Status: Unavailable. " + databaseStopped; }, 30000))
+        << status->text().toStdString();
+    auto* commit = shown<QPushButton>(&window, "projectsHeadInspectorCommit");
+    ASSERT_NE(commit, nullptr);
+    EXPECT_FALSE(commit->isEnabled());
+    window.repaint();
+    screenshot(&window, QStringLiteral("stopped-database-01-greyed"));
+    // A click that came before the page knew: the same words, never a checkout to make.
+    QTimer::singleShot(0, steps.page, [&] { steps.page->commitSelectedHead(); });
+    QMessageBox* box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Commit not started"));
+    EXPECT_EQ(box->text(), databaseStopped);
+    click(box->buttons().first());
     QTimer::singleShot(0, &window, [&] { window.close(); });
     EXPECT_EQ(QApplication::exec(), 0);
-    velto::map_server::stopEmbeddedZoftaServices();
   }
-  EXPECT_TRUE(stoppedSeen) << "no room stopped the database";
+  const auto [title, text] = commitAfterARestart(root, head, QStringLiteral("Started again"));
+  EXPECT_EQ(title, QStringLiteral("Commit recovered")) << text.toStdString();
 }
 
 // A committed branch edited again: the History dock shows its commit as a jump it will not take,

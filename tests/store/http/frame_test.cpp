@@ -10,8 +10,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 namespace velto::zofta::http::test {
@@ -375,6 +379,36 @@ TEST(HttpRequestHelpers, StorageFaultsAreLoggedNotShown) {
   EXPECT_EQ(scratch.status, 503);
   EXPECT_EQ(scratch.retryAfterSeconds, 1);
   EXPECT_EQ(detail::failureReply(std::make_exception_ptr(42)).status, 500);
+}
+
+// A failed file call that the user must act on names its cause in the reply, from the file layer
+// and from the platform's file-system library alike; any other stays "database operation failed".
+TEST(HttpRequestHelpers, FileCallFailuresNameTheCauseTheUserMustAct) {
+  const struct {
+    int error;
+    int status;
+    const char* code;
+  } cases[] = {
+      {EMFILE, 503, "too_many_open_files"},  {ENFILE, 503, "too_many_open_files"},
+      {EROFS, 500, "read_only_storage"},     {EACCES, 500, "read_only_storage"},
+      {ENOSPC, 507, "insufficient_storage"}, {EIO, 500, "internal_error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    testing::internal::CaptureStderr();
+    const StorageErrorKind kind =
+        c.error == ENOSPC ? StorageErrorKind::ResourceExhausted : StorageErrorKind::Io;
+    const detail::Reply layer =
+        detail::failureReply(std::make_exception_ptr(StorageError(kind, "open pack", c.error)));
+    const detail::Reply library =
+        detail::failureReply(std::make_exception_ptr(std::filesystem::filesystem_error(
+            "create_directories", std::error_code(c.error, std::generic_category()))));
+    testing::internal::GetCapturedStderr();
+    for (const detail::Reply& reply : {layer, library}) {
+      EXPECT_EQ(reply.status, c.status);
+      EXPECT_EQ(reply.body.value("error").toObject().value("code").toString().toStdString(), c.code);
+    }
+  }
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 // an outcome in the local-commit object, not an error.
 
 #include "draft_test_support.h"
+#include "failing_file_call.h"
+#include "project_service_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <thread>
 
 namespace velto::zofta::http::test {
@@ -167,6 +170,65 @@ TEST(LocalCommitRoutesTest, RequestsOutsideTheRulesCommitNothing) {
   EXPECT_EQ(contentsOf(db.server.root()), files);
   renewed.token = db.lease(writer.draft, writer.session);
   EXPECT_EQ(postJson(db.server, "/zofta/v1/local-commits", commitBody(db, renewed, newId())).status, 200);
+}
+
+// A file call that fails says why in the reply; a failure after the branch took the revision
+// stops the database, and every later reply says that it stopped and why, until a restart.
+TEST(LocalCommitRoutesTest, AFailedFileCallNamesItsCauseAndAStoppedDatabaseSaysWhy) {
+  const struct {
+    const char* name;
+    int error;
+    bool afterRename;  // the flush that confirms the branch's new head fails, else every open
+    int status;
+    const char* code;
+    const char* cause;  // of a stopped database, else none
+  } cases[] = {
+      {"descriptors used up", EMFILE, false, 503, "too_many_open_files", nullptr},
+      {"system table full", ENFILE, false, 503, "too_many_open_files", nullptr},
+      {"read-only folder", EROFS, false, 500, "read_only_storage", nullptr},
+      {"head unconfirmed, read-only", EROFS, true, 500, "read_only_storage", "read_only_storage"},
+      {"head unconfirmed, disk full", ENOSPC, true, 507, "insufficient_storage", "disk_full"},
+      {"head unconfirmed, descriptors", EMFILE, true, 503, "too_many_open_files", "too_many_open_files"},
+      {"head unconfirmed, I/O error", EIO, true, 500, "internal_error", "io"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DraftServer db;
+    Writer writer = db.openWriter();
+    ASSERT_EQ(db.save(writer, {recordJson(keyOf(1), 3, "x")}).status, 200);
+    const QJsonObject body = commitBody(db, writer, newId());
+    Answer failed;
+    {
+      zofta::test::FailingFileCall backend =
+          c.afterRename ? zofta::test::FailingFileCall("open", "refs/heads", c.error, "rename",
+                                                       "refs/heads/" + db.branchId)
+                        : zofta::test::FailingFileCall("open", "", c.error);
+      const zofta::test::InstalledBackend installed(backend);
+      failed = postJson(db.server, "/zofta/v1/local-commits", body);
+      EXPECT_TRUE(backend.failed());
+    }
+    EXPECT_EQ(failed.status, c.status) << failed.text;
+    const QJsonObject error = failed.body.value("error").toObject();
+    EXPECT_EQ(error.value("code").toString().toStdString(), c.code);
+    if (c.error == EMFILE || c.error == ENFILE) {
+      EXPECT_NE(messageOf(failed).find("raise the limit of open files"), std::string::npos)
+          << messageOf(failed);
+    }
+    const Answer later = getJson(db.server, "/zofta/v1/working-copies/" + writer.draft);
+    if (c.cause == nullptr) {
+      EXPECT_FALSE(error.contains("stopped"));
+      EXPECT_EQ(later.status, 200);
+      EXPECT_EQ(postJson(db.server, "/zofta/v1/local-commits", body).status, 200)
+          << "the same request commits";
+      continue;
+    }
+    EXPECT_EQ(error.value("stopped"), QJsonValue(true));
+    EXPECT_EQ(error.value("cause").toString().toStdString(), c.cause);
+    EXPECT_EQ(later.status, 503);
+    EXPECT_EQ(messageOf(later), "catalogue publication status is uncertain; restart the database server");
+    EXPECT_EQ(later.body.value("error").toObject().value("stopped"), QJsonValue(true));
+    EXPECT_EQ(later.body.value("error").toObject().value("cause").toString().toStdString(), c.cause);
+  }
 }
 
 }  // namespace

@@ -65,8 +65,7 @@ QString responseError(const HttpOutcome& outcome, const QString& databaseDirecto
   const QJsonObject error =
       QJsonDocument::fromJson(outcome.body).object().value(QLatin1String("error")).toObject();
   const QString code = error.value(QLatin1String("code")).toString();
-  const QString message =
-      databaseRefusalText(error.value(QLatin1String("message")).toString(), code, databaseDirectory);
+  const QString message = databaseRefusalText(error, databaseDirectory);
   if (!message.isEmpty()) {
     return code.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, code);
   }
@@ -373,7 +372,7 @@ void PersonalWorkingCopyClient::checkIdentity(const PersonalRepositoryTarget& ta
           }
           // A refusal that says what to do is told as it is.
           const QString refusal = responseError(outcome, target.localPath);
-          completion({}, refusalAsksRestart(refusal) || refusalSaysDiskFull(refusal)
+          completion({}, refusalSaysWhatToDo(refusal)
                              ? refusal
                              : QCoreApplication::translate("PersonalWorkingCopyClient",
                                                            "Personal ZOFTA identity lookup failed."));

@@ -163,9 +163,13 @@ void commitListed(const AttemptPtr& attempt, const HeadCommitRequest& request,
       attempt->head.target, draft.id, session, kCommitLeaseSeconds,
       [attempt, draft, session, message = request.message](const PersonalWorkingCopyLease& lease,
                                                            const QString& leaseError) {
-        // A full disk, or a database that needs a restart, says what to do itself.
-        if (const QString advice = refusalAdvice(leaseError); !advice.isEmpty())
+        // A full disk, or a database that needs a restart, says what to do itself; a database that
+        // stopped is shown stopped on its page at once, not at its next health check.
+        if (const QString advice = refusalAdvice(leaseError); !advice.isEmpty()) {
+          if (refusalAsksRestart(advice) && attempt->hooks.outcome)
+            attempt->hooks.outcome();
           return attempt->fail(warning(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit not started"), advice));
+        }
         // Any other refusal alone does not say what to do: the writer holding the draft is most
         // often this window's own editing session.
         if (!leaseError.isEmpty())

@@ -65,6 +65,13 @@ void ProjectsWidget::commitSelectedHead() {
     return;
   }
   const PersonalRepositoryTarget target = resolvePersonalRepositoryTarget();
+  // A personal database that refuses is not a missing one: its refusal says what to do.
+  if (target.kind == PersonalRepositoryTarget::None && !target.unavailable.isEmpty()) {
+    showCommandMessage(QMessageBox::Warning,
+                       commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Commit not started")),
+                       target.unavailable, QMessageBox::Ok);
+    return;
+  }
   if (target.kind == PersonalRepositoryTarget::None || target.profile.repositoryId != project->repositoryId) {
     showCommandMessage(
         QMessageBox::Warning,
@@ -104,11 +111,14 @@ void ProjectsWidget::discardInspectedHead() {
     return;
   const PersonalRepositoryTarget target = resolvePersonalRepositoryTarget();
   if (target.kind == PersonalRepositoryTarget::None) {
-    showCommandMessage(
-        QMessageBox::Warning, commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot discard HEAD")),
-        commandsText(QT_TRANSLATE_NOOP(
-            "ProjectsWidget", "A personal working database must be available to discard HEAD changes.")),
-        QMessageBox::Ok);
+    showCommandMessage(QMessageBox::Warning,
+                       commandsText(QT_TRANSLATE_NOOP("ProjectsWidget", "Cannot discard HEAD")),
+                       !target.unavailable.isEmpty()
+                           ? target.unavailable
+                           : commandsText(QT_TRANSLATE_NOOP(
+                                 "ProjectsWidget",
+                                 "A personal working database must be available to discard HEAD changes.")),
+                       QMessageBox::Ok);
     return;
   }
   const HeadCommandTarget head{target, project->projectId, databaseBranchId(*project, *branch)};

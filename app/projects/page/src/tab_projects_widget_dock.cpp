@@ -650,8 +650,11 @@ void ProjectsWidget::refreshNetworkSummary() {
   const PersonalRepositoryTarget target = resolvePersonalRepositoryTarget();
   if (target.kind == PersonalRepositoryTarget::None) {
     networkOverview->setStatus(
-        {QStringLiteral(QT_TRANSLATE_NOOP(
-             "ProjectsWidget", "No personal database selected. Only the committed base can be summarized.")),
+        {target.unavailable.isEmpty()
+             ? QStringLiteral(QT_TRANSLATE_NOOP("ProjectsWidget",
+                                                "No personal database selected. Only the committed base can "
+                                                "be summarized."))
+             : target.unavailable,
          {}});
     readCommittedNetworkSummary(generation, project->projectId, branch->name, QString());
     return;

@@ -1,3 +1,4 @@
+#include "velto/app/projects_client/database_refusal.h"
 #include "velto/app/projects_client/personal_repository_storage.h"
 #include "velto/app/projects_client/project_server_profile_storage.h"
 #include "velto/app/projects_client/zofta_identity.h"
@@ -26,11 +27,14 @@ PersonalRepositoryTarget resolvePersonalRepositoryTarget() {
       return {};
     }
     QString repositoryId;
+    QString error;
     const QString baseUrl =
-        velto::map_server::embeddedZoftaEndpoint(personal->localPath, true, &repositoryId, nullptr);
+        velto::map_server::embeddedZoftaEndpoint(personal->localPath, true, &repositoryId, &error);
     // The identity the running database reports wins over the one stored in the profile.
     if (baseUrl.isEmpty() || !ZoftaIdentity::isUuidV7(repositoryId)) {
-      return {};
+      // The user has a personal database: it is not missing, it refuses (a stopped one most often).
+      target.unavailable = databaseRefusalText(error, QString(), QDir::cleanPath(personal->localPath));
+      return target;
     }
     target.kind = PersonalRepositoryTarget::Local;
     target.localPath = QDir::cleanPath(personal->localPath);

@@ -75,8 +75,7 @@ QJsonObject parsedObject(const QByteArray& body) {
 
 QString envelopeMessage(const QJsonObject& object) {
   const QJsonObject error = object.value(QLatin1String("error")).toObject();
-  return databaseRefusalText(error.value(QLatin1String("message")).toString(),
-                             error.value(QLatin1String("code")).toString());
+  return databaseRefusalText(error);
 }
 
 // An aborted reply is closed and has nothing to read.

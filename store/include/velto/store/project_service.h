@@ -175,7 +175,11 @@ public:
   // Health.
   void ensureHealthy() const;  // callers hold the service mutex
   void checkHealthy() const;
+  // Called while a failure is being handled: its file call's error number is kept as the cause.
   void markUncertain();
+  // Why the service stopped: the error number of the file call whose failure stopped it (0 when
+  // none is known), or nothing while it is healthy.
+  std::optional<int> stopCause() const;
   // `ProjectError` unavailable when the process cannot open the few files one operation needs
   // (its descriptors are used up).
   void checkReady() const;
@@ -425,6 +429,8 @@ public:
   std::shared_ptr<RevisionCoverageMemo> revisionCoverageMemo() const;
 
 private:
+  // `markUncertain` for a caller that holds the service mutex.
+  void markUncertainLocked();
   // `fn(Repository&)` on the project's cached repository without a slot, translated.
   template <typename Fn>
   std::invoke_result_t<Fn, Repository&> readDirect(std::string_view projectId, Fn&& fn) const {
@@ -487,6 +493,7 @@ private:
   mutable std::mutex serviceMutex_;
   LeaseClock clock_;
   bool uncertain_ = false;
+  int stopCause_ = 0;  // the error number that set `uncertain_`
   std::map<std::string, std::shared_ptr<Project>> projects_;
   mutable std::mutex leaseMutex_;
   std::map<std::string, std::pair<std::string, std::chrono::steady_clock::time_point>> leases_;

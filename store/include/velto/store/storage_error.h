@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace velto::zofta {
@@ -33,13 +34,16 @@ std::string_view storageErrorKindName(StorageErrorKind kind);
 // Thrown by value, caught by reference. The message is final text for the client.
 class StorageError : public std::runtime_error {
 public:
-  StorageError(StorageErrorKind kind, const std::string& message)
-      : std::runtime_error(message), kind_(kind) {}
+  StorageError(StorageErrorKind kind, const std::string& message, int systemError = 0)
+      : std::runtime_error(message), kind_(kind), systemError_(systemError) {}
 
   StorageErrorKind kind() const noexcept { return kind_; }
+  // The operating system's error number of a failed file call (EROFS, EMFILE, ...); 0 otherwise.
+  int systemError() const noexcept { return systemError_; }
 
 private:
   StorageErrorKind kind_;
+  int systemError_;
 };
 
 // A SHA-256 digest; byte 0 is the first byte of the hash output.
@@ -49,6 +53,9 @@ using Bytes = std::vector<std::uint8_t>;
 // Call right after a failed file-layer call, while errno still holds its error. The message is
 // `context` + ": " + strerror(errno); ENOSPC gives `ResourceExhausted`, anything else `Io`.
 [[noreturn]] void throwSystemError(std::string_view context);
+
+// The operating system's error number that `code` holds; 0 for a code of another category.
+int systemErrorNumber(const std::error_code& code);
 
 // 64 lower-case hexadecimal digits.
 std::string toHex(const Digest& digest);

@@ -15,6 +15,11 @@ namespace velto::map_server {
 QString embeddedZoftaEndpoint(const QString& dataDirectory, bool personal, QString* repositoryId,
                               QString* error);
 
+// What stopped the database of `dataDirectory` from taking changes, named as its replies name it
+// ("disk_full", "read_only_storage", "too_many_open_files", "io"); a null string while it takes
+// changes or when this process serves no database there.
+QString embeddedZoftaStopCause(const QString& dataDirectory);
+
 // Whether a start's `error` says that another process holds the data directory: the only start
 // failure that a later try can mend.
 bool embeddedZoftaStartAwaitsOwner(const QString& error);
@@ -31,5 +36,7 @@ QString embeddedZoftaCredential(const QString& url);
 // `embeddedZoftaEndpoint` starts each anew, as the program's next start does. For tests of a
 // restart: nothing may still use a service.
 void stopEmbeddedZoftaServices();
+// The same for the one database service of `dataDirectory`.
+void stopEmbeddedZoftaService(const QString& dataDirectory);
 
 }  // namespace velto::map_server

@@ -31,4 +31,9 @@ void registerRoutes(httplib::Server& server, ProjectService& service, BundleLimi
 // `withFrame` also the frame itself in base64 ("frameBase64").
 QJsonObject historyActionJson(const WorkingCopyEvent& event, bool withFrame);
 
+// The name a reply gives what stopped a service (`ProjectService::stopCause`): "disk_full",
+// "read_only_storage" (EROFS, EACCES), "too_many_open_files", or "io" for any other or no known
+// error.
+const char* stopCauseName(int systemError);
+
 }  // namespace velto::zofta::http

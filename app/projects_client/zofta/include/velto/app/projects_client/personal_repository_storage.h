@@ -19,6 +19,9 @@ struct PersonalRepositoryTarget {
   QString localPath;  // Local only: the cleaned absolute data directory
   PersonalRepositoryProfile profile;
   QString wireGuardProfileId;  // Remote only; empty for a direct connection
+  // Kind None although a personal database is set up: why it cannot be used now (the words a
+  // user is shown, for example that it stopped taking changes); empty when there is none.
+  QString unavailable;
 };
 
 // True when the endpoint is an http(s) root without user information, query or fragment whose
