@@ -9530,6 +9530,14 @@ Operation: %1</source>
 <context>
     <name>velto::app::MainWindow</name>
     <message>
+        <source>VELTO cannot start</source>
+        <translation>لا يمكن تشغيل VELTO</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start: the system refused %1 of the %2 threads it draws with (%3). Close other programs, or raise the limits on processes and memory, then start VELTO again.</source>
+        <translation>لا يمكن تشغيل VELTO: رفض النظام %1 من أصل %2 من الخيوط التي يرسم بها (%3). أغلق البرامج الأخرى أو ارفع حدود العمليات والذاكرة، ثم شغّل VELTO من جديد.</translation>
+    </message>
+    <message>
         <source>Velto</source>
         <translation>Velto</translation>
     </message>

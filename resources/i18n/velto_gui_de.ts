@@ -9474,6 +9474,14 @@ Vorgang: %1</translation>
 <context>
     <name>velto::app::MainWindow</name>
     <message>
+        <source>VELTO cannot start</source>
+        <translation>VELTO kann nicht starten</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start: the system refused %1 of the %2 threads it draws with (%3). Close other programs, or raise the limits on processes and memory, then start VELTO again.</source>
+        <translation>VELTO kann nicht starten: Das System hat %1 der %2 Threads verweigert, mit denen es zeichnet (%3). Schließen Sie andere Programme oder erhöhen Sie die Grenzen für Prozesse und Speicher, und starten Sie VELTO dann erneut.</translation>
+    </message>
+    <message>
         <source>Velto</source>
         <translation>Velto</translation>
     </message>

@@ -9474,6 +9474,14 @@ Operación: %1</translation>
 <context>
     <name>velto::app::MainWindow</name>
     <message>
+        <source>VELTO cannot start</source>
+        <translation>VELTO no puede iniciarse</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start: the system refused %1 of the %2 threads it draws with (%3). Close other programs, or raise the limits on processes and memory, then start VELTO again.</source>
+        <translation>VELTO no puede iniciarse: el sistema ha rechazado %1 de los %2 hilos con los que dibuja (%3). Cierre otros programas o aumente los límites de procesos y de memoria y vuelva a iniciar VELTO.</translation>
+    </message>
+    <message>
         <source>Velto</source>
         <translation>Velto</translation>
     </message>

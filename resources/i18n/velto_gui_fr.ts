@@ -9474,6 +9474,14 @@ Opération : %1</translation>
 <context>
     <name>velto::app::MainWindow</name>
     <message>
+        <source>VELTO cannot start</source>
+        <translation>VELTO ne peut pas démarrer</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start: the system refused %1 of the %2 threads it draws with (%3). Close other programs, or raise the limits on processes and memory, then start VELTO again.</source>
+        <translation>VELTO ne peut pas démarrer : le système a refusé %1 des %2 threads avec lesquels il dessine (%3). Fermez d’autres programmes ou augmentez les limites de processus et de mémoire, puis redémarrez VELTO.</translation>
+    </message>
+    <message>
         <source>Velto</source>
         <translation>Velto</translation>
     </message>
