@@ -7,6 +7,7 @@
 #include <velto/app/import_leftovers.h>
 #include <velto/app/live_ui_text.h>
 #include <velto/app/main_window.h>
+#include <velto/map/bgfx.h>
 #include <velto/simulation/run_result_heap_policy.h>
 #include <velto/tunnel/wireguard_bridge.h>
 
@@ -44,6 +45,26 @@ int main(int argc, char* argv[]) {
     }
     // The pool holds threads that never started: nothing may wait for it on the way out.
     std::_Exit(1);
+  }
+  // The maps' OpenGL context, made now rather than when a map first shows, where an open network
+  // may be at stake: a machine that gives none ends the start here with the reason.
+  if (QString offered; !velto::map::bgfx::prepareContext(&offered)) {
+    const QString reason = offered.isEmpty()
+                               ? QCoreApplication::translate(
+                                     "velto::app::MainWindow",
+                                     "VELTO draws its maps with OpenGL 3.3 (core profile), and this "
+                                     "machine's graphics driver gave no OpenGL context. Update the "
+                                     "graphics driver, or start VELTO on a machine that offers OpenGL 3.3.")
+                               : QCoreApplication::translate(
+                                     "velto::app::MainWindow",
+                                     "VELTO draws its maps with OpenGL 3.3 (core profile), and this "
+                                     "machine's graphics driver offers OpenGL %1 only. Update the "
+                                     "graphics driver, or start VELTO on a machine that offers OpenGL 3.3.")
+                                     .arg(offered);
+    std::fprintf(stderr, "%s\n", qPrintable(reason));
+    QMessageBox::critical(
+        nullptr, QCoreApplication::translate("velto::app::MainWindow", "VELTO cannot start"), reason);
+    return 1;
   }
   QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/velto_light_128.png")));
   velto::app::MainWindow window;

@@ -9474,6 +9474,14 @@ Vorgang: %1</translation>
 <context>
     <name>velto::app::MainWindow</name>
     <message>
+        <source>VELTO draws its maps with OpenGL 3.3 (core profile), and this machine&apos;s graphics driver gave no OpenGL context. Update the graphics driver, or start VELTO on a machine that offers OpenGL 3.3.</source>
+        <translation>VELTO zeichnet seine Karten mit OpenGL 3.3 (Core-Profil), und der Grafiktreiber dieses Rechners hat keinen OpenGL-Kontext geliefert. Aktualisieren Sie den Grafiktreiber oder starten Sie VELTO auf einem Rechner, der OpenGL 3.3 bietet.</translation>
+    </message>
+    <message>
+        <source>VELTO draws its maps with OpenGL 3.3 (core profile), and this machine&apos;s graphics driver offers OpenGL %1 only. Update the graphics driver, or start VELTO on a machine that offers OpenGL 3.3.</source>
+        <translation>VELTO zeichnet seine Karten mit OpenGL 3.3 (Core-Profil), und der Grafiktreiber dieses Rechners bietet nur OpenGL %1. Aktualisieren Sie den Grafiktreiber oder starten Sie VELTO auf einem Rechner, der OpenGL 3.3 bietet.</translation>
+    </message>
+    <message>
         <source>VELTO cannot start</source>
         <translation>VELTO kann nicht starten</translation>
     </message>

@@ -2,7 +2,7 @@
 // (a seccomp filter of the test's own, in a child), the start ends at once with its reason where it
 // waited for ever on Qt's drawing threads. Otherwise the window shows and its map draws frames, and
 // with no tunnel set up the tunnel bridge's library (its Go runtime) is not in the process until
-// the first tunnel starts.
+// the first tunnel starts; the map draws with the OpenGL context made at the start.
 
 #include "map_gl_test_support.h"
 #include "settings_test_support.h"
@@ -10,6 +10,7 @@
 #include <velto/app/drawing_threads.h>
 #include <velto/app/main_window.h>
 #include <velto/app/widgets/main_navigation_widget.h>
+#include <velto/map/bgfx.h>
 #include <velto/map/map_bgfx_surface.h>
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
@@ -100,6 +101,8 @@ TEST(MainWindowStart, ShowsAndDrawsItsMapWithNoTunnelBridgeLoadedUntilATunnelSta
   // As the program does before its window.
   velto::network::installWireGuardBridge();
   ASSERT_TRUE(velto::app::startDrawingThreads().failure.isEmpty());
+  ASSERT_TRUE(velto::map::bgfx::prepareContext());
+  const void* context = velto::map::bgfx::contextHandle();
   ASSERT_FALSE(bridgeMapped());
   {
     velto::app::MainWindow window;
@@ -113,6 +116,7 @@ TEST(MainWindowStart, ShowsAndDrawsItsMapWithNoTunnelBridgeLoadedUntilATunnelSta
     const velto::map::MapBgfxMapView& view = monitor->surface()->mapView();
     const std::uint64_t ticks = view.frameCallbacks();
     ASSERT_TRUE(waitFor([&] { return view.frameCallbacks() >= ticks + 2; })) << "the map drew no frame";
+    EXPECT_EQ(velto::map::bgfx::contextHandle(), context) << "the map made a context of its own";
     EXPECT_FALSE(bridgeMapped()) << "the window started the tunnel bridge with no tunnel set up";
   }
 
