@@ -9608,6 +9608,22 @@ Operation: %1</source>
 <context>
     <name>velto::app::MainWindow</name>
     <message>
+        <source>VELTO draws its maps with OpenGL 3.3 (core profile), and this machine&apos;s graphics driver gave no OpenGL context. Update the graphics driver, or start VELTO on a machine that offers OpenGL 3.3.</source>
+        <translation>يرسم VELTO خرائطه باستخدام OpenGL 3.3 (الملف الأساسي)، ولم يوفّر برنامج تشغيل الرسوميات في هذا الجهاز أي سياق OpenGL. حدّث برنامج تشغيل الرسوميات، أو شغّل VELTO على جهاز يوفّر OpenGL 3.3.</translation>
+    </message>
+    <message>
+        <source>VELTO draws its maps with OpenGL 3.3 (core profile), and this machine&apos;s graphics driver offers OpenGL %1 only. Update the graphics driver, or start VELTO on a machine that offers OpenGL 3.3.</source>
+        <translation>يرسم VELTO خرائطه باستخدام OpenGL 3.3 (الملف الأساسي)، ولا يوفّر برنامج تشغيل الرسوميات في هذا الجهاز سوى OpenGL %1. حدّث برنامج تشغيل الرسوميات، أو شغّل VELTO على جهاز يوفّر OpenGL 3.3.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start</source>
+        <translation>لا يمكن تشغيل VELTO</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start: the system refused %1 of the %2 threads it draws with (%3). Close other programs, or raise the limits on processes and memory, then start VELTO again.</source>
+        <translation>لا يمكن تشغيل VELTO: رفض النظام %1 من أصل %2 من الخيوط التي يرسم بها (%3). أغلق البرامج الأخرى أو ارفع حدود العمليات والذاكرة، ثم شغّل VELTO من جديد.</translation>
+    </message>
+    <message>
         <source>Velto</source>
         <translation>Velto</translation>
     </message>

@@ -9552,6 +9552,22 @@ Vorgang: %1</translation>
 <context>
     <name>velto::app::MainWindow</name>
     <message>
+        <source>VELTO draws its maps with OpenGL 3.3 (core profile), and this machine&apos;s graphics driver gave no OpenGL context. Update the graphics driver, or start VELTO on a machine that offers OpenGL 3.3.</source>
+        <translation>VELTO zeichnet seine Karten mit OpenGL 3.3 (Core-Profil), und der Grafiktreiber dieses Rechners hat keinen OpenGL-Kontext geliefert. Aktualisieren Sie den Grafiktreiber oder starten Sie VELTO auf einem Rechner, der OpenGL 3.3 bietet.</translation>
+    </message>
+    <message>
+        <source>VELTO draws its maps with OpenGL 3.3 (core profile), and this machine&apos;s graphics driver offers OpenGL %1 only. Update the graphics driver, or start VELTO on a machine that offers OpenGL 3.3.</source>
+        <translation>VELTO zeichnet seine Karten mit OpenGL 3.3 (Core-Profil), und der Grafiktreiber dieses Rechners bietet nur OpenGL %1. Aktualisieren Sie den Grafiktreiber oder starten Sie VELTO auf einem Rechner, der OpenGL 3.3 bietet.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start</source>
+        <translation>VELTO kann nicht starten</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start: the system refused %1 of the %2 threads it draws with (%3). Close other programs, or raise the limits on processes and memory, then start VELTO again.</source>
+        <translation>VELTO kann nicht starten: Das System hat %1 der %2 Threads verweigert, mit denen es zeichnet (%3). Schließen Sie andere Programme oder erhöhen Sie die Grenzen für Prozesse und Speicher, und starten Sie VELTO dann erneut.</translation>
+    </message>
+    <message>
         <source>Velto</source>
         <translation>Velto</translation>
     </message>

@@ -9552,6 +9552,22 @@ Operación: %1</translation>
 <context>
     <name>velto::app::MainWindow</name>
     <message>
+        <source>VELTO draws its maps with OpenGL 3.3 (core profile), and this machine&apos;s graphics driver gave no OpenGL context. Update the graphics driver, or start VELTO on a machine that offers OpenGL 3.3.</source>
+        <translation>VELTO dibuja sus mapas con OpenGL 3.3 (perfil core), y el controlador gráfico de este equipo no ha dado ningún contexto OpenGL. Actualice el controlador gráfico o inicie VELTO en un equipo que ofrezca OpenGL 3.3.</translation>
+    </message>
+    <message>
+        <source>VELTO draws its maps with OpenGL 3.3 (core profile), and this machine&apos;s graphics driver offers OpenGL %1 only. Update the graphics driver, or start VELTO on a machine that offers OpenGL 3.3.</source>
+        <translation>VELTO dibuja sus mapas con OpenGL 3.3 (perfil core), y el controlador gráfico de este equipo solo ofrece OpenGL %1. Actualice el controlador gráfico o inicie VELTO en un equipo que ofrezca OpenGL 3.3.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start</source>
+        <translation>VELTO no puede iniciarse</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start: the system refused %1 of the %2 threads it draws with (%3). Close other programs, or raise the limits on processes and memory, then start VELTO again.</source>
+        <translation>VELTO no puede iniciarse: el sistema ha rechazado %1 de los %2 hilos con los que dibuja (%3). Cierre otros programas o aumente los límites de procesos y de memoria y vuelva a iniciar VELTO.</translation>
+    </message>
+    <message>
         <source>Velto</source>
         <translation>Velto</translation>
     </message>

@@ -9552,6 +9552,22 @@ Opération : %1</translation>
 <context>
     <name>velto::app::MainWindow</name>
     <message>
+        <source>VELTO draws its maps with OpenGL 3.3 (core profile), and this machine&apos;s graphics driver gave no OpenGL context. Update the graphics driver, or start VELTO on a machine that offers OpenGL 3.3.</source>
+        <translation>VELTO dessine ses cartes avec OpenGL 3.3 (profil core), et le pilote graphique de cette machine n’a fourni aucun contexte OpenGL. Mettez à jour le pilote graphique, ou démarrez VELTO sur une machine qui offre OpenGL 3.3.</translation>
+    </message>
+    <message>
+        <source>VELTO draws its maps with OpenGL 3.3 (core profile), and this machine&apos;s graphics driver offers OpenGL %1 only. Update the graphics driver, or start VELTO on a machine that offers OpenGL 3.3.</source>
+        <translation>VELTO dessine ses cartes avec OpenGL 3.3 (profil core), et le pilote graphique de cette machine n’offre qu’OpenGL %1. Mettez à jour le pilote graphique, ou démarrez VELTO sur une machine qui offre OpenGL 3.3.</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start</source>
+        <translation>VELTO ne peut pas démarrer</translation>
+    </message>
+    <message>
+        <source>VELTO cannot start: the system refused %1 of the %2 threads it draws with (%3). Close other programs, or raise the limits on processes and memory, then start VELTO again.</source>
+        <translation>VELTO ne peut pas démarrer : le système a refusé %1 des %2 threads avec lesquels il dessine (%3). Fermez d’autres programmes ou augmentez les limites de processus et de mémoire, puis redémarrez VELTO.</translation>
+    </message>
+    <message>
         <source>Velto</source>
         <translation>Velto</translation>
     </message>

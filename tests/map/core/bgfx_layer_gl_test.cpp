@@ -8,6 +8,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QOpenGLContext>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -809,4 +811,35 @@ void main() { bgfx_FragColor = texture(s_page, v_texcoord0); }
 }
 
 }  // namespace
+// The context a program makes at its start serves every device after it, one after another, and
+// a device that fails to start leaves it for the next.
+TEST(BgfxContext, TheContextMadeAtTheStartServesEveryDeviceInTurn) {
+  VELTO_REQUIRE_GL();
+  ASSERT_EQ(bgfx::getRendererType(), bgfx::RendererType::Noop);
+  QString offered;
+  ASSERT_TRUE(bgfx::prepareContext(&offered)) << offered.toStdString();
+  const void* prepared = bgfx::contextHandle();
+  ASSERT_NE(prepared, nullptr);
+  EXPECT_TRUE(bgfx::prepareContext());
+  EXPECT_EQ(bgfx::contextHandle(), prepared);
+
+  QWindow unshown;
+  unshown.setSurfaceType(QSurface::OpenGLSurface);
+  bgfx::Init refused;
+  refused.platformData.nwh = &unshown;  // no native window yet
+  EXPECT_FALSE(bgfx::init(refused));
+  EXPECT_EQ(bgfx::contextHandle(), prepared);
+
+  for (int round = 0; round < 2; ++round) {
+    bgfx::Init init;
+    init.resolution.width = 16;
+    init.resolution.height = 16;
+    ASSERT_TRUE(bgfx::init(init)) << round;
+    EXPECT_EQ(bgfx::contextHandle(), prepared) << round;
+    EXPECT_EQ(QOpenGLContext::currentContext(), prepared) << round;
+    bgfx::shutdown();
+    EXPECT_EQ(bgfx::contextHandle(), prepared) << round;
+  }
+}
+
 }  // namespace velto::map

@@ -1,3 +1,4 @@
+#include <velto/map/map_image_conversion.h>
 #include <velto/map/map_render_diagnostics.h>
 #include <velto/map/map_tile_repository.h>
 
@@ -327,9 +328,7 @@ void MapTileRepository::decodeTileWithQt(const QString& key, const QByteArray& d
                                          std::uint64_t generation) {
   decodePool_.start([this, key, data, generation] {
     QImage image = QImage::fromData(data);
-    if (!image.isNull() && image.format() != QImage::Format_RGBA8888) {
-      image = image.convertToFormat(QImage::Format_RGBA8888);
-    }
+    image = convertedImage(image, QImage::Format_RGBA8888);
     QMetaObject::invokeMethod(
         this, [this, key, generation, image] { finishTileDecode(key, generation, image); },
         Qt::QueuedConnection);

@@ -3,6 +3,7 @@
 #include <velto/map/map_bgfx_editor_icons.h>
 #include <velto/map/map_bgfx_hud_text_cache.h>
 #include <velto/map/map_entity_pixmap_renderer.h>
+#include <velto/map/map_image_conversion.h>
 
 #include <QPainter>
 
@@ -17,7 +18,7 @@ QImage premultipliedRgba(const QString& path) {
   if (image.isNull()) {
     return image;
   }
-  return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  return convertedImage(image, QImage::Format_RGBA8888_Premultiplied);
 }
 
 }  // namespace
@@ -128,7 +129,7 @@ const QImage& MapBgfxEditorIcons::source(const QString& path) {
   }
   QImage loaded(path);
   if (!loaded.isNull()) {
-    loaded.convertTo(QImage::Format_ARGB32_Premultiplied);
+    loaded = convertedImage(loaded, QImage::Format_ARGB32_Premultiplied);
   }
   // A failed load is kept as a null image, so a missing file is tried once.
   return *sources.insert(path, loaded);

@@ -3,6 +3,7 @@
 
 #include "bgfx_gl_device.h"
 
+#include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
@@ -12,7 +13,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
+#include <utility>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace velto::map::bgfx {
 
@@ -20,6 +26,68 @@ namespace internal {
 
 std::int64_t g_liveGlObjects = 0;
 Device* g_device = nullptr;
+// The context between devices: made by prepareContext() or left by the last device, taken by the
+// next. It goes in the application's first step of ending, while the platform can still free it.
+QOpenGLContext* g_keptContext = nullptr;
+
+void dropKeptContext() {
+  delete g_keptContext;
+  g_keptContext = nullptr;
+}
+
+void keepContext(std::unique_ptr<QOpenGLContext> context) {
+  static const bool dropRegistered = [] {
+    qAddPostRoutine(&dropKeptContext);
+    return true;
+  }();
+  (void)dropRegistered;
+  delete g_keptContext;
+  g_keptContext = context.release();
+}
+
+// The driver libraries the context loaded stay as long as the process, as the context does: the
+// allocations they keep on purpose then reach a leak check at exit as theirs, not as frames of
+// modules already unloaded with the display connection.
+void keepDriversLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name != nullptr &&
+            (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_mesa") != nullptr ||
+             std::strstr(name, "libglapi") != nullptr)) {
+          dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
+std::unique_ptr<QOpenGLContext> takeKeptContext() {
+  return std::unique_ptr<QOpenGLContext>(std::exchange(g_keptContext, nullptr));
+}
+
+// A new OpenGL 3.3 core context, or null; `offered` names the version of one too old.
+std::unique_ptr<QOpenGLContext> createCoreContext(bool vsync, QString* offered) {
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setVersion(3, 3);
+  format.setProfile(QSurfaceFormat::CoreProfile);
+  format.setSwapInterval(vsync ? 1 : 0);
+  auto context = std::make_unique<QOpenGLContext>();
+  context->setFormat(format);
+  if (!context->create()) {
+    return nullptr;
+  }
+  const QSurfaceFormat actual = context->format();
+  if (actual.version() < qMakePair(3, 3) ||
+      (actual.version() >= qMakePair(3, 2) && actual.profile() != QSurfaceFormat::CoreProfile)) {
+    if (offered != nullptr) {
+      *offered = QStringLiteral("%1.%2").arg(actual.majorVersion()).arg(actual.minorVersion());
+    }
+    return nullptr;
+  }
+  return context;
+}
 
 Device* device() {
   return g_device;
@@ -254,6 +322,16 @@ bool init(const Init& init) {
   d->resolution.width = std::max<std::uint32_t>(d->resolution.width, 1);
   d->resolution.height = std::max<std::uint32_t>(d->resolution.height, 1);
   std::unique_ptr<QOpenGLContext> owned;
+  // A failed init keeps its context for the next one; a device that starts takes it.
+  struct KeepOnFailure {
+    std::unique_ptr<QOpenGLContext>& context;
+    ~KeepOnFailure() {
+      if (context) {
+        context->doneCurrent();
+        keepContext(std::move(context));
+      }
+    }
+  } keepOnFailure{owned};
   if (init.platformData.context != nullptr) {
     d->context = static_cast<QOpenGLContext*>(init.platformData.context);
     d->hostContext = true;
@@ -261,21 +339,15 @@ bool init(const Init& init) {
       return false;
     }
   } else {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setSwapInterval((init.resolution.reset & reset_flag::Vsync) != 0 ? 1 : 0);
-    owned = std::make_unique<QOpenGLContext>();
-    owned->setFormat(format);
-    if (!owned->create()) {
+    // The context made at the program's start, or the last device's, before a new one.
+    owned = takeKeptContext();
+    if (!owned) {
+      owned = createCoreContext((init.resolution.reset & reset_flag::Vsync) != 0, nullptr);
+    }
+    if (!owned) {
       return false;
     }
     const QSurfaceFormat actual = owned->format();
-    if (actual.version() < qMakePair(3, 3) ||
-        (actual.version() >= qMakePair(3, 2) && actual.profile() != QSurfaceFormat::CoreProfile)) {
-      return false;
-    }
     d->context = owned.get();
     d->window = static_cast<QWindow*>(init.platformData.nwh);
     if (d->window == nullptr) {
@@ -327,10 +399,35 @@ void shutdown() {
   }
   if (!d->hostContext) {
     d->context->doneCurrent();
-    delete d->context;
+    keepContext(std::unique_ptr<QOpenGLContext>(d->context));
   }
   g_device = nullptr;
   delete d;
+}
+
+bool prepareContext(QString* offered) {
+  if (g_device != nullptr || g_keptContext != nullptr) {
+    return true;
+  }
+  std::unique_ptr<QOpenGLContext> context = createCoreContext(false, offered);
+  if (!context) {
+    return false;
+  }
+  // Once current, as a map will make it: a context the machine cannot draw with fails here too.
+  QOffscreenSurface surface;
+  surface.setFormat(context->format());
+  surface.create();
+  if (!context->makeCurrent(&surface)) {
+    return false;
+  }
+  context->doneCurrent();
+  keepDriversLoaded();
+  keepContext(std::move(context));
+  return true;
+}
+
+const void* contextHandle() {
+  return g_device != nullptr ? static_cast<const void*>(g_device->context) : g_keptContext;
 }
 
 RendererType getRendererType() {

@@ -1,4 +1,5 @@
 #include <velto/map/map_bgfx_2d_gpu.h>
+#include <velto/map/map_image_conversion.h>
 #include <velto/map/velto_bgfx_embedded_shaders.h>
 
 #include <QDebug>
@@ -159,7 +160,7 @@ bool MapBgfx2dGpu::createIconAtlas(const QImage& image) {
     return false;
   }
   std::vector<std::byte> data;
-  QImage level = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  QImage level = convertedImage(image, QImage::Format_RGBA8888_Premultiplied);
   const auto appendRows = [&data](const QImage& img) {
     for (int y = 0; y < img.height(); ++y) {
       const auto* row = reinterpret_cast<const std::byte*>(img.constScanLine(y));
@@ -168,10 +169,7 @@ bool MapBgfx2dGpu::createIconAtlas(const QImage& image) {
   };
   appendRows(level);
   while (level.width() > 1 || level.height() > 1) {
-    const int width = std::max(1, level.width() / 2);
-    const int height = std::max(1, level.height() / 2);
-    level = level.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    level = halvedImage(level);
     appendRows(level);
   }
   atlas_ = bgfx::createTexture2D(

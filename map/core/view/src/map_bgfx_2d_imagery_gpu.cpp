@@ -1,4 +1,5 @@
 #include <velto/map/map_bgfx_2d_imagery_gpu.h>
+#include <velto/map/map_image_conversion.h>
 #include <velto/map/velto_bgfx_embedded_shaders.h>
 
 #include <QDebug>
@@ -89,8 +90,7 @@ bool MapBgfx2dImageryGpu::uploadTexture(const MapBgfx2dImagery::TileId& tile, co
   if (source.isNull() || source.width() < 1 || source.height() < 1) {
     return false;
   }
-  const QImage image =
-      source.format() == QImage::Format_RGBA8888 ? source : source.convertToFormat(QImage::Format_RGBA8888);
+  const QImage image = convertedImage(source, QImage::Format_RGBA8888);
   const quint64 key = keyFor(tile);
   const MapBgfx2dImageryAtlas::Allocation allocation =
       atlas_.allocate(key, image.width(), image.height(), frame_);

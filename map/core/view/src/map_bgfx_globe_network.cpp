@@ -1,5 +1,6 @@
 #include <velto/map/map_bgfx_globe_network.h>
 #include <velto/map/map_globe_render_frame.h>
+#include <velto/map/map_image_conversion.h>
 #include <velto/map/velto_bgfx_embedded_shaders.h>
 
 #include <QtDebug>
@@ -19,9 +20,8 @@ void MapBgfxGlobeNetwork::setSurfaceHeightResolver(MapGlobeNetworkScene::Surface
 }
 
 void MapBgfxGlobeNetwork::setModelImages(const QImage& tank, const QImage& reservoir) {
-  tankImage_ = tank.isNull() ? QImage() : tank.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-  reservoirImage_ =
-      reservoir.isNull() ? QImage() : reservoir.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  tankImage_ = convertedImage(tank, QImage::Format_RGBA8888_Premultiplied);
+  reservoirImage_ = convertedImage(reservoir, QImage::Format_RGBA8888_Premultiplied);
 }
 
 bool MapBgfxGlobeNetwork::initialize() {

@@ -1,4 +1,5 @@
 #include <velto/map/map_bgfx_globe_network_gpu.h>
+#include <velto/map/map_image_conversion.h>
 
 #include <cstring>
 #include <span>
@@ -163,7 +164,7 @@ MapBgfxGlobeMipTexture mapBgfxGlobeMipTexture(const QImage& image) {
   out.width = std::uint16_t(image.width());
   out.height = std::uint16_t(image.height());
   out.bytes.reserve(qsizetype(MapBgfxGlobeMipTexture::chainBytes(out.width, out.height)));
-  QImage level = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  QImage level = convertedImage(image, QImage::Format_RGBA8888_Premultiplied);
   for (;;) {
     const qsizetype rowBytes = qsizetype(level.width()) * 4;
     for (int y = 0; y < level.height(); ++y) {
@@ -173,10 +174,7 @@ MapBgfxGlobeMipTexture mapBgfxGlobeMipTexture(const QImage& image) {
       break;
     }
     // Each level from the one before, as the chain's definition asks.
-    level = level
-                .scaled(std::max(level.width() / 2, 1), std::max(level.height() / 2, 1),
-                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    level = halvedImage(level);
   }
   return out;
 }

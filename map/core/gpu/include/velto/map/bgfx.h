@@ -155,6 +155,13 @@ TestSwitches& testSwitches();
 std::uint8_t getSupportedRenderers(std::uint8_t max, RendererType* out);
 bool init(const Init& init);
 void shutdown();
+// The OpenGL 3.3 core context that every device of the process draws with (one after another),
+// made now: a program makes it at its start, before the user's work is at stake, rather than when
+// a map first shows. Needs a QGuiApplication; kept until it goes. False when the machine gives no
+// such context; `offered` then names the version it gave, or stays empty when it gave none.
+bool prepareContext(QString* offered = nullptr);
+// The context the device draws with, or the prepared one while no device exists; null without.
+const void* contextHandle();
 RendererType getRendererType();  // Noop while no device exists
 const Caps* getCaps();           // null while no device exists
 const Stats* getStats();
