@@ -32,19 +32,20 @@ constexpr int kNet3EulerKnown = 1;
 constexpr int kNet3RosenbrockKnown = 34;
 
 // `known`: how many of the run's values may differ, a documented difference of the engines (see
-// the cases); every other value must agree and every step time match.
+// the cases); every other value must agree and every step time match. `every`: only every nth
+// step and the last are compared (a long run's values fill gigabytes otherwise).
 void checkMsxAgainstReference(const std::string& inp, const std::string& msx, int known = 0,
-                              const std::vector<MsxReferenceDrop>& drops = {}) {
+                              const std::vector<MsxReferenceDrop>& drops = {}, int every = 1) {
   const velto::test::ScratchDir scratchDir = makeScratchDir("msx_reference");
   const std::filesystem::path dir = scratchDir.path();
   const std::string hyd = (dir / "reference.hyd").string();
   std::string error;
   ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
-  const ReferenceEngineResult ref = runReferenceEngine({"msx", inp, msx});
+  const ReferenceEngineResult ref = runReferenceEngine({"msx", inp, msx, "--every", std::to_string(every)});
   ASSERT_TRUE(ref.ok()) << ref.error;
   const Json& doc = *ref.document;
   ASSERT_EQ(doc["error"].numberOr(-1), 0) << inp << " " << msx;
-  const MsxRun ours = runOurMsx(inp, msx, hyd);
+  const MsxRun ours = runOurMsx(inp, msx, hyd, "", every);
   ASSERT_EQ(ours.enOpen, 0);
   ASSERT_EQ(ours.open, 0);
   ASSERT_EQ(ours.hydfile, 0);
@@ -1990,6 +1991,53 @@ TEST_P(EpanetMsxSeededReference, GeneratedNet3Model) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EpanetMsxSeededReference, ::testing::ValuesIn(differentialSeeds(3)));
+
+// An explicit SEGMENTS caps a pipe's parcels at the setting, never below 50, and a pipe starts
+// with its water in as many equal pieces up to 100: a water age and a tracer kept at 100 by a
+// booster at tank 3 under 60-s steps, so that new parcels come every step and the cap is reached,
+// agree at every node and link and every step for settings on both sides of 50 and of 100. Taken
+// without the floor of 50, SEGMENTS 2 differed at 316,633 values; with each pipe started as one
+// piece, 48,103 to 128,027 values differed.
+class EpanetMsxSegmentsReference : public ::testing::TestWithParam<int> {};
+
+TEST_P(EpanetMsxSegmentsReference, Net3AgeAndABoostedTracer) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_segments");
+  const std::string msx = (scratchDir / "segments.msx").string();
+  writeMsxText(msx, "[OPTIONS]\n RATE_UNITS HR\n SOLVER EUL\n TIMESTEP 60\n SEGMENTS " +
+                        std::to_string(GetParam()) + R"(
+[SPECIES]
+ BULK AGE HR
+ BULK TR MG
+[PIPES]
+ RATE AGE 1
+ RATE TR 0
+[TANKS]
+ RATE AGE 1
+ RATE TR 0
+[SOURCES]
+ SETPOINT 3 TR 100
+[END]
+)");
+  checkMsxAgainstReference(sharedNetwork("Net3.inp").string(), msx);
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, EpanetMsxSegmentsReference, ::testing::Values(2, 50, 51, 100));
+
+// Ten days of a town of 3,196 elements, chlorine decay and water age under Euler at 300 s: over
+// the reference's hydraulics every value agrees, late water age beyond the valves included
+// (node IN1184 and link SC397 from 160 h). Over our toolkit's own hydraulics that age differs by
+// up to 1.35 h there: the flows of the mains next to IN1184 differ from the reference's (and
+// native EPANET's) by 2.7e-4 gpm of 0.145, within the hydraulic tolerance, and the reference's own
+// ages move by up to 0.54 h at 2,823 values when only its ACCURACY is tightened to 1e-5.
+TEST(EpanetMsxReference, TenDaysOfATown) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  // Hourly, as the town reports: every 12th step of 300 s.
+  checkMsxAgainstReference(sharedNetwork("micropolis.inp").string(),
+                           sharedNetwork("micropolis_decay_age.msx").string(), 0, {}, 12);
+}
 
 // The arsenic model under each integrator and coupling: the option line rewritten.
 struct MsxSolverCase {
