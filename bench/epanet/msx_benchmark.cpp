@@ -117,6 +117,50 @@ std::string threeSpecies(const char* solver) {
   return text;
 }
 
+// Four modules at once under Runge-Kutta, every pipe's parcels capped at 100 and steps of 120 s:
+// chlorine decay by a reactive organic carbon, the trihalomethanes it forms, a biofilm on the
+// pipe wall that takes up and releases a bacterial species, and the water's age.
+const char* const kFourModules = R"([OPTIONS]
+ AREA_UNITS FT2
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 120
+ SEGMENTS 100
+ ATOL 0.0001
+ RTOL 0.001
+[SPECIES]
+ BULK Cl MG
+ BULK TOC MG
+ BULK THM UG
+ BULK X UG
+ WALL B UG
+ BULK AGE HR
+[COEFFICIENTS]
+ CONSTANT kcl 0.6
+ CONSTANT ktoc 0.05
+ CONSTANT ka 0.4
+ CONSTANT kd 0.02
+ CONSTANT kg 0.1
+[PIPES]
+ RATE Cl -kcl*Cl*TOC
+ RATE TOC -ktoc*Cl*TOC
+ RATE THM 20*kcl*Cl*TOC
+ RATE X kg*X/(1 + Cl) - ka*X + kd*B*Av
+ RATE B ka*X/Av - kd*B
+ RATE AGE 1
+[TANKS]
+ RATE Cl -kcl*Cl*TOC
+ RATE TOC -ktoc*Cl*TOC
+ RATE THM 20*kcl*Cl*TOC
+ RATE X kg*X/(1 + Cl)
+ RATE AGE 1
+[QUALITY]
+ GLOBAL Cl 1.0
+ GLOBAL TOC 2.0
+ GLOBAL X 1.0
+[END]
+)";
+
 // The case's network (its duration set) and model files, and the reference's hydraulics for ours.
 struct MsxFiles {
   std::string inp, msx, hyd;
@@ -225,6 +269,7 @@ void openThousandLines(benchmark::State& state) {
 const MsxCase kNet3Week{"net3-week", "Net3.inp", 168, ""};
 const MsxCase kNet6Rk5{"net6-rk5", "Net6.inp", 24, threeSpecies("RK5")};
 const MsxCase kNet6Ros2{"net6-ros2", "Net6.inp", 24, threeSpecies("ROS2")};
+const MsxCase kNet3FourModules{"net3-four-modules", "Net3.inp", 24, kFourModules};
 
 }  // namespace
 
@@ -252,4 +297,12 @@ BENCHMARK_CAPTURE(referenceMsx, Net6ThreeSpeciesROS2, kNet6Ros2)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ourMsx, Net3FourModulesSegments100, kNet3FourModules, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(referenceMsx, Net3FourModulesSegments100, kNet3FourModules)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
 BENCHMARK(openThousandLines)->Unit(benchmark::kMillisecond);
