@@ -295,6 +295,17 @@ TEST(EpanetMsxGeneratedReference, ExampleNetworkInSiUnits) {
   std::filesystem::remove_all(dir);
 }
 
+// A reservoir feeds a short pipe to J1 and a long one on to a second reservoir whose head follows
+// `pattern` about the first's, so that the long pipe's flow reverses.
+std::string reversingLine(const char* pattern, const char* duration, const char* patternStep,
+                          const char* units) {
+  return std::string(
+             "[JUNCTIONS]\n J1 0 0\n[RESERVOIRS]\n R1 100\n R2 100 HP\n[PIPES]\n P1 R1 J1 20 12 100\n"
+             " P2 J1 R2 2000 12 100\n[PATTERNS]\n HP ") +
+         pattern + "\n[TIMES]\n Duration " + duration + "\n Hydraulic Timestep 1:00\n Pattern Timestep " +
+         patternStep + "\n Quality Timestep 0:05\n[OPTIONS]\n Units " + units + "\n Quality NONE\n[END]\n";
+}
+
 // Two reservoirs trading heads every two hours reverse both pipes at 2, 4 and 6 h, the short one
 // flushed within each step; a wall species grows from the water. Both engines keep the grown wall
 // through every reversal. The reference loses the growth of P2's second step: from 300 s P2 holds
@@ -306,26 +317,7 @@ TEST(EpanetMsxGeneratedReference, WallThroughReversals) {
   const std::filesystem::path dir = scratchDir.path();
   const std::string inp = (dir / "reversing.inp").string();
   const std::string msx = (dir / "wall.msx").string();
-  writeMsxText(inp, R"([JUNCTIONS]
- J1 0 0
-[RESERVOIRS]
- R1 100
- R2 100 HP
-[PIPES]
- P1 R1 J1 20 12 100
- P2 J1 R2 2000 12 100
-[PATTERNS]
- HP 1.1 0.9
-[TIMES]
- Duration 8:00
- Hydraulic Timestep 1:00
- Pattern Timestep 2:00
- Quality Timestep 0:05
-[OPTIONS]
- Units GPM
- Quality NONE
-[END]
-)");
+  writeMsxText(inp, reversingLine("1.1 0.9", "8:00", "2:00", "GPM"));
   if (getenv("MSXCASE"))
     writeMsxText(msx, readMsxText(getenv("MSXCASE")));
   else
@@ -350,6 +342,45 @@ TEST(EpanetMsxGeneratedReference, WallThroughReversals) {
   checkMsxAgainstReference(inp, msx, 0, {{"P2", 2, 600.0}});
   std::filesystem::remove_all(dir);
 }
+
+// A biofilm on the wall of a thin pipe whose low flow reverses every few hours and stands between
+// (CMH, flows from -0.03 to +0.034 m3/h): the wall takes up the water's A and releases it again.
+// Each piece of the water a pipe starts with lies against a wall of its own, which grows as the
+// water before it reacted, and reacts with that wall: so at every step size ours follows the
+// reference's. Where the pieces but the last were one parcel with the mean of their walls,
+// 13,314 values differed at 60 s, 2,666 at 300 s and 856 at 900 s (the biofilm of P2 at 72 h
+// 14.42 against 14.02 at 60 s), and generated seed 8's wall in pipe 285, at a reversal after 1 h,
+// was taken for a wall the reference loses there.
+class EpanetMsxBiofilmReference : public ::testing::TestWithParam<int> {};
+
+TEST_P(EpanetMsxBiofilmReference, ABiofilmInAPipeWhoseLowFlowReverses) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_biofilm_reversals");
+  const std::string inp = (scratchDir / "reversing.inp").string();
+  const std::string msx = (scratchDir / "biofilm.msx").string();
+  writeMsxText(inp, reversingLine("1.01 0.99 1.02 0.98", "72:00", "3:00", "CMH"));
+  writeMsxText(msx, "[OPTIONS]\n AREA_UNITS M2\n RATE_UNITS HR\n SOLVER RK5\n TIMESTEP " +
+                        std::to_string(GetParam()) + R"(
+[SPECIES]
+ BULK A MG
+ WALL B MG
+[COEFFICIENTS]
+ CONSTANT ka 0.5
+ CONSTANT kd 0.05
+[PIPES]
+ RATE A -ka*A + kd*B*Av
+ RATE B ka*A/Av - kd*B
+[TANKS]
+ RATE A 0
+[QUALITY]
+ NODE R1 A 1
+ NODE R2 A 2
+[END]
+)");
+  checkMsxAgainstReference(inp, msx);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, EpanetMsxBiofilmReference, ::testing::Values(60, 300, 900));
 
 // A small town as users draw one: a pumped river, two tanks that fill while the pump runs and
 // drain while it stands, a closed pipe, and a dead end without demand.
@@ -1952,17 +1983,6 @@ std::string generatedMixing(std::mt19937_64& rng) {
   return mixing;
 }
 
-// Seeds whose reference run drops a pipe's wall species when the pipe's flow reverses. The wall
-// species Wl has one rate, kw*Dec, which is never negative, so no reaction lowers it; a reversal
-// moves the water, not the wall, so ours keeps the wall where it lies. Seed 8: pipe 285 (10 ft,
-// from node 247, which holds a MASS source of Dec) reverses at 1 h and is flushed within the
-// step; the reference's wall falls from 0.0217 to 0.00143, about what it held after the first
-// step, and from then on rises by the same amounts as ours.
-const std::map<int, std::vector<MsxReferenceDrop>>& seededReferenceDrops() {
-  static const std::map<int, std::vector<MsxReferenceDrop>> drops{{8, {{"285", 5, 3960.0}}}};
-  return drops;
-}
-
 class EpanetMsxSeededReference : public ::testing::TestWithParam<int> {};
 
 TEST_P(EpanetMsxSeededReference, GeneratedNet3Model) {
@@ -1984,9 +2004,7 @@ TEST_P(EpanetMsxSeededReference, GeneratedNet3Model) {
   writeMsxText(inp, net);
   writeMsxText(msx, model);
   SCOPED_TRACE(model);
-  const auto drops = seededReferenceDrops().find(GetParam());
-  checkMsxAgainstReference(
-      inp, msx, 0, drops == seededReferenceDrops().end() ? std::vector<MsxReferenceDrop>{} : drops->second);
+  checkMsxAgainstReference(inp, msx);
   std::filesystem::remove_all(dir);
 }
 
