@@ -1,8 +1,9 @@
 // The multi-species engine against the reference's in the same program run: Net3 with the
-// arsenic model over a week (Net3 set to 168 h, 1,680 steps of 360 s) and Net6 with three
-// species under Runge-Kutta and Rosenbrock (24 h, steps of 300 s), MSXinit to the last step with
-// every MSXgetqual; and opening a model of 1,000 lines. Both engines run over the reference's
-// hydraulics (ours read from the hydraulics file its script writes). The reference's times come
+// arsenic model over a week (Net3 set to 168 h, 1,680 steps of 360 s), Net6 with three species
+// under Runge-Kutta and Rosenbrock (24 h, steps of 300 s), and Net3 over 24 h with its parcels
+// capped at 100 and steps of 120 s under four modules at once and under the arsenic model, MSXinit
+// to the last step with every MSXgetqual; and opening a model of 1,000 lines. Both engines run over the
+// reference's hydraulics (ours read from the hydraulics file its script writes). The reference's times come
 // from its own process (tests/reference/reference_engine.mjs msxtime, engine calls only, after
 // the load) through manual timing. Needs node on PATH and npm ci in tests/reference.
 #include <benchmark/benchmark.h>
@@ -117,6 +118,50 @@ std::string threeSpecies(const char* solver) {
   return text;
 }
 
+// Four modules at once under Runge-Kutta, every pipe's parcels capped at 100 and steps of 120 s:
+// chlorine decay by a reactive organic carbon, the trihalomethanes it forms, a biofilm on the
+// pipe wall that takes up and releases a bacterial species, and the water's age.
+const char* const kFourModules = R"([OPTIONS]
+ AREA_UNITS FT2
+ RATE_UNITS HR
+ SOLVER RK5
+ TIMESTEP 120
+ SEGMENTS 100
+ ATOL 0.0001
+ RTOL 0.001
+[SPECIES]
+ BULK Cl MG
+ BULK TOC MG
+ BULK THM UG
+ BULK X UG
+ WALL B UG
+ BULK AGE HR
+[COEFFICIENTS]
+ CONSTANT kcl 0.6
+ CONSTANT ktoc 0.05
+ CONSTANT ka 0.4
+ CONSTANT kd 0.02
+ CONSTANT kg 0.1
+[PIPES]
+ RATE Cl -kcl*Cl*TOC
+ RATE TOC -ktoc*Cl*TOC
+ RATE THM 20*kcl*Cl*TOC
+ RATE X kg*X/(1 + Cl) - ka*X + kd*B*Av
+ RATE B ka*X/Av - kd*B
+ RATE AGE 1
+[TANKS]
+ RATE Cl -kcl*Cl*TOC
+ RATE TOC -ktoc*Cl*TOC
+ RATE THM 20*kcl*Cl*TOC
+ RATE X kg*X/(1 + Cl)
+ RATE AGE 1
+[QUALITY]
+ GLOBAL Cl 1.0
+ GLOBAL TOC 2.0
+ GLOBAL X 1.0
+[END]
+)";
+
 // The case's network (its duration set) and model files, and the reference's hydraulics for ours.
 struct MsxFiles {
   std::string inp, msx, hyd;
@@ -225,6 +270,18 @@ void openThousandLines(benchmark::State& state) {
 const MsxCase kNet3Week{"net3-week", "Net3.inp", 168, ""};
 const MsxCase kNet6Rk5{"net6-rk5", "Net6.inp", 24, threeSpecies("RK5")};
 const MsxCase kNet6Ros2{"net6-ros2", "Net6.inp", 24, threeSpecies("ROS2")};
+const MsxCase kNet3FourModules{"net3-four-modules", "Net3.inp", 24, kFourModules};
+
+// The arsenic model with its parcels capped at 100 and steps of 120 s.
+std::string arsenicSegments100() {
+  std::string text = msxReadText(msxNetworkPath("Net3_arsenic.msx"));
+  const std::string step = "TIMESTEP   360";
+  const std::size_t at = text.find(step);
+  if (at != std::string::npos)
+    text.replace(at, step.size(), "TIMESTEP   120\n  SEGMENTS   100");
+  return text;
+}
+const MsxCase kNet3ArsenicSegments100{"net3-arsenic-segments100", "Net3.inp", 24, arsenicSegments100()};
 
 }  // namespace
 
@@ -252,4 +309,20 @@ BENCHMARK_CAPTURE(referenceMsx, Net6ThreeSpeciesROS2, kNet6Ros2)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ourMsx, Net3FourModulesSegments100, kNet3FourModules, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(referenceMsx, Net3FourModulesSegments100, kNet3FourModules)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
+BENCHMARK_CAPTURE(ourMsx, Net3ArsenicSegments100, kNet3ArsenicSegments100, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(referenceMsx, Net3ArsenicSegments100, kNet3ArsenicSegments100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+
 BENCHMARK(openThousandLines)->Unit(benchmark::kMillisecond);

@@ -21,9 +21,10 @@
 //       [--age | --trace <nodeId> | --chem]
 //       (for benchmarks: solves the hydraulics once, then times the quality run alone, repeats
 //       times, in-process; prints {"command", "milliseconds": [...]})
-//   node reference_engine.mjs msx <inp> <msx>   (the multi-species build: a project from
-//       _EN_createproject, _MSXENopen, _MSXopen, _MSXsolveH, _MSXinit(1), _MSXstep until no time
-//       is left; "initial": every species read after _MSXinit, before the first step; see runMsx)
+//   node reference_engine.mjs msx <inp> <msx> [--every <n>]   (the multi-species build: a project
+//       from _EN_createproject, _MSXENopen, _MSXopen, _MSXsolveH, _MSXinit(1), _MSXstep until no
+//       time is left; "initial": every species read after _MSXinit, before the first step; see
+//       runMsx; with --every, only every nth step and the last are kept, for long runs)
 //   node reference_engine.mjs msxtime <inp> <msx> <repeats>   (for benchmarks: the same run with
 //       every _MSXgetqual, _MSXinit to the last step timed, in-process, after the load; prints
 //       {"command", "milliseconds": [...], "steps"})
@@ -1199,7 +1200,7 @@ function msxValues(engine, nodes, links, species) {
   return { node: read(MSX_NODE, nodes), link: read(MSX_LINK, links) };
 }
 
-function msxSteps(engine, nodes, links, species, note, record) {
+function msxSteps(engine, nodes, links, species, note, record, every = 1) {
   const m = engine.m;
   const steps = [];
   for (let guard = 0; guard < 1000000; guard++) {
@@ -1207,18 +1208,19 @@ function msxSteps(engine, nodes, links, species, note, record) {
     const t = engine.doubleAt(0);
     const tleft = engine.doubleAt(1);
     const step = { t, tleft, code };
+    const last = code !== 0 || !(tleft > 0);
     const { node, link } = msxValues(engine, nodes, links, species);
     if (record) {
       step.node = node;
       step.link = link;
     }
-    steps.push(step);
-    if (code !== 0 || !(tleft > 0)) break;
+    if (last || (guard + 1) % every === 0) steps.push(step);
+    if (last) break;
   }
   return steps;
 }
 
-function runMsx(engine, inp, msx) {
+function runMsx(engine, inp, msx, every = 1) {
   const doc = { command: "msx", file: inp, msx, ENopen: 0, open: 0, openMessage: "", error: 0 };
   const { ph, note, ok } = openMsx(engine, inp, msx, doc);
   const m = engine.m;
@@ -1236,7 +1238,7 @@ function runMsx(engine, inp, msx) {
     doc.init = note(m._MSXinit(1));
     if (doc.init !== 0) return doc;
     doc.initial = msxValues(engine, nodes, links, doc.model.species.length);
-    doc.steps = msxSteps(engine, nodes, links, doc.model.species.length, note, true);
+    doc.steps = msxSteps(engine, nodes, links, doc.model.species.length, note, true, every);
     doc.errorMessages = {};
     for (const step of doc.steps) if (step.code !== 0) doc.errorMessages[step.code] = msxErrorText(engine, step.code);
     return doc;
@@ -1293,7 +1295,12 @@ function runCommand(engine, args) {
   const [command, file, ...flags] = args;
   if (command === "msx" || command === "msxtime") {
     if (flags.length < 1 || !file) throw new UsageError(`usage: ${command} <inp> <msx>${command === "msxtime" ? " <repeats>" : ""}`);
-    if (command === "msx") return runMsx(engine, file, flags[0]);
+    if (command === "msx") {
+      const at = flags.indexOf("--every");
+      const every = at >= 0 ? Number(flags[at + 1]) : 1;
+      if (!(Number.isInteger(every) && every >= 1)) throw new UsageError("--every takes a whole number of steps, 1 or more");
+      return runMsx(engine, file, flags[0], every);
+    }
     return runMsxTime(engine, file, flags[0], Number(flags[1] ?? 1));
   }
   if (command === "calls") return runCalls(engine, JSON.parse(file ?? "[]"));

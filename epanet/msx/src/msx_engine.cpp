@@ -1147,13 +1147,20 @@ struct Engine::Impl : MsxReactionModel {
   // The water a pipe starts with, held as the reference's engine holds it: in equal pieces, as
   // many as the cap allows up to 100, so that new water within the tolerance joins only the
   // piece at the pipe's upstream end and the rest leaves as it was. Alike, all the pieces but
-  // the last are one parcel here (the link's starting body), counted as the pieces it spans.
+  // the last are one parcel here (the link's starting body), counted as the pieces it spans, for
+  // as long as they are alike: once the wall it lies against differs along it, it is cut into its
+  // pieces (remapWall).
   void startingParcels(int k, const double* c) {
     const auto ku = static_cast<std::size_t>(k);
     MsxQueue& q = linkSegs[ku];
     const double v = linkVol[ku];
     const int pieces = std::min(segmentCap(), 100);
     startPiece[ku] = v / pieces;
+    if (piecesApart) {
+      for (int i = 0; i < pieces; ++i)
+        pool.pushBack(q, pool.allocate(startPiece[ku], c));
+      return;
+    }
     startBody[ku] = pool.allocate(v - startPiece[ku], c);
     pool.pushBack(q, startBody[ku]);
     pool.pushBack(q, pool.allocate(startPiece[ku], c));
@@ -1413,6 +1420,58 @@ struct Engine::Impl : MsxReactionModel {
     profileStart[static_cast<std::size_t>(L) + 1] = profile.size();
   }
 
+  // Whether the noted wall is the same all along [lo, hi] (positions from the old water's
+  // downstream end), for every wall species.
+  bool wallAlike(std::size_t first, std::size_t end, double lo, double hi) const {
+    const std::size_t W = wallSpecies.size();
+    const std::size_t stride = W + 1;
+    const double* seen = nullptr;
+    double from = 0.0;
+    for (std::size_t a = first; a < end && from < hi; a += stride) {
+      const double to = from + profile[a];
+      if (std::min(hi, to) > std::max(lo, from)) {
+        if (seen == nullptr)
+          seen = &profile[a + 1];
+        else if (!std::equal(seen, seen + W, &profile[a + 1]))
+          return false;
+      }
+      from = to;
+    }
+    return true;
+  }
+
+  // The starting body of link k becomes its pieces, each a parcel of its own, so that each reacts
+  // with the wall it lies against: the piece at its downstream end is the part of one left where
+  // water left from there. Room for them was made before the part began (reserveForPart).
+  void cutStartingBody(int k) {
+    const auto ku = static_cast<std::size_t>(k);
+    const int body = startBody[ku];
+    startBody[ku] = -1;
+    const double p = startPiece[ku];
+    const double w = pool.vol(body);
+    const int count = std::max(static_cast<int>(std::ceil(w / p - 1e-9)), 1);
+    if (count == 1)
+      return;
+    pool.vol(body) = w - p * (count - 1);
+    insertCopies(linkSegs[ku], body, count - 1, p);
+  }
+
+  // `copies` parcels of volume v with the water of parcel i, after it in q.
+  void insertCopies(MsxQueue& q, int i, int copies, double v) {
+    std::copy(pool.conc(i), pool.conc(i) + S, cmix.begin());
+    const int after = pool.next(i);
+    int prev = i;
+    for (int piece = 0; piece < copies; ++piece) {
+      const int j = pool.allocate(v, cmix.data());
+      pool.setNext(prev, j);
+      prev = j;
+      ++q.count;
+    }
+    pool.setNext(prev, after);
+    if (q.back == i)
+      q.back = prev;
+  }
+
   void remapWall(int k) {
     const std::size_t W = wallSpecies.size();
     const std::size_t stride = W + 1;
@@ -1433,6 +1492,13 @@ struct Engine::Impl : MsxReactionModel {
     // more, a whole step's flow, and the water beyond its volume lies against no wall and takes
     // the wall at the pipe's downstream end, as the reference's engine keeps it.
     const double wallFrom = std::max(oldTotal - linkVol[static_cast<std::size_t>(k)], 0.0);
+    if (const int body = startBody[static_cast<std::size_t>(k)]; body >= 0) {
+      double pos = oldTotal - newTotal;
+      for (int i = q.front; i >= 0 && i != body; i = pool.next(i))
+        pos += pool.vol(i);
+      if (!wallAlike(first, end, std::max(pos, wallFrom), std::min(pos + pool.vol(body), oldTotal)))
+        cutStartingBody(k);
+    }
     std::size_t at = first;  // the old parcel reached so far
     double oldStart = 0.0;   // its downstream end
     double pos = oldTotal - newTotal;
@@ -1515,6 +1581,7 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<int> startBody;
   std::vector<double> startPiece;
   std::vector<char> reversed;
+  bool piecesApart = false;
 
   // The longitudinal dispersion coefficient (ft2/s) of species s in link k at velocity u: the
   // fixed one, or from the molecular diffusivity by Taylor's laminar law, or in turbulent flow
@@ -1544,19 +1611,9 @@ struct Engine::Impl : MsxReactionModel {
       int pieces = static_cast<int>(std::ceil(pool.vol(i) / maxVolume - 1e-9));
       pieces = std::min(pieces, segmentCap() - q.count + 1);
       if (pieces > 1) {
-        std::copy(pool.conc(i), pool.conc(i) + S, cmix.begin());
         const double v = pool.vol(i) / pieces;
         pool.vol(i) = v;
-        int prev = i;
-        for (int piece = 1; piece < pieces; ++piece) {
-          const int j = pool.allocate(v, cmix.data());
-          pool.setNext(prev, j);
-          prev = j;
-          ++q.count;
-        }
-        pool.setNext(prev, after);
-        if (q.back == i)
-          q.back = prev;
+        insertCopies(q, i, pieces - 1, v);
       }
       i = after;
     }
@@ -1897,11 +1954,21 @@ struct Engine::Impl : MsxReactionModel {
   }
 
   // A part's transport makes at most two parcels per link (a reversed link's starting piece and
-  // its new water) and one per tank, and notes every parcel's wall: room for them is made before
-  // anything reacts or moves, so that a part that cannot get that memory fails with the water as
-  // it was, and the step can be taken again.
+  // its new water), one per tank and, with wall species, the pieces of every starting body still
+  // whole, and notes every parcel's wall: room for them is made before anything reacts or moves,
+  // so that a part that cannot get that memory fails with the water as it was, and the step can
+  // be taken again.
   void reserveForPart() {
-    pool.reserve(static_cast<std::size_t>(2 * L + T));
+    std::size_t more = static_cast<std::size_t>(2 * L + T);
+    if (!wallSpecies.empty()) {
+      // A starting body may be cut into its pieces as its water moves along the wall.
+      for (int k = 1; k <= L; ++k) {
+        if (const int body = startBody[static_cast<std::size_t>(k)]; body >= 0)
+          more +=
+              static_cast<std::size_t>(std::ceil(pool.vol(body) / startPiece[static_cast<std::size_t>(k)]));
+      }
+    }
+    pool.reserve(more);
     if (!wallSpecies.empty()) {
       const std::size_t need = pool.slots() * (1 + wallSpecies.size());
       if (need > profile.capacity())
@@ -1982,6 +2049,10 @@ Engine::~Engine() = default;
 
 void Engine::setThreads(int threads) {
   impl_->setThreads(threads);
+}
+
+void Engine::setStartingPiecesApart(bool apart) {
+  impl_->piecesApart = apart;
 }
 
 int Engine::init(bool save) {

@@ -31,6 +31,10 @@ public:
   // results.
   void setThreads(int threads);
   Model& model() { return model_; }
+  // Every piece of the water a pipe starts with a parcel of its own from the start of the next run,
+  // in place of one parcel for all but the last for as long as they are alike: the same results,
+  // more slowly (for the tests of that shortcut).
+  void setStartingPiecesApart(bool apart);
 
   // Starts a run over the project's hydraulics file (kMsxErrNoHydraulics without one,
   // kMsxErrReadHydFile when it cannot be read). `save`: the mass balance is filled at the end.

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "msx_run_util.h"
 #include "test_paths.h"
 #include "velto_epanet.h"
+#include "velto_epanet_legacy.h"
 #include "velto_epanetmsx.h"
 
 namespace velto::test {
@@ -655,6 +658,122 @@ TEST(EpanetMsxBehaviour, RepeatedRunsGiveEqualResults) {
     ASSERT_EQ(MSXclose(), 0);
     ASSERT_EQ(MSXENclose(), 0);
   }
+}
+
+// Every step's species at every node and link of our run of `msx` over `hyd` (a failed step's
+// code in their place), the water a pipe starts with held in pieces apart or not.
+std::vector<double> runWithStartingPieces(const std::string& inp, const std::string& msx,
+                                          const std::string& hyd, bool apart) {
+  std::vector<double> values;
+  EXPECT_EQ(MSXENopen(inp.c_str(), "", ""), 0);
+  EXPECT_EQ(MSXopen(msx.c_str()), 0);
+  if (velto::epanet::msx::msxApiState().engine)
+    velto::epanet::msx::msxApiState().engine->setStartingPiecesApart(apart);
+  EXPECT_EQ(MSXusehydfile(hyd.c_str()), 0);
+  int species = 0, nodes = 0, links = 0;
+  MSXgetcount(MSX_SPECIES, &species);
+  ENgetcount(0, &nodes);
+  ENgetcount(2, &links);
+  EXPECT_EQ(MSXinit(0), 0);
+  double t = 0.0, left = 1.0;
+  while (left > 0.0) {
+    const int code = MSXstep(&t, &left);
+    values.push_back(code);
+    if (code != 0)
+      break;
+    for (int s = 1; s <= species; ++s) {
+      double v = 0.0;
+      for (int n = 1; n <= nodes; ++n)
+        values.push_back(MSXgetqual(MSX_NODE, n, s, &v) == 0 ? v : NAN);
+      for (int k = 1; k <= links; ++k)
+        values.push_back(MSXgetqual(MSX_LINK, k, s, &v) == 0 ? v : NAN);
+    }
+  }
+  MSXclose();
+  MSXENclose();
+  return values;
+}
+
+// A pipe's starting water is one parcel but for its last piece for as long as its pieces are
+// alike, and is cut into them once the wall it lies against differs along it: the figures are
+// those of the pieces kept apart from the start, on 200 small random towns whose low flows reverse
+// and stand, with a biofilm that releases into the water, a saturating adsorption or a wall fed by
+// the water, under each integrator, step and SEGMENTS cap. Kept whole, the pieces reacted with the
+// mean of their walls and the biofilm of a reversing pipe parted from the reference's by 3 %
+// (under Rosenbrock, see below).
+TEST(EpanetMsxBehaviour, StartingWaterHeldWholeGivesTheFiguresOfItsPieces) {
+  const MsxScratch scratch;
+  std::mt19937 rng(20270103);
+  const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const auto real = [&rng](double lo, double hi) {
+    return std::uniform_real_distribution<double>(lo, hi)(rng);
+  };
+  const char* const models[] = {
+      "[SPECIES]\n BULK A MG\n WALL B MG\n[PIPES]\n RATE A -0.5*A + 0.05*B*Av\n RATE B 0.5*A/Av - 0.05*B\n"
+      "[TANKS]\n RATE A 0\n",
+      "[SPECIES]\n BULK A MG\n WALL B MG\n[PIPES]\n RATE A -Av*(2*A*(3 - B) - 0.5*B)\n RATE B 2*A*(3 - B) - "
+      "0.5*B\n"
+      "[TANKS]\n RATE A 0\n",
+      "[SPECIES]\n BULK A MG\n WALL B MG\n BULK C MG\n[PIPES]\n RATE A -0.2*A\n RATE B 0.8*A - 0.1*B\n RATE "
+      "C 0.3*B*Av\n"
+      "[TANKS]\n RATE A -0.2*A\n RATE C 0\n"};
+  const char* const solvers[] = {"EUL", "RK5", "ROS2"};
+  const int steps[] = {60, 300, 900};
+  int compared = 0;
+  for (int c = 0; c < 200; ++c) {
+    const int junctions = 2 + pick(4);
+    std::string inp = "[JUNCTIONS]\n";
+    for (int j = 1; j <= junctions; ++j)
+      inp += " J" + std::to_string(j) + " 0 " + std::to_string(pick(3) == 0 ? 0.0 : real(0.0, 0.3)) + " DP\n";
+    inp += "[RESERVOIRS]\n R1 100\n R2 100 HP\n[PIPES]\n";
+    const auto pipe = [&](const std::string& id, const std::string& a, const std::string& b) {
+      inp += " " + id + " " + a + " " + b + " " + std::to_string(real(10.0, 1500.0)) + " " +
+             std::to_string(real(6.0, 30.0)) + " 100\n";
+    };
+    pipe("P0", "R1", "J1");
+    for (int j = 1; j < junctions; ++j)
+      pipe("P" + std::to_string(j), "J" + std::to_string(j), "J" + std::to_string(j + 1));
+    pipe("PE", "J" + std::to_string(junctions), "R2");
+    if (pick(2) == 0)
+      pipe("PL", "J1", "J" + std::to_string(junctions));
+    inp += "[PATTERNS]\n HP";
+    for (int i = 0; i < 6; ++i)
+      inp += " " + std::to_string(1.0 + real(-0.03, 0.03));
+    inp += "\n DP";
+    for (int i = 0; i < 6; ++i)
+      inp += " " + std::to_string(real(0.0, 2.0));
+    inp += "\n[TIMES]\n Duration 12:00\n Hydraulic Timestep 1:00\n Pattern Timestep " +
+           std::to_string(1 + pick(3)) + ":00\n Quality Timestep 0:05\n[OPTIONS]\n Units " +
+           (pick(2) == 0 ? "CMH" : "LPS") + "\n Quality NONE\n[END]\n";
+    const int segments = std::array<int, 4>{0, 2, 60, 100}[static_cast<std::size_t>(pick(4))];
+    const int solver = pick(3);
+    std::string msx = std::string("[OPTIONS]\n AREA_UNITS M2\n RATE_UNITS HR\n SOLVER ") + solvers[solver] +
+                      "\n TIMESTEP " + std::to_string(steps[pick(3)]) + "\n" +
+                      (segments > 0 ? " SEGMENTS " + std::to_string(segments) + "\n" : std::string()) +
+                      models[pick(3)] + "[QUALITY]\n NODE R1 A 1\n NODE R2 A " +
+                      std::to_string(real(0.0, 3.0)) + (pick(2) == 0 ? "\n GLOBAL A 0.5" : "") + "\n[END]\n";
+    const std::string inpPath = scratch.file("town.inp", inp);
+    const std::string msxPath = scratch.file("model.msx", msx);
+    const std::string hyd = (scratch.dir / "town.hyd").string();
+    ASSERT_EQ(writeOwnHydraulics(inpPath, hyd), 0) << inp;
+    const std::vector<double> whole = runWithStartingPieces(inpPath, msxPath, hyd, false);
+    const std::vector<double> apart = runWithStartingPieces(inpPath, msxPath, hyd, true);
+    ASSERT_EQ(whole.size(), apart.size()) << inp << msx;
+    // The Rosenbrock integrator takes a parcel's first step from the step the one before it ended
+    // on: a whole body's one integration and its pieces' one after another part there, by up to
+    // 1 % on a stiff adsorption, within the tolerance the engines are compared by.
+    const bool rosenbrock = solver == 2;
+    int bad = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      const double tolerance =
+          rosenbrock ? 0.01 + 0.001 * std::fabs(apart[i]) : 1e-6 * (1.0 + std::fabs(apart[i]));
+      if (!(std::fabs(whole[i] - apart[i]) <= tolerance) && bad++ < 3)
+        ADD_FAILURE() << "value " << i << ": whole " << whole[i] << ", apart " << apart[i] << "\n"
+                      << inp << msx;
+    }
+    compared += static_cast<int>(whole.size());
+  }
+  EXPECT_GT(compared, 0);
 }
 
 }  // namespace

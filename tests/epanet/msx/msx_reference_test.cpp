@@ -32,19 +32,20 @@ constexpr int kNet3EulerKnown = 1;
 constexpr int kNet3RosenbrockKnown = 34;
 
 // `known`: how many of the run's values may differ, a documented difference of the engines (see
-// the cases); every other value must agree and every step time match.
+// the cases); every other value must agree and every step time match. `every`: only every nth
+// step and the last are compared (a long run's values fill gigabytes otherwise).
 void checkMsxAgainstReference(const std::string& inp, const std::string& msx, int known = 0,
-                              const std::vector<MsxReferenceDrop>& drops = {}) {
+                              const std::vector<MsxReferenceDrop>& drops = {}, int every = 1) {
   const velto::test::ScratchDir scratchDir = makeScratchDir("msx_reference");
   const std::filesystem::path dir = scratchDir.path();
   const std::string hyd = (dir / "reference.hyd").string();
   std::string error;
   ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
-  const ReferenceEngineResult ref = runReferenceEngine({"msx", inp, msx});
+  const ReferenceEngineResult ref = runReferenceEngine({"msx", inp, msx, "--every", std::to_string(every)});
   ASSERT_TRUE(ref.ok()) << ref.error;
   const Json& doc = *ref.document;
   ASSERT_EQ(doc["error"].numberOr(-1), 0) << inp << " " << msx;
-  const MsxRun ours = runOurMsx(inp, msx, hyd);
+  const MsxRun ours = runOurMsx(inp, msx, hyd, "", every);
   ASSERT_EQ(ours.enOpen, 0);
   ASSERT_EQ(ours.open, 0);
   ASSERT_EQ(ours.hydfile, 0);
@@ -294,6 +295,17 @@ TEST(EpanetMsxGeneratedReference, ExampleNetworkInSiUnits) {
   std::filesystem::remove_all(dir);
 }
 
+// A reservoir feeds a short pipe to J1 and a long one on to a second reservoir whose head follows
+// `pattern` about the first's, so that the long pipe's flow reverses.
+std::string reversingLine(const char* pattern, const char* duration, const char* patternStep,
+                          const char* units) {
+  return std::string(
+             "[JUNCTIONS]\n J1 0 0\n[RESERVOIRS]\n R1 100\n R2 100 HP\n[PIPES]\n P1 R1 J1 20 12 100\n"
+             " P2 J1 R2 2000 12 100\n[PATTERNS]\n HP ") +
+         pattern + "\n[TIMES]\n Duration " + duration + "\n Hydraulic Timestep 1:00\n Pattern Timestep " +
+         patternStep + "\n Quality Timestep 0:05\n[OPTIONS]\n Units " + units + "\n Quality NONE\n[END]\n";
+}
+
 // Two reservoirs trading heads every two hours reverse both pipes at 2, 4 and 6 h, the short one
 // flushed within each step; a wall species grows from the water. Both engines keep the grown wall
 // through every reversal. The reference loses the growth of P2's second step: from 300 s P2 holds
@@ -305,26 +317,7 @@ TEST(EpanetMsxGeneratedReference, WallThroughReversals) {
   const std::filesystem::path dir = scratchDir.path();
   const std::string inp = (dir / "reversing.inp").string();
   const std::string msx = (dir / "wall.msx").string();
-  writeMsxText(inp, R"([JUNCTIONS]
- J1 0 0
-[RESERVOIRS]
- R1 100
- R2 100 HP
-[PIPES]
- P1 R1 J1 20 12 100
- P2 J1 R2 2000 12 100
-[PATTERNS]
- HP 1.1 0.9
-[TIMES]
- Duration 8:00
- Hydraulic Timestep 1:00
- Pattern Timestep 2:00
- Quality Timestep 0:05
-[OPTIONS]
- Units GPM
- Quality NONE
-[END]
-)");
+  writeMsxText(inp, reversingLine("1.1 0.9", "8:00", "2:00", "GPM"));
   if (getenv("MSXCASE"))
     writeMsxText(msx, readMsxText(getenv("MSXCASE")));
   else
@@ -349,6 +342,45 @@ TEST(EpanetMsxGeneratedReference, WallThroughReversals) {
   checkMsxAgainstReference(inp, msx, 0, {{"P2", 2, 600.0}});
   std::filesystem::remove_all(dir);
 }
+
+// A biofilm on the wall of a thin pipe whose low flow reverses every few hours and stands between
+// (CMH, flows from -0.03 to +0.034 m3/h): the wall takes up the water's A and releases it again.
+// Each piece of the water a pipe starts with lies against a wall of its own, which grows as the
+// water before it reacted, and reacts with that wall: so at every step size ours follows the
+// reference's. Where the pieces but the last were one parcel with the mean of their walls,
+// 13,314 values differed at 60 s, 2,666 at 300 s and 856 at 900 s (the biofilm of P2 at 72 h
+// 14.42 against 14.02 at 60 s), and generated seed 8's wall in pipe 285, at a reversal after 1 h,
+// was taken for a wall the reference loses there.
+class EpanetMsxBiofilmReference : public ::testing::TestWithParam<int> {};
+
+TEST_P(EpanetMsxBiofilmReference, ABiofilmInAPipeWhoseLowFlowReverses) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_biofilm_reversals");
+  const std::string inp = (scratchDir / "reversing.inp").string();
+  const std::string msx = (scratchDir / "biofilm.msx").string();
+  writeMsxText(inp, reversingLine("1.01 0.99 1.02 0.98", "72:00", "3:00", "CMH"));
+  writeMsxText(msx, "[OPTIONS]\n AREA_UNITS M2\n RATE_UNITS HR\n SOLVER RK5\n TIMESTEP " +
+                        std::to_string(GetParam()) + R"(
+[SPECIES]
+ BULK A MG
+ WALL B MG
+[COEFFICIENTS]
+ CONSTANT ka 0.5
+ CONSTANT kd 0.05
+[PIPES]
+ RATE A -ka*A + kd*B*Av
+ RATE B ka*A/Av - kd*B
+[TANKS]
+ RATE A 0
+[QUALITY]
+ NODE R1 A 1
+ NODE R2 A 2
+[END]
+)");
+  checkMsxAgainstReference(inp, msx);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, EpanetMsxBiofilmReference, ::testing::Values(60, 300, 900));
 
 // A small town as users draw one: a pumped river, two tanks that fill while the pump runs and
 // drain while it stands, a closed pipe, and a dead end without demand.
@@ -1951,17 +1983,6 @@ std::string generatedMixing(std::mt19937_64& rng) {
   return mixing;
 }
 
-// Seeds whose reference run drops a pipe's wall species when the pipe's flow reverses. The wall
-// species Wl has one rate, kw*Dec, which is never negative, so no reaction lowers it; a reversal
-// moves the water, not the wall, so ours keeps the wall where it lies. Seed 8: pipe 285 (10 ft,
-// from node 247, which holds a MASS source of Dec) reverses at 1 h and is flushed within the
-// step; the reference's wall falls from 0.0217 to 0.00143, about what it held after the first
-// step, and from then on rises by the same amounts as ours.
-const std::map<int, std::vector<MsxReferenceDrop>>& seededReferenceDrops() {
-  static const std::map<int, std::vector<MsxReferenceDrop>> drops{{8, {{"285", 5, 3960.0}}}};
-  return drops;
-}
-
 class EpanetMsxSeededReference : public ::testing::TestWithParam<int> {};
 
 TEST_P(EpanetMsxSeededReference, GeneratedNet3Model) {
@@ -1983,13 +2004,58 @@ TEST_P(EpanetMsxSeededReference, GeneratedNet3Model) {
   writeMsxText(inp, net);
   writeMsxText(msx, model);
   SCOPED_TRACE(model);
-  const auto drops = seededReferenceDrops().find(GetParam());
-  checkMsxAgainstReference(
-      inp, msx, 0, drops == seededReferenceDrops().end() ? std::vector<MsxReferenceDrop>{} : drops->second);
+  checkMsxAgainstReference(inp, msx);
   std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, EpanetMsxSeededReference, ::testing::ValuesIn(differentialSeeds(3)));
+
+// An explicit SEGMENTS caps a pipe's parcels at the setting, never below 50, and a pipe starts
+// with its water in as many equal pieces up to 100: a water age and a tracer kept at 100 by a
+// booster at tank 3 under 60-s steps, so that new parcels come every step and the cap is reached,
+// agree at every node and link and every step for settings on both sides of 50 and of 100. Taken
+// without the floor of 50, SEGMENTS 2 differed at 316,633 values; with each pipe started as one
+// piece, 48,103 to 128,027 values differed.
+class EpanetMsxSegmentsReference : public ::testing::TestWithParam<int> {};
+
+TEST_P(EpanetMsxSegmentsReference, Net3AgeAndABoostedTracer) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_segments");
+  const std::string msx = (scratchDir / "segments.msx").string();
+  writeMsxText(msx, "[OPTIONS]\n RATE_UNITS HR\n SOLVER EUL\n TIMESTEP 60\n SEGMENTS " +
+                        std::to_string(GetParam()) + R"(
+[SPECIES]
+ BULK AGE HR
+ BULK TR MG
+[PIPES]
+ RATE AGE 1
+ RATE TR 0
+[TANKS]
+ RATE AGE 1
+ RATE TR 0
+[SOURCES]
+ SETPOINT 3 TR 100
+[END]
+)");
+  checkMsxAgainstReference(sharedNetwork("Net3.inp").string(), msx);
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, EpanetMsxSegmentsReference, ::testing::Values(2, 50, 51, 100));
+
+// Ten days of a town of 3,196 elements, chlorine decay and water age under Euler at 300 s: over
+// the reference's hydraulics every value agrees, late water age beyond the valves included
+// (node IN1184 and link SC397 from 160 h). Over our toolkit's own hydraulics that age differs by
+// up to 1.35 h there: the flows of the mains next to IN1184 differ from the reference's (and
+// native EPANET's) by 2.7e-4 gpm of 0.145, within the hydraulic tolerance, and the reference's own
+// ages move by up to 0.54 h at 2,823 values when only its ACCURACY is tightened to 1e-5.
+TEST(EpanetMsxReference, TenDaysOfATown) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  // Hourly, as the town reports: every 12th step of 300 s.
+  checkMsxAgainstReference(sharedNetwork("micropolis.inp").string(),
+                           sharedNetwork("micropolis_decay_age.msx").string(), 0, {}, 12);
+}
 
 // The arsenic model under each integrator and coupling: the option line rewritten.
 struct MsxSolverCase {

@@ -14,7 +14,7 @@
 namespace velto::test {
 
 MsxRun runOurMsx(const std::string& inp, const std::string& msx, const std::string& hydFile,
-                 const std::string& report) {
+                 const std::string& report, int every) {
   MsxRun run;
   run.enOpen = MSXENopen(inp.c_str(), report.c_str(), "");
   if (run.enOpen > 100)
@@ -49,7 +49,8 @@ MsxRun runOurMsx(const std::string& inp, const std::string& msx, const std::stri
       step.code = MSXstep(&step.t, &step.tleft);
       read(step);
       const bool last = step.code != 0 || !(step.tleft > 0.0);
-      run.steps.push_back(std::move(step));
+      if (last || (guard + 1) % every == 0)
+        run.steps.push_back(std::move(step));
       if (last)
         break;
     }

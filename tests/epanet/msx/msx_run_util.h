@@ -24,9 +24,10 @@ struct MsxRun {
 };
 
 // Our run over `hydFile`: MSXENopen, MSXopen, MSXusehydfile, MSXinit(1), every MSXgetqual, MSXstep
-// to the end with every MSXgetqual, the mass-balance ratios, MSXclose, MSXENclose.
+// to the end with every MSXgetqual, the mass-balance ratios, MSXclose, MSXENclose. With `every`
+// above 1 only every nth step and the last are kept, as the reference's "msx --every n" keeps them.
 MsxRun runOurMsx(const std::string& inp, const std::string& msx, const std::string& hydFile,
-                 const std::string& report = "");
+                 const std::string& report = "", int every = 1);
 
 // The reference's periods of `inp` as our hydraulics file at `hydFile`; false when the reference
 // could not give them (the reason in `error`).
