@@ -27,6 +27,18 @@ constexpr std::array kKnownHydraulicDifferences{
                     true, "INLET"},
 };
 
+constexpr std::array kKnownIdlePumps{
+    KnownIdlePumps{
+        "micropolis.inp", "ResvrPump|WellPump#1|WellPump#2|WellPump#3|WellPump#4",
+        "while the high-service pumps are off, ResvrPump (1030 ft plus 110 ft of shut-off head) and "
+        "the four well pumps (930 ft plus 145 ft) feed only closed check valves: their flows are the "
+        "solver's residual, 1e-3 gpm of either sign (the reference's well pumps -0.00104 gpm, ours "
+        "+0.00045 gpm), and each engine reports a pump closed for want of head where its residual is "
+        "below zero; the reference's sign flips with the last bits of the heads (a pump behind a "
+        "closed pipe changes state as its reservoir is raised by 0.1 ft, native EPANET bit for bit "
+        "with it), ours follows its scaled solver's rounding"},
+};
+
 constexpr std::array kKnownUnitsDifferences{
     KnownUnitsDifference{
         "micropolis.inp", 356040, "ResvrPump",
@@ -245,6 +257,14 @@ bool referenceDiffersByUnits(const std::string& name) {
 
 const KnownDifference* knownHydraulicDifference(const std::string& name) {
   for (const KnownDifference& known : kKnownHydraulicDifferences) {
+    if (name == known.name)
+      return &known;
+  }
+  return nullptr;
+}
+
+const KnownIdlePumps* knownIdlePumps(const std::string& name) {
+  for (const KnownIdlePumps& known : kKnownIdlePumps) {
     if (name == known.name)
       return &known;
   }
