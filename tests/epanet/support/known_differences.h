@@ -91,6 +91,10 @@ struct KnownQualityDifference {
   bool age;  // the water-age run (--cmh) rather than the network's own quality
   const char* where;
   const char* reason;
+  // Where the toolkit's own run of the file differs, when that is fewer places than the
+  // application's run of the network it imported (`where`, which then also holds what the model's
+  // values part).
+  const char* fileWhere = nullptr;
 };
 std::span<const KnownQualityDifference> knownQualityDifferences();
 

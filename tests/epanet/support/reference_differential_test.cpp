@@ -240,8 +240,8 @@ std::vector<std::optional<Excuse>> knownQualityExcuses(const std::string& name, 
   std::vector<std::optional<Excuse>> excuses(2);
   for (const KnownQualityDifference& known : knownQualityDifferences()) {
     if (name == known.name && !compareKnownDifferences()) {
-      excuses[known.age ? 1 : 0] =
-          known.where == nullptr ? Excuse{true, {}} : Excuse{false, fragments(known.where)};
+      const char* where = known.fileWhere != nullptr ? known.fileWhere : known.where;
+      excuses[known.age ? 1 : 0] = where == nullptr ? Excuse{true, {}} : Excuse{false, fragments(where)};
       reasons += std::string(reasons.empty() ? "" : "; ") + known.reason;
     }
   }
