@@ -205,7 +205,8 @@ private:
 
 class Comparer {
 public:
-  Comparer(const Json& reference, const CompareOptions& options) : labeler_(reference), options_(options) {
+  Comparer(const Json& reference, const Json& ours, const CompareOptions& options)
+      : labeler_(reference), reference_(reference), ours_(ours), options_(options) {
     const Json& ids = reference["linkIds"];
     for (std::size_t k = 0; ids.isArray() && k < ids.size(); ++k) {
       const Json id = ids.at(k);
@@ -305,10 +306,12 @@ private:
     const bool unsettledByElement = path_.size() == 5;
     const bool unsettledFixed =
         unsettled != nullptr && !unsettledByElement && isUnsettled(*unsettled, path_[4].index);
+    const bool stepCodes = options_.unsettledPumpWarnings && path_.size() == 3 && inSteps() && n >= 2;
     for (std::size_t i = 0; i < n; ++i) {
       path_.back().index = i;
       if ((stepTimes && (i == 0 || i == 2)) || unsettledFixed ||
-          (unsettled != nullptr && unsettledByElement && isUnsettled(*unsettled, i))) {
+          (unsettled != nullptr && unsettledByElement && isUnsettled(*unsettled, i)) ||
+          (stepCodes && i == 1 && unsettledPumpWarning(ref[0], ref[1], ours[1]))) {
         continue;
       }
       checkNumbers(ref[i], ours[i], statistics && i < kStatisticRules.size() ? kStatisticRules[i] : rule);
@@ -332,6 +335,26 @@ private:
     if (path_[2].key == "pump" && path_[3].key == "state")
       return &unsettledPumps_;
     return nullptr;
+  }
+
+  // A step's run codes 4 and 0 (either way round) that an unsettled pump may explain: at a
+  // reporting time one of them must be closed for want of head in the engine that warns.
+  bool unsettledPumpWarning(double t, double referenceCode, double ourCode) const {
+    constexpr double kPumpWarning = 4;
+    if (unsettledPumps_.empty() ||
+        !((referenceCode == kPumpWarning && ourCode == 0) || (referenceCode == 0 && ourCode == kPumpWarning)))
+      return false;
+    const Json& reports = (referenceCode == kPumpWarning ? reference_ : ours_)["reports"];
+    for (std::size_t r = 0; reports.isElements() && r < reports.size(); ++r) {
+      const Json& report = reports.elements()[r];
+      if (report["t"].numberOr(NAN) != t)
+        continue;
+      const Json& states = report["pump"]["state"];
+      return std::any_of(unsettledPumps_.begin(), unsettledPumps_.end(), [&](std::size_t p) {
+        return states.isArray() && p < states.size() && states.at(p).numberOr(NAN) == 0.0;
+      });
+    }
+    return true;
   }
 
   static bool isUnsettled(const std::vector<std::size_t>& positions, std::size_t index) {
@@ -370,6 +393,8 @@ private:
   }
 
   Labeler labeler_;
+  const Json& reference_;
+  const Json& ours_;
   const CompareOptions& options_;
   std::vector<Segment> path_;
   std::vector<std::size_t> unsettled_;       // positions of the unsettled links
@@ -425,7 +450,7 @@ std::string DumpComparison::report() const {
 }
 
 DumpComparison compareDumps(const Json& reference, const Json& ours, const CompareOptions& options) {
-  Comparer comparer(reference, options);
+  Comparer comparer(reference, ours, options);
   comparer.compare(reference, ours, Agreement::Static);
   return comparer.result();
 }

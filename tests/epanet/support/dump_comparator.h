@@ -51,6 +51,11 @@ struct CompareOptions {
   // Links on an island without a fixed head, whose status follows rounding noise: their statuses
   // (and a pump's state) in the reports are not compared.
   std::vector<std::string> unsettledLinks;
+  // With unsettled pumps at their shut-off head, whose residual flow's sign makes one engine warn
+  // that a pump cannot deliver its head (run code 4) where the other warns of nothing (0): such a
+  // pair of run codes is not a difference, save at a reporting time where no unsettled pump is
+  // closed for want of head (state 0) in the engine that warns.
+  bool unsettledPumpWarnings = false;
 };
 
 // Compares two dumps of one command (reference engine first, ours second) key for key. Texts,

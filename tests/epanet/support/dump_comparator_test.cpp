@@ -215,6 +215,45 @@ TEST(DumpComparator, StepTimesAndUnsettledLinksAreLeftOutOnlyWhenNamed) {
   EXPECT_FALSE(compareDumps(reference, pumpFlipped, unsettled).agrees());
 }
 
+// A pump at its shut-off head that one engine finds closed for want of head and the other open
+// (the sign of a residual flow): the step's warning 4 against 0 is left out only with the pump
+// unsettled, and at a reporting time only where the engine that warns shows the pump so closed;
+// any other code still counts, and so does every other value.
+TEST(DumpComparator, UnsettledPumpWarningsAreLeftOutWhereThePumpExplainsThem) {
+  const std::string oneStep = "[[0, 0, 3600, 0], [3600, 0, 0, 0]]";
+  const auto withSteps = [&](const std::string& steps, bool closedAtTheEnd) {
+    std::string text = kHydraulics;
+    text.replace(text.find(oneStep), oneStep.size(), steps);
+    const std::string lastState = R"("state": [3]}}],)";
+    if (closedAtTheEnd)
+      text.replace(text.find(lastState), lastState.size(), R"("state": [0]}}],)");
+    return parsed(text);
+  };
+  const Json reference = withSteps("[[0, 0, 1800, 0], [1800, 0, 1800, 0], [3600, 0, 0, 0]]", false);
+  const Json warnsBetween = withSteps("[[0, 0, 1800, 0], [1800, 4, 1800, 0], [3600, 0, 0, 0]]", false);
+  const Json warnsAtTheEnd = withSteps("[[0, 0, 1800, 0], [1800, 0, 1800, 0], [3600, 4, 0, 0]]", false);
+  const Json warnsClosed = withSteps("[[0, 0, 1800, 0], [1800, 0, 1800, 0], [3600, 4, 0, 0]]", true);
+  const Json otherCode = withSteps("[[0, 0, 1800, 0], [1800, 6, 1800, 0], [3600, 0, 0, 0]]", false);
+  CompareOptions named;
+  named.unsettledLinks = {"PU1"};
+  CompareOptions warnings = named;
+  warnings.unsettledPumpWarnings = true;
+  EXPECT_FALSE(compareDumps(reference, warnsBetween, named).agrees());
+  EXPECT_TRUE(compareDumps(reference, warnsBetween, warnings).agrees());
+  EXPECT_TRUE(compareDumps(warnsBetween, reference, warnings).agrees());
+  EXPECT_FALSE(compareDumps(reference, warnsAtTheEnd, warnings).agrees());
+  EXPECT_FALSE(compareDumps(warnsAtTheEnd, reference, warnings).agrees());
+  EXPECT_TRUE(compareDumps(reference, warnsClosed, warnings).agrees());
+  EXPECT_TRUE(compareDumps(warnsClosed, reference, warnings).agrees());
+  EXPECT_FALSE(compareDumps(reference, otherCode, warnings).agrees());
+  // A pipe named unsettled explains no pump's warning.
+  CompareOptions pipeOnly;
+  pipeOnly.unsettledLinks = {"P1"};
+  pipeOnly.unsettledPumpWarnings = true;
+  EXPECT_FALSE(compareDumps(reference, warnsBetween, pipeOnly).agrees());
+  EXPECT_FALSE(compareDumps(reference, warnsClosed, pipeOnly).agrees());
+}
+
 TEST(DumpComparator, ListsTheFirstDifferencesAndCountsAll) {
   Json::Numbers reference(1000, 1.0);
   Json::Numbers ours(1000, 2.0);

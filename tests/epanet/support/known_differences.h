@@ -47,6 +47,18 @@ struct KnownDifference {
 };
 const KnownDifference* knownHydraulicDifference(const std::string& name);
 
+// Shared networks with pumps that sit at their shut-off head with nowhere to deliver (every outlet
+// closed): the solver leaves a residual flow of either sign on them, and both engines report such a
+// pump closed for want of head (state 0, warning 4, its status open) while the residual is below
+// zero. Which steps those are follows each engine's rounding, so these pumps' states and the
+// warnings 4 they alone explain are not compared; every other value is.
+struct KnownIdlePumps {
+  const char* name;
+  const char* pumps;  // IDs separated by '|'
+  const char* reason;
+};
+const KnownIdlePumps* knownIdlePumps(const std::string& name);
+
 // Generated seeds whose tank events fall on a rounding boundary; compared as above.
 const KnownDifference* knownGeneratedDifference(int seed);
 
@@ -79,6 +91,10 @@ struct KnownQualityDifference {
   bool age;  // the water-age run (--cmh) rather than the network's own quality
   const char* where;
   const char* reason;
+  // Where the toolkit's own run of the file differs, when that is fewer places than the
+  // application's run of the network it imported (`where`, which then also holds what the model's
+  // values part).
+  const char* fileWhere = nullptr;
 };
 std::span<const KnownQualityDifference> knownQualityDifferences();
 

@@ -70,6 +70,7 @@ const std::array kSharedNetworks{"CCWI17-HermanMahmoud.inp",
                                  "loop_start_no_unfed_node.inp",
                                  "looped_town_irregular.inp",
                                  "michaelis_menten_decay.inp",
+                                 "micropolis.inp",
                                  "msx_example.inp",
                                  "msx_link_read_before_first_step.inp",
                                  "pattern_line_over_40_tokens.inp",
@@ -184,7 +185,7 @@ DumpComparison withoutExcused(DumpComparison comparison, const Excuse& excuse) {
 void compareRuns(const std::string& path, const std::vector<Run>& runs, bool codesOnly,
                  const std::vector<std::optional<Excuse>>& excuses = {},
                  const KnownDifference* known = nullptr, const std::string& referencePath = {},
-                 bool massBalanceNearOne = false) {
+                 bool massBalanceNearOne = false, const KnownIdlePumps* idle = nullptr) {
   std::vector<Json> ours;
   std::vector<std::vector<std::string>> commands;
   for (const Run& run : runs) {
@@ -207,6 +208,10 @@ void compareRuns(const std::string& path, const std::vector<Run>& runs, bool cod
     options.codesOnly = codesOnly || (excuse && excuse->computedValues);
     if (excuse && !excuse->where.empty())
       options.maxListed = std::numeric_limits<std::size_t>::max();
+    if (idle != nullptr) {
+      options.unsettledLinks = fragments(idle->pumps);
+      options.unsettledPumpWarnings = true;
+    }
     if (known != nullptr) {
       options.codesOnly = true;
       options.stepTimesMayDiffer = known->stepTimesMayDiffer;
@@ -235,8 +240,8 @@ std::vector<std::optional<Excuse>> knownQualityExcuses(const std::string& name, 
   std::vector<std::optional<Excuse>> excuses(2);
   for (const KnownQualityDifference& known : knownQualityDifferences()) {
     if (name == known.name && !compareKnownDifferences()) {
-      excuses[known.age ? 1 : 0] =
-          known.where == nullptr ? Excuse{true, {}} : Excuse{false, fragments(known.where)};
+      const char* where = known.fileWhere != nullptr ? known.fileWhere : known.where;
+      excuses[known.age ? 1 : 0] = where == nullptr ? Excuse{true, {}} : Excuse{false, fragments(where)};
       reasons += std::string(reasons.empty() ? "" : "; ") + known.reason;
     }
   }
@@ -275,7 +280,10 @@ TEST_P(SharedNetwork, HydraulicsAgree) {
   if (known != nullptr) {
     RecordProperty("known_difference", known->reason);
   }
-  compareRuns(path(), {{"hydraulics", {}, false}}, codesOnly(), {}, known, referencePath());
+  const KnownIdlePumps* idle = knownIdlePumps(GetParam());
+  if (idle != nullptr)
+    RecordProperty("idle_pumps", idle->reason);
+  compareRuns(path(), {{"hydraulics", {}, false}}, codesOnly(), {}, known, referencePath(), false, idle);
 }
 
 TEST_P(SharedNetwork, QualityAgrees) {
@@ -769,6 +777,61 @@ INSTANTIATE_TEST_SUITE_P(Reference, HydraulicRecord, testing::ValuesIn(kHydrauli
                          [](const testing::TestParamInfo<HydraulicRecordCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A pump at its shut-off head with nowhere to deliver (its outlet a closed pipe) carries the
+// solver's residual flow, of either sign. Both engines report it closed for want of head (state 0,
+// warning 4, its status open) exactly where that residual is below zero, and the reference's sign
+// flips as the pump's reservoir is raised by a tenth of a foot: which steps warn is rounding, as
+// the shared networks' idle pumps are taken. Heads and every other flow agree throughout.
+TEST(PumpAtShutoffHead, ReportedClosedWhereItsResidualFlowIsBelowZero) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-differential-shutoff");
+  std::vector<std::string> paths;
+  std::vector<std::vector<std::string>> commands;
+  for (int tenths = 0; tenths < 12; ++tenths) {
+    const std::string path = (scratch.path() / ("shutoff_" + std::to_string(tenths) + ".inp")).string();
+    std::ofstream(path)
+        << "[JUNCTIONS]\nJ1 1035 0\nJ2 1035 0\nJ3 1000 50\n[RESERVOIRS]\nR1 " << 930 + tenths / 10.0
+        << "\nR2 1140\n[PIPES]\nP1 J1 J2 10 8 0.4 0 Closed\nP2 J2 J3 1000 12 0.4\n"
+           "P3 R2 J3 1000 12 0.4\n[PUMPS]\nPU1 R1 J1 HEAD 3\nPU2 R1 J1 HEAD 3\n[CURVES]\n3 0 145\n"
+           "3 375 130\n3 550 90\n[OPTIONS]\nUnits GPM\nHeadloss D-W\n[TIMES]\nDuration 0\n[END]\n";
+    paths.push_back(path);
+    commands.push_back(referenceArguments("hydraulics", path, {}, false));
+  }
+  const ReferenceEngineResult reference = runReferenceEngineBatch(commands);
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  ASSERT_EQ(reference.document->size(), paths.size());
+  CompareOptions idle;
+  idle.unsettledLinks = {"PU1", "PU2"};
+  idle.unsettledPumpWarnings = true;
+  std::array<int, 2> referenceClosed{};  // open, closed
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const Json theirs = reference.document->elements().at(i);
+    const Json ours = dumpHydraulics(paths[i]);
+    for (const Json* doc : {&theirs, &ours}) {
+      const char* engine = doc == &theirs ? "reference" : "ours";
+      SCOPED_TRACE(paths[i] + " " + engine);
+      const Json& report = (*doc)["reports"].elements().at(0);
+      bool closed = false;
+      for (std::size_t pump = 0; pump < 2; ++pump) {
+        const std::size_t link = 3 + pump;  // PU1 and PU2, the fourth and fifth links
+        const double flow = report["link"]["flow"].at(link).numberOr(NAN);
+        ASSERT_LT(std::fabs(flow), 0.01);
+        EXPECT_EQ(report["pump"]["state"].at(pump).numberOr(NAN), flow < 0.0 ? EN_PUMP_XHEAD : EN_PUMP_OPEN)
+            << "flow " << flow;
+        EXPECT_EQ(report["link"]["status"].at(link).numberOr(NAN), EN_OPEN);
+        closed = closed || flow < 0.0;
+      }
+      EXPECT_EQ((*doc)["steps"].at(0).at(1).numberOr(NAN), closed ? 4 : 0);
+      if (doc == &theirs)
+        ++referenceClosed[closed ? 1 : 0];
+    }
+    const DumpComparison comparison = compareDumps(theirs, ours, idle);
+    EXPECT_TRUE(comparison.agrees()) << paths[i] << ":\n" << comparison.report();
+  }
+  EXPECT_GT(referenceClosed[0], 0);
+  EXPECT_GT(referenceClosed[1], 0);
+}
 
 // A mesh of 8,100 junctions: its head equations' factor is far denser than any shared or generated
 // network's above, with supernodes many columns wide. Where the two sources'
