@@ -45,8 +45,9 @@ constexpr std::array kKnownUnitsDifferences{
         "at 98:54 the tank is at 110.0023 ft (33.5287 m), below rule 6's 110 ft within 0.001 m and not "
         "within 0.001 ft: in SI the rule opens HSP#3, in the original it waits until 99:00, and the "
         "runs part from there (the reference's own run of the exported SI file parts from its run of "
-        "the original at that step); ResvrPump sits at its shut-off head with every outlet closed, "
-        "so its state follows the sign of a residual flow of 1e-3 gpm"},
+        "the original at that step; the same at 53:36, 110.0022 ft, where the hydraulics meet again "
+        "by the next report and the water age does not); ResvrPump sits at its shut-off head with "
+        "every outlet closed, so its state follows the sign of a residual flow of 1e-3 gpm"},
 };
 
 constexpr std::array kKnownGeneratedDifferences{
@@ -86,7 +87,10 @@ constexpr std::array kKnownQualityDifferences{
         "that mean) and most generated seeds."
         " The application's run of the imported network (its values in SI units) parts from the "
         "reference across the town from 54:00 (9,093 values; IN0 8.86 h in the reference, 18.97 "
-        "h there), for a reason not found",
+        "h there): at 53:36 the tank stands at 110.0022 ft, within 0.001 m of rule 6's 110 ft and "
+        "not within 0.001 ft, so in SI HSP#3 runs 0.1 h longer (native EPANET on the exported SI "
+        "file closes it at 53:42 and on the original at 53:36); the hydraulics meet again by 54:00, "
+        "the water that pump sent does not",
         "node 'IN1162'|node 'IN1184'|node 'IN1470'|node 'IN1495'|node 'PumpStation'|node 'TN697'"
         "|node 'TN699'|node 'TN749'|node 'VN1158'|node 'VN1160'|node 'VN1161'|node 'VN1181'"
         "|node 'VN1183'|node 'VN1185'|node 'VN1186'|node 'VN1247'|node 'VN1315'|node 'VN1317'"
