@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -129,8 +131,21 @@ bool copyAttributes(int from, int to) {
   return true;
 }
 
-// Gives the new file `fd` the old file's owner, group, mode, ACL and extended attributes; false
-// when it cannot carry all of them.
+// Gives `to` the inode flags of `from` (chattr's: no dump, no access time, ...); true where the
+// file system keeps none.
+bool copyFlags(int from, int to) {
+  int want = 0, have = 0;
+  if (::ioctl(from, FS_IOC_GETFLAGS, &want) != 0)
+    return errno == ENOTTY || errno == ENOTSUP || errno == EINVAL;
+  if (::ioctl(to, FS_IOC_GETFLAGS, &have) != 0)
+    return false;
+  if (have == want)
+    return true;
+  return ::ioctl(to, FS_IOC_SETFLAGS, &want) == 0 && ::ioctl(to, FS_IOC_GETFLAGS, &have) == 0 && have == want;
+}
+
+// Gives the new file `fd` the old file's owner, group, mode, ACL, extended attributes and inode
+// flags; false when it cannot carry all of them.
 bool carryOver(int fd, int old, const struct stat& was) {
   struct stat now {};
   if (::fstat(fd, &now) != 0)
@@ -138,7 +153,8 @@ bool carryOver(int fd, int old, const struct stat& was) {
   // The owner first: a change of owner clears the set-id bits the mode then gives back.
   if ((now.st_uid != was.st_uid || now.st_gid != was.st_gid) && ::fchown(fd, was.st_uid, was.st_gid) != 0)
     return false;
-  if (::fchmod(fd, was.st_mode & 07777) != 0 || !copyAttributes(old, fd) || ::fstat(fd, &now) != 0)
+  if (::fchmod(fd, was.st_mode & 07777) != 0 || !copyAttributes(old, fd) || !copyFlags(old, fd) ||
+      ::fstat(fd, &now) != 0)
     return false;
   return now.st_uid == was.st_uid && now.st_gid == was.st_gid &&
          (now.st_mode & 07777) == (was.st_mode & 07777);
@@ -372,7 +388,7 @@ bool ReplacingFile::openOld(int old, bool readable, const struct stat& was) {
   // A new file is made with no more access than the old one gives, and the old one's owner,
   // group and mode only then.
   if (was.st_nlink == 1) {
-    NewFile beside(dir_, name_, createIn(dir_, was.st_mode & 0600, name_));
+    NewFile beside(dir_, name_, createIn(dir_, was.st_mode & 0600, name_, O_RDWR));
     if (beside.fd < 0 && lacksRoom(errno))
       return refuse(errno);
     if (beside.fd >= 0) {
@@ -461,13 +477,33 @@ bool ReplacingFile::syncFile() {
 bool ReplacingFile::putInPlace(int fd) {
   if (mode_ == Mode::kCopy)
     return copyOver(fd);
-  if (!giveName(fd) || (!published_ && ::renameat(dir_, name_, dir_, targetName_.c_str()) != 0))
+  if (!giveName(fd))
     return fail(errno);
+  if (!published_ && ::renameat(dir_, name_, dir_, targetName_.c_str()) != 0) {
+    // A file mounted on its name (a container's single bound file) cannot be renamed over: its
+    // bytes are copied over instead.
+    return errno == EBUSY ? copyOverTheMount(fd) : fail(errno);
+  }
   name_[0] = '\0';
   if (replacement_ == Replacement::kRenamedOnDisk)
     (void)::fsync(dir_);  // the new name lasts once its folder is on disk too
   published_ = true;
   return true;
+}
+
+// The new file beside, `fd`, copied over a target that cannot be renamed over; the file beside
+// goes.
+bool ReplacingFile::copyOverTheMount(int fd) {
+  const int error = errno;
+  ::unlinkat(dir_, name_, 0);
+  name_[0] = '\0';
+  struct stat was {};
+  keptFd_ = ::openat(dir_, targetName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 || keptFd_ < 0 || ::fstat(keptFd_, &was) != 0 || !S_ISREG(was.st_mode))
+    return fail(error);
+  oldSize_ = was.st_size;
+  mode_ = Mode::kCopy;
+  return copyOver(fd);
 }
 
 // Copies the new bytes (`fd`, at its end) over the target's old ones. What can fail without
@@ -583,8 +619,9 @@ bool ReplacingFile::commit() {
   if (flush() && !published_ && mode_ == Mode::kBeside && syncFile())
     giveName(::fileno(file_));
   // A close that fails may have lost what was written: the file waits for it. A copy is made from
-  // a descriptor of its own, kept past the close.
-  const bool copied = mode_ == Mode::kCopy && !published_;
+  // a descriptor of its own, kept past the close (as is a file beside, which is copied where the
+  // target cannot be renamed over).
+  const bool copied = mode_ != Mode::kDevice && !published_;
   const int written = copied ? ::dup(::fileno(file_)) : -1;
   if (copied && written < 0)
     fail(errno);

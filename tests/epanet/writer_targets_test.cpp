@@ -17,7 +17,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -206,9 +208,20 @@ struct Metadata {
   gid_t gid = 0;
   mode_t mode = 0;
   nlink_t links = 0;
-  std::string acl, note;
+  std::string acl, note, trusted;
+  int flags = 0;  // chattr's
   bool operator==(const Metadata&) const = default;
 };
+
+int inodeFlags(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int flags = 0;
+  if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+    flags = 0;
+  if (fd >= 0)
+    ::close(fd);
+  return flags;
+}
 
 Metadata metadataOf(const fs::path& path) {
   struct stat st {};
@@ -219,12 +232,15 @@ Metadata metadataOf(const fs::path& path) {
           st.st_mode & 07777,
           st.st_nlink,
           attribute(path, "system.posix_acl_access"),
-          attribute(path, "user.note")};
+          attribute(path, "user.note"),
+          attribute(path, "trusted.note"),
+          inodeFlags(path)};
 }
 
 std::ostream& operator<<(std::ostream& out, const Metadata& m) {
   return out << "uid " << m.uid << " gid " << m.gid << " mode " << std::oct << m.mode << std::dec << " links "
-             << m.links << " acl of " << (m.acl == "(none)" ? 0 : m.acl.size()) << " bytes, note " << m.note;
+             << m.links << " acl of " << (m.acl == "(none)" ? 0 : m.acl.size()) << " bytes, note " << m.note
+             << ", trusted " << m.trusted << ", flags " << std::hex << m.flags << std::dec;
 }
 
 struct Kind {
@@ -237,6 +253,7 @@ struct Kind {
   // The file the new bytes go to, its metadata checked (the name given when empty).
   const char* file = "";
   const char* alsoWritten = "";  // a second name that gets the new bytes too
+  bool mounted = false;          // the target is a file mounted on its name, unmounted after
 };
 
 // A file of the ordinary user's, with `mode`.
@@ -305,6 +322,37 @@ std::vector<Kind> kinds() {
          return (dir / "loop").string();
        },
        true, false},
+      {"chattr flags",
+       [](const fs::path& dir, const std::string& old, std::string& skip) {
+         const fs::path path = userFile(dir / "target", old, 0644);
+         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+         int flags = 0;
+         if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+           flags |= FS_NODUMP_FL | FS_NOATIME_FL;
+           if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+             skip = std::string("the file system keeps no chattr flags: ") + std::strerror(errno);
+         } else {
+           skip = std::string("the file system keeps no chattr flags: ") + std::strerror(errno);
+         }
+         ::close(fd);
+         return path.string();
+       }},
+      {"trusted attribute, saved by root",
+       [](const fs::path& dir, const std::string& old, std::string& skip) {
+         const fs::path path = userFile(dir / "target", old, 0644);
+         skip = skipWithout(path, "trusted.note", "kept by root");
+         return path.string();
+       },
+       false},
+      {"a file mounted on its name",
+       [](const fs::path& dir, const std::string& old, std::string& skip) {
+         const fs::path bound = userFile(dir.parent_path() / (dir.filename().string() + "-bound"), old, 0644);
+         const fs::path path = userFile(dir / "target", "the name's own file\n", 0644);
+         if (::mount(bound.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+           skip = std::string("a file cannot be mounted here: ") + std::strerror(errno);
+         return path.string();
+       },
+       true, true, "", "", true},
       {"245-byte name",
        [](const fs::path& dir, const std::string& old, std::string&) {
          return userFile(dir / std::string(245, 'n'), old, 0644).string();
@@ -344,8 +392,9 @@ TEST(WriterTargets, EachKindOfTargetIsWrittenOrRefusedAsAnOpenForWritingWouldBe)
         std::string skip;
         const std::string target = kind.make(dir, old, skip);
         if (!skip.empty()) {
-          // Only a file system that cannot keep the case excuses it, and never under CI.
-          if (runningUnderCi())
+          // Only a file system that cannot keep the case excuses it, and never under CI (a mount
+          // needs a privilege a container may not give).
+          if (runningUnderCi() && !kind.mounted)
             ADD_FAILURE() << "cannot make the case: " << skip;
           else
             std::printf("[  SKIPPED ] %s, %s: %s\n", kind.name, w.name, skip.c_str());
@@ -375,6 +424,9 @@ TEST(WriterTargets, EachKindOfTargetIsWrittenOrRefusedAsAnOpenForWritingWouldBe)
         }
         if (fs::is_symlink(target)) {
           EXPECT_EQ(fs::read_symlink(target), fs::path(target).filename() == "loop" ? "loop" : kind.file);
+        }
+        if (kind.mounted) {
+          EXPECT_EQ(::umount2(target.c_str(), MNT_DETACH), 0);
         }
         // Nothing left beside the target.
         for (const auto& entry : fs::directory_iterator(dir)) {

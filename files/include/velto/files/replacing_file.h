@@ -6,8 +6,8 @@
 // points nowhere makes the file it names), and a target the caller may not write, a link loop or
 // a folder that is not there is refused, leaving the target as it was. The new bytes are complete
 // before any old byte is touched, and the old file stays byte for byte on every failure a call
-// reports. What the old file had (owner, group, mode, ACL, extended attributes, every name, a
-// device or a FIFO's kind) is what the file has after. A lack of room (ENOSPC, EDQUOT) is a
+// reports. What the old file had (owner, group, mode, ACL, extended attributes, inode flags,
+// every name, a device or a FIFO's kind) is what the file has after. A lack of room (ENOSPC, EDQUOT) is a
 // refusal, never a reason to change the way of writing.
 //
 //   target                                     way of writing
@@ -15,8 +15,9 @@
 //   none (a new file)                          made beside, given the target's name
 //   a report up to 16 MiB the caller may read  made beside, copied over the old bytes
 //   a plain file of one name whose owner,      made beside with the old one's owner, group,
-//     group, mode and attributes the caller      mode, ACL and extended attributes, renamed
-//     can give a new file                        over it
+//     group, mode, attributes and flags the      mode, ACL, extended attributes and flags,
+//     caller can give a new file                 renamed over it (copied over it where a mount
+//                                                holds its name)
 //   any other plain file the caller may read   (a second hard link, another owner, a folder
 //     and write                                  the caller cannot write) made beside or in the
 //                                                folder of temporary files, copied over the old
@@ -114,6 +115,7 @@ private:
   bool syncFile();
   bool putInPlace(int fd);
   bool copyOver(int fd);
+  bool copyOverTheMount(int fd);
   bool giveName(int fd);
   bool stillTheTarget();
   bool openStream(int fd);
