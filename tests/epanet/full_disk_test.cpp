@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -336,6 +337,39 @@ TEST(FullDisk, WritersLeaveTheOldFileOnAFullCopyOnWriteFilesystem) {
   disk.widen();
   EXPECT_TRUE(readText(target) == old) << "the old report changed";
   EXPECT_EQ(namesIn(work), std::vector<std::string>{"run.rpt"});
+}
+
+// A file of two names larger than the file size limit (and than memory holds) takes a smaller new
+// file: only the old bytes the new ones write over are held, so the save neither needs room for
+// the whole old file nor writes past the limit, and no signal ends the program.
+TEST(FullDisk, ASmallFileOverALargerOneOfTwoNamesIsWrittenUnderAFileSizeLimit) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-full-disk-larger");
+  const fs::path target = scratch.path() / "saved.inp";
+  writeText(target, "an earlier save\n");
+  fs::resize_file(target, std::uintmax_t{17} << 20);  // past what is held in memory
+  fs::create_hard_link(target, scratch.path() / "second.inp");
+  const std::string net1 = sharedNetwork("Net1.inp").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1 << 20;
+    EN_Project ph = nullptr;
+    const bool saved = setrlimit(RLIMIT_FSIZE, &limit) == 0 && EN_createproject(&ph) == 0 &&
+                       EN_open(ph, net1.c_str(), "", "") == 0 && EN_saveinpfile(ph, target.c_str()) == 0 &&
+                       EN_deleteproject(ph) == 0;
+    ::_exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "the save failed");
+  const std::string saved = readText(target);
+  EXPECT_NE(saved.find("[PIPES]"), std::string::npos);
+  EXPECT_LT(saved.size(), 1u << 20);
+  EXPECT_TRUE(readText(scratch.path() / "second.inp") == saved) << "the two names differ";
 }
 
 // A target that is no plain file keeps what it is: the writers write into /dev/null (a device
