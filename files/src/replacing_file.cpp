@@ -259,6 +259,11 @@ struct NewFile {
   int fd;
 };
 
+// Whether the new bytes are flushed to the disk itself before they replace the old ones.
+bool bytesOnDisk(Replacement replacement) {
+  return replacement == Replacement::kRenamedOnDisk || replacement == Replacement::kRenamedBytesOnDisk;
+}
+
 void closeFd(int& fd) {
   if (fd >= 0)
     ::close(fd);
@@ -467,7 +472,7 @@ bool ReplacingFile::giveName(int fd) {
 }
 
 bool ReplacingFile::syncFile() {
-  if (replacement_ == Replacement::kRenamedOnDisk && mode_ == Mode::kBeside && ::fsync(::fileno(file_)) != 0)
+  if (bytesOnDisk(replacement_) && mode_ == Mode::kBeside && ::fsync(::fileno(file_)) != 0)
     fail(errno);
   return !failed_;
 }
@@ -541,7 +546,7 @@ bool ReplacingFile::copyOver(int fd) {
       return false;
     }
   }
-  const bool onDisk = replacement_ == Replacement::kRenamedOnDisk;
+  const bool onDisk = bytesOnDisk(replacement_);
   const bool copied = copyBytes(from, keptFd_, length) && (!onDisk || ::fsync(keptFd_) == 0) &&
                       ::ftruncate(keptFd_, length) == 0;
   const int error = errno;

@@ -15,7 +15,7 @@ namespace velto::config {
 FileSaveResult saveFileChecked(const QString& path, const QByteArray& bytes) {
   int error = 0;
   const bool saved = velto::files::replaceFile(
-      QFile::encodeName(path).toStdString(), velto::files::Replacement::kRenamedOnDisk,
+      QFile::encodeName(path).toStdString(), velto::files::Replacement::kRenamedBytesOnDisk,
       [&](std::FILE* out) {
         return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out) ==
                static_cast<std::size_t>(bytes.size());

@@ -56,9 +56,12 @@ enum class Replacement {
   // Renamed over it (the hydraulics file): a program that holds the old file open, as one that
   // uses it for its water quality does, goes on reading the old bytes.
   kRenamed,
-  // Renamed over it once flushed to the disk, the folder flushed after (the input file, the
-  // window's export), so that it outlasts a crash of the system.
+  // Renamed over it once flushed to the disk, the folder flushed after (the input file), so that
+  // it outlasts a crash of the system.
   kRenamedOnDisk,
+  // Renamed over it once flushed to the disk, the folder left to the system (the window's
+  // export): after a crash of the system the name holds the old file or the new one, whole.
+  kRenamedBytesOnDisk,
 };
 
 class ReplacingFile {

@@ -2,7 +2,8 @@
 
 // The window's save of a whole file over a user's: by the rule every writer of the toolkit uses
 // (velto/files/replacing_file.h), so that it keeps what the old file had and leaves it byte for
-// byte on any failure; the new file is on the disk before it replaces the old one.
+// byte on any failure; the new file is on the disk before it replaces the old one (its folder, as
+// before, is left for the system to write).
 
 #include <QByteArray>
 #include <QString>
