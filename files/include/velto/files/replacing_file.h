@@ -7,8 +7,8 @@
 // a folder that is not there is refused, leaving the target as it was. The new bytes are complete
 // before any old byte is touched, and the old file stays byte for byte on every failure a call
 // reports. What the old file had (owner, group, mode, ACL, extended attributes, inode flags,
-// every name, a device or a FIFO's kind) is what the file has after. A lack of room (ENOSPC, EDQUOT) is a
-// refusal, never a reason to change the way of writing.
+// every name, a device or a FIFO's kind) is what the file has after. A lack of room (ENOSPC,
+// EDQUOT) is a refusal, never a reason to change the way of writing.
 //
 //   target                                     way of writing
 //   -----------------------------------------  ----------------------------------------------
@@ -30,9 +30,9 @@
 // ends before the file is put in place leaves the target alone; only the copy over the old bytes
 // at the end, a few writes long, can be cut by a kill. Before a copy, the room it needs past the
 // old length is taken, and the old bytes it writes over are held (in memory, or in a file of
-// their own past 16 MiB) and put back if any step fails. A target whose name holds another file by
-// the time the copy is made (a long run's report an editor saved over, or removed) is judged again
-// as a new target.
+// their own past 16 MiB) and put back if any step fails. A target to be copied over whose name
+// holds another file by the time of the copy (a long run's report an editor saved over, or
+// removed) is judged again as a new target.
 //
 // Nothing that can fail comes after the file is in place: once renamed, linked or copied and cut
 // to its length, the write has succeeded.
