@@ -12,6 +12,7 @@
 # one layer may not link each other. Kind "core" forbids Qt Widgets, "gui" allows them; "tools"
 # (tests, benchmarks) may link everything below.
 set(VELTO_LAYERS
+  "files core files"
   "records core model"
   "configuration core config"
   "units core units"

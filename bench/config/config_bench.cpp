@@ -1,6 +1,8 @@
 // Speed of the configuration store: validating payloads, and the store's
-// operations on disk (each write is made durable) and in memory.
+// operations on disk (each write is made durable) and in memory; and the window's save of a
+// whole file (Export network…) over an earlier one.
 
+#include <velto/config/checked_file_save.h>
 #include <velto/config/json.h>
 #include <velto/config/memory_backend.h>
 #include <velto/config/object_store.h>
@@ -8,6 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
+
+#include <QByteArray>
+#include <QString>
 
 #include <filesystem>
 #include <string>
@@ -64,6 +69,28 @@ void BM_DiskCreate(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DiskCreate)->Arg(1 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// Export network… over the export before: an INP text of the given size saved over an earlier
+// one (made durable, as every save is), the file of one name and of two (a second hard link).
+void BM_SaveFileOverAnEarlierOne(benchmark::State& state) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "velto-save-bench-XXXXXX").string();
+  const std::filesystem::path directory = ::mkdtemp(pattern.data());
+  const QString target = QString::fromStdString((directory / "network.inp").string());
+  const QByteArray bytes(static_cast<qsizetype>(state.range(0)), 'n');
+  saveFileChecked(target, bytes);
+  if (state.range(1) != 0)
+    std::filesystem::create_hard_link(directory / "network.inp", directory / "second.inp");
+  for (auto _ : state) {
+    if (!saveFileChecked(target, bytes).saved)
+      state.SkipWithError("the save failed");
+  }
+  std::filesystem::remove_all(directory);
+}
+BENCHMARK(BM_SaveFileOverAnEarlierOne)
+    ->Args({100 << 10, 0})
+    ->Args({100 << 10, 1})
+    ->Args({4 << 20, 0})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DiskUpdateInSession(benchmark::State& state) {
   const ScratchStore scratch;

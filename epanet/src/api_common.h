@@ -28,6 +28,12 @@ inline bool allFinite(std::initializer_list<double> values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
+// A report that was written (0), whose file cannot be written (303, as at its open), or that could
+// not be written in full (309).
+inline int reportCode(bool saved, const ReportFile& report) {
+  return saved ? 0 : report.refused() ? kErrOpenReportFile : kErrSaveReport;
+}
+
 inline std::string_view textOf(const char* s) {
   return s == nullptr ? std::string_view{} : std::string_view(s);
 }

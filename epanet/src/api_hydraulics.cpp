@@ -207,7 +207,7 @@ int EN_report(EN_Project ph) {
     const int code = writeResultsReport(*p);
     // A report that could not be written in full is not one.
     const bool saved = !p->reportOut.isOpen() || p->reportOut.publish();
-    return code == 0 && !saved ? kErrSaveReport : code;
+    return code == 0 ? reportCode(saved, p->reportOut) : code;
   });
 }
 

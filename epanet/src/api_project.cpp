@@ -169,8 +169,9 @@ int EN_createproject(EN_Project* ph) {
 int EN_deleteproject(EN_Project ph) {
   return guarded([&]() -> int {
     const bool saved = ph == nullptr || ph->project.reportOut.close();
+    const int code = ph == nullptr ? 0 : reportCode(saved, ph->project.reportOut);
     delete ph;
-    return saved ? 0 : kErrSaveReport;
+    return code;
   });
 }
 
@@ -222,9 +223,9 @@ int EN_openX(EN_Project ph, const char* inpFile, const char* rptFile, const char
 int EN_close(EN_Project ph) {
   return guarded([&]() -> int {
     VELTO_PROJECT(ph, p)
-    const bool saved = p->reportOut.close();
+    const int code = reportCode(p->reportOut.close(), p->reportOut);
     resetProject(*p);
-    return saved ? 0 : kErrSaveReport;
+    return code;
   });
 }
 
@@ -380,8 +381,8 @@ int EN_copyreport(EN_Project ph, const char* filename) {
 int EN_clearreport(EN_Project ph) {
   return guarded([&]() -> int {
     VELTO_PROJECT(ph, p)
-    p->reportOut.clear();
-    return 0;
+    // As in the reference: 303 when the report cannot be started again.
+    return p->reportOut.clear() ? 0 : kErrOpenReportFile;
   });
 }
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <velto/files/replacing_file.h>
 #include "error_codes.h"
 #include "project.h"
-#include "replacing_file.h"
 
 namespace velto::epanet {
 
@@ -273,7 +273,7 @@ int saveHydraulicsFile(Project& p, const std::string& path) {
     return kErrNoHydraulics;
   // Renamed over the old file: a project that uses it for a water-quality run reads on in the
   // old bytes.
-  const bool written = replaceFile(path, Replacement::kRenamed, [&](std::FILE* out) {
+  const bool written = files::replaceFile(path, files::Replacement::kRenamed, [&](std::FILE* out) {
     std::FILE* in = p.hydFile->stream;
     if (in == nullptr)
       return writeMemoryAsFile(p.hydFile->memory, out);

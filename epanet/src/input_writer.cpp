@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <velto/files/replacing_file.h>
 #include "error_codes.h"
 #include "network.h"
-#include "replacing_file.h"
 #include "report.h"
 #include "rules.h"
 #include "text.h"
@@ -826,8 +826,8 @@ int writeInputFile(const Project& p, const std::string& path) {
   // As in the reference: 302 for a file that cannot be opened for writing, 308 for one that could
   // not be written in full. A saved input file is kept on disk before it replaces the old one.
   bool opened = false;
-  const bool written = replaceFile(
-      path, Replacement::kRenamedOnDisk,
+  const bool written = files::replaceFile(
+      path, files::Replacement::kRenamedOnDisk,
       [&](std::FILE* out) { return std::fwrite(text.data(), 1, text.size(), out) == text.size(); }, &opened);
   return written ? 0 : opened ? kErrSaveResults : kErrOpenInputFile;
 }

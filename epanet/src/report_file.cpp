@@ -12,8 +12,8 @@ namespace {
 constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
 
 // The buffer here is the project's: each flush is one write.
-bool openUnbuffered(ReplacingFile& file, const std::string& path) {
-  if (!file.open(path, Replacement::kCopiedOver))
+bool openUnbuffered(files::ReplacingFile& file, const std::string& path) {
+  if (!file.open(path, files::Replacement::kCopiedOver))
     return false;
   std::setvbuf(file.stream(), nullptr, _IONBF, 0);
   return true;
@@ -68,14 +68,13 @@ bool ReportFile::publish() {
   return file_.publish();
 }
 
-void ReportFile::clear() {
+bool ReportFile::clear() {
   buffer_.clear();
   if (!file_.isOpen())
-    return;
+    return true;
   const std::string target = file_.target();
   file_.discard();
-  if (openUnbuffered(file_, target))
-    file_.publish();
+  return openUnbuffered(file_, target) && file_.publish();
 }
 
 bool ReportFile::close() {
@@ -93,7 +92,7 @@ bool ReportFile::copyTo(const std::string& path) {
   std::FILE* in = std::fopen(file_.target().c_str(), "rb");
   if (in == nullptr)
     return false;
-  const bool copied = replaceFile(path, Replacement::kCopiedOver, [&](std::FILE* out) {
+  const bool copied = files::replaceFile(path, files::Replacement::kCopiedOver, [&](std::FILE* out) {
     std::vector<char> chunk(kBufferBytes);
     for (std::size_t n = 0; (n = std::fread(chunk.data(), 1, chunk.size(), in)) > 0;) {
       if (std::fwrite(chunk.data(), 1, n, out) != n)

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "replacing_file.h"
+#include <velto/files/replacing_file.h>
 
 namespace velto::epanet {
 
@@ -35,17 +35,21 @@ public:
   // report is that file). False once any of the report could not be written: a report cut short
   // is never published over the file it replaces.
   bool publish();
-  // Empties the report and the buffer, and publishes the empty report.
-  void clear();
+  // Empties the report and the buffer, and publishes the empty report. False, with no report
+  // open after, when the report cannot be started again.
+  bool clear();
   // Publishes and closes the file. True with no report open.
   bool close();
+  // Whether the last publish, close or clear failed because the file cannot be written (rather
+  // than for a write that failed).
+  bool refused() const { return file_.refused(); }
 
   // Writes a copy of the whole report so far to `path` as its own file replaced whole; false
   // when it cannot. A copy onto the report itself publishes it as it is.
   bool copyTo(const std::string& path);
 
 private:
-  ReplacingFile file_;
+  files::ReplacingFile file_;
   std::string buffer_;
 };
 

@@ -3,7 +3,7 @@
 // replace byte for byte (written beside it, or in place where it has a second name), with nothing
 // left beside it; once there is room, the same call writes the
 // file. The disk is full in two ways: a file size limit (always) and a small filesystem, where
-// mounting one is allowed.
+// mounting one is allowed (a tmpfs, and a copy-on-write btrfs image where mkfs.btrfs is installed).
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -52,6 +53,7 @@ std::vector<std::string> namesIn(const fs::path& dir) {
 struct Disk {
   std::function<void()> narrow;
   std::function<void()> widen;
+  bool sizeLimit = false;  // a file size limit, not a full filesystem
 };
 
 // Writes to files stop at a kilobyte (EFBIG), as on a disk that is nearly full.
@@ -69,18 +71,20 @@ Disk fileSizeLimit() {
             limit.rlim_cur = limit.rlim_max;
             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
             std::signal(SIGXFSZ, SIG_DFL);
-          }};
+          },
+          true};
 }
 
-// A filler file takes all of a small filesystem.
+// A filler file takes all of a small filesystem, to its last byte.
 Disk filledFilesystem(const fs::path& filler) {
   return {[filler] {
-            {
-              std::ofstream out(filler, std::ios::binary);
-              const std::string block(1024, 'f');
-              while (out.write(block.data(), static_cast<std::streamsize>(block.size())))
-                out.flush();
-            }
+            const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ASSERT_GE(fd, 0);
+            const std::string block(1 << 20, 'f');
+            for (std::size_t size = block.size(); size > 0; size /= 4)
+              while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+              }
+            ::close(fd);
           },
           [filler] { fs::remove(filler); }};
 }
@@ -113,9 +117,8 @@ struct Writer {
   // Writes `target`, answering the codes it gives on the way.
   std::function<std::vector<int>(EN_Project&, const std::string& target)> write;
   std::vector<int> refused;  // the codes when the disk is full
-  // The disk is full before `prepare` already: the report is written as the run goes, and a file
-  // written in place cannot be put back past a size limit lowered after it was written, which a
-  // process never meets.
+  // Under a size limit, the limit is set before `prepare` already: a file copied over cannot be
+  // put back past a size limit lowered after it was written, which a process never meets.
   bool fullFromTheStart = false;
 };
 
@@ -187,10 +190,11 @@ void expectWritersKeepTheOldFile(const fs::path& dir, const Disk& disk) {
         SCOPED_TRACE(full ? "full disk" : "room again");
         EN_Project ph = nullptr;
         ASSERT_EQ(EN_createproject(&ph), 0);
-        if (full && w.fullFromTheStart)
+        const bool early = w.fullFromTheStart && disk.sizeLimit;
+        if (full && early)
           disk.narrow();
         w.prepare(ph, target.string());
-        if (full && !w.fullFromTheStart)
+        if (full && !early)
           disk.narrow();
         const std::vector<int> codes = w.write(ph, target.string());
         if (full)
@@ -239,6 +243,133 @@ TEST(FullDisk, WritersLeaveTheOldFileOnAFullFilesystem) {
   const fs::path work = dir / "work";
   fs::create_directories(work);
   expectWritersKeepTheOldFile(work, filledFilesystem(fillerDir / "filler"));
+}
+
+// A loop image of a copy-on-write filesystem (btrfs, data and metadata mixed) in the test's own
+// folder, mounted on `dir`: there a full disk refuses even the creation of a file, and bytes
+// written over cannot be put back.
+class CopyOnWriteImage {
+public:
+  CopyOnWriteImage(const fs::path& image, const fs::path& dir) : dir_(dir) {
+    fs::create_directories(dir);
+    const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::ftruncate(fd, 32 << 20) != 0) {
+      reason_ = "the image cannot be made";
+    } else if (!run({"mkfs.btrfs", "-q", "-M", image.string()})) {
+      reason_ = "mkfs.btrfs failed";
+    } else if (!run({"mount", "-o", "loop", image.string(), dir.string()})) {
+      reason_ = "a loop device cannot be mounted here (mount needs CAP_SYS_ADMIN and /dev/loop-control)";
+    } else {
+      mounted_ = true;
+    }
+    if (fd >= 0)
+      ::close(fd);
+  }
+  ~CopyOnWriteImage() {
+    if (mounted_)
+      ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  CopyOnWriteImage(const CopyOnWriteImage&) = delete;
+  CopyOnWriteImage& operator=(const CopyOnWriteImage&) = delete;
+  bool mounted() const { return mounted_; }
+  const std::string& reason() const { return reason_; }
+
+private:
+  // Runs a program with its output dropped; true when it ends with 0.
+  static bool run(const std::vector<std::string>& words) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      std::vector<char*> argv;
+      for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+      argv.push_back(nullptr);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }
+
+  fs::path dir_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+bool hasProgram(const char* name) {
+  for (const char* dir : {"/usr/sbin", "/sbin", "/usr/bin", "/bin"})
+    if (::access((std::string(dir) + "/" + name).c_str(), X_OK) == 0)
+      return true;
+  return false;
+}
+
+// On a full copy-on-write disk no writer writes in place for want of room: each answers its code
+// and the old file stays byte for byte, and a report named at EN_open on the full disk is refused
+// there (303) with the old file as it was.
+TEST(FullDisk, WritersLeaveTheOldFileOnAFullCopyOnWriteFilesystem) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  if (!hasProgram("mkfs.btrfs")) {
+    if (runningUnderCi())
+      FAIL() << "mkfs.btrfs is not installed (btrfs-progs, scripts/install-deps.sh)";
+    GTEST_SKIP() << "mkfs.btrfs is not installed (btrfs-progs)";
+  }
+  const ScratchDir scratch = makeScratchDir("velto-full-disk-btrfs");
+  const fs::path dir = scratch.path() / "cow";
+  const CopyOnWriteImage image(scratch.path() / "cow.img", dir);
+  if (!image.mounted())
+    GTEST_SKIP() << image.reason();
+  const fs::path work = dir / "work";
+  fs::create_directories(work);
+  const Disk disk = filledFilesystem(dir / "filler");
+  expectWritersKeepTheOldFile(work, disk);
+
+  const fs::path target = work / "run.rpt";
+  const std::string old = "the report of an earlier run\n" + std::string(6000, 'o') + "\n";
+  writeText(target, old);
+  disk.narrow();
+  EN_Project ph = nullptr;
+  ASSERT_EQ(EN_createproject(&ph), 0);
+  EXPECT_EQ(EN_open(ph, sharedNetwork("Net1.inp").c_str(), target.c_str(), ""), 303);
+  EXPECT_EQ(EN_deleteproject(ph), 0);
+  disk.widen();
+  EXPECT_TRUE(readText(target) == old) << "the old report changed";
+  EXPECT_EQ(namesIn(work), std::vector<std::string>{"run.rpt"});
+}
+
+// A file of two names larger than the file size limit (and than memory holds) takes a smaller new
+// file: only the old bytes the new ones write over are held, so the save neither needs room for
+// the whole old file nor writes past the limit, and no signal ends the program.
+TEST(FullDisk, ASmallFileOverALargerOneOfTwoNamesIsWrittenUnderAFileSizeLimit) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const ScratchDir scratch = makeScratchDir("velto-full-disk-larger");
+  const fs::path target = scratch.path() / "saved.inp";
+  writeText(target, "an earlier save\n");
+  fs::resize_file(target, std::uintmax_t{17} << 20);  // past what is held in memory
+  fs::create_hard_link(target, scratch.path() / "second.inp");
+  const std::string net1 = sharedNetwork("Net1.inp").string();
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 1 << 20;
+    EN_Project ph = nullptr;
+    const bool saved = setrlimit(RLIMIT_FSIZE, &limit) == 0 && EN_createproject(&ph) == 0 &&
+                       EN_open(ph, net1.c_str(), "", "") == 0 && EN_saveinpfile(ph, target.c_str()) == 0 &&
+                       EN_deleteproject(ph) == 0;
+    ::_exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "the save failed");
+  const std::string saved = readText(target);
+  EXPECT_NE(saved.find("[PIPES]"), std::string::npos);
+  EXPECT_LT(saved.size(), 1u << 20);
+  EXPECT_TRUE(readText(scratch.path() / "second.inp") == saved) << "the two names differ";
 }
 
 // A target that is no plain file keeps what it is: the writers write into /dev/null (a device

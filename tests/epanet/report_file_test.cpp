@@ -1,6 +1,7 @@
 // The report file: it holds exactly the lines the report callback gets, each run starts it afresh,
-// EN_copyreport copies it, the file names that would overwrite one another are refused, and the
-// warnings of a disconnected system are the reference's lines.
+// EN_copyreport copies it (a report saved over during the run: see the writers' targets), the file names that
+// would overwrite one another are refused, and the warnings of a disconnected system are the reference's
+// lines.
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
@@ -86,43 +87,6 @@ TEST(ReportFileTest, EveryRunWritesTheCallbackLinesAfresh) {
     ++compared;
   }
   EXPECT_GT(compared, 50);
-}
-
-// A report whose file is saved over (by an editor, through a file renamed over it) or removed
-// while the run goes still ends at its name, whole, as the run's report; the file the editor
-// saved is the one replaced, and the report keeps the old file's mode.
-TEST(ReportFileTest, ReportWhoseFileWasReplacedDuringTheRunEndsAtItsName) {
-  VELTO_REQUIRE_SHARED_NETWORKS();
-  const ScratchDir dir = makeScratchDir("velto_report_replaced");
-  const std::string net1 = sharedNetwork("Net1.inp").string();
-  const std::filesystem::path rpt = dir / "net1.rpt";
-  const std::filesystem::path plain = dir / "plain.rpt";
-  runWithReport(net1, plain.string());
-  const std::string expected = withoutClock(readText(plain));
-  for (const bool removed : {false, true}) {
-    SCOPED_TRACE(removed ? "removed" : "saved over");
-    std::ofstream(rpt, std::ios::binary | std::ios::trunc) << "the report of an earlier run\n";
-    std::filesystem::permissions(rpt,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-    EN_Project ph = nullptr;
-    ASSERT_EQ(EN_createproject(&ph), 0);
-    ASSERT_EQ(EN_open(ph, net1.c_str(), rpt.string().c_str(), ""), 0);
-    ASSERT_EQ(EN_solveH(ph), 0);
-    if (removed) {
-      std::filesystem::remove(rpt);
-    } else {
-      std::ofstream(dir / "edited", std::ios::binary) << "the user's notes\n";
-      std::filesystem::rename(dir / "edited", rpt);
-    }
-    EXPECT_EQ(EN_saveH(ph), 0);
-    EXPECT_EQ(EN_solveQ(ph), 0);
-    EXPECT_EQ(EN_report(ph), 0);
-    EXPECT_EQ(EN_close(ph), 0);
-    EXPECT_EQ(EN_deleteproject(ph), 0);
-    EXPECT_EQ(withoutClock(readText(rpt)), expected);
-    EXPECT_EQ(std::filesystem::status(rpt).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  }
 }
 
 TEST(ReportFileTest, CopyReportCopiesTheReportSoFar) {

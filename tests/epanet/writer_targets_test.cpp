@@ -1,4 +1,5 @@
-// The toolkit's writers on each kind of target a user's file can be: each writer is run on a
+// The writers of a user's file (the toolkit's four and the window's export) on each kind of
+// target a user's file can be: each writer is run on a
 // target of that kind, in a child process that drops to an ordinary user where the case needs
 // it, and its answer, the file and the file's metadata afterwards are checked: a target the
 // caller may not write is refused with the reference's code and left byte for byte; otherwise
@@ -7,11 +8,18 @@
 // where files beside the target are made without a name and once, with /proc hidden, where they
 // are named at once (created with no more access than the old file gives).
 #include <gtest/gtest.h>
+#include <velto/config/checked_file_save.h>
 #include <velto_epanet.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -141,6 +149,15 @@ std::vector<Writer> writers() {
        },
        {0, 0, 0, 0, 0, 0},
        {0, 0, 0, 0, 303, 0}},
+      {"window's export",
+       [=](const std::string& target, const std::string&) {
+         const QByteArray bytes = QByteArray::fromStdString(readText(net1));
+         const velto::config::FileSaveResult saved =
+             velto::config::saveFileChecked(QFile::decodeName(target.c_str()), bytes);
+         return std::vector{saved.saved ? 0 : 1, saved.error.isEmpty() == saved.saved ? 0 : 2};
+       },
+       {0, 0},
+       {1, 0}},
   };
 }
 
@@ -191,9 +208,20 @@ struct Metadata {
   gid_t gid = 0;
   mode_t mode = 0;
   nlink_t links = 0;
-  std::string acl, note;
+  std::string acl, note, trusted;
+  int flags = 0;  // chattr's
   bool operator==(const Metadata&) const = default;
 };
+
+int inodeFlags(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int flags = 0;
+  if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0)
+    flags = 0;
+  if (fd >= 0)
+    ::close(fd);
+  return flags;
+}
 
 Metadata metadataOf(const fs::path& path) {
   struct stat st {};
@@ -204,12 +232,15 @@ Metadata metadataOf(const fs::path& path) {
           st.st_mode & 07777,
           st.st_nlink,
           attribute(path, "system.posix_acl_access"),
-          attribute(path, "user.note")};
+          attribute(path, "user.note"),
+          attribute(path, "trusted.note"),
+          inodeFlags(path)};
 }
 
 std::ostream& operator<<(std::ostream& out, const Metadata& m) {
   return out << "uid " << m.uid << " gid " << m.gid << " mode " << std::oct << m.mode << std::dec << " links "
-             << m.links << " acl of " << (m.acl == "(none)" ? 0 : m.acl.size()) << " bytes, note " << m.note;
+             << m.links << " acl of " << (m.acl == "(none)" ? 0 : m.acl.size()) << " bytes, note " << m.note
+             << ", trusted " << m.trusted << ", flags " << std::hex << m.flags << std::dec;
 }
 
 struct Kind {
@@ -222,6 +253,7 @@ struct Kind {
   // The file the new bytes go to, its metadata checked (the name given when empty).
   const char* file = "";
   const char* alsoWritten = "";  // a second name that gets the new bytes too
+  bool mounted = false;          // the target is a file mounted on its name, unmounted after
 };
 
 // A file of the ordinary user's, with `mode`.
@@ -290,6 +322,37 @@ std::vector<Kind> kinds() {
          return (dir / "loop").string();
        },
        true, false},
+      {"chattr flags",
+       [](const fs::path& dir, const std::string& old, std::string& skip) {
+         const fs::path path = userFile(dir / "target", old, 0644);
+         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+         int flags = 0;
+         if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+           flags |= FS_NODUMP_FL | FS_NOATIME_FL;
+           if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
+             skip = std::string("the file system keeps no chattr flags: ") + std::strerror(errno);
+         } else {
+           skip = std::string("the file system keeps no chattr flags: ") + std::strerror(errno);
+         }
+         ::close(fd);
+         return path.string();
+       }},
+      {"trusted attribute, saved by root",
+       [](const fs::path& dir, const std::string& old, std::string& skip) {
+         const fs::path path = userFile(dir / "target", old, 0644);
+         skip = skipWithout(path, "trusted.note", "kept by root");
+         return path.string();
+       },
+       false},
+      {"a file mounted on its name",
+       [](const fs::path& dir, const std::string& old, std::string& skip) {
+         const fs::path bound = userFile(dir.parent_path() / (dir.filename().string() + "-bound"), old, 0644);
+         const fs::path path = userFile(dir / "target", "the name's own file\n", 0644);
+         if (::mount(bound.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) != 0)
+           skip = std::string("a file cannot be mounted here: ") + std::strerror(errno);
+         return path.string();
+       },
+       true, true, "", "", true},
       {"245-byte name",
        [](const fs::path& dir, const std::string& old, std::string&) {
          return userFile(dir / std::string(245, 'n'), old, 0644).string();
@@ -329,8 +392,9 @@ TEST(WriterTargets, EachKindOfTargetIsWrittenOrRefusedAsAnOpenForWritingWouldBe)
         std::string skip;
         const std::string target = kind.make(dir, old, skip);
         if (!skip.empty()) {
-          // Only a file system that cannot keep the case excuses it, and never under CI.
-          if (runningUnderCi())
+          // Only a file system that cannot keep the case excuses it, and never under CI (a mount
+          // needs a privilege a container may not give).
+          if (runningUnderCi() && !kind.mounted)
             ADD_FAILURE() << "cannot make the case: " << skip;
           else
             std::printf("[  SKIPPED ] %s, %s: %s\n", kind.name, w.name, skip.c_str());
@@ -361,6 +425,9 @@ TEST(WriterTargets, EachKindOfTargetIsWrittenOrRefusedAsAnOpenForWritingWouldBe)
         if (fs::is_symlink(target)) {
           EXPECT_EQ(fs::read_symlink(target), fs::path(target).filename() == "loop" ? "loop" : kind.file);
         }
+        if (kind.mounted) {
+          EXPECT_EQ(::umount2(target.c_str(), MNT_DETACH), 0);
+        }
         // Nothing left beside the target.
         for (const auto& entry : fs::directory_iterator(dir)) {
           const std::string name = entry.path().filename().string();
@@ -369,6 +436,114 @@ TEST(WriterTargets, EachKindOfTargetIsWrittenOrRefusedAsAnOpenForWritingWouldBe)
               << name;
         }
       }
+    }
+  }
+}
+
+// A report whose name the user saves over (an editor writes beside and renames) or removes while
+// the run goes is judged at its publish as a new target: a file the user may not write is refused
+// with 303 and left as it is, one the user may write takes the report and keeps its own metadata,
+// a name that holds nothing gets a new report. A report made read-only during the run cannot be
+// started again: EN_clearreport answers 303, as the reference does.
+TEST(WriterTargets, ReportSavedOverDuringTheRunIsJudgedAsANewTarget) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const bool root = ::geteuid() == 0;
+  const ScratchDir scratch = makeScratchDir("velto-report-saved-over");
+  ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+  const std::string net1 = sharedNetwork("Net1.inp").string();
+  const std::string earlier = "the report of an earlier run\n";
+  const std::string notes = "the user's notes\n";
+  const auto savedOver = [&notes](mode_t mode, bool note) {
+    return [&notes, mode, note](const fs::path& rpt) {
+      const fs::path edited = rpt.parent_path() / "edited";
+      writeText(edited, notes);
+      ::chmod(edited.c_str(), mode);
+      if (note)
+        ::setxattr(edited.c_str(), "user.note", "kept with the file", 18, 0);
+      fs::rename(edited, rpt);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& rpt)> during;
+    bool clear;
+    std::vector<int> codes;  // EN_clearreport's when cleared, then EN_report's and EN_close's
+    std::string file;        // empty: the run's report
+    mode_t mode;             // 0: the mode a new file gets
+    std::string note = "(none)";
+  };
+  const Case cases[] = {
+      {"removed", [](const fs::path& rpt) { fs::remove(rpt); }, false, {0, 0}, "", 0},
+      {"saved over, 0640 with an attribute",
+       savedOver(0640, true),
+       false,
+       {0, 0},
+       "",
+       0640,
+       "kept with the file"},
+      {"saved over, read-only", savedOver(0444, false), false, {303, 303}, notes, 0444},
+      {"removed, then a read-only file made",
+       [&](const fs::path& rpt) {
+         fs::remove(rpt);
+         savedOver(0444, false)(rpt);
+       },
+       false,
+       {303, 303},
+       notes,
+       0444},
+      {"made read-only, then cleared",
+       [](const fs::path& rpt) { ::chmod(rpt.c_str(), 0444); },
+       true,
+       {303, 0, 0},
+       earlier,
+       0444},
+  };
+  int folder = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = scratch.path() / std::to_string(folder++);
+    fs::create_directory(dir);
+    const fs::path rpt = dir / "net1.rpt";
+    writeText(rpt, earlier);
+    ::chmod(rpt.c_str(), 0644);
+    if (root) {
+      ASSERT_EQ(::chown(dir.c_str(), kUser, kUserGroup), 0);
+      ASSERT_EQ(::chown(rpt.c_str(), kUser, kUserGroup), 0);
+    }
+    const std::vector<int> codes = inChild(root, false, [&] {
+      const mode_t mask = ::umask(022);
+      ::umask(mask);
+      EN_Project ph = nullptr;
+      if (EN_createproject(&ph) != 0 || EN_open(ph, net1.c_str(), rpt.c_str(), "") != 0 || EN_solveH(ph) != 0)
+        return std::vector<int>{-1};
+      c.during(rpt);
+      std::vector<int> got;
+      if (EN_saveH(ph) != 0)
+        return std::vector<int>{-2};
+      if (c.clear)
+        got.push_back(EN_clearreport(ph));
+      got.push_back(EN_report(ph));
+      got.push_back(EN_close(ph));
+      EN_deleteproject(ph);
+      got.push_back(static_cast<int>(0666 & ~mask));
+      return got;
+    });
+    ASSERT_EQ(codes.size(), c.codes.size() + 1);
+    const mode_t made = static_cast<mode_t>(codes.back());
+    EXPECT_EQ(std::vector<int>(codes.begin(), codes.end() - 1), c.codes);
+    const std::string now = readText(rpt);
+    if (c.file.empty()) {
+      EXPECT_NE(now.find("Analysis begun"), std::string::npos)
+          << "not the run's report: " << now.substr(0, 200);
+    } else {
+      EXPECT_EQ(now, c.file);
+    }
+    const Metadata after = metadataOf(rpt);
+    EXPECT_EQ(after.mode, c.mode != 0 ? c.mode : made);
+    EXPECT_EQ(after.note, c.note);
+    EXPECT_EQ(after.uid, root ? kUser : ::geteuid());
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      EXPECT_EQ(entry.path(), rpt) << "left beside the report";
     }
   }
 }

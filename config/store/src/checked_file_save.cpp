@@ -1,53 +1,37 @@
 #include <velto/config/checked_file_save.h>
+#include <velto/files/replacing_file.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 
-#include <unistd.h>
-
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace velto::config {
-namespace {
-
-// Why the step that set `error` (an errno, 0 when it set none) failed; the new file beside the
-// target is dropped. Want of room is told as such: the error number says so, or the disk has less
-// room left than the file asks.
-FileSaveResult refused(QSaveFile& file, int error, qint64 size) {
-  FileSaveResult result;
-  const QStorageInfo storage(QFileInfo(file.fileName()).absolutePath());
-  result.diskFull = error == ENOSPC || error == EDQUOT ||
-                    (storage.isValid() && storage.isReady() && storage.bytesAvailable() < size);
-  result.error = result.diskFull ? QCoreApplication::translate("CheckedFileSave", "The disk is full.")
-                                 : file.errorString();
-  file.cancelWriting();
-  return result;
-}
-
-}  // namespace
 
 FileSaveResult saveFileChecked(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  errno = 0;
-  if (!file.open(QIODevice::WriteOnly)) {
-    return refused(file, errno, 0);
-  }
-  // The buffered bytes go out at the flush: its failure, not the commit's answer, tells a full disk.
-  errno = 0;
-  if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-    return refused(file, errno, bytes.size());
-  }
-  errno = 0;
-  if (::fsync(file.handle()) != 0) {
-    return refused(file, errno, bytes.size());
-  }
-  errno = 0;
-  if (!file.commit()) {
-    return refused(file, errno, bytes.size());
-  }
-  return {true, false, QString()};
+  int error = 0;
+  const bool saved = velto::files::replaceFile(
+      QFile::encodeName(path).toStdString(), velto::files::Replacement::kRenamedBytesOnDisk,
+      [&](std::FILE* out) {
+        return std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), out) ==
+               static_cast<std::size_t>(bytes.size());
+      },
+      nullptr, &error);
+  if (saved)
+    return {true, false, QString()};
+  // Want of room is told as such: the error number says so, or the disk has less room left than
+  // the file asks.
+  FileSaveResult result;
+  const QStorageInfo storage(QFileInfo(path).absolutePath());
+  result.diskFull = velto::files::lacksRoom(error) ||
+                    (storage.isValid() && storage.isReady() && storage.bytesAvailable() < bytes.size());
+  result.error = result.diskFull ? QCoreApplication::translate("CheckedFileSave", "The disk is full.")
+                                 : QString::fromLocal8Bit(std::strerror(error != 0 ? error : EIO));
+  return result;
 }
 
 }  // namespace velto::config

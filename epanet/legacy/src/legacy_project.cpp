@@ -7,12 +7,14 @@ EN_Project legacyProject = nullptr;
 
 constexpr int kLegacyNoNetwork = 102;
 
-void closeLegacyProject() {
+// The report's code: the report is published at the close.
+int closeLegacyProject() {
   if (legacyProject == nullptr)
-    return;
-  EN_close(legacyProject);
-  EN_deleteproject(legacyProject);
+    return 0;
+  const int closed = EN_close(legacyProject);
+  const int deleted = EN_deleteproject(legacyProject);
   legacyProject = nullptr;
+  return closed != 0 ? closed : deleted;
 }
 
 }  // namespace
@@ -20,7 +22,7 @@ void closeLegacyProject() {
 extern "C" {
 
 int ENopen(const char* inpFile, const char* rptFile, const char* outFile) {
-  closeLegacyProject();
+  (void)closeLegacyProject();  // a project left open is closed first, as by ENclose
   EN_Project ph = nullptr;
   if (int code = EN_createproject(&ph); code != 0)
     return code;
@@ -34,8 +36,7 @@ int ENopen(const char* inpFile, const char* rptFile, const char* outFile) {
 }
 
 int ENclose(void) {
-  closeLegacyProject();
-  return 0;
+  return closeLegacyProject();
 }
 
 int ENgetcount(int object, int* out_count) {

@@ -153,6 +153,7 @@ int MSXENclose(void) {
         msx::MsxApiState& st = msxApiState();
         MSXclose();
         st.enOpen = false;
+        // The report's code: a report that could not be put in place is never answered as saved.
         return ENclose();
       },
       msx::kMsxErrMemory);

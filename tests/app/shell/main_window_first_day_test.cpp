@@ -92,12 +92,15 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 VELTO_SETTINGS_TEST_ENVIRONMENT(true)
 
@@ -1717,6 +1720,53 @@ TEST(FirstDay, AnExportOntoAFullDiskSaysSoAndKeepsTheOldFile) {
   QFile replaced(existing);
   ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
   EXPECT_TRUE(replaced.readAll().contains("[JUNCTIONS]"));
+  QTimer::singleShot(0, &window, [&] { window.close(); });
+  EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// Export network… over a file of two names and into a FIFO a program reads: the export writes the
+// file itself, as the toolkit's writers do, so both names hold the new network and the FIFO stays
+// a FIFO that got it.
+TEST(FirstDay, AnExportOverASecondNameOrIntoAFifoWritesTheFileItself) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  if (QGuiApplication::platformName() != QLatin1String("xcb"))
+    GTEST_SKIP() << "needs an X display";
+  const velto::test::ScratchDir scratchDir = velto::test::makeScratchDir("velto-first-day-export-links-");
+  const QDir folder(QString::fromStdString(scratchDir.path().string()));
+  const QString linked = folder.filePath(QStringLiteral("net3.inp"));
+  const QString second = folder.filePath(QStringLiteral("net3-second-name.inp"));
+  {
+    QFile file(linked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("an earlier export\n"), 18);
+  }
+  ASSERT_EQ(::link(linked.toLocal8Bit().constData(), second.toLocal8Bit().constData()), 0);
+  const QString fifo = folder.filePath(QStringLiteral("net3-pipe.inp"));
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  WindowDay day;
+  velto::app::MainWindow& window = *day.window;
+  window.networkModel()->replaceNetworkHydraulic(velto::test::sharedNetworkModel(QStringLiteral("Net3.inp")),
+                                                 {});
+  exportTo(window, linked);
+  press<QToolButton>(&window, "toolbarExportEpanet");
+  const auto contents = [](const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+  EXPECT_TRUE(contents(linked).contains("[JUNCTIONS]"));
+  EXPECT_EQ(contents(second), contents(linked)) << "the second name kept the earlier export";
+
+  QByteArray received;
+  std::thread reader([&] { received = contents(fifo); });
+  exportTo(window, fifo);
+  press<QToolButton>(&window, "toolbarExportEpanet");
+  reader.join();
+  EXPECT_TRUE(received.contains("[JUNCTIONS]"));
+  struct stat st {};
+  EXPECT_TRUE(::stat(fifo.toLocal8Bit().constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << "no longer a FIFO";
+  EXPECT_EQ(folder.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{QStringLiteral("net3-pipe.inp"), QStringLiteral("net3-second-name.inp"),
+                         QStringLiteral("net3.inp")}));
   QTimer::singleShot(0, &window, [&] { window.close(); });
   EXPECT_EQ(QApplication::exec(), 0);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-// A whole file written in the place of another only once it is complete: written beside its
-// target, flushed, synced to the disk, each step checked, and only then renamed over the target.
-// The library's own "committed" is not trusted alone: a flush that failed for want of room must
-// never put an empty or cut file in the place of the old one.
+// The window's save of a whole file over a user's: by the rule every writer of the toolkit uses
+// (velto/files/replacing_file.h), so that it keeps what the old file had and leaves it byte for
+// byte on any failure; the new file is on the disk before it replaces the old one (its folder, as
+// before, is left for the system to write).
 
 #include <QByteArray>
 #include <QString>

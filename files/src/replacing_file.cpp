@@ -1,4 +1,4 @@
-#include "replacing_file.h"
+#include <velto/files/replacing_file.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,17 +10,19 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-namespace velto::epanet {
+namespace velto::files {
 
 namespace {
 
-// Old bytes up to this size are held in memory while the new ones are copied or written over
-// them, so that no room on the disk is needed for them; a larger file's go to a file of their own
-// (and a larger file a run makes again is renamed over rather than copied over).
+// Old bytes up to this size are held in memory while the new ones are copied over them, so that
+// no room on the disk is needed for them; more go to a file of their own (and a larger report is
+// renamed over rather than copied over).
 constexpr off_t kHeldBytes = off_t{16} << 20;
 
 // As many links as the system follows on one path before it calls the path a loop.
@@ -129,8 +131,21 @@ bool copyAttributes(int from, int to) {
   return true;
 }
 
-// Gives the new file `fd` the old file's owner, group, mode, ACL and extended attributes; false
-// when it cannot carry all of them.
+// Gives `to` the inode flags of `from` (chattr's: no dump, no access time, ...); true where the
+// file system keeps none.
+bool copyFlags(int from, int to) {
+  int want = 0, have = 0;
+  if (::ioctl(from, FS_IOC_GETFLAGS, &want) != 0)
+    return errno == ENOTTY || errno == ENOTSUP || errno == EINVAL;
+  if (::ioctl(to, FS_IOC_GETFLAGS, &have) != 0)
+    return false;
+  if (have == want)
+    return true;
+  return ::ioctl(to, FS_IOC_SETFLAGS, &want) == 0 && ::ioctl(to, FS_IOC_GETFLAGS, &have) == 0 && have == want;
+}
+
+// Gives the new file `fd` the old file's owner, group, mode, ACL, extended attributes and inode
+// flags; false when it cannot carry all of them.
 bool carryOver(int fd, int old, const struct stat& was) {
   struct stat now {};
   if (::fstat(fd, &now) != 0)
@@ -138,7 +153,8 @@ bool carryOver(int fd, int old, const struct stat& was) {
   // The owner first: a change of owner clears the set-id bits the mode then gives back.
   if ((now.st_uid != was.st_uid || now.st_gid != was.st_gid) && ::fchown(fd, was.st_uid, was.st_gid) != 0)
     return false;
-  if (::fchmod(fd, was.st_mode & 07777) != 0 || !copyAttributes(old, fd) || ::fstat(fd, &now) != 0)
+  if (::fchmod(fd, was.st_mode & 07777) != 0 || !copyAttributes(old, fd) || !copyFlags(old, fd) ||
+      ::fstat(fd, &now) != 0)
     return false;
   return now.st_uid == was.st_uid && now.st_gid == was.st_gid &&
          (now.st_mode & 07777) == (was.st_mode & 07777);
@@ -173,23 +189,38 @@ bool copyBytes(int from, int to, off_t size) {
   return true;
 }
 
-// A copy of the old bytes of `old`, in a file without a name (beside it where the folder
-// allows, else in the folder of temporary files); -1 when none can be made.
-int backupOf(int old, int dir, off_t size) {
-  int fd = -1;
-#if defined(O_TMPFILE)
-  fd = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd < 0)
-    fd = ::open(P_tmpdir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-#endif
-  if (fd < 0) {
-    char name[] = P_tmpdir "/.velto-XXXXXX";
-    fd = ::mkostemp(name, O_CLOEXEC);
-    if (fd >= 0)
-      ::unlink(name);
+// A file without a name for bytes of the writer's own: in `dir` where it allows, else in the
+// folder of temporary files, but never for want of room in `dir`. -1 (errno set) when none can be
+// made.
+int anonymousFile(int dir) {
+  char name[32];
+  int fd = createIn(dir, 0600, name, O_RDWR);
+  if (fd >= 0) {
+    if (name[0] != '\0')
+      ::unlinkat(dir, name, 0);
+    return fd;
   }
+  if (lacksRoom(errno))
+    return -1;
+#if defined(O_TMPFILE)
+  fd = ::open(P_tmpdir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0)
+    return fd;
+#endif
+  char path[] = P_tmpdir "/.velto-XXXXXX";
+  fd = ::mkostemp(path, O_CLOEXEC);
+  if (fd >= 0)
+    ::unlink(path);
+  return fd;
+}
+
+// A copy of the first `size` bytes of `old` in a file without a name; -1 when none can be made.
+int backupOf(int old, int dir, off_t size) {
+  int fd = anonymousFile(dir);
   if (fd >= 0 && !copyBytes(old, fd, size)) {
+    const int error = errno;
     ::close(fd);
+    errno = error;
     fd = -1;
   }
   return fd;
@@ -228,6 +259,11 @@ struct NewFile {
   int fd;
 };
 
+// Whether the new bytes are flushed to the disk itself before they replace the old ones.
+bool bytesOnDisk(Replacement replacement) {
+  return replacement == Replacement::kRenamedOnDisk || replacement == Replacement::kRenamedBytesOnDisk;
+}
+
 void closeFd(int& fd) {
   if (fd >= 0)
     ::close(fd);
@@ -235,6 +271,10 @@ void closeFd(int& fd) {
 }
 
 }  // namespace
+
+bool lacksRoom(int error) {
+  return error == ENOSPC || error == EDQUOT;
+}
 
 ReplacingFile::ReplacingFile(ReplacingFile&& other) noexcept {
   *this = std::move(other);
@@ -246,18 +286,23 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
     file_ = std::exchange(other.file_, nullptr);
     target_ = std::move(other.target_);
     dir_ = std::exchange(other.dir_, -1);
+    kept_ = std::exchange(other.kept_, false);
+    held_ = std::move(other.held_);
     backup_ = std::exchange(other.backup_, -1);
     oldSize_ = other.oldSize_;
-    held_ = std::move(other.held_);
-    kept_ = std::exchange(other.kept_, false);
+    heldSize_ = other.heldSize_;
     keptFd_ = std::exchange(other.keptFd_, -1);
     std::memcpy(name_, other.name_, sizeof name_);
     other.name_[0] = '\0';
     targetName_ = std::move(other.targetName_);
-    mode_ = other.mode_;
+    mode_ = std::exchange(other.mode_, Mode::kBeside);
     replacement_ = other.replacement_;
-    published_ = other.published_;
+    published_ = std::exchange(other.published_, false);
     failed_ = other.failed_;
+    fresh_ = std::exchange(other.fresh_, false);
+    made_ = std::exchange(other.made_, false);
+    refused_ = other.refused_;
+    error_ = other.error_;
   }
   return *this;
 }
@@ -266,112 +311,137 @@ ReplacingFile::~ReplacingFile() {
   discard();
 }
 
+bool ReplacingFile::fail(int error) {
+  if (!failed_ || error_ == 0)
+    error_ = error;
+  failed_ = true;
+  return false;
+}
+
+// The target cannot be written as an open would write it, or there is no room for the new file.
+bool ReplacingFile::refuse(int error) {
+  refused_ = !lacksRoom(error);
+  fail(error);
+  discard();
+  return false;
+}
+
 bool ReplacingFile::open(const std::string& target, Replacement replacement) {
   discard();
-  if (target.empty())
-    return false;
   replacement_ = replacement;
   failed_ = false;
+  refused_ = false;
+  error_ = 0;
   published_ = false;
   target_ = target;
-  int fd = -1;
+  if (target.empty())
+    return refuse(ENOENT);
   struct stat was {};
   const bool exists = ::stat(target.c_str(), &was) == 0;
   if (!exists && errno == ELOOP)
-    return false;
+    return refuse(ELOOP);
   if (exists && !S_ISREG(was.st_mode)) {
     // A device or a pipe (/dev/null, a FIFO a program reads) is written where it is: renaming a
     // file over it would replace the device itself.
     mode_ = Mode::kDevice;
     published_ = true;
-    fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  } else {
-    if (!followLinks(target_))
-      return false;
-    const std::filesystem::path path(target_);
-    targetName_ = path.filename().string();
-    if (targetName_.empty() || targetName_ == "." || targetName_ == "..")
-      return false;
-    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
-    dir_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir_ < 0)
-      dir_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir_ < 0)
-      return false;
-    // The caller's right to write the file itself decides, as it does for an open.
-    int old = ::openat(dir_, targetName_.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    const bool readable = old >= 0 || errno != EACCES;
-    if (!readable)
-      old = ::openat(dir_, targetName_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (old < 0) {
-      if (errno != ENOENT) {
-        discard();
-        return false;
-      }
-      mode_ = Mode::kBeside;
-      fd = createIn(dir_, 0666, name_);
-      fresh_ = true;
-    } else {
-      keptFd_ = old;
-      if (::fstat(old, &was) != 0 || !S_ISREG(was.st_mode)) {
-        discard();
-        return false;
-      }
-      oldSize_ = was.st_size;
-      if (replacement == Replacement::kCopiedOver && readable && was.st_size <= kHeldBytes &&
-          keepOldBytes(old)) {
-        // Written beside and copied over the old bytes, held meanwhile: the file stays the same
-        // file (its owner, links and attributes with it), and the copy costs less than a rename.
-        NewFile copy(dir_, name_, createIn(dir_, 0600, name_, O_RDWR));
-        if (copy.fd >= 0 && name_[0] != '\0')
-          ::unlinkat(dir_, name_, 0);  // never put in place by its name
-        name_[0] = '\0';
-        if (copy.fd >= 0) {
-          mode_ = Mode::kCopy;
-          return openStream(copy.release());
-        }
-        dropOldBytes();
-      }
-      // A new file is made with no more access than the old one gives, and the old one's
-      // owner, group and mode only then.
-      if (was.st_nlink == 1) {
-        NewFile beside(dir_, name_, createIn(dir_, was.st_mode & 0600, name_));
-        if (beside.fd >= 0 && carryOver(beside.fd, old, was))
-          fd = beside.release();
-      }
-      if (fd >= 0) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    return fd >= 0 ? openStream(fd) : refuse(errno);
+  }
+  return openTarget();
+}
+
+// The target a plain file or none: its folder, then the file as the caller may open it.
+bool ReplacingFile::openTarget() {
+  if (!followLinks(target_))
+    return refuse(errno);
+  const std::filesystem::path path(target_);
+  targetName_ = path.filename().string();
+  if (targetName_.empty() || targetName_ == "." || targetName_ == "..")
+    return refuse(EISDIR);
+  const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+  dir_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_ < 0)
+    dir_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir_ < 0)
+    return refuse(errno);
+  // The caller's right to write the file itself decides, as it does for an open.
+  int old = ::openat(dir_, targetName_.c_str(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  const bool readable = old >= 0 || errno != EACCES;
+  if (!readable)
+    old = ::openat(dir_, targetName_.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (old >= 0) {
+    keptFd_ = old;
+    struct stat was {};
+    if (::fstat(old, &was) != 0)
+      return refuse(errno);
+    return S_ISREG(was.st_mode) ? openOld(old, readable, was) : refuse(EINVAL);
+  }
+  if (errno != ENOENT)
+    return refuse(errno);
+  mode_ = Mode::kBeside;
+  fresh_ = true;
+  const int fd = createIn(dir_, 0666, name_);
+  return fd >= 0 ? openStream(fd) : refuse(errno);
+}
+
+// The way of writing over an existing plain file, `old`, as the table in the header gives it.
+bool ReplacingFile::openOld(int old, bool readable, const struct stat& was) {
+  oldSize_ = was.st_size;
+  if (replacement_ == Replacement::kCopiedOver && readable && was.st_size <= kHeldBytes)
+    return openStream(stage());
+  // A new file is made with no more access than the old one gives, and the old one's owner,
+  // group and mode only then.
+  if (was.st_nlink == 1) {
+    NewFile beside(dir_, name_, createIn(dir_, was.st_mode & 0600, name_, O_RDWR));
+    if (beside.fd < 0 && lacksRoom(errno))
+      return refuse(errno);
+    if (beside.fd >= 0) {
+      if (carryOver(beside.fd, old, was)) {
         mode_ = Mode::kBeside;
         closeFd(keptFd_);
-      } else if (readable) {
-        // Written in place, the old bytes kept aside until the new ones are complete.
-        mode_ = Mode::kInPlace;
-        fd = keepOldBytes(old) ? ::dup(old) : -1;
+        return openStream(beside.release());
       }
+      if (lacksRoom(errno))
+        return refuse(errno);
     }
   }
-  return openStream(fd);
+  // The same file must stay (a second name, an owner the caller cannot give, a folder the caller
+  // cannot write): the new bytes are copied over the old ones once complete.
+  return readable ? openStream(stage()) : refuse(EACCES);
+}
+
+// A file of its own for the new bytes that are copied over the target; -1 when none can be made.
+int ReplacingFile::stage() {
+  mode_ = Mode::kCopy;
+  const int fd = anonymousFile(dir_);
+  if (fd < 0)
+    refuse(errno);
+  return fd;
 }
 
 bool ReplacingFile::openStream(int fd) {
-  file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (fd < 0)
+    return failed_ ? false : refuse(errno);
+  file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
-    if (fd >= 0)
-      ::close(fd);
-    discard();
-    return false;
+    const int error = errno;
+    ::close(fd);
+    return refuse(error);
   }
   return true;
 }
 
+// Nothing is written once a step failed: the stream may by then be the target's.
 bool ReplacingFile::write(std::string_view bytes) {
-  if (file_ == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-    failed_ = true;
+  if (failed_ || file_ == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    fail(errno);
   return !failed_;
 }
 
 bool ReplacingFile::flush() {
   if (std::fflush(file_) != 0 || std::ferror(file_) != 0)
-    failed_ = true;
+    fail(errno);
   return !failed_;
 }
 
@@ -387,10 +457,8 @@ bool ReplacingFile::giveName(int fd) {
       published_ = true;
       return true;
     }
-    if (errno != EEXIST) {
-      failed_ = true;
-      return false;
-    }
+    if (errno != EEXIST)
+      return fail(errno);
   }
   for (unsigned attempt = 0; attempt < 64; ++attempt) {
     nameOfOwn(name_, attempt);
@@ -400,80 +468,145 @@ bool ReplacingFile::giveName(int fd) {
       break;
   }
   name_[0] = '\0';
-  failed_ = true;
-  return false;
+  return fail(errno);
 }
 
 bool ReplacingFile::syncFile() {
-  if (replacement_ == Replacement::kRenamedOnDisk && ::fsync(::fileno(file_)) != 0)
-    failed_ = true;
+  if (bytesOnDisk(replacement_) && mode_ == Mode::kBeside && ::fsync(::fileno(file_)) != 0)
+    fail(errno);
   return !failed_;
 }
 
-// Nothing here allocates: once the file is in place, the write has succeeded. `fd` is the
-// target's descriptor when it is written in place; what was written up to its offset is the file.
+// Nothing here allocates: once the file is in place, the write has succeeded. `fd` is the file
+// written, at its end.
 bool ReplacingFile::putInPlace(int fd) {
-  const bool onDisk = replacement_ == Replacement::kRenamedOnDisk;
-  if (mode_ == Mode::kCopy && !stillTheTarget(fd))
+  if (mode_ == Mode::kCopy)
+    return copyOver(fd);
+  if (!giveName(fd))
+    return fail(errno);
+  if (!published_ && ::renameat(dir_, name_, dir_, targetName_.c_str()) != 0) {
+    // A file mounted on its name (a container's single bound file) cannot be renamed over: its
+    // bytes are copied over instead.
+    return errno == EBUSY ? copyOverTheMount(fd) : fail(errno);
+  }
+  name_[0] = '\0';
+  if (replacement_ == Replacement::kRenamedOnDisk)
+    (void)::fsync(dir_);  // the new name lasts once its folder is on disk too
+  published_ = true;
+  return true;
+}
+
+// The new file beside, `fd`, copied over a target that cannot be renamed over; the file beside
+// goes.
+bool ReplacingFile::copyOverTheMount(int fd) {
+  const int error = errno;
+  ::unlinkat(dir_, name_, 0);
+  name_[0] = '\0';
+  struct stat was {};
+  keptFd_ = ::openat(dir_, targetName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 || keptFd_ < 0 || ::fstat(keptFd_, &was) != 0 || !S_ISREG(was.st_mode))
+    return fail(error);
+  oldSize_ = was.st_size;
+  mode_ = Mode::kCopy;
+  return copyOver(fd);
+}
+
+// Copies the new bytes (`fd`, at its end) over the target's old ones. What can fail without
+// touching an old byte comes first: the target's name checked, the room past the old length
+// taken, the old bytes held, the stream turned to the target. The old bytes are put back as far
+// as the copy went when any of the copy fails.
+bool ReplacingFile::copyOver(int fd) {
+  const off_t length = ::lseek(fd, 0, SEEK_CUR);
+  if (length < 0)
+    return fail(errno);
+  if (!stillTheTarget())
     return false;
-  if (mode_ == Mode::kCopy) {
-    // What was written over the old bytes, then cut to its length; the old bytes are put back
-    // as far as the copy went when any of it fails.
-    const off_t length = ::lseek(fd, 0, SEEK_CUR);
-    if (length < 0 || !copyBytes(fd, keptFd_, length) || ::ftruncate(keptFd_, length) != 0) {
-      failed_ = true;
-      restore(length < 0 ? oldSize_ : length);
-      return false;
-    }
-    dropOldBytes();
-    published_ = true;
-    // Writes after this go to the file itself, at its end.
-    if (file_ != nullptr &&
-        (::lseek(keptFd_, length, SEEK_SET) != length || ::dup2(keptFd_, ::fileno(file_)) < 0))
-      failed_ = true;
-    return !failed_;
+  if (length > oldSize_ && ::fallocate(keptFd_, FALLOC_FL_KEEP_SIZE, oldSize_, length - oldSize_) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
+    fail(errno);
+    abandonMade();
+    return false;
   }
-  if (mode_ == Mode::kInPlace) {
-    const off_t length = ::lseek(fd, 0, SEEK_CUR);
-    if (length < 0 || ::ftruncate(fd, length) != 0 || (onDisk && ::fsync(fd) != 0)) {
-      failed_ = true;
-      return false;
-    }
-    dropOldBytes();
-  } else {
-    if (!giveName(fd) || (!published_ && ::renameat(dir_, name_, dir_, targetName_.c_str()) != 0)) {
-      failed_ = true;
-      return false;
-    }
-    name_[0] = '\0';
-    if (onDisk)
-      (void)::fsync(dir_);  // the new name lasts once its folder is on disk too
+  if (!keepOldBytes(std::min(length, oldSize_))) {
+    fail(errno);
+    abandonMade();
+    return false;
   }
+  // Writes after this go to the file itself, at its end; the copy reads the new bytes through a
+  // descriptor of their own.
+  int from = fd;
+  if (file_ != nullptr) {
+    from = ::dup(fd);
+    if (from < 0 || ::lseek(keptFd_, length, SEEK_SET) != length || ::dup2(keptFd_, fd) < 0) {
+      fail(errno);
+      if (from >= 0)
+        ::close(from);
+      dropOldBytes();
+      abandonMade();
+      return false;
+    }
+  }
+  const bool onDisk = bytesOnDisk(replacement_);
+  const bool copied = copyBytes(from, keptFd_, length) && (!onDisk || ::fsync(keptFd_) == 0) &&
+                      ::ftruncate(keptFd_, length) == 0;
+  const int error = errno;
+  if (from != fd) {
+    if (!copied)
+      (void)::dup2(from, fd);  // the stream writes its own file again, not the target
+    ::close(from);
+  }
+  if (!copied) {
+    fail(error);
+    restore(length);
+    abandonMade();
+    return false;
+  }
+  if (onDisk && length < oldSize_)
+    (void)::fsync(keptFd_);  // the shorter length too
+  dropOldBytes();
+  made_ = false;
   published_ = true;
   return true;
 }
 
 // Whether the file opened as the target is still the one of its name. One that was replaced or
-// removed meanwhile (a long run's report an editor saved over) is not written: the new file
-// then takes the name as a new file does, with the old one's mode, and is `fd` from then on.
-bool ReplacingFile::stillTheTarget(int fd) {
+// removed meanwhile (a long run's report an editor saved over) is judged again as a new target:
+// a file the caller may not write is refused, one it may write takes the new bytes, keeping what
+// it has, and a name that holds none gets a new file. Only a name that is gone or holds another
+// file tells a replacement: any other error of the look is a failure.
+bool ReplacingFile::stillTheTarget() {
   struct stat now {
   }, kept{};
   const bool named = ::fstatat(dir_, targetName_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
-  if (::fstat(keptFd_, &kept) != 0) {
-    failed_ = true;
-    return false;
-  }
+  if (!named && errno != ENOENT)
+    return fail(errno);
+  if (::fstat(keptFd_, &kept) != 0)
+    return fail(errno);
   if (named && now.st_dev == kept.st_dev && now.st_ino == kept.st_ino)
     return true;
-  if (::fchmod(fd, kept.st_mode & 07777) != 0) {
-    failed_ = true;
-    return false;
+  int old = ::openat(dir_, targetName_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (old < 0 && errno == ENOENT) {
+    old = ::openat(dir_, targetName_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    made_ = old >= 0;
   }
-  dropOldBytes();
-  mode_ = Mode::kBeside;
-  fresh_ = !named;
+  struct stat was {};
+  if (old < 0 || ::fstat(old, &was) != 0 || !S_ISREG(was.st_mode)) {
+    const int error = old < 0 ? errno : EINVAL;
+    if (old >= 0)
+      ::close(old);
+    refused_ = !lacksRoom(error);
+    return fail(error);
+  }
+  closeFd(keptFd_);
+  keptFd_ = old;
+  oldSize_ = was.st_size;
   return true;
+}
+
+// A target made at the copy goes again when the copy fails: its name held none before.
+void ReplacingFile::abandonMade() {
+  if (std::exchange(made_, false))
+    ::unlinkat(dir_, targetName_.c_str(), 0);
 }
 
 bool ReplacingFile::publish() {
@@ -490,15 +623,15 @@ bool ReplacingFile::commit() {
   const bool wasPublished = published_;
   if (flush() && !published_ && mode_ == Mode::kBeside && syncFile())
     giveName(::fileno(file_));
-  // A close that fails may have lost what was written: the file waits for it. A file written in
-  // place is then cut to its new length through the descriptor kept for it, which shares the
-  // stream's offset; a copy is made from a descriptor of its own, kept past the close.
-  const bool copied = mode_ == Mode::kCopy && !published_;
-  const int written = copied ? ::dup(::fileno(file_)) : keptFd_;
+  // A close that fails may have lost what was written: the file waits for it. A copy is made from
+  // a descriptor of its own, kept past the close (as is a file beside, which is copied where the
+  // target cannot be renamed over).
+  const bool copied = mode_ != Mode::kDevice && !published_;
+  const int written = copied ? ::dup(::fileno(file_)) : -1;
   if (copied && written < 0)
-    failed_ = true;
+    fail(errno);
   if (std::fclose(std::exchange(file_, nullptr)) != 0)
-    failed_ = true;
+    fail(errno);
   if (!failed_ && !published_)
     putInPlace(written);
   else if (!failed_ && !wasPublished && replacement_ == Replacement::kRenamedOnDisk)
@@ -507,19 +640,23 @@ bool ReplacingFile::commit() {
   // was not there.
   if (failed_ && !wasPublished && published_ && mode_ == Mode::kBeside)
     ::unlinkat(dir_, targetName_.c_str(), 0);
-  if (copied && written >= 0)
+  if (written >= 0)
     ::close(written);
   const bool done = !failed_;
   discard();
   return done;
 }
 
-bool ReplacingFile::keepOldBytes(int old) {
-  if (oldSize_ <= kHeldBytes) {
-    held_.resize(static_cast<std::size_t>(oldSize_));
-    kept_ = wholeAt(::pread, old, held_.data(), oldSize_);
+// Holds the first `length` bytes of the target, the ones a copy of that length writes over.
+bool ReplacingFile::keepOldBytes(off_t length) {
+  heldSize_ = length;
+  if (length <= kHeldBytes) {
+    held_.resize(static_cast<std::size_t>(length));
+    kept_ = wholeAt(::pread, keptFd_, held_.data(), length);
+    if (!kept_ && errno == 0)
+      errno = EIO;
   } else {
-    backup_ = backupOf(old, dir_, oldSize_);
+    backup_ = backupOf(keptFd_, dir_, length);
     kept_ = backup_ >= 0;
   }
   return kept_;
@@ -527,6 +664,7 @@ bool ReplacingFile::keepOldBytes(int old) {
 
 void ReplacingFile::dropOldBytes() {
   kept_ = false;
+  heldSize_ = 0;
   std::string().swap(held_);
   closeFd(backup_);
 }
@@ -536,23 +674,20 @@ void ReplacingFile::dropOldBytes() {
 void ReplacingFile::restore(off_t reached) {
   if (!kept_ || keptFd_ < 0)
     return;
-  const off_t length = reached < 0 ? oldSize_ : std::min(reached, oldSize_);
+  const off_t length = std::min(reached, heldSize_);
   if (backup_ >= 0)
     (void)copyBytes(backup_, keptFd_, length);
   else
     (void)wholeAt(::pwrite, keptFd_, held_.data(), length);
   (void)::ftruncate(keptFd_, oldSize_);
+  dropOldBytes();
 }
 
 void ReplacingFile::discard() {
   if (file_ != nullptr)
     std::fclose(std::exchange(file_, nullptr));
-  if (!published_) {
-    if (mode_ == Mode::kInPlace)
-      restore(::lseek(keptFd_, 0, SEEK_CUR));
-    if (name_[0] != '\0' && dir_ >= 0)
-      ::unlinkat(dir_, name_, 0);
-  }
+  if (!published_ && name_[0] != '\0' && dir_ >= 0)
+    ::unlinkat(dir_, name_, 0);
   closeAll();
 }
 
@@ -564,6 +699,7 @@ void ReplacingFile::closeAll() {
   mode_ = Mode::kBeside;
   published_ = false;
   fresh_ = false;
+  made_ = false;
 }
 
-}  // namespace velto::epanet
+}  // namespace velto::files
