@@ -117,6 +117,31 @@ std::vector<Line> splitLines(std::string_view text, const ReadStopHook& stop) {
   return lines;
 }
 
+// A data line too short for its section, which the reference passes by as if it were not there
+// (the tail of a comment line cut at the reader's line length is one): a link line of fewer than
+// its ID, its nodes and (for a valve) its diameter and type, a position without both numbers, a
+// reaction without its value, an ID alone in [QUALITY] and [MIXING], an option word alone (but
+// QUALITY, which alone means no analysis).
+bool passedBy(Section s, std::span<const std::string_view> t) {
+  switch (s) {
+    case Section::Pipes:
+    case Section::Pumps:
+    case Section::Coordinates:
+    case Section::Vertices:
+    case Section::Reactions:
+      return t.size() < 3;
+    case Section::Valves:
+      return t.size() < 5;
+    case Section::Quality:
+    case Section::Mixing:
+      return t.size() < 2;
+    case Section::Options:
+      return t.size() < 2 && !matchKeyword(t[0], "QUALITY");
+    default:
+      return false;
+  }
+}
+
 std::string_view sectionTitle(Section s) {
   for (const SectionName& n : kSections) {
     if (n.section == s)
@@ -232,7 +257,8 @@ void InputFileReader::firstPass() {
       case Section::Pipes:
       case Section::Pumps:
       case Section::Valves:
-        if (validId(id)) {
+        splitTokens(line.body(), tankLine, textEnd_);
+        if (validId(id) && !passedBy(s, tankLine)) {
           const int next = net.Nlinks() + 1;
           const auto [entry, first] = net.linkIndex.try_emplace(std::string(id), next);
           if (first) {
@@ -407,6 +433,8 @@ void InputFileReader::secondPass() {
       p_.BackdropText += std::string(body) + "\n";
       continue;
     }
+    if (passedBy(section_, t))
+      continue;
     std::string_view bad;
     lineNumber_ = line.number;
     declared_ = line.declared;
@@ -523,7 +551,7 @@ bool visitInpStatements(std::string_view text, std::span<const std::string_view>
     if (!wanted)
       return true;
     splitTokens(body, tokens);
-    if (tokens.empty())
+    if (tokens.empty() || passedBy(section, tokens))
       return true;
     const std::size_t from = body.find_first_not_of(" \t\r\n\v\f");
     const std::size_t to = body.find_last_not_of(" \t\r\n\v\f");

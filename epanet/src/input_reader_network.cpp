@@ -437,6 +437,9 @@ int InputFileReader::status(const Tokens& t, std::string_view& bad) {
 }
 
 int InputFileReader::pattern(const Tokens& t, std::string_view& bad) {
+  // A line of the ID alone gives no factor: the reference refuses it.
+  if (t.size() < 2)
+    return kErrSyntax;
   const int i = findPattern(p_.net, t[0]);
   if (i == 0) {
     bad = t[0];
