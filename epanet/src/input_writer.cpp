@@ -100,14 +100,6 @@ std::string storedText(double stored, double shown, const Back& back, OwnText ow
   return text;
 }
 
-// A name or label as one token: quoted where it is empty or holds a space, which would otherwise
-// read back as another token or none.
-std::string quotedToken(const std::string& text) {
-  const bool plain = !text.empty() &&
-                     (text.find_first_of(" \t") == std::string::npos || text.find('"') != std::string::npos);
-  return plain ? text : "\"" + text + "\"";
-}
-
 // A value the reader divides by its unit factor.
 std::string scaled(double stored, double factor) {
   return storedText(stored, stored * factor, [factor](double v) { return v / factor; });
@@ -629,7 +621,7 @@ void Writer::options() {
     line(std::string(" HYDRAULICS\t") + (h.HydFileMode == 1 ? "USE\t" : "SAVE\t") + h.HydFileName);
   switch (q.Qualflag) {
     case 1:
-      line(" QUALITY\t" + quotedToken(q.ChemName) + "\t" + quotedToken(q.ChemUnits));
+      line(" QUALITY\t" + fileToken(q.ChemName) + "\t" + fileToken(q.ChemUnits));
       break;
     case 2:
       line(" QUALITY\tAGE");

@@ -19,6 +19,13 @@ void splitTokens(std::string_view line, std::vector<std::string_view>& tokens);
 // later): a reader of a whole file saves copying the short end of each line.
 void splitTokens(std::string_view line, std::vector<std::string_view>& tokens, const char* readable);
 
+// True when `text`, written as one token (in double quotes where it is empty or holds white space
+// or ';'), reads back as itself. A text that holds '"' cannot be quoted: it reads back only bare,
+// without white space or ';' and not opening with '"'; a line break ends any line.
+bool carriedAsToken(std::string_view text);
+// `text` as one token, quoted where it must be (see carriedAsToken).
+std::string fileToken(const std::string& text);
+
 // True when `word` starts with `keyword`, ignoring case (EPANET's keywords may
 // be written in full or cut short to their first letters).
 bool matchKeyword(std::string_view word, std::string_view keyword);

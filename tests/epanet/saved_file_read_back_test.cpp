@@ -250,10 +250,13 @@ struct ChemicalCase {
   const char* units;
   const char* readName;  // what EN_getqualinfo answers after a save and reopen
   const char* readUnits;
+  int setCode = 0;  // what EN_setqualtype answers: a name no file could give back is refused
 };
 
-// A chemical set through the API with any name and units saves as a file that opens again as the
-// same analysis, in ours and in the reference.
+// A chemical set through the API with any name and units a file can carry saves as a file that opens
+// again as the same analysis, in ours and in the reference; one that no file can carry (a '"' with a
+// blank, or first) is refused where it is set, with the reference's code for an illegal name, and
+// the analysis left as it was.
 TEST(SavedFileReadBack, AChemicalOfAnyNameAndUnitsOpensAgain) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const ScratchDir scratch = makeScratchDir("velto-read-back");
@@ -263,13 +266,21 @@ TEST(SavedFileReadBack, AChemicalOfAnyNameAndUnitsOpensAgain) {
       {"", "mg/L", "", "mg/L"},
       {"free chlorine", "ug/L", "free chlorine", "ug/L"},
       {"Fluoride", "ppm", "Fluoride", "ppm"},
+      {"a;b", "mg/L", "a;b", "mg/L"},
+      {"free; chlorine", "mg;L", "free; chlorine", "mg;L"},
+      {"a\"b", "mg\"L", "a\"b", "mg\"L"},
+      {"a \"b", "mg/L", "Chlorine", "mg/L", 252},
+      {"\"ab", "mg/L", "Chlorine", "mg/L", 252},
+      {"Cl", "mg \"L", "Chlorine", "mg/L", 252},
+      {"a;\"b", "mg/L", "Chlorine", "mg/L", 252},
+      {"a\nb", "mg/L", "Chlorine", "mg/L", 252},
   };
   std::vector<std::string> saved;
   for (const ChemicalCase& c : cases) {
     SCOPED_TRACE(c.readName + std::string("/") + c.readUnits);
     const Opened net1(sharedNetwork("Net1.inp"));
     ASSERT_EQ(net1.code, 0);
-    ASSERT_EQ(EN_setqualtype(net1.handle, EN_CHEM, c.name, c.units, ""), 0);
+    ASSERT_EQ(EN_setqualtype(net1.handle, EN_CHEM, c.name, c.units, ""), c.setCode);
     const std::filesystem::path path = scratch.path() / ("chemical-" + std::to_string(saved.size()) + ".inp");
     ASSERT_EQ(EN_saveinpfile(net1.handle, path.string().c_str()), 0);
     saved.push_back(path.string());
