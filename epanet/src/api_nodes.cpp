@@ -148,9 +148,12 @@ int setTankLevels(Project& p, int t, double init, double min, double max) {
     return kErrIllegalNodeValue;
   if (init < min || init > max || min > max)
     return kErrInvalidTankLevels;
-  tk.H0 = n.El + init / ucf;
-  tk.Hmin = n.El + min / ucf;
-  tk.Hmax = n.El + max / ucf;
+  tk.L0 = init / ucf;
+  tk.Lmin = min / ucf;
+  tk.Lmax = max / ucf;
+  tk.H0 = n.El + tk.L0;
+  tk.Hmin = n.El + tk.Lmin;
+  tk.Hmax = n.El + tk.Lmax;
   return 0;
 }
 
@@ -173,6 +176,7 @@ int setTankValue(Project& p, int index, int property, double value) {
         const double level = value / u[kElev];
         if (n.El + level > tk.Hmax || n.El + level < tk.Hmin)
           return kErrIllegalNodeValue;
+        tk.L0 = level;
         tk.H0 = n.El + level;
         updateTankVolumes(p, t);
         return 0;
@@ -208,6 +212,7 @@ int setTankValue(Project& p, int index, int property, double value) {
         return kErrInvalidTankLevels;
       if (tk.Vcurve == 0)
         tk.Vmin += (h - tk.Hmin) * tk.A;
+      tk.Lmin = value / u[kElev];
       tk.Hmin = h;
       updateTankVolumes(p, t);
       return 0;
@@ -218,6 +223,7 @@ int setTankValue(Project& p, int index, int property, double value) {
       const double h = n.El + value / u[kElev];
       if (value < 0.0 || h < tk.H0)
         return kErrInvalidTankLevels;
+      tk.Lmax = value / u[kElev];
       tk.Hmax = h;
       updateTankVolumes(p, t);
       return 0;

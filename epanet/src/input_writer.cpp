@@ -151,7 +151,8 @@ private:
   std::string patternId(int index) const { return index > 0 ? p_.net.patterns[index].ID : std::string(); }
   std::string curveId(int index) const { return index > 0 ? p_.net.curves[index].ID : std::string(); }
   std::string valveSetting(const Link& l, double setting) const;
-  std::string minimumVolume(const Tank& tk, double elevation) const;
+  std::string minimumVolume(const Tank& tk, const std::string& diameter,
+                            const std::string& minimumLevel) const;
   std::string relativeToWater(double stored, double water, double threshold) const;
 
   void title();
@@ -237,12 +238,25 @@ std::string Writer::relativeToWater(double stored, double water, double threshol
   return storedText(stored, stored / water, [=](double v) { return v > threshold ? v * water : v / area; });
 }
 
-// A tank's volume at its minimum level. Where it is what the reader works out from the level and the
-// area (the file gave none), none is written, so that it is worked out again to the same bits.
-std::string Writer::minimumVolume(const Tank& tk, double elevation) const {
-  if (tk.Vcurve == 0 && tk.Vmin == tk.A * (tk.Hmin - elevation))
+// A tank's volume at its minimum level. Where it is what the reader works out of the diameter and
+// the minimum level as written (the file gave none), none is written, so that it is worked out
+// again to the same bits, in ours and in the reference.
+std::string Writer::minimumVolume(const Tank& tk, const std::string& diameter,
+                                  const std::string& minimumLevel) const {
+  double d = 0.0;
+  double level = 0.0;
+  if (tk.Vcurve == 0 && parseNumber(diameter, d) && parseNumber(minimumLevel, level) &&
+      tk.Vmin == 3.14159265358979323846 * (d * d) / 4.0 * level / u_[kVolume])
     return "0";
   return scaled(tk.Vmin, u_[kVolume]);
+}
+
+// A tank's level: the level the file or the caller gave, where its head is still that level above
+// the elevation, so that the user's text is written back; otherwise the head less the elevation.
+std::string tankLevel(double head, double level, double elevation, double factor) {
+  if (elevation + level == head)
+    return scaled(level, factor);
+  return aboveElevation(head, elevation, factor);
 }
 
 void Writer::title() {
@@ -295,9 +309,10 @@ void Writer::tanks() {
           const double d = v / elev;
           return 3.14159265358979323846 * d * d / 4.0;
         });
-    std::string text = " " + n.ID + "\t" + scaled(n.El, elev) + "\t" + aboveElevation(tk.H0, n.El, elev) +
-                       "\t" + aboveElevation(tk.Hmin, n.El, elev) + "\t" +
-                       aboveElevation(tk.Hmax, n.El, elev) + "\t" + diam + "\t" + minimumVolume(tk, n.El);
+    const std::string minimum = tankLevel(tk.Hmin, tk.Lmin, n.El, elev);
+    std::string text = " " + n.ID + "\t" + scaled(n.El, elev) + "\t" + tankLevel(tk.H0, tk.L0, n.El, elev) +
+                       "\t" + minimum + "\t" + tankLevel(tk.Hmax, tk.Lmax, n.El, elev) + "\t" + diam + "\t" +
+                       minimumVolume(tk, diam, minimum);
     if (tk.Vcurve > 0 || tk.CanOverflow)
       text += "\t" + (tk.Vcurve > 0 ? curveId(tk.Vcurve) : std::string("*"));
     if (tk.CanOverflow)

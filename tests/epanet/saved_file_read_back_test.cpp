@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,109 @@ void expectSavedFileReadsBack(const std::filesystem::path& path, const std::file
   EXPECT_TRUE(differences.none()) << path << ":\n" << differences.report();
   ASSERT_EQ(EN_saveinpfile(reopened.handle, second.string().c_str()), 0) << path;
   EXPECT_EQ(fileText(first), fileText(second)) << path;
+}
+
+// Native EPANET's records of a run of `path` (every reporting step, at full precision), with its
+// error line where it stops.
+std::string nativeRecords(const std::filesystem::path& tool, const std::filesystem::path& path) {
+  const std::string command = "'" + tool.string() + "' '" + path.string() + "' 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return "(native did not start)";
+  std::string text;
+  char chunk[1 << 14];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+    text.append(chunk, got);
+  text += "exit " + std::to_string(::pclose(pipe));
+  return text;
+}
+
+// The first line where two texts differ, for a message.
+std::string firstDifference(const std::string& a, const std::string& b) {
+  std::istringstream x(a);
+  std::istringstream y(b);
+  std::string lx;
+  std::string ly;
+  for (int line = 1; std::getline(x, lx) && std::getline(y, ly); ++line) {
+    if (lx != ly)
+      return "line " + std::to_string(line) + ": " + lx + "\n  against " + ly;
+  }
+  return "one is longer";
+}
+
+// Native EPANET runs ours's saved file as it runs the original: it reads the same values from it,
+// each worked out with its own arithmetic (a tank's minimum volume out of its level).
+void expectNativeRunsSavedAsOriginal(const std::filesystem::path& tool, const std::filesystem::path& path,
+                                     const std::filesystem::path& dir) {
+  const Opened original(path);
+  if (original.code > 100)
+    return;
+  const std::filesystem::path saved = dir / "saved.inp";
+  ASSERT_EQ(EN_saveinpfile(original.handle, saved.string().c_str()), 0) << path;
+  const std::string before = nativeRecords(tool, path);
+  const std::string after = nativeRecords(tool, saved);
+  EXPECT_TRUE(before == after) << path << ": " << firstDifference(before, after);
+}
+
+TEST(SavedFileReadBack, NativeRunsTheSavedFileAsTheOriginal) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const std::filesystem::path tool =
+      sharedNetworksDir().parent_path() / "tools" / "epanet-native" / "epanet-native-run";
+  if (!std::filesystem::exists(tool)) {
+    if (runningUnderCi())
+      FAIL() << tool << " is missing";
+    GTEST_SKIP() << tool << " is missing";
+  }
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  for (const auto& entry : std::filesystem::directory_iterator(sharedNetworksDir())) {
+    // Native reads a line's first 40 tokens alone, and so a shorter pattern from this original than
+    // from the saved file, which carries every factor on lines of its own (ours reads them all and
+    // warns).
+    if (entry.path().filename() == "pattern_line_over_40_tokens.inp")
+      continue;
+    if (entry.path().extension() == ".inp") {
+      SCOPED_TRACE(entry.path().filename().string());
+      expectNativeRunsSavedAsOriginal(tool, entry.path(), scratch.path());
+    }
+  }
+  for (std::uint64_t seed = 0; seed < 100; ++seed) {
+    SCOPED_TRACE(seed);
+    expectNativeRunsSavedAsOriginal(tool, writeEdgeNetwork(seed, scratch.path()), scratch.path());
+    try {
+      expectNativeRunsSavedAsOriginal(tool, writeGeneratedNetwork(seed, scratch.path(), networkVariant(seed)),
+                                      scratch.path());
+    } catch (const std::logic_error&) {
+      continue;  // a grid too small for the generator's valves
+    }
+  }
+}
+
+// A tank's levels are written as the user wrote them, whatever the units: the level the file gave
+// is held beside the head it makes.
+TEST(SavedFileReadBack, TheUsersTankLevelsAreWrittenBack) {
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  const std::filesystem::path path = scratch.path() / "cmh.inp";
+  std::ofstream(path)
+      << "[JUNCTIONS]\n J1 12.3 10\n[RESERVOIRS]\n R1 60\n"
+         "[TANKS]\n T1 20.17 7.33 1.50 9.9 13.7 0\n T2 101.3 3.07 0.1 5.21 4.4 0\n"
+         "[PIPES]\n P1 R1 J1 426.7 152.4 130\n P2 J1 T1 250 203.2 130\n P3 J1 T2 250 203.2 130\n"
+         "[OPTIONS]\n UNITS CMH\n[END]\n";
+  const Opened opened(path);
+  ASSERT_EQ(opened.code, 0);
+  const std::filesystem::path saved = scratch.path() / "saved.inp";
+  ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
+  const std::string text = fileText(saved);
+  for (const char* expected : {" T1\t20.17\t7.33\t1.5\t9.9\t13.7\t0", " T2\t101.3\t3.07\t0.1\t5.21\t4.4\t0"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in\n" << text;
+  // Set through the API, a level is held so too.
+  int t2 = 0;
+  ASSERT_EQ(EN_getnodeindex(opened.handle, "T2", &t2), 0);
+  ASSERT_EQ(EN_setnodevalue(opened.handle, t2, EN_MINLEVEL, 0.37), 0);
+  ASSERT_EQ(EN_setnodevalue(opened.handle, t2, EN_TANKLEVEL, 2.93), 0);
+  ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
+  const std::string again = fileText(saved);
+  EXPECT_NE(again.find(" T2\t101.3\t2.93\t0.37\t5.21\t4.4\t"), std::string::npos) << again;
 }
 
 TEST(SavedFileReadBack, EverySharedNetworkReadsBackAsSaved) {
