@@ -122,21 +122,21 @@ std::vector<Line> splitLines(std::string_view text, const ReadStopHook& stop) {
 // its ID, its nodes and (for a valve) its diameter and type, a position without both numbers, a
 // reaction without its value, an ID alone in [QUALITY] and [MIXING], an option word alone (but
 // QUALITY, which alone means no analysis).
-bool passedBy(Section s, std::span<const std::string_view> t) {
+bool passedBy(Section s, std::size_t tokens, std::string_view first) {
   switch (s) {
     case Section::Pipes:
     case Section::Pumps:
     case Section::Coordinates:
     case Section::Vertices:
     case Section::Reactions:
-      return t.size() < 3;
+      return tokens < 3;
     case Section::Valves:
-      return t.size() < 5;
+      return tokens < 5;
     case Section::Quality:
     case Section::Mixing:
-      return t.size() < 2;
+      return tokens < 2;
     case Section::Options:
-      return t.size() < 2 && !matchKeyword(t[0], "QUALITY");
+      return tokens < 2 && !matchKeyword(first, "QUALITY");
     default:
       return false;
   }
@@ -257,8 +257,8 @@ void InputFileReader::firstPass() {
       case Section::Pipes:
       case Section::Pumps:
       case Section::Valves:
-        splitTokens(line.body(), tankLine, textEnd_);
-        if (validId(id) && !passedBy(s, tankLine)) {
+        // Counted only as far as the shortest line the section takes.
+        if (validId(id) && !passedBy(s, countTokens(line.body(), 5), id)) {
           const int next = net.Nlinks() + 1;
           const auto [entry, first] = net.linkIndex.try_emplace(std::string(id), next);
           if (first) {
@@ -433,7 +433,7 @@ void InputFileReader::secondPass() {
       p_.BackdropText += std::string(body) + "\n";
       continue;
     }
-    if (passedBy(section_, t))
+    if (passedBy(section_, t.size(), t[0]))
       continue;
     std::string_view bad;
     lineNumber_ = line.number;
@@ -551,7 +551,7 @@ bool visitInpStatements(std::string_view text, std::span<const std::string_view>
     if (!wanted)
       return true;
     splitTokens(body, tokens);
-    if (tokens.empty() || passedBy(section, tokens))
+    if (tokens.empty() || passedBy(section, tokens.size(), tokens[0]))
       return true;
     const std::size_t from = body.find_first_not_of(" \t\r\n\v\f");
     const std::size_t to = body.find_last_not_of(" \t\r\n\v\f");

@@ -154,6 +154,29 @@ std::string fileToken(const std::string& text) {
   return bare ? text : "\"" + text + "\"";
 }
 
+std::size_t countTokens(std::string_view line, std::size_t most) {
+  const char* i = line.data();
+  const char* const end = i + line.size();
+  std::size_t count = 0;
+  while (count < most) {
+    i = skipSpace(i, end);
+    if (i == end)
+      break;
+    if (*i == '"') {
+      ++i;
+      while (i != end && *i != '"')
+        ++i;
+      if (i != end)
+        ++i;
+    } else {
+      while (i != end && !isSpace(*i))
+        ++i;
+    }
+    ++count;
+  }
+  return count;
+}
+
 std::string_view firstToken(std::string_view line) {
   const char* const end = line.data() + line.size();
   const char* i = skipSpace(line.data(), end);

@@ -1,12 +1,15 @@
 // Text helpers of the input reader and writer: tokens, keywords, numbers, times.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velto::epanet {
 
+// The number of tokens splitTokens(line) gives, counted up to `most` at most.
+std::size_t countTokens(std::string_view line, std::size_t most);
 // The first token of splitTokens(line), empty when the line has none (or its first is "").
 std::string_view firstToken(std::string_view line);
 

@@ -89,6 +89,7 @@ const Variant kAccepted[] = {
      "UNITS LPS\nQUALITY CHEMICAL"},
     {"PumpKeywordWithoutValue", kPump, "P1 J1 J2 HEAD C1 SPEED", kPump},
     {"TankLineOfTwoFields", "T3 50 5 1 10 20 0", "T3 50", nullptr},
+    {"JunctionOfItsIdAlone", kJunction, "J1 10 5\nJ9", "J1 10 5\nJ9 0"},
     // Saved by an editor with a UTF-8 byte-order mark in front: the reference takes the marked
     // [TITLE] for a line outside any section and reads the rest.
     {"ByteOrderMark", "[TITLE]", "\xEF\xBB\xBF[TITLE]", "[TITLE]", true},
@@ -181,6 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
       const std::string name(info.param.section);
       return name.substr(1, name.size() - 2);
     });
+
+// In [JUNCTIONS] the tail is a junction of its own, as in the reference.
+TEST(LongCommentLine, InJunctionsIsAJunctionOfItsTail) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::string plain = replaced(kJunction, std::string(kJunction) + "\n" + std::string(8, 'x') + " 0");
+  expectReadsAsPlainAndReference(replaced(kJunction, std::string(kJunction) + "\n;" + std::string(1030, 'x')),
+                                 &plain, false);
+}
 
 // Where a line of one token is an error, the tail of a long comment line is one, as in the reference.
 TEST(LongCommentLine, IsRefusedInPatternsAsByTheReference) {
