@@ -276,13 +276,16 @@ int setNodeValue(Project& p, int index, int property, double value) {
     case EN_ELEVATION: {
       const double el = value / u[kElev];
       if (!junction) {
-        // A tank's levels stay where they are relative to its bottom.
+        // A tank's levels stay where they are relative to its bottom: each is its head less the old
+        // elevation, above the new one, as the reference works them out.
         const int t = tankIndex(net, index);
         Tank& tk = net.tanks[t];
-        const double shift = el - n.El;
-        tk.H0 += shift;
-        tk.Hmin += shift;
-        tk.Hmax += shift;
+        tk.L0 = tk.H0 - n.El;
+        tk.Lmin = tk.Hmin - n.El;
+        tk.Lmax = tk.Hmax - n.El;
+        tk.H0 = el + tk.L0;
+        tk.Hmin = el + tk.Lmin;
+        tk.Hmax = el + tk.Lmax;
       }
       n.El = el;
       return 0;

@@ -271,6 +271,53 @@ TEST(SavedFileReadBack, TheUsersTankLevelsAreWrittenBack) {
   EXPECT_NE(again.find(" T2\t101.3\t2.93\t0.37\t5.21\t4.4\t"), std::string::npos) << again;
 }
 
+// A tank's levels after its elevation is set twice read as the reference's, bit for bit: each is
+// its head less the old elevation, above the new one. Its saved file gives them back.
+TEST(SavedFileReadBack, ATanksLevelsFollowItsElevationAsTheReferences) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  const std::filesystem::path path = scratch.path() / "cmh.inp";
+  std::ofstream(path) << "[JUNCTIONS]\n J1 12.3 10\n[RESERVOIRS]\n R1 60\n"
+                         "[TANKS]\n T1 20.17 7.33 1.50 9.9 13.7 0\n"
+                         "[PIPES]\n P1 R1 J1 426.7 152.4 130\n P2 J1 T1 250 203.2 130\n"
+                         "[OPTIONS]\n UNITS CMH\n[END]\n";
+  // Not EN_TANKVOLUME: the reference's goes negative after the first change (-2,973 m3 for 1,081),
+  // a fault of its own that ours does not copy.
+  const int reads[] = {EN_TANKLEVEL, EN_MINLEVEL, EN_MAXLEVEL, EN_MINVOLUME};
+  const char* const elevations[] = {"123.456789", "0.1"};
+  std::string calls = R"([["open",")" + path.string() + R"("])";
+  for (const char* elevation : elevations) {
+    calls += R"(,["setnode",3,0,)" + std::string(elevation) + "]";
+    for (const int code : reads)
+      calls += R"(,["getnode",3,)" + std::to_string(code) + "]";
+  }
+  calls += "]";
+  const ReferenceEngineResult reference = runReferenceEngine({"calls", calls});
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  const Json& theirs = (*reference.document)["results"];
+  const Opened opened(path);
+  ASSERT_EQ(opened.code, 0);
+  std::size_t at = 1;
+  for (const char* elevation : elevations) {
+    ASSERT_EQ(EN_setnodevalue(opened.handle, 3, EN_ELEVATION, std::stod(elevation)), 0);
+    ++at;
+    for (const int code : reads) {
+      double ours = 0.0;
+      ASSERT_EQ(EN_getnodevalue(opened.handle, 3, code, &ours), 0);
+      Differences d;
+      d.same("elevation " + std::string(elevation) + " code " + std::to_string(code), ours,
+             theirs.at(at++).numberOr(-1));
+      EXPECT_TRUE(d.none()) << d.report();
+    }
+  }
+  const std::filesystem::path saved = scratch.path() / "saved.inp";
+  ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
+  const Opened reopened(saved);
+  ASSERT_EQ(reopened.code, 0);
+  const Differences differences = compareStored(opened.project(), reopened.project());
+  EXPECT_TRUE(differences.none()) << differences.report();
+}
+
 TEST(SavedFileReadBack, EverySharedNetworkReadsBackAsSaved) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const ScratchDir scratch = makeScratchDir("velto-read-back");

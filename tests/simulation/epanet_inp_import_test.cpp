@@ -643,10 +643,11 @@ TEST_F(SharedInput, BadInputFailsWithTheToolkitsCodeAndLeavesTheFileAlone) {
   cases.append({write(QStringLiteral("empty.inp"), QByteArray()), true});
   cases.append({write(QStringLiteral("zeros.inp"), QByteArray(1 << 16, '\0')), true});
   cases.append({write(QStringLiteral("options.inp"), "[OPTIONS]\nUNITS LPS\n[END]\n"), true});
-  // Cut in the middle of the first pipe's line.
-  cases.append(
-      {write(QStringLiteral("truncated.inp"), whole.left(whole.indexOf("[PIPES]")) + "[PIPES]\n 10  10"),
-       true});
+  // Cut in the middle of the tank's line (one cut in a pipe's line after its nodes, or before, the
+  // reference reads, and so does the toolkit).
+  cases.append({write(QStringLiteral("truncated.inp"),
+                      whole.left(whole.indexOf("[TANKS]")) + "[TANKS]\n 2  850  120  100"),
+                true});
   QByteArray binary = "[JUNCTIONS]\n";
   for (int i = 0; i < 4096; ++i) {
     binary.append(static_cast<char>((i * 7919) % 256));
