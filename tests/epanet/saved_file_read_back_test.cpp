@@ -42,6 +42,20 @@ struct Opened {
   const Project& project() const { return handle->project; }
 };
 
+std::filesystem::path writeText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// Saves `opened` to `saved`, whose text then holds each of `expected`.
+void expectSavedTextHolds(const Opened& opened, const std::filesystem::path& saved,
+                          std::initializer_list<const char*> expected) {
+  ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
+  const std::string text = fileText(saved);
+  for (const char* line : expected)
+    EXPECT_NE(text.find(line), std::string::npos) << line << " not in\n" << text;
+}
+
 // Collects the names of the stored numbers that differ, bit for bit.
 class Differences {
 public:
@@ -248,27 +262,21 @@ TEST(SavedFileReadBack, NativeRunsTheSavedFileAsTheOriginal) {
 // is held beside the head it makes.
 TEST(SavedFileReadBack, TheUsersTankLevelsAreWrittenBack) {
   const ScratchDir scratch = makeScratchDir("velto-read-back");
-  const std::filesystem::path path = scratch.path() / "cmh.inp";
-  std::ofstream(path)
-      << "[JUNCTIONS]\n J1 12.3 10\n[RESERVOIRS]\n R1 60\n"
-         "[TANKS]\n T1 20.17 7.33 1.50 9.9 13.7 0\n T2 101.3 3.07 0.1 5.21 4.4 0\n"
-         "[PIPES]\n P1 R1 J1 426.7 152.4 130\n P2 J1 T1 250 203.2 130\n P3 J1 T2 250 203.2 130\n"
-         "[OPTIONS]\n UNITS CMH\n[END]\n";
-  const Opened opened(path);
+  const Opened opened(writeText(scratch.path() / "cmh.inp",
+                                "[JUNCTIONS]\n J1 12.3 10\n[RESERVOIRS]\n R1 60\n"
+                                "[TANKS]\n T1 20.17 7.33 1.50 9.9 13.7 0\n T2 101.3 3.07 0.1 5.21 4.4 0\n"
+                                "[PIPES]\n P1 R1 J1 426.7 152.4 130\n P2 J1 T1 250 203.2 130\n"
+                                " P3 J1 T2 250 203.2 130\n[OPTIONS]\n UNITS CMH\n[END]\n"));
   ASSERT_EQ(opened.code, 0);
   const std::filesystem::path saved = scratch.path() / "saved.inp";
-  ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
-  const std::string text = fileText(saved);
-  for (const char* expected : {" T1\t20.17\t7.33\t1.5\t9.9\t13.7\t0", " T2\t101.3\t3.07\t0.1\t5.21\t4.4\t0"})
-    EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in\n" << text;
+  expectSavedTextHolds(opened, saved,
+                       {" T1\t20.17\t7.33\t1.5\t9.9\t13.7\t0", " T2\t101.3\t3.07\t0.1\t5.21\t4.4\t0"});
   // Set through the API, a level is held so too.
   int t2 = 0;
   ASSERT_EQ(EN_getnodeindex(opened.handle, "T2", &t2), 0);
   ASSERT_EQ(EN_setnodevalue(opened.handle, t2, EN_MINLEVEL, 0.37), 0);
   ASSERT_EQ(EN_setnodevalue(opened.handle, t2, EN_TANKLEVEL, 2.93), 0);
-  ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
-  const std::string again = fileText(saved);
-  EXPECT_NE(again.find(" T2\t101.3\t2.93\t0.37\t5.21\t4.4\t"), std::string::npos) << again;
+  expectSavedTextHolds(opened, saved, {" T2\t101.3\t2.93\t0.37\t5.21\t4.4\t"});
 }
 
 // A tank's levels after its elevation is set twice read as the reference's, bit for bit: each is
@@ -276,11 +284,11 @@ TEST(SavedFileReadBack, TheUsersTankLevelsAreWrittenBack) {
 TEST(SavedFileReadBack, ATanksLevelsFollowItsElevationAsTheReferences) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const ScratchDir scratch = makeScratchDir("velto-read-back");
-  const std::filesystem::path path = scratch.path() / "cmh.inp";
-  std::ofstream(path) << "[JUNCTIONS]\n J1 12.3 10\n[RESERVOIRS]\n R1 60\n"
-                         "[TANKS]\n T1 20.17 7.33 1.50 9.9 13.7 0\n"
-                         "[PIPES]\n P1 R1 J1 426.7 152.4 130\n P2 J1 T1 250 203.2 130\n"
-                         "[OPTIONS]\n UNITS CMH\n[END]\n";
+  const std::filesystem::path path = writeText(scratch.path() / "cmh.inp",
+                                               "[JUNCTIONS]\n J1 12.3 10\n[RESERVOIRS]\n R1 60\n"
+                                               "[TANKS]\n T1 20.17 7.33 1.50 9.9 13.7 0\n"
+                                               "[PIPES]\n P1 R1 J1 426.7 152.4 130\n P2 J1 T1 250 203.2 130\n"
+                                               "[OPTIONS]\n UNITS CMH\n[END]\n");
   // Not EN_TANKVOLUME: the reference's goes negative after the first change (-2,973 m3 for 1,081),
   // a fault of its own that ours does not copy.
   const int reads[] = {EN_TANKLEVEL, EN_MINLEVEL, EN_MAXLEVEL, EN_MINVOLUME};
@@ -351,26 +359,21 @@ TEST(SavedFileReadBack, GeneratedNetworksReadBackAsSaved) {
 }
 
 // Values converted from internal units print as the file gave them, not with the conversion's
-// last bits. A tank's levels keep their own text where it reads back: the reference works the
-// tank's volumes out of the level itself, and would round a shorter number elsewhere.
+// last bits.
 TEST(SavedFileReadBack, ConvertedValuesPrintAsTheyWereWritten) {
   const ScratchDir scratch = makeScratchDir("velto-read-back");
-  const std::filesystem::path path = scratch.path() / "si.inp";
-  std::ofstream(path)
-      << "[JUNCTIONS]\n J1 12.3\n J2 10\n[RESERVOIRS]\n R1 60\n"
-         "[TANKS]\n T1 20 3.1 0.7 9.9 13.7 0\n"
-         "[PIPES]\n P1 R1 J1 426.7 152.4 0.146 0.146 OPEN\n P2 J1 J2 300 101.6 0.13 1.68 OPEN\n"
-         " P3 J2 T1 250 203.2 0.13 0 OPEN\n"
-         "[DEMANDS]\n J1 1.7\n J2 0.33\n[OPTIONS]\n UNITS LPS\n HEADLOSS D-W\n[END]\n";
-  const Opened opened(path);
+  const Opened opened(
+      writeText(scratch.path() / "si.inp",
+                "[JUNCTIONS]\n J1 12.3\n J2 10\n[RESERVOIRS]\n R1 60\n"
+                "[TANKS]\n T1 20 3.1 0.7 9.9 13.7 0\n"
+                "[PIPES]\n P1 R1 J1 426.7 152.4 0.146 0.146 OPEN\n P2 J1 J2 300 101.6 0.13 1.68 OPEN\n"
+                " P3 J2 T1 250 203.2 0.13 0 OPEN\n"
+                "[DEMANDS]\n J1 1.7\n J2 0.33\n[OPTIONS]\n UNITS LPS\n HEADLOSS D-W\n[END]\n"));
   ASSERT_EQ(opened.code, 0);
-  const std::filesystem::path saved = scratch.path() / "saved.inp";
-  ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
-  const std::string text = fileText(saved);
-  for (const char* expected : {" J1\t12.3", " R1\t60", " P1\tR1\tJ1\t426.7\t152.4\t0.146\t0.146\t",
-                               " P2\tJ1\tJ2\t300\t101.6\t0.13\t1.68\t", " T1\t20\t", " J2\t0.33"}) {
-    EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in\n" << text;
-  }
+  expectSavedTextHolds(
+      opened, scratch.path() / "saved.inp",
+      {" J1\t12.3", " R1\t60", " P1\tR1\tJ1\t426.7\t152.4\t0.146\t0.146\t",
+       " P2\tJ1\tJ2\t300\t101.6\t0.13\t1.68\t", " T1\t20\t3.1\t0.7\t9.9\t13.7\t0", " J2\t0.33"});
 }
 
 // A title line is kept to the 79 bytes a file keeps, so it reads back as it was set.
