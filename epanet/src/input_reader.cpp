@@ -117,29 +117,32 @@ std::vector<Line> splitLines(std::string_view text, const ReadStopHook& stop) {
   return lines;
 }
 
-// A data line too short for its section, which the reference passes by as if it were not there
-// (the tail of a comment line cut at the reader's line length is one): a link line of fewer than
-// its ID, its nodes and (for a valve) its diameter and type, a position without both numbers, a
-// reaction without its value, an ID alone in [QUALITY] and [MIXING], an option word alone (but
-// QUALITY, which alone means no analysis).
-bool passedBy(Section s, std::size_t tokens, std::string_view first) {
+// The fewest tokens of a data line the section reads. The reference passes a shorter one by as if
+// it were not there (the tail of a comment line cut at the reader's line length is one): a link
+// line of fewer than its ID, its nodes and (for a valve) its diameter and type, a position without
+// both numbers, a reaction without its value, an ID alone in [QUALITY] and [MIXING], an option
+// word alone (but QUALITY, which alone means no analysis).
+std::size_t fewestTokens(Section s) {
   switch (s) {
     case Section::Pipes:
     case Section::Pumps:
     case Section::Coordinates:
     case Section::Vertices:
     case Section::Reactions:
-      return tokens < 3;
+      return 3;
     case Section::Valves:
-      return tokens < 5;
+      return 5;
     case Section::Quality:
     case Section::Mixing:
-      return tokens < 2;
     case Section::Options:
-      return tokens < 2 && !matchKeyword(first, "QUALITY");
+      return 2;
     default:
-      return false;
+      return 0;
   }
+}
+
+bool passedBy(Section s, std::size_t tokens, std::string_view first) {
+  return tokens < fewestTokens(s) && !(s == Section::Options && matchKeyword(first, "QUALITY"));
 }
 
 std::string_view sectionTitle(Section s) {
@@ -258,7 +261,7 @@ void InputFileReader::firstPass() {
       case Section::Pumps:
       case Section::Valves:
         // Counted only as far as the shortest line the section takes.
-        if (validId(id) && !passedBy(s, countTokens(line.body(), 5), id)) {
+        if (validId(id) && !passedBy(s, countTokens(line.body(), fewestTokens(s)), id)) {
           const int next = net.Nlinks() + 1;
           const auto [entry, first] = net.linkIndex.try_emplace(std::string(id), next);
           if (first) {
