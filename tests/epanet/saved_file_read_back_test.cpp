@@ -87,7 +87,10 @@ private:
   std::vector<std::string> lines_;
 };
 
-Differences compareStored(const Project& a, const Project& b) {
+// A tank's volumes are compared unless `tankVolumes` is false: the reader works them out of the
+// file's own diameter and levels, which a tank's state after an edit through the API need not
+// give again to the last bit.
+Differences compareStored(const Project& a, const Project& b, bool tankVolumes = true) {
   Differences d;
   const auto& na = a.net;
   const auto& nb = b.net;
@@ -122,6 +125,10 @@ Differences compareStored(const Project& a, const Project& b) {
     d.same(id + " maximum", x.Hmax, y.Hmax);
     d.same(id + " initial", x.H0, y.H0);
     d.same(id + " minimum volume", x.Vmin, y.Vmin);
+    if (tankVolumes) {
+      d.same(id + " initial volume", x.V0, y.V0);
+      d.same(id + " maximum volume", x.Vmax, y.Vmax);
+    }
     d.same(id + " bulk", x.Kb, y.Kb);
     d.same(id + " mixing fraction", x.V1frac, y.V1frac);
   }
@@ -322,8 +329,66 @@ TEST(SavedFileReadBack, ATanksLevelsFollowItsElevationAsTheReferences) {
   ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
   const Opened reopened(saved);
   ASSERT_EQ(reopened.code, 0);
-  const Differences differences = compareStored(opened.project(), reopened.project());
+  const Differences differences = compareStored(opened.project(), reopened.project(), false);
   EXPECT_TRUE(differences.none()) << differences.report();
+}
+
+// A cylindrical tank's minimum volume, where the file leaves it at 0, is the reference's to the
+// last bit: worked out of the file's own diameter and minimum level in its own units, not out of
+// the head less the elevation in feet. On every shared network and on tanks in cubic metres an
+// hour, with the minimum volume given and not.
+TEST(SavedFileReadBack, ATanksMinimumVolumeIsTheReferencesToTheBit) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  std::vector<std::filesystem::path> paths = {writeText(
+      scratch.path() / "cmh.inp",
+      "[JUNCTIONS]\n J1 20\n[RESERVOIRS]\n R1 86.65294310385728\n"
+      "[TANKS]\n T2 54.31835309711947 3 0.5 6 12.586485734641055 62.21124053340417\n"
+      " T3 54.31835309711947 3 0.5 6 12.586485734641055 0\n"
+      "[PIPES]\n P1 R1 J1 257.47 300 116.76\n P2 J1 T2 86.39 150 116.76\n P3 J1 T3 86.39 150 116.76\n"
+      "[OPTIONS]\n UNITS CMH\n[END]\n")};
+  for (const auto& entry : std::filesystem::directory_iterator(sharedNetworksDir())) {
+    if (entry.path().extension() == ".inp")
+      paths.push_back(entry.path());
+  }
+  std::vector<std::vector<std::string>> runs;
+  for (const auto& path : paths)
+    runs.push_back({"static", path.string()});
+  const ReferenceEngineResult reference = runReferenceEngineBatch(runs);
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  int tanks = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const Json& theirs = reference.document->at(i);
+    const Opened ours(paths[i]);
+    if (ours.code > 100 || theirs["open"].numberOr(-1) > 100)
+      continue;
+    const Json& codes = theirs["nodeCodes"];
+    const Json& nodes = theirs["nodes"];
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      const int index = static_cast<int>(k) + 1;
+      int type = -1;
+      ASSERT_EQ(EN_getnodetype(ours.handle, index, &type), 0);
+      double volumeCurve = 0.0;
+      if (type != EN_TANK || EN_getnodevalue(ours.handle, index, EN_VOLCURVE, &volumeCurve) != 0 ||
+          volumeCurve > 0)
+        continue;
+      ++tanks;
+      for (std::size_t c = 0; c < codes.size(); ++c) {
+        const int code = static_cast<int>(codes.at(c).numberOr(-1));
+        if (code != EN_MINVOLUME)
+          continue;
+        double value = 0.0;
+        ASSERT_EQ(EN_getnodevalue(ours.handle, index, code, &value), 0);
+        Differences d;
+        d.same(
+            paths[i].filename().string() + " node " + std::to_string(index) + " code " + std::to_string(code),
+            value, nodes.at(k)["values"].at(c).numberOr(-1));
+        EXPECT_TRUE(d.none()) << d.report();
+      }
+    }
+  }
+  EXPECT_GT(tanks, 50);
 }
 
 TEST(SavedFileReadBack, EverySharedNetworkReadsBackAsSaved) {
