@@ -148,9 +148,12 @@ int setTankLevels(Project& p, int t, double init, double min, double max) {
     return kErrIllegalNodeValue;
   if (init < min || init > max || min > max)
     return kErrInvalidTankLevels;
-  tk.H0 = n.El + init / ucf;
-  tk.Hmin = n.El + min / ucf;
-  tk.Hmax = n.El + max / ucf;
+  tk.L0 = init / ucf;
+  tk.Lmin = min / ucf;
+  tk.Lmax = max / ucf;
+  tk.H0 = n.El + tk.L0;
+  tk.Hmin = n.El + tk.Lmin;
+  tk.Hmax = n.El + tk.Lmax;
   return 0;
 }
 
@@ -173,6 +176,7 @@ int setTankValue(Project& p, int index, int property, double value) {
         const double level = value / u[kElev];
         if (n.El + level > tk.Hmax || n.El + level < tk.Hmin)
           return kErrIllegalNodeValue;
+        tk.L0 = level;
         tk.H0 = n.El + level;
         updateTankVolumes(p, t);
         return 0;
@@ -210,6 +214,7 @@ int setTankValue(Project& p, int index, int property, double value) {
         return kErrInvalidTankLevels;
       if (tk.Vcurve == 0)
         tk.Vmin += (h - tk.Hmin) * tk.A;
+      tk.Lmin = value / u[kElev];
       tk.Hmin = h;
       updateTankVolumes(p, t);
       return 0;
@@ -220,6 +225,7 @@ int setTankValue(Project& p, int index, int property, double value) {
       const double h = n.El + value / u[kElev];
       if (value < 0.0 || h < tk.H0)
         return kErrInvalidTankLevels;
+      tk.Lmax = value / u[kElev];
       tk.Hmax = h;
       updateTankVolumes(p, t);
       return 0;
@@ -272,13 +278,16 @@ int setNodeValue(Project& p, int index, int property, double value) {
     case EN_ELEVATION: {
       const double el = value / u[kElev];
       if (!junction) {
-        // A tank's levels stay where they are relative to its bottom.
+        // A tank's levels stay where they are relative to its bottom: each is its head less the old
+        // elevation, above the new one, as the reference works them out.
         const int t = tankIndex(net, index);
         Tank& tk = net.tanks[t];
-        const double shift = el - n.El;
-        tk.H0 += shift;
-        tk.Hmin += shift;
-        tk.Hmax += shift;
+        tk.L0 = tk.H0 - n.El;
+        tk.Lmin = tk.Hmin - n.El;
+        tk.Lmax = tk.Hmax - n.El;
+        tk.H0 = el + tk.L0;
+        tk.Hmin = el + tk.Lmin;
+        tk.Hmax = el + tk.Lmax;
       }
       n.El = el;
       return 0;

@@ -950,6 +950,10 @@ int EN_setqualtype(EN_Project ph, int qualType, const char* chemName, const char
     if (qualType == EN_CHEM) {
       chemical = std::string(textOf(chemName).substr(0, kMaxId));
       units = std::string(textOf(chemUnits).substr(0, kMaxId));
+      // A name or units that no saved file could give back is refused, as the reference refuses
+      // such an ID.
+      if (!carriedAsToken(chemical) || !carriedAsToken(units))
+        return kErrInvalidId;
     }
     if (qualType == EN_TRACE) {
       const int node = findNode(p->net, textOf(traceNode));

@@ -117,6 +117,34 @@ std::vector<Line> splitLines(std::string_view text, const ReadStopHook& stop) {
   return lines;
 }
 
+// The fewest tokens of a data line the section reads. The reference passes a shorter one by as if
+// it were not there (the tail of a comment line cut at the reader's line length is one): a link
+// line of fewer than its ID, its nodes and (for a valve) its diameter and type, a position without
+// both numbers, a reaction without its value, an ID alone in [QUALITY] and [MIXING], an option
+// word alone (but QUALITY, which alone means no analysis).
+std::size_t fewestTokens(Section s) {
+  switch (s) {
+    case Section::Pipes:
+    case Section::Pumps:
+    case Section::Coordinates:
+    case Section::Vertices:
+    case Section::Reactions:
+      return 3;
+    case Section::Valves:
+      return 5;
+    case Section::Quality:
+    case Section::Mixing:
+    case Section::Options:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+bool passedBy(Section s, std::size_t tokens, std::string_view first) {
+  return tokens < fewestTokens(s) && !(s == Section::Options && matchKeyword(first, "QUALITY"));
+}
+
 std::string_view sectionTitle(Section s) {
   for (const SectionName& n : kSections) {
     if (n.section == s)
@@ -232,7 +260,8 @@ void InputFileReader::firstPass() {
       case Section::Pipes:
       case Section::Pumps:
       case Section::Valves:
-        if (validId(id)) {
+        // Counted only as far as the shortest line the section takes.
+        if (validId(id) && !passedBy(s, countTokens(line.body(), fewestTokens(s)), id)) {
           const int next = net.Nlinks() + 1;
           const auto [entry, first] = net.linkIndex.try_emplace(std::string(id), next);
           if (first) {
@@ -407,6 +436,8 @@ void InputFileReader::secondPass() {
       p_.BackdropText += std::string(body) + "\n";
       continue;
     }
+    if (passedBy(section_, t.size(), t[0]))
+      continue;
     std::string_view bad;
     lineNumber_ = line.number;
     declared_ = line.declared;
@@ -523,7 +554,7 @@ bool visitInpStatements(std::string_view text, std::span<const std::string_view>
     if (!wanted)
       return true;
     splitTokens(body, tokens);
-    if (tokens.empty())
+    if (tokens.empty() || passedBy(section, tokens.size(), tokens[0]))
       return true;
     const std::size_t from = body.find_first_not_of(" \t\r\n\v\f");
     const std::size_t to = body.find_last_not_of(" \t\r\n\v\f");

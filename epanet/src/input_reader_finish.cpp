@@ -56,16 +56,24 @@ void InputFileReader::convertUnits() {
       tk.H0 = tk.Hmin = tk.Hmax = n.El;
       continue;
     }
-    tk.H0 = n.El + tk.H0 / u[kElev];
-    tk.Hmin = n.El + tk.Hmin / u[kElev];
-    tk.Hmax = n.El + tk.Hmax / u[kElev];
+    // The levels are held as the file gave them, and a minimum volume the file left at 0 is worked
+    // out of the file's own diameter and minimum level, in its own units, as the reference does:
+    // out of the head less the elevation, in feet, it differs in its last bits.
+    const double fileDiameter = tk.A;
+    const double fileMinimumLevel = tk.Hmin;
+    tk.L0 = tk.H0 / u[kElev];
+    tk.Lmin = tk.Hmin / u[kElev];
+    tk.Lmax = tk.Hmax / u[kElev];
+    tk.H0 = n.El + tk.L0;
+    tk.Hmin = n.El + tk.Lmin;
+    tk.Hmax = n.El + tk.Lmax;
     const double diam = tk.A / u[kElev];
     tk.A = 3.14159265358979323846 * diam * diam / 4.0;
     tk.Vmin /= u[kVolume];
     tk.GivenDiam = diam;
     tk.GivenVmin = tk.Vmin;
     if (tk.Vcurve == 0 && tk.Vmin == 0.0)
-      tk.Vmin = tk.A * (tk.Hmin - n.El);
+      tk.Vmin = 3.14159265358979323846 * (fileDiameter * fileDiameter) / 4.0 * fileMinimumLevel / u[kVolume];
     updateTankVolumes(p, t);
   }
   // Wall coefficients keep the length units of the file (the quality solver converts them).

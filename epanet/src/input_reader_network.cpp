@@ -13,8 +13,8 @@
 namespace velto::epanet {
 
 int InputFileReader::junction(const Tokens& t, std::string_view comment, std::string_view& bad) {
-  if (t.size() < 2)
-    return kErrSyntax;
+  // An ID alone is a junction at elevation 0 without demand, as the reference reads it (the tail
+  // of a long comment line too: such a file opens, and its run stops at the unconnected node).
   bad = t[0];
   if (!validId(t[0]))
     return kErrInvalidId;
@@ -23,8 +23,10 @@ int InputFileReader::junction(const Tokens& t, std::string_view comment, std::st
     return kErrDuplicateId;
   Node& n = p_.net.nodes[i];
   double el = 0.0, base = 0.0;
-  if (int code = number(t[1], el, bad); code != 0)
-    return code;
+  if (t.size() > 1) {
+    if (int code = number(t[1], el, bad); code != 0)
+      return code;
+  }
   if (t.size() > 2 && number(t[2], base, bad) != 0)
     return kErrIllegalNumber;
   int pat = 0;
@@ -437,6 +439,9 @@ int InputFileReader::status(const Tokens& t, std::string_view& bad) {
 }
 
 int InputFileReader::pattern(const Tokens& t, std::string_view& bad) {
+  // A line of the ID alone gives no factor: the reference refuses it.
+  if (t.size() < 2)
+    return kErrSyntax;
   const int i = findPattern(p_.net, t[0]);
   if (i == 0) {
     bad = t[0];

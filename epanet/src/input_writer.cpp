@@ -100,14 +100,6 @@ std::string storedText(double stored, double shown, const Back& back, OwnText ow
   return text;
 }
 
-// A name or label as one token: quoted where it is empty or holds a space, which would otherwise
-// read back as another token or none.
-std::string quotedToken(const std::string& text) {
-  const bool plain = !text.empty() &&
-                     (text.find_first_of(" \t") == std::string::npos || text.find('"') != std::string::npos);
-  return plain ? text : "\"" + text + "\"";
-}
-
 // A value the reader divides by its unit factor.
 std::string scaled(double stored, double factor) {
   return storedText(stored, stored * factor, [factor](double v) { return v / factor; });
@@ -159,7 +151,8 @@ private:
   std::string patternId(int index) const { return index > 0 ? p_.net.patterns[index].ID : std::string(); }
   std::string curveId(int index) const { return index > 0 ? p_.net.curves[index].ID : std::string(); }
   std::string valveSetting(const Link& l, double setting) const;
-  std::string minimumVolume(const Tank& tk, double elevation) const;
+  std::string minimumVolume(const Tank& tk, const std::string& diameter,
+                            const std::string& minimumLevel) const;
   std::string relativeToWater(double stored, double water, double threshold) const;
 
   void title();
@@ -245,14 +238,27 @@ std::string Writer::relativeToWater(double stored, double water, double threshol
   return storedText(stored, stored / water, [=](double v) { return v > threshold ? v * water : v / area; });
 }
 
-// A tank's volume at its minimum level. Where it is what the reader works out from the level and the
-// area (the file gave none), none is written, so that it is worked out again to the same bits.
-std::string Writer::minimumVolume(const Tank& tk, double elevation) const {
-  if (tk.Vcurve == 0 && tk.Vmin == tk.A * (tk.Hmin - elevation))
+// A tank's volume at its minimum level. Where it is what the reader works out of the diameter and
+// the minimum level as written (the file gave none), none is written, so that it is worked out
+// again to the same bits, in ours and in the reference.
+std::string Writer::minimumVolume(const Tank& tk, const std::string& diameter,
+                                  const std::string& minimumLevel) const {
+  double d = 0.0;
+  double level = 0.0;
+  if (tk.Vcurve == 0 && parseNumber(diameter, d) && parseNumber(minimumLevel, level) &&
+      tk.Vmin == 3.14159265358979323846 * (d * d) / 4.0 * level / u_[kVolume])
     return "0";
   if (tk.Vcurve > 0)  // the curve gives the run its volumes; the user's stays in the file
     return scaled(tk.GivenVmin, u_[kVolume]);
   return scaled(tk.Vmin, u_[kVolume]);
+}
+
+// A tank's level: the level the file or the caller gave, where its head is still that level above
+// the elevation, so that the user's text is written back; otherwise the head less the elevation.
+std::string tankLevel(double head, double level, double elevation, double factor) {
+  if (elevation + level == head)
+    return scaled(level, factor);
+  return aboveElevation(head, elevation, factor);
 }
 
 void Writer::title() {
@@ -308,9 +314,10 @@ void Writer::tanks() {
                 const double d = v / elev;
                 return 3.14159265358979323846 * d * d / 4.0;
               });
-    std::string text = " " + n.ID + "\t" + scaled(n.El, elev) + "\t" + aboveElevation(tk.H0, n.El, elev) +
-                       "\t" + aboveElevation(tk.Hmin, n.El, elev) + "\t" +
-                       aboveElevation(tk.Hmax, n.El, elev) + "\t" + diam + "\t" + minimumVolume(tk, n.El);
+    const std::string minimum = tankLevel(tk.Hmin, tk.Lmin, n.El, elev);
+    std::string text = " " + n.ID + "\t" + scaled(n.El, elev) + "\t" + tankLevel(tk.H0, tk.L0, n.El, elev) +
+                       "\t" + minimum + "\t" + tankLevel(tk.Hmax, tk.Lmax, n.El, elev) + "\t" + diam + "\t" +
+                       minimumVolume(tk, diam, minimum);
     if (tk.Vcurve > 0 || tk.CanOverflow)
       text += "\t" + (tk.Vcurve > 0 ? curveId(tk.Vcurve) : std::string("*"));
     if (tk.CanOverflow)
@@ -634,7 +641,7 @@ void Writer::options() {
     line(std::string(" HYDRAULICS\t") + (h.HydFileMode == 1 ? "USE\t" : "SAVE\t") + h.HydFileName);
   switch (q.Qualflag) {
     case 1:
-      line(" QUALITY\t" + quotedToken(q.ChemName) + "\t" + quotedToken(q.ChemUnits));
+      line(" QUALITY\t" + fileToken(q.ChemName) + "\t" + fileToken(q.ChemUnits));
       break;
     case 2:
       line(" QUALITY\tAGE");

@@ -52,10 +52,13 @@ struct Node {
 // Tanks and reservoirs (a reservoir has A = 0). Tank t is node Njuncs + t.
 struct Tank {
   int Node = 0;
-  double A = 0.0;       // cross-section area (ft2)
-  double Hmin = 0.0;    // minimum head (ft)
-  double Hmax = 0.0;    // maximum head (ft)
-  double H0 = 0.0;      // initial head (ft)
+  double A = 0.0;     // cross-section area (ft2)
+  double Hmin = 0.0;  // minimum head (ft)
+  double Hmax = 0.0;  // maximum head (ft)
+  double H0 = 0.0;    // initial head (ft)
+  // The levels above the elevation as the file or the caller gave them (ft): a head less the
+  // elevation is not always the level it was made of, and a saved file writes these back.
+  double Lmin = 0.0, Lmax = 0.0, L0 = 0.0;
   double Vmin = 0.0;    // volume at the minimum level (ft3)
   double Vmax = 0.0;    // volume at the maximum level (ft3)
   double V0 = 0.0;      // initial volume (ft3)

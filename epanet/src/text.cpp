@@ -137,6 +137,46 @@ void splitTokens(std::string_view line, std::vector<std::string_view>& tokens, c
   }
 }
 
+namespace {
+constexpr std::string_view kQuotedOnly = " \t\n\v\f\r;";
+}  // namespace
+
+bool carriedAsToken(std::string_view text) {
+  if (text.find_first_of("\n\r") != std::string_view::npos)
+    return false;
+  return text.find('"') == std::string_view::npos ||
+         (text.front() != '"' && text.find_first_of(kQuotedOnly) == std::string_view::npos);
+}
+
+std::string fileToken(const std::string& text) {
+  const bool bare = !text.empty() && (text.find_first_of(kQuotedOnly) == std::string::npos ||
+                                      text.find('"') != std::string::npos);
+  return bare ? text : "\"" + text + "\"";
+}
+
+std::size_t countTokens(std::string_view line, std::size_t most) {
+  const char* i = line.data();
+  const char* const end = i + line.size();
+  std::size_t count = 0;
+  while (count < most) {
+    i = skipSpace(i, end);
+    if (i == end)
+      break;
+    if (*i == '"') {
+      ++i;
+      while (i != end && *i != '"')
+        ++i;
+      if (i != end)
+        ++i;
+    } else {
+      while (i != end && !isSpace(*i))
+        ++i;
+    }
+    ++count;
+  }
+  return count;
+}
+
 std::string_view firstToken(std::string_view line) {
   const char* const end = line.data() + line.size();
   const char* i = skipSpace(line.data(), end);

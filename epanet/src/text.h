@@ -1,12 +1,15 @@
 // Text helpers of the input reader and writer: tokens, keywords, numbers, times.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace velto::epanet {
 
+// The number of tokens splitTokens(line) gives, counted up to `most` at most.
+std::size_t countTokens(std::string_view line, std::size_t most);
 // The first token of splitTokens(line), empty when the line has none (or its first is "").
 std::string_view firstToken(std::string_view line);
 
@@ -18,6 +21,13 @@ void splitTokens(std::string_view line, std::vector<std::string_view>& tokens);
 // The same for a line inside a larger text whose bytes may be read up to `readable` (its end or
 // later): a reader of a whole file saves copying the short end of each line.
 void splitTokens(std::string_view line, std::vector<std::string_view>& tokens, const char* readable);
+
+// True when `text`, written as one token (in double quotes where it is empty or holds white space
+// or ';'), reads back as itself. A text that holds '"' cannot be quoted: it reads back only bare,
+// without white space or ';' and not opening with '"'; a line break ends any line.
+bool carriedAsToken(std::string_view text);
+// `text` as one token, quoted where it must be (see carriedAsToken).
+std::string fileToken(const std::string& text);
 
 // True when `word` starts with `keyword`, ignoring case (EPANET's keywords may
 // be written in full or cut short to their first letters).

@@ -89,6 +89,7 @@ const Variant kAccepted[] = {
      "UNITS LPS\nQUALITY CHEMICAL"},
     {"PumpKeywordWithoutValue", kPump, "P1 J1 J2 HEAD C1 SPEED", kPump},
     {"TankLineOfTwoFields", "T3 50 5 1 10 20 0", "T3 50", nullptr},
+    {"JunctionOfItsIdAlone", kJunction, "J1 10 5\nJ9", "J1 10 5\nJ9 0"},
     // Saved by an editor with a UTF-8 byte-order mark in front: the reference takes the marked
     // [TITLE] for a line outside any section and reads the rest.
     {"ByteOrderMark", "[TITLE]", "\xEF\xBB\xBF[TITLE]", "[TITLE]", true},
@@ -109,6 +110,8 @@ const Variant kRefused[] = {
     {"CommaSeparated", kJunction, "J1,10,5", nullptr},
     {"PumpUnknownKeywordWithValue", kPump, "P1 J1 J2 HEAD C1 BOGUS 3", nullptr},
     {"TankLineOfFourFields", "T3 50 5 1 10 20 0", "T3 50 5 1", nullptr},
+    {"PatternLineOfItsIdAlone", kJunction, "J1 10 5 P9\n\n[PATTERNS]\nP9", nullptr},
+    {"PatternLineOfItsIdAloneAfterFactors", kJunction, "J1 10 5 P9\n\n[PATTERNS]\nP9 1 2\nP9", nullptr},
 };
 
 // What ours reads beyond the reference, which refuses it (200): read as its plain form.
@@ -117,25 +120,23 @@ const Variant kReadBeyondTheReference[] = {
     {"EmitterBackflowNo", kUnits, "UNITS LPS\nEMITTER BACKFLOW NO", "UNITS LPS\nBACKFLOW ALLOWED NO"},
 };
 
-class AcceptedVariant : public testing::TestWithParam<Variant> {};
-
-TEST_P(AcceptedVariant, ReadsAsItsPlainFormAndAsTheReference) {
-  VELTO_REQUIRE_REFERENCE_ENGINE();
-  const Variant& v = GetParam();
+// `variant` opens in ours as `plain` does (when given) and as the reference opens it.
+void expectReadsAsPlainAndReference(const std::string& variantText, const std::string* plainText,
+                                    bool referenceLosesTitle) {
   const velto::test::ScratchDir scratch = makeScratchDir("velto-variants");
   const std::filesystem::path& dir = scratch.path();
-  const std::string variant = writeNetwork(dir, "variant.inp", replaced(v.line, v.variant));
+  const std::string variant = writeNetwork(dir, "variant.inp", variantText);
   const Json ours = dumpStatic(variant);
   ASSERT_EQ(ours["open"].numberOr(-1), 0) << ours["openMessage"].asString();
-  if (v.plain != nullptr) {
-    const Json plain = dumpStatic(writeNetwork(dir, "plain.inp", replaced(v.line, v.plain)));
+  if (plainText != nullptr) {
+    const Json plain = dumpStatic(writeNetwork(dir, "plain.inp", *plainText));
     const DumpComparison same = compareDumps(plain, ours);
     EXPECT_TRUE(same.agrees()) << same.report();
   }
   const ReferenceEngineResult reference = runReferenceEngine(referenceArguments("static", variant));
   ASSERT_TRUE(reference.ok()) << reference.error;
   Json compared = ours;
-  if (v.referenceLosesTitle) {
+  if (referenceLosesTitle) {
     EXPECT_EQ((*reference.document)["title"].at(0).asString(), "");
     compared.set("title", (*reference.document)["title"]);
   }
@@ -143,8 +144,71 @@ TEST_P(AcceptedVariant, ReadsAsItsPlainFormAndAsTheReference) {
   EXPECT_TRUE(agreed.agrees()) << agreed.report();
 }
 
+class AcceptedVariant : public testing::TestWithParam<Variant> {};
+
+TEST_P(AcceptedVariant, ReadsAsItsPlainFormAndAsTheReference) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const Variant& v = GetParam();
+  const std::string plain = v.plain != nullptr ? replaced(v.line, v.plain) : std::string();
+  expectReadsAsPlainAndReference(replaced(v.line, v.variant), v.plain != nullptr ? &plain : nullptr,
+                                 v.referenceLosesTitle);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reader, AcceptedVariant, testing::ValuesIn(kAccepted),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A comment line longer than the reader's line is read in pieces, its tail a line of one token (or
+// two here, where the section's lines need three or more): the sections that pass such a line by
+// read the file as if neither piece were there.
+struct LongCommentSection {
+  const char* section;
+  bool passesTwoTokens;
+};
+
+class LongCommentLine : public testing::TestWithParam<LongCommentSection> {};
+
+TEST_P(LongCommentLine, ReadsAsTheFileWithoutIt) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::string section = std::string("\n\n") + GetParam().section + "\n";
+  const std::string plain = replaced(kCurve, kCurve + section);
+  const std::string longLine = ";" + std::string(1100, 'x');
+  expectReadsAsPlainAndReference(replaced(kCurve, kCurve + section + longLine), &plain, false);
+  if (GetParam().passesTwoTokens)
+    expectReadsAsPlainAndReference(replaced(kCurve, kCurve + section + longLine + " y"), &plain, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reader, LongCommentLine,
+    testing::Values(LongCommentSection{"[PIPES]", true}, LongCommentSection{"[PUMPS]", true},
+                    LongCommentSection{"[VALVES]", true}, LongCommentSection{"[COORDINATES]", true},
+                    LongCommentSection{"[VERTICES]", true}, LongCommentSection{"[REACTIONS]", true},
+                    LongCommentSection{"[QUALITY]", false}, LongCommentSection{"[MIXING]", false},
+                    LongCommentSection{"[OPTIONS]", false}),
+    [](const auto& info) {
+      const std::string name(info.param.section);
+      return name.substr(1, name.size() - 2);
+    });
+
+// In [JUNCTIONS] the tail is a junction of its own, as in the reference.
+TEST(LongCommentLine, InJunctionsIsAJunctionOfItsTail) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::string plain = replaced(kJunction, std::string(kJunction) + "\n" + std::string(8, 'x') + " 0");
+  expectReadsAsPlainAndReference(replaced(kJunction, std::string(kJunction) + "\n;" + std::string(1030, 'x')),
+                                 &plain, false);
+}
+
+// Where a line of one token is an error, the tail of a long comment line is one, as in the reference.
+TEST(LongCommentLine, IsRefusedInPatternsAsByTheReference) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-variants");
+  const std::string variant =
+      writeNetwork(scratch.path(), "variant.inp",
+                   replaced(kCurve, kCurve + std::string("\n\n[PATTERNS]\n;") + std::string(1030, 'x')));
+  const ReferenceEngineResult reference = runReferenceEngine(referenceArguments("static", variant));
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  EXPECT_EQ((*reference.document)["open"].numberOr(-1), 200);
+  EXPECT_EQ(dumpStatic(variant)["open"].numberOr(-1), 200);
+}
 
 class RefusedVariant : public testing::TestWithParam<Variant> {};
 

@@ -4,6 +4,7 @@
 #include <velto_epanet.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,20 @@ struct Opened {
   const Project& project() const { return handle->project; }
 };
 
+std::filesystem::path writeText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// Saves `opened` to `saved`, whose text then holds each of `expected`.
+void expectSavedTextHolds(const Opened& opened, const std::filesystem::path& saved,
+                          std::initializer_list<const char*> expected) {
+  ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
+  const std::string text = fileText(saved);
+  for (const char* line : expected)
+    EXPECT_NE(text.find(line), std::string::npos) << line << " not in\n" << text;
+}
+
 // Collects the names of the stored numbers that differ, bit for bit.
 class Differences {
 public:
@@ -73,7 +88,10 @@ private:
   std::vector<std::string> lines_;
 };
 
-Differences compareStored(const Project& a, const Project& b) {
+// A tank's volumes are compared unless `tankVolumes` is false: the reader works them out of the
+// file's own diameter and levels, which a tank's state after an edit through the API need not
+// give again to the last bit.
+Differences compareStored(const Project& a, const Project& b, bool tankVolumes = true) {
   Differences d;
   const auto& na = a.net;
   const auto& nb = b.net;
@@ -108,6 +126,10 @@ Differences compareStored(const Project& a, const Project& b) {
     d.same(id + " maximum", x.Hmax, y.Hmax);
     d.same(id + " initial", x.H0, y.H0);
     d.same(id + " minimum volume", x.Vmin, y.Vmin);
+    if (tankVolumes) {
+      d.same(id + " initial volume", x.V0, y.V0);
+      d.same(id + " maximum volume", x.Vmax, y.Vmax);
+    }
     d.same(id + " bulk", x.Kb, y.Kb);
     d.same(id + " mixing fraction", x.V1frac, y.V1frac);
   }
@@ -168,6 +190,208 @@ void expectSavedFileReadsBack(const std::filesystem::path& path, const std::file
   EXPECT_EQ(fileText(first), fileText(second)) << path;
 }
 
+// Native EPANET's records of a run of `path` (every reporting step, at full precision), with its
+// error line where it stops.
+std::string nativeRecords(const std::filesystem::path& tool, const std::filesystem::path& path) {
+  const std::string command = "'" + tool.string() + "' '" + path.string() + "' 2>&1";
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return "(native did not start)";
+  std::string text;
+  char chunk[1 << 14];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0)
+    text.append(chunk, got);
+  text += "exit " + std::to_string(::pclose(pipe));
+  return text;
+}
+
+// The first line where two texts differ, for a message.
+std::string firstDifference(const std::string& a, const std::string& b) {
+  std::istringstream x(a);
+  std::istringstream y(b);
+  std::string lx;
+  std::string ly;
+  for (int line = 1; std::getline(x, lx) && std::getline(y, ly); ++line) {
+    if (lx != ly)
+      return "line " + std::to_string(line) + ": " + lx + "\n  against " + ly;
+  }
+  return "one is longer";
+}
+
+// Native EPANET runs ours's saved file as it runs the original: it reads the same values from it,
+// each worked out with its own arithmetic (a tank's minimum volume out of its level).
+void expectNativeRunsSavedAsOriginal(const std::filesystem::path& tool, const std::filesystem::path& path,
+                                     const std::filesystem::path& dir) {
+  const Opened original(path);
+  if (original.code > 100)
+    return;
+  const std::filesystem::path saved = dir / "saved.inp";
+  ASSERT_EQ(EN_saveinpfile(original.handle, saved.string().c_str()), 0) << path;
+  const std::string before = nativeRecords(tool, path);
+  const std::string after = nativeRecords(tool, saved);
+  EXPECT_TRUE(before == after) << path << ": " << firstDifference(before, after);
+}
+
+TEST(SavedFileReadBack, NativeRunsTheSavedFileAsTheOriginal) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const std::filesystem::path tool =
+      sharedNetworksDir().parent_path() / "tools" / "epanet-native" / "epanet-native-run";
+  if (!std::filesystem::exists(tool)) {
+    if (runningUnderCi())
+      FAIL() << tool << " is missing";
+    GTEST_SKIP() << tool << " is missing";
+  }
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  for (const auto& entry : std::filesystem::directory_iterator(sharedNetworksDir())) {
+    // Native reads a line's first 40 tokens alone, and so a shorter pattern from this original than
+    // from the saved file, which carries every factor on lines of its own (ours reads them all and
+    // warns).
+    if (entry.path().filename() == "pattern_line_over_40_tokens.inp")
+      continue;
+    if (entry.path().extension() == ".inp") {
+      SCOPED_TRACE(entry.path().filename().string());
+      expectNativeRunsSavedAsOriginal(tool, entry.path(), scratch.path());
+    }
+  }
+  for (std::uint64_t seed = 0; seed < 100; ++seed) {
+    SCOPED_TRACE(seed);
+    expectNativeRunsSavedAsOriginal(tool, writeEdgeNetwork(seed, scratch.path()), scratch.path());
+    try {
+      expectNativeRunsSavedAsOriginal(tool, writeGeneratedNetwork(seed, scratch.path(), networkVariant(seed)),
+                                      scratch.path());
+    } catch (const std::logic_error&) {
+      continue;  // a grid too small for the generator's valves
+    }
+  }
+}
+
+// A tank's levels are written as the user wrote them, whatever the units: the level the file gave
+// is held beside the head it makes.
+TEST(SavedFileReadBack, TheUsersTankLevelsAreWrittenBack) {
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  const Opened opened(writeText(scratch.path() / "cmh.inp",
+                                "[JUNCTIONS]\n J1 12.3 10\n[RESERVOIRS]\n R1 60\n"
+                                "[TANKS]\n T1 20.17 7.33 1.50 9.9 13.7 0\n T2 101.3 3.07 0.1 5.21 4.4 0\n"
+                                "[PIPES]\n P1 R1 J1 426.7 152.4 130\n P2 J1 T1 250 203.2 130\n"
+                                " P3 J1 T2 250 203.2 130\n[OPTIONS]\n UNITS CMH\n[END]\n"));
+  ASSERT_EQ(opened.code, 0);
+  const std::filesystem::path saved = scratch.path() / "saved.inp";
+  expectSavedTextHolds(opened, saved,
+                       {" T1\t20.17\t7.33\t1.5\t9.9\t13.7\t0", " T2\t101.3\t3.07\t0.1\t5.21\t4.4\t0"});
+  // Set through the API, a level is held so too.
+  int t2 = 0;
+  ASSERT_EQ(EN_getnodeindex(opened.handle, "T2", &t2), 0);
+  ASSERT_EQ(EN_setnodevalue(opened.handle, t2, EN_MINLEVEL, 0.37), 0);
+  ASSERT_EQ(EN_setnodevalue(opened.handle, t2, EN_TANKLEVEL, 2.93), 0);
+  expectSavedTextHolds(opened, saved, {" T2\t101.3\t2.93\t0.37\t5.21\t4.4\t"});
+}
+
+// A tank's levels after its elevation is set twice read as the reference's, bit for bit: each is
+// its head less the old elevation, above the new one. Its saved file gives them back.
+TEST(SavedFileReadBack, ATanksLevelsFollowItsElevationAsTheReferences) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  const std::filesystem::path path = writeText(scratch.path() / "cmh.inp",
+                                               "[JUNCTIONS]\n J1 12.3 10\n[RESERVOIRS]\n R1 60\n"
+                                               "[TANKS]\n T1 20.17 7.33 1.50 9.9 13.7 0\n"
+                                               "[PIPES]\n P1 R1 J1 426.7 152.4 130\n P2 J1 T1 250 203.2 130\n"
+                                               "[OPTIONS]\n UNITS CMH\n[END]\n");
+  // Not EN_TANKVOLUME: the reference's goes negative after the first change (-2,973 m3 for 1,081),
+  // a fault of its own that ours does not copy.
+  const int reads[] = {EN_TANKLEVEL, EN_MINLEVEL, EN_MAXLEVEL, EN_MINVOLUME};
+  const char* const elevations[] = {"123.456789", "0.1"};
+  std::string calls = R"([["open",")" + path.string() + R"("])";
+  for (const char* elevation : elevations) {
+    calls += R"(,["setnode",3,0,)" + std::string(elevation) + "]";
+    for (const int code : reads)
+      calls += R"(,["getnode",3,)" + std::to_string(code) + "]";
+  }
+  calls += "]";
+  const ReferenceEngineResult reference = runReferenceEngine({"calls", calls});
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  const Json& theirs = (*reference.document)["results"];
+  const Opened opened(path);
+  ASSERT_EQ(opened.code, 0);
+  std::size_t at = 1;
+  for (const char* elevation : elevations) {
+    ASSERT_EQ(EN_setnodevalue(opened.handle, 3, EN_ELEVATION, std::stod(elevation)), 0);
+    ++at;
+    for (const int code : reads) {
+      double ours = 0.0;
+      ASSERT_EQ(EN_getnodevalue(opened.handle, 3, code, &ours), 0);
+      Differences d;
+      d.same("elevation " + std::string(elevation) + " code " + std::to_string(code), ours,
+             theirs.at(at++).numberOr(-1));
+      EXPECT_TRUE(d.none()) << d.report();
+    }
+  }
+  const std::filesystem::path saved = scratch.path() / "saved.inp";
+  ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
+  const Opened reopened(saved);
+  ASSERT_EQ(reopened.code, 0);
+  const Differences differences = compareStored(opened.project(), reopened.project(), false);
+  EXPECT_TRUE(differences.none()) << differences.report();
+}
+
+// A cylindrical tank's minimum volume, where the file leaves it at 0, is the reference's to the
+// last bit: worked out of the file's own diameter and minimum level in its own units, not out of
+// the head less the elevation in feet. On every shared network and on tanks in cubic metres an
+// hour, with the minimum volume given and not.
+TEST(SavedFileReadBack, ATanksMinimumVolumeIsTheReferencesToTheBit) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const ScratchDir scratch = makeScratchDir("velto-read-back");
+  std::vector<std::filesystem::path> paths = {writeText(
+      scratch.path() / "cmh.inp",
+      "[JUNCTIONS]\n J1 20\n[RESERVOIRS]\n R1 86.65294310385728\n"
+      "[TANKS]\n T2 54.31835309711947 3 0.5 6 12.586485734641055 62.21124053340417\n"
+      " T3 54.31835309711947 3 0.5 6 12.586485734641055 0\n"
+      "[PIPES]\n P1 R1 J1 257.47 300 116.76\n P2 J1 T2 86.39 150 116.76\n P3 J1 T3 86.39 150 116.76\n"
+      "[OPTIONS]\n UNITS CMH\n[END]\n")};
+  for (const auto& entry : std::filesystem::directory_iterator(sharedNetworksDir())) {
+    if (entry.path().extension() == ".inp")
+      paths.push_back(entry.path());
+  }
+  std::vector<std::vector<std::string>> runs;
+  for (const auto& path : paths)
+    runs.push_back({"static", path.string()});
+  const ReferenceEngineResult reference = runReferenceEngineBatch(runs);
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  int tanks = 0;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const Json& theirs = reference.document->at(i);
+    const Opened ours(paths[i]);
+    if (ours.code > 100 || theirs["open"].numberOr(-1) > 100)
+      continue;
+    const Json& codes = theirs["nodeCodes"];
+    const Json& nodes = theirs["nodes"];
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      const int index = static_cast<int>(k) + 1;
+      int type = -1;
+      ASSERT_EQ(EN_getnodetype(ours.handle, index, &type), 0);
+      double volumeCurve = 0.0;
+      if (type != EN_TANK || EN_getnodevalue(ours.handle, index, EN_VOLCURVE, &volumeCurve) != 0 ||
+          volumeCurve > 0)
+        continue;
+      ++tanks;
+      for (std::size_t c = 0; c < codes.size(); ++c) {
+        const int code = static_cast<int>(codes.at(c).numberOr(-1));
+        if (code != EN_MINVOLUME)
+          continue;
+        double value = 0.0;
+        ASSERT_EQ(EN_getnodevalue(ours.handle, index, code, &value), 0);
+        Differences d;
+        d.same(
+            paths[i].filename().string() + " node " + std::to_string(index) + " code " + std::to_string(code),
+            value, nodes.at(k)["values"].at(c).numberOr(-1));
+        EXPECT_TRUE(d.none()) << d.report();
+      }
+    }
+  }
+  EXPECT_GT(tanks, 50);
+}
+
 TEST(SavedFileReadBack, EverySharedNetworkReadsBackAsSaved) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const ScratchDir scratch = makeScratchDir("velto-read-back");
@@ -201,26 +425,21 @@ TEST(SavedFileReadBack, GeneratedNetworksReadBackAsSaved) {
 }
 
 // Values converted from internal units print as the file gave them, not with the conversion's
-// last bits. A tank's levels keep their own text where it reads back: the reference works the
-// tank's volumes out of the level itself, and would round a shorter number elsewhere.
+// last bits.
 TEST(SavedFileReadBack, ConvertedValuesPrintAsTheyWereWritten) {
   const ScratchDir scratch = makeScratchDir("velto-read-back");
-  const std::filesystem::path path = scratch.path() / "si.inp";
-  std::ofstream(path)
-      << "[JUNCTIONS]\n J1 12.3\n J2 10\n[RESERVOIRS]\n R1 60\n"
-         "[TANKS]\n T1 20 3.1 0.7 9.9 13.7 0\n"
-         "[PIPES]\n P1 R1 J1 426.7 152.4 0.146 0.146 OPEN\n P2 J1 J2 300 101.6 0.13 1.68 OPEN\n"
-         " P3 J2 T1 250 203.2 0.13 0 OPEN\n"
-         "[DEMANDS]\n J1 1.7\n J2 0.33\n[OPTIONS]\n UNITS LPS\n HEADLOSS D-W\n[END]\n";
-  const Opened opened(path);
+  const Opened opened(
+      writeText(scratch.path() / "si.inp",
+                "[JUNCTIONS]\n J1 12.3\n J2 10\n[RESERVOIRS]\n R1 60\n"
+                "[TANKS]\n T1 20 3.1 0.7 9.9 13.7 0\n"
+                "[PIPES]\n P1 R1 J1 426.7 152.4 0.146 0.146 OPEN\n P2 J1 J2 300 101.6 0.13 1.68 OPEN\n"
+                " P3 J2 T1 250 203.2 0.13 0 OPEN\n"
+                "[DEMANDS]\n J1 1.7\n J2 0.33\n[OPTIONS]\n UNITS LPS\n HEADLOSS D-W\n[END]\n"));
   ASSERT_EQ(opened.code, 0);
-  const std::filesystem::path saved = scratch.path() / "saved.inp";
-  ASSERT_EQ(EN_saveinpfile(opened.handle, saved.string().c_str()), 0);
-  const std::string text = fileText(saved);
-  for (const char* expected : {" J1\t12.3", " R1\t60", " P1\tR1\tJ1\t426.7\t152.4\t0.146\t0.146\t",
-                               " P2\tJ1\tJ2\t300\t101.6\t0.13\t1.68\t", " T1\t20\t", " J2\t0.33"}) {
-    EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in\n" << text;
-  }
+  expectSavedTextHolds(
+      opened, scratch.path() / "saved.inp",
+      {" J1\t12.3", " R1\t60", " P1\tR1\tJ1\t426.7\t152.4\t0.146\t0.146\t",
+       " P2\tJ1\tJ2\t300\t101.6\t0.13\t1.68\t", " T1\t20\t3.1\t0.7\t9.9\t13.7\t0", " J2\t0.33"});
 }
 
 // A title line is kept to the 79 bytes a file keeps, so it reads back as it was set.
@@ -251,10 +470,13 @@ struct ChemicalCase {
   const char* units;
   const char* readName;  // what EN_getqualinfo answers after a save and reopen
   const char* readUnits;
+  int setCode = 0;  // what EN_setqualtype answers: a name no file could give back is refused
 };
 
-// A chemical set through the API with any name and units saves as a file that opens again as the
-// same analysis, in ours and in the reference.
+// A chemical set through the API with any name and units a file can carry saves as a file that opens
+// again as the same analysis, in ours and in the reference; one that no file can carry (a '"' with a
+// blank, or first) is refused where it is set, with the reference's code for an illegal name, and
+// the analysis left as it was.
 TEST(SavedFileReadBack, AChemicalOfAnyNameAndUnitsOpensAgain) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   const ScratchDir scratch = makeScratchDir("velto-read-back");
@@ -264,13 +486,21 @@ TEST(SavedFileReadBack, AChemicalOfAnyNameAndUnitsOpensAgain) {
       {"", "mg/L", "", "mg/L"},
       {"free chlorine", "ug/L", "free chlorine", "ug/L"},
       {"Fluoride", "ppm", "Fluoride", "ppm"},
+      {"a;b", "mg/L", "a;b", "mg/L"},
+      {"free; chlorine", "mg;L", "free; chlorine", "mg;L"},
+      {"a\"b", "mg\"L", "a\"b", "mg\"L"},
+      {"a \"b", "mg/L", "Chlorine", "mg/L", 252},
+      {"\"ab", "mg/L", "Chlorine", "mg/L", 252},
+      {"Cl", "mg \"L", "Chlorine", "mg/L", 252},
+      {"a;\"b", "mg/L", "Chlorine", "mg/L", 252},
+      {"a\nb", "mg/L", "Chlorine", "mg/L", 252},
   };
   std::vector<std::string> saved;
   for (const ChemicalCase& c : cases) {
     SCOPED_TRACE(c.readName + std::string("/") + c.readUnits);
     const Opened net1(sharedNetwork("Net1.inp"));
     ASSERT_EQ(net1.code, 0);
-    ASSERT_EQ(EN_setqualtype(net1.handle, EN_CHEM, c.name, c.units, ""), 0);
+    ASSERT_EQ(EN_setqualtype(net1.handle, EN_CHEM, c.name, c.units, ""), c.setCode);
     const std::filesystem::path path = scratch.path() / ("chemical-" + std::to_string(saved.size()) + ".inp");
     ASSERT_EQ(EN_saveinpfile(net1.handle, path.string().c_str()), 0);
     saved.push_back(path.string());

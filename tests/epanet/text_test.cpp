@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +42,23 @@ TEST(TextTokens, ALineInsideATextEndsWhereItEnds) {
     EXPECT_EQ(tokens, plainSplit(inText)) << "length " << length;
     splitTokens(inText, tokens, text.data() + length);
     EXPECT_EQ(tokens, plainSplit(inText)) << "length " << length << " at the end";
+  }
+}
+
+// Counting a line's tokens up to a bound gives what splitting it gives, on irregular lines of
+// blanks, quotes and text.
+TEST(TextTokens, CountingTokensAgreesWithSplittingThem) {
+  std::mt19937_64 random(20270103);
+  constexpr std::string_view kAlphabet = " \t\r\v\"\"ab;x1";
+  std::uniform_int_distribution<std::size_t> letter(0, kAlphabet.size() - 1);
+  std::uniform_int_distribution<int> length(0, 24);
+  for (int i = 0; i < 2000; ++i) {
+    std::string line;
+    for (int n = length(random); n > 0; --n)
+      line += kAlphabet[letter(random)];
+    const std::size_t tokens = splitTokens(line).size();
+    for (std::size_t most = 0; most <= 7; ++most)
+      ASSERT_EQ(countTokens(line, most), std::min(tokens, most)) << "[" << line << "] up to " << most;
   }
 }
 

@@ -367,6 +367,43 @@ TEST_F(InpFiles, AControlLineOfTwoWordsStopsTheImport) {
   EXPECT_FALSE(result.status.success);
 }
 
+// A comment line longer than the reader's line is read in pieces, its tail a line of one token that
+// the reference passes by in these sections: the import gives the network of the file without it.
+TEST_F(InpFiles, ALongCommentLineImportsAsTheFileWithoutIt) {
+  const QByteArray plain =
+      "[JUNCTIONS]\nJ1 100 10\nJ2 90\n[RESERVOIRS]\nR1 50\n[PIPES]\nP1 J1 J2 1000 12 100\n@\n"
+      "[PUMPS]\n@\nPU1 R1 J1 POWER 10 SPEED 1.2\n@\n[VALVES]\n@\n[QUALITY]\n@\n[REACTIONS]\n@\n"
+      "GLOBAL BULK -0.5\n[MIXING]\n@\n[OPTIONS]\n@\nUnits LPS\nQuality Chlorine mg/L\n[COORDINATES]\nJ1 1 "
+      "2\n@\n[VERTICES]\n@\n"
+      "[END]\n";
+  const QByteArray longLine = ";" + QByteArray(1100, 'x');
+  const EpanetResultImport without =
+      import(QByteArray(plain).replace("@\n", ""), QStringLiteral("plain.inp"));
+  const EpanetResultImport with =
+      import(QByteArray(plain).replace("@", longLine), QStringLiteral("long.inp"));
+  ASSERT_TRUE(without.status.success) << without.status.message.toStdString();
+  ASSERT_TRUE(with.status.success) << with.status.message.toStdString();
+  EXPECT_EQ(with.diagnostics.size(), without.diagnostics.size());
+  EXPECT_EQ(with.network.links_pipes.size(), 1);
+  ASSERT_EQ(with.network.links_pumps.size(), 1);
+  EXPECT_EQ(with.network.links_valves.size(), 0);
+  EXPECT_EQ(with.network.links_pumps.first().initial_speed_ratio, 1.2);
+  EXPECT_EQ(with.network.options_reaction.global_pipe_bulk_reaction.coefficient,
+            without.network.options_reaction.global_pipe_bulk_reaction.coefficient);
+  EXPECT_NE(with.network.options_reaction.global_pipe_bulk_reaction.coefficient, 0.0);
+}
+
+// A pattern line of its ID alone gives no factor: refused as the reference refuses it, the line named.
+TEST_F(InpFiles, APatternLineOfItsIdAloneIsRefused) {
+  const EpanetResultImport result = import(
+      "[JUNCTIONS]\nJ1 0 10 P9\n[RESERVOIRS]\nR1 100\n[PIPES]\nP1 R1 J1 1000 300 "
+      "100\n[PATTERNS]\nP9\n[END]\n");
+  EXPECT_FALSE(result.status.success);
+  EXPECT_EQ(result.status.backend_code, 200);
+  const QString lines = result.status.details.join(QLatin1Char('\n'));
+  EXPECT_TRUE(lines.contains(QStringLiteral("at line 8 of [PATTERNS] section"))) << lines.toStdString();
+}
+
 // A pattern line of more tokens than the reference engine reads keeps every factor written, and
 // the import warns naming the line, its one warning (a second pattern of shorter lines brings
 // none), so that the import is shown with it.
@@ -606,10 +643,11 @@ TEST_F(SharedInput, BadInputFailsWithTheToolkitsCodeAndLeavesTheFileAlone) {
   cases.append({write(QStringLiteral("empty.inp"), QByteArray()), true});
   cases.append({write(QStringLiteral("zeros.inp"), QByteArray(1 << 16, '\0')), true});
   cases.append({write(QStringLiteral("options.inp"), "[OPTIONS]\nUNITS LPS\n[END]\n"), true});
-  // Cut in the middle of the first pipe's line.
-  cases.append(
-      {write(QStringLiteral("truncated.inp"), whole.left(whole.indexOf("[PIPES]")) + "[PIPES]\n 10  10"),
-       true});
+  // Cut in the middle of the tank's line (one cut in a pipe's line after its nodes, or before, the
+  // reference reads, and so does the toolkit).
+  cases.append({write(QStringLiteral("truncated.inp"),
+                      whole.left(whole.indexOf("[TANKS]")) + "[TANKS]\n 2  850  120  100"),
+                true});
   QByteArray binary = "[JUNCTIONS]\n";
   for (int i = 0; i < 4096; ++i) {
     binary.append(static_cast<char>((i * 7919) % 256));
