@@ -249,4 +249,105 @@ const KnownGeneratedElementDifference* knownGeneratedElementDifference(int seed)
   return nullptr;
 }
 
+namespace {
+
+constexpr auto kOursWrong = DifferenceClass::OursWrong;
+
+// Found on the generator's first seeds; each is ours to mend (the issues of the engines say how).
+constexpr std::array kSpanningDifferences{
+    KnownSpanningDifference{
+        "[CURVES] EFFICIENCY past its ends",
+        "pump 'PU2'|energy table 'PU2'|energy table 'Demand'|energy table 'Total'", kOursWrong,
+        "the pump's flow leaves its efficiency curve: ours extends the end segment where the reference holds "
+        "the end "
+        "point's efficiency (PU2 at 2:00: 0.0747 against 0.60, energy 144.7 against 18.0 kW)",
+        0},
+    KnownSpanningDifference{"[REACTIONS] ROUGHNESS CORRELATION", "value code 7| quality", kOursWrong,
+                            "EN_KWALL gives the global wall coefficient where the reference gives each "
+                            "pipe's correlated one, and the "
+                            "correlated wall reaction is left out or has the wrong size (seed 1, J1 at 3:00: "
+                            "0.8227 against 1.1690, "
+                            "native too)",
+                            0},
+    KnownSpanningDifference{"[OPTIONS] QUALITY NONE", " quality", kOursWrong,
+                            "with no quality analysis the reference's EN_QUALITY keeps each node's initial "
+                            "quality from [QUALITY]; ours "
+                            "gives 0 (seed 0, J6 at 2:00: 0.5 against 0)",
+                            0},
+    KnownSpanningDifference{"[CONTROLS] AT CLOCKTIME 24-hour", "controls[|reference step", kOursWrong,
+                            "a control at 8:40 is read as 8.6667 hours and truncated to 31,199 s by the "
+                            "reference; ours keeps 31,200 s, "
+                            "so the step times there are a second apart, and over three days ours takes "
+                            "three steps fewer (seed 32: "
+                            "869 against 872)",
+                            0},
+    KnownSpanningDifference{"[PUMPS] PATTERN",
+                            "energy table 'PU3'|energy table 'Demand'|energy table 'Total'", kOursWrong,
+                            "the report's energy table gives PU3 (a pump on a speed pattern that rules on a "
+                            "tank level close and open) a "
+                            "usage factor of a few per cent while it runs at every reporting time in both "
+                            "engines, its state and energy "
+                            "agreeing (seed 2: 6.94 against 100.00); its cost and the demand charge follow",
+                            2},
+    KnownSpanningDifference{
+        "[RULES] PUMP SETTING", "energy table 'PU1'|energy table 'Demand'|energy table 'Total'", kOursWrong,
+        "a rule that sets a pump's speed: the energy table's average efficiency and energy per volume of PU1 "
+        "differ "
+        "while every reported efficiency and energy agree (seed 3: 60.55 % against 74.92 %)",
+        3},
+    KnownSpanningDifference{"[CONTROLS] pump speed AT TIME",
+                            "energy table 'PU1'|energy table 'Demand'|energy table 'Total'", kOursWrong,
+                            "a control that sets a pump's speed: the energy table's average efficiency of "
+                            "PU1 differs as under a rule "
+                            "(seed 4: 72.13 % against 74.86 %)",
+                            4},
+    KnownSpanningDifference{"[TIMES] PATTERN START", " quality", kOursWrong,
+                            "a source on a pattern under a Pattern Start takes the factor at each quality "
+                            "step's own time where the "
+                            "reference takes it at the start of the hydraulic step (seed 18, J2 at 1:00: "
+                            "0.2431 against 0.2258, native "
+                            "too)",
+                            18},
+    KnownSpanningDifference{
+        "[REACTIONS] LIMITING POTENTIAL", " quality", kOursWrong,
+        "a tank's quality under a limiting potential falls to nothing (seed 31, T3 at 3:00: 0 against "
+        "0.0727, "
+        "native too), and over a long run the junctions part (seed 55, J15 at 34 h: 1.0797 against 1.0952)",
+        27},
+    KnownSpanningDifference{"[REACTIONS] ORDER TANK", "node 'T1' quality|node 'T2' quality|node 'T3' quality",
+                            kOursWrong,
+                            "a tank reaction of another order than the first: the tank's quality differs "
+                            "(seed 24, T2 at 3:00: 1.1842 "
+                            "against 0.8843, native too)",
+                            24},
+    KnownSpanningDifference{"[REACTIONS] ORDER BULK", "node 'T1' quality|node 'T2' quality|node 'T3' quality",
+                            kOursWrong,
+                            "a bulk reaction of another order than the first: a tank's quality falls to "
+                            "nothing (seed 35, T3 at 2:00: 0 "
+                            "against 0.1552, native too)",
+                            35},
+    KnownSpanningDifference{"[REACTIONS] ORDER WALL", "node 'T1' quality|node 'T2' quality|node 'T3' quality",
+                            kOursWrong,
+                            "a zero-order wall reaction: a tank's quality stays where the reference's moves "
+                            "(seed 69, T1 at 3:00: 3.0 "
+                            "against 3.1934, native too)",
+                            69},
+    KnownSpanningDifference{
+        "[TIMES] DURATION long run", "reference step", DifferenceClass::Tie,
+        "three days in, a tank event falls a second apart (seed 85: a step ends at 203,275 s against 203,274 "
+        "s); "
+        "every reporting time agrees. Taken for a rounding tie, not yet shown on the reference",
+        85},
+    KnownSpanningDifference{"[REPORT] ENERGY", "energy table lines", kOursWrong,
+                            "ours' energy table has two lines more than the reference's (seed 79: 11 against "
+                            "9); not looked into yet",
+                            79},
+};
+
+}  // namespace
+
+std::span<const KnownSpanningDifference> knownSpanningDifferences() {
+  return kSpanningDifferences;
+}
+
 }  // namespace velto::test

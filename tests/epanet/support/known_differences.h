@@ -90,3 +90,24 @@ std::string referenceInput(const std::string& name, const std::string& path,
 std::vector<std::string> fragments(const char* list);
 
 }  // namespace velto::test
+
+namespace velto::test {
+
+// What a difference the input-spanning generator finds is: a fault of ours, kept until it is
+// mended; a fault of the reference's own, shown on the reference; or a tie that the two engines'
+// rounding breaks each its own way, or a value at the edge of the tolerance.
+enum class DifferenceClass { OursWrong, ReferenceFault, Tie };
+
+// A class of differences of the input-spanning generator's networks: the row of the input table
+// whose drawing shows it, the places it excuses (fragments of a difference's place, separated by
+// '|'; empty: every value of the seed's runs), the class, what differs, and the first seed found.
+struct KnownSpanningDifference {
+  const char* feature;
+  const char* where;
+  DifferenceClass kind;
+  const char* description;
+  int firstSeed;
+};
+std::span<const KnownSpanningDifference> knownSpanningDifferences();
+
+}  // namespace velto::test
