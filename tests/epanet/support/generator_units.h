@@ -46,14 +46,15 @@ struct FlowUnits {
   bool us;
 };
 
-constexpr std::array kFlowUnits{FlowUnits{"CFS", 0.0353146667, true}, FlowUnits{"GPM", 15.8503231, true},
-                                FlowUnits{"MGD", 0.0228244, true},    FlowUnits{"IMGD", 0.0190053, true},
-                                FlowUnits{"AFD", 0.0700457, true},    FlowUnits{"LPS", 1.0, false},
-                                FlowUnits{"LPM", 60.0, false},        FlowUnits{"MLD", 0.0864, false},
-                                FlowUnits{"CMH", 3.6, false},         FlowUnits{"CMD", 86.4, false},
-                                FlowUnits{"CMS", 0.001, false}};
-constexpr std::array kHeadloss{"H-W", "D-W", "C-M"};
-constexpr std::array kMixing{"MIXED", "2COMP 0.4", "FIFO", "LIFO"};
+inline constexpr std::array kFlowUnits{
+    FlowUnits{"CFS", 0.0353146667, true}, FlowUnits{"GPM", 15.8503231, true},
+    FlowUnits{"MGD", 0.0228244, true},    FlowUnits{"IMGD", 0.0190053, true},
+    FlowUnits{"AFD", 0.0700457, true},    FlowUnits{"LPS", 1.0, false},
+    FlowUnits{"LPM", 60.0, false},        FlowUnits{"MLD", 0.0864, false},
+    FlowUnits{"CMH", 3.6, false},         FlowUnits{"CMD", 86.4, false},
+    FlowUnits{"CMS", 0.001, false}};
+inline constexpr std::array kHeadloss{"H-W", "D-W", "C-M"};
+inline constexpr std::array kMixing{"MIXED", "2COMP 0.4", "FIFO", "LIFO"};
 
 // Values are drawn in SI (m, mm, L/s, kW) and written in the file's own units. Pressures are
 // metres of the fluid's own column; an empty pressure unit is the flow system's usual one.

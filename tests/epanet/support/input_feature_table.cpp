@@ -174,10 +174,14 @@ void controlSetting(Text& s) {
 void controlPumpSpeed(Text& s) {
   s.add("[CONTROLS]", "LINK PU1 " + pick(s, {"0.9", "1.1"}) + " AT TIME " + pick(s, {"3", "7.5"}));
 }
-// 16:40 is 16.6667 hours in the file's decimals, a time on a rounding boundary.
 void controlClockTime24(Text& s) {
-  s.add("[CONTROLS]", "LINK " + s.loopPipe(2) + " CLOSED AT CLOCKTIME " + pick(s, {"13:30", "8:40"}));
-  s.add("[CONTROLS]", "LINK " + s.loopPipe(2) + " OPEN AT CLOCKTIME 16:40");
+  s.add("[CONTROLS]", "LINK " + s.loopPipe(2) + " CLOSED AT CLOCKTIME " + pick(s, {"13:30", "9:15"}));
+  s.add("[CONTROLS]", "LINK " + s.loopPipe(2) + " OPEN AT CLOCKTIME 16:30");
+}
+// 8:40 is 8.6667 hours in the file's decimals, a time on a rounding boundary.
+void controlClockTimeRounding(Text& s) {
+  s.add("[CONTROLS]", "LINK " + s.loopPipe(7) + " CLOSED AT CLOCKTIME 8:40");
+  s.add("[CONTROLS]", "LINK " + s.loopPipe(7) + " OPEN AT CLOCKTIME 16:40");
 }
 void controlDisabled(Text& s) {
   s.add("[CONTROLS]", "LINK " + s.loopPipe(3) + " CLOSED AT TIME 2 DISABLED");
@@ -422,6 +426,8 @@ constexpr std::array kFeatures{
     InputFeature{"[CONTROLS] AT CLOCKTIME AM PM", "", kEvery, "AT CLOCKTIME 6 PM"},
     InputFeature{"[CONTROLS] pump speed AT TIME", "", kDrawn, nullptr, controlPumpSpeed},
     InputFeature{"[CONTROLS] AT CLOCKTIME 24-hour", "", kDrawn, nullptr, controlClockTime24},
+    InputFeature{"[CONTROLS] AT CLOCKTIME on a rounding boundary", "", kDrawn, nullptr,
+                 controlClockTimeRounding, 0, 8},
     InputFeature{"[CONTROLS] DISABLED", "", kDrawn, nullptr, controlDisabled},
     InputFeature{"[CONTROLS] ENABLED", "", kBeyond,
                  "ours reads the control as enabled; the reference refuses the line (213)", controlEnabled,
@@ -571,9 +577,9 @@ std::span<const InputFeature> inputFeatures() {
   return kFeatures;
 }
 
-std::vector<std::string> featureWords(const InputFeature& feature) {
-  std::vector<std::string> words = SpanningText::words(feature.name);
-  for (const std::string& w : SpanningText::words(feature.values))
+std::vector<std::string> featureWords(const char* name, const char* values) {
+  std::vector<std::string> words = SpanningText::words(name);
+  for (const std::string& w : SpanningText::words(values))
     words.push_back(w);
   return words;
 }
@@ -590,15 +596,7 @@ namespace {
 
 SpanningText baseText(std::uint64_t seed, GeneratedNetwork& network) {
   const NetworkVariant variant = networkVariant(seed);
-  // A few seeds shuffle their grid so that too few loop links are free for the valves: their grid
-  // is drawn from the next seed of the same units that can hold them.
-  for (std::uint64_t grid = seed;; grid += 33) {
-    try {
-      network = generateNetwork(grid, variant);
-      break;
-    } catch (const std::logic_error&) {
-    }
-  }
+  network = generatedGrid(seed);
   SpanningText text(network, Units(kFlowUnits[(seed / 3) % kFlowUnits.size()], variant), seed);
   text.replace("[REPORT]", "SUMMARY", "SUMMARY NO");
   text.add("[REPORT]", "ENERGY YES");
@@ -606,6 +604,17 @@ SpanningText baseText(std::uint64_t seed, GeneratedNetwork& network) {
 }
 
 }  // namespace
+
+GeneratedNetwork generatedGrid(std::uint64_t seed) {
+  // A few seeds shuffle their grid so that too few loop links are free for the valves: their grid
+  // is drawn from the next seed of the same units (and formula) that can hold them.
+  for (std::uint64_t grid = seed;; grid += 33) {
+    try {
+      return generateNetwork(grid, networkVariant(seed));
+    } catch (const std::logic_error&) {
+    }
+  }
+}
 
 GeneratedNetwork generateNetworkWith(std::uint64_t seed, const InputFeature& feature) {
   GeneratedNetwork network;
@@ -619,8 +628,13 @@ GeneratedNetwork generateNetworkWith(std::uint64_t seed, const InputFeature& fea
 SpanningNetwork generateSpanningNetwork(std::uint64_t seed) {
   SpanningNetwork out;
   SpanningText text = baseText(seed, out.network);
+  Random rare(seed ^ 0x4A4E5EEDull);
   for (const InputFeature& feature : kFeatures) {
-    if (feature.presence != FeaturePresence::Drawn || text.rng().below(2) != 0)
+    // The rare rows draw from a source of their own, so that adding one leaves the others' draws.
+    if (feature.presence != FeaturePresence::Drawn)
+      continue;
+    const bool drawn = feature.oneIn == 2 ? text.rng().below(2) == 0 : rare.below(feature.oneIn) == 0;
+    if (!drawn)
       continue;
     feature.draw(text);
     out.drawn.emplace_back(feature.name);

@@ -32,7 +32,13 @@ struct InputFeature {
   const char* needle;  // EveryNetwork: a text every network holds; NotDrawn: the reason
   void (*draw)(SpanningText&) = nullptr;
   int referenceCode = 0;
+  // A drawn row is drawn by one seed in `oneIn`: those that part whole runs from the reference, rarely.
+  std::size_t oneIn = 2;
 };
+
+// The toolkit generator's network of `seed`, with the seed's pressure unit and gravity; a seed whose
+// grid cannot hold the valves takes the grid of the next seed of its units that can.
+GeneratedNetwork generatedGrid(std::uint64_t seed);
 
 // The generated network of `seed` with `feature` alone drawn into it.
 GeneratedNetwork generateNetworkWith(std::uint64_t seed, const InputFeature& feature);
@@ -41,7 +47,7 @@ GeneratedNetwork generateNetworkWith(std::uint64_t seed, const InputFeature& fea
 std::span<const InputFeature> inputFeatures();
 
 // The words a row covers: those of its name (the section with its brackets) and of its values.
-std::vector<std::string> featureWords(const InputFeature& feature);
+std::vector<std::string> featureWords(const char* name, const char* values);
 
 // The sections and keywords of the reference's documented input file format.
 std::span<const char* const> documentedInputKeywords();

@@ -110,4 +110,27 @@ struct KnownSpanningDifference {
 };
 std::span<const KnownSpanningDifference> knownSpanningDifferences();
 
+// The same for the multi-species generator's models (rows of its own table).
+std::span<const KnownSpanningDifference> knownMsxSpanningDifferences();
+
+// One value of a generated run that differs from a peer's.
+struct SpanningDifference {
+  std::string where, theirs, ours;
+};
+
+// A run's differences sorted into the known classes of the rows it holds (`holds` says which) and
+// the rest: `classes` reads "ours wrong (row, first seed N): n values, description; ...", and
+// `unexplained` lists the rest grouped by kind (the place without its time and element), with the
+// first of each; empty when every difference has a class. VELTO_COMPARE_KNOWN_DIFFERENCES=1 gives
+// no difference a class.
+struct SpanningClassification {
+  std::size_t unexplainedCount = 0;
+  std::string unexplained;
+  std::string classes;
+};
+SpanningClassification classifySpanningDifferences(const std::vector<SpanningDifference>& differences,
+                                                   std::span<const KnownSpanningDifference> known,
+                                                   bool (*holds)(const void* run, const char* feature),
+                                                   const void* run);
+
 }  // namespace velto::test

@@ -3,13 +3,17 @@
 // reporting time compared with both, its input data, steps, energy and the report's energy table
 // with the reference (native's driver prints the records, not the report's tables).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <velto_epanet.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -37,7 +41,7 @@ std::string readText(const std::filesystem::path& path) {
 std::set<std::string> tableWords() {
   std::set<std::string> words;
   for (const InputFeature& f : inputFeatures()) {
-    for (const std::string& w : featureWords(f))
+    for (const std::string& w : featureWords(f.name, f.values))
       words.insert(w);
   }
   return words;
@@ -116,6 +120,18 @@ TEST(InputFeatureTable, EveryRowIsHeldDrawnOrKeptOutWithItsReason) {
   }
 }
 
+// Each known class names a row of the table, and that row is in the compared networks.
+TEST(InputFeatureTable, EveryKnownDifferenceNamesARowTheNetworksHold) {
+  for (const KnownSpanningDifference& k : knownSpanningDifferences()) {
+    const auto rows = inputFeatures();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [&](const InputFeature& f) { return f.name == std::string(k.feature); });
+    ASSERT_NE(row, rows.end()) << k.feature << " is no row of the input table";
+    EXPECT_TRUE(row->presence == FeaturePresence::EveryNetwork || row->presence == FeaturePresence::Drawn)
+        << k.feature;
+  }
+}
+
 // What ours reads beyond the reference, each drawn alone: ours opens the file, the reference refuses
 // it with the row's code. A row that the reference comes to read belongs with the drawn ones.
 TEST(InputFeatureTable, WhatOursReadsBeyondTheReferenceTheReferenceRefuses) {
@@ -187,9 +203,7 @@ NativeRun runNative(const std::string& inp, const std::string& report) {
   return run;
 }
 
-struct Difference {
-  std::string where, theirs, ours;
-};
+using Difference = SpanningDifference;
 
 std::string text(double v) {
   char buffer[32];
@@ -330,18 +344,6 @@ bool heldByEveryNetwork(const std::string& feature) {
   return false;
 }
 
-const char* className(DifferenceClass kind) {
-  switch (kind) {
-    case DifferenceClass::OursWrong:
-      return "ours wrong";
-    case DifferenceClass::ReferenceFault:
-      return "the reference's fault";
-    case DifferenceClass::Tie:
-      return "tie or tolerance";
-  }
-  return "?";
-}
-
 class SpanningNetworkReference : public testing::TestWithParam<int> {};
 
 TEST_P(SpanningNetworkReference, AgreesWithNativeAndTheReferenceAtEveryReportingTime) {
@@ -396,49 +398,19 @@ TEST_P(SpanningNetworkReference, AgreesWithNativeAndTheReferenceAtEveryReporting
       compareWithNative(oursQuality, native.quality, true, differences);
   }
 
-  // Each difference is excused by a known class of a row this seed drew, or fails the test.
-  std::map<const KnownSpanningDifference*, std::size_t> excused;
-  std::vector<Difference> unexplained;
-  for (const Difference& d : differences) {
-    const KnownSpanningDifference* by = nullptr;
-    for (const KnownSpanningDifference& k : knownSpanningDifferences()) {
-      if (!spanning.drew(k.feature) && !heldByEveryNetwork(k.feature))
-        continue;
-      for (const std::string& fragment : fragments(k.where)) {
-        if (d.where.find(fragment) != std::string::npos)
-          by = &k;
-      }
-      if (by != nullptr)
-        break;
-    }
-    if (by != nullptr)
-      ++excused[by];
-    else
-      unexplained.push_back(d);
-  }
-  std::string classes;
-  for (const auto& [k, n] : excused)
-    classes += std::string(classes.empty() ? "" : "; ") + className(k->kind) + " (" + k->feature +
-               ", first seed " + std::to_string(k->firstSeed) + "): " + std::to_string(n) + " values, " +
-               k->description;
-  if (!classes.empty())
-    RecordProperty("known_difference", classes);
-  // Grouped by quantity (the place without its time and element), with the first of each.
-  std::map<std::string, std::pair<std::size_t, const Difference*>> kinds;
-  const std::regex placeDetail(R"re(t=\d+ |'[^']*'|\[\d+\])re");
-  for (const Difference& d : unexplained) {
-    auto& [n, first] = kinds[std::regex_replace(d.where, placeDetail, "")];
-    if (n++ == 0)
-      first = &d;
-  }
-  std::string report;
-  for (const auto& [kind, entry] : kinds)
-    report += "\n  " + std::to_string(entry.first) + " x " + kind + "; first " + entry.second->where +
-              ": theirs " + entry.second->theirs + ", ours " + entry.second->ours;
-  EXPECT_TRUE(unexplained.empty()) << unexplained.size()
-                                   << " differences no known class explains, by kind:" << report;
-  if (unexplained.empty() && !classes.empty())
-    GTEST_SKIP() << "known differences, the rest agrees: " << classes;
+  // Each difference is excused by a known class of a row the network holds, or fails the test.
+  const SpanningClassification sorted = classifySpanningDifferences(
+      differences, knownSpanningDifferences(),
+      [](const void* run, const char* feature) {
+        return static_cast<const SpanningNetwork*>(run)->drew(feature) || heldByEveryNetwork(feature);
+      },
+      &spanning);
+  if (!sorted.classes.empty())
+    RecordProperty("known_difference", sorted.classes);
+  EXPECT_EQ(sorted.unexplainedCount, 0u)
+      << "differences no known class explains, by kind:" << sorted.unexplained;
+  if (sorted.unexplainedCount == 0 && !sorted.classes.empty())
+    GTEST_SKIP() << "known differences, the rest agrees: " << sorted.classes;
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, SpanningNetworkReference, testing::ValuesIn(differentialSeeds(4)));
