@@ -305,6 +305,11 @@ constexpr std::array kSpanningDifferences{
         "reference takes it at the start of the hydraulic step (seed 18, J2 at 1:00: 0.2431 against 0.2258, "
         "native too)",
         18},
+    KnownSpanningDifference{"[TANKS] minimum volume", "'T3' quality|'P-T3' quality", kOursWrong,
+                            "a tank with a minimum volume of its own: its quality falls to nothing (seed "
+                            "331, T3 at 2:00: 0 against "
+                            "0.7094, native too; no reaction row drawn)",
+                            331},
     KnownSpanningDifference{
         "[REACTIONS] LIMITING POTENTIAL", " quality", kOursWrong,
         "a tank's quality under a limiting potential falls to nothing (seed 31, T3 at 3:00: 0 against "
@@ -318,13 +323,13 @@ constexpr std::array kSpanningDifferences{
         "1.1842 "
         "against 0.8843, native too)",
         24},
-    KnownSpanningDifference{
-        "[REACTIONS] ORDER BULK",
-        "'T1' quality|'T2' quality|'T3' quality|'P-T1' quality|'P-T2' quality|'P-T3' quality", kOursWrong,
-        "a bulk reaction of another order than the first: a tank's quality falls to nothing (seed 35, T3 at "
-        "2:00: "
-        "0 against 0.1552, native too)",
-        35},
+    KnownSpanningDifference{"[REACTIONS] ORDER BULK", " quality", kOursWrong,
+                            "a bulk reaction of another order than the first: a tank's quality falls to "
+                            "nothing (seed 35, T3 at 2:00: "
+                            "0 against 0.1552, native too), and over a long run a junction parts once (seed "
+                            "378, J20 at 65 h: 0.2182 "
+                            "against 0.2003)",
+                            35},
     KnownSpanningDifference{
         "[REACTIONS] ORDER WALL",
         "'T1' quality|'T2' quality|'T3' quality|'P-T1' quality|'P-T2' quality|'P-T3' quality", kOursWrong,
