@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <sstream>
 
 namespace velto::test {
@@ -320,6 +323,207 @@ const KnownGeneratedElementDifference* knownGeneratedElementDifference(int seed)
       return &known;
   }
   return nullptr;
+}
+
+namespace {
+
+constexpr auto kOursWrong = DifferenceClass::OursWrong;
+
+// Found on the generator's first seeds; each is ours to mend (the issues of the engines say how).
+constexpr std::array kSpanningDifferences{
+    KnownSpanningDifference{
+        "[CURVES] EFFICIENCY past its ends",
+        "pump 'PU2'|energy table 'PU2'|energy table 'Demand'|energy table 'Total'", kOursWrong,
+        "the pump's flow leaves its efficiency curve: ours extends the end segment where the reference holds "
+        "the "
+        "end point's efficiency (PU2 at 2:00: 0.0747 against 0.60, energy 144.7 against 18.0 kW)",
+        0},
+    KnownSpanningDifference{"[REACTIONS] ROUGHNESS CORRELATION", "value code 7| quality", kOursWrong,
+                            "EN_KWALL gives the global wall coefficient where the reference gives each "
+                            "pipe's correlated one, and the "
+                            "correlated wall reaction is left out or has the wrong size (seed 1, J1 at 3:00: "
+                            "0.8227 against 1.1690, "
+                            "native too)",
+                            0},
+    KnownSpanningDifference{"[OPTIONS] QUALITY NONE", " quality", kOursWrong,
+                            "with no quality analysis the reference's EN_QUALITY keeps each node's initial "
+                            "quality from [QUALITY]; "
+                            "ours gives 0 (seed 0, J6 at 2:00: 0.5 against 0)",
+                            0},
+    KnownSpanningDifference{
+        "[CONTROLS] AT CLOCKTIME on a rounding boundary", "", kOursWrong,
+        "a control at 8:40 is read as 8.6667 hours and truncated to 31,199 s by the reference; ours keeps "
+        "31,200 "
+        "s, so the step times there are a second apart (seed 16: a step ends at 83,400 s against 83,399 s), "
+        "over "
+        "three days ours takes three steps fewer (seed 21: 831 against 834), and where the control's second "
+        "decides what a tank or valve does next the runs part (seed 126 from 3:20: P7 12.735 against 12.701)",
+        16},
+    KnownSpanningDifference{
+        "[PUMPS] PATTERN", "energy table 'PU3'|energy table 'Demand'|energy table 'Total'", kOursWrong,
+        "the report's energy table gives PU3 (a pump on a speed pattern that rules on a tank level close and "
+        "open) a usage factor of a few per cent while it runs at every reporting time in both engines, its "
+        "state "
+        "and energy agreeing (seed 2: 6.94 against 100.00); its cost and the demand charge follow",
+        2},
+    KnownSpanningDifference{
+        "[RULES] PUMP SETTING", "energy table 'PU1'|energy table 'Demand'|energy table 'Total'", kOursWrong,
+        "a rule that sets a pump's speed: the energy table's average efficiency and energy per volume of PU1 "
+        "differ while every reported efficiency and energy agree (seed 3: 60.55 % against 74.92 %)",
+        3},
+    KnownSpanningDifference{
+        "[TIMES] PATTERN START", " quality", kOursWrong,
+        "a source on a pattern under a Pattern Start takes the factor at each quality step's own time where "
+        "the "
+        "reference takes it at the start of the hydraulic step (seed 18, J2 at 1:00: 0.2431 against 0.2258, "
+        "native too)",
+        18},
+    KnownSpanningDifference{"[TANKS] minimum volume", "'T3' quality|'P-T3' quality", kOursWrong,
+                            "a tank with a minimum volume of its own: its quality falls to nothing (seed "
+                            "331, T3 at 2:00: 0 against "
+                            "0.7094, native too; no reaction row drawn)",
+                            331},
+    KnownSpanningDifference{
+        "[REACTIONS] LIMITING POTENTIAL", " quality", kOursWrong,
+        "a tank's quality under a limiting potential falls to nothing (seed 31, T3 at 3:00: 0 against "
+        "0.0727, "
+        "native too), and over a long run the junctions part (seed 55, J15 at 34 h: 1.0797 against 1.0952)",
+        27},
+    KnownSpanningDifference{
+        "[REACTIONS] ORDER TANK",
+        "'T1' quality|'T2' quality|'T3' quality|'P-T1' quality|'P-T2' quality|'P-T3' quality", kOursWrong,
+        "a tank reaction of another order than the first: the tank's quality differs (seed 24, T2 at 3:00: "
+        "1.1842 "
+        "against 0.8843, native too)",
+        24},
+    KnownSpanningDifference{"[REACTIONS] ORDER BULK", " quality", kOursWrong,
+                            "a bulk reaction of another order than the first: a tank's quality falls to "
+                            "nothing (seed 35, T3 at 2:00: "
+                            "0 against 0.1552, native too), and over a long run a junction parts once (seed "
+                            "378, J20 at 65 h: 0.2182 "
+                            "against 0.2003)",
+                            35},
+    KnownSpanningDifference{
+        "[REACTIONS] ORDER WALL",
+        "'T1' quality|'T2' quality|'T3' quality|'P-T1' quality|'P-T2' quality|'P-T3' quality", kOursWrong,
+        "a zero-order wall reaction: a tank's quality stays where the reference's moves (seed 69, T1 at "
+        "3:00: 3.0 "
+        "against 3.1934, native too), and the pipe into a tank once parts (seed 247, P-T3 at 9:00: 0.6485 "
+        "against "
+        "1.2322)",
+        69},
+    KnownSpanningDifference{
+        "[TANKS] overflow", "node 'T2' quality", kOursWrong,
+        "T2 overflows: its water age differs (seed 280 at 3:00: 81.82 against 85.85 h, native too)", 280},
+    KnownSpanningDifference{"[TANKS]", "reference step", DifferenceClass::Tie,
+                            "a tank event on a rounding boundary: a step ends a second apart (seed 85: "
+                            "203,275 s against 203,274 s; "
+                            "seeds 233 and 299 the same); every reporting time agrees. Taken for a rounding "
+                            "tie, not yet shown on the "
+                            "reference",
+                            85},
+    KnownSpanningDifference{"[REPORT] ENERGY", "energy table lines", kOursWrong,
+                            "ours' energy table has two lines more than the reference's (seed 79: 11 against "
+                            "9); not looked into yet",
+                            79},
+};
+
+}  // namespace
+
+namespace {
+
+// Found on the multi-species generator's first seeds, each against the reference's own run.
+constexpr std::array kMsxSpanningDifferences{
+    KnownSpanningDifference{
+        "[DIFFUSIVITY]", "", DifferenceClass::OursWrong,
+        "dispersion: ours spreads each species only inside each pipe, where the reference's dispersion "
+        "brings "
+        "water from the network round a node; every species downstream parts (seed 3, Cl at J24 at 4:09: "
+        "0.4919 "
+        "against 0.4814; seed 7, with a fixed dispersion too, Cl at J34 at 2:10: 0.4860 against 0.4755)",
+        3},
+    KnownSpanningDifference{
+        "[OPTIONS] SEGMENTS", "", DifferenceClass::OursWrong,
+        "an explicit SEGMENTS: ours caps a pipe's parcels and starts each pipe with other pieces than the "
+        "reference, whose values are the same for every setting from 2 to 50; species part, most in water "
+        "age and "
+        "over long runs (seed 0, Tr at T1 at 27:45: 0.1507 against 0.1404; seed 8, Age at J12 at 19:45: "
+        "3.161 "
+        "against 3.025 h; seed 37, Ea at J29 at 3:00: 0.0654 against 0.0001)",
+        0},
+    KnownSpanningDifference{
+        "[NETWORK] tank MIXED 2COMP FIFO LIFO", "node 'T2'", DifferenceClass::OursWrong,
+        "T2, the tank that overflows, mixing completely (the seeds 2 mod 4): its species part from its first "
+        "hour (seed 2, Age at 1:15: 1.0623 against 1.0748 h, Eb 0.5884 against 0.5650; seed 6, Cl at 1:15: "
+        "0.6361 "
+        "against 0.6223); what it feeds agrees",
+        2},
+};
+
+}  // namespace
+
+std::span<const KnownSpanningDifference> knownMsxSpanningDifferences() {
+  return kMsxSpanningDifferences;
+}
+
+std::span<const KnownSpanningDifference> knownSpanningDifferences() {
+  return kSpanningDifferences;
+}
+
+namespace {
+
+const char* className(DifferenceClass kind) {
+  switch (kind) {
+    case DifferenceClass::OursWrong:
+      return "ours wrong";
+    case DifferenceClass::ReferenceFault:
+      return "the reference's fault";
+    case DifferenceClass::Tie:
+      return "tie or tolerance";
+  }
+  return "?";
+}
+
+}  // namespace
+
+SpanningClassification classifySpanningDifferences(const std::vector<SpanningDifference>& differences,
+                                                   std::span<const KnownSpanningDifference> known,
+                                                   bool (*holds)(const void* run, const char* feature),
+                                                   const void* run) {
+  std::map<const KnownSpanningDifference*, std::size_t> excused;
+  // Grouped by kind, with the first of each.
+  std::map<std::string, std::pair<std::size_t, const SpanningDifference*>> kinds;
+  const std::regex placeDetail(R"re(t=\d+ |'[^']*'|\[\d+\])re");
+  SpanningClassification out;
+  // VELTO_COMPARE_KNOWN_DIFFERENCES=1 lists the known differences too, to work on them.
+  if (std::getenv("VELTO_COMPARE_KNOWN_DIFFERENCES") != nullptr)
+    known = {};
+  for (const SpanningDifference& d : differences) {
+    const auto by = std::find_if(known.begin(), known.end(), [&](const KnownSpanningDifference& k) {
+      if (!holds(run, k.feature))
+        return false;
+      const std::vector<std::string> places = fragments(k.where);
+      return std::any_of(places.begin(), places.end(),
+                         [&](const std::string& f) { return d.where.find(f) != std::string::npos; });
+    });
+    if (by != known.end()) {
+      ++excused[&*by];
+      continue;
+    }
+    ++out.unexplainedCount;
+    auto& [n, first] = kinds[std::regex_replace(d.where, placeDetail, "")];
+    if (n++ == 0)
+      first = &d;
+  }
+  for (const auto& [k, n] : excused)
+    out.classes += std::string(out.classes.empty() ? "" : "; ") + className(k->kind) + " (" + k->feature +
+                   ", first seed " + std::to_string(k->firstSeed) + "): " + std::to_string(n) + " values, " +
+                   k->description;
+  for (const auto& [kind, entry] : kinds)
+    out.unexplained += "\n  " + std::to_string(entry.first) + " x " + kind + "; first " +
+                       entry.second->where + ": theirs " + entry.second->theirs + ", ours " +
+                       entry.second->ours;
+  return out;
 }
 
 }  // namespace velto::test

@@ -122,3 +122,47 @@ std::string referenceInput(const std::string& name, const std::string& path,
 std::vector<std::string> fragments(const char* list);
 
 }  // namespace velto::test
+
+namespace velto::test {
+
+// What a difference the input-spanning generator finds is: a fault of ours, kept until it is
+// mended; a fault of the reference's own, shown on the reference; or a tie that the two engines'
+// rounding breaks each its own way, or a value at the edge of the tolerance.
+enum class DifferenceClass { OursWrong, ReferenceFault, Tie };
+
+// A class of differences of the input-spanning generator's networks: the row of the input table
+// whose drawing shows it, the places it excuses (fragments of a difference's place, separated by
+// '|'; empty: every value of the seed's runs), the class, what differs, and the first seed found.
+struct KnownSpanningDifference {
+  const char* feature;
+  const char* where;
+  DifferenceClass kind;
+  const char* description;
+  int firstSeed;
+};
+std::span<const KnownSpanningDifference> knownSpanningDifferences();
+
+// The same for the multi-species generator's models (rows of its own table).
+std::span<const KnownSpanningDifference> knownMsxSpanningDifferences();
+
+// One value of a generated run that differs from a peer's.
+struct SpanningDifference {
+  std::string where, theirs, ours;
+};
+
+// A run's differences sorted into the known classes of the rows it holds (`holds` says which) and
+// the rest: `classes` reads "ours wrong (row, first seed N): n values, description; ...", and
+// `unexplained` lists the rest grouped by kind (the place without its time and element), with the
+// first of each; empty when every difference has a class. VELTO_COMPARE_KNOWN_DIFFERENCES=1 gives
+// no difference a class.
+struct SpanningClassification {
+  std::size_t unexplainedCount = 0;
+  std::string unexplained;
+  std::string classes;
+};
+SpanningClassification classifySpanningDifferences(const std::vector<SpanningDifference>& differences,
+                                                   std::span<const KnownSpanningDifference> known,
+                                                   bool (*holds)(const void* run, const char* feature),
+                                                   const void* run);
+
+}  // namespace velto::test
