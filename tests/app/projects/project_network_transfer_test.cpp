@@ -7,10 +7,13 @@
 #include "test_paths.h"
 #include "working_copy_test_support.h"
 
+#include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/projects/project_network_transfer.h>
 #include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec.h>
 #include <velto/simulation/epanet_runner.h>
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -39,6 +42,7 @@ protected:
     return {{database.target, database.projectId, branchId},
             database.target.profile.repositoryId,
             "Project N1",
+            {},
             {},
             {}};
   }
@@ -169,6 +173,57 @@ TEST_F(NetworkTransferTest, RefusedImportsLeaveEveryDraftAsItWas) {
   }
 }
 
+// An open that ended after it wrote the first network (a crash, or a close without an edit) leaves
+// the HEAD's draft holding only that empty network, often with the open's writer lease still held.
+// Such a draft is as good as none: the import discards it under the draft's own session and fills a
+// new one. A draft whose edit queue an editing session of this device owns, or one holding an edit,
+// is left as it was.
+TEST_F(NetworkTransferTest, AnEmptyFirstNetworkLeftByAnOpenIsReplacedByTheImport) {
+  QTemporaryDir queues;
+  const QUuid repository(database.target.profile.repositoryId);
+
+  const QString opened = unborn("import over opened");
+  const LeasedDraft left = leasedDraft(client, opened);  // its lease is never given back
+  HeadImportRequest request = requestFor(opened);
+  request.editQueueRoot = queues.path();
+  const model::NetworkHydraulic net1 = net1FromFile();
+  const ImportOutcome outcome = import(request, net1);
+  ASSERT_TRUE(outcome.status.source.isEmpty()) << outcome.status.translated().toStdString();
+  const QList<PersonalWorkingCopyInfo> now = drafts(opened);
+  ASSERT_EQ(now.size(), 1);
+  EXPECT_EQ(now.first().id, outcome.draftId);
+  EXPECT_NE(outcome.draftId, left.id);
+  const auto [summary, summaryError] = await<const QJsonObject&, const QString&>(
+      [&](auto done) { client.summarizeDraftNetworks(database.target, outcome.draftId, done); });
+  ASSERT_TRUE(summaryError.isEmpty()) << summaryError.toStdString();
+  const NetworkSummaryView view = interpretNetworkSummary(summary, true, true);
+  ASSERT_EQ(view.networkState, 1);
+  EXPECT_EQ(view.counts.value("junctions").toInteger(), net1.nodes_junctions.size());
+  EXPECT_NE(view.networkId, left.network.uuid.toString(QUuid::WithoutBraces));
+
+  // The window's own editing session has the draft open: it owns its edit queue.
+  const QString editing = unborn("import over editing");
+  const LeasedDraft open = leasedDraft(client, editing);
+  PersonalEditQueue owner;
+  ASSERT_TRUE(owner.open(queues.path(), repository, QUuid(open.id)));
+  request = requestFor(editing);
+  request.editQueueRoot = queues.path();
+  const ImportOutcome refused = import(request, net1FromFile());
+  EXPECT_EQ(refused.status.arguments.value(0),
+            "Private draft is not an untouched unborn HEAD. Existing content was preserved.");
+  const QList<PersonalWorkingCopyInfo> kept = drafts(editing);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept.first().id, open.id);
+  EXPECT_EQ(kept.first().generation, open.generation);
+  owner.close();
+
+  // Once that session is gone the same draft is replaced.
+  const ImportOutcome after = import(request, net1FromFile());
+  EXPECT_TRUE(after.status.source.isEmpty()) << after.status.translated().toStdString();
+  ASSERT_EQ(drafts(editing).size(), 1);
+  EXPECT_NE(drafts(editing).first().id, open.id);
+}
+
 // A close heard at any check of the import (before it lists the drafts, makes one, leases it,
 // sends the network, or once the network is in) sends nothing further but the discard of the draft
 // it made: the HEAD is left with no draft. Each round hears the stop one check later, until the
@@ -250,6 +305,7 @@ TEST_F(NetworkTransferTest, AFailedImportRemovesTheCheckoutItMadeOrSaysWhichIsLe
                               source.profile.repositoryId,
                               QString::fromUtf8(c.name),
                               source.profile.endpoint,
+                              {},
                               {}};
     if (c.checkedOutBefore) {
       const auto [error] = await<const QString&>([&, &projectId = projectId,
