@@ -11,6 +11,8 @@
 #include <velto/app/projects/project_network_transfer.h>
 #include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
+#include <velto/model/uuid.h>
 #include <velto/simulation/epanet_runner.h>
 
 #include <QTemporaryDir>
@@ -68,6 +70,25 @@ protected:
     return outcome;
   }
   QString unborn(const QString& name) { return unbornBranch(client, name); }
+  // A junction placed in the draft's network as an editing session saves it; the draft moves on.
+  void saveOneJunction(LeasedDraft& draft) {
+    model::HydraulicNodeJunction junction;
+    junction.id = QStringLiteral("J1");
+    junction.uuid = model::createUuidV7();
+    model::ModelEditTransaction transaction{
+        model::createUuidV7(), QStringLiteral("hydraulic.junction.create"), {}, {}};
+    transaction.edits.append({junction.uuid, QStringLiteral("HydraulicNodeJunction"), std::nullopt,
+                              model::ModelCodec<model::HydraulicNodeJunction>::encode(junction)});
+    const PreparedFrame frame =
+        prepared(draft.network, model::ModelEditTransactionCodec::encode(transaction));
+    const auto [result, uncertain, error] =
+        await<const PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&](auto done) {
+          client.saveEventsRecovering(database.target, draft.id, draft.session, draft.token, draft.generation,
+                                      frame.changes, {frame.frame}, frame.membership, done);
+        });
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    draft.generation = result.generation;
+  }
   QList<PersonalWorkingCopyInfo> drafts(const QString& branchId) {
     const auto [all, error] = await<const QList<PersonalWorkingCopyInfo>&, const QString&>(
         [&](auto done) { client.list(database.target, database.projectId, done); });
@@ -200,6 +221,17 @@ TEST_F(NetworkTransferTest, AnEmptyFirstNetworkLeftByAnOpenIsReplacedByTheImport
   ASSERT_EQ(view.networkState, 1);
   EXPECT_EQ(view.counts.value("junctions").toInteger(), net1.nodes_junctions.size());
   EXPECT_NE(view.networkId, left.network.uuid.toString(QUuid::WithoutBraces));
+
+  // A draft whose first network got an edit keeps it.
+  const QString edited = unborn("import over edited");
+  LeasedDraft withEdit = leasedDraft(client, edited);
+  saveOneJunction(withEdit);
+  request = requestFor(edited);
+  request.editQueueRoot = queues.path();
+  EXPECT_EQ(import(request, net1FromFile()).status.arguments.value(0),
+            "Private draft is not an untouched unborn HEAD. Existing content was preserved.");
+  ASSERT_EQ(drafts(edited).size(), 1);
+  EXPECT_EQ(drafts(edited).first().generation, withEdit.generation);
 
   // The window's own editing session has the draft open: it owns its edit queue.
   const QString editing = unborn("import over editing");
@@ -381,6 +413,22 @@ TEST_F(NetworkTransferTest, AHeadIsSummarizedFromItsOneSavedDraftOrFallsBackToIt
   EXPECT_EQ(outcome.view->networkState, 1);
   EXPECT_TRUE(outcome.view->fromDraft);
   EXPECT_TRUE(ZoftaIdentity::isUuidV7(outcome.view->networkId));
+  EXPECT_FALSE(outcome.view->onlyEmptyFirstNetwork);
+
+  // The empty first network an open wrote is told apart, and only while nothing is saved in it.
+  const QString opened = unborn("summary opened");
+  LeasedDraft left = leasedDraft(client, opened);
+  outcome = summarize(opened, true);
+  ASSERT_TRUE(outcome.view);
+  EXPECT_EQ(outcome.view->networkState, 1);
+  EXPECT_TRUE(outcome.view->onlyEmptyFirstNetwork);
+  outcome = summarize(opened, false);  // told of revisions under the HEAD: not unborn
+  ASSERT_TRUE(outcome.view);
+  EXPECT_FALSE(outcome.view->onlyEmptyFirstNetwork);
+  saveOneJunction(left);
+  outcome = summarize(opened, true);
+  ASSERT_TRUE(outcome.view);
+  EXPECT_FALSE(outcome.view->onlyEmptyFirstNetwork);
 
   leasedDraft(client, empty);
   outcome = summarize(empty, true);

@@ -228,26 +228,26 @@ void PersonalWorkingCopyClient::initializeEmptyNetwork(const PersonalRepositoryT
                          {QStringLiteral("expectedGeneration"), expectedGeneration},
                          {QStringLiteral("networkId"), networkId},
                          {QStringLiteral("name"), name}};
-  request(
-      target, "POST", networkPath(draftId, QStringLiteral("/initialize-network")), body,
-      [draftId, networkId, next, completion](const QJsonObject& reply, const QString& error) {
-        if (!error.isEmpty()) {
-          completion({}, error + QStringLiteral(" Reopen the draft before retrying initialization; the first "
+  request(target, "POST", networkPath(draftId, QStringLiteral("/initialize-network")), body,
+          [draftId, networkId, next, completion](const QJsonObject& reply, const QString& error) {
+            if (!error.isEmpty()) {
+              completion({},
+                         error + QStringLiteral(" Reopen the draft before retrying initialization; the first "
                                                 "network may already exist."));
-          return;
-        }
-        PersonalWorkingCopyInfo draft;
-        const bool valid = parseDraft(reply, draft) && draft.id == draftId && draft.dirty &&
-                           draft.generation == *next && holdsOnlyFirstNetworkRoot(draft) &&
-                           draft.changes.first().uuid == networkId;
-        if (!valid) {
-          completion({}, QCoreApplication::translate(
-                             "PersonalWorkingCopyClient",
-                             "Invalid first-network draft response. Reopen before retrying."));
-          return;
-        }
-        completion(draft, QString());
-      });
+              return;
+            }
+            PersonalWorkingCopyInfo draft;
+            const bool valid = parseDraft(reply, draft) && draft.id == draftId && draft.dirty &&
+                               draft.generation == *next && holdsOnlyFirstNetworkRoot(draft) &&
+                               draft.changes.first().uuid == networkId;
+            if (!valid) {
+              completion({}, QCoreApplication::translate(
+                                 "PersonalWorkingCopyClient",
+                                 "Invalid first-network draft response. Reopen before retrying."));
+              return;
+            }
+            completion(draft, QString());
+          });
 }
 
 }  // namespace velto::app

@@ -216,9 +216,10 @@ void replaceEmptyFirstNetworkDraft(const ImportPtr& job, const PersonalWorkingCo
         if (lease.generation != draft.generation || !halt.isEmpty())
           return job->client->releaseLease(
               job->target(), draft.id, draft.sessionId, lease.token, [job, halt](const QString&) {
-                job->fail(!halt.isEmpty() ? halt
-                                          : QCoreApplication::translate(
-                                                "QObject", "Draft changed before import; no data was overwritten."));
+                job->fail(!halt.isEmpty()
+                              ? halt
+                              : QCoreApplication::translate(
+                                    "QObject", "Draft changed before import; no data was overwritten."));
               });
         job->client->discardDraft(job->target(), draft.id, draft.sessionId, lease.token, draft.generation,
                                   [job, draft, lease](const QString& discardError) {

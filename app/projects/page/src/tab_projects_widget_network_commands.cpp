@@ -4,6 +4,7 @@
 // item. The steps themselves live in the command components; here they meet the page's selection,
 // signals and network block.
 
+#include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/projects_client/database_access_manager.h>
 #include "velto/app/projects/personal_network_open.h"
 #include "velto/app/projects/project_network_open.h"
