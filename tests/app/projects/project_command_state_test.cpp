@@ -159,6 +159,29 @@ TEST(ProjectCommandState, ImportIntoAHeadNeedsEveryConditionOfAnEmptyUnbornUntou
     EXPECT_EQ(s.importNetwork.enabled, false) << name;
     EXPECT_TRUE(s.importToolTip.startsWith("Import requires an empty unborn HEAD")) << name;
   }
+
+  // A draft whose one network is the empty first network an open wrote is as good as none: the
+  // same conditions hold for it, and a network with anything in it, or not read from the draft,
+  // keeps Import off.
+  ProjectCommandInputs opened = ok;
+  opened.networkSummaryState = 1;
+  opened.summaryDraftGeneration = QStringLiteral("1");
+  opened.summaryOnlyEmptyFirstNetwork = true;
+  ASSERT_EQ(computeProjectCommandState(opened).importNetwork.enabled, true);
+  const std::vector<std::pair<const char*, std::function<void(ProjectCommandInputs&)>>> openedRemovals = {
+      {"network holds more", [](auto& in) { in.summaryOnlyEmptyFirstNetwork = false; }},
+      {"summary not from the draft", [](auto& in) { in.summaryFromDraft = false; }},
+      {"two networks", [](auto& in) { in.networkSummaryState = 2; }},
+      {"branch has a HEAD revision", [](auto& in) { in.branchUnborn = false; }},
+      {"import running", [](auto& in) { in.headImportInProgress = true; }},
+      {"writer busy", [](auto& in) { in.busy = true; }},
+      {"no personal database", [](auto& in) { in.personalResolved = false; }},
+  };
+  for (const auto& [name, remove] : openedRemovals) {
+    ProjectCommandInputs in = opened;
+    remove(in);
+    EXPECT_EQ(computeProjectCommandState(in).importNetwork.enabled, false) << name;
+  }
 }
 
 TEST(ProjectCommandState, ExportNeedsOneNetworkWithCanonicalIdsFromTheSummaryOnScreen) {

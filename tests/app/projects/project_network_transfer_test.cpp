@@ -7,10 +7,15 @@
 #include "test_paths.h"
 #include "working_copy_test_support.h"
 
+#include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/projects/project_network_transfer.h>
 #include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec.h>
+#include <velto/model/model_edit_transaction.h>
+#include <velto/model/uuid.h>
 #include <velto/simulation/epanet_runner.h>
+
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -40,6 +45,7 @@ protected:
             database.target.profile.repositoryId,
             "Project N1",
             {},
+            {},
             {}};
   }
   ImportOutcome import(const HeadImportRequest& request, model::NetworkHydraulic network,
@@ -64,6 +70,25 @@ protected:
     return outcome;
   }
   QString unborn(const QString& name) { return unbornBranch(client, name); }
+  // A junction placed in the draft's network as an editing session saves it; the draft moves on.
+  void saveOneJunction(LeasedDraft& draft) {
+    model::HydraulicNodeJunction junction;
+    junction.id = QStringLiteral("J1");
+    junction.uuid = model::createUuidV7();
+    model::ModelEditTransaction transaction{
+        model::createUuidV7(), QStringLiteral("hydraulic.junction.create"), {}, {}};
+    transaction.edits.append({junction.uuid, QStringLiteral("HydraulicNodeJunction"), std::nullopt,
+                              model::ModelCodec<model::HydraulicNodeJunction>::encode(junction)});
+    const PreparedFrame frame =
+        prepared(draft.network, model::ModelEditTransactionCodec::encode(transaction));
+    const auto [result, uncertain, error] =
+        await<const PersonalWorkingCopyEventSaveResult&, bool, const QString&>([&](auto done) {
+          client.saveEventsRecovering(database.target, draft.id, draft.session, draft.token, draft.generation,
+                                      frame.changes, {frame.frame}, frame.membership, done);
+        });
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    draft.generation = result.generation;
+  }
   QList<PersonalWorkingCopyInfo> drafts(const QString& branchId) {
     const auto [all, error] = await<const QList<PersonalWorkingCopyInfo>&, const QString&>(
         [&](auto done) { client.list(database.target, database.projectId, done); });
@@ -169,6 +194,68 @@ TEST_F(NetworkTransferTest, RefusedImportsLeaveEveryDraftAsItWas) {
   }
 }
 
+// An open that ended after it wrote the first network (a crash, or a close without an edit) leaves
+// the HEAD's draft holding only that empty network, often with the open's writer lease still held.
+// Such a draft is as good as none: the import discards it under the draft's own session and fills a
+// new one. A draft whose edit queue an editing session of this device owns, or one holding an edit,
+// is left as it was.
+TEST_F(NetworkTransferTest, AnEmptyFirstNetworkLeftByAnOpenIsReplacedByTheImport) {
+  QTemporaryDir queues;
+  const QUuid repository(database.target.profile.repositoryId);
+
+  const QString opened = unborn("import over opened");
+  const LeasedDraft left = leasedDraft(client, opened);  // its lease is never given back
+  HeadImportRequest request = requestFor(opened);
+  request.editQueueRoot = queues.path();
+  const model::NetworkHydraulic net1 = net1FromFile();
+  const ImportOutcome outcome = import(request, net1);
+  ASSERT_TRUE(outcome.status.source.isEmpty()) << outcome.status.translated().toStdString();
+  const QList<PersonalWorkingCopyInfo> now = drafts(opened);
+  ASSERT_EQ(now.size(), 1);
+  EXPECT_EQ(now.first().id, outcome.draftId);
+  EXPECT_NE(outcome.draftId, left.id);
+  const auto [summary, summaryError] = await<const QJsonObject&, const QString&>(
+      [&](auto done) { client.summarizeDraftNetworks(database.target, outcome.draftId, done); });
+  ASSERT_TRUE(summaryError.isEmpty()) << summaryError.toStdString();
+  const NetworkSummaryView view = interpretNetworkSummary(summary, true, true);
+  ASSERT_EQ(view.networkState, 1);
+  EXPECT_EQ(view.counts.value("junctions").toInteger(), net1.nodes_junctions.size());
+  EXPECT_NE(view.networkId, left.network.uuid.toString(QUuid::WithoutBraces));
+
+  // A draft whose first network got an edit keeps it.
+  const QString edited = unborn("import over edited");
+  LeasedDraft withEdit = leasedDraft(client, edited);
+  saveOneJunction(withEdit);
+  request = requestFor(edited);
+  request.editQueueRoot = queues.path();
+  EXPECT_EQ(import(request, net1FromFile()).status.arguments.value(0),
+            "Private draft is not an untouched unborn HEAD. Existing content was preserved.");
+  ASSERT_EQ(drafts(edited).size(), 1);
+  EXPECT_EQ(drafts(edited).first().generation, withEdit.generation);
+
+  // The window's own editing session has the draft open: it owns its edit queue.
+  const QString editing = unborn("import over editing");
+  const LeasedDraft open = leasedDraft(client, editing);
+  PersonalEditQueue owner;
+  ASSERT_TRUE(owner.open(queues.path(), repository, QUuid(open.id)));
+  request = requestFor(editing);
+  request.editQueueRoot = queues.path();
+  const ImportOutcome refused = import(request, net1FromFile());
+  EXPECT_EQ(refused.status.arguments.value(0),
+            "Private draft is not an untouched unborn HEAD. Existing content was preserved.");
+  const QList<PersonalWorkingCopyInfo> kept = drafts(editing);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_EQ(kept.first().id, open.id);
+  EXPECT_EQ(kept.first().generation, open.generation);
+  owner.close();
+
+  // Once that session is gone the same draft is replaced.
+  const ImportOutcome after = import(request, net1FromFile());
+  EXPECT_TRUE(after.status.source.isEmpty()) << after.status.translated().toStdString();
+  ASSERT_EQ(drafts(editing).size(), 1);
+  EXPECT_NE(drafts(editing).first().id, open.id);
+}
+
 // A close heard at any check of the import (before it lists the drafts, makes one, leases it,
 // sends the network, or once the network is in) sends nothing further but the discard of the draft
 // it made: the HEAD is left with no draft. Each round hears the stop one check later, until the
@@ -250,6 +337,7 @@ TEST_F(NetworkTransferTest, AFailedImportRemovesTheCheckoutItMadeOrSaysWhichIsLe
                               source.profile.repositoryId,
                               QString::fromUtf8(c.name),
                               source.profile.endpoint,
+                              {},
                               {}};
     if (c.checkedOutBefore) {
       const auto [error] = await<const QString&>([&, &projectId = projectId,
@@ -325,6 +413,22 @@ TEST_F(NetworkTransferTest, AHeadIsSummarizedFromItsOneSavedDraftOrFallsBackToIt
   EXPECT_EQ(outcome.view->networkState, 1);
   EXPECT_TRUE(outcome.view->fromDraft);
   EXPECT_TRUE(ZoftaIdentity::isUuidV7(outcome.view->networkId));
+  EXPECT_FALSE(outcome.view->onlyEmptyFirstNetwork);
+
+  // The empty first network an open wrote is told apart, and only while nothing is saved in it.
+  const QString opened = unborn("summary opened");
+  LeasedDraft left = leasedDraft(client, opened);
+  outcome = summarize(opened, true);
+  ASSERT_TRUE(outcome.view);
+  EXPECT_EQ(outcome.view->networkState, 1);
+  EXPECT_TRUE(outcome.view->onlyEmptyFirstNetwork);
+  outcome = summarize(opened, false);  // told of revisions under the HEAD: not unborn
+  ASSERT_TRUE(outcome.view);
+  EXPECT_FALSE(outcome.view->onlyEmptyFirstNetwork);
+  saveOneJunction(left);
+  outcome = summarize(opened, true);
+  ASSERT_TRUE(outcome.view);
+  EXPECT_FALSE(outcome.view->onlyEmptyFirstNetwork);
 
   leasedDraft(client, empty);
   outcome = summarize(empty, true);

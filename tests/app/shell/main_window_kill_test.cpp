@@ -24,6 +24,7 @@
 #include <velto/map/tab_map_monitor_container.h>
 #include <velto/map/tab_map_workspace.h>
 #include <velto/model/model_codec.h>
+#include <velto/simulation/epanet_runner.h>
 #include <velto/units/unit_profile_manager.h>
 
 #include <QAbstractButton>
@@ -35,6 +36,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -53,6 +55,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,6 +68,7 @@
 #include <unistd.h>
 
 #include "fault_proxy.h"
+#include "main_window_map_test_support.h"
 #include "test_paths.h"
 #include "working_copy_test_support.h"
 
@@ -95,6 +99,9 @@ struct ChildOrder {
   QList<QUuid> junctions;  // those the draft began with, ordered by UUID
   int edits = 0;
   quint32 seed = 0;
+  // What the child does: edit a draft until killed, open an empty HEAD's network until killed, or
+  // (a restart after such a kill) import a network into that HEAD and open it.
+  enum Mode : qint32 { Edit, OpenEmpty, ImportAndOpen } mode = Edit;
 };
 
 void writeOrder(const QString& path, const ChildOrder& order) {
@@ -103,7 +110,7 @@ void writeOrder(const QString& path, const ChildOrder& order) {
   QDataStream out(&file);
   out << order.target.profile.endpoint << order.target.profile.repositoryId << order.projectId
       << order.branchId << order.draftId << order.networkId << order.dataHome << qint32(order.preparedFrames)
-      << order.junctions << qint32(order.edits) << order.seed;
+      << order.junctions << qint32(order.edits) << order.seed << qint32(order.mode);
 }
 
 bool readOrder(const QString& path, ChildOrder& order) {
@@ -114,11 +121,13 @@ bool readOrder(const QString& path, ChildOrder& order) {
   QDataStream in(&file);
   qint32 prepared = 0;
   qint32 edits = 0;
+  qint32 mode = 0;
   in >> order.target.profile.endpoint >> order.target.profile.repositoryId >> order.projectId >>
       order.branchId >> order.draftId >> order.networkId >> order.dataHome >> prepared >> order.junctions >>
-      edits >> order.seed;
+      edits >> order.seed >> mode;
   order.preparedFrames = prepared;
   order.edits = edits;
+  order.mode = ChildOrder::Mode(mode);
   return in.status() == QDataStream::Ok;
 }
 
@@ -190,9 +199,8 @@ void hover(QWidget* canvas, QPoint point) {
   QApplication::sendEvent(canvas, &event);
 }
 
-// The branch opened as a user does: its HEAD selected on the Projects page, Open, and the
-// window's box answered; the page prepares the branch's draft and hands it to the window.
-void openFromProjectsPage(velto::app::MainWindow& window, const ChildOrder& order, int fd) {
+// The branch's HEAD selected on the Projects page as a user does.
+void selectOnProjectsPage(velto::app::MainWindow& window, const ChildOrder& order, int fd) {
   ProjectsWidget& page = *window.projectsPage();
   const QString repositoryId = order.target.profile.repositoryId;
   const QString projectKey = previewProjectKey(repositoryId, order.projectId);
@@ -213,6 +221,12 @@ void openFromProjectsPage(velto::app::MainWindow& window, const ChildOrder& orde
                      60000)) {
     fail(fd, QStringLiteral("the branch is not on the Projects page"));
   }
+}
+
+// The selected HEAD opened as a user does: Open, and the window's box answered; the page prepares
+// the branch's draft and hands it to the window.
+void openSelectedHead(velto::app::MainWindow& window, int fd) {
+  ProjectsWidget& page = *window.projectsPage();
   auto* open = page.findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewOpen"));
   if (open == nullptr || !QTest::qWaitFor([&] { return open->isEnabled(); }, 60000)) {
     fail(fd, QStringLiteral("no Open button"));
@@ -230,6 +244,11 @@ void openFromProjectsPage(velto::app::MainWindow& window, const ChildOrder& orde
     fail(fd, QStringLiteral("no box to confirm the open"));
   }
   QTest::mouseClick(confirm, Qt::LeftButton);
+}
+
+void openFromProjectsPage(velto::app::MainWindow& window, const ChildOrder& order, int fd) {
+  selectOnProjectsPage(window, order, fd);
+  openSelectedHead(window, fd);
 }
 
 // The ID and multipliers of the pattern the k-th edit saves.
@@ -251,19 +270,20 @@ void showKillTestPage(velto::app::MainWindow& window, QWidget* page) {
   QCoreApplication::processEvents();
 }
 
-// Reports R (reopened: the model's image hash and the draft's saved event count) once edits are
-// captured with nothing pending, and waits for the parent's word (a file beside the order); then
-// reports T before and A after each edit the window accepted (handed to the session, which staged
-// it durably), then C as it closes the draft and D once it is closed; X on any doubt.
-TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
+// The child's order when this program runs as a child in `mode`; nullopt (the test skips) when it
+// does not. The program is set up as every child's start sets it up.
+std::optional<ChildOrder> childOrder(ChildOrder::Mode mode, int& fd) {
   const QString orderPath = qEnvironmentVariable(kOrderVariable);
   if (orderPath.isEmpty()) {
-    GTEST_SKIP() << "run only as the kill test's child";
+    return std::nullopt;
   }
-  const int fd = qEnvironmentVariableIntValue(kReportVariable);
+  fd = qEnvironmentVariableIntValue(kReportVariable);
   ChildOrder order;
   if (!readOrder(orderPath, order)) {
     fail(fd, QStringLiteral("no order"));
+  }
+  if (order.mode != mode) {
+    return std::nullopt;
   }
   QLocale::setDefault(QLocale::c());
   velto::units::UnitPresentationContext& units = velto::units::UnitProfileManager::instance().context;
@@ -283,6 +303,21 @@ TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
   if (!saveProjectServerProfiles(QList<ProjectServerProfile>{personal})) {
     fail(fd, QStringLiteral("the personal database was not stored"));
   }
+  return order;
+}
+
+// Reports R (reopened: the model's image hash and the draft's saved event count) once edits are
+// captured with nothing pending, and waits for the parent's word (a file beside the order); then
+// reports T before and A after each edit the window accepted (handed to the session, which staged
+// it durably), then C as it closes the draft and D once it is closed; X on any doubt.
+TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
+  int fd = -1;
+  const std::optional<ChildOrder> ordered = childOrder(ChildOrder::Edit, fd);
+  if (!ordered) {
+    GTEST_SKIP() << "run only as the kill test's child";
+  }
+  const ChildOrder& order = *ordered;
+  const QString orderPath = qEnvironmentVariable(kOrderVariable);
 
   velto::app::MainWindow window;
   window.setMessageSeam([fd](QMessageBox::Icon, const QString& title, const QString& text) {
@@ -435,6 +470,99 @@ TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
     fail(fd, QStringLiteral("the draft did not close"));
   }
   report(fd, "D");
+  ::pause();
+}
+
+// The window opens the network of an unborn HEAD that has none, as a user does. Reports O once
+// the HEAD is selected and waits for the parent's word (a file beside the order) before Open; then
+// E once the editor captures edits with nothing pending; X on any doubt. The parent kills it.
+TEST(MainWindowKillChild, OpensAnEmptyHeadUntilKilled) {
+  int fd = -1;
+  const std::optional<ChildOrder> order = childOrder(ChildOrder::OpenEmpty, fd);
+  if (!order) {
+    GTEST_SKIP() << "run only as the open kill test's child";
+  }
+  const QString orderPath = qEnvironmentVariable(kOrderVariable);
+  velto::app::MainWindow window;
+  window.setMessageSeam([fd](QMessageBox::Icon, const QString& title, const QString& text) {
+    fail(fd, title + QStringLiteral(": ") + text);
+  });
+  window.resize(1280, 900);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    fail(fd, QStringLiteral("window not shown"));
+  }
+  selectOnProjectsPage(window, *order, fd);
+  report(fd, "O");
+  if (!QTest::qWaitFor([&] { return QFile::exists(orderPath + QStringLiteral(".go")); }, 60000)) {
+    fail(fd, QStringLiteral("no word to open"));
+  }
+  openSelectedHead(window, fd);
+  HydraulicData& model = *window.networkModel();
+  PersonalDraftEditSession& session = *window.draftSession();
+  if (!QTest::qWaitFor(
+          [&] {
+            return (model.logicalEditCaptureEnabled() && session.pendingCount() == 0) ||
+                   window.draftBlocked();
+          },
+          60000) ||
+      window.draftBlocked()) {
+    fail(fd, QStringLiteral("the empty network did not open for editing"));
+  }
+  report(fd, "E");
+  ::pause();
+}
+
+// The start after a kill during Open network: the HEAD's Import is offered, Net1 is imported
+// through the window's chooser, and Open opens it. Reports I with the junctions of the network
+// the editor then holds; X on any doubt (a greyed Import, a refused import or open).
+TEST(MainWindowKillChild, ImportsAndOpensAfterAKilledOpen) {
+  int fd = -1;
+  const std::optional<ChildOrder> order = childOrder(ChildOrder::ImportAndOpen, fd);
+  if (!order) {
+    GTEST_SKIP() << "run only as the open kill test's restart";
+  }
+  velto::app::MainWindow window;
+  window.setMessageSeam([fd](QMessageBox::Icon, const QString& title, const QString& text) {
+    fail(fd, title + QStringLiteral(": ") + text);
+  });
+  window.resize(1280, 900);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    fail(fd, QStringLiteral("window not shown"));
+  }
+  selectOnProjectsPage(window, *order, fd);
+  ProjectsWidget& page = *window.projectsPage();
+  auto* import = page.findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewImport"));
+  if (import == nullptr || !QTest::qWaitFor([&] { return import->isEnabled(); }, 60000)) {
+    fail(fd, QStringLiteral("Import is greyed"));
+  }
+  chooseSharedNetwork(window, "Net1.inp");
+  QTest::mouseClick(import, Qt::LeftButton);
+  auto* junctions = page.findChild<QLabel*>(QStringLiteral("projectsNetworkCount0"));
+  auto* open = page.findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewOpen"));
+  if (junctions == nullptr || open == nullptr ||
+      !QTest::qWaitFor(
+          [&] {
+            return junctions->text() != QLatin1String("0") && open->isEnabled() && !import->isEnabled();
+          },
+          60000)) {
+    fail(fd, QStringLiteral("the network was not imported"));
+  }
+  openSelectedHead(window, fd);
+  HydraulicData& model = *window.networkModel();
+  PersonalDraftEditSession& session = *window.draftSession();
+  if (!QTest::qWaitFor(
+          [&] {
+            return (model.logicalEditCaptureEnabled() && session.pendingCount() == 0 &&
+                    !model.networkHydraulic().nodes_junctions.isEmpty()) ||
+                   window.draftBlocked();
+          },
+          60000) ||
+      window.draftBlocked()) {
+    fail(fd, QStringLiteral("the imported network did not open for editing"));
+  }
+  report(fd, "I " + QByteArray::number(model.networkHydraulic().nodes_junctions.size()));
   ::pause();
 }
 
@@ -734,7 +862,8 @@ TEST_F(KilledWindowTest, EveryEditTheWindowAcceptedIsInTheReopenedDraftOnceAndIn
                      kJunctions,
                      preparedUuids(),
                      last ? 0 : kEditsPerChild,
-                     quint32(random())};
+                     quint32(random()),
+                     ChildOrder::Edit};
     const QString orderPath = scratch.filePath(QStringLiteral("order%1").arg(round));
     const QString logPath = scratch.filePath(QStringLiteral("child%1.log").arg(round));
     writeOrder(orderPath, order);
@@ -805,6 +934,93 @@ TEST_F(KilledWindowTest, EveryEditTheWindowAcceptedIsInTheReopenedDraftOnceAndIn
   }
   EXPECT_GT(accepted, 0) << "no child got to edit before its kill";
   EXPECT_GT(killedAfterPattern, 0) << "no child was killed right after a pattern's Save";
+}
+
+// Open network on an unborn HEAD with no network is killed at each of its steps: each step is
+// one request of the window to the draft's database, whose reply the proxy holds back once the
+// database has handled it, so the kill comes with that request done and the next one not sent.
+// The last round is killed once the editor is ready (the map started). After each kill a new
+// start of the program, with the same data folder, finds Import offered on that HEAD, imports
+// Net1 and opens it; the HEAD then has one draft, holding Net1.
+TEST(KilledOpenTest, AKillAtEachStepOfOpenNetworkLeavesTheHeadImportableAndOpenable) {
+  PersonalWorkingCopyClient client;
+  velto::test::FaultProxy proxy(portOf(embeddedDatabase().target));
+  PersonalRepositoryTarget proxied = embeddedDatabase().target;
+  proxied.profile.endpoint = QString::fromStdString(proxy.url());
+  const simulation::EpanetResultImport net1 = simulation::EpanetRunner().importInp(
+      QString::fromStdString(velto::test::sharedNetwork("Net1.inp").string()));
+  ASSERT_TRUE(net1.status.success);
+  const std::string draftRequests = "/zofta/v1/working-copies";
+  QTemporaryDir scratch;
+  bool openEnded = false;
+  int step = 1;
+  for (; !openEnded && step < 60; ++step) {
+    SCOPED_TRACE(step);
+    QTemporaryDir dataHome;
+    ChildOrder order{
+        proxied,
+        embeddedDatabase().projectId,
+        unbornBranch(client, QStringLiteral("open kill %1 ").arg(step) + ZoftaIdentity::newUuidV7()),
+        {},
+        {},
+        dataHome.path(),
+        0,
+        {},
+        0,
+        0,
+        ChildOrder::OpenEmpty};
+    const QString orderPath = scratch.filePath(QStringLiteral("open%1").arg(step));
+    const QString logPath = scratch.filePath(QStringLiteral("open%1.log").arg(step));
+    writeOrder(orderPath, order);
+    {
+      Child child(orderPath, logPath);
+      ASSERT_TRUE(child.started());
+      QByteArray line;
+      ASSERT_TRUE(child.nextLine(line, 120000)) << logTail(logPath).toStdString();
+      ASSERT_EQ(line, "O") << line.toStdString() << '\n' << logTail(logPath).toStdString();
+      // From the Open click on, the step-th draft request is the one held.
+      proxy.clearLog();
+      proxy.setRules({velto::test::FaultRule::holdReply("", draftRequests, step)});
+      QFile go(orderPath + QStringLiteral(".go"));
+      ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+      bool held = false;
+      for (int wait = 0; wait < 1200 && !held && !openEnded; ++wait) {
+        held = proxy.waitForUpstreamReplies("", draftRequests, step, std::chrono::milliseconds(50));
+        if (child.nextLine(line, 50)) {
+          ASSERT_FALSE(line.startsWith("X ")) << line.toStdString() << '\n' << logTail(logPath).toStdString();
+          openEnded = line == "E";
+        }
+      }
+      ASSERT_TRUE(held || openEnded) << "the open neither got to its step nor ended:\n"
+                                     << logTail(logPath).toStdString();
+      child.kill();
+      proxy.clearRules();
+      proxy.releaseHeldReplies();
+    }
+
+    order.mode = ChildOrder::ImportAndOpen;
+    const QString restartPath = scratch.filePath(QStringLiteral("restart%1").arg(step));
+    const QString restartLog = scratch.filePath(QStringLiteral("restart%1.log").arg(step));
+    writeOrder(restartPath, order);
+    Child restart(restartPath, restartLog);
+    ASSERT_TRUE(restart.started());
+    QByteArray line;
+    ASSERT_TRUE(restart.nextLine(line, 180000)) << logTail(restartLog).toStdString();
+    ASSERT_TRUE(line.startsWith("I ")) << line.toStdString() << '\n' << logTail(restartLog).toStdString();
+    EXPECT_EQ(line.mid(2).toLongLong(), net1.network.nodes_junctions.size());
+    restart.kill();
+
+    const auto [drafts, listError] = await<const QList<PersonalWorkingCopyInfo>&, const QString&>(
+        [&](auto done) { client.list(embeddedDatabase().target, embeddedDatabase().projectId, done); });
+    ASSERT_TRUE(listError.isEmpty()) << listError.toStdString();
+    const auto mine = std::count_if(drafts.begin(), drafts.end(), [&](const PersonalWorkingCopyInfo& d) {
+      return d.branchId == order.branchId;
+    });
+    EXPECT_EQ(mine, 1) << "the HEAD has one draft";
+  }
+  RecordProperty("steps", step - 1);
+  EXPECT_TRUE(openEnded) << "the open never got through";
+  EXPECT_GT(step, 5) << "Open network has more steps than that";
 }
 
 }  // namespace

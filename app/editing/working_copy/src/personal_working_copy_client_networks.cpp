@@ -201,6 +201,12 @@ void PersonalWorkingCopyClient::importNetworkIntoEmptyDraft(const PersonalReposi
       0, uncertain);
 }
 
+bool PersonalWorkingCopyClient::holdsOnlyFirstNetworkRoot(const PersonalWorkingCopyInfo& draft) {
+  return draft.baseRevision.isEmpty() && draft.changes.size() == 1 && !draft.changes.first().deleted &&
+         draft.changes.first().kind == kNetworkRootKind && draft.changes.first().references.isEmpty() &&
+         draft.events.isEmpty() && (draft.eventCount.isEmpty() || draft.eventCount == QLatin1String("0"));
+}
+
 void PersonalWorkingCopyClient::initializeEmptyNetwork(const PersonalRepositoryTarget& target,
                                                        const QString& draftId, const QString& sessionId,
                                                        const QString& fencingToken,
@@ -222,28 +228,26 @@ void PersonalWorkingCopyClient::initializeEmptyNetwork(const PersonalRepositoryT
                          {QStringLiteral("expectedGeneration"), expectedGeneration},
                          {QStringLiteral("networkId"), networkId},
                          {QStringLiteral("name"), name}};
-  request(
-      target, "POST", networkPath(draftId, QStringLiteral("/initialize-network")), body,
-      [draftId, networkId, next, completion](const QJsonObject& reply, const QString& error) {
-        if (!error.isEmpty()) {
-          completion({}, error + QStringLiteral(" Reopen the draft before retrying initialization; the first "
+  request(target, "POST", networkPath(draftId, QStringLiteral("/initialize-network")), body,
+          [draftId, networkId, next, completion](const QJsonObject& reply, const QString& error) {
+            if (!error.isEmpty()) {
+              completion({},
+                         error + QStringLiteral(" Reopen the draft before retrying initialization; the first "
                                                 "network may already exist."));
-          return;
-        }
-        PersonalWorkingCopyInfo draft;
-        const bool valid = parseDraft(reply, draft) && draft.id == draftId && draft.baseRevision.isEmpty() &&
-                           draft.dirty && draft.generation == *next && draft.changes.size() == 1 &&
-                           draft.changes.first().uuid == networkId && !draft.changes.first().deleted &&
-                           draft.changes.first().kind == kNetworkRootKind &&
-                           draft.changes.first().references.isEmpty() && draft.events.isEmpty();
-        if (!valid) {
-          completion({}, QCoreApplication::translate(
-                             "PersonalWorkingCopyClient",
-                             "Invalid first-network draft response. Reopen before retrying."));
-          return;
-        }
-        completion(draft, QString());
-      });
+              return;
+            }
+            PersonalWorkingCopyInfo draft;
+            const bool valid = parseDraft(reply, draft) && draft.id == draftId && draft.dirty &&
+                               draft.generation == *next && holdsOnlyFirstNetworkRoot(draft) &&
+                               draft.changes.first().uuid == networkId;
+            if (!valid) {
+              completion({}, QCoreApplication::translate(
+                                 "PersonalWorkingCopyClient",
+                                 "Invalid first-network draft response. Reopen before retrying."));
+              return;
+            }
+            completion(draft, QString());
+          });
 }
 
 }  // namespace velto::app

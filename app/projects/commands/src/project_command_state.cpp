@@ -26,8 +26,10 @@ CommandSlot shownOnly(bool visible) {
 
 bool headImportAllowed(const ProjectCommandInputs& in, bool creating, bool ready) {
   return !creating && in.kind == ProjectSelectionKind::Head && in.branchContext && in.branchUnborn && ready &&
-         in.backed && in.networkSummaryState == 0 && in.personalResolved && !in.headImportInProgress &&
-         (!in.summaryFromDraft || in.summaryDraftGeneration == QLatin1String("0"));
+         in.backed && in.personalResolved && !in.headImportInProgress &&
+         ((in.networkSummaryState == 0 &&
+           (!in.summaryFromDraft || in.summaryDraftGeneration == QLatin1String("0"))) ||
+          (in.networkSummaryState == 1 && in.summaryFromDraft && in.summaryOnlyEmptyFirstNetwork));
 }
 
 bool exportAllowed(const ProjectCommandInputs& in, bool ready) {

@@ -306,9 +306,13 @@ void summarizeHeadDraft(QObject* page, const HeadSummaryRequest& request, const 
           return show(view);
         }
         QStringList matches;
+        bool untouchedUnborn = false;  // of the last match: no revision under it, no edit saved in it
         for (const PersonalWorkingCopyInfo& draft : drafts)
-          if (draft.projectId == request.projectId && draft.branchId == request.branchId)
+          if (draft.projectId == request.projectId && draft.branchId == request.branchId) {
             matches.append(draft.id);
+            untouchedUnborn = request.branchUnborn && draft.baseRevision.isEmpty() &&
+                              draft.eventCount == QLatin1String("0");
+          }
         if (matches.size() > 1) {
           finish();
           return show(refusedSummary(
@@ -329,7 +333,7 @@ void summarizeHeadDraft(QObject* page, const HeadSummaryRequest& request, const 
         }
         client->summarizeDraftNetworks(
             request.target, matches.last(),
-            [finish, ticket, show](const QJsonObject& summary, const QString& summaryError) {
+            [finish, ticket, show, untouchedUnborn](const QJsonObject& summary, const QString& summaryError) {
               finish();
               if (ticket.stale())
                 return;
@@ -340,7 +344,10 @@ void summarizeHeadDraft(QObject* page, const HeadSummaryRequest& request, const 
                             {summaryError});
                 return show(view);
               }
-              show(interpretNetworkSummary(summary, true, true));
+              NetworkSummaryView view = interpretNetworkSummary(summary, true, true);
+              view.onlyEmptyFirstNetwork =
+                  untouchedUnborn && view.networkState == 1 && view.showCounts && view.entityTotal == 0;
+              show(view);
             });
       });
 }

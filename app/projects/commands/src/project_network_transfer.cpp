@@ -1,3 +1,4 @@
+#include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/projects/project_network_transfer.h>
 #include <velto/app/projects_client/zofta_identity.h>
 #include <velto/model/model_codec.h>
@@ -7,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QPointer>
+#include <QUuid>
 
 #include <memory>
 
@@ -29,6 +31,9 @@ struct Import : std::enable_shared_from_this<Import> {
   // The branch was checked out into the personal database by this import (it was not there
   // before), so a failure removes that checkout again, with any draft made on it.
   bool checkedOut = false;
+  // The edit queue of a draft this import replaces, owned until the import ends, so that no editing
+  // session of this device opens that draft meanwhile.
+  std::shared_ptr<PersonalEditQueue> replacedQueue;
   // The application's event loop runs on after a close until the import has taken away what it made.
   std::unique_ptr<QEventLoopLocker> quitLock = std::make_unique<QEventLoopLocker>();
 
@@ -196,6 +201,53 @@ void leaseAndImport(const ImportPtr& job, const PersonalWorkingCopyInfo& draft) 
       });
 }
 
+void createDraft(const ImportPtr& job, const QString& error);
+
+// The HEAD's draft holds only the empty first network an open wrote (an open that ended there, or
+// one the user closed without an edit): it goes under its own session's lease, which is also the
+// lease an open ended by a crash left behind, and a new draft takes its place.
+void replaceEmptyFirstNetworkDraft(const ImportPtr& job, const PersonalWorkingCopyInfo& draft) {
+  job->client->acquireLease(
+      job->target(), draft.id, draft.sessionId, kImportLeaseSeconds,
+      [job, draft](const PersonalWorkingCopyLease& lease, const QString& error) {
+        if (!error.isEmpty())
+          return job->fail(error);
+        const QString halt = job->haltReason();
+        if (lease.generation != draft.generation || !halt.isEmpty())
+          return job->client->releaseLease(
+              job->target(), draft.id, draft.sessionId, lease.token, [job, halt](const QString&) {
+                job->fail(!halt.isEmpty()
+                              ? halt
+                              : QCoreApplication::translate(
+                                    "QObject", "Draft changed before import; no data was overwritten."));
+              });
+        job->client->discardDraft(job->target(), draft.id, draft.sessionId, lease.token, draft.generation,
+                                  [job, draft, lease](const QString& discardError) {
+                                    if (discardError.isEmpty())
+                                      return createDraft(job, {});
+                                    job->client->releaseLease(
+                                        job->target(), draft.id, draft.sessionId, lease.token,
+                                        [job, discardError](const QString&) { job->fail(discardError); });
+                                  });
+      });
+}
+
+// Nothing of the draft is lost by replacing it: no entity, no edit saved, none queued on this device,
+// and no editing session of this device has it open (that session owns its edit queue; one of a
+// process that ended owns it no more).
+bool replaceable(const ImportPtr& job, const PersonalWorkingCopyInfo& draft) {
+  if (job->createdDraft || draft.projectId != job->request.head.projectId ||
+      draft.branchId != job->request.head.branchId ||
+      !PersonalWorkingCopyClient::holdsOnlyFirstNetworkRoot(draft) || job->request.editQueueRoot.isEmpty())
+    return false;
+  auto queue = std::make_shared<PersonalEditQueue>();
+  if (!queue->open(job->request.editQueueRoot, QUuid(job->target().profile.repositoryId), QUuid(draft.id)) ||
+      !queue->pending().isEmpty())
+    return false;
+  job->replacedQueue = std::move(queue);
+  return true;
+}
+
 void draftReady(const ImportPtr& job, const PersonalWorkingCopyInfo& draft, const QString& error) {
   if (!error.isEmpty())
     return job->fail(error);
@@ -208,6 +260,8 @@ void draftReady(const ImportPtr& job, const PersonalWorkingCopyInfo& draft, cons
                          draft.branchId == job->request.head.branchId && draft.baseRevision.isEmpty() &&
                          draft.changes.isEmpty() &&
                          (draft.eventCount.isEmpty() || draft.eventCount == QLatin1String("0"));
+  if (!untouched && replaceable(job, draft))
+    return replaceEmptyFirstNetworkDraft(job, draft);
   if (!untouched)
     return job->fail(transferText(QT_TRANSLATE_NOOP(
         "ProjectsWidget", "Private draft is not an untouched unborn HEAD. Existing content was preserved.")));

@@ -524,6 +524,7 @@ ProjectCommandInputs ProjectsWidget::commandInputs() const {
   in.summaryNetworkId = summaryNetworkId;
   in.summaryDraftId = summaryDraftId;
   in.summaryDraftGeneration = summaryDraftGeneration;
+  in.summaryOnlyEmptyFirstNetwork = summaryOnlyEmptyFirstNetwork;
   in.headImportInProgress = headImportInProgress;
   // Only an unborn HEAD's import asks for the personal database, so the stored profiles are read
   // only then.
@@ -628,6 +629,7 @@ void ProjectsWidget::refreshNetworkSummary() {
   summaryNetworkId.clear();
   summaryDraftId.clear();
   summaryDraftGeneration.clear();
+  summaryOnlyEmptyFirstNetwork = false;
   const int kind = selectionKind;
   if (kind != Head && kind != Revision)
     return;
@@ -720,6 +722,7 @@ void ProjectsWidget::showNetworkSummary(int generation, const NetworkSummaryView
   summaryNetworkId = view.networkId;
   summaryDraftId = view.draftId;
   summaryDraftGeneration = view.draftGeneration;
+  summaryOnlyEmptyFirstNetwork = view.onlyEmptyFirstNetwork;
   if (view.showCounts)
     networkOverview->showCounts(view.counts, int(std::clamp<qint64>(view.entityTotal, 0, INT_MAX)));
   networkOverview->status = {view.status.source, view.status.arguments};

@@ -4,6 +4,7 @@
 // item. The steps themselves live in the command components; here they meet the page's selection,
 // signals and network block.
 
+#include <velto/app/editing/personal_edit_queue.h>
 #include <velto/app/projects_client/database_access_manager.h>
 #include "velto/app/projects/personal_network_open.h"
 #include "velto/app/projects/project_network_open.h"
@@ -298,7 +299,7 @@ void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic netwo
     return refuse(QT_TRANSLATE_NOOP("ProjectsWidget",
                                     "HEAD selection changed during import. The network was not imported."));
   // A summary still being read says nothing yet; the import itself fills only an untouched draft.
-  if (networkSummaryState == 1)
+  if (networkSummaryState == 1 && !summaryOnlyEmptyFirstNetwork)
     return refuse(QT_TRANSLATE_NOOP(
         "ProjectsWidget", "The selected HEAD is not an empty unborn HEAD. Existing content was preserved."));
   const ProjectPreviewData* project = currentProject();
@@ -328,7 +329,8 @@ void ProjectsWidget::importNetworkIntoSelectedHead(model::NetworkHydraulic netwo
                             project->repositoryId,
                             project->name,
                             sourceEndpointOf(*profile),
-                            checkoutSourceGet(profile)};
+                            checkoutSourceGet(profile),
+                            PersonalEditQueue::defaultRoot()};
   HeadImportHooks hooks;
   hooks.stillSelected = stillSelected;
   hooks.stopped = [this] { return headImportStopped; };

@@ -235,6 +235,10 @@ public:
                               const QString& sessionId, const QString& fencingToken,
                               const QString& expectedGeneration, const QString& networkId,
                               const QString& name, DraftCompletion completion);
+  // A draft of a branch without revisions (read in full, changes and journal) that holds nothing
+  // but the root of a first network as the open wrote it: no entity, no saved edit. It says no
+  // more than a draft without a network, so an import may take its place.
+  static bool holdsOnlyFirstNetworkRoot(const PersonalWorkingCopyInfo& draft);
 
   // --- History ---
   void historyCursor(const PersonalRepositoryTarget& target, const QString& draftId,

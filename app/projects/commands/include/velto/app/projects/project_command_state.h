@@ -49,6 +49,7 @@ struct ProjectCommandInputs {
   QString summaryNetworkId;
   QString summaryDraftId;
   QString summaryDraftGeneration;
+  bool summaryOnlyEmptyFirstNetwork = false;  // the draft's one network is as an open wrote it
   bool headImportInProgress = false;
   bool personalResolved = false;  // a personal database target resolves
 };

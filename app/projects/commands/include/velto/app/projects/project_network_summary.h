@@ -48,7 +48,10 @@ struct NetworkSummaryView {
   bool fromDraft = false;
   QString draftId;
   QString draftGeneration;
-  QString networkId;   // only with exactly one network
+  QString networkId;  // only with exactly one network
+  // The HEAD's draft holds only the first network as an open wrote it, still empty and with no
+  // edit saved: as good as no network, so an import may replace it.
+  bool onlyEmptyFirstNetwork = false;
   QString revisionId;  // committed summaries: the revision the reply names
   bool showCounts = false;
   QJsonObject counts;  // the six kinds' sums

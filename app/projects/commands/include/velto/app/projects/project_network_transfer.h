@@ -32,6 +32,7 @@ struct HeadImportRequest {
   QString projectName;
   QString sourceEndpoint;  // the project's database, for a private checkout; may be empty
   PersonalWorkingCopyClient::SourceGetter sourceGetter;
+  QString editQueueRoot;  // where this device queues unsaved edits (PersonalEditQueue::defaultRoot)
 };
 
 struct HeadImportHooks {
@@ -49,7 +50,9 @@ struct HeadImportHooks {
   std::function<bool()> stopped;
 };
 
-// Fills the HEAD's one untouched draft (made when there is none) with `network`. Until it ends the
+// Fills the HEAD's one untouched draft (made when there is none) with `network`. A draft that holds
+// only the empty first network an open wrote, with no edit saved or queued on this device, is
+// discarded first and a new one made, as if there had been none. Until it ends the
 // application does not quit on its own, so that a close never leaves half an import behind.
 void importNetworkIntoHead(QObject* page, const HeadImportRequest& request, model::NetworkHydraulic network,
                            HeadImportHooks hooks);

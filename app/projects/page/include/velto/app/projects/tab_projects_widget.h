@@ -526,6 +526,7 @@ private:
   QString summaryNetworkId;
   QString summaryDraftId;
   QString summaryDraftGeneration;
+  bool summaryOnlyEmptyFirstNetwork = false;
   QString commitRecoveryState;
   bool headImportInProgress = false;
   bool headImportStopped = false;
