@@ -331,34 +331,13 @@ constexpr auto kOursWrong = DifferenceClass::OursWrong;
 
 // Found on the generator's first seeds; each is ours to mend (the issues of the engines say how).
 constexpr std::array kSpanningDifferences{
-    KnownSpanningDifference{
-        "[CURVES] EFFICIENCY past its ends",
-        "pump 'PU2'|energy table 'PU2'|energy table 'Demand'|energy table 'Total'", kOursWrong,
-        "the pump's flow leaves its efficiency curve: ours extends the end segment where the reference holds "
-        "the "
-        "end point's efficiency (PU2 at 2:00: 0.0747 against 0.60, energy 144.7 against 18.0 kW)",
-        0},
-    KnownSpanningDifference{"[REACTIONS] ROUGHNESS CORRELATION", "value code 7| quality", kOursWrong,
-                            "EN_KWALL gives the global wall coefficient where the reference gives each "
-                            "pipe's correlated one, and the "
-                            "correlated wall reaction is left out or has the wrong size (seed 1, J1 at 3:00: "
-                            "0.8227 against 1.1690, "
-                            "native too)",
-                            0},
+
     KnownSpanningDifference{"[OPTIONS] QUALITY NONE", " quality", kOursWrong,
                             "with no quality analysis the reference's EN_QUALITY keeps each node's initial "
                             "quality from [QUALITY]; "
                             "ours gives 0 (seed 0, J6 at 2:00: 0.5 against 0)",
                             0},
-    KnownSpanningDifference{
-        "[CONTROLS] AT CLOCKTIME on a rounding boundary", "", kOursWrong,
-        "a control at 8:40 is read as 8.6667 hours and truncated to 31,199 s by the reference; ours keeps "
-        "31,200 "
-        "s, so the step times there are a second apart (seed 16: a step ends at 83,400 s against 83,399 s), "
-        "over "
-        "three days ours takes three steps fewer (seed 21: 831 against 834), and where the control's second "
-        "decides what a tank or valve does next the runs part (seed 126 from 3:20: P7 12.735 against 12.701)",
-        16},
+
     KnownSpanningDifference{
         "[PUMPS] PATTERN", "energy table 'PU3'|energy table 'Demand'|energy table 'Total'", kOursWrong,
         "the report's energy table gives PU3 (a pump on a speed pattern that rules on a tank level close and "
@@ -371,13 +350,7 @@ constexpr std::array kSpanningDifferences{
         "a rule that sets a pump's speed: the energy table's average efficiency and energy per volume of PU1 "
         "differ while every reported efficiency and energy agree (seed 3: 60.55 % against 74.92 %)",
         3},
-    KnownSpanningDifference{
-        "[TIMES] PATTERN START", " quality", kOursWrong,
-        "a source on a pattern under a Pattern Start takes the factor at each quality step's own time where "
-        "the "
-        "reference takes it at the start of the hydraulic step (seed 18, J2 at 1:00: 0.2431 against 0.2258, "
-        "native too)",
-        18},
+
     KnownSpanningDifference{"[TANKS] minimum volume", "'T3' quality|'P-T3' quality", kOursWrong,
                             "a tank with a minimum volume of its own: its quality falls to nothing (seed "
                             "331, T3 at 2:00: 0 against "
@@ -422,6 +395,19 @@ constexpr std::array kSpanningDifferences{
                             "tie, not yet shown on the "
                             "reference",
                             85},
+    KnownSpanningDifference{"[TIMES] HYDRAULIC TIMESTEP", "node 'T1' quality", kOursWrong,
+                            "T1's quality falls to nothing from a few hours in, where the reference's and "
+                            "native's hold (seed 5 at 4:00: 0 against 74.69; seeds 285 and 389 the same, "
+                            "5.25 against 5.05 and 0 against 36.21); the row the three share that others "
+                            "lack is not found, named here by one they all draw; not looked into yet",
+                            5},
+    KnownSpanningDifference{"[TANKS]",
+                            "link 'P36' quality|link 'P47' quality|link 'PU3' quality|node 'J20' quality",
+                            DifferenceClass::Tie,
+                            "a step ends a second apart at 5:14 (seed 233: 18,850 s against 18,851 s, the "
+                            "tank event of the class above), and what P36, P47, PU3 and J20 carry at 5:15 "
+                            "follows it (P36 0.8286 against 0.8164, native too)",
+                            233},
     KnownSpanningDifference{"[REPORT] ENERGY", "energy table lines", kOursWrong,
                             "ours' energy table has two lines more than the reference's (seed 79: 11 against "
                             "9); not looked into yet",
