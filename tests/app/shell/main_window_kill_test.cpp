@@ -473,6 +473,20 @@ TEST(MainWindowKillChild, EditsAsAUserDoesUntilKilled) {
   ::pause();
 }
 
+// Shows the child's window, any message it would show a failure, with the order's HEAD selected
+// on the Projects page.
+void showOnTheHeadsProjectsPage(velto::app::MainWindow& window, const ChildOrder& order, int fd) {
+  window.setMessageSeam([fd](QMessageBox::Icon, const QString& title, const QString& text) {
+    fail(fd, title + QStringLiteral(": ") + text);
+  });
+  window.resize(1280, 900);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) {
+    fail(fd, QStringLiteral("window not shown"));
+  }
+  selectOnProjectsPage(window, order, fd);
+}
+
 // The window opens the network of an unborn HEAD that has none, as a user does. Reports O once
 // the HEAD is selected and waits for the parent's word (a file beside the order) before Open; then
 // E once the editor captures edits with nothing pending; X on any doubt. The parent kills it.
@@ -484,15 +498,7 @@ TEST(MainWindowKillChild, OpensAnEmptyHeadUntilKilled) {
   }
   const QString orderPath = qEnvironmentVariable(kOrderVariable);
   velto::app::MainWindow window;
-  window.setMessageSeam([fd](QMessageBox::Icon, const QString& title, const QString& text) {
-    fail(fd, title + QStringLiteral(": ") + text);
-  });
-  window.resize(1280, 900);
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) {
-    fail(fd, QStringLiteral("window not shown"));
-  }
-  selectOnProjectsPage(window, *order, fd);
+  showOnTheHeadsProjectsPage(window, *order, fd);
   report(fd, "O");
   if (!QTest::qWaitFor([&] { return QFile::exists(orderPath + QStringLiteral(".go")); }, 60000)) {
     fail(fd, QStringLiteral("no word to open"));
@@ -523,15 +529,7 @@ TEST(MainWindowKillChild, ImportsAndOpensAfterAKilledOpen) {
     GTEST_SKIP() << "run only as the open kill test's restart";
   }
   velto::app::MainWindow window;
-  window.setMessageSeam([fd](QMessageBox::Icon, const QString& title, const QString& text) {
-    fail(fd, title + QStringLiteral(": ") + text);
-  });
-  window.resize(1280, 900);
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) {
-    fail(fd, QStringLiteral("window not shown"));
-  }
-  selectOnProjectsPage(window, *order, fd);
+  showOnTheHeadsProjectsPage(window, *order, fd);
   ProjectsWidget& page = *window.projectsPage();
   auto* import = page.findChild<QPushButton*>(QStringLiteral("projectsNetworkOverviewImport"));
   if (import == nullptr || !QTest::qWaitFor([&] { return import->isEnabled(); }, 60000)) {

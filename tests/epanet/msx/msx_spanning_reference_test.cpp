@@ -145,11 +145,7 @@ std::vector<SpanningDifference> differencesOf(const MsxRun& ours, const Json& re
 }
 
 bool heldByEveryModel(const std::string& feature) {
-  for (const MsxFeature& f : msxFeatures()) {
-    if (f.name == feature)
-      return f.presence == FeaturePresence::EveryNetwork;
-  }
-  return false;
+  return heldByEvery(msxFeatures(), feature);
 }
 
 class MsxSpanningReference : public testing::TestWithParam<int> {};

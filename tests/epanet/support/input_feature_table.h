@@ -25,6 +25,16 @@ enum class FeaturePresence {
   BeyondTheReference,
 };
 
+// Whether the row named `feature` of a feature table is in every generated network.
+template <typename Features>
+bool heldByEvery(const Features& features, const std::string& feature) {
+  for (const auto& f : features) {
+    if (f.name == feature)
+      return f.presence == FeaturePresence::EveryNetwork;
+  }
+  return false;
+}
+
 struct InputFeature {
   const char* name;    // section and keyword as the file writes them: "[ENERGY] DEMAND CHARGE"
   const char* values;  // further words of the row's lines, separated by spaces ("YES NO")

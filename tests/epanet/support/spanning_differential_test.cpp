@@ -337,11 +337,7 @@ std::vector<std::string> lines(const Json& doc) {
 }
 
 bool heldByEveryNetwork(const std::string& feature) {
-  for (const InputFeature& f : inputFeatures()) {
-    if (f.name == feature)
-      return f.presence == FeaturePresence::EveryNetwork;
-  }
-  return false;
+  return heldByEvery(inputFeatures(), feature);
 }
 
 class SpanningNetworkReference : public testing::TestWithParam<int> {};
