@@ -4,7 +4,8 @@
 // it, and its answer, the file and the file's metadata afterwards are checked: a target the
 // caller may not write is refused with the reference's code and left byte for byte; otherwise
 // the file gets the new bytes and keeps its owner, group, mode, ACL, extended attributes and
-// every name it has; a link is followed as an open for writing follows it. The table runs once
+// every name it has; a link is followed as an open for writing follows it, and a name of the
+// writer's own standard output (/dev/stdout) writes the file that output goes to. The table runs once
 // where files beside the target are made without a name and once, with /proc hidden, where they
 // are named at once (created with no more access than the old file gives).
 #include <gtest/gtest.h>

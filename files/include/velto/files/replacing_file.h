@@ -154,9 +154,9 @@ private:
   Replacement replacement_ = Replacement::kRenamed;
   bool published_ = false;
   bool failed_ = false;
-  bool fresh_ = false;    // beside: the target did not exist
-  bool made_ = false;     // copied over: the target was made at the copy, its name gone before
-  bool refused_ = false;  // the target cannot be written
+  bool fresh_ = false;     // beside: the target did not exist
+  bool made_ = false;      // copied over: the target was made at the copy, its name gone before
+  bool refused_ = false;   // the target cannot be written
   bool heldOpen_ = false;  // copied over: a file a process holds open, reached through its link
   bool blind_ = false;     // copied over: the old bytes cannot be read, so none are held
   int error_ = 0;
