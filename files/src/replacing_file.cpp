@@ -11,8 +11,10 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -28,16 +30,35 @@ constexpr off_t kHeldBytes = off_t{16} << 20;
 // As many links as the system follows on one path before it calls the path a loop.
 constexpr int kMaxLinks = 40;
 
+// Whether the link at `path` is one of the system's own (/proc/self/fd/1, where /dev/stdout
+// leads): it names a file some process holds open, which an open reaches even once its name is
+// gone or renamed over, and what it reads as is no path to follow.
+bool isOpenFileLink(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct statfs fs {};
+  const bool proc = ::fstatfs(fd, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+  ::close(fd);
+  return proc;
+}
+
 // Follows the links of the path's last part (the system follows those of its folders), as an
 // open would; false on a loop or a link that cannot be read. A name that does not exist ends it:
-// a link that points nowhere makes the file it names.
-bool followLinks(std::string& path) {
+// a link that points nowhere makes the file it names. `held` tells that a link led to a file a
+// process holds open.
+bool followLinks(std::string& path, bool& held) {
+  held = false;
   for (int hop = 0; hop <= kMaxLinks; ++hop) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
       return errno == ENOENT;
     if (!S_ISLNK(st.st_mode))
       return true;
+    if (isOpenFileLink(path)) {
+      held = true;
+      return true;
+    }
     std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
     const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
     if (n <= 0)
@@ -160,9 +181,9 @@ bool carryOver(int fd, int old, const struct stat& was) {
          (now.st_mode & 07777) == (was.st_mode & 07777);
 }
 
-// Copies `size` bytes from the start of `from` to the start of `to`.
-bool copyBytes(int from, int to, off_t size) {
-  off_t in = 0, out = 0;
+// Copies the bytes from `start` up to `size` of `from` to the same place in `to`.
+bool copyBytes(int from, int to, off_t size, off_t start = 0) {
+  off_t in = start, out = start;
   while (in < size) {
     const ssize_t n = ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(size - in), 0);
     if (n > 0)
@@ -302,6 +323,8 @@ ReplacingFile& ReplacingFile::operator=(ReplacingFile&& other) noexcept {
     fresh_ = std::exchange(other.fresh_, false);
     made_ = std::exchange(other.made_, false);
     refused_ = other.refused_;
+    heldOpen_ = std::exchange(other.heldOpen_, false);
+    blind_ = std::exchange(other.blind_, false);
     error_ = other.error_;
   }
   return *this;
@@ -353,8 +376,12 @@ bool ReplacingFile::open(const std::string& target, Replacement replacement) {
 
 // The target a plain file or none: its folder, then the file as the caller may open it.
 bool ReplacingFile::openTarget() {
-  if (!followLinks(target_))
+  const std::string given = target_;
+  bool held = false;
+  if (!followLinks(target_, held))
     return refuse(errno);
+  if (held)
+    return openHeld(given);
   const std::filesystem::path path(target_);
   targetName_ = path.filename().string();
   if (targetName_.empty() || targetName_ == "." || targetName_ == "..")
@@ -407,8 +434,32 @@ bool ReplacingFile::openOld(int old, bool readable, const struct stat& was) {
     }
   }
   // The same file must stay (a second name, an owner the caller cannot give, a folder the caller
-  // cannot write): the new bytes are copied over the old ones once complete.
-  return readable ? openStream(stage()) : refuse(EACCES);
+  // cannot write): the new bytes are copied over the old ones once complete. Those of a file the
+  // caller may write but not read (mode 0222) cannot be held to be put back.
+  blind_ = !readable;
+  return openStream(stage());
+}
+
+// A file some process holds open, reached through the system's link to it (standard output
+// redirected to a file, named /dev/stdout): the new bytes are copied over the old ones, as the
+// same open file, since a file renamed over it would leave the holder writing to the old one.
+bool ReplacingFile::openHeld(const std::string& path) {
+  heldOpen_ = true;
+  int old = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const bool readable = old >= 0 || errno != EACCES;
+  if (!readable)
+    old = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (old < 0)
+    return refuse(errno);
+  keptFd_ = old;
+  struct stat was {};
+  if (::fstat(old, &was) != 0)
+    return refuse(errno);
+  if (!S_ISREG(was.st_mode))
+    return refuse(EINVAL);
+  oldSize_ = was.st_size;
+  blind_ = !readable;
+  return openStream(stage());
 }
 
 // A file of its own for the new bytes that are copied over the target; -1 when none can be made.
@@ -514,20 +565,19 @@ bool ReplacingFile::copyOverTheMount(int fd) {
 // Copies the new bytes (`fd`, at its end) over the target's old ones. What can fail without
 // touching an old byte comes first: the target's name checked, the room past the old length
 // taken, the old bytes held, the stream turned to the target. The old bytes are put back as far
-// as the copy went when any of the copy fails.
+// as the copy went when any of the copy fails; those that cannot be read are not held.
 bool ReplacingFile::copyOver(int fd) {
   const off_t length = ::lseek(fd, 0, SEEK_CUR);
   if (length < 0)
     return fail(errno);
-  if (!stillTheTarget())
+  if (!heldOpen_ && !stillTheTarget())
     return false;
-  if (length > oldSize_ && ::fallocate(keptFd_, FALLOC_FL_KEEP_SIZE, oldSize_, length - oldSize_) != 0 &&
-      errno != EOPNOTSUPP && errno != ENOSYS) {
+  if (length > oldSize_ && !takeRoom(fd, length)) {
     fail(errno);
     abandonMade();
     return false;
   }
-  if (!keepOldBytes(std::min(length, oldSize_))) {
+  if (!blind_ && !keepOldBytes(std::min(length, oldSize_))) {
     fail(errno);
     abandonMade();
     return false;
@@ -546,7 +596,9 @@ bool ReplacingFile::copyOver(int fd) {
       return false;
     }
   }
-  const bool onDisk = bytesOnDisk(replacement_);
+  // Bytes that cannot be put back are flushed to the disk, so that every error of their write
+  // is seen.
+  const bool onDisk = bytesOnDisk(replacement_) || blind_;
   const bool copied = copyBytes(from, keptFd_, length) && (!onDisk || ::fsync(keptFd_) == 0) &&
                       ::ftruncate(keptFd_, length) == 0;
   const int error = errno;
@@ -567,6 +619,22 @@ bool ReplacingFile::copyOver(int fd) {
   made_ = false;
   published_ = true;
   return true;
+}
+
+// Takes the room the target needs past its old length, `length` in all, before any old byte is
+// touched. Where the file system takes none ahead, the new bytes past the old end are written
+// first, and cut again if that fails.
+bool ReplacingFile::takeRoom(int fd, off_t length) {
+  if (::fallocate(keptFd_, FALLOC_FL_KEEP_SIZE, oldSize_, length - oldSize_) == 0)
+    return true;
+  if (errno != EOPNOTSUPP && errno != ENOSYS)
+    return false;
+  if (!blind_ || copyBytes(fd, keptFd_, length, oldSize_))
+    return true;
+  const int error = errno;
+  (void)::ftruncate(keptFd_, oldSize_);
+  errno = error;
+  return false;
 }
 
 // Whether the file opened as the target is still the one of its name. One that was replaced or
@@ -700,6 +768,8 @@ void ReplacingFile::closeAll() {
   published_ = false;
   fresh_ = false;
   made_ = false;
+  heldOpen_ = false;
+  blind_ = false;
 }
 
 }  // namespace velto::files

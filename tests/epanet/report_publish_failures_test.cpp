@@ -4,14 +4,16 @@
 // a failure code and the old file byte for byte, its metadata and second name with it; never a
 // replaced file under a failure, nor the old file under a success. A look at the report's name
 // that fails for another reason than its absence (a network file system's ESTALE) is a failure,
-// never a sign that the file was replaced. MSXENclose and ENclose answer a report they could not
-// put in place.
+// never a sign that the file was replaced. A write-only report, whose old bytes cannot be held, is
+// kept as it was on every failure before its copy. MSXENclose and ENclose answer a report they
+// could not put in place.
 //
 // A program of its own: it replaces the system calls' entry points with ones that fail on demand.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <velto_epanet.h>
@@ -265,6 +267,81 @@ TEST(ReportPublishFailures, AFailedLookAtTheNameKeepsTheFile) {
     EXPECT_EQ(readText(target), "the user's notes\n");
     EXPECT_EQ(metadataOf(target), before);
   }
+}
+
+// As runArmed, in a child process that is the ordinary user when the test is root; the answers,
+// then how often the armed call was made.
+std::vector<int> runArmedAsUser(const std::string& target, const Injection& armed) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0)
+    return {-2};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(3);
+    std::vector<int> got = runArmed(target, armed);
+    got.resize(2, -1);
+    got.push_back(injection.calls);
+    const auto size = static_cast<ssize_t>(got.size() * sizeof(int));
+    ::_exit(::write(pipeFds[1], got.data(), static_cast<std::size_t>(size)) == size ? 0 : 4);
+  }
+  ::close(pipeFds[1]);
+  std::vector<int> codes(3, -1);
+  const auto size = static_cast<ssize_t>(codes.size() * sizeof(int));
+  const bool read = child > 0 && ::read(pipeFds[0], codes.data(), static_cast<std::size_t>(size)) == size;
+  ::close(pipeFds[0]);
+  int status = 0;
+  if (child > 0)
+    ::waitpid(child, &status, 0);
+  return read && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? codes : std::vector<int>{-3};
+}
+
+// A write-only report in a folder its user cannot write is written in place, its old bytes
+// unread: a failed call before the copy (the room taken, the descriptors turned) answers 309 with
+// the file as it was; only a failed write of the copy itself may leave it part new, and then the
+// calls answer 309 too.
+TEST(ReportPublishFailures, AWriteOnlyReportIsKeptOnEveryFailureBeforeTheCopy) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  const bool root = ::geteuid() == 0;
+  const ScratchDir scratch = makeScratchDir("velto-publish-write-only");
+  const fs::path target = scratch.path() / "run.rpt";
+  const std::string old = "the report of an earlier run\n";
+  int reached = 0;
+  for (const char* call : kCalls) {
+    for (int nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(call) + " #" + std::to_string(nth));
+      ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+      fs::remove(target);
+      std::ofstream(target, std::ios::binary) << old;
+      ASSERT_EQ(::chmod(target.c_str(), 0222), 0);
+      if (root) {
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+      } else {
+        ASSERT_EQ(::chmod(scratch.path().c_str(), 0555), 0);
+      }
+      const Metadata before = metadataOf(target);
+      const std::vector<int> got = runArmedAsUser(target.string(), {call, nth, EIO, 0});
+      ASSERT_EQ(::chmod(scratch.path().c_str(), 0755), 0);
+      ASSERT_EQ(got.size(), 3u);
+      const std::vector<int> codes(got.begin(), got.begin() + 2);
+      const std::string now = readText(target);
+      EXPECT_EQ(metadataOf(target), before);
+      if (codes == std::vector<int>{0, 0}) {
+        EXPECT_TRUE(now.find("Node Results") != std::string::npos) << "answered 0, not written";
+      } else {
+        EXPECT_EQ(codes, (std::vector<int>{309, 309}));
+        const bool copying = std::strcmp(call, "copy_file_range") == 0 || std::strcmp(call, "pwrite") == 0 ||
+                             std::strcmp(call, "ftruncate") == 0;
+        EXPECT_TRUE(now == old || copying) << "changed by a failed " << call;
+      }
+      EXPECT_EQ(namesIn(scratch.path()), std::vector<std::string>{"run.rpt"});
+      if (got[2] < nth)
+        break;
+      ++reached;
+    }
+  }
+  EXPECT_GT(reached, 5);
 }
 
 // ENclose and MSXENclose answer the report's code: a report that could not be put in place (no

@@ -4,7 +4,8 @@
 // it, and its answer, the file and the file's metadata afterwards are checked: a target the
 // caller may not write is refused with the reference's code and left byte for byte; otherwise
 // the file gets the new bytes and keeps its owner, group, mode, ACL, extended attributes and
-// every name it has; a link is followed as an open for writing follows it. The table runs once
+// every name it has; a link is followed as an open for writing follows it, and a name of the
+// writer's own standard output (/dev/stdout) writes the file that output goes to. The table runs once
 // where files beside the target are made without a name and once, with /proc hidden, where they
 // are named at once (created with no more access than the old file gives).
 #include <gtest/gtest.h>
@@ -49,6 +50,8 @@ namespace fs = std::filesystem;
 constexpr uid_t kUser = 65534;       // an ordinary user
 constexpr gid_t kUserGroup = 65534;  // its own group
 constexpr gid_t kOtherGroup = 100;   // a group it is a member of besides
+// What a child whose standard output is the target writes to it after the writers.
+constexpr const char* kLaterLine = "written to standard output later\n";
 
 std::string readText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -169,8 +172,11 @@ bool hideProc() {
 }
 
 // Runs `write` in a child process, as the ordinary user (with its second group) when `asUser`,
-// with /proc hidden when `named`, and answers its codes.
-std::vector<int> inChild(bool asUser, bool named, const std::function<std::vector<int>()>& write) {
+// with /proc hidden when `named`, and answers its codes. With `output`, the child's standard
+// output is that file, opened for appending as a shell's >> opens it, and a line is written to it
+// after the writes.
+std::vector<int> inChild(bool asUser, bool named, const std::function<std::vector<int>()>& write,
+                         const std::string& output = "") {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0)
     return {-2};
@@ -182,8 +188,16 @@ std::vector<int> inChild(bool asUser, bool named, const std::function<std::vecto
       ::_exit(5);
     if (asUser && (::setgroups(1, groups) != 0 || ::setgid(kUserGroup) != 0 || ::setuid(kUser) != 0))
       ::_exit(3);
+    if (!output.empty()) {
+      const int fd = ::open(output.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (fd < 0 || ::dup2(fd, STDOUT_FILENO) != STDOUT_FILENO)
+        ::_exit(6);
+      ::close(fd);
+    }
     std::array<int, 16> codes{};
     const std::vector<int> got = write();
+    if (!output.empty() && ::write(STDOUT_FILENO, kLaterLine, std::strlen(kLaterLine)) < 0)
+      ::_exit(7);
     const int n = static_cast<int>(std::min(got.size(), codes.size() - 1));
     codes[0] = n;
     std::copy_n(got.begin(), n, codes.begin() + 1);
@@ -254,6 +268,7 @@ struct Kind {
   const char* file = "";
   const char* alsoWritten = "";  // a second name that gets the new bytes too
   bool mounted = false;          // the target is a file mounted on its name, unmounted after
+  bool onOutput = false;         // the target names the child's standard output, which is `file`
 };
 
 // A file of the ordinary user's, with `mode`.
@@ -357,6 +372,31 @@ std::vector<Kind> kinds() {
        [](const fs::path& dir, const std::string& old, std::string&) {
          return userFile(dir / std::string(245, 'n'), old, 0644).string();
        }},
+      {"write-only, in a folder the user cannot write",
+       [](const fs::path& dir, const std::string& old, std::string&) {
+         const fs::path path = userFile(dir / "target", old, 0222);
+         userFile(dir / "own.rpt", "", 0644);  // the report that is copied
+         EXPECT_EQ(::chown(dir.c_str(), 0, 0), 0);
+         return path.string();
+       }},
+      {"write-only, with an extended attribute",
+       [](const fs::path& dir, const std::string& old, std::string& skip) {
+         const fs::path path = userFile(dir / "target", old, 0222);
+         skip = skipWithout(path, "user.note", "kept with the file");
+         return path.string();
+       }},
+      {"standard output redirected to the file, named /dev/stdout",
+       [](const fs::path& dir, const std::string& old, std::string&) {
+         userFile(dir / "target", old, 0644);
+         return std::string("/dev/stdout");
+       },
+       true, true, "target", "", false, true},
+      {"standard output redirected to the file, named /proc/self/fd/1",
+       [](const fs::path& dir, const std::string& old, std::string&) {
+         userFile(dir / "target", old, 0644);
+         return std::string("/proc/self/fd/1");
+       },
+       true, true, "target", "", false, true},
   };
 }
 
@@ -384,6 +424,9 @@ TEST(WriterTargets, EachKindOfTargetIsWrittenOrRefusedAsAnOpenForWritingWouldBe)
     if (hidden && !named)
       break;
     for (const Kind& kind : kinds()) {
+      // Standard output is named through /proc, which the second run hides.
+      if (hidden && kind.onOutput)
+        continue;
       for (const Writer& w : writers()) {
         SCOPED_TRACE(std::string(kind.name) + ", " + w.name + (hidden ? ", files beside named at once" : ""));
         const fs::path dir = scratch.path() / std::to_string(folder++);
@@ -405,7 +448,8 @@ TEST(WriterTargets, EachKindOfTargetIsWrittenOrRefusedAsAnOpenForWritingWouldBe)
         const bool existed = fs::exists(file, looping);
         const Metadata before = metadataOf(file);
         const std::string own = (dir / "own.rpt").string();
-        const std::vector<int> codes = inChild(kind.asUser, hidden, [&] { return w.write(target, own); });
+        const std::vector<int> codes = inChild(
+            kind.asUser, hidden, [&] { return w.write(target, own); }, kind.onOutput ? file.string() : "");
         EXPECT_EQ(codes, kind.writable ? w.written : w.refused);
         const std::string now = readText(file);
         if (kind.writable) {
@@ -419,10 +463,16 @@ TEST(WriterTargets, EachKindOfTargetIsWrittenOrRefusedAsAnOpenForWritingWouldBe)
           EXPECT_TRUE(now == (existed ? old : "")) << "the target changed";
           EXPECT_EQ(metadataOf(file), before);
         }
+        if (kind.onOutput) {
+          // The file written is the one standard output goes on writing to.
+          EXPECT_TRUE(now.size() > std::strlen(kLaterLine) &&
+                      now.compare(now.size() - std::strlen(kLaterLine), std::string::npos, kLaterLine) == 0)
+              << "standard output's later line went elsewhere";
+        }
         if (*kind.alsoWritten != '\0') {
           EXPECT_TRUE(readText(dir / kind.alsoWritten) == now) << "the second name kept the old bytes";
         }
-        if (fs::is_symlink(target)) {
+        if (fs::is_symlink(target) && fs::path(target).parent_path() == dir) {
           EXPECT_EQ(fs::read_symlink(target), fs::path(target).filename() == "loop" ? "loop" : kind.file);
         }
         if (kind.mounted) {

@@ -18,10 +18,13 @@
 //     group, mode, attributes and flags the      mode, ACL, extended attributes and flags,
 //     caller can give a new file                 renamed over it (copied over it where a mount
 //                                                holds its name)
-//   any other plain file the caller may read   (a second hard link, another owner, a folder
-//     and write                                  the caller cannot write) made beside or in the
-//                                                folder of temporary files, copied over the old
-//                                                bytes
+//   any other plain file the caller may write  (a second hard link, another owner, a folder
+//                                                the caller cannot write, a file it may not
+//                                                read) made beside or in the folder of
+//                                                temporary files, copied over the old bytes
+//   a file a process holds open, named by the  made in the folder of temporary files, copied
+//     system's link to it (standard output      over the old bytes of that open file
+//     redirected to a file, /dev/stdout)
 //   a device, a FIFO                           written into, as it goes
 //   anything else                              refused
 //
@@ -30,7 +33,11 @@
 // ends before the file is put in place leaves the target alone; only the copy over the old bytes
 // at the end, a few writes long, can be cut by a kill. Before a copy, the room it needs past the
 // old length is taken, and the old bytes it writes over are held (in memory, or in a file of
-// their own past 16 MiB) and put back if any step fails. A target to be copied over whose name
+// their own past 16 MiB) and put back if any step fails. The old bytes of a file the caller may
+// write but not read cannot be held: only its room is taken first, and the copy is flushed to the
+// disk, so that a failure before the copy leaves it as it was, but one of the copy itself (an
+// error of the disk, or a copy-on-write file system out of room for the bytes it writes anew)
+// leaves it part new, with the call answering the failure. A target to be copied over whose name
 // holds another file by the time of the copy (a long run's report an editor saved over, or
 // removed) is judged again as a new target.
 //
@@ -113,6 +120,8 @@ private:
   bool refuse(int error);
   bool openTarget();
   bool openOld(int old, bool readable, const struct stat& was);
+  bool openHeld(const std::string& path);
+  bool takeRoom(int fd, off_t length);
   int stage();
   bool flush();
   bool syncFile();
@@ -145,9 +154,11 @@ private:
   Replacement replacement_ = Replacement::kRenamed;
   bool published_ = false;
   bool failed_ = false;
-  bool fresh_ = false;    // beside: the target did not exist
-  bool made_ = false;     // copied over: the target was made at the copy, its name gone before
-  bool refused_ = false;  // the target cannot be written
+  bool fresh_ = false;     // beside: the target did not exist
+  bool made_ = false;      // copied over: the target was made at the copy, its name gone before
+  bool refused_ = false;   // the target cannot be written
+  bool heldOpen_ = false;  // copied over: a file a process holds open, reached through its link
+  bool blind_ = false;     // copied over: the old bytes cannot be read, so none are held
   int error_ = 0;
 };
 
