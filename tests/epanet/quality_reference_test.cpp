@@ -36,6 +36,7 @@ struct QualityCase {
   bool withHydraulics = false;
   // Absolute agreement asked for, 0 for the engines' usual tolerance.
   double tolerance = 0.0;
+  std::string skipLink = {};  // links known to differ (IDs separated by commas), left out
 };
 
 std::vector<std::string> modeArguments(const QualityCase& c) {
@@ -189,7 +190,7 @@ void compareWithReference(const std::string& path, const QualityCase& c, const s
     bad += compareValues("node", times[r], reference["nodeIds"], report["node"]["quality"], run.node[r], diff,
                          c.tolerance, c.skipNode);
     bad += compareValues("link", times[r], reference["linkIds"], report["link"]["quality"], run.link[r], diff,
-                         c.tolerance);
+                         c.tolerance, c.skipLink);
   }
   EXPECT_EQ(bad, 0) << label << ":\n" << diff.str();
   EXPECT_NEAR(run.massBalance, reference["massBalance"].numberOr(NAN), 0.001) << label;
@@ -530,6 +531,82 @@ INSTANTIATE_TEST_SUITE_P(
                                                  " P2 J2 J3 100 12 100\n[VALVES]\n V J2 J1 12 TCV 0 0\n") +
                                          kResidualFlowTimes}),
     [](const testing::TestParamInfo<ResidualFlowCase>& info) { return std::string(info.param.name); });
+
+// micropolis's TCVs stand open without loss (setting 0), most of them in dead ends and beyond the
+// high-service pumps, where nothing is drawn: the reference gives each such valve a flow of 1e6 cfs
+// per foot of its heads' difference, and that difference is a few units in the last place of heads
+// near 1,150 ft (2^-42 ft each), so the sign and size of these flows are the rounding of the
+// heads. Native EPANET, another build of the same engine, rounds V16's heads otherwise (twice the
+// reference's flow at 0:00); ours leaves V16's heads equal. Water age where such flows carry the
+// water follows each engine's own rounding, and cannot be matched by a rule of transport.
+TEST(ResidualFlowRounding, TheReferencesLosslessValvesCarryTheLastBitsOfTheirHeads) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-quality-rounding");
+  const std::string path = (scratch.path() / "micropolis_day.inp").string();
+  {
+    std::ifstream in(sharedNetwork("micropolis.inp"));
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string inp = text.str();
+    const std::size_t at = inp.find(" Duration");
+    ASSERT_NE(at, std::string::npos);
+    inp.replace(at, inp.find('\n', at) - at, " Duration 24:00");
+    std::ofstream(path) << inp;
+  }
+  const ReferenceEngineResult result = runReferenceEngine({"periods", path});
+  ASSERT_TRUE(result.ok()) << result.error;
+  const Json& doc = *result.document;
+  ASSERT_EQ(doc["error"].numberOr(-1), 0);
+  ProjectHandle ours;
+  ASSERT_EQ(EN_open(ours.ph, path.c_str(), "", ""), 0);
+  const epanet::Network& net = ours.project().net;
+  const double gpmPerCfs = ours.project().Ucf[epanet::kFlow];
+  const Json& periods = doc["periods"];
+  int residual = 0;
+  int lossless = 0;
+  bool v16Residual = false;
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    const Json period = periods.at(i);
+    const Json& flows = period["link"]["flow"];
+    const Json& heads = period["node"]["head"];
+    for (int k = 1; k <= net.Nlinks(); ++k) {
+      const epanet::Link& l = net.links[k];
+      if (l.Type != EN_TCV || l.Kc != 0.0 || period["link"]["status"].at(k - 1).numberOr(0) == 0)
+        continue;
+      const double gpm = flows.at(static_cast<std::size_t>(k - 1)).asNumber();
+      if (std::abs(gpm) >= 0.005)
+        continue;
+      ++lossless;
+      const double h1 = heads.at(static_cast<std::size_t>(l.N1 - 1)).asNumber();
+      const double h2 = heads.at(static_cast<std::size_t>(l.N2 - 1)).asNumber();
+      const double cfs = gpm / gpmPerCfs;
+      const std::string where = net.links[k].ID + " at " + std::to_string(period["t"].asNumber());
+      EXPECT_NEAR(cfs, 1.0e6 * (h1 - h2), 1.0e-9 * std::abs(cfs)) << where;
+      EXPECT_LE(std::abs(h1 - h2), 16.0 * (std::nextafter(h1, 2.0 * h1) - h1)) << where;
+      residual += gpm != 0.0 ? 1 : 0;
+      v16Residual = v16Residual || (net.links[k].ID == "V16" && gpm != 0.0);
+    }
+  }
+  // About 600 such flows over the day, and V16 among them: the checks above are not vacuous.
+  EXPECT_GT(residual, 300) << lossless;
+  EXPECT_TRUE(v16Residual);
+}
+
+// Over the reference's own hydraulics ours follows micropolis's water age at every hour of its ten
+// days, the 57 elements that carry or touch only residual flows included; what remains are the
+// junctions no water reaches and no link next to which holds any (PumpStation once its pumps stop,
+// the dead ends VN1247 and VN910 behind valves that stand), which the reference shows at 0 and ours
+// at their last mix, and the links whose quality is read from them.
+TEST(ResidualFlowRounding, MicropolisAgesFollowTheReferenceOverItsHydraulics) {
+  VELTO_REQUIRE_SHARED_NETWORKS();
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const std::string path = sharedNetwork("micropolis.inp").string();
+  QualityCase age{path, "--age", "", true, "PumpStation,VN1247,VN910,IN1470"};
+  age.skipLink = "MA1008,V20,V54,HSP#1,HSP#2,HSP#3";
+  checkAgainstReference(path, {age});
+}
+
 // Without a quality analysis every node shows its initial quality all through the run, the
 // junctions, the reservoir and the tank alike, and the links (the valve too) show none.
 constexpr const char* kNoQualityAnalysis = R"([JUNCTIONS]
