@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -532,14 +533,54 @@ INSTANTIATE_TEST_SUITE_P(
                                          kResidualFlowTimes}),
     [](const testing::TestParamInfo<ResidualFlowCase>& info) { return std::string(info.param.name); });
 
+// Native EPANET's hydraulic records (the driver's "H t" blocks): per reporting time, each element's
+// values keyed "N id" or "L id".
+std::map<long, std::map<std::string, std::vector<double>>> nativeHydraulicRecords(const std::string& out) {
+  std::map<long, std::map<std::string, std::vector<double>>> records;
+  std::map<std::string, std::vector<double>>* at = nullptr;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::string kind;
+    in >> kind;
+    if (kind == "H" || kind == "Q") {
+      long t = 0;
+      in >> t;
+      at = kind == "H" ? &records[t] : nullptr;
+    } else if ((kind == "N" || kind == "L") && at != nullptr) {
+      std::string id;
+      in >> id;
+      std::vector<double>& values = (*at)[kind + " " + id];
+      for (std::string v; in >> v;)
+        values.push_back(std::strtod(v.c_str(), nullptr));
+    }
+  }
+  return records;
+}
+
+// What one lossless valve carried at one time, and whether that flow is 1e6 cfs per foot of its
+// heads' difference, the difference a few units in the last place of the heads.
+struct ValveResidual {
+  double gpm = 0.0;
+  bool ofItsHeads = false;
+};
+
+ValveResidual valveResidual(double gpm, double gpmPerCfs, double h1, double h2) {
+  const double cfs = gpm / gpmPerCfs;
+  const bool law = std::abs(cfs - 1.0e6 * (h1 - h2)) <= 1.0e-9 * std::abs(cfs);
+  const bool lastBits = std::abs(h1 - h2) <= 16.0 * (std::nextafter(h1, 2.0 * h1) - h1);
+  return {gpm, law && lastBits};
+}
+
 // micropolis's TCVs stand open without loss (setting 0), most of them in dead ends and beyond the
 // high-service pumps, where nothing is drawn: the reference gives each such valve a flow of 1e6 cfs
 // per foot of its heads' difference, and that difference is a few units in the last place of heads
 // near 1,150 ft (2^-42 ft each), so the sign and size of these flows are the rounding of the
-// heads. Native EPANET, another build of the same engine, rounds V16's heads otherwise (twice the
-// reference's flow at 0:00); ours leaves V16's heads equal. Water age where such flows carry the
-// water follows each engine's own rounding, and cannot be matched by a rule of transport.
-TEST(ResidualFlowRounding, TheReferencesLosslessValvesCarryTheLastBitsOfTheirHeads) {
+// heads. Native EPANET, another build of the same engine, follows the same law and rounds the heads
+// otherwise (V16 carries twice the reference's flow at 0:00); ours leaves V16's heads equal. Water
+// age where such flows carry the water follows each engine's own rounding, and cannot be matched by
+// a rule of transport.
+TEST(ResidualFlowRounding, LosslessValvesCarryTheLastBitsOfTheirHeads) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const velto::test::ScratchDir scratch = makeScratchDir("velto-quality-rounding");
@@ -562,35 +603,67 @@ TEST(ResidualFlowRounding, TheReferencesLosslessValvesCarryTheLastBitsOfTheirHea
   ASSERT_EQ(EN_open(ours.ph, path.c_str(), "", ""), 0);
   const epanet::Network& net = ours.project().net;
   const double gpmPerCfs = ours.project().Ucf[epanet::kFlow];
-  const Json& periods = doc["periods"];
+  const auto lossless = [&](int k) { return net.links[k].Type == EN_TCV && net.links[k].Kc == 0.0; };
+
+  // The reference's residuals, by time and valve.
+  std::map<long, std::map<int, double>> referenceResidual;
   int residual = 0;
-  int lossless = 0;
-  bool v16Residual = false;
+  const Json& periods = doc["periods"];
   for (std::size_t i = 0; i < periods.size(); ++i) {
     const Json period = periods.at(i);
-    const Json& flows = period["link"]["flow"];
+    const auto t = static_cast<long>(period["t"].asNumber());
     const Json& heads = period["node"]["head"];
     for (int k = 1; k <= net.Nlinks(); ++k) {
+      const auto at = static_cast<std::size_t>(k - 1);
+      const double gpm = period["link"]["flow"].at(at).asNumber();
+      if (!lossless(k) || period["link"]["status"].at(at).numberOr(0) == 0 || std::abs(gpm) >= 0.005)
+        continue;
       const epanet::Link& l = net.links[k];
-      if (l.Type != EN_TCV || l.Kc != 0.0 || period["link"]["status"].at(k - 1).numberOr(0) == 0)
-        continue;
-      const double gpm = flows.at(static_cast<std::size_t>(k - 1)).asNumber();
-      if (std::abs(gpm) >= 0.005)
-        continue;
-      ++lossless;
-      const double h1 = heads.at(static_cast<std::size_t>(l.N1 - 1)).asNumber();
-      const double h2 = heads.at(static_cast<std::size_t>(l.N2 - 1)).asNumber();
-      const double cfs = gpm / gpmPerCfs;
-      const std::string where = net.links[k].ID + " at " + std::to_string(period["t"].asNumber());
-      EXPECT_NEAR(cfs, 1.0e6 * (h1 - h2), 1.0e-9 * std::abs(cfs)) << where;
-      EXPECT_LE(std::abs(h1 - h2), 16.0 * (std::nextafter(h1, 2.0 * h1) - h1)) << where;
+      const ValveResidual r =
+          valveResidual(gpm, gpmPerCfs, heads.at(static_cast<std::size_t>(l.N1 - 1)).asNumber(),
+                        heads.at(static_cast<std::size_t>(l.N2 - 1)).asNumber());
+      EXPECT_TRUE(r.ofItsHeads) << l.ID << " at " << t << ": " << gpm << " gpm";
+      referenceResidual[t][k] = gpm;
       residual += gpm != 0.0 ? 1 : 0;
-      v16Residual = v16Residual || (net.links[k].ID == "V16" && gpm != 0.0);
     }
   }
-  // About 600 such flows over the day, and V16 among them: the checks above are not vacuous.
-  EXPECT_GT(residual, 300) << lossless;
-  EXPECT_TRUE(v16Residual);
+  // About 600 such flows over the day, and V16's among them: the checks above are not vacuous.
+  EXPECT_GT(residual, 300);
+  int v16 = 0;
+  ASSERT_EQ(EN_getlinkindex(ours.ph, "V16", &v16), 0);
+  ASSERT_NE(referenceResidual[0][v16], 0.0);
+
+  // Native EPANET's run of the same day: the same law, its own last bits.
+  if (!std::filesystem::exists(nativeEnginePath())) {
+    if (runningUnderCi())
+      FAIL() << nativeEnginePath() << " is missing";
+    GTEST_SKIP() << nativeEnginePath() << " is missing";
+  }
+  const NativeEngineResult native = runNativeEngine({path});
+  ASSERT_TRUE(native.ok()) << native.error << native.out.substr(0, 500);
+  const auto records = nativeHydraulicRecords(native.out);
+  ASSERT_TRUE(records.count(0) == 1 && records.size() >= 25) << records.size();
+  int compared = 0;
+  int parted = 0;
+  for (const auto& [t, values] : records) {
+    for (int k = 1; k <= net.Nlinks(); ++k) {
+      const epanet::Link& l = net.links[k];
+      const std::vector<double>& link = values.at("L " + l.ID);
+      if (!lossless(k) || link.at(3) == 0.0 || std::abs(link.at(0)) >= 0.005)
+        continue;
+      const ValveResidual r = valveResidual(link.at(0), gpmPerCfs, values.at("N " + net.nodes[l.N1].ID).at(0),
+                                            values.at("N " + net.nodes[l.N2].ID).at(0));
+      EXPECT_TRUE(r.ofItsHeads) << "native " << l.ID << " at " << t << ": " << r.gpm << " gpm";
+      const auto ref = referenceResidual[t].find(k);
+      if (ref != referenceResidual[t].end()) {
+        ++compared;
+        parted += ref->second != r.gpm ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(compared, 300);
+  EXPECT_GT(parted, 0) << compared;
+  EXPECT_EQ(records.at(0).at("L V16").at(0), 2.0 * referenceResidual[0][v16]);
 }
 
 // Over the reference's own hydraulics ours follows micropolis's water age at every hour of its ten

@@ -347,6 +347,26 @@ ReferenceEngineResult runReferenceEngine(const std::vector<std::string>& argumen
   return runScript(arguments);
 }
 
+fs::path nativeEnginePath() {
+  return sharedNetworksDir().parent_path() / "tools" / "epanet-native" / "epanet-native-run";
+}
+
+NativeEngineResult runNativeEngine(const std::vector<std::string>& arguments) {
+  NativeEngineResult result;
+  const fs::path program = nativeEnginePath();
+  if (sharedNetworksDir().empty() || !fs::exists(program)) {
+    result.error = program.string() + " is missing";
+    return result;
+  }
+  std::vector<std::string> argv{program.string()};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  ProcessOutput output = runProcess(argv);
+  result.exitStatus = output.exitStatus;
+  result.out = std::move(output.out);
+  result.error = std::move(output.failure);
+  return result;
+}
+
 ReferenceEngineResult runReferenceEngineBatch(const std::vector<std::vector<std::string>>& commands) {
   const velto::test::ScratchDir dir = makeScratchDir("velto-reference-batch");
   const fs::path commandFile = dir / "commands.jsonl";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,20 @@ ReferenceEngineResult runReferenceEngine(const std::vector<std::string>& argumen
 // Runs several commands in one node process (the engine loads once); the document is an array
 // holding one document per command, in order.
 ReferenceEngineResult runReferenceEngineBatch(const std::vector<std::vector<std::string>>& commands);
+
+// What native EPANET's driver (tools/epanet-native/epanet-native-run beside the shared networks)
+// printed for one run: its records, and why there are none where it could not be run.
+struct NativeEngineResult {
+  int exitStatus = -1;
+  std::string out;
+  std::string error;  // the driver missing or not started
+  bool ok() const { return error.empty() && exitStatus == 0; }
+};
+
+// The driver's path; it may not exist (a checkout without ../shared).
+std::filesystem::path nativeEnginePath();
+
+// Runs the driver with `arguments` (for example {"--all-steps", path}).
+NativeEngineResult runNativeEngine(const std::vector<std::string>& arguments);
 
 }  // namespace velto::test
