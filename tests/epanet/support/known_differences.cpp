@@ -58,6 +58,33 @@ constexpr std::array kKnownGeneratedDifferences{
                     "tank T3 fills 15.5046 s after 21:06:00 here (16 s) and under 15.5 s in the reference "
                     "(15 s): the volume it has left to fill is a few cubic feet of thousands",
                     true, nullptr},
+    KnownDifference{"315",
+                    "P35's flow at 11:00 is -0.2108 LPM here, -0.2265 LPM in the reference and -0.2211 "
+                    "LPM in native EPANET (allowed 0.0102): with an accuracy of 1e-7 all three "
+                    "converge to +2.08 LPM (native and the reference 2.0775, ours 2.0820), so at the "
+                    "file's 0.001 the flow is the solver's convergence error, where each engine stops "
+                    "following its own rounding",
+                    false, nullptr},
+    KnownDifference{"376",
+                    "tank T1 fills 26.503 s after 5:36:00 here (27 s) and 26.498 s in the reference "
+                    "(26 s): 24.6 ft3 of 56,503 ft3 are left to fill, and the two volumes agree to 1e-7 "
+                    "(0.004 ft3 apart)",
+                    true, nullptr},
+};
+
+// Only in the trace of R0 that a seed's own network runs in CMH: the hydraulics-only variants of
+// these seeds, in the file's units, agree.
+constexpr std::array kKnownGeneratedNetworkDifferences{
+    KnownDifference{"269",
+                    "in CMH, the control that closes PU2 as T3 rises acts 1145.5009 s after 4:00 here "
+                    "(1146 s) and under 1145.5 s in the reference (1145 s): the event falls on a "
+                    "rounding boundary, the trace run's later steps one second apart",
+                    true, nullptr},
+    KnownDifference{"270",
+                    "in CMH, T3 fills 290.06 s after 30:48 here (290 s) and 290.55 s in the reference "
+                    "(291 s): it has 0.22 m3 of 904.8 m3 left to fill, and the two volumes (904.55842 "
+                    "m3 here, 904.55805 m3 there) agree to 4e-7",
+                    true, nullptr},
 };
 
 constexpr std::array kKnownGeneratedElementDifferences{
@@ -67,6 +94,14 @@ constexpr std::array kKnownGeneratedElementDifferences{
         "hydraulics (single precision) the two runs part by 1e-4 in P29 from 2:48 on, and the "
         "difference grows along J45, J44 and J43 to a few thousandths; stepped along with the "
         "hydraulics (double precision) the runs agree"},
+    KnownGeneratedElementDifference{
+        217, "node 'T2'",
+        "T2, the LIFO tank that can overflow, is full and overflows from 1:00; over the saved "
+        "hydraulics (single precision) its quality at 19:00 is 0.6614 here and 0.6489 in the "
+        "reference and native EPANET (allowed 0.0106), the hours around it within the tolerance "
+        "(0.8316 against 0.8395 at 16:00): what a full LIFO tank keeps hangs on net inflows that "
+        "are zero to rounding; stepped along with the hydraulics (double precision) every hour "
+        "agrees, and the library's log and exp in the head loss change nothing"},
 };
 
 constexpr std::array kKnownQualityDifferences{
@@ -316,6 +351,14 @@ const KnownDifference* knownGeneratedDifference(int seed) {
       return &known;
   }
   return nullptr;
+}
+
+const KnownDifference* knownGeneratedNetworkDifference(int seed) {
+  for (const KnownDifference& known : kKnownGeneratedNetworkDifferences) {
+    if (std::to_string(seed) == known.name)
+      return &known;
+  }
+  return knownGeneratedDifference(seed);
 }
 
 const KnownGeneratedElementDifference* knownGeneratedElementDifference(int seed) {

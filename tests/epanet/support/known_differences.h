@@ -59,8 +59,12 @@ struct KnownIdlePumps {
 };
 const KnownIdlePumps* knownIdlePumps(const std::string& name);
 
-// Generated seeds whose tank events fall on a rounding boundary; compared as above.
+// Generated seeds whose tank events fall on a rounding boundary, or whose flows stop within the
+// solver's convergence error apart; compared as above.
 const KnownDifference* knownGeneratedDifference(int seed);
+// The same for all the runs of a generated seed's own network: those seeds and the ones whose
+// events fall on a boundary only once the run is switched to CMH.
+const KnownDifference* knownGeneratedNetworkDifference(int seed);
 
 // Every tank of every generated seed ends the run full, and after EN_solveH the reference decides
 // whether a FIFO tank spills by the volume the hydraulic run left it rather than the volume at the

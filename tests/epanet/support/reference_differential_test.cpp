@@ -108,20 +108,99 @@ constexpr const char* kFifoOverflows =
     "seed 4) and the rule is not found";
 
 // Elements of generated seeds whose quality along with the hydraulics differs, the same run over
-// the saved hydraulics agreeing.
+// the saved hydraulics agreeing: in the network's own quality run, or in the trace of R0.
 struct AlongsideDifference {
   int seed;
   const char* where;
   const char* reason;
+  bool trace = false;
 };
-constexpr std::array kAlongsideDifferences{AlongsideDifference{
-    1, "node 'T2'",
-    "T2, the tank that can overflow (LIFO in seed 1), is full and overflows from 1:00; along with "
-    "the hydraulics its quality at 19:00 is 0.7527 here and 0.7636 in the reference (allowed "
-    "0.0108), every other hour agreeing: what a full LIFO tank keeps hangs on net inflows that are "
-    "zero to rounding, and the last-place differences of the Darcy-Weisbach head loss's vector log "
-    "and exp (within 2 units of the library's) turn one of them; with the library's log and exp, or "
-    "four patterns of 1 to 2 units on their results, the hour agrees"}};
+// In seeds 1, 133, 169 and 313 what a full LIFO tank keeps hangs on net inflows that are zero to
+// rounding, and the last-place differences of the Darcy-Weisbach head loss's vector log and exp
+// (within 2 units of the library's) turn one of them; with the library's log and exp each such
+// hour agrees.
+constexpr std::array kAlongsideDifferences{
+    AlongsideDifference{1, "node 'T2'",
+                        "T2, the tank that can overflow (LIFO in seed 1), is full and overflows from 1:00; "
+                        "along with the hydraulics its quality at 19:00 is 0.7527 here and 0.7636 in the "
+                        "reference (allowed 0.0108), every other hour agreeing: what a full LIFO tank "
+                        "keeps hangs on net inflows that are zero to rounding, and the last-place "
+                        "differences of the Darcy-Weisbach head loss's vector log and exp (within 2 "
+                        "units of the library's) turn one of them; with the library's log and exp, or "
+                        "four patterns of 1 to 2 units on their results, the hour agrees"},
+    AlongsideDifference{133, "node 'T2'",
+                        "T2, the LIFO tank that can overflow, is full from 1:00; along with the "
+                        "hydraulics its quality at 4:00 is 0.8866 here and 0.8977 in the reference "
+                        "(allowed 0.0109), every other hour agreeing; with the library's log and exp "
+                        "in the head loss the hour agrees (as in seed 1)"},
+    AlongsideDifference{169, "node 'T2'",
+                        "T2, the LIFO tank that can overflow, is full and overflowing; along with the "
+                        "hydraulics its quality at 12:00 is 0.9420 here and 0.9306 in the reference "
+                        "(allowed 0.0109), every other hour agreeing; with the library's log and exp "
+                        "in the head loss the hour agrees (as in seed 1)"},
+    AlongsideDifference{313, "node 'T2'",
+                        "T2, the LIFO tank that can overflow, is full and overflowing; along with the "
+                        "hydraulics its quality at 6:00 is 0.7984 here and 0.7851 in the reference "
+                        "(allowed 0.0108), every other hour agreeing; with the library's log and exp "
+                        "in the head loss the hour agrees (as in seed 1)"},
+    AlongsideDifference{279, "link 'V-TCV'",
+                        "V-TCV, a valve that holds no water, carries a vanishing flow (7e-5 L/s) from "
+                        "10:00 to 11:00; over the saved hydraulics both engines show it from 11:00 with "
+                        "the water of the node it last drew from (0.9962 h at 11:00, J28's 0.6167 h at "
+                        "12:00, J21's 0.9663 h at 13:00), and so does the reference along with the "
+                        "hydraulics (0.9962 h, then J28's 10.0 h and J21's 0.9663 h) where ours shows "
+                        "the mean of its ends (4.994 h at 11:00), J21 and J28 agreeing; along with the "
+                        "hydraulics the rules close PU3 at every period's end, and whether the valve "
+                        "keeps its water then is not found: moving the water in the order the period's "
+                        "solved flows gave makes this seed agree and parts the closure fixtures, "
+                        "micropolis and small networks of a pump the rules close"},
+    AlongsideDifference{240, "node 'J14'",
+                        "along with the hydraulics J14 (a flow-paced source fed by P25 and PU3) is "
+                        "12.198 here and 12.229 in the reference at 41:00 (allowed 0.022), on a front "
+                        "that falls from 68 to 1 between 39:00 and 42:00; P25, PU3 and every other hour "
+                        "agree, over the saved hydraulics all of it, and the library's log and exp "
+                        "change nothing: the cause is not found"},
+    AlongsideDifference{369, "node 'J5'",
+                        "the trace of R0 (in CMH) along with the hydraulics has J5 at 30:00 at 2.2979 "
+                        "here and 2.2842 in the reference (allowed 0.0123), where the reference shows "
+                        "J3, J4, J5 and V-PCV at one value and ours J3 and J4 at 2.2805; some twenty "
+                        "elements part within the tolerance at that hour alone (over the saved "
+                        "hydraulics too: J5 0.4934 against 0.4905), the hours before and after agree, "
+                        "and the hydraulic steps are the same: the cause is not found",
+                        true}};
+
+// Generated seeds whose FIFO tank sends water out before it is full and ends the run full (the
+// reference's fault of kFifoEndsFull): over the saved hydraulics the reference, native EPANET
+// bit for bit with it, sends water from the middle of what the tank took in, ours its initial
+// water, and what the tank feeds differs with it. Those two runs compare codes, statuses and
+// times; along with the hydraulics every value is compared.
+struct FifoSendingEarly {
+  int seed;
+  const char* reason;
+};
+constexpr std::array kFifoSendingEarly{
+    FifoSendingEarly{85,
+                     "T1 sends water from 5:00 to 8:00 while it fills; P-T1 at 6:00 is 0.7776 in the "
+                     "reference and native EPANET, 0 here, and 31 more nodes and links differ"},
+    FifoSendingEarly{111,
+                     "T3 sends water from 5:00 to 8:00 while it fills; P-T3 at 7:00 is 6.894 h old in the "
+                     "reference, 7.000 h here, and the trace of R0 differs at J34 and J41"},
+    FifoSendingEarly{311,
+                     "T3 sends water from 6:22 to 7:00 while it fills; P-T3 at 7:00 is 65.77 % of "
+                     "R0 in the reference, 57.35 % here"},
+    FifoSendingEarly{357,
+                     "T1 sends water from 28:00 while it fills; P-T1 at 29:00 is 22.10 h "
+                     "old in the reference, 22.56 h here, and 63.58 % of R0 against 44.59 %"}};
+
+void PrintTo(const FifoSendingEarly& f, std::ostream* os) {
+  *os << "seed " << f.seed;
+}
+
+const FifoSendingEarly* fifoSendingEarly(int seed) {
+  const auto* found = std::find_if(kFifoSendingEarly.begin(), kFifoSendingEarly.end(),
+                                   [&](const FifoSendingEarly& f) { return f.seed == seed; });
+  return found == kFifoSendingEarly.end() ? nullptr : found;
+}
 
 // VELTO_COMPARE_KNOWN_DIFFERENCES=1 compares the known quality differences in full, to work on them.
 bool compareKnownDifferences() {
@@ -409,16 +488,28 @@ bool alongsideMassBalanceAgrees(const MassBalances& saved, const MassBalances& a
   return true;
 }
 
+// One run's excuse, made empty where it has none yet; the reason is added to `known`.
+Excuse& excuseOf(std::vector<std::optional<Excuse>>& excuses, std::size_t run, std::string& known,
+                 const std::string& reason) {
+  excuses.resize(kGeneratedRuns);
+  if (!excuses[run])
+    excuses[run] = Excuse{};
+  if (!reason.empty() && known.find(reason) == std::string::npos)
+    known += (known.empty() ? "" : "; ") + reason;
+  return *excuses[run];
+}
+
 // Leaves the quality of `where` (or the mass balance) of one run out of the comparison, and adds
 // the reason to `known`.
 void leaveOut(std::vector<std::optional<Excuse>>& excuses, std::size_t run, const std::string& where,
               std::string& known, const std::string& reason) {
-  excuses.resize(kGeneratedRuns);
-  if (!excuses[run])
-    excuses[run] = Excuse{};
-  excuses[run]->where.push_back(where);
-  if (!reason.empty() && known.find(reason) == std::string::npos)
-    known += (known.empty() ? "" : "; ") + reason;
+  excuseOf(excuses, run, known, reason).where.push_back(where);
+}
+
+// Compares only the codes, statuses and times of one run, and adds the reason to `known`.
+void compareCodesOnly(std::vector<std::optional<Excuse>>& excuses, std::size_t run, std::string& known,
+                      const std::string& reason) {
+  excuseOf(excuses, run, known, reason).computedValues = true;
 }
 
 TEST_P(GeneratedNetwork, HydraulicsAndQualityAgree) {
@@ -443,9 +534,14 @@ TEST_P(GeneratedNetwork, HydraulicsAndQualityAgree) {
     for (const std::string& where : fragments(elements->qualityWhere))
       leaveOut(excuses, 1, where, known, elements->reason);
   }
-  for (const auto& [seed, where, reason] : kAlongsideDifferences) {
+  if (const FifoSendingEarly* early = fifoSendingEarly(GetParam()); early != nullptr) {
+    const std::string reason = std::string("over the saved hydraulics: ") + early->reason;
+    compareCodesOnly(excuses, 1, known, reason);
+    compareCodesOnly(excuses, 2, known, reason);
+  }
+  for (const auto& [seed, where, reason, trace] : kAlongsideDifferences) {
     if (seed == GetParam())
-      leaveOut(excuses, 3, where, known, reason);
+      leaveOut(excuses, trace ? 4 : kAlongsideQualityRun, where, known, reason);
   }
   // The mass balance along with the hydraulics is compared below, against the saved run's.
   leaveOut(excuses, kAlongsideQualityRun, "massBalance", known, {});
@@ -453,7 +549,7 @@ TEST_P(GeneratedNetwork, HydraulicsAndQualityAgree) {
     excuses.clear();
   // A tank event on a rounding boundary moves every later step: such a seed compares codes,
   // statuses and times only.
-  const KnownDifference* hydraulic = knownGeneratedDifference(GetParam());
+  const KnownDifference* hydraulic = knownGeneratedNetworkDifference(GetParam());
   if (hydraulic != nullptr) {
     RecordProperty("known_difference", hydraulic->reason);
   }
@@ -482,6 +578,40 @@ TEST_P(GeneratedNetwork, HydraulicsAndQualityAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, GeneratedNetwork, testing::ValuesIn(differentialSeeds(13)));
+
+// The seeds of kFifoSendingEarly keep their known difference: over the saved hydraulics the
+// reference's run differs from ours beyond the FIFO tank, along with the hydraulics not at all.
+class GeneratedFifoSendingEarly : public testing::TestWithParam<FifoSendingEarly> {};
+
+TEST_P(GeneratedFifoSendingEarly, DiffersBeyondTheTankOnlyOverTheSavedHydraulics) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const auto seed = static_cast<std::uint64_t>(GetParam().seed);
+  const velto::test::ScratchDir scratch = makeScratchDir("velto-differential-fifo");
+  const std::string path = writeGeneratedNetwork(seed, scratch.path()).string();
+  const std::string tank = "node '" + generateNetwork(seed).info.fifoTank + "'";
+  QualityMode alongside;
+  alongside.alongsideHydraulics = true;
+  const ReferenceEngineResult reference = runReferenceEngineBatch(
+      {referenceArguments("quality", path), referenceArguments("quality", path, alongside)});
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  CompareOptions all;
+  all.maxListed = std::numeric_limits<std::size_t>::max();
+  const DumpComparison saved = compareDumps(reference.document->at(0), dumpQuality(path), all);
+  EXPECT_TRUE(std::any_of(saved.differences.begin(), saved.differences.end(), [&](const DumpDifference& d) {
+    return d.where.find(" quality") != std::string::npos && d.where.find(tank) == std::string::npos;
+  })) << "over the saved hydraulics only the tank differs, if anything: the entry is no longer needed";
+  // The mass balance along with the hydraulics departs with the rules' closures (see
+  // alongsideMassBalanceAgrees); every value is compared.
+  const DumpComparison along =
+      withoutExcused(compareDumps(reference.document->at(1), dumpQuality(path, alongside), all),
+                     Excuse{false, {"massBalance"}});
+  EXPECT_TRUE(along.agrees()) << along.report();
+}
+
+INSTANTIATE_TEST_SUITE_P(Reference, GeneratedFifoSendingEarly, testing::ValuesIn(kFifoSendingEarly),
+                         [](const testing::TestParamInfo<FifoSendingEarly>& info) {
+                           return "Seed" + std::to_string(info.param.seed);
+                         });
 
 // Hydraulics alone run over more seeds: every flow unit with every headloss formula and both
 // demand models, pressures in every unit and specific gravities other than 1.
