@@ -834,8 +834,13 @@ double QualitySolver::mixOtherNode(const Project& p, int n, double dt, double vi
       return nodeQual_[n];
     }
     c = q.Qualflag == kTrace ? 0.0 : node.C0;
-    if (q.Qualflag == kChem && node.HasSource && node.S.Type == kConcen)
-      c = sourceStrength(p, n);
+    // A concentration source whose strength is 0 at the moment (its pattern's factor) does
+    // nothing, as in the reference: the reservoir goes on sending the water it sent last, its
+    // initial quality before the source's first strength.
+    if (q.Qualflag == kChem && node.HasSource && node.S.Type == kConcen) {
+      const double strength = sourceStrength(p, n);
+      c = strength != 0.0 ? strength : nodeQual_[n];
+    }
     balance_.inflow += c * vout;
   } else {
     const int t = tankIndex(net, n);
