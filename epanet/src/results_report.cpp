@@ -13,7 +13,7 @@
 #include "hydraulic_engine.h"
 #include "hydraulic_results.h"
 #include "hydraulics_file.h"
-#include "quality_reactions.h"
+#include "quality.h"
 #include "report.h"
 #include "velto_epanet.h"
 
@@ -367,18 +367,6 @@ void recordLink(Project& p, const SolutionView& s, int k, double* v) {
   v[kFrictionSlot] = frictionFactor(p, link, v);
 }
 
-// Reaction rate (concentration per day) in pipe k at its mean quality c and flow q (cfs), at the
-// reporting time itself: the reference engine gives the mean rate over the reporting period
-// instead, which needs the mass each pipe's parcels lost during the period.
-double reactionRate(const Project& p, int k, double c, double q) {
-  const Link& link = p.net.links[static_cast<std::size_t>(k)];
-  if (p.qual.Qualflag != EN_CHEM || link.Type > EN_PIPE)
-    return 0.0;
-  const BulkKinetics bulk{p.qual.BulkOrder, p.qual.Climit};
-  const double rate = bulkRate(c, link.Kb, bulk) + wallRate(c, wallReactionOf(p, k, q));
-  return std::fabs(rate) * kSecPerDay;
-}
-
 // A reporting period's values from its hydraulics, with the quality a saving quality run kept.
 ReportPeriod reportPeriodOf(Project& p, const HydraulicPeriod& h, const ReportQuality* quality) {
   EN_Project ph = handleOf(p);
@@ -404,9 +392,8 @@ ReportPeriod reportPeriodOf(Project& p, const HydraulicPeriod& h, const ReportQu
   for (int k = 1; k <= links; ++k) {
     double* v = &period.linkValues[static_cast<std::size_t>((k - 1) * kLinkColumns)];
     recordLink(p, s, k, v);
-    if (quality != nullptr && static_cast<int>(quality->link.size()) >= k)
-      v[kReactionSlot] =
-          reactionRate(p, k, quality->link[static_cast<std::size_t>(k - 1)], v[kFlowSlot] / p.Ucf[kFlow]);
+    if (quality != nullptr && static_cast<int>(quality->reaction.size()) >= k)
+      v[kReactionSlot] = quality->reaction[static_cast<std::size_t>(k - 1)];
   }
   return period;
 }
@@ -531,11 +518,11 @@ private:
 ReportQualityStore::ReportQualityStore(int nodes, int links) : nodes_(nodes), links_(links) {}
 
 std::size_t ReportQualityStore::recordSize() const {
-  return 8 * (1 + static_cast<std::size_t>(nodes_) + static_cast<std::size_t>(links_));
+  return 8 * (1 + static_cast<std::size_t>(nodes_) + 2 * static_cast<std::size_t>(links_));
 }
 
-// Packs the record filled last (its time, then its node and link values, 8 bytes each) after
-// those kept before.
+// Packs the record filled last (its time, then its node values, its link values and its links'
+// reaction rates, 8 bytes each) after those kept before.
 bool ReportQualityStore::keepLatest() {
   packed_.resize(recordSize());
   unsigned char* out = packed_.data();
@@ -544,9 +531,12 @@ bool ReportQualityStore::keepLatest() {
   out += sizeof time;
   latest_.node.resize(static_cast<std::size_t>(nodes_), 0.0);
   latest_.link.resize(static_cast<std::size_t>(links_), 0.0);
+  latest_.reaction.resize(static_cast<std::size_t>(links_), 0.0);
   std::memcpy(out, latest_.node.data(), latest_.node.size() * sizeof(double));
   out += latest_.node.size() * sizeof(double);
   std::memcpy(out, latest_.link.data(), latest_.link.size() * sizeof(double));
+  out += latest_.link.size() * sizeof(double);
+  std::memcpy(out, latest_.reaction.data(), latest_.reaction.size() * sizeof(double));
   if (!bytes.append(packed_.data(), packed_.size()))
     return false;
   ++kept_;
@@ -579,9 +569,12 @@ const ReportQuality* ReportQualityStore::Reader::next() {
     record_.time = static_cast<long>(time);
     record_.node.resize(static_cast<std::size_t>(store_.nodes_));
     record_.link.resize(static_cast<std::size_t>(store_.links_));
+    record_.reaction.resize(static_cast<std::size_t>(store_.links_));
     std::memcpy(record_.node.data(), in, record_.node.size() * sizeof(double));
     in += record_.node.size() * sizeof(double);
     std::memcpy(record_.link.data(), in, record_.link.size() * sizeof(double));
+    in += record_.link.size() * sizeof(double);
+    std::memcpy(record_.reaction.data(), in, record_.reaction.size() * sizeof(double));
     return &record_;
   }
   if (store_.hasLatest_ && !latestRead_) {
@@ -619,6 +612,9 @@ int recordReportQuality(Project& p, long time) {
     EN_getnodevalue(ph, i, EN_QUALITY, &q->node[static_cast<std::size_t>(i - 1)]);
   if (p.net.Nlinks() > 0)
     EN_getlinkvalues(ph, EN_LINKQUAL, q->link.data());
+  q->reaction.assign(static_cast<std::size_t>(p.net.Nlinks()), 0.0);
+  for (int k = 1; k <= p.net.Nlinks(); ++k)
+    q->reaction[static_cast<std::size_t>(k - 1)] = linkReactionRateResult(p, k);
   return 0;
 }
 
