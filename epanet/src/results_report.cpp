@@ -342,8 +342,9 @@ EN_Project handleOf(Project& p) {
 // Darcy-Weisbach friction factor of a pipe from its head loss per length and its velocity.
 double frictionFactor(const Project& p, const Link& link, const double* v) {
   const double velocity = v[kVelocitySlot] / p.Ucf[kVelocity];
-  // A pipe without flow (within the solver's flow tolerance) has no friction factor.
-  if (link.Type > EN_PIPE || std::fabs(v[kFlowSlot] / p.Ucf[kFlow]) <= p.hyd.Qtol || velocity <= 0.0)
+  // A pipe whose flow is at most 1e-6 cfs has none, as in the reference: its solver's flow
+  // tolerance has nothing to do with it, a pipe of 0.0005 gpm has its factor.
+  if (link.Type > EN_PIPE || std::fabs(v[kFlowSlot] / p.Ucf[kFlow]) <= kTiny || velocity <= 0.0)
     return 0.0;
   const double slope = v[kHeadlossSlot] / 1000.0;  // head loss per length unit
   return slope * 2.0 * kGravity * link.Diam / (velocity * velocity);

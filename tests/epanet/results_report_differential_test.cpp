@@ -56,6 +56,14 @@ constexpr const char* kFrontEnteringAPipe =
     "[OPTIONS]\nQuality Chlorine mg/L\n[REPORT]\nStatus Yes\nLINKS ALL\nREACTION YES\nREACTION PRECISION 6\n"
     "[END]\n";
 
+// Pipes whose flows are about 1e-6 cfs: a flow of at most that has no friction factor, one just
+// above it has, however far below the solver's flow tolerance.
+constexpr const char* kVanishingFlows =
+    "[OPTIONS]\nUnits CFS\n[JUNCTIONS]\nJ1 0 0.000001\nJ2 0 0.0000010000001\nJ3 0 0.0000009999999\n"
+    "J4 0 0.000002\nJ5 0 0.00001\n[RESERVOIRS]\nR 100\n[PIPES]\nP1 R J1 10 0.01 1\nP2 R J2 10 0.01 1\n"
+    "P3 R J3 10 0.01 1\nP4 R J4 10 0.014 1\nP5 R J5 10 0.03 1\n[TIMES]\nDuration 1:00\n[REPORT]\n"
+    "LINKS ALL\nF-FACTOR YES\nF-FACTOR PRECISION 2\nFLOW PRECISION 8\n[END]\n";
+
 const Case kCases[] = {
     {"Net1AllNodesAndLinks", "Net1.inp", " NODES ALL\n LINKS ALL\n", false},
     {"Net1EnergyAndSomeObjects", "Net1.inp", " ENERGY YES\n NODES 10 2 9\n LINKS 10 9 110\n", false},
@@ -173,6 +181,7 @@ const Case kCases[] = {
      " QUALITY Chlorine mg/L\n",
      "[SOURCES]\nLake CONCEN 1.0\nRiver CONCEN 0.8\n[REACTIONS]\nGlobal Bulk -0.5\nGlobal Wall -0.3\n"},
     {"FrontEnteringAPipe", "", "", true, "", kFrontEnteringAPipe},
+    {"FrictionFactorsOfVanishingFlows", "", "", false, "", kVanishingFlows},
 };
 
 // Appends lines at the end of a section of an input file's text.
