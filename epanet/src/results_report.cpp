@@ -240,7 +240,8 @@ bool reported(const std::vector<int>& chosen, int flag, int index) {
   return false;
 }
 
-// A table's title: the period's time, or the statistic that stands for every period.
+// A table's title: the period's time, or the statistic that stands for every period. A
+// steady-state run's one period is named by no time, as in the reference.
 std::string tableTitle(const Project& p, const char* object, long time) {
   switch (p.times.Tstatflag) {
     case EN_AVERAGE:
@@ -252,6 +253,8 @@ std::string tableTitle(const Project& p, const char* object, long time) {
     case EN_RANGE:
       return std::string("DIFFERENTIAL ") + object + " Results:";
     default:
+      if (p.times.Dur == 0)
+        return std::string(object) + " Results:";
       return std::string(object) + " Results at " + clock(time) + " hrs:";
   }
 }

@@ -182,6 +182,10 @@ const Case kCases[] = {
      "[SOURCES]\nLake CONCEN 1.0\nRiver CONCEN 0.8\n[REACTIONS]\nGlobal Bulk -0.5\nGlobal Wall -0.3\n"},
     {"FrontEnteringAPipe", "", "", true, "", kFrontEnteringAPipe},
     {"FrictionFactorsOfVanishingFlows", "", "", false, "", kVanishingFlows},
+    // A steady-state run's tables are named by no time; a statistic's keep their statistic.
+    {"Net1SteadyState", "Net1.inp", " NODES 10 2\n LINKS 10 9\n", true, "", "", "", " DURATION 0\n"},
+    {"Net1SteadyStateAveraged", "Net1.inp", " NODES 10 2\n LINKS 10 9\n", false, "", "", "",
+     " DURATION 0\n STATISTIC AVERAGED\n"},
 };
 
 // Appends lines at the end of a section of an input file's text.
