@@ -773,42 +773,20 @@ constexpr const char* kSlowlyChangingSource = R"([RESERVOIRS]
 [END]
 )";
 
-// A source that pauses (its pattern's factor 0), from the start and between strengths: a paused
-// concentration source does nothing, so R0 goes on sending what it sent last, its initial 1 mg/L
-// before the first strength, and T fills with that water.
-constexpr const char* kPausingSource = R"([RESERVOIRS]
- R0 40 HP
-[TANKS]
- T 0 4 0 20 20 0
-[PIPES]
- P1 R0 T 300 4 100 0 Open
-[PATTERNS]
- HP 1 1 1 1 1 1 1 1 0.05 0.05 0.05 0.05 0.05 0.05 0.05 0.05
- HP 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1
- CP 0 0 3 0 0 5 0 -1 0
-[QUALITY]
- R0 1
- T 0.5
-[SOURCES]
- R0 CONCEN 10 CP
-[MIXING]
- T %s
-[OPTIONS]
- QUALITY CHEMICAL mg/L
-[TIMES]
- DURATION 3:00
- PATTERN TIMESTEP 0:10
- HYDRAULIC TIMESTEP 0:05
- QUALITY TIMESTEP 0:05
- REPORT TIMESTEP 0:05
-[END]
-)";
-
 std::string withMixing(const char* inp, const char* model) {
   std::string text = inp;
   const std::size_t at = text.find("%s");
   return at == std::string::npos ? text : text.replace(at, 2, model);
 }
+
+// The changing source paused (its pattern's factor 0) from the start and between strengths: a
+// paused concentration source does nothing, so R0 goes on sending what it sent last, its initial
+// 1 mg/L before the first strength, and T fills with that water.
+const std::string kPausingSource = [] {
+  std::string text = kChangingSource;
+  const std::string pattern = " CP 1 3 2 5 4\n";
+  return text.replace(text.find(pattern), pattern.size(), " CP 0 0 0 3 3 0 0 5 0 -1 0\n");
+}();
 
 class PlugFlowTank : public testing::TestWithParam<TankFixture> {};
 
@@ -834,8 +812,8 @@ INSTANTIATE_TEST_SUITE_P(Reference, PlugFlowTank,
                                          TankFixture{"LifoChangingSource", kChangingSource, ""},
                                          TankFixture{"FifoSlowlyChangingSource", kSlowlyChangingSource, ""},
                                          TankFixture{"LifoSlowlyChangingSource", kSlowlyChangingSource, ""},
-                                         TankFixture{"FifoPausingSource", kPausingSource, ""},
-                                         TankFixture{"LifoPausingSource", kPausingSource, ""}),
+                                         TankFixture{"FifoPausingSource", kPausingSource.c_str(), ""},
+                                         TankFixture{"LifoPausingSource", kPausingSource.c_str(), ""}),
                          [](const testing::TestParamInfo<TankFixture>& info) {
                            return std::string(info.param.name);
                          });
