@@ -519,14 +519,16 @@ private:
 
 }  // namespace
 
-ReportQualityStore::ReportQualityStore(int nodes, int links) : nodes_(nodes), links_(links) {}
+ReportQualityStore::ReportQualityStore(int nodes, int links, bool rates)
+    : nodes_(nodes), links_(links), rates_(rates ? links : 0) {}
 
 std::size_t ReportQualityStore::recordSize() const {
-  return 8 * (1 + static_cast<std::size_t>(nodes_) + 2 * static_cast<std::size_t>(links_));
+  return 8 * (1 + static_cast<std::size_t>(nodes_) + static_cast<std::size_t>(links_) +
+              static_cast<std::size_t>(rates_));
 }
 
 // Packs the record filled last (its time, then its node values, its link values and its links'
-// reaction rates, 8 bytes each) after those kept before.
+// reaction rates if it keeps them, 8 bytes each) after those kept before.
 bool ReportQualityStore::keepLatest() {
   packed_.resize(recordSize());
   unsigned char* out = packed_.data();
@@ -535,12 +537,13 @@ bool ReportQualityStore::keepLatest() {
   out += sizeof time;
   latest_.node.resize(static_cast<std::size_t>(nodes_), 0.0);
   latest_.link.resize(static_cast<std::size_t>(links_), 0.0);
-  latest_.reaction.resize(static_cast<std::size_t>(links_), 0.0);
+  latest_.reaction.resize(static_cast<std::size_t>(rates_), 0.0);
   std::memcpy(out, latest_.node.data(), latest_.node.size() * sizeof(double));
   out += latest_.node.size() * sizeof(double);
   std::memcpy(out, latest_.link.data(), latest_.link.size() * sizeof(double));
   out += latest_.link.size() * sizeof(double);
-  std::memcpy(out, latest_.reaction.data(), latest_.reaction.size() * sizeof(double));
+  if (!latest_.reaction.empty())
+    std::memcpy(out, latest_.reaction.data(), latest_.reaction.size() * sizeof(double));
   if (!bytes.append(packed_.data(), packed_.size()))
     return false;
   ++kept_;
@@ -573,12 +576,13 @@ const ReportQuality* ReportQualityStore::Reader::next() {
     record_.time = static_cast<long>(time);
     record_.node.resize(static_cast<std::size_t>(store_.nodes_));
     record_.link.resize(static_cast<std::size_t>(store_.links_));
-    record_.reaction.resize(static_cast<std::size_t>(store_.links_));
+    record_.reaction.resize(static_cast<std::size_t>(store_.rates_));
     std::memcpy(record_.node.data(), in, record_.node.size() * sizeof(double));
     in += record_.node.size() * sizeof(double);
     std::memcpy(record_.link.data(), in, record_.link.size() * sizeof(double));
     in += record_.link.size() * sizeof(double);
-    std::memcpy(record_.reaction.data(), in, record_.reaction.size() * sizeof(double));
+    if (!record_.reaction.empty())
+      std::memcpy(record_.reaction.data(), in, record_.reaction.size() * sizeof(double));
     return &record_;
   }
   if (store_.hasLatest_ && !latestRead_) {
@@ -588,11 +592,17 @@ const ReportQuality* ReportQualityStore::Reader::next() {
   return nullptr;
 }
 
+namespace {
+std::shared_ptr<ReportQualityStore> newReportQualityStore(const Project& p) {
+  return std::make_shared<ReportQualityStore>(p.net.Nnodes(), p.net.Nlinks(), p.qual.Qualflag == EN_CHEM);
+}
+}  // namespace
+
 void startReportQuality(Project& p, bool save) {
   p.reportQuality = save;
   p.reportQualities.reset();
   if (save) {
-    p.reportQualities = std::make_shared<ReportQualityStore>(p.net.Nnodes(), p.net.Nlinks());
+    p.reportQualities = newReportQualityStore(p);
     return;
   }
   // A quality run that keeps nothing replaces the saved results: there is nothing to report.
@@ -604,7 +614,7 @@ int recordReportQuality(Project& p, long time) {
     return 0;
   // A new hydraulic run stepping along with the quality run started after it leaves none.
   if (p.reportQualities == nullptr)
-    p.reportQualities = std::make_shared<ReportQualityStore>(p.net.Nnodes(), p.net.Nlinks());
+    p.reportQualities = newReportQualityStore(p);
   ReportQuality* q = p.reportQualities->record(time);
   if (q == nullptr)
     return kErrSaveResults;
@@ -616,9 +626,10 @@ int recordReportQuality(Project& p, long time) {
     EN_getnodevalue(ph, i, EN_QUALITY, &q->node[static_cast<std::size_t>(i - 1)]);
   if (p.net.Nlinks() > 0)
     EN_getlinkvalues(ph, EN_LINKQUAL, q->link.data());
-  q->reaction.assign(static_cast<std::size_t>(p.net.Nlinks()), 0.0);
-  for (int k = 1; k <= p.net.Nlinks(); ++k)
-    q->reaction[static_cast<std::size_t>(k - 1)] = linkReactionRateResult(p, k);
+  q->reaction.clear();
+  if (p.qual.Qualflag == EN_CHEM)
+    for (int k = 1; k <= p.net.Nlinks(); ++k)
+      q->reaction.push_back(linkReactionRateResult(p, k));
   return 0;
 }
 
