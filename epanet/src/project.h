@@ -334,6 +334,7 @@ struct ReportQuality {
   long time = 0;
   std::vector<double> node;
   std::vector<double> link;
+  std::vector<double> reaction;  // per link, concentration per day
 };
 
 struct HydraulicEngine;

@@ -114,6 +114,8 @@ void QualitySolver::initState(const Project& p) {
   for (int k = 1; k <= net.Nlinks(); ++k)
     ages_[k] = net.links[k].Type == 1 ? 1 : 0;
   reactingStale_ = true;
+  reacted_.assign(links, 0.0);
+  reactedStep_ = 0.0;
   linkN1_.assign(links, 0);
   linkN2_.assign(links, 0);
   for (int k = 1; k <= net.Nlinks(); ++k) {
@@ -523,22 +525,26 @@ double QualitySolver::reactValue(double c, double kb, const BulkKinetics& kineti
   return std::max(c + rate * dt, 0.0);
 }
 
-void QualitySolver::reactQueue(SegmentQueue& q, double kb, const BulkKinetics& kinetics,
-                               const WallReaction* wall, double dt) {
+double QualitySolver::reactQueue(SegmentQueue& q, double kb, const BulkKinetics& kinetics,
+                                 const WallReaction* wall, double dt) {
+  double queueReacted = 0.0;
   pool_.forEachRun(q, [&](Segment* s, int count) {
     for (Segment* end = s + count; s < end; ++s) {
       const double c = reactValue(s->c, kb, kinetics, wall, dt);
-      balance_.reacted += (c - s->c) * s->v;
+      const double mass = (c - s->c) * s->v;
+      balance_.reacted += mass;
+      queueReacted += mass;
       s->c = c;
     }
   });
+  return queueReacted;
 }
 
 // First-order bulk decay (or growth) without a limiting concentration, and a first-order wall or
 // none: what most files ask for. The rates of bulkRate and wallRate, worked out once for the pipe
 // and then the same operations in the same order for each parcel, so the results are those of
 // the general path; the calls and tests per parcel were most of a small reacting file's run.
-void QualitySolver::reactQueueFirstOrder(SegmentQueue& q, double kb, const WallReaction* wall, double dt) {
+double QualitySolver::reactQueueFirstOrder(SegmentQueue& q, double kb, const WallReaction* wall, double dt) {
   const bool bulk = kb != 0.0;
   const bool walls = wall != nullptr;
   bool wallOn = false;
@@ -550,6 +556,7 @@ void QualitySolver::reactQueueFirstOrder(SegmentQueue& q, double kb, const WallR
     wallOn = true;
   }
   double reacted = balance_.reacted;
+  double queueReacted = 0.0;
   pool_.forEachRun(q, [&](Segment* s, int count) {
     for (Segment* end = s + count; s < end; ++s) {
       const double c0 = s->c;
@@ -557,11 +564,14 @@ void QualitySolver::reactQueueFirstOrder(SegmentQueue& q, double kb, const WallR
       if (walls)
         rate += wallOn ? twoK * c0 / radius : 0.0;
       const double c = std::max(c0 + rate * dt, 0.0);
-      reacted += (c - c0) * s->v;
+      const double mass = (c - c0) * s->v;
+      reacted += mass;
+      queueReacted += mass;
       s->c = c;
     }
   });
   balance_.reacted = reacted;
+  return queueReacted;
 }
 
 void QualitySolver::react(const Project& p, double dt) {
@@ -586,11 +596,12 @@ void QualitySolver::react(const Project& p, double dt) {
     updateWalls(p);
   }
   const bool firstOrder = bulk.order == 1.0 && bulk.climit == 0.0;
+  reactedStep_ = dt;
   for (const int k : reacting_) {
     if (firstOrder && wall_[k].order != 0.0)
-      reactQueueFirstOrder(linkSegs_[k], net.links[k].Kb, &wall_[k], dt);
+      reacted_[k] = reactQueueFirstOrder(linkSegs_[k], net.links[k].Kb, &wall_[k], dt);
     else
-      reactQueue(linkSegs_[k], net.links[k].Kb, bulk, &wall_[k], dt);
+      reacted_[k] = reactQueue(linkSegs_[k], net.links[k].Kb, bulk, &wall_[k], dt);
   }
   const BulkKinetics tank{q.TankOrder, q.Climit};
   for (int t = 1; t <= net.Ntanks(); ++t) {
@@ -603,6 +614,8 @@ void QualitySolver::listReactingLinks(const Network& net) {
   if (!reactingStale_)
     return;
   reacting_.clear();
+  // A link that no longer reacts has no last step's reaction.
+  std::fill(reacted_.begin(), reacted_.end(), 0.0);
   for (int k = 1; k <= net.Nlinks(); ++k) {
     const Link& l = net.links[k];
     if (ages_[k] && (l.Kb != 0.0 || l.Kw != 0.0))
@@ -834,8 +847,13 @@ double QualitySolver::mixOtherNode(const Project& p, int n, double dt, double vi
       return nodeQual_[n];
     }
     c = q.Qualflag == kTrace ? 0.0 : node.C0;
-    if (q.Qualflag == kChem && node.HasSource && node.S.Type == kConcen)
-      c = sourceStrength(p, n);
+    // A concentration source whose strength is 0 at the moment (its pattern's factor) does
+    // nothing, as in the reference: the reservoir goes on sending the water it sent last, its
+    // initial quality before the source's first strength.
+    if (q.Qualflag == kChem && node.HasSource && node.S.Type == kConcen) {
+      const double strength = sourceStrength(p, n);
+      c = strength != 0.0 ? strength : nodeQual_[n];
+    }
     balance_.inflow += c * vout;
   } else {
     const int t = tankIndex(net, n);
@@ -925,6 +943,13 @@ double QualitySolver::linkQuality(const Project& p, int link) const {
   return linkQualityOf(p, static_cast<std::size_t>(link), volume, mass);
 }
 
+double QualitySolver::linkReactionRate(const Project& p, int link) const {
+  const double volume = linkVolume(p.net.links[link]);
+  if (reactedStep_ <= 0.0 || volume <= 0.0)
+    return 0.0;
+  return std::fabs(reacted_[static_cast<std::size_t>(link)]) / volume / reactedStep_ * kSecPerDay;
+}
+
 void QualitySolver::linkQualities(const Project& p, double* out) const {
   forEachLinkTotals([&](std::size_t link, double volume, double mass) {
     out[link - 1] = linkQualityOf(p, link, volume, mass);
@@ -971,6 +996,10 @@ void linkQualityResults(const Project& p, double* out) {
 
 double sourceMassResult(const Project& p, int node) {
   return hasResults(p) ? p.qualSolver->sourceMass(node) : 0.0;
+}
+
+double linkReactionRateResult(const Project& p, int link) {
+  return hasResults(p) && p.qual.Qualflag == kChem ? p.qualSolver->linkReactionRate(p, link) : 0.0;
 }
 
 double qualityMassBalanceRatio(const Project& p) {

@@ -51,6 +51,9 @@ public:
   const QualityMassBalance& massBalance() const;
   // A link's reaction coefficients changed during the run: the links that react are listed again.
   void reactionsChanged() { reactingStale_ = true; }
+  // A pipe's reaction rate (concentration per day, its size) over the last quality step: the mass
+  // its water gained or lost in that step over its volume. 0 before a step and for other links.
+  double linkReactionRate(const Project& p, int link) const;
 
 private:
   // A link's quality from the water it holds; a link that holds none shows the mean of its ends.
@@ -93,9 +96,10 @@ private:
   void orderNodes(const Project& p);
   void advance(Project& p, long dt);
   void react(const Project& p, double dt);
-  void reactQueue(SegmentQueue& q, double kb, const BulkKinetics& kinetics, const WallReaction* wall,
-                  double dt);
-  void reactQueueFirstOrder(SegmentQueue& q, double kb, const WallReaction* wall, double dt);
+  // Each returns the mass the queue's water gained (negative: lost) in the step.
+  double reactQueue(SegmentQueue& q, double kb, const BulkKinetics& kinetics, const WallReaction* wall,
+                    double dt);
+  double reactQueueFirstOrder(SegmentQueue& q, double kb, const WallReaction* wall, double dt);
   double reactValue(double c, double kb, const BulkKinetics& kinetics, const WallReaction* wall,
                     double dt) const;
   void transport(const Project& p, double dt);
@@ -155,6 +159,10 @@ private:
   // networks where few or none react.
   std::vector<int> reacting_;
   bool reactingStale_ = true;
+  // Per link the mass its water gained in the last quality step, which lasted reactedStep_ s: the
+  // report's reaction rate is that step's.
+  std::vector<double> reacted_;
+  double reactedStep_ = 0.0;
   // Each link's start and end node, beside the other per-link columns: the links' own records
   // are large, and every period's pass over them waited on memory.
   std::vector<int> linkN1_, linkN2_;
@@ -188,6 +196,8 @@ double linkQualityResult(const Project& p, int link);
 // Every link's `linkQualityResult`, link k's at out[k - 1].
 void linkQualityResults(const Project& p, double* out);
 double sourceMassResult(const Project& p, int node);
+// A link's `QualitySolver::linkReactionRate` of a chemical's run, 0 without one.
+double linkReactionRateResult(const Project& p, int link);
 // The mass-balance ratio of the current or last quality run, 0 before one.
 double qualityMassBalanceRatio(const Project& p);
 

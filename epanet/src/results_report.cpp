@@ -13,7 +13,7 @@
 #include "hydraulic_engine.h"
 #include "hydraulic_results.h"
 #include "hydraulics_file.h"
-#include "quality_reactions.h"
+#include "quality.h"
 #include "report.h"
 #include "velto_epanet.h"
 
@@ -240,7 +240,8 @@ bool reported(const std::vector<int>& chosen, int flag, int index) {
   return false;
 }
 
-// A table's title: the period's time, or the statistic that stands for every period.
+// A table's title: the period's time, or the statistic that stands for every period. A
+// steady-state run's one period is named by no time, as in the reference.
 std::string tableTitle(const Project& p, const char* object, long time) {
   switch (p.times.Tstatflag) {
     case EN_AVERAGE:
@@ -252,6 +253,8 @@ std::string tableTitle(const Project& p, const char* object, long time) {
     case EN_RANGE:
       return std::string("DIFFERENTIAL ") + object + " Results:";
     default:
+      if (p.times.Dur == 0)
+        return std::string(object) + " Results:";
       return std::string(object) + " Results at " + clock(time) + " hrs:";
   }
 }
@@ -342,8 +345,9 @@ EN_Project handleOf(Project& p) {
 // Darcy-Weisbach friction factor of a pipe from its head loss per length and its velocity.
 double frictionFactor(const Project& p, const Link& link, const double* v) {
   const double velocity = v[kVelocitySlot] / p.Ucf[kVelocity];
-  // A pipe without flow (within the solver's flow tolerance) has no friction factor.
-  if (link.Type > EN_PIPE || std::fabs(v[kFlowSlot] / p.Ucf[kFlow]) <= p.hyd.Qtol || velocity <= 0.0)
+  // A pipe whose flow is at most 1e-6 cfs has none, as in the reference: its solver's flow
+  // tolerance has nothing to do with it, a pipe of 0.0005 gpm has its factor.
+  if (link.Type > EN_PIPE || std::fabs(v[kFlowSlot] / p.Ucf[kFlow]) <= kTiny || velocity <= 0.0)
     return 0.0;
   const double slope = v[kHeadlossSlot] / 1000.0;  // head loss per length unit
   return slope * 2.0 * kGravity * link.Diam / (velocity * velocity);
@@ -365,18 +369,6 @@ void recordLink(Project& p, const SolutionView& s, int k, double* v) {
   v[kStateSlot] = s.status[k];
   v[kReactionSlot] = 0.0;  // known only after a quality run
   v[kFrictionSlot] = frictionFactor(p, link, v);
-}
-
-// Reaction rate (concentration per day) in pipe k at its mean quality c and flow q (cfs), at the
-// reporting time itself: the reference engine gives the mean rate over the reporting period
-// instead, which needs the mass each pipe's parcels lost during the period.
-double reactionRate(const Project& p, int k, double c, double q) {
-  const Link& link = p.net.links[static_cast<std::size_t>(k)];
-  if (p.qual.Qualflag != EN_CHEM || link.Type > EN_PIPE)
-    return 0.0;
-  const BulkKinetics bulk{p.qual.BulkOrder, p.qual.Climit};
-  const double rate = bulkRate(c, link.Kb, bulk) + wallRate(c, wallReactionOf(p, k, q));
-  return std::fabs(rate) * kSecPerDay;
 }
 
 // A reporting period's values from its hydraulics, with the quality a saving quality run kept.
@@ -404,9 +396,8 @@ ReportPeriod reportPeriodOf(Project& p, const HydraulicPeriod& h, const ReportQu
   for (int k = 1; k <= links; ++k) {
     double* v = &period.linkValues[static_cast<std::size_t>((k - 1) * kLinkColumns)];
     recordLink(p, s, k, v);
-    if (quality != nullptr && static_cast<int>(quality->link.size()) >= k)
-      v[kReactionSlot] =
-          reactionRate(p, k, quality->link[static_cast<std::size_t>(k - 1)], v[kFlowSlot] / p.Ucf[kFlow]);
+    if (quality != nullptr && static_cast<int>(quality->reaction.size()) >= k)
+      v[kReactionSlot] = quality->reaction[static_cast<std::size_t>(k - 1)];
   }
   return period;
 }
@@ -528,14 +519,16 @@ private:
 
 }  // namespace
 
-ReportQualityStore::ReportQualityStore(int nodes, int links) : nodes_(nodes), links_(links) {}
+ReportQualityStore::ReportQualityStore(int nodes, int links, bool rates)
+    : nodes_(nodes), links_(links), rates_(rates ? links : 0) {}
 
 std::size_t ReportQualityStore::recordSize() const {
-  return 8 * (1 + static_cast<std::size_t>(nodes_) + static_cast<std::size_t>(links_));
+  return 8 * (1 + static_cast<std::size_t>(nodes_) + static_cast<std::size_t>(links_) +
+              static_cast<std::size_t>(rates_));
 }
 
-// Packs the record filled last (its time, then its node and link values, 8 bytes each) after
-// those kept before.
+// Packs the record filled last (its time, then its node values, its link values and its links'
+// reaction rates if it keeps them, 8 bytes each) after those kept before.
 bool ReportQualityStore::keepLatest() {
   packed_.resize(recordSize());
   unsigned char* out = packed_.data();
@@ -544,9 +537,13 @@ bool ReportQualityStore::keepLatest() {
   out += sizeof time;
   latest_.node.resize(static_cast<std::size_t>(nodes_), 0.0);
   latest_.link.resize(static_cast<std::size_t>(links_), 0.0);
+  latest_.reaction.resize(static_cast<std::size_t>(rates_), 0.0);
   std::memcpy(out, latest_.node.data(), latest_.node.size() * sizeof(double));
   out += latest_.node.size() * sizeof(double);
   std::memcpy(out, latest_.link.data(), latest_.link.size() * sizeof(double));
+  out += latest_.link.size() * sizeof(double);
+  if (!latest_.reaction.empty())
+    std::memcpy(out, latest_.reaction.data(), latest_.reaction.size() * sizeof(double));
   if (!bytes.append(packed_.data(), packed_.size()))
     return false;
   ++kept_;
@@ -579,9 +576,13 @@ const ReportQuality* ReportQualityStore::Reader::next() {
     record_.time = static_cast<long>(time);
     record_.node.resize(static_cast<std::size_t>(store_.nodes_));
     record_.link.resize(static_cast<std::size_t>(store_.links_));
+    record_.reaction.resize(static_cast<std::size_t>(store_.rates_));
     std::memcpy(record_.node.data(), in, record_.node.size() * sizeof(double));
     in += record_.node.size() * sizeof(double);
     std::memcpy(record_.link.data(), in, record_.link.size() * sizeof(double));
+    in += record_.link.size() * sizeof(double);
+    if (!record_.reaction.empty())
+      std::memcpy(record_.reaction.data(), in, record_.reaction.size() * sizeof(double));
     return &record_;
   }
   if (store_.hasLatest_ && !latestRead_) {
@@ -591,11 +592,17 @@ const ReportQuality* ReportQualityStore::Reader::next() {
   return nullptr;
 }
 
+namespace {
+std::shared_ptr<ReportQualityStore> newReportQualityStore(const Project& p) {
+  return std::make_shared<ReportQualityStore>(p.net.Nnodes(), p.net.Nlinks(), p.qual.Qualflag == EN_CHEM);
+}
+}  // namespace
+
 void startReportQuality(Project& p, bool save) {
   p.reportQuality = save;
   p.reportQualities.reset();
   if (save) {
-    p.reportQualities = std::make_shared<ReportQualityStore>(p.net.Nnodes(), p.net.Nlinks());
+    p.reportQualities = newReportQualityStore(p);
     return;
   }
   // A quality run that keeps nothing replaces the saved results: there is nothing to report.
@@ -607,7 +614,7 @@ int recordReportQuality(Project& p, long time) {
     return 0;
   // A new hydraulic run stepping along with the quality run started after it leaves none.
   if (p.reportQualities == nullptr)
-    p.reportQualities = std::make_shared<ReportQualityStore>(p.net.Nnodes(), p.net.Nlinks());
+    p.reportQualities = newReportQualityStore(p);
   ReportQuality* q = p.reportQualities->record(time);
   if (q == nullptr)
     return kErrSaveResults;
@@ -619,6 +626,10 @@ int recordReportQuality(Project& p, long time) {
     EN_getnodevalue(ph, i, EN_QUALITY, &q->node[static_cast<std::size_t>(i - 1)]);
   if (p.net.Nlinks() > 0)
     EN_getlinkvalues(ph, EN_LINKQUAL, q->link.data());
+  q->reaction.clear();
+  if (p.qual.Qualflag == EN_CHEM)
+    for (int k = 1; k <= p.net.Nlinks(); ++k)
+      q->reaction.push_back(linkReactionRateResult(p, k));
   return 0;
 }
 

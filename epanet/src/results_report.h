@@ -15,7 +15,8 @@ namespace velto::epanet {
 // scratch file, read back when a report asks for them.
 class ReportQualityStore {
 public:
-  ReportQualityStore(int nodes, int links);
+  // `rates`: the links' reaction rates are kept too (a chemical's run; other runs have none).
+  ReportQualityStore(int nodes, int links, bool rates);
 
   // The record of `time` to fill: the one filled last when it is of the same time, else a new one
   // (what was filled before is kept then). Null when keeping it failed: the store then has lost
@@ -49,6 +50,7 @@ private:
   bool keepLatest();
 
   int nodes_ = 0, links_ = 0;
+  int rates_ = 0;  // reaction rates a record holds: one a link, or none
   long kept_ = 0;  // records in `bytes`
   bool hasLatest_ = false;
   bool failed_ = false;

@@ -929,6 +929,15 @@ std::string withMixing(const char* inp, const char* model) {
   return at == std::string::npos ? text : text.replace(at, 2, model);
 }
 
+// The changing source paused (its pattern's factor 0) from the start and between strengths: a
+// paused concentration source does nothing, so R0 goes on sending what it sent last, its initial
+// 1 mg/L before the first strength, and T fills with that water.
+const std::string kPausingSource = [] {
+  std::string text = kChangingSource;
+  const std::string pattern = " CP 1 3 2 5 4\n";
+  return text.replace(text.find(pattern), pattern.size(), " CP 0 0 0 3 3 0 0 5 0 -1 0\n");
+}();
+
 class PlugFlowTank : public testing::TestWithParam<TankFixture> {};
 
 TEST_P(PlugFlowTank, AgreesWithReference) {
@@ -952,7 +961,9 @@ INSTANTIATE_TEST_SUITE_P(Reference, PlugFlowTank,
                                          TankFixture{"FifoChangingSource", kChangingSource, ""},
                                          TankFixture{"LifoChangingSource", kChangingSource, ""},
                                          TankFixture{"FifoSlowlyChangingSource", kSlowlyChangingSource, ""},
-                                         TankFixture{"LifoSlowlyChangingSource", kSlowlyChangingSource, ""}),
+                                         TankFixture{"LifoSlowlyChangingSource", kSlowlyChangingSource, ""},
+                                         TankFixture{"FifoPausingSource", kPausingSource.c_str(), ""},
+                                         TankFixture{"LifoPausingSource", kPausingSource.c_str(), ""}),
                          [](const testing::TestParamInfo<TankFixture>& info) {
                            return std::string(info.param.name);
                          });

@@ -47,6 +47,23 @@ constexpr const char* kLimits =
     " QUALITY BELOW 3.5\n LENGTH BELOW 20000\n DIAMETER BELOW 20\n FLOW BELOW 2000\n FLOW ABOVE 0.14\n"
     " VELOCITY BELOW 3\n HEADLOSS ABOVE 0.001\n SETTING ABOVE -50\n REACTION BELOW 9\n F-FACTOR ABOVE 0\n";
 
+// A front of chlorine entering a long pipe: each reporting time's reaction rate is the one of the
+// quality step that ends there, worked out from the water the pipe held at that step's start.
+constexpr const char* kFrontEnteringAPipe =
+    "[JUNCTIONS]\nJ 0 100\nJ2 0 50\n[RESERVOIRS]\nR 100\n[PIPES]\nP R J 20000 12 100\nP2 J J2 5000 8 100\n"
+    "[QUALITY]\nR 1\n[REACTIONS]\nOrder Bulk 2\nGlobal Bulk -1\nOrder Wall 0\nGlobal Wall -0.2\n[TIMES]\n"
+    "Duration 6:00\nHydraulic Timestep 1:00\nQuality Timestep 0:07\nReport Timestep 1:30\nReport Start 3:00\n"
+    "[OPTIONS]\nQuality Chlorine mg/L\n[REPORT]\nStatus Yes\nLINKS ALL\nREACTION YES\nREACTION PRECISION 6\n"
+    "[END]\n";
+
+// Pipes whose flows are about 1e-6 cfs: a flow of at most that has no friction factor, one just
+// above it has, however far below the solver's flow tolerance.
+constexpr const char* kVanishingFlows =
+    "[OPTIONS]\nUnits CFS\n[JUNCTIONS]\nJ1 0 0.000001\nJ2 0 0.0000010000001\nJ3 0 0.0000009999999\n"
+    "J4 0 0.000002\nJ5 0 0.00001\n[RESERVOIRS]\nR 100\n[PIPES]\nP1 R J1 10 0.01 1\nP2 R J2 10 0.01 1\n"
+    "P3 R J3 10 0.01 1\nP4 R J4 10 0.014 1\nP5 R J5 10 0.03 1\n[TIMES]\nDuration 1:00\n[REPORT]\n"
+    "LINKS ALL\nF-FACTOR YES\nF-FACTOR PRECISION 2\nFLOW PRECISION 8\n[END]\n";
+
 const Case kCases[] = {
     {"Net1AllNodesAndLinks", "Net1.inp", " NODES ALL\n LINKS ALL\n", false},
     {"Net1EnergyAndSomeObjects", "Net1.inp", " ENERGY YES\n NODES 10 2 9\n LINKS 10 9 110\n", false},
@@ -156,6 +173,19 @@ const Case kCases[] = {
      false, "", "", "", " STATISTIC RANGE\n REPORT START 3:00\n REPORT TIMESTEP 2:00\n"},
     {"Net3TraceAveraged", "Net3.inp", " NODES 10 Lake 1 2 3 101 123\n LINKS 20 101 10 335\n", true, "", "",
      "", " STATISTIC AVERAGED\n REPORT START 3:00\n REPORT TIMESTEP 2:00\n"},
+    // A link's reaction rate is the one of the quality step that ends at the reporting time (none
+    // at the start), for every reaction the file asks for.
+    {"Net1ReactionRatesOfTheLastQualityStep", "Net1.inp",
+     " LINKS ALL\n REACTION YES\n REACTION PRECISION 4\n", true},
+    {"Net3ChlorineReactionRates", "Net3.inp", " LINKS 10 20 50 101 105 123 177 335\n REACTION YES\n", true,
+     " QUALITY Chlorine mg/L\n",
+     "[SOURCES]\nLake CONCEN 1.0\nRiver CONCEN 0.8\n[REACTIONS]\nGlobal Bulk -0.5\nGlobal Wall -0.3\n"},
+    {"FrontEnteringAPipe", "", "", true, "", kFrontEnteringAPipe},
+    {"FrictionFactorsOfVanishingFlows", "", "", false, "", kVanishingFlows},
+    // A steady-state run's tables are named by no time; a statistic's keep their statistic.
+    {"Net1SteadyState", "Net1.inp", " NODES 10 2\n LINKS 10 9\n", true, "", "", "", " DURATION 0\n"},
+    {"Net1SteadyStateAveraged", "Net1.inp", " NODES 10 2\n LINKS 10 9\n", false, "", "", "",
+     " DURATION 0\n STATISTIC AVERAGED\n"},
 };
 
 // Appends lines at the end of a section of an input file's text.

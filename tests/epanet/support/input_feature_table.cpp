@@ -241,6 +241,12 @@ void reportUnknownDirective(Text& s) {
 void demandChargeOtherThanOne(Text& s) {
   s.replace("[ENERGY]", "DEMAND CHARGE", "DEMAND CHARGE " + pick(s, {"0.5", "2", "5"}));
 }
+// The reservoir's concentration source on a pattern that pauses it (factor 0) from the start and
+// between strengths: a paused source does nothing, the reservoir sends what it sent last.
+void concenPausedByItsPattern(Text& s) {
+  s.replace("[SOURCES]", "R0 CONCEN", "R0 CONCEN 1.2 PQ0");
+  s.add("[PATTERNS]", "PQ0 0 1 0 0 1.5 0 1 0");
+}
 void valveWithoutSetting(Text& s) {
   std::string& l = s.line("[VALVES]", "V-TCV");
   const std::vector<std::string> w = Text::words(l);
@@ -555,6 +561,8 @@ constexpr std::array kFeatures{
     // draws stay as they were.
     InputFeature{"[VALVES] without setting", "", kDrawn, nullptr, valveWithoutSetting, 0, 4},
     InputFeature{"[ENERGY] DEMAND CHARGE other than 1", "", kDrawn, nullptr, demandChargeOtherThanOne, 0, 4},
+    InputFeature{"[SOURCES] CONCEN paused by its pattern", "", kDrawn, nullptr, concenPausedByItsPattern, 0,
+                 4},
     InputFeature{"[END]", "", kEvery, "[END]\n"},
 };
 

@@ -486,6 +486,14 @@ constexpr std::array kSpanningDifferences{
                             "P36, P47, PU3 and J20 carry at 5:15 follows it (P36 0.8286 against 0.8164, "
                             "native too)",
                             233},
+    KnownSpanningDifference{"[SOURCES] CONCEN paused by its pattern", "massBalance", kReferenceFault,
+                            "the mass balance of a run with a plug-flow tank that ends it full, which the "
+                            "reference spills from the start as in the reaction rows' class above (seed "
+                            "313: 0.99793, native too, against ours 0.99996); both book the paused "
+                            "source's inflow alike (4.52943e7 mg), and with T1 and T2 mixed the two "
+                            "agree (1.0000000 and 0.9999996); without the pause they give 0.99991 and "
+                            "0.99931, within the comparison's 0.001",
+                            313},
 };
 
 }  // namespace
