@@ -1709,7 +1709,7 @@ struct Engine::Impl : MsxReactionModel {
     return taylor * (1.0 + std::pow(6292.0 / re, 2.181));
   }
 
-  std::vector<char> dispHeld;
+  std::vector<NodeBoundary> dispBoundary;  // per species, per node
   NetworkDispersion dispersion;
   std::vector<DispersingPipe> dispPipes;
   std::vector<int> dispLinks, dispSegs;
@@ -1726,14 +1726,18 @@ struct Engine::Impl : MsxReactionModel {
       ends[static_cast<std::size_t>(k - 1)] = {p_.net.links[k].N1 - 1, p_.net.links[k].N2 - 1};
     dispersion.setNetwork(fixed, ends);
     dispNode.assign(static_cast<std::size_t>(N), 0.0);
-    // A junction with a source, of any species, keeps the water that left it, as the reference's
-    // does.
-    dispHeld.assign(static_cast<std::size_t>(N), 0);
+    // A junction with a source of a species keeps that species' water that left it, of whatever
+    // kind the source is; one with a source of another species is held while the others are
+    // solved and then takes its water from the pipes flowing into it, as the reference's does.
+    dispBoundary.assign(static_cast<std::size_t>(N) * static_cast<std::size_t>(S), NodeBoundary::Free);
     for (int n = 1; n <= N; ++n) {
-      for (int q = 0; q < S; ++q) {
-        if (m_.sources[m_.at(n, q)].kind != kSourceNone)
-          dispHeld[static_cast<std::size_t>(n - 1)] = 1;
-      }
+      bool any = false;
+      for (int q = 0; q < S; ++q)
+        any = any || m_.sources[m_.at(n, q)].kind != kSourceNone;
+      for (int q = 0; q < S && any; ++q)
+        dispBoundary[static_cast<std::size_t>(q) * static_cast<std::size_t>(N) +
+                     static_cast<std::size_t>(n - 1)] =
+            m_.sources[m_.at(n, q)].kind != kSourceNone ? NodeBoundary::Held : NodeBoundary::FromInflow;
     }
     dispCoefficient.assign((static_cast<std::size_t>(L) + 1) * static_cast<std::size_t>(S), 0.0);
     dispPipes.reserve(static_cast<std::size_t>(L));
@@ -1816,7 +1820,10 @@ struct Engine::Impl : MsxReactionModel {
         continue;
       for (int n = 1; n <= N; ++n)
         dispNode[static_cast<std::size_t>(n - 1)] = nodeQual[m_.at(n, s)];
-      if (!dispersion.step(dt, dispPipes, dispLinks, dispLength, dispValue, dispNode, dispHeld))
+      const std::span<const NodeBoundary> boundary(
+          dispBoundary.data() + static_cast<std::size_t>(s) * static_cast<std::size_t>(N),
+          static_cast<std::size_t>(N));
+      if (!dispersion.step(dt, dispPipes, dispLinks, dispLength, dispValue, dispNode, boundary))
         return kMsxErrMath;
       for (std::size_t i = 0; i < dispSegs.size(); ++i)
         pool.conc(dispSegs[i])[s] = dispValue[i];
