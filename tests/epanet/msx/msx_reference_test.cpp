@@ -124,6 +124,69 @@ constexpr const char* kDispersionPulse = R"([OPTIONS]
 [DIFFUSIVITY]
 )";
 
+// A line of three pipes at 1 gpm over six hours, the reservoir's tracer creeping in against it;
+// at its end only the first pipe flows.
+constexpr const char* kSlowLine = R"([JUNCTIONS]
+ J1 0 0
+ J2 0 0
+ J3 0 1
+[RESERVOIRS]
+ R1 100
+[PIPES]
+ P1 R1 J1 100 12 100
+ P2 J1 J2 100 12 100
+ P3 J2 J3 100 12 100
+[TIMES]
+ DURATION 6:00
+ HYDRAULIC TIMESTEP 1:00
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 0:05
+[OPTIONS]
+ UNITS GPM
+[END]
+)";
+
+constexpr const char* kSlowLineEnd = R"([JUNCTIONS]
+ J1 0 1
+ J2 0 0
+ J3 0 0
+[RESERVOIRS]
+ R1 100
+[PIPES]
+ P1 R1 J1 100 12 100
+ P2 J1 J2 100 12 100
+ P3 J2 J3 100 12 100
+[TIMES]
+ DURATION 6:00
+ HYDRAULIC TIMESTEP 1:00
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 0:05
+[OPTIONS]
+ UNITS GPM
+[END]
+)";
+
+// The dispersing tracer TR and a species X that does not disperse; the rows add a source.
+constexpr const char* kSlowLineTracer = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+ PECLET 1000
+[SPECIES]
+ BULK TR MG
+ BULK X MG
+[PIPES]
+ RATE TR 0
+ RATE X 0
+[TANKS]
+ RATE TR 0
+ RATE X 0
+[QUALITY]
+ NODE R1 TR 1
+[DIFFUSIVITY]
+ TR 1.0
+)";
+
 const MsxDispersionCase kDispersionCases[] = {
     // A pulse in the middle pipe of three at 1 gpm (laminar): it spreads into the pipes on either
     // side, against the flow too (611 of 840 values change).
@@ -346,6 +409,70 @@ const MsxDispersionCase kDispersionCases[] = {
  LINK P3 C 0.5
 [DIFFUSIVITY]
  C 0.5
+)",
+     "", ""},
+    // A junction with a source of another species, on a slow line: it takes the tracer from the
+    // pipe flowing into it alone, as if the pipe leaving it took nothing (88 of 1,008 differ when
+    // it keeps the water that left it, 59 when it is balanced over both pipes).
+    {"SourceOfAnotherSpeciesOnALine", kSlowLine, nullptr, kSlowLineTracer, "",
+     "[SOURCES]\n SETPOINT J1 X 10\n"},
+    // The same junction at the line's end, its source a concentration, which changes nothing there:
+    // it shows the end of the pipe flowing into it all the same (61 of 1,008 differ when it keeps
+    // the water that left it).
+    {"SourceOfAnotherSpeciesAtALineEnd", kSlowLineEnd, nullptr, kSlowLineTracer, "",
+     "[SOURCES]\n CONC J1 X 10\n"},
+    // A source of the dispersing species holds its junction whatever its kind, a concentration
+    // that changes nothing there too (61 of 1,008 differ when it does not).
+    {"ConcentrationSourceHoldsItsJunction", kSlowLineEnd, nullptr, kSlowLineTracer, "",
+     "[SOURCES]\n CONC J1 TR 10\n"},
+    // A junction S with a source of another species between two slow pipes, fed mostly by a fast
+    // one: the junctions are solved with S at the water that left it, and then S takes the tracer
+    // from the slow pipe flowing into it, which the pipe leaving it takes up too (694 of 5,280
+    // differ when that pipe keeps the water that left S, 1,173 when S keeps it).
+    {"SourceOfAnotherSpeciesBetweenSlowPipes", R"([JUNCTIONS]
+ U 0 0
+ S 0 200
+ M 0 0
+ E 0 0.5
+[RESERVOIRS]
+ R1 100
+ R2 100
+[PIPES]
+ PB R1 S 100 12 100
+ P0 R2 U 100 12 100
+ P1 U S 2000 2 100
+ P2 S M 5 6 100
+ P3 M E 300 6 100
+[TIMES]
+ DURATION 4:00
+ HYDRAULIC TIMESTEP 1:00
+ QUALITY TIMESTEP 0:01
+ REPORT TIMESTEP 0:01
+[OPTIONS]
+ UNITS GPM
+[END]
+)",
+     nullptr, R"([OPTIONS]
+ RATE_UNITS MIN
+ SOLVER EUL
+ TIMESTEP 60
+ PECLET 10
+[SPECIES]
+ BULK C MG
+ BULK X MG
+[PIPES]
+ RATE C 0
+ RATE X 0
+[TANKS]
+ RATE C 0
+ RATE X 0
+[SOURCES]
+ MASS S X 50
+[QUALITY]
+ NODE R1 C 1
+ LINK PB C 1
+[DIFFUSIVITY]
+ C 1.0
 )",
      "", ""},
     // The arsenic example dispersing in every pipe (1,753 of 24,000).
