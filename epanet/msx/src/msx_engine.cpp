@@ -1685,7 +1685,7 @@ struct Engine::Impl : MsxReactionModel {
   // the fixed one; in laminar flow the molecular diffusivity D and the shear dispersion of water
   // that has spent the pipe's travel time t in it, which grows towards Taylor's r2 u2 / 48 D as t
   // passes r2 / D (Lee's law for flow that has just started); in turbulent flow Taylor's
-  // 10.1 r u*, u* the shear velocity from the pipe's head loss, raised towards the laminar end.
+  // 10.1 r u*, raised towards the laminar end.
   double dispersionCoefficient(int s, int k, double u) const {
     const Species& sp = m_.species[static_cast<std::size_t>(s)];
     if (sp.fixedDispersion)
@@ -1702,11 +1702,14 @@ struct Engine::Impl : MsxReactionModel {
       return 0.0;
     const double hl =
         std::fabs(period.head[static_cast<std::size_t>(l.N1)] - period.head[static_cast<std::size_t>(l.N2)]);
-    const double taylor = 10.1 * r * std::sqrt(kMsxGravity * l.Diam / 4.0 * hl / l.Len);
-    // The reference's turbulent coefficients exceed Taylor's more the nearer the flow is to
-    // laminar: by this factor, fitted to them between Re 2,300 and 80,000 (within 3 % at 2,300,
-    // 1 % from 4,000); its own law is not known here.
-    return taylor * (1.0 + std::pow(6292.0 / re, 2.181));
+    // u* = u (f/8)^0.5 with the Darcy-Weisbach friction factor of the head loss in US units,
+    // f = 39.725 hL D^5 / (L Q^2), and the factor 1 + 2.2743350e8 Re^-2.2: the reference's
+    // coefficients follow this law to 1e-9 from Re 2,300 to 100,000, as the Peclet numbers at
+    // which its pipes start to disperse show.
+    const double q = u * kPi * l.Diam * l.Diam / 4.0;
+    const double friction = 39.725 * hl * std::pow(l.Diam, 5.0) / (l.Len * q * q);
+    const double taylor = 10.1 * r * u * std::sqrt(friction / 8.0);
+    return taylor * (1.0 + 2.2743350e8 * std::pow(re, -2.2));
   }
 
   std::vector<NodeBoundary> dispBoundary;  // per species, per node

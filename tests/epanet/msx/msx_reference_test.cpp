@@ -74,8 +74,9 @@ TEST(EpanetMsxReference, Net3Arsenic) {
 }
 
 // Dispersion crosses the nodes: each junction's concentration is the one into which the
-// dispersive fluxes of its pipes add up to nothing, reservoirs and tanks keep theirs, and a
-// junction with a source (of any species) keeps the water that left it. Each row changes tens to
+// dispersive fluxes of its pipes add up to nothing, reservoirs and tanks keep theirs, a junction
+// with a source of a species keeps that species' water that left it, and one with a source of
+// another species takes it from the pipes flowing into it. Each row changes tens to
 // thousands of the reference's own values against the same model without [DIFFUSIVITY]; when
 // dispersion stayed inside each pipe, the line's middle pipe kept its pulse and the nodes next to
 // it showed no more than the water that flowed into them.
@@ -185,6 +186,56 @@ constexpr const char* kSlowLineTracer = R"([OPTIONS]
  NODE R1 TR 1
 [DIFFUSIVITY]
  TR 1.0
+)";
+
+// One pipe from a reservoir to a junction drawing 6 gpm (6 in) or 60 gpm (12 in).
+constexpr const char* kTurbulentPipe6 = R"([JUNCTIONS]
+ J1 0 6
+[RESERVOIRS]
+ R1 100
+[PIPES]
+ P1 R1 J1 1000 6 100
+[TIMES]
+ DURATION 6:00
+ HYDRAULIC TIMESTEP 1:00
+ QUALITY TIMESTEP 0:01
+ REPORT TIMESTEP 0:01
+[OPTIONS]
+ UNITS GPM
+[END]
+)";
+
+constexpr const char* kTurbulentPipe12 = R"([JUNCTIONS]
+ J1 0 60
+[RESERVOIRS]
+ R1 100
+[PIPES]
+ P1 R1 J1 1000 12 140
+[TIMES]
+ DURATION 6:00
+ HYDRAULIC TIMESTEP 1:00
+ QUALITY TIMESTEP 0:01
+ REPORT TIMESTEP 0:01
+[OPTIONS]
+ UNITS GPM
+[END]
+)";
+
+// The pipe's water at 10, the reservoir's at 0: a front that disperses from the pipe's start.
+constexpr const char* kFrontInAPipe = R"([OPTIONS]
+ RATE_UNITS MIN
+ SOLVER EUL
+ TIMESTEP 60
+[SPECIES]
+ BULK C MG
+[PIPES]
+ RATE C 0
+[TANKS]
+ RATE C 0
+[QUALITY]
+ LINK P1 C 10
+[DIFFUSIVITY]
+ C 1.0
 )";
 
 const MsxDispersionCase kDispersionCases[] = {
@@ -366,8 +417,9 @@ const MsxDispersionCase kDispersionCases[] = {
  C 0.5
 )",
      "", ""},
-    // The same junction fed by a pump, its booster adding another species: the junction keeps the
-    // water that left it for the dispersing species too (67 of 840 differ when it does not).
+    // The same junction fed by a pump, its booster adding another species: with no dispersing pipe
+    // flowing into it, the junction keeps the water that left it for the dispersing species too
+    // (67 of 840 differ when it does not).
     {"SourceOfAnotherSpeciesHoldsItsJunction", R"([JUNCTIONS]
  J5 0 0
  J6 0 0.3
@@ -475,6 +527,12 @@ const MsxDispersionCase kDispersionCases[] = {
  C 1.0
 )",
      "", ""},
+    // Turbulent pipes whose Peclet number lies by the threshold, at Re 3,095 and 15,473: the one
+    // disperses below PECLET 770 (the reference's own number 767.16), the other not above 3,003
+    // (3,005.73), as the coefficients follow the reference's law; a fit of it within 1 % put both
+    // on the other side (91 and 14 of 1,080 values differ).
+    {"TurbulentPipeByThePecletLimit", kTurbulentPipe6, nullptr, kFrontInAPipe, " PECLET 770\n", ""},
+    {"FasterTurbulentPipeByThePecletLimit", kTurbulentPipe12, nullptr, kFrontInAPipe, " PECLET 3003\n", ""},
     // The arsenic example dispersing in every pipe (1,753 of 24,000).
     {"ArsenicExampleDispersing", nullptr, "msx_example.inp", nullptr, " PECLET 1e9\n", ""},
 };
