@@ -47,7 +47,7 @@ public:
 
   // One step of dt seconds over `pipes` (pipeLinks[i] is pipes[i]'s index among the network's
   // links), with the segments' lengths (ft) and concentrations: the concentrations and the value
-  // in `nodeValues` of every junction not held (`boundary`, per node) are replaced (one no
+  // in `nodeValues` of every junction not `Held` (`boundary`, per node) are replaced (one no
   // dispersing pipe reaches keeps its value). False when the junctions' system cannot be solved
   // (or the step has more segments than the room made); the values are then left as they were.
   bool step(double dt, std::span<const DispersingPipe> pipes, std::span<const int> pipeLinks,

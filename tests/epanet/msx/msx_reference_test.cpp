@@ -85,8 +85,9 @@ struct MsxDispersionCase {
   const char* inp;  // nullptr: the shared network
   const char* network;
   const char* msx;
-  const char* options;      // added to the model's [OPTIONS]
-  const char* diffusivity;  // added at the model's end
+  const char* options;       // added to the model's [OPTIONS]
+  const char* diffusivity;   // added at the model's end
+  const char* demands = "";  // a [DEMANDS] section put before the network's [END]
 };
 
 constexpr const char* kDispersionLine = R"([JUNCTIONS]
@@ -126,7 +127,7 @@ constexpr const char* kDispersionPulse = R"([OPTIONS]
 )";
 
 // A line of three pipes at 1 gpm over six hours, the reservoir's tracer creeping in against it;
-// at its end only the first pipe flows.
+// kSlowLineEnd draws the water at its first junction, so that only the first pipe flows.
 constexpr const char* kSlowLine = R"([JUNCTIONS]
  J1 0 0
  J2 0 0
@@ -147,25 +148,7 @@ constexpr const char* kSlowLine = R"([JUNCTIONS]
 [END]
 )";
 
-constexpr const char* kSlowLineEnd = R"([JUNCTIONS]
- J1 0 1
- J2 0 0
- J3 0 0
-[RESERVOIRS]
- R1 100
-[PIPES]
- P1 R1 J1 100 12 100
- P2 J1 J2 100 12 100
- P3 J2 J3 100 12 100
-[TIMES]
- DURATION 6:00
- HYDRAULIC TIMESTEP 1:00
- QUALITY TIMESTEP 0:05
- REPORT TIMESTEP 0:05
-[OPTIONS]
- UNITS GPM
-[END]
-)";
+constexpr const char* kSlowLineEnd = "[DEMANDS]\n J1 1\n J3 0\n";
 
 // The dispersing tracer TR and a species X that does not disperse; the rows add a source.
 constexpr const char* kSlowLineTracer = R"([OPTIONS]
@@ -188,29 +171,13 @@ constexpr const char* kSlowLineTracer = R"([OPTIONS]
  TR 1.0
 )";
 
-// One pipe from a reservoir to a junction drawing 6 gpm (6 in) or 60 gpm (12 in).
-constexpr const char* kTurbulentPipe6 = R"([JUNCTIONS]
+// One pipe of 6 in from a reservoir to a junction drawing 6 gpm.
+constexpr const char* kTurbulentPipe = R"([JUNCTIONS]
  J1 0 6
 [RESERVOIRS]
  R1 100
 [PIPES]
  P1 R1 J1 1000 6 100
-[TIMES]
- DURATION 6:00
- HYDRAULIC TIMESTEP 1:00
- QUALITY TIMESTEP 0:01
- REPORT TIMESTEP 0:01
-[OPTIONS]
- UNITS GPM
-[END]
-)";
-
-constexpr const char* kTurbulentPipe12 = R"([JUNCTIONS]
- J1 0 60
-[RESERVOIRS]
- R1 100
-[PIPES]
- P1 R1 J1 1000 12 140
 [TIMES]
  DURATION 6:00
  HYDRAULIC TIMESTEP 1:00
@@ -471,12 +438,12 @@ const MsxDispersionCase kDispersionCases[] = {
     // The same junction at the line's end, its source a concentration, which changes nothing there:
     // it shows the end of the pipe flowing into it all the same (61 of 1,008 differ when it keeps
     // the water that left it).
-    {"SourceOfAnotherSpeciesAtALineEnd", kSlowLineEnd, nullptr, kSlowLineTracer, "",
-     "[SOURCES]\n CONC J1 X 10\n"},
+    {"SourceOfAnotherSpeciesAtALineEnd", kSlowLine, nullptr, kSlowLineTracer, "",
+     "[SOURCES]\n CONC J1 X 10\n", kSlowLineEnd},
     // A source of the dispersing species holds its junction whatever its kind, a concentration
     // that changes nothing there too (61 of 1,008 differ when it does not).
-    {"ConcentrationSourceHoldsItsJunction", kSlowLineEnd, nullptr, kSlowLineTracer, "",
-     "[SOURCES]\n CONC J1 TR 10\n"},
+    {"ConcentrationSourceHoldsItsJunction", kSlowLine, nullptr, kSlowLineTracer, "",
+     "[SOURCES]\n CONC J1 TR 10\n", kSlowLineEnd},
     // A junction S with a source of another species between two slow pipes, fed mostly by a fast
     // one: the junctions are solved with S at the water that left it, and then S takes the tracer
     // from the slow pipe flowing into it, which the pipe leaving it takes up too (694 of 5,280
@@ -527,12 +494,13 @@ const MsxDispersionCase kDispersionCases[] = {
  C 1.0
 )",
      "", ""},
-    // Turbulent pipes whose Peclet number lies by the threshold, at Re 3,095 and 15,473: the one
-    // disperses below PECLET 770 (the reference's own number 767.16), the other not above 3,003
-    // (3,005.73), as the coefficients follow the reference's law; a fit of it within 1 % put both
-    // on the other side (91 and 14 of 1,080 values differ).
-    {"TurbulentPipeByThePecletLimit", kTurbulentPipe6, nullptr, kFrontInAPipe, " PECLET 770\n", ""},
-    {"FasterTurbulentPipeByThePecletLimit", kTurbulentPipe12, nullptr, kFrontInAPipe, " PECLET 3003\n", ""},
+    // A turbulent pipe whose Peclet number lies by the threshold, at Re 3,095 and (30 gpm) 15,473:
+    // it disperses below PECLET 770 (the reference's own number 767.16), and not above 4,369
+    // (4,373.22), as the coefficients follow the reference's law; a fit of it within 1 % put both
+    // on the other side (91 and 6 of 1,080 values differ).
+    {"TurbulentPipeByThePecletLimit", kTurbulentPipe, nullptr, kFrontInAPipe, " PECLET 770\n", ""},
+    {"FasterTurbulentPipeByThePecletLimit", kTurbulentPipe, nullptr, kFrontInAPipe, " PECLET 4369\n", "",
+     "[DEMANDS]\n J1 30\n"},
     // The arsenic example dispersing in every pipe (1,753 of 24,000).
     {"ArsenicExampleDispersing", nullptr, "msx_example.inp", nullptr, " PECLET 1e9\n", ""},
 };
@@ -551,7 +519,9 @@ TEST_P(EpanetMsxDispersionReference, DispersionCrossesTheNodesAsTheReferences) {
     model = readMsxText(sharedNetwork("msx_example.msx").string()) +
             "\n[DIFFUSIVITY]\n AS3 1.0\n NH2CL 0.8\n AS5 20000 FIXED\n";
   } else {
-    writeMsxText(inp, c.inp);
+    std::string network = c.inp;
+    network.insert(network.rfind("[END]"), c.demands);
+    writeMsxText(inp, network);
     model = c.msx;
   }
   model.insert(model.find("[OPTIONS]") + 10, c.options);
