@@ -27,6 +27,8 @@ void NetworkDispersion::setNetwork(std::span<const char> fixed, std::span<const 
   std::vector<double> offDiagonal(solverLinks.size(), 0.0);
   std::vector<double> rhs(static_cast<std::size_t>(count), 0.0);
   std::vector<char> reached(static_cast<std::size_t>(count), 0);
+  std::vector<double> inflowSum(fixed.size(), 0.0);
+  std::vector<double> inflowWeight(fixed.size(), 0.0);
   unknown_.swap(unknown);
   links_.swap(solverLinks);
   linkSlot_.swap(slot);
@@ -36,6 +38,8 @@ void NetworkDispersion::setNetwork(std::span<const char> fixed, std::span<const 
   offDiagonal_.swap(offDiagonal);
   rhs_.swap(rhs);
   reached_.swap(reached);
+  inflowSum_.swap(inflowSum);
+  inflowWeight_.swap(inflowWeight);
 }
 
 void NetworkDispersion::reserve(std::size_t segments) {
@@ -97,9 +101,38 @@ void NetworkDispersion::solvePipe(double dt, const DispersingPipe& p, std::span<
   }
 }
 
+// A junction held from its inflow, once the others are solved: the concentration into which the
+// fluxes of the pipes flowing into it add up to nothing, their upstream nodes at their new values.
+// The pipes leaving it were solved against the concentration it had; the reference's junction
+// with a source of another species moves on in the same way, though the step then neither keeps
+// nor balances the mass about it exactly.
+void NetworkDispersion::balanceFromInflow(double dt, std::span<const DispersingPipe> pipes,
+                                          std::span<const double> lengths, std::span<double> nodeValues,
+                                          std::span<const NodeBoundary> boundary) {
+  std::fill(inflowSum_.begin(), inflowSum_.end(), 0.0);
+  std::fill(inflowWeight_.begin(), inflowWeight_.end(), 0.0);
+  bool any = false;
+  for (const DispersingPipe& p : pipes) {
+    const auto a = static_cast<std::size_t>(p.a);
+    if (p.count == 0 || boundary[a] != NodeBoundary::FromInflow || unknown_[a] < 0 || p.a == p.b)
+      continue;
+    const double g = dt * p.coefficient / (0.5 * lengths[p.first]) * p.area;
+    inflowSum_[a] += g * (base_[p.first] + fromB_[p.first] * nodeValues[static_cast<std::size_t>(p.b)]);
+    inflowWeight_[a] += g * (1.0 - fromA_[p.first]);
+    any = true;
+  }
+  if (!any)
+    return;
+  // Summed first, so that one such junction upstream of another gives the value it had.
+  for (std::size_t n = 0; n < nodeValues.size(); ++n) {
+    if (inflowWeight_[n] > 0.0)
+      nodeValues[n] = inflowSum_[n] / inflowWeight_[n];
+  }
+}
+
 bool NetworkDispersion::step(double dt, std::span<const DispersingPipe> pipes, std::span<const int> pipeLinks,
                              std::span<const double> lengths, std::span<double> values,
-                             std::span<double> nodeValues, std::span<const char> held) {
+                             std::span<double> nodeValues, std::span<const NodeBoundary> boundary) {
   if (!analysed_ || lengths.size() > base_.capacity())
     return false;
   base_.resize(lengths.size());
@@ -122,8 +155,12 @@ bool NetworkDispersion::step(double dt, std::span<const DispersingPipe> pipes, s
     // Each end's conductance to its node, times dt, over the pipe's area.
     const double aa = dt * p.coefficient / (0.5 * lengths[first]) * p.area;
     const double ab = dt * p.coefficient / (0.5 * lengths[last]) * p.area;
-    const int ua = held[static_cast<std::size_t>(p.a)] ? -1 : unknown_[static_cast<std::size_t>(p.a)];
-    const int ub = held[static_cast<std::size_t>(p.b)] ? -1 : unknown_[static_cast<std::size_t>(p.b)];
+    const int ua = boundary[static_cast<std::size_t>(p.a)] == NodeBoundary::Free
+                       ? unknown_[static_cast<std::size_t>(p.a)]
+                       : -1;
+    const int ub = boundary[static_cast<std::size_t>(p.b)] == NodeBoundary::Free
+                       ? unknown_[static_cast<std::size_t>(p.b)]
+                       : -1;
     const double ca = nodeValues[static_cast<std::size_t>(p.a)];
     const double cb = nodeValues[static_cast<std::size_t>(p.b)];
     if (ua >= 0) {
@@ -160,9 +197,10 @@ bool NetworkDispersion::step(double dt, std::span<const DispersingPipe> pipes, s
   if (!solver_.factoriseAndSolve(diagonal_, offDiagonal_, rhs_).ok())
     return false;
   for (std::size_t n = 0; n < unknown_.size(); ++n) {
-    if (unknown_[n] >= 0 && !held[n])
+    if (unknown_[n] >= 0 && boundary[n] == NodeBoundary::Free)
       nodeValues[n] = rhs_[static_cast<std::size_t>(unknown_[n])];
   }
+  balanceFromInflow(dt, pipes, lengths, nodeValues, boundary);
   for (const DispersingPipe& p : pipes) {
     const double ca = nodeValues[static_cast<std::size_t>(p.a)];
     const double cb = nodeValues[static_cast<std::size_t>(p.b)];

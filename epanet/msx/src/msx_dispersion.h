@@ -8,8 +8,9 @@
 
 namespace velto::epanet::msx {
 
-// One pipe's part in a dispersion step: its water in segments laid from its end at node `a` to its
-// end at node `b` (the network's node indices, from 0), and its dispersion coefficient.
+// One pipe's part in a dispersion step: its water in segments laid from its downstream end at node
+// `a` to its upstream end at node `b` (the network's node indices, from 0), and its dispersion
+// coefficient.
 struct DispersingPipe {
   int a = 0;
   int b = 0;
@@ -26,7 +27,15 @@ struct DispersingPipe {
 // pipe's segments are first solved as a linear function of its two nodes' concentrations; those
 // give one symmetric, positive-definite equation per junction; the junctions' concentrations then
 // give every segment's. Reservoirs and tanks keep the concentration they have, and so does a
-// junction the caller holds (one with a source).
+// junction the caller holds; one held from its inflow (a junction with a source of another
+// species) is held while the junctions are solved and then takes the concentration into which the
+// fluxes of the pipes flowing into it add up to nothing, which the pipes leaving it see too.
+enum class NodeBoundary : char {
+  Free = 0,        // its concentration is the one into which all its pipes' fluxes add up to nothing
+  Held = 1,        // keeps its concentration, which every pipe at it sees
+  FromInflow = 2,  // held in the junctions' system, then balanced over the pipes flowing into it
+};
+
 class NetworkDispersion {
 public:
   // The network's nodes (fixed: a reservoir or tank) and the two end nodes of every link that may
@@ -38,14 +47,16 @@ public:
 
   // One step of dt seconds over `pipes` (pipeLinks[i] is pipes[i]'s index among the network's
   // links), with the segments' lengths (ft) and concentrations: the concentrations and the value
-  // in `nodeValues` of every junction not `held` are replaced (one no dispersing pipe reaches
-  // keeps its value). False when the junctions' system cannot be solved (or the step has more
-  // segments than the room made); the values are then left as they were.
+  // in `nodeValues` of every junction not `Held` (`boundary`, per node) are replaced (one no
+  // dispersing pipe reaches keeps its value). False when the junctions' system cannot be solved
+  // (or the step has more segments than the room made); the values are then left as they were.
   bool step(double dt, std::span<const DispersingPipe> pipes, std::span<const int> pipeLinks,
             std::span<const double> lengths, std::span<double> values, std::span<double> nodeValues,
-            std::span<const char> held);
+            std::span<const NodeBoundary> boundary);
 
 private:
+  void balanceFromInflow(double dt, std::span<const DispersingPipe> pipes, std::span<const double> lengths,
+                         std::span<double> nodeValues, std::span<const NodeBoundary> boundary);
   void solvePipe(double dt, const DispersingPipe& p, std::span<const double> lengths,
                  std::span<const double> values);
 
@@ -60,6 +71,8 @@ private:
   std::vector<double> lower_, diag_, upper_;
   std::vector<double> diagonal_, offDiagonal_, rhs_;
   std::vector<char> reached_;
+  // Per node, over the pipes flowing into it: the flux its segments bring, and its weight.
+  std::vector<double> inflowSum_, inflowWeight_;
 };
 
 }  // namespace velto::epanet::msx

@@ -1685,7 +1685,7 @@ struct Engine::Impl : MsxReactionModel {
   // the fixed one; in laminar flow the molecular diffusivity D and the shear dispersion of water
   // that has spent the pipe's travel time t in it, which grows towards Taylor's r2 u2 / 48 D as t
   // passes r2 / D (Lee's law for flow that has just started); in turbulent flow Taylor's
-  // 10.1 r u*, u* the shear velocity from the pipe's head loss, raised towards the laminar end.
+  // 10.1 r u*, raised towards the laminar end.
   double dispersionCoefficient(int s, int k, double u) const {
     const Species& sp = m_.species[static_cast<std::size_t>(s)];
     if (sp.fixedDispersion)
@@ -1702,14 +1702,17 @@ struct Engine::Impl : MsxReactionModel {
       return 0.0;
     const double hl =
         std::fabs(period.head[static_cast<std::size_t>(l.N1)] - period.head[static_cast<std::size_t>(l.N2)]);
-    const double taylor = 10.1 * r * std::sqrt(kMsxGravity * l.Diam / 4.0 * hl / l.Len);
-    // The reference's turbulent coefficients exceed Taylor's more the nearer the flow is to
-    // laminar: by this factor, fitted to them between Re 2,300 and 80,000 (within 3 % at 2,300,
-    // 1 % from 4,000); its own law is not known here.
-    return taylor * (1.0 + std::pow(6292.0 / re, 2.181));
+    // u* = u (f/8)^0.5 with the Darcy-Weisbach friction factor of the head loss in US units,
+    // f = 39.725 hL D^5 / (L Q^2), and the factor 1 + 2.2743350e8 Re^-2.2: the reference's
+    // coefficients follow this law to 1e-9 from Re 2,300 to 100,000, as the Peclet numbers at
+    // which its pipes start to disperse show.
+    const double q = u * kPi * l.Diam * l.Diam / 4.0;
+    const double friction = 39.725 * hl * std::pow(l.Diam, 5.0) / (l.Len * q * q);
+    const double taylor = 10.1 * r * u * std::sqrt(friction / 8.0);
+    return taylor * (1.0 + 2.2743350e8 * std::pow(re, -2.2));
   }
 
-  std::vector<char> dispHeld;
+  std::vector<NodeBoundary> dispBoundary;  // per species, per node
   NetworkDispersion dispersion;
   std::vector<DispersingPipe> dispPipes;
   std::vector<int> dispLinks, dispSegs;
@@ -1726,14 +1729,18 @@ struct Engine::Impl : MsxReactionModel {
       ends[static_cast<std::size_t>(k - 1)] = {p_.net.links[k].N1 - 1, p_.net.links[k].N2 - 1};
     dispersion.setNetwork(fixed, ends);
     dispNode.assign(static_cast<std::size_t>(N), 0.0);
-    // A junction with a source, of any species, keeps the water that left it, as the reference's
-    // does.
-    dispHeld.assign(static_cast<std::size_t>(N), 0);
+    // A junction with a source of a species keeps that species' water that left it, of whatever
+    // kind the source is; one with a source of another species is held while the others are
+    // solved and then takes its water from the pipes flowing into it, as the reference's does.
+    dispBoundary.assign(static_cast<std::size_t>(N) * static_cast<std::size_t>(S), NodeBoundary::Free);
     for (int n = 1; n <= N; ++n) {
-      for (int q = 0; q < S; ++q) {
-        if (m_.sources[m_.at(n, q)].kind != kSourceNone)
-          dispHeld[static_cast<std::size_t>(n - 1)] = 1;
-      }
+      bool any = false;
+      for (int q = 0; q < S; ++q)
+        any = any || m_.sources[m_.at(n, q)].kind != kSourceNone;
+      for (int q = 0; q < S && any; ++q)
+        dispBoundary[static_cast<std::size_t>(q) * static_cast<std::size_t>(N) +
+                     static_cast<std::size_t>(n - 1)] =
+            m_.sources[m_.at(n, q)].kind != kSourceNone ? NodeBoundary::Held : NodeBoundary::FromInflow;
     }
     dispCoefficient.assign((static_cast<std::size_t>(L) + 1) * static_cast<std::size_t>(S), 0.0);
     dispPipes.reserve(static_cast<std::size_t>(L));
@@ -1816,7 +1823,10 @@ struct Engine::Impl : MsxReactionModel {
         continue;
       for (int n = 1; n <= N; ++n)
         dispNode[static_cast<std::size_t>(n - 1)] = nodeQual[m_.at(n, s)];
-      if (!dispersion.step(dt, dispPipes, dispLinks, dispLength, dispValue, dispNode, dispHeld))
+      const std::span<const NodeBoundary> boundary(
+          dispBoundary.data() + static_cast<std::size_t>(s) * static_cast<std::size_t>(N),
+          static_cast<std::size_t>(N));
+      if (!dispersion.step(dt, dispPipes, dispLinks, dispLength, dispValue, dispNode, boundary))
         return kMsxErrMath;
       for (std::size_t i = 0; i < dispSegs.size(); ++i)
         pool.conc(dispSegs[i])[s] = dispValue[i];

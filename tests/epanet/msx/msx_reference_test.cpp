@@ -74,8 +74,9 @@ TEST(EpanetMsxReference, Net3Arsenic) {
 }
 
 // Dispersion crosses the nodes: each junction's concentration is the one into which the
-// dispersive fluxes of its pipes add up to nothing, reservoirs and tanks keep theirs, and a
-// junction with a source (of any species) keeps the water that left it. Each row changes tens to
+// dispersive fluxes of its pipes add up to nothing, reservoirs and tanks keep theirs, a junction
+// with a source of a species keeps that species' water that left it, and one with a source of
+// another species takes it from the pipes flowing into it. Each row changes tens to
 // thousands of the reference's own values against the same model without [DIFFUSIVITY]; when
 // dispersion stayed inside each pipe, the line's middle pipe kept its pulse and the nodes next to
 // it showed no more than the water that flowed into them.
@@ -84,8 +85,9 @@ struct MsxDispersionCase {
   const char* inp;  // nullptr: the shared network
   const char* network;
   const char* msx;
-  const char* options;      // added to the model's [OPTIONS]
-  const char* diffusivity;  // added at the model's end
+  const char* options;       // added to the model's [OPTIONS]
+  const char* diffusivity;   // added at the model's end
+  const char* demands = "";  // a [DEMANDS] section put before the network's [END]
 };
 
 constexpr const char* kDispersionLine = R"([JUNCTIONS]
@@ -122,6 +124,85 @@ constexpr const char* kDispersionPulse = R"([OPTIONS]
 [QUALITY]
  LINK P2 C 10
 [DIFFUSIVITY]
+)";
+
+// A line of three pipes at 1 gpm over six hours, the reservoir's tracer creeping in against it;
+// kSlowLineEnd draws the water at its first junction, so that only the first pipe flows.
+constexpr const char* kSlowLine = R"([JUNCTIONS]
+ J1 0 0
+ J2 0 0
+ J3 0 1
+[RESERVOIRS]
+ R1 100
+[PIPES]
+ P1 R1 J1 100 12 100
+ P2 J1 J2 100 12 100
+ P3 J2 J3 100 12 100
+[TIMES]
+ DURATION 6:00
+ HYDRAULIC TIMESTEP 1:00
+ QUALITY TIMESTEP 0:05
+ REPORT TIMESTEP 0:05
+[OPTIONS]
+ UNITS GPM
+[END]
+)";
+
+constexpr const char* kSlowLineEnd = "[DEMANDS]\n J1 1\n J3 0\n";
+
+// The dispersing tracer TR and a species X that does not disperse; the rows add a source.
+constexpr const char* kSlowLineTracer = R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+ PECLET 1000
+[SPECIES]
+ BULK TR MG
+ BULK X MG
+[PIPES]
+ RATE TR 0
+ RATE X 0
+[TANKS]
+ RATE TR 0
+ RATE X 0
+[QUALITY]
+ NODE R1 TR 1
+[DIFFUSIVITY]
+ TR 1.0
+)";
+
+// One pipe of 6 in from a reservoir to a junction drawing 6 gpm.
+constexpr const char* kTurbulentPipe = R"([JUNCTIONS]
+ J1 0 6
+[RESERVOIRS]
+ R1 100
+[PIPES]
+ P1 R1 J1 1000 6 100
+[TIMES]
+ DURATION 6:00
+ HYDRAULIC TIMESTEP 1:00
+ QUALITY TIMESTEP 0:01
+ REPORT TIMESTEP 0:01
+[OPTIONS]
+ UNITS GPM
+[END]
+)";
+
+// The pipe's water at 10, the reservoir's at 0: a front that disperses from the pipe's start.
+constexpr const char* kFrontInAPipe = R"([OPTIONS]
+ RATE_UNITS MIN
+ SOLVER EUL
+ TIMESTEP 60
+[SPECIES]
+ BULK C MG
+[PIPES]
+ RATE C 0
+[TANKS]
+ RATE C 0
+[QUALITY]
+ LINK P1 C 10
+[DIFFUSIVITY]
+ C 1.0
 )";
 
 const MsxDispersionCase kDispersionCases[] = {
@@ -303,8 +384,9 @@ const MsxDispersionCase kDispersionCases[] = {
  C 0.5
 )",
      "", ""},
-    // The same junction fed by a pump, its booster adding another species: the junction keeps the
-    // water that left it for the dispersing species too (67 of 840 differ when it does not).
+    // The same junction fed by a pump, its booster adding another species: with no dispersing pipe
+    // flowing into it, the junction keeps the water that left it for the dispersing species too
+    // (67 of 840 differ when it does not).
     {"SourceOfAnotherSpeciesHoldsItsJunction", R"([JUNCTIONS]
  J5 0 0
  J6 0 0.3
@@ -348,6 +430,77 @@ const MsxDispersionCase kDispersionCases[] = {
  C 0.5
 )",
      "", ""},
+    // A junction with a source of another species, on a slow line: it takes the tracer from the
+    // pipe flowing into it alone, as if the pipe leaving it took nothing (88 of 1,008 differ when
+    // it keeps the water that left it, 59 when it is balanced over both pipes).
+    {"SourceOfAnotherSpeciesOnALine", kSlowLine, nullptr, kSlowLineTracer, "",
+     "[SOURCES]\n SETPOINT J1 X 10\n"},
+    // The same junction at the line's end, its source a concentration, which changes nothing there:
+    // it shows the end of the pipe flowing into it all the same (61 of 1,008 differ when it keeps
+    // the water that left it).
+    {"SourceOfAnotherSpeciesAtALineEnd", kSlowLine, nullptr, kSlowLineTracer, "",
+     "[SOURCES]\n CONC J1 X 10\n", kSlowLineEnd},
+    // A source of the dispersing species holds its junction whatever its kind, a concentration
+    // that changes nothing there too (61 of 1,008 differ when it does not).
+    {"ConcentrationSourceHoldsItsJunction", kSlowLine, nullptr, kSlowLineTracer, "",
+     "[SOURCES]\n CONC J1 TR 10\n", kSlowLineEnd},
+    // A junction S with a source of another species between two slow pipes, fed mostly by a fast
+    // one: the junctions are solved with S at the water that left it, and then S takes the tracer
+    // from the slow pipe flowing into it, which the pipe leaving it takes up too (694 of 5,280
+    // differ when that pipe keeps the water that left S, 1,173 when S keeps it).
+    {"SourceOfAnotherSpeciesBetweenSlowPipes", R"([JUNCTIONS]
+ U 0 0
+ S 0 200
+ M 0 0
+ E 0 0.5
+[RESERVOIRS]
+ R1 100
+ R2 100
+[PIPES]
+ PB R1 S 100 12 100
+ P0 R2 U 100 12 100
+ P1 U S 2000 2 100
+ P2 S M 5 6 100
+ P3 M E 300 6 100
+[TIMES]
+ DURATION 4:00
+ HYDRAULIC TIMESTEP 1:00
+ QUALITY TIMESTEP 0:01
+ REPORT TIMESTEP 0:01
+[OPTIONS]
+ UNITS GPM
+[END]
+)",
+     nullptr, R"([OPTIONS]
+ RATE_UNITS MIN
+ SOLVER EUL
+ TIMESTEP 60
+ PECLET 10
+[SPECIES]
+ BULK C MG
+ BULK X MG
+[PIPES]
+ RATE C 0
+ RATE X 0
+[TANKS]
+ RATE C 0
+ RATE X 0
+[SOURCES]
+ MASS S X 50
+[QUALITY]
+ NODE R1 C 1
+ LINK PB C 1
+[DIFFUSIVITY]
+ C 1.0
+)",
+     "", ""},
+    // A turbulent pipe whose Peclet number lies by the threshold, at Re 3,095 and (30 gpm) 15,473:
+    // it disperses below PECLET 770 (the reference's own number 767.16), and not above 4,369
+    // (4,373.22), as the coefficients follow the reference's law; a fit of it within 1 % put both
+    // on the other side (91 and 6 of 1,080 values differ).
+    {"TurbulentPipeByThePecletLimit", kTurbulentPipe, nullptr, kFrontInAPipe, " PECLET 770\n", ""},
+    {"FasterTurbulentPipeByThePecletLimit", kTurbulentPipe, nullptr, kFrontInAPipe, " PECLET 4369\n", "",
+     "[DEMANDS]\n J1 30\n"},
     // The arsenic example dispersing in every pipe (1,753 of 24,000).
     {"ArsenicExampleDispersing", nullptr, "msx_example.inp", nullptr, " PECLET 1e9\n", ""},
 };
@@ -366,7 +519,9 @@ TEST_P(EpanetMsxDispersionReference, DispersionCrossesTheNodesAsTheReferences) {
     model = readMsxText(sharedNetwork("msx_example.msx").string()) +
             "\n[DIFFUSIVITY]\n AS3 1.0\n NH2CL 0.8\n AS5 20000 FIXED\n";
   } else {
-    writeMsxText(inp, c.inp);
+    std::string network = c.inp;
+    network.insert(network.rfind("[END]"), c.demands);
+    writeMsxText(inp, network);
     model = c.msx;
   }
   model.insert(model.find("[OPTIONS]") + 10, c.options);

@@ -524,15 +524,6 @@ constexpr std::array kMsxSpanningDifferences{
         "gives the reference's every value, on seed 2 and on one such tank alone to 5e-10 "
         "(EpanetMsxReference.AnOverflowingMixedTankSpillsAsTheSingleSpeciesRunsDo)",
         2},
-    KnownSpanningDifference{
-        "[DIFFUSIVITY]", "", DifferenceClass::OursWrong,
-        "dispersion at a junction next to a pump or valve (J5, J9, J12 of the seeds; most hold a source "
-        "of another species): ours keeps a junction with a source at the water that left it and gives "
-        "the others the dispersed concentration, where the reference's junction there follows neither "
-        "all the time, by a rule not found yet, and what flows on from it parts (8 of the 30 dispersing "
-        "seeds of 120; seed 3, Cl at J5 at 5:02: 0.4977 against 0.4849; seed 23, Cl at J12 at 13:05: "
-        "0.4989 against 0.4558)",
-        3},
 };
 
 }  // namespace
