@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -2481,14 +2482,8 @@ struct MsxWallCapCase {
   int known;  // values off, the class of an explicit SEGMENTS kept among the known differences
 };
 
-class EpanetMsxSegmentsWallReference : public ::testing::TestWithParam<MsxWallCapCase> {};
-
-TEST_P(EpanetMsxSegmentsWallReference, AWallAlongAPipeWhoseFlowReversesEveryHour) {
-  VELTO_REQUIRE_REFERENCE_ENGINE();
-  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_segments_wall");
-  const std::string inp = (scratchDir / "reversing.inp").string();
-  const std::string msx = (scratchDir / "wall.msx").string();
-  writeMsxText(inp, R"([JUNCTIONS]
+// P2 reverses every hour; R's water carries C, and the wall W grows with the water over it.
+constexpr const char* kReversingWallPipe = R"([JUNCTIONS]
  J1 0 100
 [RESERVOIRS]
  R 100
@@ -2507,9 +2502,10 @@ TEST_P(EpanetMsxSegmentsWallReference, AWallAlongAPipeWhoseFlowReversesEveryHour
  Units GPM
  Quality NONE
 [END]
-)");
-  writeMsxText(msx, "[OPTIONS]\n RATE_UNITS HR\n SOLVER EUL\n TIMESTEP 60\n SEGMENTS " +
-                        std::to_string(GetParam().segments) + R"(
+)";
+
+std::string reversingWallModel(int segments) {
+  return "[OPTIONS]\n RATE_UNITS HR\n SOLVER EUL\n TIMESTEP 60\n SEGMENTS " + std::to_string(segments) + R"(
 [SPECIES]
  BULK C MG
  WALL W MG
@@ -2521,7 +2517,18 @@ TEST_P(EpanetMsxSegmentsWallReference, AWallAlongAPipeWhoseFlowReversesEveryHour
 [QUALITY]
  NODE R C 1
 [END]
-)");
+)";
+}
+
+class EpanetMsxSegmentsWallReference : public ::testing::TestWithParam<MsxWallCapCase> {};
+
+TEST_P(EpanetMsxSegmentsWallReference, AWallAlongAPipeWhoseFlowReversesEveryHour) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_segments_wall");
+  const std::string inp = (scratchDir / "reversing.inp").string();
+  const std::string msx = (scratchDir / "wall.msx").string();
+  writeMsxText(inp, kReversingWallPipe);
+  writeMsxText(msx, reversingWallModel(GetParam().segments));
   checkMsxAgainstReference(inp, msx, GetParam().known);
 }
 
@@ -2529,6 +2536,61 @@ INSTANTIATE_TEST_SUITE_P(Caps, EpanetMsxSegmentsWallReference,
                          ::testing::Values(MsxWallCapCase{2, 143}, MsxWallCapCase{50, 143},
                                            MsxWallCapCase{51, 143}, MsxWallCapCase{59, 38},
                                            MsxWallCapCase{60, 0}, MsxWallCapCase{100, 0}));
+
+// What the reference's cap does to that pipe, read from its own runs against one whose cap is never
+// reached (SEGMENTS 300), for ours to be held to once it does the same. In the second hour P2's
+// flow is steady and each 60-s step's water is a parcel of its own (its wall differs from the new
+// water's). The cap moves no bulk value anywhere; it moves only the wall. The wall held along P2
+// (its mean times its volume) first falls short at the step that brings the (cap + 1)th parcel of
+// that hour, so the water that was in the pipe before the hour is not counted against the cap.
+// It falls short then by exactly one step's growth over one step's water (q dt x C dt / 1 h), and
+// by half of that more at every later step of the hour: the merged parcels lose part of their
+// wall's growth. Ours keeps all of that growth at every cap, which is where it parts (above).
+TEST(EpanetMsxReference, TheReferencesCapOnAReversingWallPipeMovesOnlyItsWall) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_segments_wall_cap");
+  const std::string inp = (scratchDir / "reversing.inp").string();
+  writeMsxText(inp, kReversingWallPipe);
+  const auto run = [&](int segments) {
+    const std::string msx = (scratchDir / ("wall" + std::to_string(segments) + ".msx")).string();
+    writeMsxText(msx, reversingWallModel(segments));
+    ReferenceEngineResult ref = runReferenceEngine({"msx", inp, msx});
+    EXPECT_TRUE(ref.ok()) << ref.error;
+    return ref.ok() ? std::move(*ref.document) : Json();
+  };
+  const ReferenceEngineResult periods = runReferenceEngine({"periods", inp});
+  ASSERT_TRUE(periods.ok()) << periods.error;
+  ASSERT_EQ(periods.document->operator[]("periods").at(1)["t"].numberOr(-1), 3600.0);
+  const double q = periods.document->operator[]("periods").at(1)["link"]["flow"].at(1).numberOr(0) / 448.831;
+  ASSERT_GT(q, 0.5);  // ft3/s, from J1 into P2
+  const double volume = std::numbers::pi / 4.0 * 4000.0;  // ft3
+  const double growth = q * 60.0 * (60.0 / 3600.0);  // one step's water, one step's growth at C = 1
+
+  const Json open = run(300);
+  ASSERT_EQ(open["steps"].size(), 480u);
+  for (const int cap : {50, 52}) {
+    SCOPED_TRACE(cap);
+    const Json capped = run(cap);
+    ASSERT_EQ(capped["steps"].size(), 480u);
+    for (std::size_t i = 0; i < 480; ++i) {
+      const Json a = capped["steps"].at(i);
+      const Json b = open["steps"].at(i);
+      for (const char* kind : {"node", "link"}) {
+        for (std::size_t e = 0; e < b[kind].size(); ++e)
+          ASSERT_NEAR(a[kind].at(e).at(0).numberOr(NAN), b[kind].at(e).at(0).numberOr(NAN), 1e-12)
+              << kind << " " << e << " at " << b["t"].numberOr(0);
+      }
+      // Step i ends at 60 (i + 1) s: the nth step of the second hour is i = 59 + n. After that
+      // hour the flow reverses and the shortfall moves on by no such rule.
+      const int n = static_cast<int>(i) - 59;
+      if (n > 60)
+        continue;
+      const double shortBy = (b["link"].at(1).at(1).numberOr(NAN) - a["link"].at(1).at(1).numberOr(NAN)) * volume;
+      const double expected = n <= cap ? 0.0 : growth * (1.0 + 0.5 * (n - cap - 1));
+      ASSERT_NEAR(shortBy, expected, 1e-6) << "at " << b["t"].numberOr(0) << " s";
+    }
+  }
+}
 
 // Ten days of a town of 3,196 elements, chlorine decay and water age under Euler at 300 s: over
 // the reference's hydraulics every value agrees, late water age beyond the valves included
