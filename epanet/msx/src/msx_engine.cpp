@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "constants.h"
 #include "msx_dispersion.h"
@@ -1307,6 +1308,7 @@ struct Engine::Impl : MsxReactionModel {
     double* lw = lastWall.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(S);
     if (q.back >= 0) {
       const double* bc = pool.conc(q.back);
+      const double bv = pool.vol(q.back);
       for (int s = 0; s < S; ++s) {
         if (wall[static_cast<std::size_t>(s)])
           lw[s] = bc[s];
@@ -1321,7 +1323,10 @@ struct Engine::Impl : MsxReactionModel {
       }
       if (same || parcelCount(k) >= segmentCap()) {
         double* b = pool.conc(q.back);
-        const double bv = pool.vol(q.back);
+        if (!same) {
+          capJoined[static_cast<std::size_t>(k)] += v;
+          capJoinedParcel[static_cast<std::size_t>(k)] = q.back;
+        }
         for (int s = 0; s < S; ++s) {
           if (!wall[static_cast<std::size_t>(s)])
             b[s] = (b[s] * bv + c[s] * v) / (bv + v);
@@ -1575,6 +1580,10 @@ struct Engine::Impl : MsxReactionModel {
     const std::size_t stride = W + 1;
     const std::size_t first = profileStart[static_cast<std::size_t>(k)];
     const std::size_t end = profileStart[static_cast<std::size_t>(k) + 1];
+    // New water the cap joined to the last parcel brings no wall of its own: that parcel takes the
+    // wall its earlier water lies against, as the reference's engine keeps it.
+    const double joined = std::exchange(capJoined[static_cast<std::size_t>(k)], 0.0);
+    const int joinedParcel = std::exchange(capJoinedParcel[static_cast<std::size_t>(k)], -1);
     if (first == end)
       return;
     const MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
@@ -1603,7 +1612,7 @@ struct Engine::Impl : MsxReactionModel {
     for (int i = q.front; i >= 0; i = pool.next(i)) {
       const double v = pool.vol(i);
       double lo = std::max(pos, wallFrom);
-      double hi = std::min(pos + v, oldTotal);
+      double hi = std::min(pos + v - (i == joinedParcel ? joined : 0.0), oldTotal);
       if (hi <= lo)
         lo = hi = pos + v <= wallFrom ? wallFrom : oldTotal;  // against no wall: its nearest end
       while (at + stride < end && oldStart + profile[at] <= lo) {
@@ -1679,6 +1688,9 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<int> startBody;
   std::vector<double> startPiece;
   std::vector<char> reversed;
+  // Per link: new water the cap joined to its last parcel in this part, and that parcel.
+  std::vector<double> capJoined;
+  std::vector<int> capJoinedParcel;
   bool piecesApart = false;
 
   // The longitudinal dispersion coefficient (ft2/s) of species s in link k at velocity u (ft/s):
@@ -2002,6 +2014,8 @@ struct Engine::Impl : MsxReactionModel {
     startBody.assign(Ls, -1);
     startPiece.assign(Ls, 0.0);
     reversed.assign(Ls, 0);
+    capJoined.assign(Ls, 0.0);
+    capJoinedParcel.assign(Ls, -1);
     wallSpecies.clear();
     for (int s = 0; s < S; ++s) {
       if (wall[static_cast<std::size_t>(s)])
