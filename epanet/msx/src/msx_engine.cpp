@@ -1583,7 +1583,7 @@ struct Engine::Impl : MsxReactionModel {
     // New water the cap joined to the last parcel brings no wall of its own: that parcel takes the
     // wall its earlier water lies against, as the reference's engine keeps it.
     const double joined = std::exchange(capJoined[static_cast<std::size_t>(k)], 0.0);
-    const int joinedParcel = std::exchange(capJoinedParcel[static_cast<std::size_t>(k)], -1);
+    int joinedParcel = std::exchange(capJoinedParcel[static_cast<std::size_t>(k)], -1);
     if (first == end)
       return;
     const MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
@@ -1603,8 +1603,11 @@ struct Engine::Impl : MsxReactionModel {
       double pos = oldTotal - newTotal;
       for (int i = q.front; i >= 0 && i != body; i = pool.next(i))
         pos += pool.vol(i);
-      if (!wallAlike(first, end, std::max(pos, wallFrom), std::min(pos + pool.vol(body), oldTotal)))
+      if (!wallAlike(first, end, std::max(pos, wallFrom), std::min(pos + pool.vol(body), oldTotal))) {
         cutStartingBody(k);
+        if (joinedParcel == body)
+          joinedParcel = q.back;  // the joined water lies at the upstream end, in its last piece
+      }
     }
     std::size_t at = first;  // the old parcel reached so far
     double oldStart = 0.0;   // its downstream end
@@ -1612,7 +1615,9 @@ struct Engine::Impl : MsxReactionModel {
     for (int i = q.front; i >= 0; i = pool.next(i)) {
       const double v = pool.vol(i);
       double lo = std::max(pos, wallFrom);
-      double hi = std::min(pos + v - (i == joinedParcel ? joined : 0.0), oldTotal);
+      // A cut piece that holds only the joined water keeps the wall it lies against.
+      const double own = i == joinedParcel && joined < v ? v - joined : v;
+      double hi = std::min(pos + own, oldTotal);
       if (hi <= lo)
         lo = hi = pos + v <= wallFrom ? wallFrom : oldTotal;  // against no wall: its nearest end
       while (at + stride < end && oldStart + profile[at] <= lo) {
