@@ -1219,6 +1219,8 @@ struct Engine::Impl : MsxReactionModel {
       for (int s = 0; s < S; ++s) {
         if (!wall[static_cast<std::size_t>(s)])
           massIn[static_cast<std::size_t>(s)] += c[s] * part;
+        else
+          wallIn[static_cast<std::size_t>(s)] += c[s] * part;
       }
       taken += part;
       v -= part;
@@ -1315,9 +1317,15 @@ struct Engine::Impl : MsxReactionModel {
       }
       bool same = true;
       for (int s = 0; s < S && same; ++s) {
-        // New water joins the last parcel only where that parcel's wall holds no more than the
-        // new water brings (none), as the reference's engine joins them.
-        const double incoming = wall[static_cast<std::size_t>(s)] ? 0.0 : c[s];
+        // New water joins the last parcel only where that parcel's wall is within the tolerance
+        // of the wall the new water brings, as the reference's engine joins them: for a wall
+        // species that grows at a rate, the wall of the parcels that left into the node, mixed
+        // as the water is (none from a tank or reservoir); for one in equilibrium or given by a
+        // formula, none.
+        const double incoming = !wall[static_cast<std::size_t>(s)] ? c[s]
+                                : m_.species[static_cast<std::size_t>(s)].pipe.kind == ReactionKind::Rate
+                                    ? nodeWall[static_cast<std::size_t>(s)]
+                                    : 0.0;
         if (std::fabs(bc[s] - incoming) > m_.species[static_cast<std::size_t>(s)].atol)
           same = false;
       }
@@ -1646,6 +1654,18 @@ struct Engine::Impl : MsxReactionModel {
     }
   }
 
+  // The wall the water leaving junction n brings to the pipes it enters: that of the parcels
+  // that left into it, mixed by volume with any water from outside (which brings none).
+  void noteNodeWall(int n, double dt, double vin) {
+    const double demand = period.demand[static_cast<std::size_t>(n)];
+    const double v = vin + (demand < 0.0 ? -demand * dt : 0.0);
+    const bool junction = tankIndex(p_.net, n) == 0;
+    for (const int s : wallSpecies) {
+      const auto su = static_cast<std::size_t>(s);
+      nodeWall[su] = junction && v > 0.0 ? wallIn[su] / v : 0.0;
+    }
+  }
+
   void transport(double dt) {
     for (int k = 1; k <= L; ++k) {
       if (reversed[static_cast<std::size_t>(k)] != 0) {
@@ -1657,6 +1677,7 @@ struct Engine::Impl : MsxReactionModel {
       captureWall();
     for (int n : order) {
       std::fill(massIn.begin(), massIn.end(), 0.0);
+      std::fill(wallIn.begin(), wallIn.end(), 0.0);
       // A link read before its upstream node was mixed (in a loop) may hold less than the step's
       // flow: only the water it holds reaches the node, a junction or a tank, as in the
       // reference's engine.
@@ -1673,6 +1694,7 @@ struct Engine::Impl : MsxReactionModel {
         }
       }
       double* c = cmixNode.data();
+      noteNodeWall(n, dt, vin);
       mixNode(n, dt, vin, vout, c);
       for (int k : adj[static_cast<std::size_t>(n)]) {
         if (flow[static_cast<std::size_t>(k)] > 0.0 && from[static_cast<std::size_t>(k)] == n &&
@@ -1695,6 +1717,7 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<char> reversed;
   // Per link: new water the cap joined to its last parcel in this part, and that parcel.
   std::vector<double> capJoined;
+  std::vector<double> wallIn, nodeWall;  // per species: the wall that left into the node in turn
   std::vector<int> capJoinedParcel;
   bool piecesApart = false;
 
@@ -2020,6 +2043,8 @@ struct Engine::Impl : MsxReactionModel {
     startPiece.assign(Ls, 0.0);
     reversed.assign(Ls, 0);
     capJoined.assign(Ls, 0.0);
+    wallIn.assign(static_cast<std::size_t>(S), 0.0);
+    nodeWall.assign(static_cast<std::size_t>(S), 0.0);
     capJoinedParcel.assign(Ls, -1);
     wallSpecies.clear();
     for (int s = 0; s < S; ++s) {

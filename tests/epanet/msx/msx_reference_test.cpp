@@ -2476,7 +2476,12 @@ INSTANTIATE_TEST_SUITE_P(Caps, EpanetMsxSegmentsReference, ::testing::Values(2, 
 // parcel keeps the wall its earlier water lies against once it has moved on. With the joined
 // parcel given the mean of all the wall it then lay against, ours agreed from a cap of 60 on and
 // parted below it (143 values off at caps 2 to 51, 38 at 59; the wall's mean in P2 at 5:38: ours
-// 0.9207 at a cap of 51, the reference 0.9095).
+// 0.9207 at a cap of 51, the reference 0.9095). A wall that grows at a constant rate is alike all
+// along: new water joins the last parcel where the wall it brings from the node (that of the
+// parcels that left into it, none from a reservoir) is within the tolerance of the parcel's. Taken
+// as bringing none, it kept every step's water apart, reached the cap in the first hour and joined
+// the second hour's first water to the old, 8 values off at caps 2 and 50 (C at J1 at 2:59: ours
+// 0.862, the reference 1), as a generated town with a biofilm growing so was 178 values off.
 struct MsxWallCapCase {
   int segments;
   const char* wallRate;
@@ -2527,7 +2532,8 @@ INSTANTIATE_TEST_SUITE_P(Caps, EpanetMsxSegmentsWallReference,
                                            MsxWallCapCase{51, "C"}, MsxWallCapCase{59, "C"},
                                            MsxWallCapCase{60, "C"}, MsxWallCapCase{100, "C"},
                                            MsxWallCapCase{50, "C - 0.5*W"},
-                                           MsxWallCapCase{51, "0.3*C*(1 - W)"}));
+                                           MsxWallCapCase{51, "0.3*C*(1 - W)"}, MsxWallCapCase{2, "1"},
+                                           MsxWallCapCase{50, "1"}, MsxWallCapCase{51, "1"}));
 
 // What the cap does to that pipe, read from each engine's own runs against one whose cap is
 // never reached (SEGMENTS 300). In the second hour P2's flow is steady and each 60-s step's water
