@@ -1717,8 +1717,8 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<char> reversed;
   // Per link: new water the cap joined to its last parcel in this part, and that parcel.
   std::vector<double> capJoined;
-  std::vector<double> wallIn, nodeWall;  // per species: the wall that left into the node in turn
   std::vector<int> capJoinedParcel;
+  std::vector<double> wallIn, nodeWall;  // per species: the wall that left into the node in turn
   bool piecesApart = false;
 
   // The longitudinal dispersion coefficient (ft2/s) of species s in link k at velocity u (ft/s):
@@ -2043,9 +2043,9 @@ struct Engine::Impl : MsxReactionModel {
     startPiece.assign(Ls, 0.0);
     reversed.assign(Ls, 0);
     capJoined.assign(Ls, 0.0);
+    capJoinedParcel.assign(Ls, -1);
     wallIn.assign(static_cast<std::size_t>(S), 0.0);
     nodeWall.assign(static_cast<std::size_t>(S), 0.0);
-    capJoinedParcel.assign(Ls, -1);
     wallSpecies.clear();
     for (int s = 0; s < S; ++s) {
       if (wall[static_cast<std::size_t>(s)])
