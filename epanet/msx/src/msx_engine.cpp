@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "constants.h"
 #include "msx_dispersion.h"
@@ -1218,6 +1219,8 @@ struct Engine::Impl : MsxReactionModel {
       for (int s = 0; s < S; ++s) {
         if (!wall[static_cast<std::size_t>(s)])
           massIn[static_cast<std::size_t>(s)] += c[s] * part;
+        else
+          wallIn[static_cast<std::size_t>(s)] += c[s] * part;
       }
       taken += part;
       v -= part;
@@ -1307,21 +1310,31 @@ struct Engine::Impl : MsxReactionModel {
     double* lw = lastWall.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(S);
     if (q.back >= 0) {
       const double* bc = pool.conc(q.back);
+      const double bv = pool.vol(q.back);
       for (int s = 0; s < S; ++s) {
         if (wall[static_cast<std::size_t>(s)])
           lw[s] = bc[s];
       }
       bool same = true;
       for (int s = 0; s < S && same; ++s) {
-        // New water joins the last parcel only where that parcel's wall holds no more than the
-        // new water brings (none), as the reference's engine joins them.
-        const double incoming = wall[static_cast<std::size_t>(s)] ? 0.0 : c[s];
+        // New water joins the last parcel only where that parcel's wall is within the tolerance
+        // of the wall the new water brings, as the reference's engine joins them: for a wall
+        // species that grows at a rate, the wall of the parcels that left into the node, mixed
+        // as the water is (none from a tank or reservoir); for one in equilibrium or given by a
+        // formula, none.
+        const double incoming = !wall[static_cast<std::size_t>(s)] ? c[s]
+                                : m_.species[static_cast<std::size_t>(s)].pipe.kind == ReactionKind::Rate
+                                    ? nodeWall[static_cast<std::size_t>(s)]
+                                    : 0.0;
         if (std::fabs(bc[s] - incoming) > m_.species[static_cast<std::size_t>(s)].atol)
           same = false;
       }
       if (same || parcelCount(k) >= segmentCap()) {
         double* b = pool.conc(q.back);
-        const double bv = pool.vol(q.back);
+        if (!same) {
+          capJoined[static_cast<std::size_t>(k)] += v;
+          capJoinedParcel[static_cast<std::size_t>(k)] = q.back;
+        }
         for (int s = 0; s < S; ++s) {
           if (!wall[static_cast<std::size_t>(s)])
             b[s] = (b[s] * bv + c[s] * v) / (bv + v);
@@ -1575,6 +1588,10 @@ struct Engine::Impl : MsxReactionModel {
     const std::size_t stride = W + 1;
     const std::size_t first = profileStart[static_cast<std::size_t>(k)];
     const std::size_t end = profileStart[static_cast<std::size_t>(k) + 1];
+    // New water the cap joined to the last parcel brings no wall of its own: that parcel takes the
+    // wall its earlier water lies against, as the reference's engine keeps it.
+    const double joined = std::exchange(capJoined[static_cast<std::size_t>(k)], 0.0);
+    int joinedParcel = std::exchange(capJoinedParcel[static_cast<std::size_t>(k)], -1);
     if (first == end)
       return;
     const MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
@@ -1594,8 +1611,11 @@ struct Engine::Impl : MsxReactionModel {
       double pos = oldTotal - newTotal;
       for (int i = q.front; i >= 0 && i != body; i = pool.next(i))
         pos += pool.vol(i);
-      if (!wallAlike(first, end, std::max(pos, wallFrom), std::min(pos + pool.vol(body), oldTotal)))
+      if (!wallAlike(first, end, std::max(pos, wallFrom), std::min(pos + pool.vol(body), oldTotal))) {
         cutStartingBody(k);
+        if (joinedParcel == body)
+          joinedParcel = q.back;  // the joined water lies at the upstream end, in its last piece
+      }
     }
     std::size_t at = first;  // the old parcel reached so far
     double oldStart = 0.0;   // its downstream end
@@ -1603,7 +1623,9 @@ struct Engine::Impl : MsxReactionModel {
     for (int i = q.front; i >= 0; i = pool.next(i)) {
       const double v = pool.vol(i);
       double lo = std::max(pos, wallFrom);
-      double hi = std::min(pos + v, oldTotal);
+      // A cut piece that holds only the joined water keeps the wall it lies against.
+      const double own = i == joinedParcel && joined < v ? v - joined : v;
+      double hi = std::min(pos + own, oldTotal);
       if (hi <= lo)
         lo = hi = pos + v <= wallFrom ? wallFrom : oldTotal;  // against no wall: its nearest end
       while (at + stride < end && oldStart + profile[at] <= lo) {
@@ -1632,6 +1654,18 @@ struct Engine::Impl : MsxReactionModel {
     }
   }
 
+  // The wall the water leaving junction n brings to the pipes it enters: that of the parcels
+  // that left into it, mixed by volume with any water from outside (which brings none).
+  void noteNodeWall(int n, double dt, double vin) {
+    const double demand = period.demand[static_cast<std::size_t>(n)];
+    const double v = vin + (demand < 0.0 ? -demand * dt : 0.0);
+    const bool junction = tankIndex(p_.net, n) == 0;
+    for (const int s : wallSpecies) {
+      const auto su = static_cast<std::size_t>(s);
+      nodeWall[su] = junction && v > 0.0 ? wallIn[su] / v : 0.0;
+    }
+  }
+
   void transport(double dt) {
     for (int k = 1; k <= L; ++k) {
       if (reversed[static_cast<std::size_t>(k)] != 0) {
@@ -1643,6 +1677,7 @@ struct Engine::Impl : MsxReactionModel {
       captureWall();
     for (int n : order) {
       std::fill(massIn.begin(), massIn.end(), 0.0);
+      std::fill(wallIn.begin(), wallIn.end(), 0.0);
       // A link read before its upstream node was mixed (in a loop) may hold less than the step's
       // flow: only the water it holds reaches the node, a junction or a tank, as in the
       // reference's engine.
@@ -1659,6 +1694,7 @@ struct Engine::Impl : MsxReactionModel {
         }
       }
       double* c = cmixNode.data();
+      noteNodeWall(n, dt, vin);
       mixNode(n, dt, vin, vout, c);
       for (int k : adj[static_cast<std::size_t>(n)]) {
         if (flow[static_cast<std::size_t>(k)] > 0.0 && from[static_cast<std::size_t>(k)] == n &&
@@ -1679,6 +1715,10 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<int> startBody;
   std::vector<double> startPiece;
   std::vector<char> reversed;
+  // Per link: new water the cap joined to its last parcel in this part, and that parcel.
+  std::vector<double> capJoined;
+  std::vector<int> capJoinedParcel;
+  std::vector<double> wallIn, nodeWall;  // per species: the wall that left into the node in turn
   bool piecesApart = false;
 
   // The longitudinal dispersion coefficient (ft2/s) of species s in link k at velocity u (ft/s):
@@ -2012,6 +2052,10 @@ struct Engine::Impl : MsxReactionModel {
     startBody.assign(Ls, -1);
     startPiece.assign(Ls, 0.0);
     reversed.assign(Ls, 0);
+    capJoined.assign(Ls, 0.0);
+    capJoinedParcel.assign(Ls, -1);
+    wallIn.assign(static_cast<std::size_t>(S), 0.0);
+    nodeWall.assign(static_cast<std::size_t>(S), 0.0);
     wallSpecies.clear();
     for (int s = 0; s < S; ++s) {
       if (wall[static_cast<std::size_t>(s)])

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -2626,24 +2627,23 @@ INSTANTIATE_TEST_SUITE_P(Caps, EpanetMsxSegmentsReference, ::testing::Values(2, 
 
 // The cap where a wall keeps every step's water apart and the flow reverses every hour: P2
 // (4,000 ft, 12 in, about 300 gpm each way) holds water from both ends, its wall growing with the
-// water over it. Ours agrees from a cap of 60 on and parts below it (the wall's mean in P2 at
-// 5:38: ours 0.9207 at a cap of 51, the reference 0.9095); the reference's own values for caps of
-// 51 to 60 agree with each other within the tolerance, where ours move, and its values at 100
-// lie near ours at 51 (0.9208 there). Without the wall species, or without the reversals, every
-// cap agrees.
+// water over it. New water the cap joins to the last parcel brings no wall of its own: the
+// parcel keeps the wall its earlier water lies against once it has moved on. With the joined
+// parcel given the mean of all the wall it then lay against, ours agreed from a cap of 60 on and
+// parted below it (143 values off at caps 2 to 51, 38 at 59; the wall's mean in P2 at 5:38: ours
+// 0.9207 at a cap of 51, the reference 0.9095). A wall that grows at a constant rate is alike all
+// along: new water joins the last parcel where the wall it brings from the node (that of the
+// parcels that left into it, none from a reservoir) is within the tolerance of the parcel's. Taken
+// as bringing none, it kept every step's water apart, reached the cap in the first hour and joined
+// the second hour's first water to the old, 8 values off at caps 2 and 50 (C at J1 at 2:59: ours
+// 0.862, the reference 1), as a generated town with a biofilm growing so was 178 values off.
 struct MsxWallCapCase {
   int segments;
-  int known;  // values off, the class of an explicit SEGMENTS kept among the known differences
+  const char* wallRate;
 };
 
-class EpanetMsxSegmentsWallReference : public ::testing::TestWithParam<MsxWallCapCase> {};
-
-TEST_P(EpanetMsxSegmentsWallReference, AWallAlongAPipeWhoseFlowReversesEveryHour) {
-  VELTO_REQUIRE_REFERENCE_ENGINE();
-  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_segments_wall");
-  const std::string inp = (scratchDir / "reversing.inp").string();
-  const std::string msx = (scratchDir / "wall.msx").string();
-  writeMsxText(inp, R"([JUNCTIONS]
+// P2 reverses every hour; R's water carries C, and the wall W grows with the water over it.
+constexpr const char* kReversingWallPipe = R"([JUNCTIONS]
  J1 0 100
 [RESERVOIRS]
  R 100
@@ -2662,28 +2662,129 @@ TEST_P(EpanetMsxSegmentsWallReference, AWallAlongAPipeWhoseFlowReversesEveryHour
  Units GPM
  Quality NONE
 [END]
-)");
-  writeMsxText(msx, "[OPTIONS]\n RATE_UNITS HR\n SOLVER EUL\n TIMESTEP 60\n SEGMENTS " +
-                        std::to_string(GetParam().segments) + R"(
-[SPECIES]
- BULK C MG
- WALL W MG
-[PIPES]
- RATE C 0
- RATE W C
-[TANKS]
- RATE C 0
-[QUALITY]
- NODE R C 1
-[END]
-)");
-  checkMsxAgainstReference(inp, msx, GetParam().known);
+)";
+
+std::string reversingWallModel(int segments, const std::string& wallRate = "C") {
+  return "[OPTIONS]\n RATE_UNITS HR\n SOLVER EUL\n TIMESTEP 60\n SEGMENTS " + std::to_string(segments) +
+         "\n[SPECIES]\n BULK C MG\n WALL W MG\n[PIPES]\n RATE C 0\n RATE W " + wallRate +
+         "\n[TANKS]\n RATE C 0\n[QUALITY]\n NODE R C 1\n[END]\n";
+}
+
+class EpanetMsxSegmentsWallReference : public ::testing::TestWithParam<MsxWallCapCase> {};
+
+TEST_P(EpanetMsxSegmentsWallReference, AWallAlongAPipeWhoseFlowReversesEveryHour) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_segments_wall");
+  const std::string inp = (scratchDir / "reversing.inp").string();
+  const std::string msx = (scratchDir / "wall.msx").string();
+  writeMsxText(inp, kReversingWallPipe);
+  writeMsxText(msx, reversingWallModel(GetParam().segments, GetParam().wallRate));
+  checkMsxAgainstReference(inp, msx);
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, EpanetMsxSegmentsWallReference,
-                         ::testing::Values(MsxWallCapCase{2, 143}, MsxWallCapCase{50, 143},
-                                           MsxWallCapCase{51, 143}, MsxWallCapCase{59, 38},
-                                           MsxWallCapCase{60, 0}, MsxWallCapCase{100, 0}));
+                         ::testing::Values(MsxWallCapCase{2, "C"}, MsxWallCapCase{50, "C"},
+                                           MsxWallCapCase{51, "C"}, MsxWallCapCase{59, "C"},
+                                           MsxWallCapCase{60, "C"}, MsxWallCapCase{100, "C"},
+                                           MsxWallCapCase{50, "C - 0.5*W"},
+                                           MsxWallCapCase{51, "0.3*C*(1 - W)"}, MsxWallCapCase{2, "1"},
+                                           MsxWallCapCase{50, "1"}, MsxWallCapCase{51, "1"}));
+
+// What the cap does to that pipe, read from each engine's own runs against one whose cap is
+// never reached (SEGMENTS 300). In the second hour P2's flow is steady and each 60-s step's water
+// is a parcel of its own (its wall differs from the new water's). The cap moves no bulk value
+// anywhere; it moves only the wall. The wall held along P2 (its mean times its volume) first falls
+// short at the step that brings the (cap + 1)th parcel of that hour, by exactly one step's growth
+// over one step's water (q dt x C dt / 1 h), and by half of that more at every later step of the
+// hour, where the joined parcels leave the new water's stretch of wall behind. Ours, with the joined
+// parcel given the mean of all the wall it lay against, fell short by nothing; a wall that decays
+// as it grows (C - 0.5 W) falls short in ours as in the reference, to 1e-6.
+TEST(EpanetMsxReference, TheCapOnAReversingWallPipeMovesOnlyItsWall) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_segments_wall_cap");
+  const std::string inp = (scratchDir / "reversing.inp").string();
+  const std::string hyd = (scratchDir / "reference.hyd").string();
+  writeMsxText(inp, kReversingWallPipe);
+  std::string error;
+  ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
+  // Per step: the bulk C at every node and link, then P2's wall, as each engine gives them.
+  struct Values {
+    std::vector<std::vector<double>> bulk;
+    std::vector<double> wall;
+  };
+  const auto run = [&](int segments, const std::string& wallRate, bool reference) {
+    const std::string msx = (scratchDir / "wall.msx").string();
+    writeMsxText(msx, reversingWallModel(segments, wallRate));
+    Values out;
+    if (reference) {
+      const ReferenceEngineResult ref = runReferenceEngine({"msx", inp, msx});
+      EXPECT_TRUE(ref.ok()) << ref.error;
+      for (std::size_t i = 0; ref.ok() && i < (*ref.document)["steps"].size(); ++i) {
+        const Json step = (*ref.document)["steps"].at(i);
+        std::vector<double>& bulk = out.bulk.emplace_back();
+        for (const char* kind : {"node", "link"}) {
+          for (std::size_t e = 0; e < step[kind].size(); ++e)
+            bulk.push_back(step[kind].at(e).at(0).numberOr(NAN));
+        }
+        out.wall.push_back(step["link"].at(1).at(1).numberOr(NAN));
+      }
+      return out;
+    }
+    const MsxRun ours = runOurMsx(inp, msx, hyd);
+    for (const MsxStepValues& step : ours.steps) {
+      std::vector<double>& bulk = out.bulk.emplace_back();
+      for (const auto* rows : {&step.node, &step.link}) {
+        for (const std::vector<double>& row : *rows)
+          bulk.push_back(row.at(0));
+      }
+      out.wall.push_back(step.link.at(1).at(1));
+    }
+    return out;
+  };
+  const ReferenceEngineResult periods = runReferenceEngine({"periods", inp});
+  ASSERT_TRUE(periods.ok()) << periods.error;
+  ASSERT_EQ(periods.document->operator[]("periods").at(1)["t"].numberOr(-1), 3600.0);
+  const double q = periods.document->operator[]("periods").at(1)["link"]["flow"].at(1).numberOr(0) / 448.831;
+  ASSERT_GT(q, 0.5);                                      // ft3/s, from J1 into P2
+  const double volume = std::numbers::pi / 4.0 * 4000.0;  // ft3
+  const double growth = q * 60.0 * (60.0 / 3600.0);       // one step's water, one step's growth at C = 1
+
+  for (const bool reference : {true, false}) {
+    SCOPED_TRACE(reference ? "the reference" : "ours");
+    const Values open = run(300, "C", reference);
+    ASSERT_EQ(open.wall.size(), 480u);
+    for (const int cap : {50, 52}) {
+      SCOPED_TRACE(cap);
+      const Values capped = run(cap, "C", reference);
+      ASSERT_EQ(capped.wall.size(), 480u);
+      for (std::size_t i = 0; i < 480; ++i) {
+        ASSERT_EQ(capped.bulk[i].size(), open.bulk[i].size());
+        for (std::size_t e = 0; e < open.bulk[i].size(); ++e)
+          ASSERT_NEAR(capped.bulk[i][e], open.bulk[i][e], 1e-12) << "value " << e << " at step " << i;
+        // Step i ends at 60 (i + 1) s: the nth step of the second hour is i = 59 + n. After that
+        // hour the flow reverses and the shortfall moves on by no such rule.
+        const int n = static_cast<int>(i) - 59;
+        if (n > 60)
+          continue;
+        const double shortBy = (open.wall[i] - capped.wall[i]) * volume;
+        const double expected = n <= cap ? 0.0 : growth * (1.0 + 0.5 * (n - cap - 1));
+        ASSERT_NEAR(shortBy, expected, 1e-6) << "at step " << i;
+      }
+    }
+  }
+  const std::string decaying = "C - 0.5*W";
+  const Values refOpen = run(300, decaying, true);
+  const Values refCapped = run(50, decaying, true);
+  const Values ourOpen = run(300, decaying, false);
+  const Values ourCapped = run(50, decaying, false);
+  ASSERT_EQ(refOpen.wall.size(), 480u);
+  ASSERT_EQ(ourCapped.wall.size(), 480u);
+  for (std::size_t i = 0; i < 120; ++i) {
+    const double theirs = (refOpen.wall[i] - refCapped.wall[i]) * volume;
+    EXPECT_NEAR((ourOpen.wall[i] - ourCapped.wall[i]) * volume, theirs, 1e-6) << "at step " << i;
+  }
+  EXPECT_GT((refOpen.wall[119] - refCapped.wall[119]) * volume, 2.0);
+}
 
 // Ten days of a town of 3,196 elements, chlorine decay and water age under Euler at 300 s: over
 // the reference's hydraulics every value agrees, late water age beyond the valves included

@@ -504,15 +504,15 @@ namespace {
 constexpr std::array kMsxSpanningDifferences{
     KnownSpanningDifference{
         "[OPTIONS] SEGMENTS", "", DifferenceClass::OursWrong,
-        "an explicit SEGMENTS that a pipe reaches while a wall species keeps each step's water apart, in "
-        "pipes whose flow reverses: without the wall species seeds 8 and 37 agree (0 values off; with it "
-        "178 and 13), and so does a pipe that never reverses; the reference's values are the same for "
-        "every setting from 2 to 50 and, on a small reversing pipe, alike from 51 to 60 where ours move "
-        "(EpanetMsxSegmentsWallReference); species part, most in water age and over long runs (seed 8, "
-        "Age at J12 at 19:45: 3.161 against 3.025 h; seed 37, Ea at J29 at 3:00: 0.0654 against "
-        "0.0001). Seed 0 is held here as it draws SEGMENTS, but its difference is another's: T1, a "
-        "two-compartment tank, parts from 27 h on with or without the SEGMENTS line (6,281 values; Tr "
-        "0.1507 against 0.1404 at 27:45)",
+        "an explicit SEGMENTS with a wall species, in the seeds not cut down yet (seed 117: SEGMENTS 100 "
+        "and a biofilm, 7 values, Ea at J11 at 27:25: 0.1059 against 0.1176, none without the SEGMENTS "
+        "line). The cap's joins, which leave the new water's stretch of wall behind, and the wall new "
+        "water brings from a junction now follow the reference (EpanetMsxSegmentsWallReference, "
+        "EpanetMsxReference.TheCapOnAReversingWallPipeMovesOnlyItsWall): seeds 8 and 37 agree. Seeds are "
+        "held here as they draw SEGMENTS whatever their difference: seed 0's is another's (T1, a "
+        "two-compartment tank, parts from 27 h on with or without the SEGMENTS line: 6,280 values; Tr "
+        "0.1507 against 0.1404 at 27:45), and so is most of seed 7's (19 of its 20 values without the "
+        "line)",
         0},
     KnownSpanningDifference{
         "[NETWORK] tank MIXED 2COMP FIFO LIFO", "node 'T2'", DifferenceClass::ReferenceFault,
