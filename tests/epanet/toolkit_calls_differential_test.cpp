@@ -359,19 +359,27 @@ std::vector<CallCase> randomEditCases(const std::string& network, int nodes, int
                    R"(",")" + to + R"("])";
           break;
         }
-        case 4:
-          call = R"(["deletenode",)" + std::to_string(pick(1, nodes + 2)) + "," + std::to_string(pick(0, 1)) +
-                 "]";
+        case 4: {
+          const int node = pick(1, nodes + 2);
+          const int action = pick(0, 1);
+          call = R"(["deletenode",)" + std::to_string(node) + "," + std::to_string(action) + "]";
           break;
-        case 5:
-          call = R"(["deletelink",)" + std::to_string(pick(1, links + 2)) + "," + std::to_string(pick(0, 1)) +
-                 "]";
+        }
+        case 5: {
+          const int link = pick(1, links + 2);
+          const int action = pick(0, 1);
+          call = R"(["deletelink",)" + std::to_string(link) + "," + std::to_string(action) + "]";
           break;
+        }
         case 6:
-        case 7:
-          call = R"(["setlinktype",)" + std::to_string(pick(1, links + 2)) + "," +
-                 std::to_string(pick(0, 8)) + "," + std::to_string(pick(0, 1)) + "]";
+        case 7: {
+          const int link = pick(1, links + 2);
+          const int type = pick(0, 8);
+          const int action = pick(0, 1);
+          call = R"(["setlinktype",)" + std::to_string(link) + "," + std::to_string(type) + "," +
+                 std::to_string(action) + "]";
           break;
+        }
         case 8:
           call = pick(0, 1) == 0
                      ? R"(["setnodeid",)" + std::to_string(pick(1, nodes)) + R"(,"r)" + tag + R"("])"
