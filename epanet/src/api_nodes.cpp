@@ -226,7 +226,8 @@ int setTankValue(Project& p, int index, int property, double value) {
       if (value < 0.0)
         return kErrIllegalNodeValue;
       const double h = n.El + value / u[kElev];
-      if (h > tk.H0 || (curve != nullptr && value < curve->X.front()))
+      // A curve without a point spans no level (as EN_VOLCURVE takes it).
+      if (h > tk.H0 || (curve != nullptr && (curve->X.empty() || value < curve->X.front())))
         return kErrInvalidTankLevels;
       tk.Lmin = value / u[kElev];
       tk.Hmin = h;
@@ -240,7 +241,7 @@ int setTankValue(Project& p, int index, int property, double value) {
       if (value < 0.0)
         return kErrIllegalNodeValue;
       const double h = n.El + value / u[kElev];
-      if (h < tk.H0 || (curve != nullptr && value > curve->X.back()))
+      if (h < tk.H0 || (curve != nullptr && (curve->X.empty() || value > curve->X.back())))
         return kErrInvalidTankLevels;
       tk.Lmax = value / u[kElev];
       tk.Hmax = h;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "json_value.h"
+#include "project.h"
 #include "reference_engine.h"
 #include "test_paths.h"
 #include "toolkit_calls.h"
@@ -358,19 +359,27 @@ std::vector<CallCase> randomEditCases(const std::string& network, int nodes, int
                    R"(",")" + to + R"("])";
           break;
         }
-        case 4:
-          call = R"(["deletenode",)" + std::to_string(pick(1, nodes + 2)) + "," + std::to_string(pick(0, 1)) +
-                 "]";
+        case 4: {
+          const int node = pick(1, nodes + 2);
+          const int action = pick(0, 1);
+          call = R"(["deletenode",)" + std::to_string(node) + "," + std::to_string(action) + "]";
           break;
-        case 5:
-          call = R"(["deletelink",)" + std::to_string(pick(1, links + 2)) + "," + std::to_string(pick(0, 1)) +
-                 "]";
+        }
+        case 5: {
+          const int link = pick(1, links + 2);
+          const int action = pick(0, 1);
+          call = R"(["deletelink",)" + std::to_string(link) + "," + std::to_string(action) + "]";
           break;
+        }
         case 6:
-        case 7:
-          call = R"(["setlinktype",)" + std::to_string(pick(1, links + 2)) + "," +
-                 std::to_string(pick(0, 8)) + "," + std::to_string(pick(0, 1)) + "]";
+        case 7: {
+          const int link = pick(1, links + 2);
+          const int type = pick(0, 8);
+          const int action = pick(0, 1);
+          call = R"(["setlinktype",)" + std::to_string(link) + "," + std::to_string(type) + "," +
+                 std::to_string(action) + "]";
           break;
+        }
         case 8:
           call = pick(0, 1) == 0
                      ? R"(["setnodeid",)" + std::to_string(pick(1, nodes)) + R"(,"r)" + tag + R"("])"
@@ -421,13 +430,15 @@ constexpr const char* kTankSetterNetwork = R"([JUNCTIONS]
 
 // Each setter of `node` in `sets` (node code value) followed by every level and volume field of
 // the tank; with `run`, a hydraulic run after them reading the tanks' heads and volumes.
-std::string tankSetters(int node, const std::vector<std::array<double, 2>>& sets, bool run) {
+// `before`: calls right after the open (each after a comma).
+std::string tankSetters(int node, const std::vector<std::array<double, 2>>& sets, bool run,
+                        const std::string& before = "") {
   const std::string tank = std::to_string(node);
   std::string reads;
   for (const int code : {EN_ELEVATION, EN_TANKLEVEL, EN_INITVOLUME, EN_TANKDIAM, EN_MINVOLUME, EN_VOLCURVE,
                          EN_MINLEVEL, EN_MAXLEVEL, EN_MAXVOLUME})
     reads += R"(,["getnode",)" + tank + "," + std::to_string(code) + "]";
-  std::string calls = R"([["open","$tanks"])" + reads;
+  std::string calls = R"([["open","$tanks"])" + before + reads;
   for (const auto& [code, value] : sets) {
     std::ostringstream text;
     text << std::setprecision(17) << value;
@@ -471,6 +482,12 @@ std::vector<CallCase> tankSetterCases() {
                                    {EN_VOLCURVE, -1},
                                    {EN_VOLCURVE, 1.6}},
                                   true)},
+      // A tank's curve keeps its points against none, and a new curve keeps its single point (1, 1),
+      // which spans none of the tank's levels.
+      {"CurveOfNoPoints", tankSetters(5, {{EN_MINLEVEL, 2.5}, {EN_MAXLEVEL, 24}}, true,
+                                      R"(,["setcurve",1,[],[],0],["getcurvelen",1])")},
+      {"NewCurveOfOnePoint", tankSetters(5, {{EN_VOLCURVE, 3}, {EN_MINLEVEL, 2.5}}, false,
+                                         R"(,["addcurve","VN"],["setcurve",3,[],[],0],["getcurvelen",3])")},
       // An elevation keeps the levels and the volumes.
       {"ElevationOfATank", tankSetters(4, {{EN_MINLEVEL, 2}, {EN_ELEVATION, 65}}, true)},
       {"ElevationOfATankOnACurve", tankSetters(5, {{EN_ELEVATION, 75}}, true)},
@@ -587,6 +604,34 @@ TEST(ToolkitCalls, TankSettersHoldTheVolumesAsTheReference) {
     c.calls.replace(at, 6, network.string());
   }
   expectSameAnswers(cases);
+}
+
+// No reader or setter leaves a curve without a point (the reader refuses a curve's line without
+// its point, EN_setcurve refuses zero points), yet a tank's level setters must not read a point
+// that is not there: they refuse the level, as EN_VOLCURVE refuses such a curve.
+TEST(ToolkitCalls, LevelSettersRefuseALevelOnACurveWithoutPoints) {
+  const ScratchDir scratch = makeScratchDir("velto-tank-setters");
+  const std::filesystem::path network = scratch.path() / "tanks.inp";
+  std::ofstream(network) << kTankSetterNetwork;
+  EN_Project ph = nullptr;
+  ASSERT_EQ(EN_createproject(&ph), 0);
+  ASSERT_EQ(EN_open(ph, network.string().c_str(), "", ""), 0);
+  int curve = 0;
+  ASSERT_EQ(EN_getcurveindex(ph, "VC", &curve), 0);
+  epanet::Curve& vc = ph->project.net.curves[curve];
+  std::vector<double>().swap(vc.X);
+  std::vector<double>().swap(vc.Y);
+  const int tank = 5;
+  std::array<double, 2> before{};
+  ASSERT_EQ(EN_getnodevalue(ph, tank, EN_MINLEVEL, &before[0]), 0);
+  ASSERT_EQ(EN_getnodevalue(ph, tank, EN_MAXLEVEL, &before[1]), 0);
+  EXPECT_EQ(EN_setnodevalue(ph, tank, EN_MINLEVEL, 2.5), 225);
+  EXPECT_EQ(EN_setnodevalue(ph, tank, EN_MAXLEVEL, 24), 225);
+  std::array<double, 2> after{};
+  EXPECT_EQ(EN_getnodevalue(ph, tank, EN_MINLEVEL, &after[0]), 0);
+  EXPECT_EQ(EN_getnodevalue(ph, tank, EN_MAXLEVEL, &after[1]), 0);
+  EXPECT_EQ(after, before);
+  EN_deleteproject(ph);
 }
 
 TEST(ToolkitCalls, IrregularEditsFindEveryIdAtItsIndexAsTheReference) {

@@ -92,7 +92,9 @@ TEST(CopernicusCells, TileCellsHoldEveryCellTheSamplesTouch) {
   const double halfPixel = 0.5 / 3600.0;
   for (int round = 0; round < 60; ++round) {
     const int z = 8 + round % 7;
-    const TerrainTileAddress address = resampleTileAt(latitudes(random), longitudes(random), z);
+    const double tileLatitude = latitudes(random);
+    const double tileLongitude = longitudes(random);
+    const TerrainTileAddress address = resampleTileAt(tileLatitude, tileLongitude, z);
     const auto keys = resampleKeys(copernicusNormalizedTileSourceAddresses(address));
     std::set<QString> touched;
     // The footprints' union is a box, so the samples on the tile's border reach its extremes.
@@ -318,7 +320,9 @@ TEST_F(CopernicusResampleFixture, TilesMatchADoublePrecisionReference) {
   std::uniform_real_distribution<double> longitudes(8.02, 9.98);
   for (int round = 0; round < 14; ++round) {
     const int z = 8 + round % 7;
-    const TerrainTileAddress address = resampleTileAt(latitudes(random), longitudes(random), z);
+    const double tileLatitude = latitudes(random);
+    const double tileLongitude = longitudes(random);
+    const TerrainTileAddress address = resampleTileAt(tileLatitude, tileLongitude, z);
     SCOPED_TRACE(testing::Message() << z << "/" << address.x << "/" << address.y);
     const TerrainTile produced = tile(address);
     ASSERT_EQ(produced.elevations.size(), kTerrainTileSampleCount);

@@ -835,7 +835,8 @@ TEST(MapSettingsRecordsTest, RandomValidValuesRoundTripByteForByte) {
         }
       }
       routes.insert(random.uuid(), route);
-      modes.insert(random.uuid(), MapProviderAcquisitionMode(random.below(3)));
+      const QString modeProvider = random.uuid();
+      modes.insert(modeProvider, MapProviderAcquisitionMode(random.below(3)));
       disabled.insert(random.uuid());
     }
 

@@ -240,7 +240,9 @@ TEST(Sha256, EveryPathAgreesWithTheLibraryHash) {
   }
   messages.emplace_back(1, 3 * 65536);
   for (int i = 0; i < 40; ++i) {
-    messages.emplace_back(static_cast<qsizetype>(random() % 1000), static_cast<qsizetype>(random() % 5000));
+    const auto offset = static_cast<qsizetype>(random() % 1000);
+    const auto length = static_cast<qsizetype>(random() % 5000);
+    messages.emplace_back(offset, length);
   }
   // Long messages after short ones: one of a pair runs on alone while the other takes many.
   for (int i = 0; i < 8; ++i) {

@@ -711,6 +711,8 @@ function runQualitySteps(engine, file, cmh, mode, from, to, next) {
 //   ["getlink", index, code], ["getnode", index, code], ["getoption", code], ["gettime", code],
 //   ["getcount", code], ["getresultindex", type, index], ["getcurvetype", index],
 //   ["getstatistic", code] -> value or {code}
+//   ["addcurve", id], ["setcurve", index, [x, ...], [y, ...], nPoints] -> code
+//   ["getcurvelen", index] -> value or {code}
 //   ["getdemandmodel"] -> [type, pmin, preq, pexp] or {code}
 //   ["solveH"], ["solveQ"], ["openH"], ["initH", flag], ["closeH"], ["saveH"], ["openQ"],
 //   ["initQ", flag], ["closeQ"] -> code
@@ -783,6 +785,21 @@ function runCalls(engine, calls) {
     getcount: (code) => p.getInt(m._EN_getcount, code),
     getresultindex: (type, index) => p.getInt(m._EN_getresultindex, type, index),
     getcurvetype: (index) => p.getInt(m._EN_getcurvetype, index),
+    addcurve: (id) => withText(id, (s) => m._EN_addcurve(p.ph, s)),
+    setcurve: (index, xs, ys, n) => {
+      // Room for at least one number each, so that zero points still pass real addresses.
+      const x = m._malloc(8 * Math.max(1, xs.length));
+      const y = m._malloc(8 * Math.max(1, ys.length));
+      try {
+        xs.forEach((v, i) => m.setValue(x + 8 * i, v, "double"));
+        ys.forEach((v, i) => m.setValue(y + 8 * i, v, "double"));
+        return m._EN_setcurve(p.ph, index, x, y, n);
+      } finally {
+        m._free(x);
+        m._free(y);
+      }
+    },
+    getcurvelen: (index) => p.getInt(m._EN_getcurvelen, index),
     getstatistic: (code) => p.getDouble(m._EN_getstatistic, code),
     getdemandmodel: () => {
       const code = m._EN_getdemandmodel(p.ph, p.e.ptr(0), p.e.ptr(1), p.e.ptr(2), p.e.ptr(3));

@@ -390,9 +390,10 @@ NetworkHydraulic randomMsxNetwork(std::mt19937& random) {
   const int speciesCount = 1 + pick(4);
   for (int i = 0; i < speciesCount; ++i) {
     const std::string id = "S" + std::to_string(i);
-    MultiSpeciesSpecies s = exporterSpecies(
-        id.c_str(), i == 0 || pick(3) > 0 ? MultiSpeciesSpeciesType::BULK : MultiSpeciesSpeciesType::WALL,
-        static_cast<MultiSpeciesUnits>(pick(4)));
+    const MultiSpeciesSpeciesType type =
+        i == 0 || pick(3) > 0 ? MultiSpeciesSpeciesType::BULK : MultiSpeciesSpeciesType::WALL;
+    const auto units = static_cast<MultiSpeciesUnits>(pick(4));
+    MultiSpeciesSpecies s = exporterSpecies(id.c_str(), type, units);
     s.absolute_tolerance = pick(2) ? real(1e-6, 0.1) : 0.0;
     s.relative_tolerance = pick(2) ? real(1e-6, 0.1) : 0.0;
     m.species.append(s);

@@ -60,9 +60,10 @@ std::vector<ModelChange> randomCacheChanges(std::mt19937& random, int most) {
       changes.push_back(test::removeChange(test::byteKey(static_cast<std::uint8_t>(key))));
       continue;
     }
-    ModelChange change =
-        test::putChange(test::byteKey(static_cast<std::uint8_t>(key)),
-                        "v" + std::to_string(random() % 1000) + std::string(random() % 200, 'p'));
+    const auto value = random() % 1000;
+    const auto padding = random() % 200;
+    ModelChange change = test::putChange(test::byteKey(static_cast<std::uint8_t>(key)),
+                                         "v" + std::to_string(value) + std::string(padding, 'p'));
     // References in no order and repeated, as a stored image never holds them, to records the
     // batch puts before this one (a save refuses a reference to a record the draft does not hold).
     for (unsigned r = random() % 4; r > 0 && !put.empty(); --r) {

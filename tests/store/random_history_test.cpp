@@ -201,8 +201,8 @@ private:
       if (below(4) == 0) {
         continue;  // a removal
       }
-      ModelRecord made =
-          test::modelRecord(static_cast<std::uint16_t>(1 + below(3)), {}, std::to_string(random_()));
+      const auto kind = static_cast<std::uint16_t>(1 + below(3));
+      ModelRecord made = test::modelRecord(kind, {}, std::to_string(random_()));
       for (std::uint64_t r = below(3); r > 0; --r) {
         const ModelKey target = modelKey(1 + static_cast<std::uint32_t>(below(below(20) == 0 ? 14 : 12)));
         if (target != key) {

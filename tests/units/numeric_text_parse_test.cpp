@@ -88,7 +88,8 @@ TEST(NumericTextParseTest, FormatThenParseRoundTripsInEveryLocaleAndNotation) {
   for (const QLocale& locale : locales) {
     for (const velto::units::NumericFormatPolicy& policy : policies) {
       for (int round = 0; round < 60; ++round) {
-        const double x = mantissa(random) * std::pow(10.0, exponent(random));
+        const double m = mantissa(random);
+        const double x = m * std::pow(10.0, exponent(random));
         const QString text = velto::units::NumericText::format(x, locale, policy).value();
         const velto::units::NumericParseResult result =
             velto::units::NumericText::parse(text, locale, policy.groupSeparators, QString());

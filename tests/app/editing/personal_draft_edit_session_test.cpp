@@ -272,7 +272,9 @@ TEST(DraftEditSessionTest, LostRepliesAndRequestsNeverSaveAFrameTwiceOrSkipOne) 
   for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);
     std::vector<FaultRule> rules;
-    FaultRule cut = FaultRule::cutReply("POST", savePath, 1 + random() % 200, 1 + int(random() % 3));
+    const std::size_t bytes = 1 + random() % 200;
+    const int occurrence = 1 + int(random() % 3);
+    FaultRule cut = FaultRule::cutReply("POST", savePath, bytes, occurrence);
     cut.andLater = random() % 2 == 0;
     rules.push_back(cut);
     if (random() % 3 == 0) {

@@ -112,8 +112,9 @@ TEST(CatalogueGraphPropertyTest, RandomGraphsInRandomPagesAreAcceptedWhole) {
     const int count = 1 + int(random() % 3);
     for (int p = 0; p < count; ++p) {
       const int revisions = int(random() % 700);
-      projects.append(test::randomProject(random, 0x1000000ull * (p + 1), revisions, int(random() % 6),
-                                          int(random() % 3)));
+      const int forks = int(random() % 6);
+      const int unborn = int(random() % 3);
+      projects.append(test::randomProject(random, 0x1000000ull * (p + 1), revisions, forks, unborn));
       splits.push_back(test::randomSplit(random, revisions));
     }
     QList<SourceProject> read;

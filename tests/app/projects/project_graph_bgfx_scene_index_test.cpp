@@ -199,8 +199,9 @@ void randomDisplay(QRandomGenerator& rng, int cards, QList<ProjectGraphNode>& no
                       ProjectGraphNodeKind::Server};
   for (int i = 0; i < cards; ++i) {
     const auto kind = *(kinds.begin() + rng.bounded(int(kinds.size())));
-    ProjectGraphNode n =
-        indexCard(kind, QString::number(i), QPointF(rng.bounded(20000.0), rng.bounded(20000.0)));
+    const double x = rng.bounded(20000.0);
+    const double y = rng.bounded(20000.0);
+    ProjectGraphNode n = indexCard(kind, QString::number(i), QPointF(x, y));
     if (i > 0) {
       const QString other = QString::number(rng.bounded(i + 5));  // some name no card
       switch (rng.bounded(4)) {
@@ -223,8 +224,10 @@ void randomDisplay(QRandomGenerator& rng, int cards, QList<ProjectGraphNode>& no
   }
   for (int i = 0; i < cards / 10; ++i) {
     const QString ancestor = rng.bounded(3) == 0 ? QString() : QString::number(rng.bounded(cards + 20));
-    folds.append({ancestor, QString::number(rng.bounded(cards + 20)),
-                  QPointF(rng.bounded(20000.0), rng.bounded(20000.0)), 1 + int(rng.bounded(9))});
+    const QString descendant = QString::number(rng.bounded(cards + 20));
+    const double x = rng.bounded(20000.0);
+    const double y = rng.bounded(20000.0);
+    folds.append({ancestor, descendant, QPointF(x, y), 1 + int(rng.bounded(9))});
   }
 }
 
@@ -262,8 +265,11 @@ TEST(ProjectGraphBgfxSceneIndexTest, QueriesMatchABruteForceScanOnRandomDisplays
 
     QList<int> found;
     for (int q = 0; q < 40; ++q) {
-      const QRectF rect(rng.bounded(22000.0) - 1000, rng.bounded(22000.0) - 1000, rng.bounded(4000.0),
-                        rng.bounded(4000.0));
+      const double left = rng.bounded(22000.0) - 1000;
+      const double top = rng.bounded(22000.0) - 1000;
+      const double width = rng.bounded(4000.0);
+      const double height = rng.bounded(4000.0);
+      const QRectF rect(left, top, width, height);
       index.visibleItems(rect, found);
       QList<int> expected;
       for (int i = 0; i < index.sceneItems.size(); ++i) {

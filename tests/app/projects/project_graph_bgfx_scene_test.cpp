@@ -321,8 +321,10 @@ TEST(ProjectGraphBgfxSceneTest, RandomViewsGiveFiniteVerticesAndIndicesInRange) 
   const auto kinds = {ProjectGraphNodeKind::Revision, ProjectGraphNodeKind::Head,
                       ProjectGraphNodeKind::Project, ProjectGraphNodeKind::Server};
   for (int i = 0; i < 400; ++i) {
-    ProjectGraphNode n = sceneCard(*(kinds.begin() + rng.bounded(4)), QString::number(i),
-                                   QPointF(rng.bounded(4000.0), rng.bounded(4000.0)));
+    const auto kind = *(kinds.begin() + rng.bounded(4));
+    const double x = rng.bounded(4000.0);
+    const double y = rng.bounded(4000.0);
+    ProjectGraphNode n = sceneCard(kind, QString::number(i), QPointF(x, y));
     n.title = QStringLiteral("Card %1").arg(i);
     n.caption = QStringLiteral("main");
     n.personal = rng.bounded(3) == 0;
@@ -339,17 +341,23 @@ TEST(ProjectGraphBgfxSceneTest, RandomViewsGiveFiniteVerticesAndIndicesInRange) 
     nodes.append(n);
   }
   for (int i = 0; i < 40; ++i) {
-    folds.append({QString::number(rng.bounded(400)), QString::number(rng.bounded(400)),
-                  QPointF(rng.bounded(4000.0), rng.bounded(4000.0)), 1 + int(rng.bounded(30))});
+    const QString ancestor = QString::number(rng.bounded(400));
+    const QString descendant = QString::number(rng.bounded(400));
+    const double x = rng.bounded(4000.0);
+    const double y = rng.bounded(4000.0);
+    folds.append({ancestor, descendant, QPointF(x, y), 1 + int(rng.bounded(30))});
   }
   ProjectGraphBgfxScene::Index index;
   index.rebuild(nodes, folds, true);
   SceneTarget t;
   const int rounds = 30 * std::max(1, qEnvironmentVariableIntValue("VELTO_TEST_ROUNDS"));
   for (int round = 0; round < rounds; ++round) {
-    View view =
-        sceneView(0.25 + rng.bounded(2.75), QPointF(rng.bounded(3000.0) - 2000, rng.bounded(3000.0) - 2000),
-                  QRectF(0, 0, 200 + rng.bounded(1700), 200 + rng.bounded(900)));
+    const double scale = 0.25 + rng.bounded(2.75);
+    const double offsetX = rng.bounded(3000.0) - 2000;
+    const double offsetY = rng.bounded(3000.0) - 2000;
+    const int width = 200 + rng.bounded(1700);
+    const int height = 200 + rng.bounded(900);
+    View view = sceneView(scale, QPointF(offsetX, offsetY), QRectF(0, 0, width, height));
     view.topDown = rng.bounded(2) == 0;
     view.selection = QString::number(rng.bounded(400));
     const Stats s =

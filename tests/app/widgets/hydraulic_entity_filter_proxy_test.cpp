@@ -330,7 +330,8 @@ TEST(EntityFilterProxy, SortingAnEntityTableEqualsSortingItsRoles) {
   for (int i = 0; i < 40; ++i) {
     HydraulicLinkPipe pipe;
     pipe.uuid = velto::test::fixedUuid(i + 1);
-    pipe.id = ids[random.bounded(6)] + QString::number(random.bounded(3));
+    const QString prefix = ids[random.bounded(6)];
+    pipe.id = prefix + QString::number(random.bounded(3));
     pipe.diameter_mm = random.bounded(3) == 0 ? kNaN : 100.0 * random.bounded(3);
     pipe.bulk_reaction = {double(random.bounded(4)) - 1.0, orders[random.bounded(6)]};
     pipe.wall_reaction = {double(random.bounded(4)), orders[random.bounded(6)]};

@@ -894,36 +894,50 @@ TEST(EpanetMsxBehaviour, EquilibriaSolvedSideBySideGiveTheFiguresOfOneByOne) {
   int compared = 0;
   for (int c = 0; c < 150; ++c) {
     const std::string inp = randomTown(rng);
+    // Each draw a statement of its own, so that every compiler draws the same models.
+    const int timestep = std::array<int, 3>{60, 300, 900}[static_cast<std::size_t>(pick(3))];
+    const std::string atol = number(std::pow(10.0, real(-6.0, -2.0)));
+    const std::string rtol = number(std::pow(10.0, real(-5.0, -2.0)));
+    const bool segments = pick(2) == 0;
     std::string msx = "[OPTIONS]\n AREA_UNITS M2\n RATE_UNITS HR\n SOLVER RK5\n TIMESTEP " +
-                      std::to_string(std::array<int, 3>{60, 300, 900}[static_cast<std::size_t>(pick(3))]) +
-                      "\n ATOL " + number(std::pow(10.0, real(-6.0, -2.0))) + "\n RTOL " +
-                      number(std::pow(10.0, real(-5.0, -2.0))) + "\n" +
-                      (pick(2) == 0 ? " SEGMENTS 60\n" : "");
+                      std::to_string(timestep) + "\n ATOL " + atol + "\n RTOL " + rtol + "\n" +
+                      (segments ? " SEGMENTS 60\n" : "");
     switch (pick(3)) {
-      case 0:
+      case 0: {
+        const std::string ka = number(real(1.0, 20.0));
+        const std::string k1 = number(real(0.5, 10.0));
+        const std::string smax = number(real(5.0, 80.0));
+        const std::string kn = number(real(0.01, 0.5));
+        const std::string pipeKn = number(real(0.01, 2.0));
+        const std::string r2n = number(real(0.0, 3.0));
         msx +=
-            "[SPECIES]\n BULK A UG\n BULK N MG\n WALL S UG\n BULK T UG\n[COEFFICIENTS]\n CONSTANT Ka " +
-            number(real(1.0, 20.0)) + "\n CONSTANT K1 " + number(real(0.5, 10.0)) +
-            "\n CONSTANT K2 1\n CONSTANT Smax " + number(real(5.0, 80.0)) + "\n PARAMETER Kn " +
-            number(real(0.01, 0.5)) +
+            "[SPECIES]\n BULK A UG\n BULK N MG\n WALL S UG\n BULK T UG\n[COEFFICIENTS]\n CONSTANT Ka " + ka +
+            "\n CONSTANT K1 " + k1 + "\n CONSTANT K2 1\n CONSTANT Smax " + smax + "\n PARAMETER Kn " + kn +
             "\n[TERMS]\n Ks K1/K2\n[PIPES]\n RATE A -Ka*A*N\n RATE N -Kn*N\n"
             " EQUIL S Ks*Smax*A/(1 + Ks*A) - S\n FORMULA T A + S\n[TANKS]\n RATE A -Ka*A*N\n RATE N -Kn*N\n"
             " FORMULA T A\n[PARAMETERS]\n PIPE P1 Kn " +
-            number(real(0.01, 2.0)) + "\n[QUALITY]\n NODE R1 A 10\n NODE R1 N 2.5\n NODE R2 N " +
-            number(real(0.0, 3.0)) + "\n";
+            pipeKn + "\n[QUALITY]\n NODE R1 A 10\n NODE R1 N 2.5\n NODE R2 N " + r2n + "\n";
         break;
-      case 1:
-        msx += "[SPECIES]\n BULK A MG\n BULK E MG\n[COEFFICIENTS]\n PARAMETER K " + number(real(0.05, 2.0)) +
+      }
+      case 1: {
+        const std::string k = number(real(0.05, 2.0));
+        const std::string r1a = number(real(0.5, 5.0));
+        const std::string r2a = number(real(0.0, 5.0));
+        msx += "[SPECIES]\n BULK A MG\n BULK E MG\n[COEFFICIENTS]\n PARAMETER K " + k +
                "\n[PIPES]\n RATE A -K*A\n EQUIL E E - 2*A/(1 + U) + 0.1*E*E\n[TANKS]\n RATE A -K*A\n"
                " EQUIL E E - 2*A\n[QUALITY]\n NODE R1 A " +
-               number(real(0.5, 5.0)) + "\n NODE R2 A " + number(real(0.0, 5.0)) + "\n GLOBAL E 1\n";
+               r1a + "\n NODE R2 A " + r2a + "\n GLOBAL E 1\n";
         break;
-      default:
-        msx += "[SPECIES]\n BULK A MG\n BULK E MG\n[PIPES]\n RATE A -" + number(real(0.05, 1.0)) +
-               "*A\n EQUIL E E - 1 + step(" + number(real(0.5, 4.0)) +
+      }
+      default: {
+        const std::string rate = number(real(0.05, 1.0));
+        const std::string threshold = number(real(0.5, 4.0));
+        msx += "[SPECIES]\n BULK A MG\n BULK E MG\n[PIPES]\n RATE A -" + rate + "*A\n EQUIL E E - 1 + step(" +
+               threshold +
                " - A)*(E*E - E + 2)\n[TANKS]\n RATE A 0\n EQUIL E E - 1\n[QUALITY]\n NODE R1 A 5\n"
                " NODE R2 A 5\n GLOBAL A 5\n GLOBAL E 1\n";
         break;
+      }
     }
     msx += "[END]\n";
     const std::string inpPath = scratch.file("town.inp", inp);

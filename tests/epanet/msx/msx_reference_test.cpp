@@ -2516,15 +2516,22 @@ std::string generatedMsxModel(std::mt19937_64& rng) {
     std::snprintf(text, sizeof text, "%.4g", d(rng));
     return std::string(text);
   };
-  std::string m = "[OPTIONS]\n AREA_UNITS " + pick({"FT2", "M2", "CM2"}) + "\n RATE_UNITS " +
-                  pick({"MIN", "HR", "DAY"}) + "\n SOLVER " + pick({"EUL", "RK5", "ROS2"}) + "\n COUPLING " +
-                  pick({"FULL", "NONE"}) + "\n TIMESTEP " + pick({"300", "360", "600"}) +
+  // Each draw a statement of its own, so that every compiler draws them in this order.
+  const std::string areaUnits = pick({"FT2", "M2", "CM2"});
+  const std::string rateUnits = pick({"MIN", "HR", "DAY"});
+  const std::string solver = pick({"EUL", "RK5", "ROS2"});
+  const std::string coupling = pick({"FULL", "NONE"});
+  const std::string timestep = pick({"300", "360", "600"});
+  std::string m = "[OPTIONS]\n AREA_UNITS " + areaUnits + "\n RATE_UNITS " + rateUnits + "\n SOLVER " +
+                  solver + "\n COUPLING " + coupling + "\n TIMESTEP " + timestep +
                   // Integration errors well inside the comparison's 0.01 + 0.001 x |reference|.
                   "\n ATOL 0.00001\n RTOL 0.00001\n";
   m += "[SPECIES]\n BULK Cons MG\n BULK Dec " + pick({"MG", "UG"}) +
        "\n BULK Ea MG\n BULK Eb MG\n WALL Wl MG\n";
-  m += "[COEFFICIENTS]\n CONSTANT k " + number(0.0001, 0.05) + "\n CONSTANT n " + pick({"1", "2"}) +
-       "\n PARAMETER kw " + number(0.0, 0.01) + "\n";
+  const std::string k = number(0.0001, 0.05);
+  const std::string order = pick({"1", "2"});
+  const std::string kw = number(0.0, 0.01);
+  m += "[COEFFICIENTS]\n CONSTANT k " + k + "\n CONSTANT n " + order + "\n PARAMETER kw " + kw + "\n";
   // The equilibrium's factor, the same in pipes and tanks; the reservoirs supply water at
   // equilibrium (the reference leaves water that is not as it found it). A large factor would
   // multiply an agreement of Ea within the tolerance past Eb's.
@@ -2535,17 +2542,26 @@ std::string generatedMsxModel(std::mt19937_64& rng) {
        std::to_string(factor) + "*Ea\n";
   m += "[TANKS]\n RATE Cons 0\n RATE Dec -k*Dec^n\n RATE Ea -k*Ea\n EQUIL Eb Eb - " + std::to_string(factor) +
        "*Ea\n";
-  m += "[PATTERNS]\n Pa " + number(0, 2) + " " + number(0, 2) + " " + number(0, 2) + "\n";
+  m += "[PATTERNS]\n Pa";
+  for (int i = 0; i < 3; ++i)
+    m += " " + number(0, 2);
+  m += "\n";
   m += "[SOURCES]\n";
   const char* nodes[] = {"10", "101", "123", "15", "35", "60", "119", "247"};
   std::uniform_int_distribution<int> nodeOf(0, 7);
   for (int i = 0; i < 3; ++i) {
     const std::string kind = pick({"MASS", "SETPOINT", "FLOWPACED"});
-    m += " " + kind + " " + nodes[nodeOf(rng)] + " " + pick({"Cons", "Dec"}) + " " +
-         (kind == "MASS" ? number(10, 500) : number(0.1, 2)) + pick({"", " Pa"}) + "\n";
+    const std::string node = nodes[nodeOf(rng)];
+    const std::string species = pick({"Cons", "Dec"});
+    const std::string strength = kind == "MASS" ? number(10, 500) : number(0.1, 2);
+    const std::string pattern = pick({"", " Pa"});
+    m += " " + kind + " " + node + " " + species + " " + strength + pattern + "\n";
   }
-  m += "[QUALITY]\n GLOBAL Dec " + number(0, 1) + "\n NODE River Cons " + number(0, 2) + "\n NODE Lake Dec " +
-       number(0, 2) + "\n NODE Lake Ea 1\n NODE Lake Eb " + std::to_string(factor) +
+  const std::string globalDec = number(0, 1);
+  const std::string riverCons = number(0, 2);
+  const std::string lakeDec = number(0, 2);
+  m += "[QUALITY]\n GLOBAL Dec " + globalDec + "\n NODE River Cons " + riverCons + "\n NODE Lake Dec " +
+       lakeDec + "\n NODE Lake Ea 1\n NODE Lake Eb " + std::to_string(factor) +
        "\n NODE River Ea 2\n NODE River Eb " + std::to_string(2 * factor) + "\n[END]\n";
   return m;
 }

@@ -2,9 +2,11 @@
 
 #include <velto_epanet.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 namespace velto::test {
 
@@ -121,6 +123,23 @@ Json ToolkitCalls::call(const Json& c) {
   }
   if (name == "getcurvetype") {
     const int code = EN_getcurvetype(ph_, i(1), &ivalue);
+    return valueOr(code, ivalue);
+  }
+  if (name == "addcurve")
+    return EN_addcurve(ph_, s(1).c_str());
+  if (name == "setcurve") {
+    const auto numbers = [&](std::size_t k) {
+      std::vector<double> out;
+      for (std::size_t j = 0; j < c.at(k).size(); ++j)
+        out.push_back(c.at(k).at(j).asNumber());
+      out.resize(std::max<std::size_t>(out.size(), 1));  // real addresses for zero points too
+      return out;
+    };
+    std::vector<double> xs = numbers(2), ys = numbers(3);
+    return EN_setcurve(ph_, i(1), xs.data(), ys.data(), i(4));
+  }
+  if (name == "getcurvelen") {
+    const int code = EN_getcurvelen(ph_, i(1), &ivalue);
     return valueOr(code, ivalue);
   }
   if (name == "getstatistic") {

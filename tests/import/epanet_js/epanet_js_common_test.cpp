@@ -224,10 +224,14 @@ TEST(EpanetJsCommonTest, DistanceMatchesTheGeodesicOnTheSphere) {
   std::uniform_real_distribution<double> latitude(-89.0, 89.0);
   std::uniform_real_distribution<double> step(-3.0, 3.0);
   for (int i = 0; i < 2000; ++i) {
-    const CoordinateWGS84 a = lonLat(longitude(random), latitude(random));
+    const double lon = longitude(random);
+    const double lat = latitude(random);
+    const CoordinateWGS84 a = lonLat(lon, lat);
     // Down to some ten metres: below that the coordinates' own rounding outweighs 1e-9.
     const double scale = std::pow(10.0, -static_cast<double>(i % 5));
-    CoordinateWGS84 b = lonLat(a.longitude_deg + step(random) * scale, a.latitude_deg + step(random) * scale);
+    const double east = step(random) * scale;
+    const double north = step(random) * scale;
+    CoordinateWGS84 b = lonLat(a.longitude_deg + east, a.latitude_deg + north);
     b.latitude_deg = std::clamp(b.latitude_deg, -90.0, 90.0);
     double expected = 0.0;
     sphere.Inverse(a.latitude_deg, a.longitude_deg, b.latitude_deg, b.longitude_deg, expected);

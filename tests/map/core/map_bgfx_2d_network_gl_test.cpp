@@ -468,7 +468,9 @@ TEST_F(NetworkGlTest, HitTestAgreesWithThePurepickAndGivesTheUuid) {
   std::mt19937 random(42);
   int hits = 0;
   for (int i = 0; i < 300; ++i) {
-    const QPointF p(random() % (kWidth * 10) / 10.0, random() % (kHeight * 10) / 10.0);
+    const double x = random() % (kWidth * 10) / 10.0;
+    const double y = random() % (kHeight * 10) / 10.0;
+    const QPointF p(x, y);
     const quint64 pure = MapBgfx2dPicking::pick(view_->activeScene(), camera, {p.x(), p.y()}, options);
     const MapBgfxEntityHit hit = view_->hitTest(p);
     ASSERT_EQ(mapRenderKey(hit.kind, hit.renderId), pure) << p.x() << "," << p.y();

@@ -221,25 +221,40 @@ TEST(MapBgfxGlyphAtlas, DistanceBytesMatchTheFullTransforms) {
     switch (round % 4) {
       case 0: {
         QPolygonF polygon;
-        for (int k = 3 + static_cast<int>(random() % 5); k > 0; --k)
-          polygon << QPointF(coordinate(random), coordinate(random));
+        for (int k = 3 + static_cast<int>(random() % 5); k > 0; --k) {
+          const double x = coordinate(random);
+          const double y = coordinate(random);
+          polygon << QPointF(x, y);
+        }
         path.addPolygon(polygon);
         path.closeSubpath();
         break;
       }
-      case 1:
-        path.addEllipse(QPointF(coordinate(random), coordinate(random)), 20 + random() % 90,
-                        20 + random() % 90);
+      case 1: {
+        const double x = coordinate(random);
+        const double y = coordinate(random);
+        const auto rx = 20 + random() % 90;
+        const auto ry = 20 + random() % 90;
+        path.addEllipse(QPointF(x, y), rx, ry);
         break;
+      }
       case 2: {
         const double x = coordinate(random);
         const double y = coordinate(random);
-        path.addRect(x, y, 40 + random() % 120, 40 + random() % 120);
-        path.addRect(x + 10, y + 10, 20 + random() % 20, 20 + random() % 20);  // a hole (odd-even fill)
+        const auto w = 40 + random() % 120;
+        const auto h = 40 + random() % 120;
+        path.addRect(x, y, w, h);
+        const auto holeW = 20 + random() % 20;
+        const auto holeH = 20 + random() % 20;
+        path.addRect(x + 10, y + 10, holeW, holeH);  // a hole (odd-even fill)
         break;
       }
-      default:
-        path.addRect(coordinate(random), coordinate(random), 0.3, 5 + random() % 60);
+      default: {
+        const double x = coordinate(random);
+        const double y = coordinate(random);
+        const auto h = 5 + random() % 60;
+        path.addRect(x, y, 0.3, h);
+      }
     }
     expectReferenceBytes(path, "round " + std::to_string(round));
   }

@@ -380,9 +380,12 @@ TEST(MapBgfxHudCanvas, RandomOperationsKeepIndicesInRange) {
       case 1:
         canvas.fillRoundedRect(rect, size(random), 0x80FFFFFF);
         break;
-      case 2:
-        canvas.strokeRoundedRect(rect, size(random), size(random) / 10, 0xFF000000);
+      case 2: {
+        const auto radius = size(random);
+        const auto width = size(random) / 10;
+        canvas.strokeRoundedRect(rect, radius, width, 0xFF000000);
         break;
+      }
       case 3:
         canvas.fillCircle(rect.x, rect.y, rect.width, 0xFF00FF00);
         break;
@@ -392,10 +395,13 @@ TEST(MapBgfxHudCanvas, RandomOperationsKeepIndicesInRange) {
       case 5:
         canvas.fillHorizontalGradient(rect, size(random), {0xFFFF0000, 0xFF00FF00, 0xFF0000FF});
         break;
-      case 6:
-        canvas.fillLinearGradient(rect, 3, step % 2 == 0, coordinate(random), coordinate(random), {0, 0.3, 1},
+      case 6: {
+        const auto start = coordinate(random);
+        const auto end = coordinate(random);
+        canvas.fillLinearGradient(rect, 3, step % 2 == 0, start, end, {0, 0.3, 1},
                                   {0xFFFF0000, 0x8000FF00, 0xFF0000FF});
         break;
+      }
       case 7:
         canvas.sprite(rect, {true, 0, 0, 1, 1, 1, 1, 0, 0}, 0xFFFFFFFF);
         break;

@@ -95,7 +95,9 @@ TEST(MapBgfxHudTextCache, RandomStoresNeverOverlap) {
   QList<QRect> cells;
   for (int step = 0; step < 300; ++step) {
     cache.atlasReset = false;
-    const QSize size(side(random), side(random));
+    const int width = side(random);
+    const int height = side(random);
+    const QSize size(width, height);
     const MapBgfxHudSprite sprite =
         cache.store(solid(size.width(), size.height(), 0xFF000000U | step), QSizeF(size));
     ASSERT_TRUE(sprite.valid);

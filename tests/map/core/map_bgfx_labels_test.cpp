@@ -702,8 +702,12 @@ TEST_F(MapBgfxLabelsTest, RandomNetworksKeepLabelsApart) {
     const int links = 5 + static_cast<int>(unit(random) * 40);
     for (int i = 0; i < links; ++i) {
       const InfrastructureEntity kind = linkKinds[random() % 4];
-      const QPointF a(q(width * unit(random)), q(height * unit(random)));
-      const QPointF b(q(width * unit(random)), q(height * unit(random)));
+      const double ax = q(width * unit(random));
+      const double ay = q(height * unit(random));
+      const double bx = q(width * unit(random));
+      const double by = q(height * unit(random));
+      const QPointF a(ax, ay);
+      const QPointF b(bx, by);
       const quint32 rid = net.link(kind, {a, b});
       const quint64 key = keyOf(kind, rid);
       const bool hidden = random() % 10 == 0;

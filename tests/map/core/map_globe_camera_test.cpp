@@ -125,16 +125,20 @@ TEST(MapGlobeCamera, ARaysSurfaceHitProjectsBackToItsPixel) {
       pose.eyeX = eye.x;
       pose.eyeY = eye.y;
       pose.eyeZ = eye.z;
+      const float pitch = float(angle(random) * 5);
+      const float yaw = float(angle(random) * 5);
+      const float roll = float(angle(random) * 20);
       pose.orientation = QQuaternion::fromAxes(basis.right, basis.up, -basis.forward) *
-                         QQuaternion::fromEulerAngles(float(angle(random) * 5), float(angle(random) * 5),
-                                                      float(angle(random) * 20));
+                         QQuaternion::fromEulerAngles(pitch, yaw, roll);
       camera.eyePose = pose;
       camera.fieldOfViewDeg = 30.0;
     }
     camera.updateRenderOrigin();
     const QMatrix4x4 matrix = camera.viewProjectionMatrix();
     for (int k = 0; k < 5; ++k) {
-      const QPointF pixel(unit(random) * 1280, 360 + unit(random) * 360);
+      const double x = unit(random) * 1280;
+      const double y = 360 + unit(random) * 360;
+      const QPointF pixel(x, y);
       MapGlobeScreenRay ray;
       ASSERT_TRUE(camera.screenRay(pixel, &ray));
       GeoWgs84Ellipsoid::EcefPositionD hit;

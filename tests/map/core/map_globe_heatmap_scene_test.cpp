@@ -92,13 +92,19 @@ TEST(MapGlobeHeatmapScene, TileStampsEqualALinearScanOverRandomMarkers) {
   std::uniform_real_distribution<double> near(-0.02, 0.02);
   QList<MapGlobeHeatmapMarker> markers;
   for (qint32 i = 0; i < 3000; ++i) {
-    markers.append(heatmapMarker(i + 1, lon(random), lat(random), i % 7 != 0));
+    const double x = lon(random);
+    const double y = lat(random);
+    markers.append(heatmapMarker(i + 1, x, y, i % 7 != 0));
   }
   // Clusters at the antimeridian, near the poles and at them, and some without a position.
   for (qint32 i = 0; i < 600; ++i) {
     const double side = i % 2 == 0 ? 179.995 : -179.995;
-    markers.append(heatmapMarker(4000 + i, side + near(random) * 0.2, 10.0 + near(random)));
-    markers.append(heatmapMarker(5000 + i, 30.0 + near(random), (i % 3 == 0 ? 89.0 : -86.0) + near(random)));
+    const double antimeridianLon = side + near(random) * 0.2;
+    const double antimeridianLat = 10.0 + near(random);
+    markers.append(heatmapMarker(4000 + i, antimeridianLon, antimeridianLat));
+    const double poleLon = 30.0 + near(random);
+    const double poleLat = (i % 3 == 0 ? 89.0 : -86.0) + near(random);
+    markers.append(heatmapMarker(5000 + i, poleLon, poleLat));
   }
   markers.append(heatmapMarker(7000, 0.0, 90.0));
   markers.append(heatmapMarker(7001, qInf(), 0.0));

@@ -583,9 +583,11 @@ TEST(MapGlobeNetworkGeometry, GeneratedNetworksOfEveryKindKeepTheirInvariants) {
     for (quint32 id = 1; id <= 300; ++id) {
       const int k = kindOf(random);
       const InfrastructureEntity kind = nodeKinds[k < 6 ? 0 : k - 6];
-      s.nodes.append(
-          node(id, kind, 10.0 + offset(random), 50.0 + offset(random),
-               kind == InfrastructureEntity::DemandPoint ? qQNaN() : 100.0 + 10.0 * offset(random)));
+      const double x = 10.0 + offset(random);
+      const double y = 50.0 + offset(random);
+      const double elevation =
+          kind == InfrastructureEntity::DemandPoint ? qQNaN() : 100.0 + 10.0 * offset(random);
+      s.nodes.append(node(id, kind, x, y, elevation));
       if (kind == InfrastructureEntity::DemandPoint) {
         app::NetworkRenderDemandPointAttachment a;
         a.demandPointRenderId = id;

@@ -208,7 +208,9 @@ void placeHighCamera(MapModel* model, std::mt19937* random, bool pose) {
   std::uniform_real_distribution<double> lon(-180, 180), lat(-85, 85), yaw(0, 360), pitch(10, 90),
       distance(1.5e5, 1e7), tilt(-25, 25);
   model->setGlobeEyePose(std::nullopt);
-  model->setCenter(lon(*random), lat(*random), QSize(800, 600));
+  const double centerLon = lon(*random);
+  const double centerLat = lat(*random);
+  model->setCenter(centerLon, centerLat, QSize(800, 600));
   model->setViewGlobeYawDeg(yaw(*random));
   model->setViewGlobePitchDeg(pitch(*random));
   model->setViewGlobeDistanceM(distance(*random));
@@ -217,13 +219,15 @@ void placeHighCamera(MapModel* model, std::mt19937* random, bool pose) {
     const GeoWgs84Ellipsoid::EcefPositionD eye =
         GeoWgs84Ellipsoid::geodeticToEcefD(model->centerLon(), model->centerLat(), altitude);
     const QVector3D down = -QVector3D(float(eye.x), float(eye.y), float(eye.z)).normalized();
+    const float pitchDeg = float(tilt(*random));
+    const float yawDeg = float(tilt(*random));
+    const float rollDeg = float(tilt(*random));
     MapGlobeEyePose p;
     p.eyeX = eye.x;
     p.eyeY = eye.y;
     p.eyeZ = eye.z;
-    p.orientation =
-        QQuaternion::rotationTo(QVector3D(0, 0, -1), down) *
-        QQuaternion::fromEulerAngles(float(tilt(*random)), float(tilt(*random)), float(tilt(*random)));
+    p.orientation = QQuaternion::rotationTo(QVector3D(0, 0, -1), down) *
+                    QQuaternion::fromEulerAngles(pitchDeg, yawDeg, rollDeg);
     p.zoomFactor = 1.0;
     model->setGlobeEyePose(p);
   }
@@ -300,7 +304,9 @@ TEST(MapGlobeSurfaceScene, EveryGroundPointInViewLiesInExactlyOneLeaf) {
   for (int i = 0; i < 30; ++i) {
     MapModel model;
     model.setViewMode(MapViewMode::Globe, size);
-    model.setCenter(lon(random), lat(random), size);
+    const double centerLon = lon(random);
+    const double centerLat = lat(random);
+    model.setCenter(centerLon, centerLat, size);
     model.setViewGlobeYawDeg(yaw(random));
     model.setViewGlobePitchDeg(pitch(random));
     model.setViewGlobeDistanceM(distance(random));

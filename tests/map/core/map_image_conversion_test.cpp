@@ -20,7 +20,11 @@ QImage randomImage(std::mt19937& random, int width, int height, QImage::Format f
   if (format == QImage::Format_Indexed8) {
     QList<QRgb> table;
     for (int i = 0; i < 256; ++i) {
-      table.append(qRgba(byte(random), byte(random), byte(random), byte(random)));
+      const int r = byte(random);
+      const int g = byte(random);
+      const int b = byte(random);
+      const int a = byte(random);
+      table.append(qRgba(r, g, b, a));
     }
     image.setColorTable(table);
   }

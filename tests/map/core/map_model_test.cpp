@@ -320,8 +320,13 @@ TEST(MapModel, ScreenConversionsRoundTripAndZoomKeepsTheAnchor) {
   std::uniform_real_distribution<double> lon(-180, 180), lat(-80, 80), zoom(2, 20), px(0, 800), py(0, 600);
   for (int i = 0; i < 300; ++i) {
     MapModel model;
-    model.setView(lon(random), lat(random), zoom(random), QSize(-1, -1));
-    const QPoint screen(int(px(random)), int(py(random)));
+    const double viewLon = lon(random);
+    const double viewLat = lat(random);
+    const double viewZoom = zoom(random);
+    model.setView(viewLon, viewLat, viewZoom, QSize(-1, -1));
+    const int screenX = int(px(random));
+    const int screenY = int(py(random));
+    const QPoint screen(screenX, screenY);
     const model::CoordinateWGS84 p = model.wgs84FromScreen(screen, kSize);
     if (std::abs(p.latitude_deg) >= 85.0) {
       continue;  // outside the world's rows the screen point is clamped
@@ -335,9 +340,14 @@ TEST(MapModel, ScreenConversionsRoundTripAndZoomKeepsTheAnchor) {
 
     // Away from the poles and with the world wider than the viewport, so that neither the
     // latitude clamp nor a second copy of the world moves the anchor.
-    model.setView(lon(random), std::uniform_real_distribution<double>(-60, 60)(random),
-                  std::uniform_real_distribution<double>(4, 17)(random), QSize(-1, -1));
-    const QPointF anchor(int(px(random)), int(py(random)));  // whole pixels: wgs84FromScreen takes integers
+    const double anchorViewLon = lon(random);
+    const double anchorViewLat = std::uniform_real_distribution<double>(-60, 60)(random);
+    const double anchorViewZoom = std::uniform_real_distribution<double>(4, 17)(random);
+    model.setView(anchorViewLon, anchorViewLat, anchorViewZoom, QSize(-1, -1));
+    // Whole pixels: wgs84FromScreen takes integers.
+    const int anchorX = int(px(random));
+    const int anchorY = int(py(random));
+    const QPointF anchor(anchorX, anchorY);
     const model::CoordinateWGS84 under = model.wgs84FromScreen(anchor.toPoint(), kSize);
     const QPointF before = model.screenFromWgs84(under, kSize);
     model.zoomByAt(std::uniform_real_distribution<double>(4 - model.view2dContinuousZoom(), 3)(random),

@@ -474,12 +474,16 @@ TEST_F(CanvasEntitiesTest, KeptAttachmentPointsMatchAFreshComputation) {
   for (int round = 0; round < 40; ++round) {
     const QUuid node = nodes[round % nodes.size()];
     entities->startMarkerMove(node, screenOf(node));
-    entities->floatEntity(QPointF(pixel(random), pixel(random) % 600));
+    const auto floatX = pixel(random);
+    const auto floatY = pixel(random) % 600;
+    entities->floatEntity(QPointF(floatX, floatY));
     expectFresh();
     if (round % 3 == 0) {
       entities->cancelActiveMove();
     } else {
-      entities->anchorMarker(QPointF(pixel(random), pixel(random) % 600));
+      const auto anchorX = pixel(random);
+      const auto anchorY = pixel(random) % 600;
+      entities->anchorMarker(QPointF(anchorX, anchorY));
     }
     expectFresh();
     if (round % 5 == 0) {

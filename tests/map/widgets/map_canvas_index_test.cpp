@@ -94,7 +94,9 @@ struct RandomNetwork {
     std::uniform_real_distribution<double> x(-20.0, kWidth + 20.0);
     std::uniform_real_distribution<double> y(-20.0, kHeight + 20.0);
     std::uniform_real_distribution<double> offset(-25.0, 25.0);
-    const QPointF near(offset(random), offset(random));
+    const double nearX = offset(random);
+    const double nearY = offset(random);
+    const QPointF near(nearX, nearY);
     switch (random() % 3) {
       case 0:
         return {x(random), y(random)};
@@ -179,7 +181,9 @@ TEST(CanvasIndex, BandsAnswerAsThePlainScan) {
       if (i % 5 == 0) {
         n.markers.setCoordinate(node.uuid, n.coordinate());
       } else {
-        n.markers.moveByDelta(node.uuid, step(n.random), step(n.random));
+        const double dx = step(n.random);
+        const double dy = step(n.random);
+        n.markers.moveByDelta(node.uuid, dx, dy);
       }
     }
     expectSame(n, 60);  // the pipes and links at the moved nodes are placed again

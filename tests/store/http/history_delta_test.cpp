@@ -190,8 +190,9 @@ NetworkHydraulic mutated(const NetworkHydraulic& source, std::mt19937_64& random
       collection.insert(static_cast<qsizetype>(random() % (collection.size() + 1)), copy);
     }
     for (int swaps = collection.isEmpty() ? 0 : static_cast<int>(random() % 4); swaps > 0; --swaps) {
-      collection.swapItemsAt(static_cast<qsizetype>(random() % collection.size()),
-                             static_cast<qsizetype>(random() % collection.size()));
+      const auto first = static_cast<qsizetype>(random() % collection.size());
+      const auto second = static_cast<qsizetype>(random() % collection.size());
+      collection.swapItemsAt(first, second);
     }
   });
   for (HydraulicNodeJunction& node : destination.nodes_junctions) {
