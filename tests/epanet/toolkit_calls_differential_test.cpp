@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +27,10 @@ namespace {
 struct CallCase {
   const char* name;
   std::string calls;  // a JSON array of calls; $Name stands for the shared network Name.inp
+  // Answers in whole seconds (by their places in the results) that may be one second apart: a
+  // time that both engines work out within their solvers' agreement lies on a half second (the
+  // figures are at the case).
+  std::vector<std::string> secondApart = {};
 };
 
 // The time parameters a stepping script reads: reporting periods, hydraulic and quality time,
@@ -107,7 +112,14 @@ std::vector<CallCase> qualityEventCases() {
       // A timer closing a link a quarter-hour before the period's end: the reference counts it from
       // the end of the loaded period, the hydraulic time it reports.
       {"Net3TimerInsideAPeriod", qualityRunEvents("Net3", R"(["addcontrol",2,10,0,0,53100],)")},
-      {"Net6TwoHours", qualityRunEvents("Net6", R"(["settime",0,7200],)")},
+      // At 0:46:51 the next tank event is TANK-3354 filling, from the volume the hydraulic run
+      // left at 2:00 over the inflow of the period: 965.5075 s in the reference, 965.4997 s here.
+      // The volumes at 2:00 are 0.015 ft3 apart of 64,792 (2.4e-7), which the solvers' inflows
+      // into the tank at 0:00 explain (1016.1164 and 1016.1173 gpm, within their accuracy of
+      // 1e-3); here the tank's initial volume one bit lower gave 965.5007 s.
+      {"Net6TwoHours",
+       qualityRunEvents("Net6", R"(["settime",0,7200],)"),
+       {"results[5][6][2][0]", "results[5][6][5][0]"}},
       {"TankControls1", qualityRunEvents("tank_controls_1")},
       {"TankControls2", qualityRunEvents("tank_controls_2")},
   };
@@ -508,9 +520,11 @@ bool sameNumber(double ours, double theirs) {
   return std::fabs(ours - theirs) <= 1.0e-3 + 1.0e-4 * std::fabs(theirs);
 }
 
-// The places where the two answers differ, with both values, the first `limit` of them.
+// The places where the two answers differ, with both values, the first `limit` of them; at the
+// places `secondApart` lists, whole numbers may be one apart.
 void differences(const Json& ours, const Json& theirs, const std::string& where,
-                 std::vector<std::string>& out, std::size_t limit = 12) {
+                 std::vector<std::string>& out, const std::vector<std::string>& secondApart = {},
+                 std::size_t limit = 12) {
   if (out.size() >= limit)
     return;
   const auto differs = [&](const std::string& what) {
@@ -518,7 +532,10 @@ void differences(const Json& ours, const Json& theirs, const std::string& where,
                   toJsonText(theirs).substr(0, 300));
   };
   if (ours.isNumber() && theirs.isNumber()) {
-    if (!sameNumber(ours.asNumber(), theirs.asNumber()))
+    const double a = ours.asNumber(), b = theirs.asNumber();
+    const bool tie = std::find(secondApart.begin(), secondApart.end(), where) != secondApart.end() &&
+                     a == std::floor(a) && b == std::floor(b) && std::fabs(a - b) == 1.0;
+    if (!tie && !sameNumber(a, b))
       differs("");
     return;
   }
@@ -526,7 +543,7 @@ void differences(const Json& ours, const Json& theirs, const std::string& where,
     if (ours.size() != theirs.size())
       return differs(" (length)");
     for (std::size_t k = 0; k < ours.size(); ++k)
-      differences(ours.at(k), theirs.at(k), where + "[" + std::to_string(k) + "]", out, limit);
+      differences(ours.at(k), theirs.at(k), where + "[" + std::to_string(k) + "]", out, secondApart, limit);
     return;
   }
   if (toJsonText(ours) != toJsonText(theirs))
@@ -537,19 +554,14 @@ void expectSameAnswers(const std::vector<CallCase>& cases) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const ScratchDir scratch = makeScratchDir("velto-toolkit-calls");
-  std::vector<std::vector<std::string>> commands;
+  std::vector<std::string> callLists;
   for (const CallCase& c : cases)
-    commands.push_back({"calls", withPaths(c.calls)});
-  const ReferenceEngineResult reference = runReferenceEngineBatch(commands);
-  ASSERT_TRUE(reference.ok()) << reference.error;
-  ASSERT_EQ(reference.document->size(), cases.size());
+    callLists.push_back(withPaths(c.calls));
+  const AnswersOfBoth both = answerOnBoth(callLists, scratch.path());
+  ASSERT_TRUE(both.error.empty()) << both.error;
   for (std::size_t k = 0; k < cases.size(); ++k) {
-    const JsonParseResult calls = parseJson(commands[k][1]);
-    ASSERT_TRUE(calls.value) << calls.error;
-    const Json theirs = reference.document->at(k)["results"];
-    const Json ours = ToolkitCalls(scratch.path()).run(*calls.value);
     std::vector<std::string> found;
-    differences(ours, theirs, "results", found);
+    differences(both.ours[k], both.theirs[k], "results", found, cases[k].secondApart);
     std::string listed;
     for (const std::string& d : found)
       listed += "\n  " + d;
