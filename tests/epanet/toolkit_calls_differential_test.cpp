@@ -601,6 +601,137 @@ TEST(ToolkitCalls, TankSettersHoldTheVolumesAsTheReference) {
   expectSameAnswers(cases);
 }
 
+// A network of `count` random tanks on one junction fed by a reservoir, in CMH or GPM, every
+// tank a cylinder or every one on one volume curve; numbers have 0 to 3 decimals, as users write
+// them, and a cylinder's minimum volume is 0 (its bottom's) four times in ten.
+struct RandomTanks {
+  std::string inp;
+  bool onCurve = false;
+  int count = 0;
+};
+
+RandomTanks randomTanks(std::uint32_t seed, bool si, bool onCurve, int count) {
+  std::mt19937 rng(seed);
+  const auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(rng);
+  };
+  const auto written = [&](double value, int fewestDecimals = 0) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(std::uniform_int_distribution<int>(fewestDecimals, 3)(rng))
+         << value;
+    return text.str();
+  };
+  const auto number = [](const std::string& text) { return std::stod(text); };
+  std::string tanks, pipes = " P0 R1 J1 100 12 100\n";
+  for (int t = 0; t < count; ++t) {
+    const std::string id = "T" + std::to_string(t);
+    const std::string minimum = written(uniform(0.0, 5.0));
+    const std::string initial = written(number(minimum) + uniform(0.0, 10.0), 1);
+    const std::string maximum = written(number(initial) + uniform(0.1, 10.0), 1);
+    const std::string volume = uniform(0.0, 1.0) < 0.4 ? written(uniform(1.0, 500.0)) : "0";
+    tanks += " " + id + " " + written(uniform(0.0, 120.0)) + " " + initial + " " + minimum + " " + maximum +
+             " " + written(uniform(1.0, 40.0)) + " " + volume + (onCurve ? " VC\n" : "\n");
+    pipes += " P" + std::to_string(t + 1) + " J1 " + id + " 100 12 100\n";
+  }
+  std::string curve;
+  if (onCurve) {
+    std::vector<double> levels;
+    for (int i = 0; i < 4; ++i)
+      levels.push_back(number(written(uniform(0.5, 30.0), 1)));
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    std::string volume = written(uniform(0.0, 50.0));
+    curve = "[CURVES]\n VC 0 " + volume + "\n";
+    for (const double level : levels) {
+      volume = written(number(volume) + uniform(10.0, 500.0), 1);
+      std::ostringstream x;
+      x << level;
+      curve += " VC " + x.str() + " " + volume + "\n";
+    }
+    curve += " VC 60 " + written(number(volume) + 1000.0) + "\n";
+  }
+  return {"[JUNCTIONS]\n J1 10 1\n[RESERVOIRS]\n R1 200\n[TANKS]\n" + tanks + "[PIPES]\n" + pipes + curve +
+              "[OPTIONS]\n Units " + (si ? "CMH" : "GPM") + "\n[END]\n",
+          onCurve, count};
+}
+
+// Every volume of each tank (node 3 on): as read, after each setter that works the volumes out
+// again, and at the start of a run with the head it starts from.
+std::string tankVolumeCalls(const std::string& path, const RandomTanks& tanks, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  const auto value = [&](double low, double high) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(std::uniform_int_distribution<int>(1, 3)(rng))
+         << std::uniform_real_distribution<double>(low, high)(rng);
+    return text.str();
+  };
+  const auto get = [](int node, int code) {
+    return R"(,["getnode",)" + std::to_string(node) + "," + std::to_string(code) + "]";
+  };
+  const auto set = [](int node, int code, const std::string& v) {
+    return R"(,["setnode",)" + std::to_string(node) + "," + std::to_string(code) + "," + v + "]";
+  };
+  std::string calls = R"([["open",")" + path + R"("])";
+  std::string runReads;
+  for (int node = 3; node < 3 + tanks.count; ++node) {
+    calls += get(node, EN_INITVOLUME) + get(node, EN_MINVOLUME) + get(node, EN_MAXVOLUME);
+    if (!tanks.onCurve)
+      calls += get(node, EN_TANKDIAM);
+    // Above every initial level the file gave, then between every minimum (at most 5) and that.
+    calls += set(node, EN_MAXLEVEL, value(25.0, 30.0)) + get(node, EN_MAXVOLUME);
+    calls += set(node, EN_TANKLEVEL, value(5.0, 5.1)) + get(node, EN_INITVOLUME);
+    if (!tanks.onCurve) {
+      calls += set(node, EN_TANKDIAM, value(1.0, 40.0)) + get(node, EN_INITVOLUME) + get(node, EN_MAXVOLUME) +
+               get(node, EN_MINVOLUME) + get(node, EN_TANKDIAM);
+      calls +=
+          set(node, EN_MINVOLUME, value(1.0, 300.0)) + get(node, EN_INITVOLUME) + get(node, EN_MAXVOLUME);
+    }
+    runReads += get(node, EN_TANKVOLUME) + get(node, EN_HEAD);
+  }
+  return calls + R"(,["openH"],["initH",0],["runH"])" + runReads + R"(,["closeH"]])";
+}
+
+// The reference's arithmetic of a tank's volumes, held to the bit: the file's own levels,
+// diameter and curve in its units as read, the levels above the bottom in feet as set, and the
+// volume at the head a run starts from.
+TEST(ToolkitCalls, TankVolumesAreTheReferencesToTheBit) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const ScratchDir scratch = makeScratchDir("velto-tank-volumes");
+  std::vector<std::string> callLists;
+  std::vector<std::string> names;
+  std::uint32_t seed = 1811;
+  for (const bool si : {true, false}) {
+    for (const bool onCurve : {false, true}) {
+      for (int round = 0; round < 2; ++round, ++seed) {
+        const RandomTanks tanks = randomTanks(seed, si, onCurve, 40);
+        const std::filesystem::path path = scratch.path() / ("tanks" + std::to_string(seed) + ".inp");
+        std::ofstream(path) << tanks.inp;
+        callLists.push_back(tankVolumeCalls(path.string(), tanks, seed));
+        names.push_back(std::string(si ? "CMH" : "GPM") + (onCurve ? " curve" : " cylinder") +
+                        " tanks, seed " + std::to_string(seed));
+      }
+    }
+  }
+  const AnswersOfBoth both = answerOnBoth(callLists, scratch.path());
+  ASSERT_TRUE(both.error.empty()) << both.error;
+  for (std::size_t k = 0; k < callLists.size(); ++k) {
+    const Json& ours = both.ours[k];
+    const Json& theirs = both.theirs[k];
+    ASSERT_EQ(ours.size(), theirs.size()) << names[k];
+    std::size_t off = 0;
+    std::string listed;
+    for (std::size_t i = 0; i < theirs.size(); ++i) {
+      const Json a = ours.at(i), b = theirs.at(i);
+      if (a.isNumber() && b.isNumber() ? a.asNumber() == b.asNumber() : toJsonText(a) == toJsonText(b))
+        continue;
+      if (++off <= 8)
+        listed += "\n  " + toJsonText(both.calls[k].at(i)) + ": ours " + toJsonText(a) + ", reference " +
+                  toJsonText(b);
+    }
+    EXPECT_EQ(off, 0u) << names[k] << ", answers not the reference's to the bit:" << listed;
+  }
+}
+
 TEST(ToolkitCalls, IrregularEditsFindEveryIdAtItsIndexAsTheReference) {
   std::vector<CallCase> cases = randomEditCases("Net1", 11, 13, testRounds(250), 169);
   for (CallCase& c : randomEditCases("Net3", 97, 119, testRounds(50), 170))
