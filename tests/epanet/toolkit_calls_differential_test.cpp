@@ -116,7 +116,7 @@ std::vector<CallCase> qualityEventCases() {
       // left at 2:00 over the inflow of the period: 965.5075 s in the reference, 965.4997 s here.
       // The volumes at 2:00 are 0.015 ft3 apart of 64,792 (2.4e-7), which the solvers' inflows
       // into the tank at 0:00 explain (1016.1164 and 1016.1173 gpm, within their accuracy of
-      // 1e-3); here the tank's initial volume one bit lower gave 965.5007 s.
+      // 1e-3); with the tanks' volumes a bit off the reference's, this run gave 965.5007 s.
       {"Net6TwoHours",
        qualityRunEvents("Net6", R"(["settime",0,7200],)"),
        {"results[5][6][2][0]", "results[5][6][5][0]"}},
