@@ -44,7 +44,7 @@ int getTankValue(const Project& p, int index, int property, double& v) {
       v = isTank ? tk->V1frac * tk->Vmax * u[kVolume] : 0.0;
       return 0;
     case EN_TANKDIAM:
-      v = isTank ? std::sqrt(4.0 * tk->A / kPi) * u[kElev] : 0.0;
+      v = isTank ? tankDiameter(tk->A) * u[kElev] : 0.0;
       return 0;
     case EN_MINVOLUME:
       v = isTank ? tk->Vmin * u[kVolume] : 0.0;
@@ -197,7 +197,7 @@ int setTankValue(Project& p, int index, int property, double value) {
         return kErrIllegalNodeValue;
       const double d = value / u[kElev];
       tk.GivenDiam = d;
-      tk.A = kPi * d * d / 4.0;
+      tk.A = tankArea(d);
       // A diameter takes the tank off its volume curve, its bottom's volume then that of the
       // cylinder; a cylinder keeps its minimum volume.
       if (tk.Vcurve > 0) {
@@ -554,7 +554,7 @@ int EN_settankdata(EN_Project ph, int index, double elev, double initlvl, double
     Tank& tk = net.tanks[t];
     n.El = elev / u[kElev];
     const double d = diam / u[kElev];
-    tk.A = kPi * d * d / 4.0;
+    tk.A = tankArea(d);
     tk.Vcurve = curve;
     setTankLevels(*p, t, initlvl, minlvl, maxlvl);
     tk.Vmin = minvol / u[kVolume];

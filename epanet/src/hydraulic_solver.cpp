@@ -509,7 +509,9 @@ void savehydraulicsolverstate(const Project& p, HydraulicEngine& e) {
     for (int i = 1; i <= count; ++i)
       out[i] = in[i] * by;
   };
-  scaled(e.SolverNodeHead, e.NodeHead, p.net.Nnodes(), H);
+  // Only the junctions' heads are solved for: a tank's or reservoir's keeps its own bits, which a
+  // trip through the head scale would round.
+  scaled(e.SolverNodeHead, e.NodeHead, p.net.Njuncs, H);
   scaled(e.SolverNodeDemand, e.NodeDemand, p.net.Nnodes(), Q);
   scaled(e.SolverDemandFlow, e.DemandFlow, p.net.Njuncs, Q);
   if (e.emitterFlowsCopied)

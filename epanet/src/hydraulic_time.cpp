@@ -687,17 +687,17 @@ double tankGrade(const Project& p, int t, double v) {
     const double vu = v * p.Ucf[kVolume];
     double level = n > 0 ? c.X[0] : 0.0;
     if (n > 1) {
+      // A volume past the curve's ends (a tank that drained more than its water in a step) stands
+      // at the end's level, as in the reference.
       if (vu <= c.Y[0]) {
-        const double dy = c.Y[1] - c.Y[0];
-        level = dy != 0.0 ? c.X[0] + (vu - c.Y[0]) * (c.X[1] - c.X[0]) / dy : c.X[0];
+        level = c.X[0];
       } else if (vu >= c.Y[n - 1]) {
-        const double dy = c.Y[n - 1] - c.Y[n - 2];
-        level = dy != 0.0 ? c.X[n - 2] + (vu - c.Y[n - 2]) * (c.X[n - 1] - c.X[n - 2]) / dy : c.X[n - 1];
+        level = c.X[n - 1];
       } else {
         for (int i = 1; i < n; ++i) {
           if (vu <= c.Y[i]) {
             const double dy = c.Y[i] - c.Y[i - 1];
-            level = dy != 0.0 ? c.X[i - 1] + (vu - c.Y[i - 1]) * (c.X[i] - c.X[i - 1]) / dy : c.X[i];
+            level = dy != 0.0 ? c.X[i] - (c.Y[i] - vu) * (c.X[i] - c.X[i - 1]) / dy : c.X[i];
             break;
           }
         }

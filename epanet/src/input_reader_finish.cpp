@@ -56,11 +56,14 @@ void InputFileReader::convertUnits() {
       tk.H0 = tk.Hmin = tk.Hmax = n.El;
       continue;
     }
-    // The levels are held as the file gave them, and a minimum volume the file left at 0 is worked
-    // out of the file's own diameter and minimum level, in its own units, as the reference does:
-    // out of the head less the elevation, in feet, it differs in its last bits.
+    // The levels are held as the file gave them, and the volumes are worked out of the file's own
+    // levels, diameter or volume curve, and minimum volume, in its own units, as the reference does:
+    // out of the head less the elevation, in feet, they differ in their last bits.
     const double fileDiameter = tk.A;
     const double fileMinimumLevel = tk.Hmin;
+    const double fileInitialLevel = tk.H0;
+    const double fileMaximumLevel = tk.Hmax;
+    const double fileMinimumVolume = tk.Vmin;
     tk.L0 = tk.H0 / u[kElev];
     tk.Lmin = tk.Hmin / u[kElev];
     tk.Lmax = tk.Hmax / u[kElev];
@@ -68,13 +71,21 @@ void InputFileReader::convertUnits() {
     tk.Hmin = n.El + tk.Lmin;
     tk.Hmax = n.El + tk.Lmax;
     const double diam = tk.A / u[kElev];
-    tk.A = 3.14159265358979323846 * diam * diam / 4.0;
+    tk.A = tankArea(diam);
     tk.Vmin /= u[kVolume];
     tk.GivenDiam = diam;
     tk.GivenVmin = tk.Vmin;
-    if (tk.Vcurve == 0 && tk.Vmin == 0.0)
-      tk.Vmin = 3.14159265358979323846 * (fileDiameter * fileDiameter) / 4.0 * fileMinimumLevel / u[kVolume];
     updateTankVolumes(p, t);
+    const Curve* curve = tk.Vcurve > 0 && tk.Vcurve <= net.Ncurves() ? &net.curves[tk.Vcurve] : nullptr;
+    const auto volume = [&](double level) {
+      return (curve != nullptr ? curveVolume(*curve, level)
+                               : cylinderVolume(fileDiameter, fileMinimumLevel, fileMinimumVolume, level)) /
+             u[kVolume];
+    };
+    if (curve != nullptr || tk.Vmin == 0.0)
+      tk.Vmin = volume(fileMinimumLevel);
+    tk.V0 = volume(fileInitialLevel);
+    tk.Vmax = volume(fileMaximumLevel);
   }
   // Wall coefficients keep the length units of the file (the quality solver converts them).
   const double wallUnits = 1.0;

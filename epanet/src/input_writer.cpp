@@ -246,7 +246,7 @@ std::string Writer::minimumVolume(const Tank& tk, const std::string& diameter,
   double d = 0.0;
   double level = 0.0;
   if (tk.Vcurve == 0 && parseNumber(diameter, d) && parseNumber(minimumLevel, level) &&
-      tk.Vmin == 3.14159265358979323846 * (d * d) / 4.0 * level / u_[kVolume])
+      tk.Vmin == cylinderVolume(d, level, 0.0, level) / u_[kVolume])
     return "0";
   if (tk.Vcurve > 0)  // the curve gives the run its volumes; the user's stays in the file
     return scaled(tk.GivenVmin, u_[kVolume]);
@@ -310,10 +310,7 @@ void Writer::tanks() {
     const std::string diam =
         tk.Vcurve > 0 && tk.GivenDiam > 0.0
             ? scaled(tk.GivenDiam, elev)
-            : storedText(tk.A, std::sqrt(4.0 * tk.A / 3.14159265358979323846) * elev, [elev](double v) {
-                const double d = v / elev;
-                return 3.14159265358979323846 * d * d / 4.0;
-              });
+            : storedText(tk.A, tankDiameter(tk.A) * elev, [elev](double v) { return tankArea(v / elev); });
     const std::string minimum = tankLevel(tk.Hmin, tk.Lmin, n.El, elev);
     std::string text = " " + n.ID + "\t" + scaled(n.El, elev) + "\t" + tankLevel(tk.H0, tk.L0, n.El, elev) +
                        "\t" + minimum + "\t" + tankLevel(tk.Hmax, tk.Lmax, n.El, elev) + "\t" + diam + "\t" +

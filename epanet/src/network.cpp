@@ -643,30 +643,43 @@ int updatePumpParams(Project& p, int pumpIdx) {
   return 0;
 }
 
+double tankArea(double diameter) {
+  return kPi * (diameter * diameter) / 4.0;
+}
+
+double tankDiameter(double area) {
+  return std::sqrt(4.0 / kPi * area);
+}
+
+double curveVolume(const Curve& c, double level) {
+  const std::size_t n = c.X.size();
+  if (n == 0)
+    return 0.0;
+  if (n == 1 || level <= c.X.front())
+    return c.Y.front();
+  if (level >= c.X.back())
+    return c.Y.back();
+  std::size_t i = 1;
+  while (level > c.X[i])
+    ++i;
+  // Interpolated back from the point above, as the reference does, so that a level on a point
+  // gives that point's volume to the bit.
+  const double dx = c.X[i] - c.X[i - 1];
+  return dx > 0.0 ? c.Y[i] - (c.X[i] - level) * (c.Y[i] - c.Y[i - 1]) / dx : c.Y[i];
+}
+
+double cylinderVolume(double diameter, double minLevel, double minVolume, double level) {
+  const double area = tankArea(diameter);
+  const double bottom = minVolume > 0.0 ? minVolume : area * minLevel;
+  return bottom + (level - minLevel) * area;
+}
+
 double tankVolume(const Project& p, int t, double head) {
   const Network& net = p.net;
   const Tank& tank = net.tanks[t];
   if (tank.Vcurve > 0 && tank.Vcurve <= net.Ncurves()) {
-    const Curve& c = net.curves[tank.Vcurve];
     const double level = (head - net.nodes[tank.Node].El) * p.Ucf[kElev];
-    const int n = static_cast<int>(c.X.size());
-    if (n == 0)
-      return 0.0;
-    double v = c.Y[0];
-    if (n == 1 || level <= c.X[0]) {
-      v = c.Y[0];
-    } else if (level >= c.X[n - 1]) {
-      v = c.Y[n - 1];
-    } else {
-      for (int i = 1; i < n; ++i) {
-        if (level <= c.X[i]) {
-          const double dx = c.X[i] - c.X[i - 1];
-          v = dx > 0.0 ? c.Y[i - 1] + (level - c.X[i - 1]) * (c.Y[i] - c.Y[i - 1]) / dx : c.Y[i];
-          break;
-        }
-      }
-    }
-    return v / p.Ucf[kVolume];
+    return curveVolume(net.curves[tank.Vcurve], level) / p.Ucf[kVolume];
   }
   return tank.Vmin + (head - tank.Hmin) * tank.A;
 }

@@ -65,6 +65,17 @@ int updatePumpParams(Project& p, int pump);
 // Recomputes the volumes of a tank from its levels, diameter and volume curve.
 void updateTankVolumes(Project& p, int tank);
 
+// A cylindrical tank's cross-section from its diameter, and back, with the reference's roundings.
+double tankArea(double diameter);
+double tankDiameter(double area);
+
+// The volume of a tank on volume curve `c` at `level`, in the curve's units.
+double curveVolume(const Curve& c, double level);
+
+// The volume of a cylindrical tank at `level`, all in the project's units (a minimum volume of 0
+// is the cylinder's below its minimum level), worked out as the reference works it out.
+double cylinderVolume(double diameter, double minLevel, double minVolume, double level);
+
 // The volume of a tank at a head (ft3).
 double tankVolume(const Project& p, int tank, double head);
 

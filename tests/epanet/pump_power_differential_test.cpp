@@ -178,17 +178,14 @@ TEST(PumpPower, EveryCallAgreesWithTheReference) {
   const std::filesystem::path& dir = scratch.path();
   const std::string gpm = writeNetwork(dir, "GPM");
   const std::string cmh = writeNetwork(dir, "CMH");
-  std::vector<std::vector<std::string>> commands;
+  std::vector<std::string> callLists;
   for (const Case& c : cases())
-    commands.push_back({"calls", replaced(replaced(c.calls, "$GPM", gpm), "$CMH", cmh)});
-  const ReferenceEngineResult reference = runReferenceEngineBatch(commands);
-  ASSERT_TRUE(reference.ok()) << reference.error;
-  ASSERT_EQ(reference.document->size(), commands.size());
-  for (std::size_t k = 0; k < commands.size(); ++k) {
-    const JsonParseResult calls = parseJson(commands[k][1]);
-    ASSERT_TRUE(calls.value) << calls.error;
-    const Json theirs = withOurPowerLines(reference.document->at(k)["results"], cases()[k].siWhenSaved);
-    const Json ours = ToolkitCalls(dir).run(*calls.value);
+    callLists.push_back(replaced(replaced(c.calls, "$GPM", gpm), "$CMH", cmh));
+  const AnswersOfBoth both = answerOnBoth(callLists, dir);
+  ASSERT_TRUE(both.error.empty()) << both.error;
+  for (std::size_t k = 0; k < callLists.size(); ++k) {
+    const Json theirs = withOurPowerLines(both.theirs[k], cases()[k].siWhenSaved);
+    const Json& ours = both.ours[k];
     EXPECT_TRUE(same(ours, theirs)) << cases()[k].name << "\n ours:      " << toJsonText(ours)
                                     << "\n reference: " << toJsonText(theirs);
   }

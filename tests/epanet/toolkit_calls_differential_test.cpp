@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <velto_epanet.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -27,6 +28,10 @@ namespace {
 struct CallCase {
   const char* name;
   std::string calls;  // a JSON array of calls; $Name stands for the shared network Name.inp
+  // Answers in whole seconds (by their places in the results) that may be one second apart: a
+  // time that both engines work out within their solvers' agreement lies on a half second (the
+  // figures are at the case).
+  std::vector<std::string> secondApart = {};
 };
 
 // The time parameters a stepping script reads: reporting periods, hydraulic and quality time,
@@ -108,7 +113,14 @@ std::vector<CallCase> qualityEventCases() {
       // A timer closing a link a quarter-hour before the period's end: the reference counts it from
       // the end of the loaded period, the hydraulic time it reports.
       {"Net3TimerInsideAPeriod", qualityRunEvents("Net3", R"(["addcontrol",2,10,0,0,53100],)")},
-      {"Net6TwoHours", qualityRunEvents("Net6", R"(["settime",0,7200],)")},
+      // At 0:46:51 the next tank event is TANK-3354 filling, from the volume the hydraulic run
+      // left at 2:00 over the inflow of the period: 965.5075 s in the reference, 965.4997 s here.
+      // The volumes at 2:00 are 0.015 ft3 apart of 64,792 (2.4e-7), which the solvers' inflows
+      // into the tank at 0:00 explain (1016.1164 and 1016.1173 gpm, within their accuracy of
+      // 1e-3); with the tanks' volumes a bit off the reference's, this run gave 965.5007 s.
+      {"Net6TwoHours",
+       qualityRunEvents("Net6", R"(["settime",0,7200],)"),
+       {"results[5][6][2][0]", "results[5][6][5][0]"}},
       {"TankControls1", qualityRunEvents("tank_controls_1")},
       {"TankControls2", qualityRunEvents("tank_controls_2")},
   };
@@ -525,9 +537,11 @@ bool sameNumber(double ours, double theirs) {
   return std::fabs(ours - theirs) <= 1.0e-3 + 1.0e-4 * std::fabs(theirs);
 }
 
-// The places where the two answers differ, with both values, the first `limit` of them.
+// The places where the two answers differ, with both values, the first `limit` of them; at the
+// places `secondApart` lists, whole numbers may be one apart.
 void differences(const Json& ours, const Json& theirs, const std::string& where,
-                 std::vector<std::string>& out, std::size_t limit = 12) {
+                 std::vector<std::string>& out, const std::vector<std::string>& secondApart = {},
+                 std::size_t limit = 12) {
   if (out.size() >= limit)
     return;
   const auto differs = [&](const std::string& what) {
@@ -535,7 +549,10 @@ void differences(const Json& ours, const Json& theirs, const std::string& where,
                   toJsonText(theirs).substr(0, 300));
   };
   if (ours.isNumber() && theirs.isNumber()) {
-    if (!sameNumber(ours.asNumber(), theirs.asNumber()))
+    const double a = ours.asNumber(), b = theirs.asNumber();
+    const bool tie = std::find(secondApart.begin(), secondApart.end(), where) != secondApart.end() &&
+                     a == std::floor(a) && b == std::floor(b) && std::fabs(a - b) == 1.0;
+    if (!tie && !sameNumber(a, b))
       differs("");
     return;
   }
@@ -543,7 +560,7 @@ void differences(const Json& ours, const Json& theirs, const std::string& where,
     if (ours.size() != theirs.size())
       return differs(" (length)");
     for (std::size_t k = 0; k < ours.size(); ++k)
-      differences(ours.at(k), theirs.at(k), where + "[" + std::to_string(k) + "]", out, limit);
+      differences(ours.at(k), theirs.at(k), where + "[" + std::to_string(k) + "]", out, secondApart, limit);
     return;
   }
   if (toJsonText(ours) != toJsonText(theirs))
@@ -554,19 +571,14 @@ void expectSameAnswers(const std::vector<CallCase>& cases) {
   VELTO_REQUIRE_SHARED_NETWORKS();
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const ScratchDir scratch = makeScratchDir("velto-toolkit-calls");
-  std::vector<std::vector<std::string>> commands;
+  std::vector<std::string> callLists;
   for (const CallCase& c : cases)
-    commands.push_back({"calls", withPaths(c.calls)});
-  const ReferenceEngineResult reference = runReferenceEngineBatch(commands);
-  ASSERT_TRUE(reference.ok()) << reference.error;
-  ASSERT_EQ(reference.document->size(), cases.size());
+    callLists.push_back(withPaths(c.calls));
+  const AnswersOfBoth both = answerOnBoth(callLists, scratch.path());
+  ASSERT_TRUE(both.error.empty()) << both.error;
   for (std::size_t k = 0; k < cases.size(); ++k) {
-    const JsonParseResult calls = parseJson(commands[k][1]);
-    ASSERT_TRUE(calls.value) << calls.error;
-    const Json theirs = reference.document->at(k)["results"];
-    const Json ours = ToolkitCalls(scratch.path()).run(*calls.value);
     std::vector<std::string> found;
-    differences(ours, theirs, "results", found);
+    differences(both.ours[k], both.theirs[k], "results", found, cases[k].secondApart);
     std::string listed;
     for (const std::string& d : found)
       listed += "\n  " + d;
@@ -632,6 +644,139 @@ TEST(ToolkitCalls, LevelSettersRefuseALevelOnACurveWithoutPoints) {
   EXPECT_EQ(EN_getnodevalue(ph, tank, EN_MAXLEVEL, &after[1]), 0);
   EXPECT_EQ(after, before);
   EN_deleteproject(ph);
+}
+
+// A network of `count` random tanks on one junction fed by a reservoir, in CMH or GPM, every
+// tank a cylinder or every one on one volume curve; numbers have 0 to 3 decimals, as users write
+// them, and a cylinder's minimum volume is 0 (its bottom's) four times in ten.
+struct RandomTanks {
+  std::string inp;
+  bool onCurve = false;
+  int count = 0;
+};
+
+RandomTanks randomTanks(std::uint32_t seed, bool si, bool onCurve, int count) {
+  std::mt19937 rng(seed);
+  const auto uniform = [&](double low, double high) {
+    return std::uniform_real_distribution<double>(low, high)(rng);
+  };
+  const auto written = [&](double value, int fewestDecimals = 0) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(std::uniform_int_distribution<int>(fewestDecimals, 3)(rng))
+         << value;
+    return text.str();
+  };
+  const auto number = [](const std::string& text) { return std::stod(text); };
+  std::string tanks, pipes = " P0 R1 J1 100 12 100\n";
+  for (int t = 0; t < count; ++t) {
+    const std::string id = "T" + std::to_string(t);
+    const std::string minimum = written(uniform(0.0, 5.0));
+    const std::string initial = written(number(minimum) + uniform(0.0, 10.0), 1);
+    const std::string maximum = written(number(initial) + uniform(0.1, 10.0), 1);
+    const std::string volume = uniform(0.0, 1.0) < 0.4 ? written(uniform(1.0, 500.0)) : "0";
+    const std::string elevation = written(uniform(0.0, 120.0));
+    const std::string diameter = written(uniform(1.0, 40.0));
+    tanks += " " + id + " " + elevation + " " + initial + " " + minimum + " " + maximum + " " + diameter + " " +
+             volume + (onCurve ? " VC\n" : "\n");
+    pipes += " P" + std::to_string(t + 1) + " J1 " + id + " 100 12 100\n";
+  }
+  std::string curve;
+  if (onCurve) {
+    std::vector<double> levels;
+    for (int i = 0; i < 4; ++i)
+      levels.push_back(number(written(uniform(0.5, 30.0), 1)));
+    std::sort(levels.begin(), levels.end());
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    std::string volume = written(uniform(0.0, 50.0));
+    curve = "[CURVES]\n VC 0 " + volume + "\n";
+    for (const double level : levels) {
+      volume = written(number(volume) + uniform(10.0, 500.0), 1);
+      std::ostringstream x;
+      x << level;
+      curve += " VC " + x.str() + " " + volume + "\n";
+    }
+    curve += " VC 60 " + written(number(volume) + 1000.0) + "\n";
+  }
+  return {"[JUNCTIONS]\n J1 10 1\n[RESERVOIRS]\n R1 200\n[TANKS]\n" + tanks + "[PIPES]\n" + pipes + curve +
+              "[OPTIONS]\n Units " + (si ? "CMH" : "GPM") + "\n[END]\n",
+          onCurve, count};
+}
+
+// Every volume of each tank (node 3 on): as read, after each setter that works the volumes out
+// again, and at the start of a run with the head it starts from.
+std::string tankVolumeCalls(const std::string& path, const RandomTanks& tanks, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  const auto value = [&](double low, double high) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(std::uniform_int_distribution<int>(1, 3)(rng))
+         << std::uniform_real_distribution<double>(low, high)(rng);
+    return text.str();
+  };
+  const auto get = [](int node, int code) {
+    return R"(,["getnode",)" + std::to_string(node) + "," + std::to_string(code) + "]";
+  };
+  const auto set = [](int node, int code, const std::string& v) {
+    return R"(,["setnode",)" + std::to_string(node) + "," + std::to_string(code) + "," + v + "]";
+  };
+  std::string calls = R"([["open",")" + path + R"("])";
+  std::string runReads;
+  for (int node = 3; node < 3 + tanks.count; ++node) {
+    calls += get(node, EN_INITVOLUME) + get(node, EN_MINVOLUME) + get(node, EN_MAXVOLUME);
+    if (!tanks.onCurve)
+      calls += get(node, EN_TANKDIAM);
+    // Above every initial level the file gave, then between every minimum (at most 5) and that.
+    calls += set(node, EN_MAXLEVEL, value(25.0, 30.0)) + get(node, EN_MAXVOLUME);
+    calls += set(node, EN_TANKLEVEL, value(5.0, 5.1)) + get(node, EN_INITVOLUME);
+    if (!tanks.onCurve) {
+      calls += set(node, EN_TANKDIAM, value(1.0, 40.0)) + get(node, EN_INITVOLUME) + get(node, EN_MAXVOLUME) +
+               get(node, EN_MINVOLUME) + get(node, EN_TANKDIAM);
+      calls +=
+          set(node, EN_MINVOLUME, value(1.0, 300.0)) + get(node, EN_INITVOLUME) + get(node, EN_MAXVOLUME);
+    }
+    runReads += get(node, EN_TANKVOLUME) + get(node, EN_HEAD);
+  }
+  return calls + R"(,["openH"],["initH",0],["runH"])" + runReads + R"(,["closeH"]])";
+}
+
+// The reference's arithmetic of a tank's volumes, held to the bit: the file's own levels,
+// diameter and curve in its units as read, the levels above the bottom in feet as set, and the
+// volume at the head a run starts from.
+TEST(ToolkitCalls, TankVolumesAreTheReferencesToTheBit) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const ScratchDir scratch = makeScratchDir("velto-tank-volumes");
+  std::vector<std::string> callLists;
+  std::vector<std::string> names;
+  std::uint32_t seed = 1811;
+  for (const bool si : {true, false}) {
+    for (const bool onCurve : {false, true}) {
+      for (int round = 0; round < 2; ++round, ++seed) {
+        const RandomTanks tanks = randomTanks(seed, si, onCurve, 40);
+        const std::filesystem::path path = scratch.path() / ("tanks" + std::to_string(seed) + ".inp");
+        std::ofstream(path) << tanks.inp;
+        callLists.push_back(tankVolumeCalls(path.string(), tanks, seed));
+        names.push_back(std::string(si ? "CMH" : "GPM") + (onCurve ? " curve" : " cylinder") +
+                        " tanks, seed " + std::to_string(seed));
+      }
+    }
+  }
+  const AnswersOfBoth both = answerOnBoth(callLists, scratch.path());
+  ASSERT_TRUE(both.error.empty()) << both.error;
+  for (std::size_t k = 0; k < callLists.size(); ++k) {
+    const Json& ours = both.ours[k];
+    const Json& theirs = both.theirs[k];
+    ASSERT_EQ(ours.size(), theirs.size()) << names[k];
+    std::size_t off = 0;
+    std::string listed;
+    for (std::size_t i = 0; i < theirs.size(); ++i) {
+      const Json a = ours.at(i), b = theirs.at(i);
+      if (a.isNumber() && b.isNumber() ? a.asNumber() == b.asNumber() : toJsonText(a) == toJsonText(b))
+        continue;
+      if (++off <= 8)
+        listed += "\n  " + toJsonText(both.calls[k].at(i)) + ": ours " + toJsonText(a) + ", reference " +
+                  toJsonText(b);
+    }
+    EXPECT_EQ(off, 0u) << names[k] << ", answers not the reference's to the bit:" << listed;
+  }
 }
 
 TEST(ToolkitCalls, IrregularEditsFindEveryIdAtItsIndexAsTheReference) {

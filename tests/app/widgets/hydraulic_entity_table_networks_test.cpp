@@ -628,7 +628,7 @@ const std::map<QString, QString>& cellDigests() {
       {"Net3/3/us", "43cbddfd8a7c431d"},    {"Net3/3/si", "b2554f67fe48b06b"},
       {"Net3/3/tip", "ef935837502fd5cc"},   {"Net3/3/font", "61971589b366dfd6"},
       {"Net3/3/align", "8523af7185d98c1a"}, {"Net3/3/back", "aca6172052c6a4ea"},
-      {"Net3/3/sort", "4e9ff4ff38d3bfd1"},  {"Net3/3/diagnostics", "2d8fd873c6879395"},
+      {"Net3/3/sort", "dacea89aa3a93d55"},  {"Net3/3/diagnostics", "2d8fd873c6879395"},
       {"Net3/3/order", "ce43347ed82115f8"}, {"Net3/3/group", "28a4ee29b53bcf4e"},
       {"Net3/4/us", "e911d26e95e1ed45"},    {"Net3/4/si", "c1cbcfcd026567db"},
       {"Net3/4/tip", "7cc665c4f18cfc76"},   {"Net3/4/font", "3cf2c70fe56ded06"},

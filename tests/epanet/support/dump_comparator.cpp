@@ -214,6 +214,10 @@ public:
                                      id.asString()) != options.unsettledLinks.end()) {
         unsettled_.push_back(k);
       }
+      if (id.isString() && std::find(options.looseFlowLinks.begin(), options.looseFlowLinks.end(),
+                                     id.asString()) != options.looseFlowLinks.end()) {
+        looseFlows_.push_back(k);
+      }
     }
     const Json& pumps = reference["pumps"];
     for (std::size_t p = 0; pumps.isArray() && p < pumps.size(); ++p) {
@@ -325,13 +329,16 @@ private:
     return path_.size() >= 3 && inSteps() && (path_.back().index == 0 || path_.back().index == 2);
   }
 
-  // Where the path is a report's link statuses or pump states: the unsettled links' or pumps'
-  // positions, whose element at path_[4] is left out; otherwise none.
+  // Where the path is a report's link statuses, link flows or pump states: the unsettled links',
+  // loose flows' or unsettled pumps' positions, whose element at path_[4] is left out; otherwise
+  // none.
   const std::vector<std::size_t>* unsettledPositions() const {
     if (path_.size() < 5 || path_[0].key != "reports")
       return nullptr;
     if (path_[2].key == "link" && path_[3].key == "status")
       return &unsettled_;
+    if (path_[2].key == "link" && path_[3].key == "flow")
+      return &looseFlows_;
     if (path_[2].key == "pump" && path_[3].key == "state")
       return &unsettledPumps_;
     return nullptr;
@@ -361,7 +368,8 @@ private:
     return std::find(positions.begin(), positions.end(), index) != positions.end();
   }
 
-  // The status of an unsettled link in a report, and the state of an unsettled pump.
+  // The status of an unsettled link in a report, the flow of a loose one, and the state of an
+  // unsettled pump.
   bool isUnsettledStatus() const {
     const std::vector<std::size_t>* positions = unsettledPositions();
     return positions != nullptr && isUnsettled(*positions, path_[4].index);
@@ -399,6 +407,7 @@ private:
   std::vector<Segment> path_;
   std::vector<std::size_t> unsettled_;       // positions of the unsettled links
   std::vector<std::size_t> unsettledPumps_;  // and of those that are pumps, in the pump list
+  std::vector<std::size_t> looseFlows_;      // positions of the links whose flows are loose
   DumpComparison result_;
 };
 

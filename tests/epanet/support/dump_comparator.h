@@ -51,6 +51,10 @@ struct CompareOptions {
   // Links on an island without a fixed head, whose status follows rounding noise: their statuses
   // (and a pump's state) in the reports are not compared.
   std::vector<std::string> unsettledLinks;
+  // Links whose flows the solver leaves loose within its accuracy (a pipe and a valve side by side
+  // whose split follows a near-zero flow's last bits in an earlier period): their flows in the
+  // reports are not compared; their statuses, the nodes' heads and demands, and all else are.
+  std::vector<std::string> looseFlowLinks;
   // With unsettled pumps at their shut-off head, whose residual flow's sign makes one engine warn
   // that a pump cannot deliver its head (run code 4) where the other warns of nothing (0): such a
   // pair of run codes is not a difference, save at a reporting time where no unsettled pump is

@@ -215,6 +215,25 @@ TEST(DumpComparator, StepTimesAndUnsettledLinksAreLeftOutOnlyWhenNamed) {
   EXPECT_FALSE(compareDumps(reference, pumpFlipped, unsettled).agrees());
 }
 
+// A loose flow is left out only for the links named, and only the flow: the link's status and
+// every other link's flow still count.
+TEST(DumpComparator, LooseFlowsAreLeftOutOnlyForTheLinksNamed) {
+  const Json reference = parsed(kHydraulics);
+  const Json otherSplit = edited(kHydraulics, R"("flow": [11, 1000])", R"("flow": [14, 1000])");
+  const Json otherSplitAndStatus = edited(kHydraulics, R"("flow": [11, 1000], "status": [1, 3])",
+                                          R"("flow": [14, 1000], "status": [0, 3])");
+  const Json pumpFlow = edited(kHydraulics, R"("flow": [11, 1000])", R"("flow": [11, 1400])");
+  CompareOptions loose;
+  loose.looseFlowLinks = {"P1"};
+  CompareOptions otherLink;
+  otherLink.looseFlowLinks = {"PU1"};
+  EXPECT_FALSE(compareDumps(reference, otherSplit).agrees());
+  EXPECT_TRUE(compareDumps(reference, otherSplit, loose).agrees());
+  EXPECT_FALSE(compareDumps(reference, otherSplit, otherLink).agrees());
+  EXPECT_FALSE(compareDumps(reference, otherSplitAndStatus, loose).agrees());
+  EXPECT_FALSE(compareDumps(reference, pumpFlow, loose).agrees());
+}
+
 // A pump at its shut-off head that one engine finds closed for want of head and the other open
 // (the sign of a residual flow): the step's warning 4 against 0 is left out only with the pump
 // unsettled, and at a reporting time only where the engine that warns shows the pump so closed;

@@ -440,12 +440,6 @@ constexpr std::array kSpanningDifferences{
                             "0.1552, native too), as under LIMITING POTENTIAL",
                             35},
     KnownSpanningDifference{
-        "[REACTIONS] ORDER BULK", "node 'J20' quality", DifferenceClass::Tie,
-        "a parcel on the segment tolerance (seed 378, order 1.5, TOLERANCE 0.01): J20 at 65 h 0.2182 "
-        "against 0.2003 (native too); a reaction step's result differs from the reference's in "
-        "its last bit, and with a tolerance of 0.0099 or 0.0101 every value agrees",
-        378},
-    KnownSpanningDifference{
         "[REACTIONS] ORDER WALL", kGeneratedTankPlaces, kReferenceFault,
         "a plug-flow tank that ends the run full (seed 69, FIFO T1 at 3:00: 3.0 against "
         "3.1934, native too; seed 247, P-T3 at 9:00 holds what FIFO T3 released at 8:00), as under "
@@ -469,7 +463,9 @@ constexpr std::array kSpanningDifferences{
         "with ACCURACY 1e-10, 19 trials and 6.9e-6), so the inflows part in the 7th digit and the volumes "
         "follow over the run. Seed 314, T3 at 46,800 s: 3.1481340 L/s here, 3.1481350 in the reference, "
         "324.497 s and 324.503 s to its control level; seed 85, T3 at 203,040 s: 234.82 s and 234.13 s to "
-        "full after 56 h",
+        "full after 56 h. With a tank's volumes worked out as the reference works them out, seed 396 "
+        "joins them: T3 at 14,400 s, its inflow 0.4083321 cfs here and 0.4083333 in the reference, "
+        "880.5004 s and 880.4844 s to its control level",
         85},
     KnownSpanningDifference{"[TIMES] HYDRAULIC TIMESTEP", "node 'T1' quality", kReferenceFault,
                             "T1, FIFO in the seeds 1 mod 4, fills and ends the run full, as in the class of "

@@ -267,7 +267,8 @@ void compareRuns(const std::string& path, const std::vector<Run>& runs, bool cod
                  const std::vector<std::optional<Excuse>>& excuses = {},
                  const KnownDifference* known = nullptr, const std::string& referencePath = {},
                  bool massBalanceNearOne = false, const KnownIdlePumps* idle = nullptr,
-                 std::vector<MassBalances>* balances = nullptr) {
+                 std::vector<MassBalances>* balances = nullptr,
+                 const std::vector<std::string>& looseFlowLinks = {}) {
   std::vector<Json> ours;
   std::vector<std::vector<std::string>> commands;
   for (const Run& run : runs) {
@@ -291,6 +292,7 @@ void compareRuns(const std::string& path, const std::vector<Run>& runs, bool cod
     options.codesOnly = codesOnly || (excuse && excuse->computedValues);
     if (excuse && !excuse->where.empty())
       options.maxListed = std::numeric_limits<std::size_t>::max();
+    options.looseFlowLinks = looseFlowLinks;
     if (idle != nullptr) {
       options.unsettledLinks = fragments(idle->pumps);
       options.unsettledPumpWarnings = true;
@@ -706,6 +708,8 @@ struct HydraulicRecordCase {
   bool ownQuality = false;
   // A limit the reference overflows on: it reads Net1 itself, which the case must run as.
   bool referenceReadsNet1 = false;
+  // Links whose flows the solver leaves loose, IDs separated by '|' (CompareOptions::looseFlowLinks).
+  const char* looseFlows = nullptr;
 };
 
 constexpr const char* kNet1 = R"([JUNCTIONS]
@@ -788,16 +792,29 @@ constexpr HydraulicRecordCase kHydraulicRecordCases[] = {
      "100\n[VALVES]\nV J1 J2 6 PRV 30 0\nV2 J1 J3 6 TCV 5 0\n[PUMPS]\nPU R J3 HEAD C\n[CURVES]\nC 100 50\n"
      "[STATUS]\nV OPEN\nV2 CLOSED\nPU CLOSED\n[CONTROLS]\nLINK V2 1 AT TIME 1\n[TIMES]\nDURATION "
      "2:00\n[END]\n"},
-    {"valve_statuses_then_controls",
-     "[JUNCTIONS]\n J1 10 20\n J2 10 20 SPD\n J3 5 10\n J4 5 10\n J5 5 10\n[RESERVOIRS]\n R1 60\n R2 "
-     "60\n[TANKS]\n T1 50 10 0 60 100\n[PIPES]\n P1 R1 J1 100 300 100\n P2 R2 J2 100 300 100\n P3 J1 T1 200 "
-     "300 100\n P4 J2 T1 200 300 100\n P5 T1 J3 300 200 100\n P6 J4 J5 100 150 100\n[PUMPS]\n PU1 J1 T1 HEAD "
-     "C1\n PU2 J2 T1 HEAD C1 SPEED 1.2\n PU3 R1 J1 HEAD C1 PATTERN SPD\n PU4 R2 J2 HEAD C1 SPEED 0.9 PATTERN "
-     "SPD\n[VALVES]\n V1 J3 J4 150 PRV 20 0\n V2 J3 J5 150 FCV 30 0\n V3 J4 J5 150 TCV 5 0\n[STATUS]\n PU1 "
-     "Closed\n PU3 Closed\n PU4 Open\n V1 Open\n V2 Closed\n V3 Open\n[PATTERNS]\n SPD 1 0.8 1.1 "
-     "0.7\n[CURVES]\n C1 50 60\n[CONTROLS]\n LINK PU1 OPEN AT TIME 2\n LINK PU3 OPEN AT TIME 3\n LINK PU2 "
-     "CLOSED AT TIME 4\n LINK V2 OPEN AT TIME 2\n LINK V1 25 AT TIME 3\n[OPTIONS]\n UNITS LPS\n[TIMES]\n "
-     "DURATION 6\n PATTERN TIMESTEP 1\n[END]\n"},
+    // At 3:00 the 10 L/s from J4 to J5 split between P6 and V3 as the solver leaves them within its
+    // accuracy, after a near-zero flow in P6 at 2:00 (-5.3e-9 L/s in the reference, 2.1e-8 here):
+    // -0.1619 L/s through P6 in the reference, -0.1310 here. The reference's own split moves with
+    // the last bits of the tank's initial volume: -0.1680 with the same level of 10 m set through
+    // EN_TANKLEVEL, -0.1399 two bits above it, -0.2215 six bits below, -0.1345 twelve above, and
+    // -0.1485 with the elevation one bit above 50 m. The sum, the heads and the statuses agree.
+    {.name = "valve_statuses_then_controls",
+     .inp =
+         "[JUNCTIONS]\n J1 10 20\n J2 10 20 SPD\n J3 5 10\n J4 5 10\n J5 5 10\n[RESERVOIRS]\n R1 60\n R2 "
+         "60\n[TANKS]\n T1 50 10 0 60 100\n[PIPES]\n P1 R1 J1 100 300 100\n P2 R2 J2 100 300 100\n P3 J1 T1 "
+         "200 "
+         "300 100\n P4 J2 T1 200 300 100\n P5 T1 J3 300 200 100\n P6 J4 J5 100 150 100\n[PUMPS]\n PU1 J1 T1 "
+         "HEAD "
+         "C1\n PU2 J2 T1 HEAD C1 SPEED 1.2\n PU3 R1 J1 HEAD C1 PATTERN SPD\n PU4 R2 J2 HEAD C1 SPEED 0.9 "
+         "PATTERN "
+         "SPD\n[VALVES]\n V1 J3 J4 150 PRV 20 0\n V2 J3 J5 150 FCV 30 0\n V3 J4 J5 150 TCV 5 0\n[STATUS]\n "
+         "PU1 "
+         "Closed\n PU3 Closed\n PU4 Open\n V1 Open\n V2 Closed\n V3 Open\n[PATTERNS]\n SPD 1 0.8 1.1 "
+         "0.7\n[CURVES]\n C1 50 60\n[CONTROLS]\n LINK PU1 OPEN AT TIME 2\n LINK PU3 OPEN AT TIME 3\n LINK "
+         "PU2 "
+         "CLOSED AT TIME 4\n LINK V2 OPEN AT TIME 2\n LINK V1 25 AT TIME 3\n[OPTIONS]\n UNITS LPS\n[TIMES]\n "
+         "DURATION 6\n PATTERN TIMESTEP 1\n[END]\n",
+     .looseFlows = "P6|V3"},
     {"pump_at_shutoff_head",
      "[JUNCTIONS]\nJ2 0 100\nJ3 0 0\nJ4 0 0\n[RESERVOIRS]\nR 100\n[PIPES]\nP1 R J2 3000 12 100 0 Open\n"
      "[PUMPS]\nPU J2 J3 HEAD C\n[VALVES]\nV J3 J4 12 PSV 2.5 0\n[CURVES]\nC 0 50\nC 10 40\nC 20 30\n"
@@ -936,7 +953,8 @@ TEST_P(HydraulicRecord, Agrees) {
     runs.push_back({"quality", {QualityMode::Kind::Age, {}}, false});
   if (c.onNet1 || c.ownQuality)
     runs.push_back({"quality", {}, false});
-  compareRuns(path, runs, false, {}, nullptr, referencePath);
+  compareRuns(path, runs, false, {}, nullptr, referencePath, false, nullptr, nullptr,
+              c.looseFlows != nullptr ? fragments(c.looseFlows) : std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, HydraulicRecord, testing::ValuesIn(kHydraulicRecordCases),

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "reference_engine.h"
+
 namespace velto::test {
 
 namespace {
@@ -290,6 +292,31 @@ Json sectionLines(const std::string& path, const std::string& section) {
       lines.emplace_back(line);
   }
   return Json::array(std::move(lines));
+}
+
+AnswersOfBoth answerOnBoth(const std::vector<std::string>& callLists, const std::filesystem::path& dir) {
+  std::vector<std::vector<std::string>> commands;
+  for (const std::string& calls : callLists)
+    commands.push_back({"calls", calls});
+  const ReferenceEngineResult reference = runReferenceEngineBatch(commands);
+  if (!reference.ok())
+    return {reference.error, {}, {}, {}};
+  if (reference.document->size() != callLists.size())
+    return {"the reference answered " + std::to_string(reference.document->size()) + " lists of " +
+                std::to_string(callLists.size()),
+            {},
+            {},
+            {}};
+  AnswersOfBoth both;
+  for (std::size_t k = 0; k < callLists.size(); ++k) {
+    const JsonParseResult calls = parseJson(callLists[k]);
+    if (!calls.value)
+      return {"list " + std::to_string(k) + ": " + calls.error, {}, {}, {}};
+    both.calls.push_back(*calls.value);
+    both.theirs.push_back(reference.document->at(k)["results"]);
+    both.ours.push_back(ToolkitCalls(dir).run(*calls.value));
+  }
+  return both;
 }
 
 }  // namespace velto::test

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "json_value.h"
 
@@ -30,6 +31,15 @@ private:
   std::filesystem::path dir_;
   ::VeltoEpanetProject* ph_ = nullptr;
 };
+
+// Lists of calls (each a JSON array as text) answered by the reference engine, all in one of its
+// processes, and by our toolkit, a project of its own for each (files the calls save go to `dir`):
+// the calls and the two answers of each list, or `error` and none.
+struct AnswersOfBoth {
+  std::string error;
+  std::vector<Json> calls, ours, theirs;
+};
+AnswersOfBoth answerOnBoth(const std::vector<std::string>& callLists, const std::filesystem::path& dir);
 
 // The data lines of one section of a saved input file ("[PUMPS]"), blanks squeezed to one space.
 Json sectionLines(const std::string& path, const std::string& section);
