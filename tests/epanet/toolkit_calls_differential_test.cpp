@@ -676,8 +676,8 @@ RandomTanks randomTanks(std::uint32_t seed, bool si, bool onCurve, int count) {
     const std::string volume = uniform(0.0, 1.0) < 0.4 ? written(uniform(1.0, 500.0)) : "0";
     const std::string elevation = written(uniform(0.0, 120.0));
     const std::string diameter = written(uniform(1.0, 40.0));
-    tanks += " " + id + " " + elevation + " " + initial + " " + minimum + " " + maximum + " " + diameter + " " +
-             volume + (onCurve ? " VC\n" : "\n");
+    tanks += " " + id + " " + elevation + " " + initial + " " + minimum + " " + maximum + " " + diameter +
+             " " + volume + (onCurve ? " VC\n" : "\n");
     pipes += " P" + std::to_string(t + 1) + " J1 " + id + " 100 12 100\n";
   }
   std::string curve;
