@@ -235,8 +235,7 @@ void expectNativeRunsSavedAsOriginal(const std::filesystem::path& tool, const st
 
 TEST(SavedFileReadBack, NativeRunsTheSavedFileAsTheOriginal) {
   VELTO_REQUIRE_SHARED_NETWORKS();
-  const std::filesystem::path tool =
-      sharedNetworksDir().parent_path() / "tools" / "epanet-native" / "epanet-native-run";
+  const std::filesystem::path tool = nativeEnginePath();
   if (!std::filesystem::exists(tool)) {
     if (runningUnderCi())
       FAIL() << tool << " is missing";

@@ -167,8 +167,7 @@ struct NativeRun {
 
 NativeRun runNative(const std::string& inp, const std::string& report) {
   NativeRun run;
-  const std::string program =
-      (sharedNetworksDir().parent_path() / "tools" / "epanet-native" / "epanet-native-run").string();
+  const std::string program = nativeEnginePath().string();
   const std::string command = "\"" + program + "\" --rpt \"" + report + "\" \"" + inp + "\" 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
@@ -346,8 +345,7 @@ class SpanningNetworkReference : public testing::TestWithParam<int> {};
 
 TEST_P(SpanningNetworkReference, AgreesWithNativeAndTheReferenceAtEveryReportingTime) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
-  const std::filesystem::path program =
-      sharedNetworksDir().parent_path() / "tools" / "epanet-native" / "epanet-native-run";
+  const std::filesystem::path program = nativeEnginePath();
   VELTO_REQUIRE(std::filesystem::exists(program),
                 "native EPANET (../shared/tools/epanet-native) is not there");
   const SpanningNetwork spanning = generateSpanningNetwork(static_cast<std::uint64_t>(GetParam()));
