@@ -497,19 +497,9 @@ constexpr std::array kSpanningDifferences{
 namespace {
 
 // Found on the multi-species generator's first seeds, each against the reference's own run.
+// A difference takes the first class that holds it: one bound to a place comes before one that
+// holds a whole seed, or the wide class hides the narrow one's seeds.
 constexpr std::array kMsxSpanningDifferences{
-    KnownSpanningDifference{
-        "[OPTIONS] SEGMENTS", "", DifferenceClass::OursWrong,
-        "an explicit SEGMENTS with a wall species, in the seeds not cut down yet (seed 117: SEGMENTS 100 "
-        "and a biofilm, 7 values, Ea at J11 at 27:25: 0.1059 against 0.1176, none without the SEGMENTS "
-        "line). The cap's joins, which leave the new water's stretch of wall behind, and the wall new "
-        "water brings from a junction now follow the reference (EpanetMsxSegmentsWallReference, "
-        "EpanetMsxReference.TheCapOnAReversingWallPipeMovesOnlyItsWall): seeds 8 and 37 agree. Seeds are "
-        "held here as they draw SEGMENTS whatever their difference: seed 0's is another's (T1, a "
-        "two-compartment tank, parts from 27 h on with or without the SEGMENTS line: 6,280 values; Tr "
-        "0.1507 against 0.1404 at 27:45), and so is most of seed 7's (19 of its 20 values without the "
-        "line)",
-        0},
     KnownSpanningDifference{
         "[NETWORK] tank MIXED 2COMP FIFO LIFO", "node 'T2'", DifferenceClass::ReferenceFault,
         "T2, the tank that overflows, mixing completely (the seeds 2 mod 4): the reference's multi-species "
@@ -520,6 +510,17 @@ constexpr std::array kMsxSpanningDifferences{
         "gives the reference's every value, on seed 2 and on one such tank alone to 5e-10 "
         "(EpanetMsxReference.AnOverflowingMixedTankSpillsAsTheSingleSpeciesRunsDo)",
         2},
+    KnownSpanningDifference{
+        "[OPTIONS] SEGMENTS", "", DifferenceClass::OursWrong,
+        "an explicit SEGMENTS with a wall species, in the seeds not cut down yet (seed 117: SEGMENTS 100 "
+        "and a biofilm, 7 values, Ea at J11 at 27:25: 0.1059 against 0.1176, none without the SEGMENTS "
+        "line). The cap's joins, which leave the new water's stretch of wall behind, and the wall new "
+        "water brings from a junction now follow the reference (EpanetMsxSegmentsWallReference, "
+        "EpanetMsxReference.TheCapOnAReversingWallPipeMovesOnlyItsWall): seeds 8 and 37 agree. Seeds are "
+        "held here as they draw SEGMENTS whatever their difference: seed 0's is another's (T1, a "
+        "two-compartment tank, parts from 27 h on with or without the SEGMENTS line: 6,280 values; Tr "
+        "0.1507 against 0.1404 at 27:45), and so is seed 92's (T1 again)",
+        0},
 };
 
 }  // namespace
