@@ -1379,6 +1379,8 @@ struct Engine::Impl : MsxReactionModel {
           }
           tk.v1 = std::min(tk.v1 + vnet, tk.v1max);
         } else {
+          if (stagnantLostWhileStanding && vnet == 0.0)
+            tk.v2 = 0.0;
           const double refill = std::min(tk.v2, -vnet);
           const double v = tk.v1 + vin + refill;
           if (v > 0.0) {
@@ -1720,6 +1722,7 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<int> capJoinedParcel;
   std::vector<double> wallIn, nodeWall;  // per species: the wall that left into the node in turn
   bool piecesApart = false;
+  bool stagnantLostWhileStanding = false;
 
   // The longitudinal dispersion coefficient (ft2/s) of species s in link k at velocity u (ft/s):
   // the fixed one; in laminar flow the molecular diffusivity D and the shear dispersion of water
@@ -2252,6 +2255,10 @@ void Engine::setStartingPiecesApart(bool apart) {
 
 void Engine::setEquilibriaOneByOne(bool oneByOne) {
   impl_->equilibriaOneByOne = oneByOne;
+}
+
+void Engine::setStagnantZonesLostWhileStanding(bool lost) {
+  impl_->stagnantLostWhileStanding = lost;
 }
 
 int Engine::init(bool save) {

@@ -39,6 +39,11 @@ public:
   // side with the segments integrated beside it: the same results, more slowly (for the tests of
   // that shortcut).
   void setEquilibriaOneByOne(bool oneByOne);
+  // The reference's multi-species engine loses a two-compartment tank's stagnant zone in a step
+  // in which the tank neither fills nor drains, so that its mixing zone drains alone from then on;
+  // the single-species runs, native's and ours keep it. Set, ours loses it too: only for the tests
+  // that show the reference's values are that fault's.
+  void setStagnantZonesLostWhileStanding(bool lost);
 
   // Starts a run over the project's hydraulics file (kMsxErrNoHydraulics without one,
   // kMsxErrReadHydFile when it cannot be read). `save`: the mass balance is filled at the end.

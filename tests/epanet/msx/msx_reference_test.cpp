@@ -2,6 +2,7 @@
 // step's time and every species at every node and link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "msx_engine.h"
 #include "msx_run_util.h"
 #include "network_generator.h"
 #include "reference_engine.h"
@@ -2207,10 +2209,10 @@ void expectSingleSpeciesRunsFollowed(const std::string& network, const char* mod
 // tracer follow the reference's single-species age and trace runs on the same town, at every
 // node but J1, which stands while the pump is off and which the multi-species engines show as
 // the mean of the water next to it. The reference's multi-species engine is not followed: once a
-// tank has stood full, it drains the mixing zone alone, which keeps its quality, and the
-// stagnant zone's water is lost. At 4 h T1 holds river water at 54.9 % in its mixing zone and
-// 26.4 % in its stagnant zone; at 9 h that engine shows 54.9 % where the single-species runs
-// show 37.0 %.
+// tank has stood (full or not: a step with nothing in or out), it drains the mixing zone alone,
+// which keeps its quality, and the stagnant zone's water is lost (EpanetMsxStandingTankReference). At 4 h T1
+// holds river water at 54.9 % in its mixing zone and 26.4 % in its stagnant zone; at 9 h that engine
+// shows 54.9 % where the single-species runs show 37.0 %.
 TEST(EpanetMsxReference, TwoCompartmentTanksFollowTheSingleSpeciesRuns) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   std::string town = kUserTown;
@@ -2404,6 +2406,105 @@ TEST(EpanetMsxReference, AnOverflowingMixedTankSpillsAsTheSingleSpeciesRunsDo) {
   EXPECT_GT(theirs, 3.0 * mine) << "the reference's multi-species engine now spills as well: ours " << mine
                                 << ", theirs " << theirs;
 }
+
+// A two-compartment tank whose stagnant zone holds water, standing a while (nothing flows in or
+// out), then draining: the mixing zone takes the stagnant zone's water as it empties, so a water
+// age and a trace of the reservoir follow the reference's single-species runs at every step
+// (native EPANET's age too: 8.725 h at 10 h where the first case drains from 8 h, ours 8.808 h
+// at 10:05). The reference's multi-species engine loses the stagnant zone in a step where the tank
+// stands and drains the mixing zone alone from then on, so its trace keeps its value while the
+// tank drains (0.3343 against 0.3587 from 10 h in the first case): ours with that fault built in
+// gives its every value to 1e-13, in each case.
+struct StandingTankCase {
+  const char* name;
+  int closedAt;      // h: the reservoir's pipe closes
+  int drawnFrom;     // h: the demand below the tank starts
+  const char* more;  // further controls
+};
+
+constexpr StandingTankCase kStandingTankCases[] = {
+    // Filled above its mixing zone, standing from 4 h to 8 h, drained from 8 h.
+    {"StandsHalfFull", 4, 8, ""},
+    // Full at 9 h, standing until 10 h, then drained and fed at once.
+    {"StandsFull", 10, 10, ""},
+    // Standing from 4 h to 6 h, filled again above its mixing zone, then drained slowly.
+    {"StandsThenFillsAgain", 4, 8, " LINK P1 OPEN AT TIME 6\n"},
+};
+
+void PrintTo(const StandingTankCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EpanetMsxStandingTankReference : public ::testing::TestWithParam<StandingTankCase> {};
+
+TEST_P(EpanetMsxStandingTankReference, ATwoCompartmentTankKeepsItsStagnantZoneWhileItStands) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const StandingTankCase& c = GetParam();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_standing_tank");
+  const std::string inp = (scratchDir / "network.inp").string();
+  const std::string msx = (scratchDir / "model.msx").string();
+  std::string demand;
+  for (int h = 0; h <= 24; ++h)
+    demand += h < c.drawnFrom ? " 0" : " 1";
+  writeMsxText(inp,
+               "[JUNCTIONS]\n Use -50 2 PD\n[RESERVOIRS]\n R1 100\n[TANKS]\n T1 0 2 0 10 100 0\n"
+               "[PIPES]\n P1 R1 T1 1000 6 100 0 Open\n P2 T1 Use 1000 6 100 0 Open\n[PATTERNS]\n PD" +
+                   demand + "\n[CONTROLS]\n LINK P1 CLOSED AT TIME " + std::to_string(c.closedAt) + "\n" +
+                   c.more +
+                   "[MIXING]\n T1 2COMP 0.4\n[TIMES]\n Duration 24:00\n Hydraulic Timestep 1:00\n"
+                   " Quality Timestep 0:05\n Pattern Timestep 1:00\n[OPTIONS]\n Units CFS\n"
+                   " Quality NONE\n[END]\n");
+  writeMsxText(msx, R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK AGE HR
+ BULK RIV NONE
+[PIPES]
+ RATE AGE 1
+ RATE RIV 0
+[TANKS]
+ RATE AGE 1
+ RATE RIV 0
+[QUALITY]
+ NODE R1 RIV 100
+[END]
+)");
+  const std::string hyd = (scratchDir / "reference.hyd").string();
+  MsxRun ours;
+  runOverTheReferenceHydraulics(inp, msx, hyd, ours);
+  if (::testing::Test::HasFatalFailure())
+    return;
+  std::ostringstream single;
+  EXPECT_EQ(compareWithSingleSpecies(ours, inp, {{"--age"}, {"--trace", "R1"}}, single), 0) << single.str();
+
+  const ReferenceEngineResult ref = runReferenceEngine({"msx", inp, msx});
+  ASSERT_TRUE(ref.ok()) << ref.error;
+  const Json& doc = *ref.document;
+  ASSERT_EQ(doc["error"].numberOr(-1), 0);
+  std::string report;
+  EXPECT_GT(compareMsxRuns(ours, doc, report), 0) << "the reference's multi-species engine now keeps the "
+                                                     "stagnant zone of a tank that stands";
+  const MsxRun lost = runOurMsx(inp, msx, hyd, "", 1,
+                                [](epanet::msx::Engine& e) { e.setStagnantZonesLostWhileStanding(true); });
+  report.clear();
+  EXPECT_EQ(compareMsxRuns(lost, doc, report), 0) << report;
+  const Json& steps = doc["steps"];
+  ASSERT_EQ(steps.size(), lost.steps.size());
+  double largest = 0.0;
+  for (std::size_t i = 0; i < lost.steps.size(); ++i) {
+    const Json& nodes = steps.elements().at(i)["node"];
+    for (std::size_t n = 0; n < lost.steps[i].node.size(); ++n) {
+      for (std::size_t s = 0; s < lost.steps[i].node[n].size(); ++s)
+        largest = std::max(largest, std::fabs(lost.steps[i].node[n][s] - nodes.at(n).at(s).numberOr(NAN)));
+    }
+  }
+  EXPECT_LT(largest, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EpanetMsxStandingTankReference, ::testing::ValuesIn(kStandingTankCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A pattern of 45 factors on one line of [PATTERNS] is read whole, as the toolkit reads an input
 // file's. The reference's multi-species reader, as its toolkit's, takes only the first 40 tokens

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "msx_api_state.h"
 #include "reference_engine.h"
 #include "velto_epanet_legacy.h"
 #include "velto_epanetmsx.h"
@@ -14,13 +15,16 @@
 namespace velto::test {
 
 MsxRun runOurMsx(const std::string& inp, const std::string& msx, const std::string& hydFile,
-                 const std::string& report, int every) {
+                 const std::string& report, int every,
+                 const std::function<void(epanet::msx::Engine&)>& setUp) {
   MsxRun run;
   run.enOpen = MSXENopen(inp.c_str(), report.c_str(), "");
   if (run.enOpen > 100)
     return run;
   run.open = MSXopen(msx.c_str());
   if (run.open == 0) {
+    if (setUp && epanet::msx::msxApiState().engine)
+      setUp(*epanet::msx::msxApiState().engine);
     run.hydfile = MSXusehydfile(hydFile.c_str());
     MSXgetcount(MSX_SPECIES, &run.species);
     int nodes = 0;

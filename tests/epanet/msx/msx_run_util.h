@@ -1,10 +1,15 @@
 // Runs of the multi-species engine through its C interface, and the reference's, for the tests.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "json_value.h"
+
+namespace velto::epanet::msx {
+class Engine;
+}
 
 namespace velto::test {
 
@@ -26,8 +31,10 @@ struct MsxRun {
 // Our run over `hydFile`: MSXENopen, MSXopen, MSXusehydfile, MSXinit(1), every MSXgetqual, MSXstep
 // to the end with every MSXgetqual, the mass-balance ratios, MSXclose, MSXENclose. With `every`
 // above 1 only every nth step and the last are kept, as the reference's "msx --every n" keeps them.
+// `setUp`, when given, sets the open model's engine up before the run.
 MsxRun runOurMsx(const std::string& inp, const std::string& msx, const std::string& hydFile,
-                 const std::string& report = "", int every = 1);
+                 const std::string& report = "", int every = 1,
+                 const std::function<void(epanet::msx::Engine&)>& setUp = {});
 
 // The reference's periods of `inp` as our hydraulics file at `hydFile`; false when the reference
 // could not give them (the reason in `error`).
