@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "known_differences.h"
+#include "msx_engine.h"
 #include "msx_feature_table.h"
 #include "msx_run_util.h"
 #include "network_generator.h"
@@ -144,6 +145,24 @@ std::vector<SpanningDifference> differencesOf(const MsxRun& ours, const Json& re
   return out;
 }
 
+// Marks the differences that our run with the reference's fault of two-compartment tanks built in
+// (a standing tank loses its stagnant zone) does not show: those are that fault's, at the tank and
+// wherever its water goes; the run is made only where there are differences.
+void markStagnantZoneLost(std::vector<SpanningDifference>& differences, const Json& reference,
+                          const std::string& inp, const std::string& msx, const std::string& hyd) {
+  if (differences.empty())
+    return;
+  const MsxRun lost = runOurMsx(inp, msx, hyd, "", 1,
+                                [](epanet::msx::Engine& e) { e.setStagnantZonesLostWhileStanding(true); });
+  std::set<std::string> remaining;
+  for (const SpanningDifference& d : differencesOf(lost, reference))
+    remaining.insert(d.where);
+  for (SpanningDifference& d : differences) {
+    if (d.where.rfind("t=", 0) == 0 && remaining.count(d.where) == 0)
+      d.where += kStagnantZoneLost;
+  }
+}
+
 bool heldByEveryModel(const std::string& feature) {
   return heldByEvery(msxFeatures(), feature);
 }
@@ -178,8 +197,10 @@ TEST_P(MsxSpanningReference, EverySpeciesAgreesAtEveryStep) {
   ASSERT_EQ((*reference.document)["error"].numberOr(-1), 0);
   ASSERT_EQ(ours.init, 0);
 
+  std::vector<SpanningDifference> differences = differencesOf(ours, *reference.document);
+  markStagnantZoneLost(differences, *reference.document, inp, msx, hyd);
   const SpanningClassification sorted = classifySpanningDifferences(
-      differencesOf(ours, *reference.document), knownMsxSpanningDifferences(),
+      differences, knownMsxSpanningDifferences(),
       [](const void* run, const char* feature) {
         return static_cast<const MsxSpanningCase*>(run)->drew(feature) || heldByEveryModel(feature);
       },

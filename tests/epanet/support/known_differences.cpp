@@ -511,16 +511,26 @@ constexpr std::array kMsxSpanningDifferences{
         "(EpanetMsxReference.AnOverflowingMixedTankSpillsAsTheSingleSpeciesRunsDo)",
         2},
     KnownSpanningDifference{
+        "[NETWORK] tank MIXED 2COMP FIFO LIFO", kStagnantZoneLost, DifferenceClass::ReferenceFault,
+        "a two-compartment tank (T1 in the seeds 0 mod 4, T3 in the seeds 2 mod 4) that stands a while with "
+        "water in its stagnant zone, then drains: the reference's multi-species engine loses the stagnant "
+        "zone in a step where the tank stands and drains the mixing zone alone from then on, where the "
+        "single-species runs and native EPANET's take the stagnant zone's water into the mixing zone as ours "
+        "does (seed 176: T1 stands full from 18 h to 24 h, its Tr at 25:15 0.3842 in the reference, 0.3974 "
+        "here, 0.3973 in the single-species run; seed 378, T3 full at 46 h, Age at 48:15 41.81 against "
+        "41.87 h; seeds 0 and 92, T1 full at 22 h). The values held here are those that ours with that "
+        "fault built in gives as the reference does, at the tank and wherever its water goes: in those four "
+        "seeds every value but T2's of the class above (5,193, 9,509, 6,280 and 14,660), and on one such "
+        "tank alone every value to 1e-13 (EpanetMsxStandingTankReference)",
+        176},
+    KnownSpanningDifference{
         "[OPTIONS] SEGMENTS", "", DifferenceClass::OursWrong,
         "an explicit SEGMENTS with a wall species, in the seeds not cut down yet (seed 117: SEGMENTS 100 "
         "and a biofilm, 7 values, Ea at J11 at 27:25: 0.1059 against 0.1176, none without the SEGMENTS "
         "line). The cap's joins, which leave the new water's stretch of wall behind, and the wall new "
         "water brings from a junction now follow the reference (EpanetMsxSegmentsWallReference, "
-        "EpanetMsxReference.TheCapOnAReversingWallPipeMovesOnlyItsWall): seeds 8 and 37 agree. Seeds are "
-        "held here as they draw SEGMENTS whatever their difference: seed 0's is another's (T1, a "
-        "two-compartment tank, parts from 27 h on with or without the SEGMENTS line: 6,280 values; Tr "
-        "0.1507 against 0.1404 at 27:45), and so is seed 92's (T1 again)",
-        0},
+        "EpanetMsxReference.TheCapOnAReversingWallPipeMovesOnlyItsWall): seeds 8 and 37 agree",
+        117},
 };
 
 }  // namespace

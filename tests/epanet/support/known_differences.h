@@ -162,6 +162,11 @@ std::span<const KnownSpanningDifference> knownSpanningDifferences();
 // The same for the multi-species generator's models (rows of its own table).
 std::span<const KnownSpanningDifference> knownMsxSpanningDifferences();
 
+// Appended by the multi-species generator's test to the place of a difference that its run with
+// the reference's fault of standing two-compartment tanks built in does not show (see the class
+// that names it).
+inline constexpr const char* kStagnantZoneLost = " as with the stagnant zone lost while its tank stood";
+
 // One value of a generated run that differs from a peer's.
 struct SpanningDifference {
   std::string where, theirs, ours;
