@@ -214,11 +214,13 @@ TEST_P(MsxSpanningReference, EverySpeciesAgreesAtEveryStep) {
 }
 
 // Under CI two seeds of a few seconds each, one of them dispersing with a fixed dispersion too
-// (seed 7); in the long mode (VELTO_DIFFERENTIAL_SEEDS=n) the first n.
+// (seed 7), and seed 176, whose two-compartment tank stands and then drains (its differences
+// classed by our run with the reference's fault built in); in the long mode
+// (VELTO_DIFFERENTIAL_SEEDS=n) the first n.
 std::vector<int> msxSpanningSeeds() {
   if (std::getenv("VELTO_DIFFERENTIAL_SEEDS") != nullptr)
     return differentialSeeds(0);
-  return {4, 7};
+  return {4, 7, 176};
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MsxSpanningReference, testing::ValuesIn(msxSpanningSeeds()));
