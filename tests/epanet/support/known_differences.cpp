@@ -525,11 +525,24 @@ constexpr std::array kMsxSpanningDifferences{
         176},
     KnownSpanningDifference{
         "[OPTIONS] SEGMENTS", "", DifferenceClass::OursWrong,
-        "an explicit SEGMENTS with a wall species, in the seeds not cut down yet (seed 117: SEGMENTS 100 "
-        "and a biofilm, 7 values, Ea at J11 at 27:25: 0.1059 against 0.1176, none without the SEGMENTS "
-        "line). The cap's joins, which leave the new water's stretch of wall behind, and the wall new "
-        "water brings from a junction now follow the reference (EpanetMsxSegmentsWallReference, "
-        "EpanetMsxReference.TheCapOnAReversingWallPipeMovesOnlyItsWall): seeds 8 and 37 agree",
+        "an explicit SEGMENTS with a wall species: a pipe under its cap keeps one step's water apart where "
+        "the reference joins it, or the other way, after one earlier join of water whose wall lies just "
+        "within the tolerance of the parcel's (seed 244: P37, just reversed, takes water from J14 at 2:18 "
+        "alike in every bulk species and 8.8e-6 apart in Bio, 0.88 of ATOL; ours joins it, the reference "
+        "keeps it apart, so the reference's P37 holds its 100 parcels at 3:48 and ours at 3:49, and ours "
+        "keeps the next step's 3.37 ft3 apart, which the reference's J14 shows joined from 4:20 on; Age at "
+        "J14 at 4:23: 1.6016 against 1.5784 h; ours parting that water at 2:18, or at 2:19 where it is 0.96 "
+        "of ATOL apart, gives every value of the seed). Each seed agrees without the SEGMENTS line, with "
+        "SEGMENTS 1000 and with the wall's rate 0. Walls compared against 0.80 to 0.85 of ATOL give every "
+        "value of seeds 244, 338, 365 and 382 (0.78 leaves 7 values in 365, 0.86 two in 338), so the "
+        "reference weighs the walls at such joins some 1.2 times as far apart as ours does, by a rule not "
+        "found yet; 117 and 124 part that way still (40 to 66 and 9 values; 124 keeps its 9 from 0.7 to "
+        "1.2). Seeds 117 (7 values, Ea at J11 at 27:25: 0.1059 against 0.1176), 124 (9, Age at J21 at "
+        "26:15: 5.4369 against 5.3027), 244 (1), 338 (2, Eb at J35 at 16:12), 365 (367, Age at J43 at "
+        "11:45: 8.4845 against 8.5186) and 382 (1, Eb at J14 at 2:44: 0.4448 against 0.4318). The cap's "
+        "joins, which leave the new water's stretch of wall behind, and the wall new water brings from a "
+        "junction follow the reference (EpanetMsxSegmentsWallReference, "
+        "EpanetMsxReference.TheCapOnAReversingWallPipeMovesOnlyItsWall)",
         117},
 };
 
