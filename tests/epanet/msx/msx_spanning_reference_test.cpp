@@ -103,9 +103,31 @@ bool msxAgree(double ours, double theirs) {
   return std::fabs(ours - theirs) <= 0.01 + 0.001 * std::fabs(theirs);
 }
 
+// Each tank's mixing model, by its ID, from the network's [MIXING] lines.
+std::map<std::string, std::string> tankMixing(const std::string& inpText) {
+  std::map<std::string, std::string> out;
+  std::istringstream lines(inpText);
+  bool inMixing = false;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string id, model;
+    if (!(words >> id))
+      continue;
+    if (id.front() == '[') {
+      inMixing = id == "[MIXING]";
+      continue;
+    }
+    if (inMixing && id.front() != ';' && words >> model)
+      out[id] = model;
+  }
+  return out;
+}
+
 // Every species at every node and link, before the first step (nodes: the reference reads links
-// then as the mean of their ends) and after every step; the step times and codes.
-std::vector<SpanningDifference> differencesOf(const MsxRun& ours, const Json& reference) {
+// then as the mean of their ends) and after every step; the step times and codes. A tank is named
+// after its mixing model too ("FIFO node 'T3'"), so that a class can hold one model's tank alone.
+std::vector<SpanningDifference> differencesOf(const MsxRun& ours, const Json& reference,
+                                              const std::map<std::string, std::string>& mixing) {
   std::vector<SpanningDifference> out;
   const Json& steps = reference["steps"];
   const Json& nodeIds = reference["nodeIds"];
@@ -113,7 +135,9 @@ std::vector<SpanningDifference> differencesOf(const MsxRun& ours, const Json& re
   const Json& species = reference["model"]["species"];
   const auto place = [&](const std::string& t, const char* what, const Json& ids, std::size_t e,
                          std::size_t s) {
-    return t + " " + what + " '" + ids.at(e).asString() + "' " +
+    const std::string id = ids.at(e).asString();
+    const auto model = std::string(what) == "node" ? mixing.find(id) : mixing.end();
+    return t + " " + (model != mixing.end() ? model->second + " " : "") + what + " '" + id + "' " +
            (s < species.size() ? species.at(s)["id"].asString() : "?");
   };
   const auto compare = [&](const std::string& t, const char* what, const Json& rows,
@@ -179,7 +203,7 @@ TEST_P(MsxSpanningReference, EverySpeciesAgreesAtEveryStep) {
   ASSERT_EQ(ours.init, 0);
 
   const SpanningClassification sorted = classifySpanningDifferences(
-      differencesOf(ours, *reference.document), knownMsxSpanningDifferences(),
+      differencesOf(ours, *reference.document, tankMixing(c.inpText)), knownMsxSpanningDifferences(),
       [](const void* run, const char* feature) {
         return static_cast<const MsxSpanningCase*>(run)->drew(feature) || heldByEveryModel(feature);
       },
