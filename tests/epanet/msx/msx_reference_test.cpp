@@ -2422,7 +2422,8 @@ void PrintTo(const PlugFlowStart& units, std::ostream* out) {
 }
 
 // Three hours' filling from a reservoir, then a slow draining towards a lower head: the tank's first
-// water runs out, part by part with what came in after it, in two steps of 5 min.
+// water, and then the pipe's first water behind it, each runs out within a step of 5 min, part by
+// part with what came after it.
 std::string slowlyDrainingPlugFlowTank(const PlugFlowStart& units, double levelFactor) {
   std::ostringstream text;
   text.precision(17);
