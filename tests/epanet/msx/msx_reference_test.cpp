@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "msx_engine.h"
 #include "msx_run_util.h"
@@ -2505,6 +2506,127 @@ TEST_P(EpanetMsxStandingTankReference, ATwoCompartmentTankKeepsItsStagnantZoneWh
 
 INSTANTIATE_TEST_SUITE_P(Cases, EpanetMsxStandingTankReference, ::testing::ValuesIn(kStandingTankCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A tank units apart: the same tank and pipe in SI and in US units, and the factor the reference's
+// multi-species engine takes the tank's first water by.
+struct PlugFlowStart {
+  const char* name;
+  const char* units;
+  double length;    // a metre in the file's length unit
+  double diameter;  // the pipe's, in the file's unit
+  double startsBy;
+};
+
+void PrintTo(const PlugFlowStart& units, std::ostream* out) {
+  *out << units.name;
+}
+
+// Three hours' filling from a reservoir, then a slow draining towards a lower head: the tank's first
+// water, and then the pipe's first water behind it, each runs out within a step of 5 min, part by
+// part with what came after it.
+std::string slowlyDrainingPlugFlowTank(const PlugFlowStart& units, double levelFactor) {
+  std::ostringstream text;
+  text.precision(17);
+  const double m = units.length;
+  text << "[RESERVOIRS]\n R1 " << m << " HP\n[TANKS]\n T1 0 " << m * levelFactor << " " << 0.1 * m << " "
+       << 10.0 * m << " " << 8.0 * m << " 0\n[PIPES]\n P1 R1 T1 " << 100.0 * m << " " << units.diameter
+       << " 100\n[PATTERNS]\n HP 20 2.5 2.5 2.5\n[MIXING]\n T1 FIFO\n[TIMES]\n Duration 12:00\n"
+       << " Hydraulic Timestep 1:00\n Quality Timestep 0:05\n Pattern Timestep 3:00\n[OPTIONS]\n Units "
+       << units.units << "\n Quality NONE\n[END]\n";
+  return text.str();
+}
+
+// The largest difference between our run's values and the reference's, at every node and link
+// after every step; infinite when their steps differ.
+double largestDifference(const MsxRun& ours, const Json& reference) {
+  const Json& steps = reference["steps"];
+  if (steps.size() != ours.steps.size())
+    return INFINITY;
+  double largest = 0.0;
+  for (std::size_t i = 0; i < ours.steps.size(); ++i) {
+    const Json& step = steps.elements().at(i);
+    for (const auto& [rows, mine] :
+         {std::pair{step["node"], &ours.steps[i].node}, std::pair{step["link"], &ours.steps[i].link}}) {
+      if (rows.size() != mine->size())
+        return INFINITY;
+      for (std::size_t e = 0; e < mine->size(); ++e)
+        for (std::size_t s = 0; s < (*mine)[e].size(); ++s)
+          largest = std::max(largest, std::fabs((*mine)[e][s] - rows.at(e).at(s).numberOr(NAN)));
+    }
+  }
+  return largest;
+}
+
+// A plug-flow tank's first water runs out where the reference's single-species trace has it run
+// out (ours to 1e-10 at every step, native EPANET's the same). The reference's multi-species engine
+// starts a tank of an SI network with 5.4e-6 less water than its level holds, as if it took cubic
+// metres to cubic feet by 28.317 litres a cubic foot (the flow units' figure; exactly 28.316847):
+// its first water runs out 0.0096 ft3 early of 1,775, and the tracer shown at that step is 17.128
+// for 17.094 (the other step: 99.367 for 99.362). Ours with the tank's level short by that factor
+// gives its every value to 1e-6; in US units it starts the tank with the water its level holds and
+// agrees with ours at every value.
+class EpanetMsxTankStartReference : public ::testing::TestWithParam<PlugFlowStart> {};
+
+TEST_P(EpanetMsxTankStartReference, APlugFlowTankStartsWithTheWaterItsLevelHolds) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const PlugFlowStart& units = GetParam();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_plug_flow_start");
+  const std::string inp = (scratchDir / "network.inp").string();
+  const std::string startingShort = (scratchDir / "starting_short.inp").string();
+  const std::string msx = (scratchDir / "tracer.msx").string();
+  const std::string hyd = (scratchDir / "reference.hyd").string();
+  writeMsxText(inp, slowlyDrainingPlugFlowTank(units, 1.0));
+  writeMsxText(startingShort, slowlyDrainingPlugFlowTank(units, units.startsBy));
+  writeMsxText(msx, R"([OPTIONS]
+ RATE_UNITS HR
+ SOLVER EUL
+ TIMESTEP 300
+[SPECIES]
+ BULK TR MG
+[PIPES]
+ RATE TR 0
+[TANKS]
+ RATE TR 0
+[QUALITY]
+ NODE R1 TR 100
+[END]
+)");
+  MsxRun ours;
+  runOverTheReferenceHydraulics(inp, msx, hyd, ours);
+  if (::testing::Test::HasFatalFailure())
+    return;
+
+  const ReferenceEngineResult single = runReferenceEngine({"qualitysteps", inp, "--trace", "R1"});
+  ASSERT_TRUE(single.ok()) << single.error;
+  const Json& ids = (*single.document)["nodeIds"];
+  std::size_t t1 = 0;
+  while (t1 < ids.size() && ids.at(t1).asString() != "T1")
+    ++t1;
+  ASSERT_LT(t1, ids.size());
+  std::map<double, double> trace;
+  for (const Json& sample : (*single.document)["samples"].elements())
+    trace[sample["t"].numberOr(-1)] = sample["node"]["quality"].at(t1).numberOr(NAN);
+  int partly = 0;  // steps whose outflow is part first water, part what came after it
+  for (std::size_t i = 0; i + 1 < ours.steps.size(); ++i) {
+    const auto at = trace.find(ours.steps[i].t);
+    ASSERT_NE(at, trace.end()) << "no single-species step at t=" << ours.steps[i].t;
+    EXPECT_NEAR(ours.steps[i].node.at(t1).at(0), at->second, 1e-6) << "t=" << ours.steps[i].t;
+    partly += at->second > 1.0 && at->second < 50.0 ? 1 : 0;
+  }
+  EXPECT_EQ(partly, 1);
+
+  const ReferenceEngineResult reference = runReferenceEngine({"msx", inp, msx});
+  ASSERT_TRUE(reference.ok()) << reference.error;
+  EXPECT_LT(largestDifference(runOurMsx(startingShort, msx, hyd), *reference.document), 1e-6);
+  std::string report;
+  EXPECT_EQ(compareMsxRuns(ours, *reference.document, report) > 0, units.startsBy < 1.0)
+      << "the reference's multi-species engine now starts the tank otherwise: " << report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, EpanetMsxTankStartReference,
+                         ::testing::Values(PlugFlowStart{"SI", "LPS", 1.0, 80.0, 28.316846592 / 28.317},
+                                           PlugFlowStart{"US", "GPM", 1.0 / 0.3048, 80.0 / 25.4, 1.0}),
+                         [](const ::testing::TestParamInfo<PlugFlowStart>& info) { return info.param.name; });
 
 // A pattern of 45 factors on one line of [PATTERNS] is read whole, as the toolkit reads an input
 // file's. The reference's multi-species reader, as its toolkit's, takes only the first 40 tokens

@@ -104,9 +104,31 @@ bool msxAgree(double ours, double theirs) {
   return std::fabs(ours - theirs) <= 0.01 + 0.001 * std::fabs(theirs);
 }
 
+// Each tank's mixing model, by its ID, from the network's [MIXING] lines.
+std::map<std::string, std::string> tankMixing(const std::string& inpText) {
+  std::map<std::string, std::string> out;
+  std::istringstream lines(inpText);
+  bool inMixing = false;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string id, model;
+    if (!(words >> id))
+      continue;
+    if (id.front() == '[') {
+      inMixing = id == "[MIXING]";
+      continue;
+    }
+    if (inMixing && id.front() != ';' && words >> model)
+      out[id] = model;
+  }
+  return out;
+}
+
 // Every species at every node and link, before the first step (nodes: the reference reads links
-// then as the mean of their ends) and after every step; the step times and codes.
-std::vector<SpanningDifference> differencesOf(const MsxRun& ours, const Json& reference) {
+// then as the mean of their ends) and after every step; the step times and codes. A tank is named
+// after its mixing model too ("FIFO node 'T3'"), so that a class can hold one model's tank alone.
+std::vector<SpanningDifference> differencesOf(const MsxRun& ours, const Json& reference,
+                                              const std::map<std::string, std::string>& mixing) {
   std::vector<SpanningDifference> out;
   const Json& steps = reference["steps"];
   const Json& nodeIds = reference["nodeIds"];
@@ -114,7 +136,9 @@ std::vector<SpanningDifference> differencesOf(const MsxRun& ours, const Json& re
   const Json& species = reference["model"]["species"];
   const auto place = [&](const std::string& t, const char* what, const Json& ids, std::size_t e,
                          std::size_t s) {
-    return t + " " + what + " '" + ids.at(e).asString() + "' " +
+    const std::string id = ids.at(e).asString();
+    const auto model = std::string(what) == "node" ? mixing.find(id) : mixing.end();
+    return t + " " + (model != mixing.end() ? model->second + " " : "") + what + " '" + id + "' " +
            (s < species.size() ? species.at(s)["id"].asString() : "?");
   };
   const auto compare = [&](const std::string& t, const char* what, const Json& rows,
@@ -149,13 +173,14 @@ std::vector<SpanningDifference> differencesOf(const MsxRun& ours, const Json& re
 // (a standing tank loses its stagnant zone) does not show: those are that fault's, at the tank and
 // wherever its water goes; the run is made only where there are differences.
 void markStagnantZoneLost(std::vector<SpanningDifference>& differences, const Json& reference,
-                          const std::string& inp, const std::string& msx, const std::string& hyd) {
+                          const std::map<std::string, std::string>& mixing, const std::string& inp,
+                          const std::string& msx, const std::string& hyd) {
   if (differences.empty())
     return;
   const MsxRun lost = runOurMsx(inp, msx, hyd, "", 1,
                                 [](epanet::msx::Engine& e) { e.setStagnantZonesLostWhileStanding(true); });
   std::set<std::string> remaining;
-  for (const SpanningDifference& d : differencesOf(lost, reference))
+  for (const SpanningDifference& d : differencesOf(lost, reference, mixing))
     remaining.insert(d.where);
   for (SpanningDifference& d : differences) {
     if (d.where.rfind("t=", 0) == 0 && remaining.count(d.where) == 0)
@@ -197,8 +222,9 @@ TEST_P(MsxSpanningReference, EverySpeciesAgreesAtEveryStep) {
   ASSERT_EQ((*reference.document)["error"].numberOr(-1), 0);
   ASSERT_EQ(ours.init, 0);
 
-  std::vector<SpanningDifference> differences = differencesOf(ours, *reference.document);
-  markStagnantZoneLost(differences, *reference.document, inp, msx, hyd);
+  const std::map<std::string, std::string> mixing = tankMixing(c.inpText);
+  std::vector<SpanningDifference> differences = differencesOf(ours, *reference.document, mixing);
+  markStagnantZoneLost(differences, *reference.document, mixing, inp, msx, hyd);
   const SpanningClassification sorted = classifySpanningDifferences(
       differences, knownMsxSpanningDifferences(),
       [](const void* run, const char* feature) {

@@ -524,6 +524,17 @@ constexpr std::array kMsxSpanningDifferences{
         "tank alone every value to 1e-13 (EpanetMsxStandingTankReference)",
         176},
     KnownSpanningDifference{
+        "[NETWORK] tank MIXED 2COMP FIFO LIFO", "FIFO node 'T3'", DifferenceClass::ReferenceFault,
+        "T3 when it mixes first in, first out (the seeds 3 mod 4): the reference's multi-species engine "
+        "starts each tank of an SI network with 5.4e-6 less water than its level holds, as if it took cubic "
+        "metres to cubic feet by 28.317 litres a cubic foot, where the single-species runs (native's too) "
+        "and ours start it with all of it. A plug-flow tank's first water, and every parcel after it, then "
+        "runs out that much early (0.065 ft3 of 11,982 in seed 251), which shows where one runs out in a "
+        "step of low outflow (seed 251, a day apart from 164:45 on, 4 values: Age 119.121 against 118.882 "
+        "h). Ours with T3's level short by that factor agrees with the reference at every value of seed "
+        "251, and with Age alone to 1.4e-8 (EpanetMsxTankStartReference)",
+        251},
+    KnownSpanningDifference{
         "[OPTIONS] SEGMENTS", "", DifferenceClass::OursWrong,
         "an explicit SEGMENTS with a wall species: a pipe under its cap keeps one step's water apart where "
         "the reference joins it, or the other way, after one earlier join of water whose wall lies just "
