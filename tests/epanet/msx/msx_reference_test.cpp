@@ -2408,6 +2408,27 @@ TEST(EpanetMsxReference, AnOverflowingMixedTankSpillsAsTheSingleSpeciesRunsDo) {
                                 << ", theirs " << theirs;
 }
 
+// The largest difference between our run's values and the reference's, at every node and link
+// after every step; infinite when their steps differ.
+double largestDifference(const MsxRun& ours, const Json& reference) {
+  const Json& steps = reference["steps"];
+  if (steps.size() != ours.steps.size())
+    return INFINITY;
+  double largest = 0.0;
+  for (std::size_t i = 0; i < ours.steps.size(); ++i) {
+    const Json& step = steps.elements().at(i);
+    for (const auto& [rows, mine] :
+         {std::pair{step["node"], &ours.steps[i].node}, std::pair{step["link"], &ours.steps[i].link}}) {
+      if (rows.size() != mine->size())
+        return INFINITY;
+      for (std::size_t e = 0; e < mine->size(); ++e)
+        for (std::size_t s = 0; s < (*mine)[e].size(); ++s)
+          largest = std::max(largest, std::fabs((*mine)[e][s] - rows.at(e).at(s).numberOr(NAN)));
+    }
+  }
+  return largest;
+}
+
 // A two-compartment tank whose stagnant zone holds water, standing a while (nothing flows in or
 // out), then draining: the mixing zone takes the stagnant zone's water as it empties, so a water
 // age and a trace of the reservoir follow the reference's single-species runs at every step
@@ -2491,17 +2512,7 @@ TEST_P(EpanetMsxStandingTankReference, ATwoCompartmentTankKeepsItsStagnantZoneWh
                                 [](epanet::msx::Engine& e) { e.setStagnantZonesLostWhileStanding(true); });
   report.clear();
   EXPECT_EQ(compareMsxRuns(lost, doc, report), 0) << report;
-  const Json& steps = doc["steps"];
-  ASSERT_EQ(steps.size(), lost.steps.size());
-  double largest = 0.0;
-  for (std::size_t i = 0; i < lost.steps.size(); ++i) {
-    const Json& nodes = steps.elements().at(i)["node"];
-    for (std::size_t n = 0; n < lost.steps[i].node.size(); ++n) {
-      for (std::size_t s = 0; s < lost.steps[i].node[n].size(); ++s)
-        largest = std::max(largest, std::fabs(lost.steps[i].node[n][s] - nodes.at(n).at(s).numberOr(NAN)));
-    }
-  }
-  EXPECT_LT(largest, 1e-9);
+  EXPECT_LT(largestDifference(lost, doc), 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EpanetMsxStandingTankReference, ::testing::ValuesIn(kStandingTankCases),
@@ -2534,27 +2545,6 @@ std::string slowlyDrainingPlugFlowTank(const PlugFlowStart& units, double levelF
        << " Hydraulic Timestep 1:00\n Quality Timestep 0:05\n Pattern Timestep 3:00\n[OPTIONS]\n Units "
        << units.units << "\n Quality NONE\n[END]\n";
   return text.str();
-}
-
-// The largest difference between our run's values and the reference's, at every node and link
-// after every step; infinite when their steps differ.
-double largestDifference(const MsxRun& ours, const Json& reference) {
-  const Json& steps = reference["steps"];
-  if (steps.size() != ours.steps.size())
-    return INFINITY;
-  double largest = 0.0;
-  for (std::size_t i = 0; i < ours.steps.size(); ++i) {
-    const Json& step = steps.elements().at(i);
-    for (const auto& [rows, mine] :
-         {std::pair{step["node"], &ours.steps[i].node}, std::pair{step["link"], &ours.steps[i].link}}) {
-      if (rows.size() != mine->size())
-        return INFINITY;
-      for (std::size_t e = 0; e < mine->size(); ++e)
-        for (std::size_t s = 0; s < (*mine)[e].size(); ++s)
-          largest = std::max(largest, std::fabs((*mine)[e][s] - rows.at(e).at(s).numberOr(NAN)));
-    }
-  }
-  return largest;
 }
 
 // A plug-flow tank's first water runs out where the reference's single-species trace has it run
