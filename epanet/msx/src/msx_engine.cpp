@@ -1317,23 +1317,25 @@ struct Engine::Impl : MsxReactionModel {
       }
       bool same = true;
       for (int s = 0; s < S && same; ++s) {
-        // New water joins the last parcel only where that parcel's wall is within the tolerance
-        // of the wall the new water brings, as the reference's engine joins them: for a wall
-        // species that grows at a rate, the wall of the parcels that left into the node, mixed
-        // as the water is (none from a tank or reservoir); for one in equilibrium or given by a
-        // formula, none.
+        // New water joins the last parcel only where that parcel's wall, as it lies once the new
+        // water has pushed it along, is within the tolerance of the wall the new water brings, as
+        // the reference's engine joins them: for a wall species that grows at a rate, the wall of
+        // the parcels that left into the node, mixed as the water is (none from a tank or
+        // reservoir); for one in equilibrium or given by a formula, none.
         const double incoming = !wall[static_cast<std::size_t>(s)] ? c[s]
                                 : m_.species[static_cast<std::size_t>(s)].pipe.kind == ReactionKind::Rate
                                     ? nodeWall[static_cast<std::size_t>(s)]
                                     : 0.0;
-        if (std::fabs(bc[s] - incoming) > m_.species[static_cast<std::size_t>(s)].atol)
+        const double here = wall[static_cast<std::size_t>(s)] ? wallAfterMove(k, v, bv, s, bc[s]) : bc[s];
+        if (std::fabs(here - incoming) > m_.species[static_cast<std::size_t>(s)].atol)
           same = false;
       }
       if (same || parcelCount(k) >= segmentCap()) {
         double* b = pool.conc(q.back);
-        if (!same) {
-          capJoined[static_cast<std::size_t>(k)] += v;
-          capJoinedParcel[static_cast<std::size_t>(k)] = q.back;
+        // Joined water, alike or joined by the cap, brings no wall of its own (remapWall).
+        if (!wallSpecies.empty()) {
+          joinedWater[static_cast<std::size_t>(k)] += v;
+          joinedInto[static_cast<std::size_t>(k)] = q.back;
         }
         for (int s = 0; s < S; ++s) {
           if (!wall[static_cast<std::size_t>(s)])
@@ -1516,19 +1518,23 @@ struct Engine::Impl : MsxReactionModel {
   // now lies against.
   std::vector<int> wallSpecies;
   std::vector<std::size_t> profileStart;
-  std::vector<double> profile;  // per parcel: volume, then one value per wall species
+  std::vector<double> profileVolume;  // per link: the volume of the noted parcels
+  std::vector<double> profile;        // per parcel: volume, then one value per wall species
 
   void captureWall() {
     const std::size_t W = wallSpecies.size();
     profile.clear();
     for (int k = 1; k <= L; ++k) {
       profileStart[static_cast<std::size_t>(k)] = profile.size();
+      double volume = 0.0;
       for (int i = linkSegs[static_cast<std::size_t>(k)].front; i >= 0; i = pool.next(i)) {
+        volume += pool.vol(i);
         profile.push_back(pool.vol(i));
         const double* c = pool.conc(i);
         for (std::size_t w = 0; w < W; ++w)
           profile.push_back(c[wallSpecies[w]]);
       }
+      profileVolume[static_cast<std::size_t>(k)] = volume;
     }
     profileStart[static_cast<std::size_t>(L) + 1] = profile.size();
   }
@@ -1551,6 +1557,35 @@ struct Engine::Impl : MsxReactionModel {
       from = to;
     }
     return true;
+  }
+
+  // The wall species s of the last parcel of link k (volume bv, wall `now`) once new water v has
+  // pushed it along, kept apart: the mean of the noted wall over the stretch it then lies
+  // against, as remapWall lays it (a joined parcel keeps that stretch too).
+  double wallAfterMove(int k, double v, double bv, int s, double now) const {
+    const std::size_t W = wallSpecies.size();
+    const auto w =
+        static_cast<std::size_t>(std::find(wallSpecies.begin(), wallSpecies.end(), s) - wallSpecies.begin());
+    const std::size_t stride = W + 1;
+    const std::size_t first = profileStart[static_cast<std::size_t>(k)];
+    const std::size_t end = profileStart[static_cast<std::size_t>(k) + 1];
+    const double total = profileVolume[static_cast<std::size_t>(k)];
+    const double lo = std::max(total - v - bv, std::max(total - linkVol[static_cast<std::size_t>(k)], 0.0));
+    const double hi = total - v;
+    double mass = 0.0;
+    double covered = 0.0;
+    double to = total;
+    // From the upstream end, where the stretch lies.
+    for (std::size_t a = end; a > first && to > lo;) {
+      a -= stride;
+      const double part = std::min(hi, to) - std::max(lo, to - profile[a]);
+      if (part > 0.0) {
+        mass += profile[a + 1 + w] * part;
+        covered += part;
+      }
+      to -= profile[a];
+    }
+    return covered > 0.0 ? mass / covered : now;
   }
 
   // The starting body of link k becomes its pieces, each a parcel of its own, so that each reacts
@@ -1590,10 +1625,11 @@ struct Engine::Impl : MsxReactionModel {
     const std::size_t stride = W + 1;
     const std::size_t first = profileStart[static_cast<std::size_t>(k)];
     const std::size_t end = profileStart[static_cast<std::size_t>(k) + 1];
-    // New water the cap joined to the last parcel brings no wall of its own: that parcel takes the
-    // wall its earlier water lies against, as the reference's engine keeps it.
-    const double joined = std::exchange(capJoined[static_cast<std::size_t>(k)], 0.0);
-    int joinedParcel = std::exchange(capJoinedParcel[static_cast<std::size_t>(k)], -1);
+    // New water joined to the last parcel, within the tolerance or by the cap, brings no wall of
+    // its own: that parcel takes the wall its earlier water lies against, as the reference's engine
+    // keeps it, and the new water's stretch of wall goes to the parcels downstream as they move.
+    const double joined = std::exchange(joinedWater[static_cast<std::size_t>(k)], 0.0);
+    int joinedParcel = std::exchange(joinedInto[static_cast<std::size_t>(k)], -1);
     if (first == end)
       return;
     const MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
@@ -1717,9 +1753,9 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<int> startBody;
   std::vector<double> startPiece;
   std::vector<char> reversed;
-  // Per link: new water the cap joined to its last parcel in this part, and that parcel.
-  std::vector<double> capJoined;
-  std::vector<int> capJoinedParcel;
+  // Per link: new water joined to its last parcel in this part, and that parcel.
+  std::vector<double> joinedWater;
+  std::vector<int> joinedInto;
   std::vector<double> wallIn, nodeWall;  // per species: the wall that left into the node in turn
   bool piecesApart = false;
   bool stagnantLostWhileStanding = false;
@@ -2055,8 +2091,8 @@ struct Engine::Impl : MsxReactionModel {
     startBody.assign(Ls, -1);
     startPiece.assign(Ls, 0.0);
     reversed.assign(Ls, 0);
-    capJoined.assign(Ls, 0.0);
-    capJoinedParcel.assign(Ls, -1);
+    joinedWater.assign(Ls, 0.0);
+    joinedInto.assign(Ls, -1);
     wallIn.assign(static_cast<std::size_t>(S), 0.0);
     nodeWall.assign(static_cast<std::size_t>(S), 0.0);
     wallSpecies.clear();
@@ -2065,6 +2101,7 @@ struct Engine::Impl : MsxReactionModel {
         wallSpecies.push_back(s);
     }
     profileStart.assign(static_cast<std::size_t>(L) + 2, 0);
+    profileVolume.assign(static_cast<std::size_t>(L) + 1, 0.0);
     waiting.assign(static_cast<std::size_t>(N) + 1, 0);
     readyNodes.reserve(static_cast<std::size_t>(N));
     order.reserve(static_cast<std::size_t>(N));

@@ -775,9 +775,11 @@ std::string reversingLine(const char* pattern, const char* duration, const char*
 
 // Two reservoirs trading heads every two hours reverse both pipes at 2, 4 and 6 h, the short one
 // flushed within each step; a wall species grows from the water. Both engines keep the grown wall
-// through every reversal. The reference loses the growth of P2's second step: from 300 s P2 holds
-// R2's water (C 0.94 on average in both engines), so W's rate 0.5*C is positive, yet its wall is
-// still 0 at 600 s; from then on ours less that step's 0.039 agrees with it at every step.
+// through every reversal. In P2's second step R2's water (C 2, its wall 0 from the reservoir) joins
+// the parcel of the first, whose wall, once pushed along, lies where nothing grew: joined water
+// brings no wall of its own, so the parcel keeps that wall over all its length and the growth of
+// the step under the new water (0.039 of P2's mean) is not kept, P2's wall still 0 at 600 s, in
+// both engines; every value agrees at every step.
 TEST(EpanetMsxGeneratedReference, WallThroughReversals) {
   VELTO_REQUIRE_REFERENCE_ENGINE();
   const velto::test::ScratchDir scratchDir = makeScratchDir("msx_generated_reversals");
@@ -806,7 +808,7 @@ TEST(EpanetMsxGeneratedReference, WallThroughReversals) {
  NODE R2 C 2
 [END]
 )");
-  checkMsxAgainstReference(inp, msx, 0, {{"P2", 2, 600.0}});
+  checkMsxAgainstReference(inp, msx);
   std::filesystem::remove_all(dir);
 }
 
@@ -2918,6 +2920,120 @@ INSTANTIATE_TEST_SUITE_P(Caps, EpanetMsxSegmentsWallReference,
                                            MsxWallCapCase{50, "C - 0.5*W"},
                                            MsxWallCapCase{51, "0.3*C*(1 - W)"}, MsxWallCapCase{2, "1"},
                                            MsxWallCapCase{50, "1"}, MsxWallCapCase{51, "1"}));
+
+// Water that joins the last parcel within the tolerance, where the flow slows or reverses: R1
+// feeds J1 and J2 and fills R2 through P2 until P1 (or P3) closes, after which P2 carries 10 or 20
+// gpm, 1.3 to 2.7 ft3 a 60-s step against parcels of 31 ft3, the wall growing with the chlorine
+// over it. The water new water joins brings no wall of its own: the parcel keeps the wall its
+// earlier water lies against, and the new water's stretch goes to the parcels downstream as they
+// move; and the parcel's wall weighed against the node's is the one it lies against once the new
+// water has pushed it along. Every species then follows the reference to 1e-12 at every node and
+// link. With the joined parcel given the mean of all the wall it lay against, P2's wall parted
+// from the first join on (its mean 4.1e-10 above the reference's at 0:38 where P3 closes at 0:36,
+// 1.3e-8 at 1:39); weighed as it lay before the move, one parcel's wall 0.993 of ATOL from the
+// node's joined where the reference keeps it apart (P2's mean 3.7e-10 below from 1:20 on). In
+// generated networks such a join parted water ages hours later (1.6016 against 1.5784 h).
+struct MsxWallJoinCase {
+  const char* name;
+  const char* closes;  // the pipe that closes
+  const char* at;      // when, in hours (0.6125: 36:45, off the 60-s steps)
+};
+
+void PrintTo(const MsxWallJoinCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr MsxWallJoinCase kWallJoinCases[] = {
+    {"ReversesOnAStep", "P1", "0.6"},
+    {"ReversesBetweenSteps", "P1", "0.6125"},
+    {"ReversesAfterTheFirstThirdOfAStep", "P1", "0.61"},
+    {"SlowsOnAStep", "P3", "0.6"},
+    {"SlowsBetweenSteps", "P3", "0.6125"},
+};
+
+class EpanetMsxWallJoinReference : public ::testing::TestWithParam<MsxWallJoinCase> {};
+
+TEST_P(EpanetMsxWallJoinReference, EverySpeciesFollowsTheReferenceWhereSlowWaterJoins) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const MsxWallJoinCase& c = GetParam();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_wall_join");
+  const std::string inp = (scratchDir / "network.inp").string();
+  const std::string msx = (scratchDir / "model.msx").string();
+  const std::string hyd = (scratchDir / "reference.hyd").string();
+  writeMsxText(inp, std::string("[JUNCTIONS]\n J1 0 10\n J2 0 10\n[RESERVOIRS]\n R1 100\n R2 96\n"
+                                "[PIPES]\n P1 R1 J1 500 8 100 0 Open\n P2 J1 J2 1000 8 100 0 Open\n"
+                                " P3 J2 R2 500 8 100 0 Open\n[CONTROLS]\n LINK ") +
+                        c.closes + " CLOSED AT TIME " + c.at +
+                        "\n[TIMES]\n DURATION 2:00\n HYDRAULIC TIMESTEP 1:00\n QUALITY TIMESTEP 0:01\n"
+                        " REPORT TIMESTEP 1:00\n[OPTIONS]\n UNITS GPM\n[END]\n");
+  writeMsxText(msx, R"([OPTIONS]
+ AREA_UNITS FT2
+ RATE_UNITS MIN
+ SOLVER EUL
+ TIMESTEP 60
+ RTOL 0.00001
+ ATOL 0.00001
+ SEGMENTS 100
+[SPECIES]
+ BULK Cl MG
+ WALL Bio UG
+[COEFFICIENTS]
+ CONSTANT kb 0.0004
+ CONSTANT kw 0.0002
+[PIPES]
+ RATE Cl -kb*Cl
+ RATE Bio kw*Cl
+[TANKS]
+ RATE Cl -kb*Cl
+[SOURCES]
+ CONC R1 Cl 1.0
+ CONC R2 Cl 0.5
+[QUALITY]
+ GLOBAL Cl 0.8
+[REPORT]
+ NODES ALL
+ LINKS ALL
+[END]
+)");
+  std::string error;
+  ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
+  const ReferenceEngineResult ref = runReferenceEngine({"msx", inp, msx});
+  ASSERT_TRUE(ref.ok()) << ref.error;
+  const Json& doc = *ref.document;
+  ASSERT_EQ(doc["error"].numberOr(-1), 0);
+  const MsxRun ours = runOurMsx(inp, msx, hyd);
+  ASSERT_EQ(ours.init, 0);
+  const Json& steps = doc["steps"];
+  ASSERT_EQ(steps.size(), ours.steps.size());
+  ASSERT_EQ(ours.steps.size(), 120u);
+  double largest = 0.0;
+  std::string where;
+  const auto compare = [&](const std::vector<std::vector<double>>& mine, const Json& theirs, double t,
+                           const char* what) {
+    ASSERT_EQ(mine.size(), theirs.size());
+    for (std::size_t e = 0; e < mine.size(); ++e) {
+      for (std::size_t s = 0; s < mine[e].size(); ++s) {
+        const double r = theirs.at(e).at(s).numberOr(NAN);
+        const double off = std::fabs(mine[e][s] - r) / std::max(std::fabs(r), 1e-6);
+        if (!(off <= largest)) {
+          largest = std::isnan(off) ? INFINITY : off;
+          char text[160];
+          std::snprintf(text, sizeof text, "%s %zu species %zu at %.0f s: ours %.12g, theirs %.12g", what,
+                        e + 1, s + 1, t, mine[e][s], r);
+          where = text;
+        }
+      }
+    }
+  };
+  for (std::size_t i = 0; i < ours.steps.size(); ++i) {
+    compare(ours.steps[i].node, steps.elements().at(i)["node"], ours.steps[i].t, "node");
+    compare(ours.steps[i].link, steps.elements().at(i)["link"], ours.steps[i].t, "link");
+  }
+  EXPECT_LT(largest, 1e-10) << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EpanetMsxWallJoinReference, ::testing::ValuesIn(kWallJoinCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // What the cap does to that pipe, read from each engine's own runs against one whose cap is
 // never reached (SEGMENTS 300). In the second hour P2's flow is steady and each 60-s step's water

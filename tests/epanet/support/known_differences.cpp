@@ -535,26 +535,15 @@ constexpr std::array kMsxSpanningDifferences{
         "251, and with Age alone to 1.4e-8 (EpanetMsxTankStartReference)",
         251},
     KnownSpanningDifference{
-        "[OPTIONS] SEGMENTS", "", DifferenceClass::OursWrong,
-        "an explicit SEGMENTS with a wall species: a pipe under its cap keeps one step's water apart where "
-        "the reference joins it, or the other way, after one earlier join of water whose wall lies just "
-        "within the tolerance of the parcel's (seed 244: P37, just reversed, takes water from J14 at 2:18 "
-        "alike in every bulk species and 8.8e-6 apart in Bio, 0.88 of ATOL; ours joins it, the reference "
-        "keeps it apart, so the reference's P37 holds its 100 parcels at 3:48 and ours at 3:49, and ours "
-        "keeps the next step's 3.37 ft3 apart, which the reference's J14 shows joined from 4:20 on; Age at "
-        "J14 at 4:23: 1.6016 against 1.5784 h; ours parting that water at 2:18, or at 2:19 where it is 0.96 "
-        "of ATOL apart, gives every value of the seed). Each seed agrees without the SEGMENTS line, with "
-        "SEGMENTS 1000 and with the wall's rate 0. Walls compared against 0.80 to 0.85 of ATOL give every "
-        "value of seeds 244, 338, 365 and 382 (0.78 leaves 7 values in 365, 0.86 two in 338), so the "
-        "reference weighs the walls at such joins some 1.2 times as far apart as ours does, by a rule not "
-        "found yet; 117 and 124 part that way still (40 to 66 and 9 values; 124 keeps its 9 from 0.7 to "
-        "1.2). Seeds 117 (7 values, Ea at J11 at 27:25: 0.1059 against 0.1176), 124 (9, Age at J21 at "
-        "26:15: 5.4369 against 5.3027), 244 (1), 338 (2, Eb at J35 at 16:12), 365 (367, Age at J43 at "
-        "11:45: 8.4845 against 8.5186) and 382 (1, Eb at J14 at 2:44: 0.4448 against 0.4318). The cap's "
-        "joins, which leave the new water's stretch of wall behind, and the wall new water brings from a "
-        "junction follow the reference (EpanetMsxSegmentsWallReference, "
-        "EpanetMsxReference.TheCapOnAReversingWallPipeMovesOnlyItsWall)",
-        117},
+        "[OPTIONS] SEGMENTS", "node 'J38' Tr|link 'V-PRV' Tr", DifferenceClass::OursWrong,
+        "the tracer at J38 and in V-PRV at two moments of seed 511 (SEGMENTS 51, a wall growing from the "
+        "chlorine): at 14:25 ours 0.0183 where the reference has 0, at 22:37 0.1453 against 0.0910; every "
+        "other value agrees. Ours weighing the wall of a pipe's last parcel as it lies before new water "
+        "pushes it along gives every value of this seed but parts seeds 117, 124, 244, 338, 365, 382, 437, "
+        "495, 593 and 609, whose every value the wall as it lies after the move gives: of the joins the "
+        "two rules decide apart in this seed, one goes the reference's way only under the first, by a "
+        "rule not found yet",
+        511},
 };
 
 }  // namespace
