@@ -1633,9 +1633,7 @@ struct Engine::Impl : MsxReactionModel {
     if (first == end)
       return;
     const MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
-    double oldTotal = 0.0;
-    for (std::size_t a = first; a < end; a += stride)
-      oldTotal += profile[a];
+    const double oldTotal = profileVolume[static_cast<std::size_t>(k)];
     double newTotal = 0.0;
     for (int i = q.front; i >= 0; i = pool.next(i))
       newTotal += pool.vol(i);
