@@ -1207,9 +1207,17 @@ struct Engine::Impl : MsxReactionModel {
     return src.strength * patternFactor(src.pattern);
   }
 
-  // Takes v ft3 from the front of a link; adds the bulk mass to massIn; returns the volume taken.
+  // Takes v ft3 from the front of a link; adds the bulk mass to massIn and the wall it brings to
+  // wallIn; returns the volume taken. The water leaves past the link's downstream end, so it brings
+  // the wall that lies there, that of the front parcel before any water left, however many parcels
+  // leave (the wall stays with the pipe), as the reference's engine weighs it.
   double takeFront(int k, double v) {
     MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
+    if (q.front >= 0) {
+      const double* c = pool.conc(q.front);
+      for (const int s : wallSpecies)
+        leavingWall[static_cast<std::size_t>(s)] = c[s];
+    }
     double taken = 0.0;
     while (v > 0.0 && q.front >= 0) {
       const int i = q.front;
@@ -1219,8 +1227,6 @@ struct Engine::Impl : MsxReactionModel {
       for (int s = 0; s < S; ++s) {
         if (!wall[static_cast<std::size_t>(s)])
           massIn[static_cast<std::size_t>(s)] += c[s] * part;
-        else
-          wallIn[static_cast<std::size_t>(s)] += c[s] * part;
       }
       taken += part;
       v -= part;
@@ -1237,6 +1243,8 @@ struct Engine::Impl : MsxReactionModel {
       if (nx < 0)
         q.back = -1;
     }
+    for (const int s : wallSpecies)
+      wallIn[static_cast<std::size_t>(s)] += leavingWall[static_cast<std::size_t>(s)] * taken;
     return taken;
   }
 
@@ -1319,9 +1327,10 @@ struct Engine::Impl : MsxReactionModel {
       for (int s = 0; s < S && same; ++s) {
         // New water joins the last parcel only where that parcel's wall, as it lies once the new
         // water has pushed it along, is within the tolerance of the wall the new water brings, as
-        // the reference's engine joins them: for a wall species that grows at a rate, the wall of
-        // the parcels that left into the node, mixed as the water is (none from a tank or
-        // reservoir); for one in equilibrium or given by a formula, none.
+        // the reference's engine joins them: for a wall species that grows at a rate, the wall at
+        // the downstream ends of the links whose water left into the node, mixed as the water is
+        // (none from a tank or reservoir; takeFront); for one in equilibrium or given by a
+        // formula, none.
         const double incoming = !wall[static_cast<std::size_t>(s)] ? c[s]
                                 : m_.species[static_cast<std::size_t>(s)].pipe.kind == ReactionKind::Rate
                                     ? nodeWall[static_cast<std::size_t>(s)]
@@ -1690,8 +1699,8 @@ struct Engine::Impl : MsxReactionModel {
     }
   }
 
-  // The wall the water leaving junction n brings to the pipes it enters: that of the parcels
-  // that left into it, mixed by volume with any water from outside (which brings none).
+  // The wall the water leaving junction n brings to the pipes it enters: that at the ends of the
+  // links it came from (takeFront), mixed by volume with any water from outside (which brings none).
   void noteNodeWall(int n, double dt, double vin) {
     const double demand = period.demand[static_cast<std::size_t>(n)];
     const double v = vin + (demand < 0.0 ? -demand * dt : 0.0);
@@ -1755,6 +1764,7 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<double> joinedWater;
   std::vector<int> joinedInto;
   std::vector<double> wallIn, nodeWall;  // per species: the wall that left into the node in turn
+  std::vector<double> leavingWall;       // per species: the wall at the end of the link being read
   bool piecesApart = false;
   bool stagnantLostWhileStanding = false;
 
@@ -2093,6 +2103,7 @@ struct Engine::Impl : MsxReactionModel {
     joinedInto.assign(Ls, -1);
     wallIn.assign(static_cast<std::size_t>(S), 0.0);
     nodeWall.assign(static_cast<std::size_t>(S), 0.0);
+    leavingWall.assign(static_cast<std::size_t>(S), 0.0);
     wallSpecies.clear();
     for (int s = 0; s < S; ++s) {
       if (wall[static_cast<std::size_t>(s)])

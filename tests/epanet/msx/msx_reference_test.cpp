@@ -2951,22 +2951,7 @@ constexpr MsxWallJoinCase kWallJoinCases[] = {
     {"SlowsBetweenSteps", "P3", "0.6125"},
 };
 
-class EpanetMsxWallJoinReference : public ::testing::TestWithParam<MsxWallJoinCase> {};
-
-TEST_P(EpanetMsxWallJoinReference, EverySpeciesFollowsTheReferenceWhereSlowWaterJoins) {
-  VELTO_REQUIRE_REFERENCE_ENGINE();
-  const MsxWallJoinCase& c = GetParam();
-  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_wall_join");
-  const std::string inp = (scratchDir / "network.inp").string();
-  const std::string msx = (scratchDir / "model.msx").string();
-  const std::string hyd = (scratchDir / "reference.hyd").string();
-  writeMsxText(inp, std::string("[JUNCTIONS]\n J1 0 10\n J2 0 10\n[RESERVOIRS]\n R1 100\n R2 96\n"
-                                "[PIPES]\n P1 R1 J1 500 8 100 0 Open\n P2 J1 J2 1000 8 100 0 Open\n"
-                                " P3 J2 R2 500 8 100 0 Open\n[CONTROLS]\n LINK ") +
-                        c.closes + " CLOSED AT TIME " + c.at +
-                        "\n[TIMES]\n DURATION 2:00\n HYDRAULIC TIMESTEP 1:00\n QUALITY TIMESTEP 0:01\n"
-                        " REPORT TIMESTEP 1:00\n[OPTIONS]\n UNITS GPM\n[END]\n");
-  writeMsxText(msx, R"([OPTIONS]
+constexpr const char* kWallJoinModel = R"([OPTIONS]
  AREA_UNITS FT2
  RATE_UNITS MIN
  SOLVER EUL
@@ -2994,7 +2979,14 @@ TEST_P(EpanetMsxWallJoinReference, EverySpeciesFollowsTheReferenceWhereSlowWater
  NODES ALL
  LINKS ALL
 [END]
-)");
+)";
+
+// Every species at every node and link at every step, ours against the reference's, each within
+// a relative 1e-10 (of at least 1e-6): the joins these runs decide leave differences far below the
+// generated runs' tolerance.
+void expectEveryValueFollowsTheReference(const std::string& inp, const std::string& msx,
+                                         std::size_t stepCount) {
+  const std::string hyd = (std::filesystem::path(inp).parent_path() / "reference.hyd").string();
   std::string error;
   ASSERT_TRUE(writeReferenceHydraulics(inp, hyd, error)) << error;
   const ReferenceEngineResult ref = runReferenceEngine({"msx", inp, msx});
@@ -3005,7 +2997,7 @@ TEST_P(EpanetMsxWallJoinReference, EverySpeciesFollowsTheReferenceWhereSlowWater
   ASSERT_EQ(ours.init, 0);
   const Json& steps = doc["steps"];
   ASSERT_EQ(steps.size(), ours.steps.size());
-  ASSERT_EQ(ours.steps.size(), 120u);
+  ASSERT_EQ(ours.steps.size(), stepCount);
   double largest = 0.0;
   std::string where;
   const auto compare = [&](const std::vector<std::vector<double>>& mine, const Json& theirs, double t,
@@ -3032,8 +3024,89 @@ TEST_P(EpanetMsxWallJoinReference, EverySpeciesFollowsTheReferenceWhereSlowWater
   EXPECT_LT(largest, 1e-10) << where;
 }
 
+class EpanetMsxWallJoinReference : public ::testing::TestWithParam<MsxWallJoinCase> {};
+
+TEST_P(EpanetMsxWallJoinReference, EverySpeciesFollowsTheReferenceWhereSlowWaterJoins) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const MsxWallJoinCase& c = GetParam();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_wall_join");
+  const std::string inp = (scratchDir / "network.inp").string();
+  const std::string msx = (scratchDir / "model.msx").string();
+  writeMsxText(inp, std::string("[JUNCTIONS]\n J1 0 10\n J2 0 10\n[RESERVOIRS]\n R1 100\n R2 96\n"
+                                "[PIPES]\n P1 R1 J1 500 8 100 0 Open\n P2 J1 J2 1000 8 100 0 Open\n"
+                                " P3 J2 R2 500 8 100 0 Open\n[CONTROLS]\n LINK ") +
+                        c.closes + " CLOSED AT TIME " + c.at +
+                        "\n[TIMES]\n DURATION 2:00\n HYDRAULIC TIMESTEP 1:00\n QUALITY TIMESTEP 0:01\n"
+                        " REPORT TIMESTEP 1:00\n[OPTIONS]\n UNITS GPM\n[END]\n");
+  writeMsxText(msx, kWallJoinModel);
+  expectEveryValueFollowsTheReference(inp, msx, 120);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, EpanetMsxWallJoinReference, ::testing::ValuesIn(kWallJoinCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The water that leaves a pipe brings the node the wall at the pipe's downstream end, however many
+// parcels leave: R1's water reaches J1 at about 0:52, and from then each 60-s step takes parts of
+// two or (once J2's demand rises tenfold at 1:00) ten of P1's parcels, their walls grown under
+// chlorine of different ages. Chlorine's tolerance is wide, so that the wall decides whether new
+// water joins P2's last parcel. With the leaving parcels' walls mixed by volume, P2 kept apart at
+// 0:57 water the reference joins (the walls 1.0044e-5 apart, against 7.881e-6 with the wall at
+// P1's end; ATOL 1e-5), and chlorine at J2 parted by up to 0.14 % (1:52: 0.5120 against 0.5113).
+TEST(EpanetMsxWallJoinReference, TheWaterLeavingAPipeBringsTheWallAtItsEnd) {
+  VELTO_REQUIRE_REFERENCE_ENGINE();
+  const velto::test::ScratchDir scratchDir = makeScratchDir("msx_wall_leaving");
+  const std::string inp = (scratchDir / "network.inp").string();
+  const std::string msx = (scratchDir / "model.msx").string();
+  writeMsxText(inp, R"([JUNCTIONS]
+ J1 0 0
+ J2 0 100 DP
+[RESERVOIRS]
+ R1 100
+[PIPES]
+ P1 R1 J1 200 8 100
+ P2 J1 J2 2000 8 100
+[PATTERNS]
+ DP 0.1 0.1 1.0 1.0 0.3 1.0
+[TIMES]
+ DURATION 3:00
+ HYDRAULIC TIMESTEP 0:30
+ PATTERN TIMESTEP 0:30
+ QUALITY TIMESTEP 0:01
+ REPORT TIMESTEP 1:00
+[OPTIONS]
+ UNITS GPM
+[END]
+)");
+  writeMsxText(msx, R"([OPTIONS]
+ AREA_UNITS FT2
+ RATE_UNITS MIN
+ SOLVER EUL
+ TIMESTEP 60
+ RTOL 0.00001
+ ATOL 0.00001
+ SEGMENTS 100
+[SPECIES]
+ BULK Cl MG 0.1 0.001
+ WALL Bio UG 0.00001 0.001
+[COEFFICIENTS]
+ CONSTANT kb 0.004
+ CONSTANT kw 0.0002
+[PIPES]
+ RATE Cl -kb*Cl
+ RATE Bio kw*Cl
+[TANKS]
+ RATE Cl -kb*Cl
+[SOURCES]
+ CONC R1 Cl 1.0
+[QUALITY]
+ GLOBAL Cl 0.8
+[REPORT]
+ NODES ALL
+ LINKS ALL
+[END]
+)");
+  expectEveryValueFollowsTheReference(inp, msx, 180);
+}
 
 // What the cap does to that pipe, read from each engine's own runs against one whose cap is
 // never reached (SEGMENTS 300). In the second hour P2's flow is steady and each 60-s step's water

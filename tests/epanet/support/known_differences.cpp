@@ -534,18 +534,6 @@ constexpr std::array kMsxSpanningDifferences{
         "h). Ours with T3's level short by that factor agrees with the reference at every value of seed "
         "251, and with Age alone to 1.4e-8 (EpanetMsxTankStartReference)",
         251},
-    KnownSpanningDifference{
-        "[OPTIONS] SEGMENTS", "node 'J38' Tr|link 'V-PRV' Tr|node 'J51' Eb", DifferenceClass::OursWrong,
-        "two seeds of 700 where a pipe's last parcel meets new water whose wall lies near the tolerance of "
-        "its own: the tracer at J38 and in V-PRV at two moments of seed 511 (SEGMENTS 51, a wall growing "
-        "from the chlorine; at 14:25 ours 0.0183 where the reference has 0, at 22:37 0.1453 against "
-        "0.0910), and Eb at J51 at two moments of seed 329 (SEGMENTS 5; at 9:08 ours 0.0370 against "
-        "0.0474); every other value of both agrees. Ours weighing the parcel's wall as it lies before new "
-        "water pushes it along gives every value of these two but parts seeds 117, 124, 244, 338, 365, 382, "
-        "437, 495, 593 and 609, whose every value the wall as it lies after the move gives "
-        "(EpanetMsxWallJoinReference): of the joins the two rules decide apart, one in each of these seeds "
-        "goes the reference's way only under the first, by a rule not found yet",
-        329},
 };
 
 }  // namespace
