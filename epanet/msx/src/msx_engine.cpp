@@ -1209,15 +1209,10 @@ struct Engine::Impl : MsxReactionModel {
 
   // Takes v ft3 from the front of a link; adds the bulk mass to massIn and the wall it brings to
   // wallIn; returns the volume taken. The water leaves past the link's downstream end, so it brings
-  // the wall that lies there, that of the front parcel before any water left, however many parcels
-  // leave (the wall stays with the pipe), as the reference's engine weighs it.
+  // the wall that lies there, as noted before the water moved (captureWall): the front parcel's,
+  // however many parcels leave (the wall stays with the pipe), as the reference's engine weighs it.
   double takeFront(int k, double v) {
     MsxQueue& q = linkSegs[static_cast<std::size_t>(k)];
-    if (q.front >= 0) {
-      const double* c = pool.conc(q.front);
-      for (const int s : wallSpecies)
-        leavingWall[static_cast<std::size_t>(s)] = c[s];
-    }
     double taken = 0.0;
     while (v > 0.0 && q.front >= 0) {
       const int i = q.front;
@@ -1243,8 +1238,13 @@ struct Engine::Impl : MsxReactionModel {
       if (nx < 0)
         q.back = -1;
     }
-    for (const int s : wallSpecies)
-      wallIn[static_cast<std::size_t>(s)] += leavingWall[static_cast<std::size_t>(s)] * taken;
+    if (!wallSpecies.empty()) {
+      // A link that held no water as the part began brings none: its water is new, without wall.
+      const std::size_t first = profileStart[static_cast<std::size_t>(k)];
+      const bool noted = first < profileStart[static_cast<std::size_t>(k) + 1];
+      for (std::size_t w = 0; w < wallSpecies.size(); ++w)
+        wallIn[static_cast<std::size_t>(wallSpecies[w])] += noted ? profile[first + 1 + w] * taken : 0.0;
+    }
     return taken;
   }
 
@@ -1764,7 +1764,6 @@ struct Engine::Impl : MsxReactionModel {
   std::vector<double> joinedWater;
   std::vector<int> joinedInto;
   std::vector<double> wallIn, nodeWall;  // per species: the wall that left into the node in turn
-  std::vector<double> leavingWall;       // per species: the wall at the end of the link being read
   bool piecesApart = false;
   bool stagnantLostWhileStanding = false;
 
@@ -2103,7 +2102,6 @@ struct Engine::Impl : MsxReactionModel {
     joinedInto.assign(Ls, -1);
     wallIn.assign(static_cast<std::size_t>(S), 0.0);
     nodeWall.assign(static_cast<std::size_t>(S), 0.0);
-    leavingWall.assign(static_cast<std::size_t>(S), 0.0);
     wallSpecies.clear();
     for (int s = 0; s < S; ++s) {
       if (wall[static_cast<std::size_t>(s)])
